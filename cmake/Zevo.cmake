@@ -1,0 +1,131 @@
+# Helpers that give every deliverable its place in the installation folder.
+#
+#   zevo_shared_library(NAME SOURCES ... [LINKS ...])   libNAME.so in bin/
+#   zevo_module(NAME [DIR sub] SOURCES ... [LINKS ...]) NAME.so in bin/ or bin/<sub>/, loaded by dlopen
+#   zevo_program(NAME SOURCES ... [LINKS ...])          program in bin/
+#   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [LABELS ...])
+#   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; runs its seeds as a test
+#   zevo_benchmark(NAME SOURCES ... [LINKS ...])        program in build/bench/, not a test
+#
+# Symbols are hidden by default: every library carries its own copy of the
+# common helpers, and only what is marked ZEVO_EXPORT leaves a library.
+
+set(ZEVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(ZEVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+set(ZEVO_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
+set(ZEVO_ARTIFACT_DIR ${CMAKE_BINARY_DIR}/test-artifacts)
+file(MAKE_DIRECTORY ${ZEVO_BIN_DIR}/log ${ZEVO_ARTIFACT_DIR})
+
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+if(ZEVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(zevo_sanitized)
+endif()
+
+function(_zevo_place target subdir)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${ZEVO_BIN_DIR}/${subdir}
+    RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BIN_DIR}/${subdir}
+    BUILD_RPATH "$ORIGIN;${ZEVO_BIN_DIR}"
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+function(zevo_shared_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  _zevo_place(${name} "")
+endfunction()
+
+function(zevo_module name)
+  cmake_parse_arguments(A "" "DIR" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  _zevo_place(${name} "${A_DIR}")
+  if(A_DIR)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN;$ORIGIN/..;${ZEVO_BIN_DIR}")
+  endif()
+endfunction()
+
+function(zevo_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  _zevo_place(${name} "")
+endfunction()
+
+function(zevo_test name)
+  cmake_parse_arguments(A "SANITIZE" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  if(ZEVO_SANITIZE AND NOT A_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
+    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZEVO_ARTIFACT_DIR="${ZEVO_ARTIFACT_DIR}")
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
+    BUILD_RPATH "${ZEVO_BIN_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(labels ${A_LABELS})
+  if(A_SANITIZE)
+    list(APPEND labels sanitize)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
+  if(ZEVO_SANITIZE)
+    add_dependencies(zevo_sanitized ${name})
+  endif()
+endfunction()
+
+# A fuzz target defines LLVMFuzzerTestOneInput. With ZEVO_FUZZ (clang) it links
+# libFuzzer; otherwise it links a small driver that feeds every file of its seed
+# folder (fuzzers/seeds/NAME/) and every prefix of each, and runs as a test.
+function(zevo_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers
+    BUILD_RPATH "${ZEVO_BIN_DIR}")
+  if(ZEVO_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzzers/seed_driver.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzzers/seeds/${name})
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz;sanitize" TIMEOUT 300)
+    if(ZEVO_SANITIZE)
+      add_dependencies(zevo_sanitized ${name})
+    endif()
+  endif()
+endfunction()
+
+function(zevo_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  if(ZEVO_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BENCH_DIR}
+    BUILD_RPATH "${ZEVO_BIN_DIR}")
+  target_compile_definitions(${name} PRIVATE ZEVO_BIN_DIR="${ZEVO_BIN_DIR}")
+endfunction()
