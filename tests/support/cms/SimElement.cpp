@@ -1,0 +1,78 @@
+#include "tests/support/cms/SimElement.h"
+
+#include <algorithm>
+#include <memory>
+#include <tinyxml.h>
+
+namespace cmssim {
+
+SimElement::SimElement(std::string name, std::string text)
+    : m_name(std::move(name)), m_text(std::move(text)) {}
+
+SimElement& SimElement::Add(std::string name, std::string text) {
+    m_children.emplace_back(std::move(name), std::move(text));
+    return m_children.back();
+}
+
+SimElement& SimElement::Add(std::string name, long long value) {
+    return Add(std::move(name), std::to_string(value));
+}
+
+const SimElement* SimElement::Child(const std::string& name) const {
+    for (const SimElement& child : m_children) {
+        if (child.m_name == name) return &child;
+    }
+    return nullptr;
+}
+
+SimElement* SimElement::Child(const std::string& name) {
+    for (SimElement& child : m_children) {
+        if (child.m_name == name) return &child;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> SimElement::ChildText(const std::string& name) const {
+    const SimElement* child = Child(name);
+    if (!child) return std::nullopt;
+    return child->m_text;
+}
+
+void SimElement::SetChild(const std::string& name, std::string text) {
+    if (SimElement* child = Child(name)) {
+        child->m_text = std::move(text);
+    } else {
+        Add(name, std::move(text));
+    }
+}
+
+bool SimElement::RemoveChild(const std::string& name) {
+    auto first = std::remove_if(m_children.begin(), m_children.end(),
+                                [&](const SimElement& child) { return child.m_name == name; });
+    bool removed = first != m_children.end();
+    m_children.erase(first, m_children.end());
+    return removed;
+}
+
+void SimElement::WriteTo(TiXmlElement& target) const {
+    if (!m_text.empty()) target.LinkEndChild(new TiXmlText(m_text));
+    for (const SimElement& child : m_children) {
+        auto element = std::make_unique<TiXmlElement>(child.m_name);
+        child.WriteTo(*element);
+        target.LinkEndChild(element.release());
+    }
+}
+
+SimElement SimElement::ReadFrom(const TiXmlElement& source) {
+    SimElement result(source.Value());
+    for (const TiXmlNode* node = source.FirstChild(); node; node = node->NextSibling()) {
+        if (const TiXmlText* text = node->ToText()) {
+            result.m_text += text->Value();
+        } else if (const TiXmlElement* child = node->ToElement()) {
+            result.m_children.push_back(ReadFrom(*child));
+        }
+    }
+    return result;
+}
+
+}  // namespace cmssim

@@ -1,0 +1,78 @@
+// Front end of the CMS simulator: serves the configuration file's organisation
+// and answers until SIGINT or SIGTERM.
+//
+//   cms_simulator [--config FILE] [--port N] [--port-file FILE]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimConfigFile.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string configPath, portFile;
+    long portOverride = -1;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return Usage();
+        if (option == "--config") {
+            configPath = argv[++i];
+        } else if (option == "--port") {
+            char* end = nullptr;
+            portOverride = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || portOverride < 0 || portOverride > 65535) return Usage();
+        } else if (option == "--port-file") {
+            portFile = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+
+    cmssim::SimConfigFile config;
+    if (!configPath.empty()) {
+        std::string error;
+        std::optional<cmssim::SimConfigFile> loaded = cmssim::SimConfigFile::Load(configPath, error);
+        if (!loaded) {
+            std::fprintf(stderr, "cms_simulator: %s\n", error.c_str());
+            return 1;
+        }
+        config = *loaded;
+    }
+    if (portOverride >= 0) config.port = static_cast<uint16_t>(portOverride);
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
+
+    cmssim::CmsSimulator simulator;
+    config.ApplyTo(simulator);
+    if (!simulator.Start(config.port, config.address)) {
+        std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
+        return 1;
+    }
+    if (!portFile.empty()) {
+        std::ofstream(portFile) << simulator.Port() << "\n";
+    }
+    std::printf("cms simulator listening on %s:%u\n", simulator.Address().c_str(), simulator.Port());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    simulator.Stop();
+    std::printf("cms simulator stopped after %zu requests\n", simulator.Requests().size());
+    return 0;
+}
