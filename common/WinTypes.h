@@ -45,5 +45,10 @@ constexpr uint8_t GetRValue(COLORREF c) { return static_cast<uint8_t>(c & 0xFF);
 constexpr uint8_t GetGValue(COLORREF c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
+// A window handle: opaque, names a widget through platform/ui's registry, so
+// libraries that never touch a widget can still pass it in their interfaces.
+struct HWND__;
+using HWND = HWND__*;
+
 // The system's own window messages are numbered from WM_USER.
 constexpr UINT WM_USER = 0x0400;
