@@ -52,3 +52,6 @@ using HWND = HWND__*;
 
 // The system's own window messages are numbered from WM_USER.
 constexpr UINT WM_USER = 0x0400;
+
+// A wait without time limit.
+constexpr DWORD INFINITE = 0xFFFFFFFF;

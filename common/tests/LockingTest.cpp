@@ -1,0 +1,169 @@
+#include "common/WinEvent.h"
+#include "common/WinMutex.h"
+#include "common/WinTypes.h"
+#include "common/ZThreadBase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string UniqueName(const char* what) {
+    return std::string("test-") + what + "-" + std::to_string(getpid()) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Runs `child` in a forked process and returns its exit code.
+template <class F>
+int InChild(F child) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(child());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+}  // namespace
+
+TEST(WinMutex, RecursiveForItsOwnerTimedForOthers) {
+    CWinMutex mutex;
+    mutex.Lock();
+    EXPECT_TRUE(mutex.TryLock(0));  // the owner may take it again
+    std::atomic<int> result{-1};
+    auto start = std::chrono::steady_clock::now();
+    std::thread([&] { result = mutex.TryLock(0) ? 1 : 0; }).join();
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    std::thread([&] { result = mutex.TryLock(30) ? 1 : 0; }).join();
+    EXPECT_EQ(result, 0);
+    mutex.Unlock();
+    mutex.Unlock();
+    std::thread([&] {
+        result = mutex.TryLock(0) ? 1 : 0;
+        if (result) mutex.Unlock();
+    }).join();
+    EXPECT_EQ(result, 1);
+}
+
+TEST(WinMutex, NamedMutexIsSharedWithAnotherProcessOfTheUser) {
+    std::string name = UniqueName("mutex");
+    CWinMutex mine(name.c_str());
+    ASSERT_TRUE(mine.IsValid());
+    mine.Lock();
+    EXPECT_EQ(InChild([&] {
+                  CWinMutex theirs(name.c_str());
+                  return theirs.IsValid() && !theirs.TryLock(20) ? 0 : 1;
+              }),
+              0);
+    mine.Unlock();
+    EXPECT_EQ(InChild([&] {
+                  CWinMutex theirs(name.c_str());
+                  if (!theirs.TryLock(1000)) return 1;
+                  theirs.Unlock();
+                  return 0;
+              }),
+              0);
+}
+
+TEST(WinMutex, NamedMutexLeftByADeadProcessCanBeTaken) {
+    std::string name = UniqueName("abandoned");
+    CWinMutex mine(name.c_str());
+    EXPECT_EQ(InChild([&] {
+                  CWinMutex theirs(name.c_str());
+                  if (theirs.TryLock(0)) _exit(0);  // dies holding it
+                  return 1;
+              }),
+              0);
+    EXPECT_TRUE(mine.TryLock(1000));
+    mine.Unlock();
+    // Closing a held mutex gives it back.
+    EXPECT_EQ(InChild([&] {
+                  CWinMutex theirs(name.c_str());
+                  return theirs.TryLock(0) ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(mine.TryLock(0));
+    mine.Unlock();
+}
+
+TEST(WinEvent, ManualStaysSignalledAutomaticReleasesOne) {
+    CWinEvent none;
+    EXPECT_EQ(none.Wait(0), 0);  // not created: nothing to wait for
+    none.Set();
+
+    CWinEvent manual;
+    EXPECT_EQ(manual.Create(nullptr, 1), 0);
+    EXPECT_EQ(manual.Wait(0), 0);
+    manual.Set();
+    EXPECT_EQ(manual.Wait(0), 1);
+    EXPECT_EQ(manual.Wait(0), 1);
+    manual.Reset();
+    EXPECT_EQ(manual.Wait(10), 0);
+
+    CWinEvent automatic;
+    automatic.Create(nullptr, 0);
+    automatic.Set();
+    EXPECT_EQ(automatic.Wait(0), 1);
+    EXPECT_EQ(automatic.Wait(0), 0);
+
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        automatic.Set();
+    });
+    EXPECT_EQ(automatic.Wait(INFINITE), 1);
+    setter.join();
+}
+
+TEST(WinEvent, NamedEventReachesAnotherProcess) {
+    std::string name = UniqueName("event");
+    CWinEvent mine;
+    mine.Create(name.c_str(), 0);
+    ASSERT_TRUE(mine.IsCreated());
+    int code = InChild([&] {
+        CWinEvent theirs;
+        theirs.Create(name.c_str(), 1);  // the creator fixed it as automatic
+        if (!theirs.IsCreated()) return 2;
+        theirs.Set();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(mine.Wait(1000), 1);
+    EXPECT_EQ(mine.Wait(0), 0);
+}
+
+namespace {
+
+class CountingWorkers : public CZThreadBase {
+public:
+    CountingWorkers() : CZThreadBase(3, "Counting") {}
+    ~CountingWorkers() override { Stop(); }
+    void ThreadProc(int index) override {
+        seen |= 1 << index;
+        while (WaitForStop(1) == 0) ++passes;
+    }
+    std::atomic<int> seen{0};
+    std::atomic<int> passes{0};
+};
+
+}  // namespace
+
+TEST(ZThreadBase, RunsEveryIndexUntilStopped) {
+    CountingWorkers workers;
+    EXPECT_EQ(workers.WaitForStop(0), 0);
+    ASSERT_EQ(workers.Start(), 0);
+    EXPECT_EQ(workers.Start(), -1);  // already running
+    while (workers.passes < 6) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    workers.Stop();
+    EXPECT_EQ(workers.seen, 7);
+    EXPECT_EQ(workers.WaitForStop(0), 1);
+    int after = workers.passes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(workers.passes, after);
+    ASSERT_EQ(workers.Start(), 0);  // can run again
+    workers.Stop();
+}
