@@ -51,7 +51,10 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     if (inLoss_ && !HandleLoss(packet)) return;
     if (packet.sequenceNumber != expected_ && !HandleSequenceGap(packet)) return;
 
-    if (!Extended()) CompleteFrameWithoutExtension(packet);
+    if (!Extended()) {
+        CompleteFrameWithoutExtension(packet);
+        if (!target_) return;  // the sink stopped while it took the frame
+    }
 
     size_t special = 0;
     if (!rules_.ProcessSpecialHeader(packet, *target_, flags_, special) || special > packet.PayloadSize()) {

@@ -1,0 +1,119 @@
+#pragma once
+// One stream: its RTSP connection and media session. Drives OPTIONS,
+// DESCRIBE, one SETUP per subsession and PLAY, later PAUSE, resume and the
+// key-frame request; supervises each request with a time-out (blocking
+// sessions; pause and key frame on every session), keeps the server's session
+// alive, and reports every outcome to the event callback and to its owner.
+// Everything runs on the owning thread's event loop.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "rtsp/MediaSession.h"
+#include "rtsp/RtspClient.h"
+#include "rtsp/UsageEnvironment.h"
+#include "stream/KolStream.h"
+
+class ZMediaSession;
+
+class ZRTSPSession {
+public:
+    // Returned while the answer of a command is awaited; the completion function answers it.
+    static constexpr int32_t kPending = static_cast<int32_t>(0xF0000000u);
+    // Phases given to the completion function.
+    enum Phase : int32_t { kPhaseSetup = 2, kPhasePlay = 3, kPhasePause = 4, kPhaseKeyFrame = 6 };
+    enum State : int32_t { kClosed = 0, kSettingUp = 1, kSetUp = 2, kPlaying = 4, kPaused = 5 };
+    using CompletionFunc = std::function<void(int32_t result, int32_t phase)>;
+
+    explicit ZRTSPSession(rtsp::UsageEnvironment& env);
+    ~ZRTSPSession();
+    ZRTSPSession(const ZRTSPSession&) = delete;
+    ZRTSPSession& operator=(const ZRTSPSession&) = delete;
+
+    int32_t Setup(const std::string& url, rtsp::RtspTransport transport, CompletionFunc completion,
+                  bool nonBlocking);
+    int32_t Play(double begin, double end, CompletionFunc completion);
+    int32_t Pause(CompletionFunc completion);
+    int32_t SetKeyFrame(CompletionFunc completion);
+    // Closes the session when it is not closed already; always 1.
+    int32_t Close();
+
+    // Copies the stream header: the SDP of an "H264" stream, the decoded
+    // "decode-header" of a "ZPF-GENERIC" stream. 0, -1, or -3 (too small).
+    int32_t GetStreamHeader(ZStreamHeaderBuffer& buffer) const;
+    // Codec and, for H.264, picture size from the SDP. 0 when the size was found.
+    int32_t GetMediaInfo(ZStreamMediaInfo& info) const;
+
+    // Each callback is taken only when none is set yet.
+    void SetCallbacks(ZStreamHandle id, ZStreamFrameCallback frameCallback, void* frameUser,
+                      ZStreamEventCallback eventCallback, void* eventUser);
+    // Runs once the set-up of a non-blocking session has ended (true: every SETUP
+    // succeeded; runs before a remembered play).
+    void SetSetupDoneHook(std::function<void(bool ok)> hook) { setupDoneHook_ = std::move(hook); }
+    void SetFramingOption(int32_t value) { framingOption_ = value; }
+    int32_t State() const { return state_; }
+    ZStreamHandle Id() const { return id_; }
+    unsigned KeepAliveSeconds() const { return keepAliveSeconds_; }
+    // RTP packets received by all subsessions.
+    uint64_t PacketCount() const;
+
+private:
+    void CloseRTSPSession();
+    void Report(int32_t result, uint32_t event, const char* text, int32_t phase);
+    bool TakeAnswer(const char* entryLine, const char* lateLine);
+    void SuperviseRequest(void (ZRTSPSession::*onTimeout)());
+    void StopSupervision();
+
+    void AfterOptions(int code, const std::string& text);
+    void AfterDescribe(int code, const std::string& text);
+    bool SetupMediaSession(const std::string& sdp);
+    void SetupStream();
+    void AfterSetup(int code, const std::string& text);
+    void AfterPlay(int code, const std::string& text);
+    void AfterResume(int code, const std::string& text);
+    void AfterPause(int code, const std::string& text);
+    void AfterSetParameter(int code, const std::string& text);
+    void OptionsTimeout();
+    void DescribeTimeout();
+    void SetupTimeout();
+    void PlayTimeout();
+    void PauseTimeout();
+    void SetupFailed(uint32_t event, const char* text);
+
+    void InjectMediaSink();
+    void OnSessionStartPlaying();
+    void HeartbeatTask();
+    void SubsessionAfterPlaying(rtsp::MediaSubsession* subsession);
+
+    rtsp::UsageEnvironment& env_;
+    std::unique_ptr<rtsp::RtspClient> client_;
+    std::unique_ptr<ZMediaSession> mediaSession_;
+    std::unique_ptr<rtsp::MediaSubsessionIterator> setupIterator_;
+    rtsp::RtspTransport transport_ = rtsp::RtspTransport::Udp;
+    int32_t framingOption_ = 1;
+    unsigned watchingCSeq_ = 0;
+    rtsp::TaskToken timeoutTask_ = 0;
+    rtsp::TaskToken durationTask_ = 0;
+    rtsp::TaskToken keepAliveTask_ = 0;
+    unsigned keepAliveSeconds_ = 60;
+    double duration_ = 0;
+    int32_t state_ = kClosed;
+
+    ZStreamHandle id_ = 0;
+    ZStreamFrameCallback frameCallback_ = nullptr;
+    void* frameUser_ = nullptr;
+    ZStreamEventCallback eventCallback_ = nullptr;
+    void* eventUser_ = nullptr;
+
+    CompletionFunc completion_;
+    int32_t pendingMarker_ = 0;
+    int32_t result_ = 0;
+    int32_t phase_ = -1;
+    bool playWanted_ = false;
+    std::function<void(bool ok)> setupDoneHook_;
+    bool nonBlocking_ = false;
+    std::string sdp_;
+    // Tasks that outlive a request look here before touching the session.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
