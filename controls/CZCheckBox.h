@@ -1,0 +1,41 @@
+#pragma once
+// The owner-drawn check box: a 13 x 13 box drawn in code, a highlight while the
+// mouse is over it, its own check state toggled by a left-button release over
+// it, and WM_CHECKBOX_CLICKED to its parent after every left-button release.
+// The space bar does nothing.
+#include "common/WinTypes.h"
+#include "controls/ButtonStyles.h"
+
+#include <QAbstractButton>
+
+class CZCheckBox : public QAbstractButton {
+public:
+    explicit CZCheckBox(QWidget* parent = nullptr);
+
+    void SetCheck(int state);
+    int GetCheck() const { return m_check; }
+    void SetButtonStyle(DWORD style);
+    DWORD GetButtonStyle() const { return m_style; }
+    bool IsHot() const { return m_hot != 0; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void DrawHoverLook(QPainter& painter, const QRect& interior) const;
+    bool ShowsMark() const;
+
+    int m_check = 0;
+    int m_pressed = 0;
+    int m_stateAtPress = 0;
+    COLORREF m_boxColour;
+    COLORREF m_markColour = RGB(0, 160, 0);
+    int m_hot = 0;
+    DWORD m_style = BS_AUTOCHECKBOX;
+};

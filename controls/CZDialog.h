@@ -1,0 +1,36 @@
+#pragma once
+// The base of the system's dialogs on Qt: set up once in OnInitDialog (called
+// when the dialog is first shown), ended with OnOK / OnCancel / EndDialog, run
+// modally with DoModal, whose result is the code given to EndDialog
+// (IDOK, IDCANCEL or the dialog's own). Closing the window (WM_CLOSE, the
+// window manager) is OnCancel. Numbered messages arrive in WindowProc.
+#include "platform/ui/MessageHandler.h"
+
+#include <QDialog>
+
+class CZDialog : public QDialog, public IMessageHandler {
+public:
+    CZDialog(int templateId, QWidget* parent);
+
+    int DoModal();
+    void EndDialog(int result);
+    int GetTemplateId() const { return m_templateId; }
+    bool IsInitialised() const { return m_initialised; }
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int m_templateId;
+    bool m_initialised = false;
+};

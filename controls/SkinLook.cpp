@@ -1,0 +1,32 @@
+#include "controls/SkinLook.h"
+
+QFont SkinFont(int pixelHeight) { return MakeFont(kSkinFontFace, pixelHeight); }
+
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    painter.drawText(QRect(x, y, 10000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void DrawShadowedTitle(QPainter& painter, int x, int y, const QString& text) {
+    painter.setPen(ToQColor(kTitleShadowColour));
+    DrawTextAt(painter, x + 1, y + 1, text);
+    painter.setPen(ToQColor(kTitleTextColour));
+    DrawTextAt(painter, x, y, text);
+}
+
+void TileAcross(QPainter& painter, const QImage& picture, int y, int x0, int x1) {
+    if (picture.width() <= 0 || picture.height() <= 0) {
+        return;
+    }
+    for (int x = x0; x < x1; x += picture.width()) {
+        painter.drawImage(x, y, picture);
+    }
+}
+
+void TileDown(QPainter& painter, const QImage& picture, int x, int y0, int y1) {
+    if (picture.width() <= 0 || picture.height() <= 0) {
+        return;
+    }
+    for (int y = y0; y < y1; y += picture.height()) {
+        painter.drawImage(x, y, picture);
+    }
+}
