@@ -1,0 +1,489 @@
+#include "rtsp/RtspClient.h"
+
+#include <arpa/inet.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "rtsp/NetUtil.h"
+
+namespace rtsp {
+
+namespace {
+
+// "12.345" without the process's locale.
+std::string FormatNpt(double seconds) {
+    if (seconds < 0) seconds = 0;
+    uint64_t millis = static_cast<uint64_t>(seconds * 1000.0 + 0.5);
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu.%03u", static_cast<unsigned long long>(millis / 1000),
+                  static_cast<unsigned>(millis % 1000));
+    return text;
+}
+
+bool IsPrintableToken(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == ';') return false;
+    }
+    return true;
+}
+
+// Reads "a-b" (or "a") of a Transport parameter.
+bool ReadPortPair(const std::string& text, unsigned& first) {
+    if (text.empty() || text.size() > 11) return false;
+    unsigned value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] != '-'; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value > 65535) return false;
+    }
+    if (i == 0) return false;
+    first = value;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<RtspClient> RtspClient::CreateNew(UsageEnvironment& env, const std::string& url) {
+    RtspUrl parsed;
+    std::string error;
+    if (!ParseRtspUrl(url, parsed, error)) {
+        env.SetResultMsg("Bad RTSP URL: " + error);
+        return nullptr;
+    }
+    return std::make_unique<RtspClient>(env, parsed);
+}
+
+RtspClient::RtspClient(UsageEnvironment& env, const RtspUrl& url)
+    : m_env(env), m_url(url), m_baseUrl(url.urlWithoutCredentials), m_input(kInputBufferSize) {
+    if (m_url.hasCredentials) m_auth.SetCredentials(m_url.username, m_url.password);
+}
+
+RtspClient::~RtspClient() {
+    *m_alive = false;
+    m_env.Scheduler().UnscheduleDelayedTask(m_failureTask);
+    CloseConnection();
+}
+
+std::string RtspClient::PeerAddress() const { return m_url.host + ":" + std::to_string(m_url.port); }
+
+std::string RtspClient::Context(unsigned cseq) const {
+    return "CSeq " + std::to_string(cseq) + " to " + PeerAddress();
+}
+
+unsigned RtspClient::SendOptionsCommand(ResponseHandler handler) {
+    Request request;
+    request.method = "OPTIONS";
+    request.url = m_url.urlWithoutCredentials;
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendDescribeCommand(ResponseHandler handler) {
+    Request request;
+    request.method = "DESCRIBE";
+    request.url = m_url.urlWithoutCredentials;
+    request.extraHeaders = "Accept: application/sdp\r\n";
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendSetupCommand(MediaSubsession& subsession, ResponseHandler handler, RtspTransport transport) {
+    Request request;
+    request.method = "SETUP";
+    request.url = subsession.ControlUrl(m_baseUrl);
+    request.handler = std::move(handler);
+    request.subsession = &subsession;
+    request.transport = transport;
+    unsigned port = subsession.ClientPortNum();
+    char text[160];
+    switch (transport) {
+    case RtspTransport::Interleaved:
+        subsession.rtpChannelId = static_cast<uint8_t>(m_nextChannelId);
+        subsession.rtcpChannelId = static_cast<uint8_t>(m_nextChannelId + 1);
+        std::snprintf(text, sizeof text, "Transport: RTP/AVP%s%s%s=%d-%d\r\n", "/TCP;unicast", "", ";interleaved",
+                      m_nextChannelId, m_nextChannelId + 1);
+        m_nextChannelId = (m_nextChannelId + 2) & 0xFF;
+        break;
+    case RtspTransport::Udp:
+        std::snprintf(text, sizeof text, "Transport: RTP/AVP%s%s%s=%d-%d\r\n", ";unicast", "", ";client_port", port,
+                      port + 1);
+        break;
+    case RtspTransport::BackConnect: {
+        std::string local = m_socket.valid() && !m_connecting ? LocalIpv4Of(m_socket.get()) : "";
+        if (local.empty()) local = "0.0.0.0";
+        std::snprintf(text, sizeof text, "Transport: RTP/AVP%s%s%s=%d-%d;%s%s\r\n", "/TCP;unicast", "",
+                      ";client_port", port, port + 1, "destination=", local.c_str());
+        break;
+    }
+    }
+    request.extraHeaders = text;
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendPlayCommand(MediaSession& session, ResponseHandler handler, double start, double end) {
+    Request request;
+    request.method = "PLAY";
+    request.url = session.AggregateUrl(m_baseUrl);
+    request.extraHeaders = "Range: npt=" + FormatNpt(start) + "-" + (end >= 0 ? FormatNpt(end) : "") + "\r\n";
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendPauseCommand(MediaSession& session, ResponseHandler handler) {
+    Request request;
+    request.method = "PAUSE";
+    request.url = session.AggregateUrl(m_baseUrl);
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendSetParameterCommand(MediaSession& session, ResponseHandler handler) {
+    Request request;
+    request.method = "SET_PARAMETER";
+    request.url = session.AggregateUrl(m_baseUrl);
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+std::string RtspClient::BuildRequestText(const Request& request) {
+    std::string text = request.method + " " + request.url + " RTSP/1.0\r\n";
+    text += "CSeq: " + std::to_string(request.cseq) + "\r\n";
+    text += m_auth.AuthorizationHeader(request.method, request.url);
+    if (!m_userAgent.empty()) text += "User-Agent: " + m_userAgent + "\r\n";
+    if (!m_sessionId.empty()) text += "Session: " + m_sessionId + "\r\n";
+    text += request.extraHeaders;
+    text += "\r\n";
+    return text;
+}
+
+unsigned RtspClient::SendRequest(Request request) {
+    if (m_output.size() > kMaxOutputBytes) {
+        m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: the connection does not drain");
+        return 0;
+    }
+    for (char c : request.url) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
+            m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: bad control URL");
+            return 0;
+        }
+    }
+    request.cseq = m_nextCSeq++;
+    unsigned cseq = request.cseq;
+    std::string text = BuildRequestText(request);
+    std::string error;
+    int errorCode = 0;
+    bool connected = EnsureConnection(error, errorCode);
+    m_pending.emplace(cseq, std::move(request));
+    if (!connected) {
+        // Reported from the event loop, never from inside the caller's send.
+        if (m_deferredErrorCode == 0) {
+            m_deferredErrorCode = errorCode;
+            m_deferredError = error;
+        }
+        if (!m_failureTask) {
+            m_failureTask = m_env.Scheduler().ScheduleDelayedTask(0, [this] {
+                m_failureTask = 0;
+                int code = m_deferredErrorCode;
+                std::string reason = m_deferredError;
+                m_deferredErrorCode = 0;
+                m_deferredError.clear();
+                ConnectionFailed(code, reason);
+            });
+        }
+        return cseq;
+    }
+    m_output += text;
+    if (!m_connecting) Flush();
+    return cseq;
+}
+
+bool RtspClient::EnsureConnection(std::string& error, int& errorCode) {
+    if (m_failureTask) {
+        error = m_deferredError;
+        errorCode = m_deferredErrorCode;
+        return false;
+    }
+    if (m_socket.valid()) return true;
+    if (!ResolveIpv4(m_url.host, m_url.port, m_peer)) {
+        errorCode = -EHOSTUNREACH;
+        error = "cannot resolve host " + m_url.host;
+        return false;
+    }
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid() || !MakeNonBlocking(fd.get())) {
+        errorCode = -errno;
+        error = std::string("cannot create socket: ") + std::strerror(errno);
+        return false;
+    }
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&m_peer), sizeof m_peer) != 0) {
+        if (errno != EINPROGRESS) {
+            errorCode = -errno;
+            error = "cannot connect to " + PeerAddress() + ": " + std::strerror(errno);
+            return false;
+        }
+        m_connecting = true;
+    }
+    m_socket = std::move(fd);
+    m_inputBytes = 0;
+    UpdateSocketHandler();
+    return true;
+}
+
+void RtspClient::UpdateSocketHandler() {
+    if (!m_socket.valid()) return;
+    int conditions = SOCKET_READABLE | SOCKET_EXCEPTION;
+    if (m_connecting || !m_output.empty()) conditions |= SOCKET_WRITABLE;
+    m_env.Scheduler().SetBackgroundHandling(m_socket.get(), conditions, [this](int ready) { OnSocketEvent(ready); });
+}
+
+void RtspClient::OnSocketEvent(int conditions) {
+    if (m_connecting) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(m_socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+        if (error != 0) {
+            ConnectionFailed(-error, "cannot connect to " + PeerAddress() + ": " + std::strerror(error));
+            return;
+        }
+        if (!(conditions & SOCKET_WRITABLE)) return;
+        m_connecting = false;
+        UpdateSocketHandler();
+        Flush();
+        return;
+    }
+    if (conditions & (SOCKET_READABLE | SOCKET_EXCEPTION)) {
+        auto alive = m_alive;
+        HandleReadable();
+        if (!*alive || !m_socket.valid()) return;
+    }
+    if (conditions & SOCKET_WRITABLE) Flush();
+}
+
+void RtspClient::Flush() {
+    while (!m_output.empty() && m_socket.valid()) {
+        ssize_t sent = send(m_socket.get(), m_output.data(), m_output.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            int error = errno;
+            ConnectionFailed(-error, "cannot send to " + PeerAddress() + ": " + std::strerror(error));
+            return;
+        }
+        m_output.erase(0, static_cast<size_t>(sent));
+    }
+    UpdateSocketHandler();
+}
+
+void RtspClient::HandleReadable() {
+    for (int round = 0; round < 16; ++round) {
+        size_t room = m_input.size() - m_inputBytes;
+        ssize_t got = recv(m_socket.get(), m_input.data() + m_inputBytes, room, 0);
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+            int error = errno;
+            ConnectionFailed(-error, "cannot read from " + PeerAddress() + ": " + std::strerror(error));
+            return;
+        }
+        if (got == 0) {
+            ConnectionFailed(-ECONNRESET, "connection closed by " + PeerAddress());
+            return;
+        }
+        m_inputBytes += static_cast<size_t>(got);
+        if (!ProcessInput()) return;
+        if (static_cast<size_t>(got) < room) return;
+    }
+}
+
+bool RtspClient::ProcessInput() {
+    auto alive = m_alive;
+    size_t used = 0;
+    while (used < m_inputBytes) {
+        RtspParseResult item = ParseRtspStream(m_input.data() + used, m_inputBytes - used, m_limits);
+        if (item.status == RtspParseStatus::NeedMore) {
+            used += item.consumed;
+            if (used == 0 && m_inputBytes == m_input.size()) {
+                ConnectionFailed(-EMSGSIZE, "answer from " + PeerAddress() + " larger than " +
+                                                std::to_string(m_input.size()) + " bytes");
+                return false;
+            }
+            break;
+        }
+        if (item.status == RtspParseStatus::Error) {
+            ConnectionFailed(-EPROTO, "malformed answer from " + PeerAddress() + ": " + item.error + " at byte " +
+                                          std::to_string(item.errorOffset));
+            return false;
+        }
+        if (item.status == RtspParseStatus::Frame) {
+            if (RtpInterface* receiver = m_channels->Find(item.frameChannel)) {
+                receiver->DeliverTcpPacket(item.frameData, item.frameSize);
+                if (!*alive) return false;
+                if (!m_socket.valid()) return false;
+            }
+            used += item.consumed;
+            continue;
+        }
+        // A message: drop its bytes first, as its handler may send, close or destroy us.
+        used += item.consumed;
+        std::memmove(m_input.data(), m_input.data() + used, m_inputBytes - used);
+        m_inputBytes -= used;
+        used = 0;
+        if (item.message.isResponse) HandleResponse(item.message);
+        else HandleServerRequest(item.message);
+        if (!*alive || !m_socket.valid()) return false;
+    }
+    std::memmove(m_input.data(), m_input.data() + used, m_inputBytes - used);
+    m_inputBytes -= used;
+    return true;
+}
+
+void RtspClient::HandleServerRequest(const RtspMessage& request) {
+    unsigned cseq = 0;
+    if (!request.CSeq(cseq)) return;
+    m_output += "RTSP/1.0 405 Method Not Allowed\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n";
+    Flush();
+}
+
+void RtspClient::HandleResponse(RtspMessage& response) {
+    unsigned cseq = 0;
+    std::map<unsigned, Request>::iterator found;
+    if (!response.CSeq(cseq)) {
+        if (m_pending.empty()) return;
+        // Without a usable CSeq the answer cannot be matched: it fails the oldest request.
+        found = m_pending.begin();
+        std::string text = "malformed answer to " + Context(found->first) + ": missing or bad CSeq header";
+        Request request = std::move(found->second);
+        m_pending.erase(found);
+        Complete(std::move(request), -EPROTO, text);
+        return;
+    }
+    found = m_pending.find(cseq);
+    if (found == m_pending.end()) {
+        m_env.SetResultMsg("answer from " + PeerAddress() + " with unknown CSeq " + std::to_string(cseq) + " ignored");
+        return;
+    }
+    Request request = std::move(found->second);
+    m_pending.erase(found);
+
+    if (response.statusCode == 401 && request.authRetries < 2 && m_auth.TakeChallenge(response.Headers("WWW-Authenticate"))) {
+        ++request.authRetries;
+        std::string error;
+        int errorCode = 0;
+        // Repeat the request with the new authorisation and a new CSeq; its handler stays.
+        request.cseq = m_nextCSeq++;
+        std::string text = BuildRequestText(request);
+        if (!EnsureConnection(error, errorCode)) {
+            Complete(std::move(request), errorCode, error);
+            return;
+        }
+        m_pending.emplace(request.cseq, std::move(request));
+        m_output += text;
+        if (!m_connecting) Flush();
+        return;
+    }
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        Complete(std::move(request), response.statusCode,
+                 std::to_string(response.statusCode) + " " + response.reasonPhrase);
+        return;
+    }
+    if (request.method == "DESCRIBE") {
+        const std::string* base = response.Header("Content-Base");
+        if (!base) base = response.Header("Content-Location");
+        RtspUrl parsed;
+        std::string ignored;
+        if (base && !base->empty() && ParseRtspUrl(*base, parsed, ignored)) m_baseUrl = parsed.urlWithoutCredentials;
+        Complete(std::move(request), 0, response.body);
+        return;
+    }
+    if (request.method == "SETUP") {
+        std::string error;
+        if (!TakeSetupAnswer(request, response, error)) {
+            std::string text = "malformed answer to " + Context(request.cseq) + ": " + error;
+            Complete(std::move(request), -EPROTO, text);
+            return;
+        }
+    }
+    Complete(std::move(request), 0, response.body.empty() ? response.reasonPhrase : response.body);
+}
+
+bool RtspClient::TakeSetupAnswer(Request& request, const RtspMessage& response, std::string& error) {
+    const std::string* session = response.Header("Session");
+    if (session) {
+        std::string id = session->substr(0, session->find(';'));
+        while (!id.empty() && id.back() == ' ') id.pop_back();
+        if (id.empty() || id.size() > kMaxSessionIdLength || !IsPrintableToken(id)) {
+            error = "bad Session header";
+            return false;
+        }
+        m_sessionId = id;
+        size_t timeout = session->find("timeout=");
+        if (timeout != std::string::npos) {
+            unsigned seconds = 0;
+            size_t pos = timeout + 8;
+            size_t digits = 0;
+            while (pos < session->size() && (*session)[pos] >= '0' && (*session)[pos] <= '9' && digits < 9) {
+                seconds = seconds * 10 + static_cast<unsigned>((*session)[pos] - '0');
+                ++pos;
+                ++digits;
+            }
+            m_sessionTimeout = seconds;
+        }
+    } else if (m_sessionId.empty()) {
+        error = "no Session header";
+        return false;
+    }
+    MediaSubsession* subsession = request.subsession;
+    if (!subsession) return true;
+    subsession->sessionId = m_sessionId;
+    if (const std::string* transport = response.Header("Transport")) {
+        size_t start = 0;
+        while (start < transport->size()) {
+            size_t end = transport->find(';', start);
+            std::string item = transport->substr(start, end == std::string::npos ? std::string::npos : end - start);
+            unsigned value = 0;
+            if (strncasecmp(item.c_str(), "server_port=", 12) == 0 && ReadPortPair(item.substr(12), value)) {
+                subsession->serverPortNum = static_cast<uint16_t>(value);
+            } else if (strncasecmp(item.c_str(), "interleaved=", 12) == 0 && ReadPortPair(item.substr(12), value) &&
+                       request.transport == RtspTransport::Interleaved && value <= 254) {
+                subsession->rtpChannelId = static_cast<uint8_t>(value);
+                subsession->rtcpChannelId = static_cast<uint8_t>(value + 1);
+            }
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    if (request.transport == RtspTransport::Interleaved && subsession->RtpSourceOf()) {
+        subsession->RtpSourceOf()->Interface().SetInterleavedChannel(m_channels, subsession->rtpChannelId);
+    }
+    return true;
+}
+
+void RtspClient::Complete(Request request, int resultCode, const std::string& resultString) {
+    if (resultCode != 0) m_env.SetResultMsg(resultString);
+    if (request.handler) request.handler(*this, resultCode, resultString);
+}
+
+void RtspClient::ConnectionFailed(int code, const std::string& reason) {
+    CloseConnection();
+    std::map<unsigned, Request> failed;
+    failed.swap(m_pending);
+    auto alive = m_alive;
+    for (auto& [cseq, request] : failed) {
+        std::string text = Context(cseq) + ": " + reason;
+        Complete(std::move(request), code, text);
+        if (!*alive) return;
+    }
+}
+
+void RtspClient::CloseConnection() {
+    if (m_socket.valid()) m_env.Scheduler().DisableBackgroundHandling(m_socket.get());
+    m_socket.reset();
+    m_connecting = false;
+    m_output.clear();
+    m_inputBytes = 0;
+}
+
+}  // namespace rtsp

@@ -1,0 +1,38 @@
+#pragma once
+// The source for payloads that have no source of their own: every RTP packet's payload
+// is one frame (or, for raw UDP, every datagram). Its presentation time is the RTP
+// timestamp in seconds of the stream's clock.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rtsp/RtpSource.h"
+
+namespace rtsp {
+
+class SimpleRtpSource : public RtpSource {
+public:
+    SimpleRtpSource(UsageEnvironment& env, UdpSocket* rtpSocket, uint8_t rtpPayloadFormat,
+                    unsigned rtpTimestampFrequency, const char* mimeType, bool rawUdp = false);
+    ~SimpleRtpSource() override;
+
+    const char* MimeType() const override { return m_mimeType.c_str(); }
+    uint64_t PacketsReceived() const { return m_packetsReceived; }
+
+protected:
+    void DoGetNextFrame() override;
+    void DoStopGettingFrames() override;
+
+private:
+    void ReadPackets();
+
+    std::string m_mimeType;
+    bool m_rawUdp;
+    std::vector<uint8_t> m_packet;
+    uint64_t m_packetsReceived = 0;
+    bool m_inRead = false;  // the sink asks for the next frame from inside the read loop
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace rtsp

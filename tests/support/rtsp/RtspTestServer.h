@@ -1,0 +1,54 @@
+#pragma once
+// Starts and stops our GStreamer RTSP test server (rtsp_test_server.py) for a test:
+// H.264 video with G.711 or G.722 audio on 127.0.0.1, on a free port it picks, over UDP
+// and TCP, with no, Basic or Digest authorisation.
+//
+// GStreamer 1.22 can abort on a burst of simultaneous first connections: let one client
+// finish its DESCRIBE before starting many at once.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+struct RtspTestServerOptions {
+    std::string path = "/test";
+    std::string auth = "none";  // "none", "basic" or "digest"
+    std::string user = "user";
+    std::string password = "secret";
+    int sessionTimeout = 60;  // seconds
+    int width = 320;
+    int height = 240;
+    int fps = 25;
+    int keyInterval = 25;         // frames between key frames
+    std::string audio = "pcma";   // "pcma", "pcmu", "g722" or "none"
+    std::string transport = "all";  // "all", "udp" or "tcp"
+};
+
+class RtspTestServer {
+public:
+    explicit RtspTestServer(RtspTestServerOptions options = RtspTestServerOptions());
+    ~RtspTestServer();
+    RtspTestServer(const RtspTestServer&) = delete;
+    RtspTestServer& operator=(const RtspTestServer&) = delete;
+
+    // Starts the server and waits until it listens (at most 30 s). False with a reason that
+    // names the Debian packages when GStreamer's Python bindings are missing.
+    bool Start(std::string& error);
+    // Stops the server by its process id and waits for it.
+    void Stop();
+
+    bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    uint16_t Port() const { return m_port; }
+    const RtspTestServerOptions& Options() const { return m_options; }
+    // "rtsp://127.0.0.1:<port><path>", with "user:password@" when asked.
+    std::string Url(bool withCredentials = false) const;
+
+    // The script, for tests that want to run it themselves.
+    static std::string ScriptPath();
+
+private:
+    RtspTestServerOptions m_options;
+    pid_t m_pid = -1;
+    uint16_t m_port = 0;
+};

@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""RTSP test server on GStreamer's RTSP server: H.264 video (x264) with G.711 or G.722
+audio, on 127.0.0.1, over UDP and TCP, optionally with Basic or Digest authorisation.
+
+Prints "PORT <n>" on standard output once it listens, then serves until killed.
+Run it with Debian's /usr/bin/python3, where python3-gi lives.
+"""
+import argparse
+import ctypes
+import random
+import re
+import signal
+import sys
+
+try:
+    import gi
+    gi.require_version("Gst", "1.0")
+    gi.require_version("GstRtsp", "1.0")
+    gi.require_version("GstRtspServer", "1.0")
+    from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+except (ImportError, ValueError) as error:
+    print("MISSING python3-gi / gir1.2-gst-rtsp-server-1.0: %s" % error, flush=True)
+    sys.exit(3)
+
+
+_gstrtsp = ctypes.CDLL("libgstrtsp-1.0.so.0")
+_gstrtsp.gst_rtsp_message_remove_header.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+
+
+def drop_range_header(context):
+    """Removes the Range header from the request being handled.
+
+    The context's request field reads as a copy in Python, so the header is removed from
+    the server's own message through the context's address: its fourth pointer field."""
+    match = re.search(r"\(\w+ at (0x[0-9a-f]+)\)>$", repr(context))
+    if not match:
+        return
+    request = ctypes.c_void_p.from_address(int(match.group(1), 16) + 3 * ctypes.sizeof(ctypes.c_void_p)).value
+    if request:
+        _gstrtsp.gst_rtsp_message_remove_header(request, int(GstRtsp.RTSPHeaderField.RANGE), -1)
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--port", type=int, default=0, help="RTSP port; 0 picks a free one")
+    parser.add_argument("--path", default="/test", help="mount path of the stream")
+    parser.add_argument("--auth", choices=["none", "basic", "digest"], default="none")
+    parser.add_argument("--user", default="user")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--session-timeout", type=int, default=60, help="seconds")
+    parser.add_argument("--width", type=int, default=320)
+    parser.add_argument("--height", type=int, default=240)
+    parser.add_argument("--fps", type=int, default=25)
+    parser.add_argument("--key-interval", type=int, default=25, help="frames between key frames")
+    parser.add_argument("--audio", choices=["pcma", "pcmu", "g722", "none"], default="pcma")
+    parser.add_argument("--transport", choices=["all", "udp", "tcp"], default="all")
+    parser.add_argument("--keep-range", action="store_true",
+                        help="honour the Range of PLAY; by default it is dropped, as live cameras ignore it")
+    parser.add_argument("--rtp-port-min", type=int, default=0,
+                        help="first RTP port of the address pool; 0 picks a random range")
+    return parser.parse_args()
+
+
+def launch_text(args):
+    video = ("videotestsrc is-live=true pattern=ball "
+             "! video/x-raw,width={w},height={h},framerate={fps}/1 "
+             "! x264enc tune=zerolatency speed-preset=ultrafast threads=1 sliced-threads=false "
+             "key-int-max={key} bframes=0 option-string=slices=1 "
+             "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1").format(
+                 w=args.width, h=args.height, fps=args.fps, key=args.key_interval)
+    audio_source = ("audiotestsrc is-live=true wave=sine samplesperbuffer=160 "
+                    "! audio/x-raw,rate={rate},channels=1 ")
+    if args.audio == "pcma":
+        audio = audio_source.format(rate=8000) + "! alawenc ! rtppcmapay name=pay1 pt=8"
+    elif args.audio == "pcmu":
+        audio = audio_source.format(rate=8000) + "! mulawenc ! rtppcmupay name=pay1 pt=0"
+    elif args.audio == "g722":
+        audio = audio_source.format(rate=16000) + "! avenc_g722 ! rtpg722pay name=pay1 pt=9"
+    else:
+        audio = ""
+    return "( %s %s )" % (video, audio)
+
+
+def main():
+    args = parse_arguments()
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(args.port))
+
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch(launch_text(args))
+    factory.set_shared(True)
+    protocols = {"all": GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.TCP,
+                 "udp": GstRtsp.RTSPLowerTrans.UDP,
+                 "tcp": GstRtsp.RTSPLowerTrans.TCP}[args.transport]
+    factory.set_protocols(protocols)
+
+    # RTP ports on loopback only, from a range of our own so parallel servers rarely meet.
+    first = args.rtp_port_min or random.randrange(30000, 58000, 2)
+    pool = GstRtspServer.RTSPAddressPool()
+    pool.add_range("127.0.0.1", "127.0.0.1", first, first + 1999, 0)
+    factory.set_address_pool(pool)
+
+    if args.auth != "none":
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string("media.factory.role", "user")
+        if args.auth == "basic":
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+        else:
+            auth.add_digest(args.user, args.password, token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        server.set_auth(auth)
+        permissions = GstRtspServer.RTSPPermissions()
+        permissions.add_permission_for_role("user", "media.factory.access", True)
+        permissions.add_permission_for_role("user", "media.factory.construct", True)
+        factory.set_permissions(permissions)
+
+    server.get_mount_points().add_factory(args.path, factory)
+
+    def on_new_session(client, session):
+        session.set_timeout(args.session_timeout)
+
+    def on_pre_play(client, context):
+        # A live source seeked to "npt=0.000-0.000" would stop at once; cameras play on.
+        if not args.keep_range:
+            drop_range_header(context)
+        return GstRtsp.RTSPStatusCode.OK
+
+    def on_client(srv, client):
+        client.connect("new-session", on_new_session)
+        client.connect("pre-play-request", on_pre_play)
+
+    server.connect("client-connected", on_client)
+
+    if server.attach(None) == 0:
+        print("FAILED to listen on 127.0.0.1:%d" % args.port, flush=True)
+        sys.exit(2)
+
+    # Expired sessions are removed only when the pool is cleaned.
+    def cleanup():
+        server.get_session_pool().cleanup()
+        return True
+
+    GLib.timeout_add(500, cleanup)
+
+    loop = GLib.MainLoop()
+    signal.signal(signal.SIGTERM, lambda *unused: loop.quit())
+    signal.signal(signal.SIGINT, lambda *unused: loop.quit())
+    GLib.timeout_add(200, lambda: True)  # lets Python see the signals while GLib waits
+    print("PORT %d" % server.get_bound_port(), flush=True)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
