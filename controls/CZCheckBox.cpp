@@ -7,22 +7,16 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 
 CZCheckBox::CZCheckBox(QWidget* parent)
-    : QAbstractButton(parent), m_boxColour(ToColorRef(QPalette().color(QPalette::Active, QPalette::Highlight))) {}
+    : COwnerDrawButton(parent, BS_AUTOCHECKBOX), m_boxColour(ToColorRef(QPalette().color(QPalette::Active, QPalette::Highlight))) {}
 
 void CZCheckBox::SetCheck(int state) {
     m_check = state;
     repaint();
-}
-
-void CZCheckBox::SetButtonStyle(DWORD style) {
-    m_style = style;
-    update();
 }
 
 void CZCheckBox::mousePressEvent(QMouseEvent* event) {
@@ -50,33 +44,6 @@ void CZCheckBox::mouseReleaseEvent(QMouseEvent* event) {
     NMHDR info{WindowHandle(this), static_cast<uintptr_t>(GetDlgCtrlID(this)), WM_CHECKBOX_CLICKED};
     SendMessage(WindowHandle(parentWidget()), WM_CHECKBOX_CLICKED, 0, reinterpret_cast<LPARAM>(&info));
     QAbstractButton::mouseReleaseEvent(event);
-}
-
-void CZCheckBox::keyPressEvent(QKeyEvent* event) {
-    // Only a mouse release changes the state: the space bar is not a click here.
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void CZCheckBox::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
-}
-
-void CZCheckBox::enterEvent(QEnterEvent* event) {
-    m_hot = 1;
-    repaint();
-    QAbstractButton::enterEvent(event);
-}
-
-void CZCheckBox::leaveEvent(QEvent* event) {
-    m_hot = 0;
-    repaint();
-    QAbstractButton::leaveEvent(event);
 }
 
 bool CZCheckBox::ShowsMark() const {

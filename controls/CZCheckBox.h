@@ -5,27 +5,19 @@
 // The space bar does nothing.
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"
+#include "controls/COwnerDrawButton.h"
 
-#include <QAbstractButton>
-
-class CZCheckBox : public QAbstractButton {
+class CZCheckBox : public COwnerDrawButton {
 public:
     explicit CZCheckBox(QWidget* parent = nullptr);
 
     void SetCheck(int state);
     int GetCheck() const { return m_check; }
-    void SetButtonStyle(DWORD style);
-    DWORD GetButtonStyle() const { return m_style; }
-    bool IsHot() const { return m_hot != 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void DrawHoverLook(QPainter& painter, const QRect& interior) const;
@@ -36,6 +28,4 @@ private:
     int m_stateAtPress = 0;
     COLORREF m_boxColour;
     COLORREF m_markColour = RGB(0, 160, 0);
-    int m_hot = 0;
-    DWORD m_style = BS_AUTOCHECKBOX;
 };

@@ -4,7 +4,6 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -64,15 +63,10 @@ void DrawPixels(QPainter& painter, const QPoint& origin, const PixelSet& set) {
 
 }  // namespace
 
-CZRadioButton::CZRadioButton(QWidget* parent) : QAbstractButton(parent) {}
+CZRadioButton::CZRadioButton(QWidget* parent) : COwnerDrawButton(parent, BS_AUTORADIOBUTTON) {}
 
 void CZRadioButton::SetCheck(int state) {
     m_check = state;
-    update();
-}
-
-void CZRadioButton::SetButtonStyle(DWORD style) {
-    m_style = style;
     update();
 }
 
@@ -102,32 +96,6 @@ void CZRadioButton::UncheckGroup() {
             radio->SetCheck(0);
         }
     }
-}
-
-void CZRadioButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void CZRadioButton::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) {
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
-}
-
-void CZRadioButton::enterEvent(QEnterEvent* event) {
-    m_hot = 1;
-    repaint();
-    QAbstractButton::enterEvent(event);
-}
-
-void CZRadioButton::leaveEvent(QEvent* event) {
-    m_hot = 0;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 void CZRadioButton::paintEvent(QPaintEvent*) {

@@ -6,35 +6,25 @@
 // (clicked signal) only; the space bar does nothing.
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"
+#include "controls/COwnerDrawButton.h"
 
-#include <QAbstractButton>
-
-class CZRadioButton : public QAbstractButton {
+class CZRadioButton : public COwnerDrawButton {
 public:
     explicit CZRadioButton(QWidget* parent = nullptr);
 
     void SetCheck(int state);
     int GetCheck() const { return m_check != 0 ? 1 : 0; }
     void SetBkColor(COLORREF colour) { m_background = colour; }
-    void SetButtonStyle(DWORD style);
-    DWORD GetButtonStyle() const { return m_style; }
-    bool IsHot() const { return m_hot != 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void UncheckGroup();
 
-    int m_hot = 0;
     int m_check = 0;
     QRect m_circleRect;
     COLORREF m_background = RGB(212, 208, 200);
-    DWORD m_style = BS_AUTORADIOBUTTON;
 };
