@@ -7,3 +7,5 @@ void KsTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KsWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KsError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void KsPrivate(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Entry (true) or exit of a function, at the detail level.
+void KsDetail(bool entering, const char* function, const char* file, int line);
