@@ -147,7 +147,7 @@ std::unique_ptr<SharedRegion> SharedRegion::Open(const std::string& kind, const 
         bool ok = false;
         for (int waited = 0; waited < kReadyWaitMs; ++waited) {
             if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) break;
-            if (static_cast<size_t>(st.st_size) >= total) {
+            if (st.st_size != 0) {  // 0 while the creator is still sizing it
                 ok = static_cast<size_t>(st.st_size) == total;
                 break;
             }
