@@ -1,0 +1,99 @@
+// The language object: one per process, texts by section and key.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "language/IZLanguage.h"
+#include "xml/ZXmlPtr.h"
+
+namespace {
+
+std::string WriteLanguageFile(const std::string& fileName, const std::string& content) {
+    const std::string folder = std::string(ZEVO_ARTIFACT_DIR) + "/language-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + fileName, std::ios::binary) << content;
+    return folder + fileName;
+}
+
+const char kFirstFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+    "<texts>\n"
+    "    <public>\n"
+    "        <p_OK>确定</p_OK>\n"
+    "        <same>public one</same>\n"
+    "        <blank />\n"
+    "    </public>\n"
+    "    <culogin>\n"
+    "        <same>culogin one</same>\n"
+    "        <only_first>gone after a reload</only_first>\n"
+    "    </culogin>\n"
+    "    <culogin>\n"
+    "        <hidden>a repeated section is not read</hidden>\n"
+    "    </culogin>\n"
+    "</texts>\n";
+
+TEST(Language, OneObjectPerProcessWithAReferenceCount) {
+    ZXmlPtr<IZLanguage> shell(ZevoCreateLanguage());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->GetTextA("public", "p_OK"), "");  // nothing loaded yet
+    EXPECT_EQ(shell->GetText(L"public", L"p_OK"), L"");
+
+    IZLanguage* plugin = ZevoCreateLanguage();
+    EXPECT_EQ(plugin, shell.get());
+    ASSERT_EQ(shell->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
+    plugin->Release();
+    EXPECT_EQ(shell->GetText(L"public", L"p_OK"), L"确定");  // still alive for the shell
+}
+
+TEST(Language, TextsAreFoundOnlyWhereTheyStand) {
+    ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+    ASSERT_EQ(language->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
+
+    EXPECT_EQ(language->GetTextA("public", "p_OK"), "\xE7\xA1\xAE\xE5\xAE\x9A");  // UTF-8 bytes as stored
+    EXPECT_EQ(language->GetText(L"public", L"p_OK"), L"\x786E\x5B9A");
+    EXPECT_EQ(language->GetTextA("public", "same"), "public one");
+    EXPECT_EQ(language->GetTextA("culogin", "same"), "culogin one");
+    EXPECT_EQ(language->GetTextA("public", "blank"), "");
+    EXPECT_EQ(language->GetTextA("public", "missing"), "");
+    EXPECT_EQ(language->GetTextA("missing", "p_OK"), "");
+    EXPECT_EQ(language->GetTextA("culogin", "hidden"), "");
+    EXPECT_EQ(language->GetTextA(nullptr, "p_OK"), "");
+    EXPECT_EQ(language->GetText(L"public", nullptr), L"");
+
+    // The forms that fill a string of the caller's.
+    std::string narrow;
+    std::wstring wide;
+    EXPECT_EQ(language->GetTextA(narrow, "public", "same"), "public one");
+    EXPECT_EQ(language->GetText(wide, L"culogin", L"same"), L"culogin one");
+    EXPECT_EQ(wide, L"culogin one");
+}
+
+TEST(Language, AReloadReplacesTheTextsAndAFailedLoadLeavesNone) {
+    ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+    ASSERT_EQ(language->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
+    const std::string second = WriteLanguageFile(
+        "second.xml", "<t><culogin><same>second</same></culogin></t>");
+    ASSERT_EQ(language->Load(second.c_str(), TRUE), 0);
+    EXPECT_EQ(language->GetTextA("culogin", "same"), "second");
+    EXPECT_EQ(language->GetTextA("culogin", "only_first"), "");
+
+    EXPECT_EQ(language->Load(WriteLanguageFile("broken.xml", "<t><culogin>").c_str(), FALSE), -1);
+    EXPECT_EQ(language->GetTextA("culogin", "same"), "");
+    EXPECT_EQ(language->Load((second + ".missing").c_str(), FALSE), -1);
+    EXPECT_EQ(language->Load(nullptr, FALSE), -1);
+    ASSERT_EQ(language->Load(second.c_str(), FALSE), 0);
+    EXPECT_EQ(language->GetTextA("culogin", "same"), "second");
+}
+
+TEST(Language, TheLastReleaseEndsTheObject) {
+    {
+        ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+        ASSERT_EQ(language->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
+    }
+    ZXmlPtr<IZLanguage> fresh(ZevoCreateLanguage());
+    EXPECT_EQ(fresh->GetTextA("public", "same"), "");
+}
+
+}  // namespace

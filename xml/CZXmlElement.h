@@ -1,0 +1,57 @@
+#pragma once
+// An element wrapper over a TinyXML element. A free element owns its node;
+// once inserted somewhere the node belongs to the tree.
+#include <tinyxml.h>
+
+#include <memory>
+
+#include "xml/CZXmlChildWrappers.h"
+#include "xml/IZXmlElement.h"
+
+class CZXmlElement final : public IZXmlElement {
+public:
+    // A free element owning `node`.
+    static CZXmlElement* CreateFree(std::unique_ptr<TiXmlElement> node);
+    // A wrapper for a node that lives in a tree.
+    static CZXmlElement* CreateInTree(TiXmlElement* node, IZXmlDocument* document);
+
+    void Release() override;
+    IZXmlDocument* GetDocument() override;
+    IZXmlElement* FirstChildElement(const char* name) override;
+    IZXmlElement* LastChildElement(const char* name) override;
+    IZXmlElement* NextSiblingElement() override;
+    IZXmlElement* PreviousSiblingElement() override;
+    IZXmlElement* Clone() override;
+    IZXmlAttribute* FirstAttribute() override;
+    IZXmlAttribute* LastAttribute() override;
+    int InsertChild(IZXmlElement* child, IZXmlElement* before) override;
+    int RemoveChild(IZXmlElement* child) override;
+    int SetName(const char* name) override;
+    const char* GetName() override;
+    int SetText(const char* text, BOOL cdata) override;
+    const char* GetText(BYTE* cdata) override;
+    int SetAttribute(const char* name, const char* value) override;
+    const char* GetAttribute(const char* name) override;
+
+    // Null once the node was removed.
+    TiXmlElement* Node() const { return m_node; }
+    bool IsFree() const { return m_ownedNode != nullptr; }
+
+    // Gives up the owned node to the tree it is linked into.
+    TiXmlElement* ReleaseOwnedNode();
+    // Frees the owned node after a copy of it went into a tree, and makes this
+    // wrapper and every wrapper below it stand for the copy.
+    void MoveToCopy(TiXmlElement* copy);
+    void SetOwningDocument(IZXmlDocument* document);
+    void RemapNodes(const ZXmlNodeMap& map);
+    void ForgetNode() { m_node = nullptr; }
+
+private:
+    CZXmlElement(TiXmlElement* node, std::unique_ptr<TiXmlElement> owned, IZXmlDocument* document);
+    ~CZXmlElement() override = default;
+
+    std::unique_ptr<TiXmlElement> m_ownedNode;  // set only while free
+    TiXmlElement* m_node;
+    IZXmlDocument* m_document;
+    CZXmlChildWrappers m_children;  // destroyed before the owned node
+};
