@@ -11,6 +11,7 @@
 namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
+const size_t kParsePadding = 8;
 
 bool StartsWithByteOrderMark(const char* text) { return std::strncmp(text, kByteOrderMark, 3) == 0; }
 
@@ -132,7 +133,12 @@ int CZXmlDocument::Parse(const char* text) {
 int CZXmlDocument::ParseText(const char* text) {
     if (StartsWithByteOrderMark(text)) m_hadByteOrderMark = true;
     TiXmlNode* lastBefore = m_tree.LastChild();
-    m_tree.Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+    // TinyXML steps over a UTF-8 lead byte's whole length even when the text
+    // ends inside it, and reads on past the end. Zero bytes after the end stop
+    // it inside our own buffer.
+    std::string padded(text);
+    padded.append(kParsePadding, '\0');
+    m_tree.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     std::string reason;
     if (m_tree.Error()) {
         reason = m_tree.ErrorDesc();

@@ -188,6 +188,8 @@ TEST_F(XmlDocumentTest, MalformedTextFailsWithReasonAndPosition) {
         {"<a>\n  <b x=\"1\" x=\"2\"/>\n</a>", "line 2, column"},
         {"<a>\n\n<b>", "line"},
         {"<a></b>", "line 1"},
+        {"<a>\xE4\xBD", "ends early"},  // cut inside a UTF-8 character
+        {"<a>&#x", "ends early"},
     };
     for (const Case& c : cases) {
         ZXmlPtr<IZXmlDocument> document(parser->CreateDocument());
