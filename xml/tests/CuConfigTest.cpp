@@ -160,4 +160,18 @@ TEST_F(CuConfigTest, AnUnloadedObjectHasNoFileToWrite) {
     EXPECT_EQ(config->GetValue("s", nullptr), nullptr);
 }
 
+// The default file of the repository (the installed copy may have been changed
+// by running programs), read through a copy beside the library.
+TEST_F(CuConfigTest, TheDefaultFileHoldsTheDefaults) {
+    const std::string source = std::string(ZEVO_SOURCE_DIR) + "/resources/config/cu_config.xml";
+    EXPECT_EQ(XmllintComplaint(source), "");
+    WriteFileBytes(path, ReadFileBytes(source));
+    ZXmlPtr<ICuConfig> config(parser->CreateConfig());
+    ASSERT_EQ(config->Load(name.c_str()), 0);
+    EXPECT_STREQ(config->GetValue("culogin", "login_lang"), "0");
+    EXPECT_STREQ(config->GetValue("realtime", "auto_login"), "0");
+    EXPECT_STREQ(config->GetValue("realtime", "nonaction_lock"), "1");
+    EXPECT_STREQ(config->GetValue("realtime", "nonaction_minute"), "5");
+}
+
 }  // namespace
