@@ -126,7 +126,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     friend class CZHeadCtrl;
@@ -141,7 +140,7 @@ private:
     // The row and column whose label holds the viewport point; false when none.
     bool HitLabel(const QPoint& point, int& row, int& column) const;
     bool ToggleCheckAt(const QPoint& point);
-    void UpdateCellTip(const QPoint& viewportPoint, const QPoint& globalPoint);
+    void UpdateCellTip(const QPoint& viewportPoint);
 
     // Keeps the select-all box in step with the rows.
     void OnRowsInserted();

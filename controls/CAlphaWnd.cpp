@@ -1,0 +1,63 @@
+#include "controls/CAlphaWnd.h"
+
+#include "platform/ui/UiLook.h"
+
+#include <QBitmap>
+#include <QPainter>
+#include <QPainterPath>
+
+CAlphaWnd::CAlphaWnd(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                         Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+CAlphaWnd::~CAlphaWnd() = default;
+
+void CAlphaWnd::SetText(const std::wstring& text, COLORREF textColour, BOOL redraw)
+{
+    m_text = text;
+    m_textColour = textColour;
+    if (redraw)
+        Redraw();
+}
+
+void CAlphaWnd::SetSelected(bool selected)
+{
+    m_frameColour = selected ? m_selectedFrameColour : m_normalFrameColour;
+}
+
+void CAlphaWnd::Redraw()
+{
+    const int w = width();
+    const int h = height();
+    m_composed = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+    m_composed.fill(Qt::transparent);
+    if (w > 0 && h > 0) {
+        QPainter painter(&m_composed);
+        // A two-pixel frame along the window's edges.
+        painter.setPen(QPen(ToQColor(m_frameColour), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(QRectF(1, 1, w - 2, h - 2));
+        if (!m_text.empty()) {
+            painter.setPen(ToQColor(m_textColour));
+            painter.setFont(MakeFont("宋体", 12, true));
+            painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine,
+                             QString::fromStdWString(m_text));
+        }
+    }
+    // Without a compositor the see-through part must be cut away: the window
+    // keeps only the pixels it draws.
+    setMask(QBitmap::fromImage(m_composed.createAlphaMask()));
+    update();
+}
+
+void CAlphaWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_composed);
+}

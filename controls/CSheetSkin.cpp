@@ -1,0 +1,76 @@
+#include "controls/CSheetSkin.h"
+
+#include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
+
+#include <QPainter>
+
+CSheetSkin::CSheetSkin()
+{
+    LoadSkinImage("realtime\\cu_property_title.jpg", title);
+    LoadSkinImage("realtime\\cu_property_border_left.jpg", borderLeft);
+    LoadSkinImage("realtime\\cu_property_border_right.jpg", borderRight);
+    LoadSkinImage("realtime\\cu_property_border_bottom.jpg", borderBottom);
+    LoadSkinImage("realtime\\cu_page_title.jpg", pageTitle);
+    LoadSkinImage("realtime\\cu_title_close.jpg", close);
+    LoadSkinImage("realtime\\cu_sel_title_close.jpg", closeHot);
+    LoadSkinImage("realtime\\cu_property_btn.jpg", button);
+    LoadSkinImage("realtime\\cu_property_sel_btn.jpg", buttonSelected);
+}
+
+void CSheetSkin::PaintFrame(QPainter& painter, int w, int h) const
+{
+    TileAcross(painter, title, 0, 0, w);
+    TileDown(painter, borderLeft, 0, title.height(), h);
+    TileDown(painter, borderRight, w - borderRight.width(), title.height(), h);
+    TileAcross(painter, borderBottom, h - borderBottom.height(), borderLeft.width(), w - borderRight.width());
+}
+
+void CSheetSkin::PaintCaption(QPainter& painter, int x, int y, const QString& text) const
+{
+    painter.save();
+    painter.setFont(SkinFont(12));
+    DrawShadowedTitle(painter, x, y, text);
+    painter.restore();
+}
+
+void CSheetSkin::FrameOutside(QPainter& painter, const QRect& rect)
+{
+    painter.save();
+    painter.setPen(QColor(144, 144, 144));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(-1, -1, 0, 0));
+    painter.restore();
+}
+
+void CSheetSkin::PaintTitleBar(QPainter& painter, const QRect& bar, const QImage& icon, const QString& text,
+                               MissingTitleBar missing) const
+{
+    if (bar.width() <= 0 || bar.height() <= 0)
+        return;
+    // Composed off-screen and copied at once.
+    QImage composed(bar.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&composed);
+        if (!pageTitle.isNull()) {
+            composed.fill(QColor(92, 132, 255));
+            TileAcross(p, pageTitle, 0, 0, bar.width());
+        } else if (missing == MissingTitleBar::Flat) {
+            composed.fill(QColor(92, 132, 255));
+        } else {
+            // From RGB(92,132,255) on the left to white on the right.
+            const int start[3] = {92, 132, 255};
+            for (int x = 0; x < bar.width(); ++x) {
+                int c[3];
+                for (int i = 0; i < 3; ++i)
+                    c[i] = start[i] + (255 - start[i]) * x / bar.width();
+                p.fillRect(QRect(x, 0, 1, bar.height()), QColor(c[0], c[1], c[2]));
+            }
+        }
+        if (!icon.isNull())
+            p.drawImage(QRect(4, 3, 16, 16), icon);
+        p.setFont(SkinFont(13));
+        DrawShadowedTitle(p, 25, 4, text);
+    }
+    painter.drawImage(bar.topLeft(), composed);
+}

@@ -1,0 +1,278 @@
+#include "controls/CZCustomSheet.h"
+
+#include "controls/CImgButton.h"
+#include "controls/CListCtrlSheet.h"
+#include "controls/CZCustomPage.h"
+#include "controls/ControlMessages.h"
+#include "controls/SkinLook.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/SkinnedWindow.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+namespace {
+
+// Cuts a title to 30 UTF-16 units without splitting a surrogate pair.
+void CopyTitle(char16_t (&field)[31], const std::wstring& title)
+{
+    const QString text = QString::fromStdWString(title);
+    int length = std::min<int>(static_cast<int>(text.size()), 30);
+    if (length == 30 && text.at(29).isHighSurrogate())
+        length = 29;
+    std::memcpy(field, text.utf16(), static_cast<size_t>(length) * sizeof(char16_t));
+    field[length] = 0;
+}
+
+QSize PageSize(const QWidget* page)
+{
+    if (!page->testAttribute(Qt::WA_Resized) && page->sizeHint().isValid())
+        return page->sizeHint();
+    return page->size();
+}
+
+} // namespace
+
+CZCustomSheet::CZCustomSheet(const std::wstring& title, int templateId, QWidget* parent, int firstPageId)
+    : QDialog(parent), m_title(QString::fromStdWString(title)), m_templateId(templateId), m_currentPageId(firstPageId)
+{
+    MakeFrameless(this);
+    setWindowTitle(m_title);
+    SetKeyPreview(this, SwallowReturnAndEscape);
+}
+
+CZCustomSheet::~CZCustomSheet() = default;
+
+void CZCustomSheet::SetButtonTexts(const std::wstring& text1, const std::wstring& text2, const std::wstring& text3)
+{
+    m_buttonTexts[0] = text1;
+    m_buttonTexts[1] = text2;
+    m_buttonTexts[2] = text3;
+}
+
+BOOL CZCustomSheet::AddPage(int pageId, CZCustomPage* page, const std::wstring& title, const QImage& icon)
+{
+    if (m_pages.count(pageId) != 0)
+        return FALSE;
+    CustomSheetPage record;
+    std::memset(record.title, 0, sizeof record.title);
+    record.icon = icon;
+    record.page = page;
+    CopyTitle(record.title, title);
+    m_pages.emplace(pageId, record);
+    return TRUE;
+}
+
+CZCustomPage* CZCustomSheet::GetActivePage() const
+{
+    const auto found = m_pages.find(m_currentPageId);
+    return found != m_pages.end() ? found->second.page : nullptr;
+}
+
+CImgButton* CZCustomSheet::GetButton(int id) const
+{
+    if (id == ID_CUSTOMSHEET_CLOSE)
+        return m_close;
+    const int index = id - ID_CUSTOMSHEET_BUTTON1;
+    return index >= 0 && index < 3 ? m_buttons[index] : nullptr;
+}
+
+QRect CZCustomSheet::ClientArea() const
+{
+    return QRect(QPoint(m_skin.borderLeft.width(), m_skin.title.height()),
+                 QPoint(width() - m_skin.borderRight.width() - 1, height() - m_skin.borderBottom.height() - 1));
+}
+
+BOOL CZCustomSheet::OnInitDialog()
+{
+    if (m_initialised)
+        return TRUE;
+    m_initialised = true;
+    for (int i = 0; i < 3; ++i) {
+        const int id = ID_CUSTOMSHEET_BUTTON1 + i;
+        auto* button = new CImgButton(12, this);
+        SetDlgCtrlID(button, id);
+        button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
+        button->setText(QString::fromStdWString(m_buttonTexts[i]));
+        connect(button, &QAbstractButton::clicked, this, [this, id, button] {
+            SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
+        });
+        button->show();
+        m_buttons[i] = button;
+    }
+    m_close = new CImgButton(12, this);
+    SetDlgCtrlID(m_close, ID_CUSTOMSHEET_CLOSE);
+    m_close->SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg");
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(ID_CUSTOMSHEET_CLOSE, 0),
+                    reinterpret_cast<LPARAM>(WindowHandle(m_close)));
+    });
+    m_close->show();
+
+    SetActivePage(m_currentPageId, TRUE);
+
+    const int left = m_skin.borderLeft.width() + 5;
+    const int top = m_skin.title.height() + 5;
+    m_pageList = new CListCtrlSheet(this);
+    m_pageList->Create(QRect(left, top, 150 - left, m_pageRect.bottom() + 1 - top), this, ID_SHEET_PAGELIST);
+    m_pageList->SetSelectColor(RGB(107, 162, 8));
+    for (const auto& entry : m_pages) {
+        const QString title = QString::fromUtf16(entry.second.title);
+        m_pageList->InsertTab(entry.first, title);
+        m_pageList->AddIcon(entry.first, entry.second.icon);
+        if (entry.first == m_currentPageId)
+            m_currentTitle = title;
+    }
+    // The shown page's row is the highlighted one.
+    m_pageList->SetHighlightRow(m_currentPageId);
+    LayoutButtons();
+    return TRUE;
+}
+
+int CZCustomSheet::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+BOOL CZCustomSheet::SetActivePage(int pageId, BOOL first)
+{
+    const auto found = m_pages.find(pageId);
+    if (found == m_pages.end() || !found->second.page)
+        return FALSE;
+    CZCustomPage* page = found->second.page;
+    if (!page->IsCreated()) {
+        page->CreatePage(this);
+        if (first) {
+            const QSize size = PageSize(page);
+            const int titleHeight = m_skin.title.height();
+            const int barHeight = m_skin.pageTitle.height();
+            resize(size.width() + m_skin.borderLeft.width() + m_skin.borderRight.width() + 180,
+                   size.height() + titleHeight + barHeight + 45);
+            m_pageRect = QRect(m_skin.borderLeft.width() + 160, barHeight + titleHeight + 5, size.width(),
+                               size.height());
+        }
+        page->setEnabled(true);
+    }
+    page->setGeometry(m_pageRect);
+
+    if (pageId != m_currentPageId) {
+        if (CZCustomPage* current = GetActivePage(); current && current->IsCreated()) {
+            SendMessage(WindowHandle(current), WM_PAGE_LEAVE, 0, 0);
+            current->hide();
+        }
+        m_currentPageId = pageId;
+    }
+    // Title bar and list follow the page, whoever switched it.
+    m_currentTitle = QString::fromUtf16(found->second.title);
+    if (m_pageList)
+        m_pageList->SetHighlightRow(pageId);
+    SendMessage(WindowHandle(page), WM_PAGE_LEAVE, 1, 0);
+    page->show();
+    update(QRect(0, m_pageRect.top() - 20, m_pageRect.right() + 1, m_pageRect.height() + 20));
+    return TRUE;
+}
+
+LRESULT CZCustomSheet::OnPageListSelect(LPARAM lParam)
+{
+    auto* info = reinterpret_cast<PageListClickInfo*>(lParam);
+    if (!info)
+        return -1;
+    info->result = 0;
+    if (info->kind == 1 && info->item >= 0 && info->item != m_currentPageId) {
+        m_currentTitle = m_pageList->GetItemText(info->item);
+        CWaitCursor wait;
+        SetActivePage(info->item, FALSE);
+    }
+    update();
+    m_pageList->setFocus();
+    return info->result;
+}
+
+void CZCustomSheet::CloseSheet()
+{
+    SendMessage(WindowHandle(this), WM_CLOSE, 0, 0);
+}
+
+LRESULT CZCustomSheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAGELIST_SELECT:
+        return OnPageListSelect(lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ID_CUSTOMSHEET_BUTTON2 || LOWORD(wParam) == ID_CUSTOMSHEET_CLOSE)
+            CloseSheet();
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CZCustomSheet::closeEvent(QCloseEvent* event)
+{
+    // The pages' windows go with the sheet.
+    for (auto& entry : m_pages) {
+        if (entry.second.page && entry.second.page->IsCreated())
+            entry.second.page->hide();
+    }
+    event->accept();
+    done(IDCANCEL);
+}
+
+void CZCustomSheet::LayoutButtons()
+{
+    const QRect client = ClientArea();
+    int x = (m_pageRect.left() + m_pageRect.width()) / 2 - 20;
+    for (CImgButton* button : m_buttons) {
+        if (!button)
+            continue;
+        const int w = m_skin.button.width();
+        const int h = m_skin.button.height();
+        const int y = (client.bottom() + 1) - (40 - h) / 2 - h;
+        button->setGeometry(x, y, w, h);
+        x += w + 20;
+    }
+    if (m_close)
+        m_close->move(width() - m_close->width() - 3, 3);
+}
+
+void CZCustomSheet::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    LayoutButtons();
+}
+
+void CZCustomSheet::mousePressEvent(QMouseEvent* event)
+{
+    // The sheet is moved by dragging its face.
+    if (event->button() == Qt::LeftButton)
+        StartWindowDrag(this, event->globalPosition().toPoint());
+    QDialog::mousePressEvent(event);
+}
+
+void CZCustomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    m_skin.PaintFrame(painter, width(), height());
+    m_skin.PaintCaption(painter, 8, 5, m_title);
+    if (m_pageRect.isNull())
+        return;
+    CSheetSkin::FrameOutside(painter, m_pageRect);
+    if (m_pageList) {
+        CSheetSkin::FrameOutside(painter, m_pageList->geometry());
+        const QRect bar(QPoint(m_pageRect.left() - 1, m_pageList->y() - 1),
+                        QPoint(m_pageRect.right() + 1, m_pageRect.top() - 2));
+        m_skin.PaintTitleBar(painter, bar, m_pageList->GetRowIcon(m_currentPageId), m_currentTitle,
+                             CSheetSkin::MissingTitleBar::Gradient);
+    }
+}

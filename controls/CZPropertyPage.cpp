@@ -1,0 +1,3 @@
+#include "controls/CZPropertyPage.h"
+
+CZPropertyPage::CZPropertyPage(int templateId, QWidget* parent) : CZCustomPage(templateId, parent) {}

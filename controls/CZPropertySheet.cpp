@@ -1,0 +1,288 @@
+#include "controls/CZPropertySheet.h"
+
+#include "controls/CImgButton.h"
+#include "controls/CListCtrlSheet.h"
+#include "controls/CZPropertyPage.h"
+#include "controls/ControlMessages.h"
+#include "controls/SkinLook.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/SkinnedWindow.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTabTop = 7;
+constexpr int kListWidth = 160;
+constexpr int kWideListWidth = 190;
+
+QSize PageSize(const QWidget* page)
+{
+    if (!page->testAttribute(Qt::WA_Resized) && page->sizeHint().isValid())
+        return page->sizeHint();
+    return page->size();
+}
+
+} // namespace
+
+CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstring& caption, QWidget* parent,
+                                 BOOL notifyPages, int firstPage)
+    : QDialog(parent),
+      m_caption(QString::fromStdWString(caption)),
+      m_skinTitle(QString::fromStdWString(skinTitle)),
+      m_currentPage(firstPage),
+      m_notifyPages(notifyPages != FALSE)
+{
+    MakeFrameless(this);
+    setWindowTitle(m_caption);
+    setMouseTracking(true);
+    SetKeyPreview(this, SwallowReturnAndEscape);
+    // The language texts of section "public" ("p_OK", "p_cancel", "p_use").
+    m_buttonTexts[0] = L"确定";
+    m_buttonTexts[1] = L"取消";
+    m_buttonTexts[2] = L"应用";
+}
+
+CZPropertySheet::~CZPropertySheet() = default;
+
+void CZPropertySheet::AddPage(CZPropertyPage* page, const QImage& icon)
+{
+    if (page)
+        m_pages.emplace_back(page, icon);
+}
+
+CZPropertyPage* CZPropertySheet::GetPage(int index) const
+{
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)].first : nullptr;
+}
+
+CImgButton* CZPropertySheet::GetButton(int id) const
+{
+    const int index = id - ID_PROPSHEET_OK;
+    return index >= 0 && index < 3 ? m_buttons[index] : nullptr;
+}
+
+QPoint CZPropertySheet::ClientOrigin() const
+{
+    return QPoint(m_skin.borderLeft.width(), m_skin.title.height());
+}
+
+QRect CZPropertySheet::GetPageRect() const { return m_pageRect.translated(ClientOrigin()); }
+
+QRect CZPropertySheet::GetCloseRect() const
+{
+    return QRect(width() - m_skin.close.width() - 3, 0, m_skin.close.width(), m_skin.close.height());
+}
+
+BOOL CZPropertySheet::OnInitDialog()
+{
+    if (m_initialised)
+        return TRUE;
+    m_initialised = true;
+    if (m_currentPage < 0 || m_currentPage >= GetPageCount())
+        m_currentPage = 0;
+
+    // Every page takes the size of the largest one.
+    QSize pageSize(0, 0);
+    for (const auto& entry : m_pages)
+        pageSize = pageSize.expandedTo(PageSize(entry.first));
+
+    const int listWidth = m_widePageList ? kWideListWidth : kListWidth;
+    const int left = m_skin.borderLeft.width();
+    const int right = m_skin.borderRight.width();
+    const int barHeight = std::max(m_skin.pageTitle.height(), 22);
+    // The page stands after the list area, its right edge 20 pixels left of
+    // the sheet's right edge.
+    m_pageRect = QRect(listWidth, kTabTop + barHeight, pageSize.width(), pageSize.height());
+    const int clientWidth = listWidth + pageSize.width() + 20 - right;
+    const int clientHeight = m_pageRect.bottom() + 1 + 5 + 23 + 10;
+    resize(left + clientWidth + right, m_skin.title.height() + clientHeight + m_skin.borderBottom.height());
+
+    const QPoint origin = ClientOrigin();
+    m_pageList = new CListCtrlSheet(this);
+    const QRect listRect(QPoint(left + 5, kTabTop), QPoint(listWidth - left - 15 - 1, m_pageRect.bottom()));
+    m_pageList->Create(listRect.translated(origin), this, ID_SHEET_PAGELIST);
+    m_pageList->SetSelectColor(RGB(107, 162, 8));
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const QString title = QString::fromStdWString(m_pages[static_cast<size_t>(i)].first->GetTitle());
+        m_pageList->InsertTab(i, title);
+        if (i == m_currentPage)
+            m_currentTitle = title;
+    }
+    for (int i = 0; i < GetPageCount(); ++i)
+        m_pageList->AddIcon(i, m_pages[static_cast<size_t>(i)].second);
+    // The shown page's row is the highlighted one.
+    m_pageList->SetHighlightRow(m_currentPage);
+
+    int x = (m_pageRect.right() + 1) / 2 - 20;
+    for (int i = 0; i < 3; ++i) {
+        const int id = ID_PROPSHEET_OK + i;
+        auto* button = new CImgButton(12, this);
+        SetDlgCtrlID(button, id);
+        button->setGeometry(QRect(x, m_pageRect.bottom() + 1 + 5, m_skin.button.width(), 23).translated(origin));
+        button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
+        button->setText(QString::fromStdWString(m_buttonTexts[i]));
+        connect(button, &QAbstractButton::clicked, this, [this, id, button] {
+            SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
+        });
+        button->show();
+        m_buttons[i] = button;
+        x += button->width() + 20;
+    }
+    ShowPage(m_currentPage);
+    return TRUE;
+}
+
+int CZPropertySheet::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
+void CZPropertySheet::ShowPage(int index)
+{
+    CZPropertyPage* page = GetPage(index);
+    if (!page)
+        return;
+    page->CreatePage(this);
+    page->setGeometry(GetPageRect());
+    page->show();
+}
+
+BOOL CZPropertySheet::SetActivePage(int index)
+{
+    if (!GetPage(index))
+        return FALSE;
+    PageListClickInfo info{1, 0, 0, index, 0};
+    if (m_pageList)
+        m_pageList->SetHighlightRow(index);
+    OnPageListSelect(reinterpret_cast<LPARAM>(&info));
+    return TRUE;
+}
+
+LRESULT CZPropertySheet::OnPageListSelect(LPARAM lParam)
+{
+    auto* info = reinterpret_cast<PageListClickInfo*>(lParam);
+    if (!info)
+        return -1;
+    info->result = 0;
+    if (info->kind == 1 && info->item >= 0 && info->item != m_currentPage && GetPage(info->item)) {
+        CZPropertyPage* current = GetActivePage();
+        if (m_notifyPages && current && current->IsCreated())
+            SendMessage(WindowHandle(current), WM_PAGE_LEAVE, 0, 0);
+        CWaitCursor wait;
+        m_currentTitle = m_pageList ? m_pageList->GetItemText(info->item)
+                                    : QString::fromStdWString(GetPage(info->item)->GetTitle());
+        if (current)
+            current->hide();
+        ShowPage(info->item);
+        const QRect page = GetPageRect();
+        update(QRect(QPoint(ClientOrigin().x(), page.top() - 20), QPoint(page.right(), page.bottom())));
+        m_currentPage = info->item;
+    }
+    if (m_pageList) {
+        m_pageList->update();
+        m_pageList->setFocus();
+    }
+    return info->result;
+}
+
+void CZPropertySheet::CloseSheet()
+{
+    SendMessage(WindowHandle(this), WM_CLOSE, 0, 0);
+}
+
+LRESULT CZPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAGELIST_SELECT:
+        return OnPageListSelect(lParam);
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ID_PROPSHEET_OK || LOWORD(wParam) == ID_PROPSHEET_CANCEL)
+            CloseSheet();
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CZPropertySheet::closeEvent(QCloseEvent* event)
+{
+    for (auto& entry : m_pages) {
+        if (entry.first->IsCreated())
+            entry.first->hide();
+    }
+    event->accept();
+    done(IDCANCEL);
+}
+
+void CZPropertySheet::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (GetCloseRect().contains(at))
+            return;  // the close button acts on release
+        if (at.y() < m_skin.title.height()) {
+            StartWindowDrag(this, event->globalPosition().toPoint());
+            return;
+        }
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CZPropertySheet::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool hot = GetCloseRect().contains(event->position().toPoint());
+    if (hot != m_closeHot) {
+        m_closeHot = hot;
+        update(GetCloseRect().adjusted(0, 0, 0, 2));
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CZPropertySheet::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && GetCloseRect().contains(event->position().toPoint())) {
+        m_closeHot = false;
+        CloseSheet();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CZPropertySheet::leaveEvent(QEvent* event)
+{
+    if (m_closeHot) {
+        m_closeHot = false;
+        update(GetCloseRect().adjusted(0, 0, 0, 2));
+    }
+    QDialog::leaveEvent(event);
+}
+
+void CZPropertySheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    m_skin.PaintFrame(painter, width(), height());
+    m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
+    const QImage& close = m_closeHot ? m_skin.closeHot : m_skin.close;
+    painter.drawImage(width() - close.width() - 3, 2, close);
+    if (!m_pageList)
+        return;
+    const QRect page = GetPageRect();
+    CSheetSkin::FrameOutside(painter, page);
+    CSheetSkin::FrameOutside(painter, m_pageList->geometry());
+    const QRect bar(QPoint(page.left() - 1, m_pageList->y() - 1), QPoint(page.right() + 1, page.top() - 2));
+    m_skin.PaintTitleBar(painter, bar, m_pageList->GetRowIcon(m_currentPage), m_currentTitle,
+                         CSheetSkin::MissingTitleBar::Flat);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The thumb of the picture slider: an image button that holds the mouse while
+// pressed and moves its slider's thumb with the cursor.
+#include "common/WinTypes.h"
+#include "controls/CImgButton.h"
+
+class CZImgSliderCtrl;
+
+class CZThumbButton : public CImgButton {
+public:
+    explicit CZThumbButton(CZImgSliderCtrl* slider);
+
+    bool IsCaptured() const { return m_captured; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    CZImgSliderCtrl* m_slider;
+    bool m_captured = false;
+    POINT m_lastCursor{};  // screen coordinates
+};
