@@ -1,33 +1,20 @@
 #pragma once
-// The skin the two tabbed sheets share: the caption, border and button
-// pictures, and the drawing of the frame, of the 1-pixel frames around the
-// page and the page list, and of the page title bar with its icon and title.
+// What the two tabbed sheets draw besides the dialog frame: the 1-pixel
+// frames around the page and the page list, and the page title bar with the
+// current page's icon and title.
+#include "controls/SkinFramePictures.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
 
 class QPainter;
 
-class CSheetSkin {
+class CSheetSkin : public SkinFramePictures {
 public:
     // What the page title bar shows where its picture is missing.
     enum class MissingTitleBar { Flat, Gradient };
 
-    CSheetSkin();
-
-    QImage title;
-    QImage borderLeft;
-    QImage borderRight;
-    QImage borderBottom;
-    QImage pageTitle;
-    QImage close;
-    QImage closeHot;
-    QImage button;
-    QImage buttonSelected;
-
-    // Caption tiled along the top, the borders down the sides and the bottom
-    // border between them, for a sheet of w x h.
-    void PaintFrame(QPainter& painter, int w, int h) const;
     // The caption text with its shadow, its shadow at (x + 1, y + 1).
     void PaintCaption(QPainter& painter, int x, int y, const QString& text) const;
     // A 1-pixel RGB(144,144,144) frame one pixel outside the rectangle.

@@ -263,7 +263,8 @@ void CZCustomSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(kSkinFaceColour));
-    m_skin.PaintFrame(painter, width(), height());
+    // The close button is a control of its own here.
+    m_skin.PaintFrame(painter, width(), height(), QPoint(width(), 0), false);
     m_skin.PaintCaption(painter, 8, 5, m_title);
     if (m_pageRect.isNull())
         return;

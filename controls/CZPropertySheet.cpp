@@ -273,10 +273,8 @@ void CZPropertySheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(kSkinFaceColour));
-    m_skin.PaintFrame(painter, width(), height());
+    m_skin.PaintFrame(painter, width(), height(), QPoint(width() - m_skin.close.width() - 3, 2), m_closeHot);
     m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
-    const QImage& close = m_closeHot ? m_skin.closeHot : m_skin.close;
-    painter.drawImage(width() - close.width() - 3, 2, close);
     if (!m_pageList)
         return;
     const QRect page = GetPageRect();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -22,6 +23,12 @@ enum class Look {
     Button,        // rounded button face with a gradient on the window face
     Close,         // a cross on a title-bar gradient
     MessageBox,    // rounded box with a caption band, transparent corners
+    Tick,          // a check mark in the first colour on white
+    Pin,           // a map pin in the first colour, transparent around it
+    ArrowLeft,     // scroll-bar arrow buttons: a triangle in the second colour
+    ArrowRight,    //   on a button face of the first colour
+    ArrowUp,
+    ArrowDown,
 };
 
 struct Picture {
@@ -51,6 +58,19 @@ const Picture kPictures[] = {
     {"realtime/cu_property_sel_btn.jpg",       72, 23, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     // Message box.
     {"history/cu_message_box.png",            380, 180, Look::MessageBox, kTitleTop, kTitleBottom},
+    // Report list: check tick and go-map icons.
+    {"history/cu_lt_tick.jpg",                 10, 10, Look::Tick,   qRgb(0, 128, 0), 0},
+    {"history/cu_gomap.png",                   14, 14, Look::Pin,    qRgb(214, 52, 40), 0},
+    {"history/cu_gomap_gray.png",              14, 14, Look::Pin,    qRgb(150, 150, 150), 0},
+    // Picture scroll bars of the report list.
+    {"realtime/cu_hscroll_channel.png",        16, 14, Look::Bar,        qRgb(214, 217, 222), qRgb(236, 238, 241)},
+    {"realtime/cu_hscroll_left.png",           16, 14, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_hscroll_thumb.png",          28, 14, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    {"realtime/cu_hscroll_right.png",          16, 14, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_vscroll_channel.png",        14, 16, Look::Flat,       qRgb(224, 227, 232), 0},
+    {"realtime/cu_vscroll_up.png",             14, 16, Look::ArrowUp,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_vscroll_thumb.png",          14, 28, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    {"realtime/cu_vscroll_down.png",           14, 16, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
 };
 // clang-format on
 
@@ -65,6 +85,35 @@ void FillBar(QPainter& painter, const QRectF& area, QRgb top, QRgb bottom) {
     gradient.setColorAt(0, QColor(top));
     gradient.setColorAt(1, QColor(bottom));
     painter.fillRect(area, gradient);
+}
+
+void DrawArrow(QPainter& painter, const Picture& p) {
+    const QRectF all(0, 0, p.width, p.height);
+    QPainterPath face;
+    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.fillPath(face, QColor(p.first));
+    painter.setPen(QPen(Mix(p.first, qRgb(0, 0, 0), 0.3), 1));
+    painter.drawPath(face);
+    const QPointF c = all.center();
+    const double r = std::min(p.width, p.height) / 4.0;
+    QPolygonF triangle;
+    switch (p.look) {
+    case Look::ArrowLeft:
+        triangle << c + QPointF(-r, 0) << c + QPointF(r * 0.6, -r) << c + QPointF(r * 0.6, r);
+        break;
+    case Look::ArrowRight:
+        triangle << c + QPointF(r, 0) << c + QPointF(-r * 0.6, -r) << c + QPointF(-r * 0.6, r);
+        break;
+    case Look::ArrowUp:
+        triangle << c + QPointF(0, -r) << c + QPointF(-r, r * 0.6) << c + QPointF(r, r * 0.6);
+        break;
+    default:
+        triangle << c + QPointF(0, r) << c + QPointF(-r, -r * 0.6) << c + QPointF(r, -r * 0.6);
+        break;
+    }
+    QPainterPath arrow;
+    arrow.addPolygon(triangle);
+    painter.fillPath(arrow, QColor(p.second));
 }
 
 void Draw(QImage& image, const Picture& p) {
@@ -108,6 +157,33 @@ void Draw(QImage& image, const Picture& p) {
         painter.drawLine(c + QPointF(-4.5, 4.5), c + QPointF(4.5, -4.5));
         break;
     }
+    case Look::Tick: {
+        painter.fillRect(all, Qt::white);
+        painter.setPen(QPen(QColor(p.first), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF() << QPointF(1.5, p.height * 0.55) << QPointF(p.width * 0.4, p.height - 2.0)
+                                         << QPointF(p.width - 1.5, 1.5));
+        break;
+    }
+    case Look::Pin: {
+        image.fill(Qt::transparent);
+        const double w = p.width;
+        QPainterPath pin;
+        pin.moveTo(w / 2, p.height - 0.5);
+        pin.cubicTo(w * 0.15, p.height * 0.55, w * 0.05, p.height * 0.35, w * 0.05, p.height * 0.33);
+        pin.arcTo(QRectF(w * 0.05, 0.5, w * 0.9, w * 0.9), 180, -180);
+        pin.cubicTo(w * 0.95, p.height * 0.35, w * 0.85, p.height * 0.55, w / 2, p.height - 0.5);
+        painter.fillPath(pin, QColor(p.first));
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(w / 2, w * 0.45), w * 0.16, w * 0.16);
+        break;
+    }
+    case Look::ArrowLeft:
+    case Look::ArrowRight:
+    case Look::ArrowUp:
+    case Look::ArrowDown:
+        DrawArrow(painter, p);
+        break;
     case Look::MessageBox: {
         image.fill(Qt::transparent);
         QPainterPath box;
