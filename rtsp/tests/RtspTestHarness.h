@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rtsp/MediaSink.h"
+#include "rtsp/SimpleRtpSource.h"
 #include "rtsp/TaskScheduler.h"
 #include "rtsp/UsageEnvironment.h"
 
