@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "language/IZLanguage.h"
 #include "xml/ZXmlPtr.h"
@@ -94,6 +97,29 @@ TEST(Language, TheLastReleaseEndsTheObject) {
     }
     ZXmlPtr<IZLanguage> fresh(ZevoCreateLanguage());
     EXPECT_EQ(fresh->GetTextA("public", "same"), "");
+}
+
+// Worker threads (the resource monitor, stream sessions) look texts up while
+// the login dialog switches the language.
+TEST(Language, LookupsFromOtherThreadsWhileTheLanguageChanges) {
+    ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+    const std::string first = WriteLanguageFile("first.xml", kFirstFile);
+    const std::string second = WriteLanguageFile("second.xml", "<t><public><same>second</same></public></t>");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                std::string text = language->GetTextA("public", "same");
+                EXPECT_TRUE(text == "public one" || text == "second" || text.empty()) << text;
+                language->GetText(L"public", L"p_OK");
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) language->Load((i % 2 == 0 ? first : second).c_str(), TRUE);
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(language->GetTextA("public", "same"), "second");
 }
 
 }  // namespace
