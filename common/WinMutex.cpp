@@ -38,8 +38,9 @@ void CWinMutex::Lock() {
 void CWinMutex::Unlock() {
     if (!m_valid) return;
     if (m_shared) {
-        if (m_ownerThread.load() != CurrentThreadId() || m_depth == 0) return;
-        if (--m_depth == 0) m_ownerThread.store(0);
+        // The same named mutex may have been taken through another object of
+        // this thread; the system mutex itself refuses a thread that does not own it.
+        if (m_ownerThread.load() == CurrentThreadId() && m_depth > 0 && --m_depth == 0) m_ownerThread.store(0);
         m_shared->Unlock();
     } else
         m_local.unlock();

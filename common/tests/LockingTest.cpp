@@ -70,6 +70,24 @@ TEST(WinMutex, NamedMutexIsSharedWithAnotherProcessOfTheUser) {
               0);
 }
 
+TEST(WinMutex, TwoObjectsOfOneNameAreOneMutex) {
+    std::string name = UniqueName("twins");
+    CWinMutex first(name.c_str());
+    CWinMutex second(name.c_str());
+    first.Lock();
+    EXPECT_TRUE(second.TryLock(0));  // the same owner
+    first.Unlock();
+    int other = -1;
+    std::thread([&] { other = first.TryLock(0) ? 1 : 0; }).join();
+    EXPECT_EQ(other, 0);
+    second.Unlock();
+    std::thread([&] {
+        other = first.TryLock(0) ? 1 : 0;
+        if (other) first.Unlock();
+    }).join();
+    EXPECT_EQ(other, 1);
+}
+
 TEST(WinMutex, NamedMutexLeftByADeadProcessCanBeTaken) {
     std::string name = UniqueName("abandoned");
     CWinMutex mine(name.c_str());
