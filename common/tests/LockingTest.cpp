@@ -2,11 +2,13 @@
 #include "common/WinMutex.h"
 #include "common/WinTypes.h"
 #include "common/ZThreadBase.h"
+#include "platform/SharedRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,6 +109,8 @@ TEST(WinMutex, NamedMutexLeftByADeadProcessCanBeTaken) {
               0);
     EXPECT_TRUE(mine.TryLock(0));
     mine.Unlock();
+    // The dead process never closed its use of the name: take the object away.
+    shm_unlink(SharedRegion::SystemName("mutex", name).c_str());
 }
 
 TEST(WinEvent, ManualStaysSignalledAutomaticReleasesOne) {
