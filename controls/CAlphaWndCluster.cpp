@@ -67,8 +67,8 @@ void CAlphaWndCluster::Place(Area& area, const RECT& rect)
     }
     area.window->setGeometry(QRect(screen, size));
     area.window->Redraw();
-    if (m_areasShown && !area.window->isVisible())
-        area.window->show();
+    // The overlays show only while the editor itself is on the screen.
+    area.window->setVisible(m_areasShown && isVisible());
 }
 
 void CAlphaWndCluster::PlaceAll()
@@ -207,12 +207,8 @@ void CAlphaWndCluster::SetAreaText(const std::wstring& text, COLORREF textColour
 void CAlphaWndCluster::ShowAreas(int showCommand)
 {
     m_areasShown = showCommand != SW_HIDE;
-    for (Area& area : m_areas) {
-        if (!m_areasShown)
-            area.window->hide();
-        else if (!AlphaAreaGeometry::IsEmpty(area.rect))
-            area.window->show();
-    }
+    for (Area& area : m_areas)
+        area.window->setVisible(m_areasShown && isVisible() && !AlphaAreaGeometry::IsEmpty(area.rect));
 }
 
 void CAlphaWndCluster::PostAreaChanged(const RECT* clientRect)
@@ -382,6 +378,16 @@ void CAlphaWndCluster::showEvent(QShowEvent* event)
         m_watchedWindow->installEventFilter(this);
     }
     PlaceAll();
+}
+
+void CAlphaWndCluster::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A page left or a dialog closed takes its overlays with it.
+    for (Area& area : m_areas)
+        area.window->hide();
+    if (m_drawingArea.window)
+        m_drawingArea.window->hide();
 }
 
 bool CAlphaWndCluster::eventFilter(QObject* watched, QEvent* event)
