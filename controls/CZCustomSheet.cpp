@@ -11,7 +11,6 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,11 +39,11 @@ QSize PageSize(const QWidget* page)
 } // namespace
 
 CZCustomSheet::CZCustomSheet(const std::wstring& title, int templateId, QWidget* parent, int firstPageId)
-    : QDialog(parent), m_title(QString::fromStdWString(title)), m_templateId(templateId), m_currentPageId(firstPageId)
+    : CZSheetBase(title, parent),
+      m_title(QString::fromStdWString(title)),
+      m_templateId(templateId),
+      m_currentPageId(firstPageId)
 {
-    MakeFrameless(this);
-    setWindowTitle(m_title);
-    SetKeyPreview(this, SwallowReturnAndEscape);
 }
 
 CZCustomSheet::~CZCustomSheet() = default;
@@ -94,18 +93,8 @@ BOOL CZCustomSheet::OnInitDialog()
     if (m_initialised)
         return TRUE;
     m_initialised = true;
-    for (int i = 0; i < 3; ++i) {
-        const int id = ID_CUSTOMSHEET_BUTTON1 + i;
-        auto* button = new CImgButton(12, this);
-        SetDlgCtrlID(button, id);
-        button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
-        button->setText(QString::fromStdWString(m_buttonTexts[i]));
-        connect(button, &QAbstractButton::clicked, this, [this, id, button] {
-            SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
-        });
-        button->show();
-        m_buttons[i] = button;
-    }
+    for (int i = 0; i < 3; ++i)
+        m_buttons[i] = AddSheetButton(ID_CUSTOMSHEET_BUTTON1 + i, m_buttonTexts[i]);
     m_close = new CImgButton(12, this);
     SetDlgCtrlID(m_close, ID_CUSTOMSHEET_CLOSE);
     m_close->SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg");
@@ -119,9 +108,7 @@ BOOL CZCustomSheet::OnInitDialog()
 
     const int left = m_skin.borderLeft.width() + 5;
     const int top = m_skin.title.height() + 5;
-    m_pageList = new CListCtrlSheet(this);
-    m_pageList->Create(QRect(left, top, 150 - left, m_pageRect.bottom() + 1 - top), this, ID_SHEET_PAGELIST);
-    m_pageList->SetSelectColor(RGB(107, 162, 8));
+    CreatePageList(QRect(left, top, 150 - left, m_pageRect.bottom() + 1 - top));
     for (const auto& entry : m_pages) {
         const QString title = QString::fromUtf16(entry.second.title);
         m_pageList->InsertTab(entry.first, title);
@@ -133,12 +120,6 @@ BOOL CZCustomSheet::OnInitDialog()
     m_pageList->SetHighlightRow(m_currentPageId);
     LayoutButtons();
     return TRUE;
-}
-
-int CZCustomSheet::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 BOOL CZCustomSheet::SetActivePage(int pageId, BOOL first)
@@ -195,37 +176,17 @@ LRESULT CZCustomSheet::OnPageListSelect(LPARAM lParam)
     return info->result;
 }
 
-void CZCustomSheet::CloseSheet()
+bool CZCustomSheet::IsCloseCommand(int id) const
 {
-    SendMessage(WindowHandle(this), WM_CLOSE, 0, 0);
+    return id == ID_CUSTOMSHEET_BUTTON2 || id == ID_CUSTOMSHEET_CLOSE;
 }
 
-LRESULT CZCustomSheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+void CZCustomSheet::HidePages()
 {
-    switch (msg) {
-    case WM_PAGELIST_SELECT:
-        return OnPageListSelect(lParam);
-    case WM_COMMAND:
-        if (LOWORD(wParam) == ID_CUSTOMSHEET_BUTTON2 || LOWORD(wParam) == ID_CUSTOMSHEET_CLOSE)
-            CloseSheet();
-        return 0;
-    case WM_CLOSE:
-        close();
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-void CZCustomSheet::closeEvent(QCloseEvent* event)
-{
-    // The pages' windows go with the sheet.
     for (auto& entry : m_pages) {
         if (entry.second.page && entry.second.page->IsCreated())
             entry.second.page->hide();
     }
-    event->accept();
-    done(IDCANCEL);
 }
 
 void CZCustomSheet::LayoutButtons()
@@ -247,7 +208,7 @@ void CZCustomSheet::LayoutButtons()
 
 void CZCustomSheet::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    CZSheetBase::resizeEvent(event);
     LayoutButtons();
 }
 
@@ -256,7 +217,7 @@ void CZCustomSheet::mousePressEvent(QMouseEvent* event)
     // The sheet is moved by dragging its face.
     if (event->button() == Qt::LeftButton)
         StartWindowDrag(this, event->globalPosition().toPoint());
-    QDialog::mousePressEvent(event);
+    CZSheetBase::mousePressEvent(event);
 }
 
 void CZCustomSheet::paintEvent(QPaintEvent*)
@@ -266,14 +227,5 @@ void CZCustomSheet::paintEvent(QPaintEvent*)
     // The close button is a control of its own here.
     m_skin.PaintFrame(painter, width(), height(), QPoint(width(), 0), false);
     m_skin.PaintCaption(painter, 8, 5, m_title);
-    if (m_pageRect.isNull())
-        return;
-    CSheetSkin::FrameOutside(painter, m_pageRect);
-    if (m_pageList) {
-        CSheetSkin::FrameOutside(painter, m_pageList->geometry());
-        const QRect bar(QPoint(m_pageRect.left() - 1, m_pageList->y() - 1),
-                        QPoint(m_pageRect.right() + 1, m_pageRect.top() - 2));
-        m_skin.PaintTitleBar(painter, bar, m_pageList->GetRowIcon(m_currentPageId), m_currentTitle,
-                             CSheetSkin::MissingTitleBar::Gradient);
-    }
+    PaintPageDecor(painter, m_pageRect, m_currentPageId, CSheetSkin::MissingTitleBar::Gradient);
 }

@@ -8,35 +8,29 @@
 //
 // Buttons 3300 and 3302 reach the derived sheet as WM_COMMAND through
 // WindowProc (it calls ApplyPage of its pages); button 3301 and the close
-// button 3303 close the sheet. Return and Escape close nothing.
-#include "common/WinTypes.h"
-#include "controls/CSheetSkin.h"
-#include "controls/SheetMessages.h"
-#include "platform/ui/MessageHandler.h"
+// button 3303 close the sheet. The sheet is moved by dragging its face.
+#include "controls/CZSheetBase.h"
 
-#include <QDialog>
 #include <QImage>
 
 #include <map>
 #include <string>
 
-class CImgButton;
-class CListCtrlSheet;
 class CZCustomPage;
 
 // One registered page.
 struct CustomSheetPage {
-    QImage icon;             // 16 x 16; may be null
-    char16_t title[31];      // at most 30 UTF-16 units and a terminating 0
-    CZCustomPage* page;      // the caller's
+    QImage icon;         // 16 x 16; may be null
+    char16_t title[31];  // at most 30 UTF-16 units and a terminating 0
+    CZCustomPage* page;  // the caller's
 };
 
-class CZCustomSheet : public QDialog, public IMessageHandler {
+class CZCustomSheet : public CZSheetBase {
 public:
     CZCustomSheet(const std::wstring& title, int templateId, QWidget* parent, int firstPageId);
     ~CZCustomSheet() override;
 
-    // Texts of buttons 3300, 3301, 3302; effective before the sheet is shown.
+    // Texts of buttons 3300, 3301, 3302; effective before the sheet is built.
     void SetButtonTexts(const std::wstring& text1, const std::wstring& text2, const std::wstring& text3);
     // FALSE when the id is already registered. The title is cut to 30 characters.
     BOOL AddPage(int pageId, CZCustomPage* page, const std::wstring& title, const QImage& icon = QImage());
@@ -44,34 +38,26 @@ public:
     BOOL SetActivePage(int pageId, BOOL first);
     CZCustomPage* GetActivePage() const;
     int GetActivePageId() const { return m_currentPageId; }
+    int GetTemplateId() const { return m_templateId; }
 
-    // Builds the sheet (done once by DoModal; tests and embedders may call it).
-    virtual BOOL OnInitDialog();
-    int DoModal();
-    // Sends WM_CLOSE to the sheet.
-    void CloseSheet();
+    BOOL OnInitDialog() override;
 
     QRect GetPageRect() const { return m_pageRect; }
-    CListCtrlSheet* GetPageList() const { return m_pageList; }
     CImgButton* GetButton(int id) const;
-    const QString& GetCurrentPageTitle() const { return m_currentTitle; }
-
-    // WM_PAGELIST_SELECT, WM_COMMAND of the buttons, WM_CLOSE.
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    LRESULT OnPageListSelect(LPARAM lParam) override;
+    bool IsCloseCommand(int id) const override;
+    void HidePages() override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QRect ClientArea() const;
     void LayoutButtons();
-    LRESULT OnPageListSelect(LPARAM lParam);
 
-    CSheetSkin m_skin;
-    CListCtrlSheet* m_pageList = nullptr;
     CImgButton* m_buttons[3] = {};
     CImgButton* m_close = nullptr;
     std::wstring m_buttonTexts[3];
@@ -79,7 +65,5 @@ private:
     int m_templateId;
     int m_currentPageId;
     std::map<int, CustomSheetPage> m_pages;
-    QString m_currentTitle;
     QRect m_pageRect;
-    bool m_initialised = false;
 };

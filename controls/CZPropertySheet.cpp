@@ -11,7 +11,6 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -34,16 +33,12 @@ QSize PageSize(const QWidget* page)
 
 CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstring& caption, QWidget* parent,
                                  BOOL notifyPages, int firstPage)
-    : QDialog(parent),
-      m_caption(QString::fromStdWString(caption)),
+    : CZSheetBase(caption, parent),
       m_skinTitle(QString::fromStdWString(skinTitle)),
       m_currentPage(firstPage),
       m_notifyPages(notifyPages != FALSE)
 {
-    MakeFrameless(this);
-    setWindowTitle(m_caption);
     setMouseTracking(true);
-    SetKeyPreview(this, SwallowReturnAndEscape);
     // The language texts of section "public" ("p_OK", "p_cancel", "p_use").
     m_buttonTexts[0] = L"确定";
     m_buttonTexts[1] = L"取消";
@@ -106,10 +101,8 @@ BOOL CZPropertySheet::OnInitDialog()
     resize(left + clientWidth + right, m_skin.title.height() + clientHeight + m_skin.borderBottom.height());
 
     const QPoint origin = ClientOrigin();
-    m_pageList = new CListCtrlSheet(this);
     const QRect listRect(QPoint(left + 5, kTabTop), QPoint(listWidth - left - 15 - 1, m_pageRect.bottom()));
-    m_pageList->Create(listRect.translated(origin), this, ID_SHEET_PAGELIST);
-    m_pageList->SetSelectColor(RGB(107, 162, 8));
+    CreatePageList(listRect.translated(origin));
     for (int i = 0; i < GetPageCount(); ++i) {
         const QString title = QString::fromStdWString(m_pages[static_cast<size_t>(i)].first->GetTitle());
         m_pageList->InsertTab(i, title);
@@ -123,27 +116,13 @@ BOOL CZPropertySheet::OnInitDialog()
 
     int x = (m_pageRect.right() + 1) / 2 - 20;
     for (int i = 0; i < 3; ++i) {
-        const int id = ID_PROPSHEET_OK + i;
-        auto* button = new CImgButton(12, this);
-        SetDlgCtrlID(button, id);
-        button->setGeometry(QRect(x, m_pageRect.bottom() + 1 + 5, m_skin.button.width(), 23).translated(origin));
-        button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
-        button->setText(QString::fromStdWString(m_buttonTexts[i]));
-        connect(button, &QAbstractButton::clicked, this, [this, id, button] {
-            SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
-        });
-        button->show();
+        CImgButton* button = AddSheetButton(ID_PROPSHEET_OK + i, m_buttonTexts[i]);
+        button->move(QPoint(x, m_pageRect.bottom() + 1 + 5) + origin);
         m_buttons[i] = button;
         x += button->width() + 20;
     }
     ShowPage(m_currentPage);
     return TRUE;
-}
-
-int CZPropertySheet::DoModal()
-{
-    OnInitDialog();
-    return exec();
 }
 
 void CZPropertySheet::ShowPage(int index)
@@ -194,36 +173,17 @@ LRESULT CZPropertySheet::OnPageListSelect(LPARAM lParam)
     return info->result;
 }
 
-void CZPropertySheet::CloseSheet()
+bool CZPropertySheet::IsCloseCommand(int id) const
 {
-    SendMessage(WindowHandle(this), WM_CLOSE, 0, 0);
+    return id == ID_PROPSHEET_OK || id == ID_PROPSHEET_CANCEL;
 }
 
-LRESULT CZPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case WM_PAGELIST_SELECT:
-        return OnPageListSelect(lParam);
-    case WM_COMMAND:
-        if (LOWORD(wParam) == ID_PROPSHEET_OK || LOWORD(wParam) == ID_PROPSHEET_CANCEL)
-            CloseSheet();
-        return 0;
-    case WM_CLOSE:
-        close();
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-void CZPropertySheet::closeEvent(QCloseEvent* event)
+void CZPropertySheet::HidePages()
 {
     for (auto& entry : m_pages) {
         if (entry.first->IsCreated())
             entry.first->hide();
     }
-    event->accept();
-    done(IDCANCEL);
 }
 
 void CZPropertySheet::mousePressEvent(QMouseEvent* event)
@@ -237,7 +197,7 @@ void CZPropertySheet::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    QDialog::mousePressEvent(event);
+    CZSheetBase::mousePressEvent(event);
 }
 
 void CZPropertySheet::mouseMoveEvent(QMouseEvent* event)
@@ -247,7 +207,7 @@ void CZPropertySheet::mouseMoveEvent(QMouseEvent* event)
         m_closeHot = hot;
         update(GetCloseRect().adjusted(0, 0, 0, 2));
     }
-    QDialog::mouseMoveEvent(event);
+    CZSheetBase::mouseMoveEvent(event);
 }
 
 void CZPropertySheet::mouseReleaseEvent(QMouseEvent* event)
@@ -257,7 +217,7 @@ void CZPropertySheet::mouseReleaseEvent(QMouseEvent* event)
         CloseSheet();
         return;
     }
-    QDialog::mouseReleaseEvent(event);
+    CZSheetBase::mouseReleaseEvent(event);
 }
 
 void CZPropertySheet::leaveEvent(QEvent* event)
@@ -266,7 +226,7 @@ void CZPropertySheet::leaveEvent(QEvent* event)
         m_closeHot = false;
         update(GetCloseRect().adjusted(0, 0, 0, 2));
     }
-    QDialog::leaveEvent(event);
+    CZSheetBase::leaveEvent(event);
 }
 
 void CZPropertySheet::paintEvent(QPaintEvent*)
@@ -275,12 +235,5 @@ void CZPropertySheet::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), ToQColor(kSkinFaceColour));
     m_skin.PaintFrame(painter, width(), height(), QPoint(width() - m_skin.close.width() - 3, 2), m_closeHot);
     m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
-    if (!m_pageList)
-        return;
-    const QRect page = GetPageRect();
-    CSheetSkin::FrameOutside(painter, page);
-    CSheetSkin::FrameOutside(painter, m_pageList->geometry());
-    const QRect bar(QPoint(page.left() - 1, m_pageList->y() - 1), QPoint(page.right() + 1, page.top() - 2));
-    m_skin.PaintTitleBar(painter, bar, m_pageList->GetRowIcon(m_currentPage), m_currentTitle,
-                         CSheetSkin::MissingTitleBar::Flat);
+    PaintPageDecor(painter, GetPageRect(), m_currentPage, CSheetSkin::MissingTitleBar::Flat);
 }

@@ -7,23 +7,17 @@
 // WindowProc (WM_COMMAND) by calling ApplyPage of their pages, then CloseSheet.
 // With notify pages set, the current page gets WM_PAGE_LEAVE (wParam 0)
 // before each page change. Return and Escape close nothing.
-#include "common/WinTypes.h"
-#include "controls/CSheetSkin.h"
-#include "controls/SheetMessages.h"
-#include "platform/ui/MessageHandler.h"
+#include "controls/CZSheetBase.h"
 
-#include <QDialog>
 #include <QImage>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-class CImgButton;
-class CListCtrlSheet;
 class CZPropertyPage;
 
-class CZPropertySheet : public QDialog, public IMessageHandler {
+class CZPropertySheet : public CZSheetBase {
 public:
     CZPropertySheet(const std::wstring& skinTitle, const std::wstring& caption, QWidget* parent,
                     BOOL notifyPages = FALSE, int firstPage = 0);
@@ -39,47 +33,35 @@ public:
     // Shows the page with the index as a click on its row does.
     BOOL SetActivePage(int index);
 
-    // Builds the sheet (done once by DoModal; tests and embedders may call it).
-    virtual BOOL OnInitDialog();
-    int DoModal();
-    // Sends WM_CLOSE to the sheet.
-    void CloseSheet();
+    BOOL OnInitDialog() override;
 
     QRect GetPageRect() const;  // in the sheet's own coordinates
-    CListCtrlSheet* GetPageList() const { return m_pageList; }
     CImgButton* GetButton(int id) const;
-    const QString& GetCurrentPageTitle() const { return m_currentTitle; }
     QRect GetCloseRect() const;
     bool IsCloseHot() const { return m_closeHot; }
 
-    // WM_PAGELIST_SELECT, WM_COMMAND 3200 and 3201, WM_CLOSE.
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
 protected:
+    LRESULT OnPageListSelect(LPARAM lParam) override;
+    bool IsCloseCommand(int id) const override;
+    void HidePages() override;
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPoint ClientOrigin() const;
-    LRESULT OnPageListSelect(LPARAM lParam);
     void ShowPage(int index);
 
-    CSheetSkin m_skin;
-    QString m_caption;
     QString m_skinTitle;
     QRect m_pageRect;  // client coordinates
-    CListCtrlSheet* m_pageList = nullptr;
     int m_currentPage;
-    QString m_currentTitle;
     std::vector<std::pair<CZPropertyPage*, QImage>> m_pages;
     bool m_closeHot = false;
     std::wstring m_buttonTexts[3];
     CImgButton* m_buttons[3] = {};
     bool m_notifyPages;
     bool m_widePageList = false;
-    bool m_initialised = false;
 };

@@ -1,0 +1,57 @@
+#pragma once
+// What the two tabbed sheets share: a frameless modal dialog in the skin with
+// a page list, image buttons that report their clicks to the sheet as
+// WM_COMMAND, Return and Escape swallowed, closing by WM_CLOSE, and the
+// drawing of the frames around page and list and of the page title bar.
+#include "common/WinTypes.h"
+#include "controls/CSheetSkin.h"
+#include "controls/SheetMessages.h"
+#include "platform/ui/MessageHandler.h"
+
+#include <QDialog>
+
+#include <string>
+
+class CImgButton;
+class CListCtrlSheet;
+
+class CZSheetBase : public QDialog, public IMessageHandler {
+public:
+    ~CZSheetBase() override;
+
+    // Builds the sheet (done once by DoModal; tests and embedders may call it).
+    virtual BOOL OnInitDialog() = 0;
+    int DoModal();
+    // Sends WM_CLOSE to the sheet.
+    void CloseSheet();
+
+    CListCtrlSheet* GetPageList() const { return m_pageList; }
+    const QString& GetCurrentPageTitle() const { return m_currentTitle; }
+
+    // WM_PAGELIST_SELECT, WM_COMMAND of the closing buttons, WM_CLOSE.
+    // Derived sheets handle their other commands and call this one.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    explicit CZSheetBase(const std::wstring& caption, QWidget* parent);
+
+    virtual LRESULT OnPageListSelect(LPARAM lParam) = 0;
+    virtual bool IsCloseCommand(int id) const = 0;
+    // The pages' windows go with the sheet.
+    virtual void HidePages() = 0;
+
+    // A visible button with the skin's button faces and the text.
+    CImgButton* AddSheetButton(int id, const std::wstring& text);
+    // The page list in the rectangle, with the sheets' selection colour.
+    void CreatePageList(const QRect& rect);
+    // Frames around the page and the list, and the title bar over the page.
+    void PaintPageDecor(QPainter& painter, const QRect& page, int iconRow,
+                        CSheetSkin::MissingTitleBar missing) const;
+
+    void closeEvent(QCloseEvent* event) override;
+
+    CSheetSkin m_skin;
+    CListCtrlSheet* m_pageList = nullptr;  // child of the sheet
+    QString m_currentTitle;
+    bool m_initialised = false;
+};
