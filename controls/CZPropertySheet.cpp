@@ -5,6 +5,7 @@
 #include "controls/CZPropertyPage.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinLook.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/WaitCursor.h"
@@ -39,10 +40,22 @@ CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstri
       m_notifyPages(notifyPages != FALSE)
 {
     setMouseTracking(true);
-    // The language texts of section "public" ("p_OK", "p_cancel", "p_use").
-    m_buttonTexts[0] = L"确定";
-    m_buttonTexts[1] = L"取消";
-    m_buttonTexts[2] = L"应用";
+    m_language.reset(ZevoCreateLanguage());
+    const wchar_t* keys[3] = {L"p_OK", L"p_cancel", L"p_use"};
+    // Before a language file is loaded the texts are empty; the buttons then
+    // say what the Chinese language file says.
+    const wchar_t* fallback[3] = {L"确定", L"取消", L"应用"};
+    for (int i = 0; i < 3; ++i) {
+        if (m_language)
+            m_buttonTexts[i] = m_language->GetText(L"public", keys[i]);
+        if (m_buttonTexts[i].empty())
+            m_buttonTexts[i] = fallback[i];
+    }
+}
+
+void CZPropertySheet::LanguageRelease::operator()(IZLanguage* language) const
+{
+    language->Release();
 }
 
 CZPropertySheet::~CZPropertySheet() = default;

@@ -11,11 +11,13 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CZPropertyPage;
+class IZLanguage;
 
 class CZPropertySheet : public CZSheetBase {
 public:
@@ -55,6 +57,10 @@ private:
     QPoint ClientOrigin() const;
     void ShowPage(int index);
 
+    struct LanguageRelease {
+        void operator()(IZLanguage* language) const;
+    };
+    std::unique_ptr<IZLanguage, LanguageRelease> m_language;  // one reference, released with the sheet
     QString m_skinTitle;
     QRect m_pageRect;  // client coordinates
     int m_currentPage;

@@ -8,6 +8,7 @@
 #include "controls/CZPropertyPage.h"
 #include "controls/CZPropertySheet.h"
 #include "controls/tests/ControlTestSupport.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -296,6 +297,22 @@ TEST_F(PropertySheetTest, OkAndTheCloseButtonClose)
         QTest::mouseClick(&second, Qt::LeftButton, Qt::NoModifier, onClose);
     });
     EXPECT_EQ(viaClose, IDCANCEL);
+}
+
+TEST_F(PropertySheetTest, ButtonTextsComeFromTheLanguageFile)
+{
+    IZLanguage* language = ZevoCreateLanguage();
+    ASSERT_NE(language, nullptr);
+    ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_en.xml", TRUE), 0);
+    {
+        CZPropertySheet sheet(L"Settings", L"Settings", nullptr);
+        Build(sheet);
+        EXPECT_EQ(sheet.GetButton(ID_PROPSHEET_OK)->text(), "OK");
+        EXPECT_EQ(sheet.GetButton(ID_PROPSHEET_CANCEL)->text(), "Cancel");
+        sheet.close();
+    }
+    language->Load(ZEVO_BIN_DIR "/tav/language/none.xml", TRUE);  // back to no texts
+    language->Release();
 }
 
 } // namespace
