@@ -195,3 +195,60 @@ TEST(RtspClientAgainstServerErrors, PlayWithZeroRangeIsAnswered) {
 
 }  // namespace
 }  // namespace rtsp
+
+namespace rtsp {
+namespace {
+
+// The keep-alive the stream library sends (OPTIONS with the session, no handler) is taken
+// while frames flow; once the connection is gone the server's session times out (the test
+// server cleans its session pool) and the frames stop.
+TEST(RtspClientAgainstServerSession, SessionTimesOutAfterTheConnectionCloses) {
+    RtspTestServerOptions options;
+    options.sessionTimeout = 1;
+    options.audio = "none";
+    RtspTestServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    LoopHarness loop;
+    auto client = RtspClient::CreateNew(loop.env, server.Url());
+    Answer describe;
+    client->SendDescribeCommand(Into(describe));
+    ASSERT_TRUE(loop.RunUntil([&] { return describe.done; }));
+    auto session = MediaSession::CreateNew(loop.env, describe.text);
+    ASSERT_TRUE(session);
+    MediaSubsession& video = *session->Subsessions()[0];
+    ASSERT_TRUE(video.Initiate());
+    Answer setup;
+    client->SendSetupCommand(video, Into(setup), RtspTransport::Udp);
+    ASSERT_TRUE(loop.RunUntil([&] { return setup.done; }));
+    ASSERT_EQ(setup.code, 0) << setup.text;
+    EXPECT_EQ(client->SessionTimeoutParameter(), 1u);
+    CountingSink sink(loop.env);
+    ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
+    Answer play;
+    client->SendPlayCommand(*session, Into(play));
+    ASSERT_TRUE(loop.RunUntil([&] { return play.done; }));
+
+    // 3 s with a keep-alive every 400 ms: frames keep coming.
+    for (int i = 0; i < 8; ++i) {
+        client->SendOptionsCommand(nullptr);
+        loop.RunUntil([] { return false; }, 400);
+    }
+    int before = sink.frames;
+    loop.RunUntil([] { return false; }, 300);
+    EXPECT_GT(sink.frames, before);
+    EXPECT_EQ(client->PendingRequestCount(), 0u);
+
+    // GStreamer keeps a session while its connection is open; closing it leaves the time-out.
+    client.reset();
+    ASSERT_TRUE(loop.RunUntil(
+        [&] {
+            int seen = sink.frames;
+            loop.RunUntil([] { return false; }, 500);
+            return sink.frames == seen;
+        },
+        6000));
+}
+
+}  // namespace
+}  // namespace rtsp
