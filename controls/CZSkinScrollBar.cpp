@@ -23,6 +23,8 @@ CZSkinScrollBar::CZSkinScrollBar(Qt::Orientation orientation, QWidget* parent) :
     else
         SetImages("realtime\\cu_vscroll_channel.png", "realtime\\cu_vscroll_up.png",
                   "realtime\\cu_vscroll_thumb.png", "realtime\\cu_vscroll_down.png");
+    m_repeatDelay.setTimerType(Qt::PreciseTimer);
+    m_repeat.setTimerType(Qt::PreciseTimer);
     m_repeatDelay.setSingleShot(true);
     m_repeatDelay.setInterval(kRepeatDelayMs);
     m_repeat.setInterval(kRepeatMs);

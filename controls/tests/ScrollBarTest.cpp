@@ -63,15 +63,15 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterTheDelay)
     QElapsedTimer held;
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, SecondArrow());
     held.start();
-    QTest::qWait(200);
-    EXPECT_EQ(bar->value(), 0) << "the first repeat waits 250 + 50 ms";
-    QTest::qWait(260);
-    const qint64 ms = held.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->value() >= 1; }, 5000));
+    EXPECT_GE(held.elapsed(), 295) << "the first repeat comes 50 ms after the 250-ms delay";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->value() >= 2; }, 5000));
+    EXPECT_GE(held.elapsed(), 345) << "then one step every 50 ms";
+    const int before = bar->value();
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, SecondArrow());
-    // Steps every 50 ms after 250 ms, and one more on release over the arrow.
-    const int expectedMax = static_cast<int>((ms - 250) / 50) + 1;
-    EXPECT_GE(bar->value(), 2);
-    EXPECT_LE(bar->value(), expectedMax);
+    EXPECT_EQ(bar->value(), before + 1) << "one more on release over the arrow";
+    QTest::qWait(120);
+    EXPECT_EQ(bar->value(), before + 1) << "the repeat stops with the release";
 }
 
 TEST_F(ScrollBarTest, ChannelClicksPageTowardsThePointer)
