@@ -11,20 +11,6 @@
 namespace rtsp {
 namespace {
 
-struct Answer {
-    bool done = false;
-    int code = -9999;
-    std::string text;
-};
-
-RtspClient::ResponseHandler Into(Answer& answer) {
-    return [&answer](RtspClient&, int code, const std::string& text) {
-        answer.done = true;
-        answer.code = code;
-        answer.text = text;
-    };
-}
-
 struct ServerCase {
     const char* name;
     const char* auth;
@@ -172,18 +158,10 @@ TEST(RtspClientAgainstServerErrors, PlayWithZeroRangeIsAnswered) {
     ASSERT_TRUE(server.Start(error)) << error;
     LoopHarness loop;
     auto client = RtspClient::CreateNew(loop.env, server.Url());
-    Answer describe;
-    client->SendDescribeCommand(Into(describe));
-    ASSERT_TRUE(loop.RunUntil([&] { return describe.done; }));
-    ASSERT_EQ(describe.code, 0);
-    auto session = MediaSession::CreateNew(loop.env, describe.text);
-    ASSERT_TRUE(session);
-    MediaSubsession& video = *session->Subsessions()[0];
-    ASSERT_TRUE(video.Initiate());
-    Answer setup;
-    client->SendSetupCommand(video, Into(setup), RtspTransport::Udp);
-    ASSERT_TRUE(loop.RunUntil([&] { return setup.done; }));
+    std::unique_ptr<MediaSession> session;
+    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, session);
     ASSERT_EQ(setup.code, 0) << setup.text;
+    MediaSubsession& video = *session->Subsessions()[0];
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
     Answer play;
@@ -192,12 +170,6 @@ TEST(RtspClientAgainstServerErrors, PlayWithZeroRangeIsAnswered) {
     EXPECT_EQ(play.code, 0) << play.text;
     EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; }));
 }
-
-}  // namespace
-}  // namespace rtsp
-
-namespace rtsp {
-namespace {
 
 // The keep-alive the stream library sends (OPTIONS with the session, no handler) is taken
 // while frames flow; once the connection is gone the server's session times out (the test
@@ -211,17 +183,10 @@ TEST(RtspClientAgainstServerSession, SessionTimesOutAfterTheConnectionCloses) {
     ASSERT_TRUE(server.Start(error)) << error;
     LoopHarness loop;
     auto client = RtspClient::CreateNew(loop.env, server.Url());
-    Answer describe;
-    client->SendDescribeCommand(Into(describe));
-    ASSERT_TRUE(loop.RunUntil([&] { return describe.done; }));
-    auto session = MediaSession::CreateNew(loop.env, describe.text);
-    ASSERT_TRUE(session);
-    MediaSubsession& video = *session->Subsessions()[0];
-    ASSERT_TRUE(video.Initiate());
-    Answer setup;
-    client->SendSetupCommand(video, Into(setup), RtspTransport::Udp);
-    ASSERT_TRUE(loop.RunUntil([&] { return setup.done; }));
+    std::unique_ptr<MediaSession> session;
+    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, session);
     ASSERT_EQ(setup.code, 0) << setup.text;
+    MediaSubsession& video = *session->Subsessions()[0];
     EXPECT_EQ(client->SessionTimeoutParameter(), 1u);
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));

@@ -14,20 +14,6 @@
 namespace rtsp {
 namespace {
 
-struct Answer {
-    bool done = false;
-    int code = -9999;
-    std::string text;
-};
-
-RtspClient::ResponseHandler Into(Answer& answer) {
-    return [&answer](RtspClient&, int code, const std::string& text) {
-        answer.done = true;
-        answer.code = code;
-        answer.text = text;
-    };
-}
-
 const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n";
 
 std::string SdpAnswer(const std::string& sdp) {
@@ -163,14 +149,8 @@ TEST(RtspClientScripted, RefusesASetupAnswerWithABadSession) {
         ScriptedRtspServer server({SdpAnswer(kTwoMedia), "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n" + session + "\r\n"});
         LoopHarness loop;
         auto client = RtspClient::CreateNew(loop.env, server.Url());
-        Answer describe;
-        client->SendDescribeCommand(Into(describe));
-        ASSERT_TRUE(loop.RunUntil([&] { return describe.done; }));
-        auto media = MediaSession::CreateNew(loop.env, describe.text);
-        ASSERT_TRUE(media && media->Subsessions()[0]->Initiate());
-        Answer setup;
-        client->SendSetupCommand(*media->Subsessions()[0], Into(setup), RtspTransport::Udp);
-        ASSERT_TRUE(loop.RunUntil([&] { return setup.done; }));
+        std::unique_ptr<MediaSession> media;
+        Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, media);
         EXPECT_EQ(setup.code, -EPROTO) << session.substr(0, 30);
         EXPECT_TRUE(Contains(setup.text, "CSeq 2 to 127.0.0.1")) << setup.text;
     }
@@ -186,16 +166,10 @@ TEST(RtspClientScripted, InterleavedFramesReachTheirSubsession) {
                                kOk + frames + RtpFrame(0, 96, 5, "late") + "RTSP/1.0 200 OK\r\nCSeq: 77\r\n\r\n"});
     LoopHarness loop;
     auto client = RtspClient::CreateNew(loop.env, server.Url());
-    Answer describe;
-    client->SendDescribeCommand(Into(describe));
-    ASSERT_TRUE(loop.RunUntil([&] { return describe.done; }));
-    auto session = MediaSession::CreateNew(loop.env, describe.text);
-    MediaSubsession& video = *session->Subsessions()[0];
-    ASSERT_TRUE(video.Initiate());
-    Answer setup;
-    client->SendSetupCommand(video, Into(setup), RtspTransport::Interleaved);
-    ASSERT_TRUE(loop.RunUntil([&] { return setup.done; }));
+    std::unique_ptr<MediaSession> session;
+    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Interleaved, session);
     ASSERT_EQ(setup.code, 0) << setup.text;
+    MediaSubsession& video = *session->Subsessions()[0];
     EXPECT_TRUE(video.RtpSourceOf()->Interface().UsesTcp());
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));

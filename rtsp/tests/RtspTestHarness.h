@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "rtsp/MediaSession.h"
 #include "rtsp/MediaSink.h"
+#include "rtsp/RtspClient.h"
 #include "rtsp/SimpleRtpSource.h"
 #include "rtsp/TaskScheduler.h"
 #include "rtsp/UsageEnvironment.h"
@@ -25,6 +27,38 @@ struct LoopHarness {
         return true;
     }
 };
+
+// The answer a request got.
+struct Answer {
+    bool done = false;
+    int code = -9999;
+    std::string text;
+};
+
+inline RtspClient::ResponseHandler Into(Answer& answer) {
+    return [&answer](RtspClient&, int code, const std::string& text) {
+        answer.done = true;
+        answer.code = code;
+        answer.text = text;
+    };
+}
+
+// DESCRIBE, the media session from its SDP, and SETUP of its first subsession. Answers
+// the SETUP's answer, or the failure before it (code -9998 when no session could be made).
+inline Answer DescribeAndSetUpFirst(LoopHarness& loop, RtspClient& client, RtspTransport transport,
+                                    std::unique_ptr<MediaSession>& session) {
+    Answer describe;
+    client.SendDescribeCommand(Into(describe));
+    if (!loop.RunUntil([&] { return describe.done; }) || describe.code != 0) return describe;
+    session = MediaSession::CreateNew(loop.env, describe.text);
+    if (!session || session->Subsessions().empty() || !session->Subsessions()[0]->Initiate()) {
+        return Answer{true, -9998, loop.env.GetResultMsg()};
+    }
+    Answer setup;
+    client.SendSetupCommand(*session->Subsessions()[0], Into(setup), transport);
+    loop.RunUntil([&] { return setup.done; });
+    return setup;
+}
 
 // A sink that counts the frames it pulls.
 class CountingSink : public MediaSink {
