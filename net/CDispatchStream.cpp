@@ -1,0 +1,343 @@
+#include "net/CDispatchStream.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/Clock.h"
+
+namespace {
+constexpr uint64_t kWakeId = 0;
+constexpr int kSocketWaitMs = 1000;
+constexpr uint32_t kLongestPollWaitMs = 50;
+
+thread_local const CDispatchStream* t_workerOf = nullptr;
+
+int ProcessorCount() {
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+}  // namespace
+
+CDispatchStream::CDispatchStream() = default;
+
+int CDispatchStream::ThreadsPerPool() {
+    return 4 * ProcessorCount();
+}
+
+bool CDispatchStream::OnWorkerThread() const {
+    return t_workerOf == this;
+}
+
+int32_t CDispatchStream::AddRef() {
+    return m_refs.fetch_add(1) + 1;
+}
+
+int32_t CDispatchStream::Release() {
+    const int32_t before = m_refs.fetch_sub(1);
+    if (before == 1) {
+        // A worker cannot wait for itself to end: the last release on one of
+        // our own threads hands the destruction to a thread of its own.
+        if (OnWorkerThread()) {
+            std::thread([this] { delete this; }).detach();
+        } else {
+            delete this;
+        }
+    }
+    return before;
+}
+
+CDispatchStream::~CDispatchStream() {
+    m_stopping.store(true);
+    if (m_wakeEvent >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_wakeEvent, &one, sizeof one);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queueChanged.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        m_listChanged.notify_all();
+    }
+    for (auto* pool : {&m_socketThreads, &m_completionThreads, &m_pollThreads}) {
+        for (auto& thread : *pool) thread.join();
+    }
+    for (auto& [id, step] : m_armed) {
+        step.context->stream->Release();
+        FreeIoContext(step.context);
+    }
+    for (auto& entry : m_queue) entry.stream->Release();
+    for (auto& entry : m_list) entry.stream->Release();
+    for (auto* stream : m_streams) stream->Release();
+    if (m_epoll >= 0) ::close(m_epoll);
+    if (m_wakeEvent >= 0) ::close(m_wakeEvent);
+}
+
+bool CDispatchStream::StartSocketPool() {
+    std::lock_guard<std::mutex> lock(m_createMutex);
+    if (m_epoll >= 0) return true;
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (epoll < 0) return false;
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event{};
+    event.events = EPOLLIN;  // level-triggered: one write wakes every worker
+    event.data.u64 = kWakeId;
+    if (wake < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
+        if (wake >= 0) ::close(wake);
+        ::close(epoll);
+        return false;
+    }
+    m_epoll = epoll;
+    m_wakeEvent = wake;
+    for (int i = 0; i < ThreadsPerPool(); ++i) m_socketThreads.emplace_back([this] { SocketWorker(); });
+    return true;
+}
+
+void CDispatchStream::StartPolledPools() {
+    std::lock_guard<std::mutex> lock(m_createMutex);
+    if (!m_pollThreads.empty()) return;
+    for (int i = 0; i < ThreadsPerPool(); ++i) {
+        m_completionThreads.emplace_back([this] { CompletionWorker(); });
+        m_pollThreads.emplace_back([this] { PollWorker(); });
+    }
+}
+
+int CDispatchStream::AddStream(IZevoStream* stream) {
+    if (stream == nullptr) return -1;
+    for (int direction = 0; direction < 2; ++direction) {
+        for (int phase = 0; phase < 2; ++phase) {
+            if (stream->GetHandle(direction, phase) == ZEVO_NO_SOCKET) {
+                StartPolledPools();
+                continue;
+            }
+            auto* transfer = dynamic_cast<ISocketTransfer*>(stream);
+            if (transfer == nullptr || transfer->StepDescriptor(direction) < 0 || !StartSocketPool()) return -3;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        if (!m_streams.insert(stream).second) return 0;  // already driven
+    }
+    stream->AddRef();
+    stream->SetOwner(this);
+    stream->Post(ZEVO_DIR_RECEIVE, 1);
+    stream->Post(ZEVO_DIR_SEND, 1);
+    return 0;
+}
+
+int CDispatchStream::RemoveStream(IZevoStream* stream) {
+    if (stream == nullptr) return -1;
+    stream->Close();
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        held = m_streams.erase(stream) > 0;
+    }
+    if (held) stream->Release();
+    return 0;
+}
+
+int CDispatchStream::QueueEvent(IZevoStream* stream, int direction, int phase) {
+    if (stream == nullptr) return -1;
+    StartPolledPools();
+    stream->AddRef();
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queue.push_back({stream, direction, phase, 0, false});
+    m_queueChanged.notify_one();
+    return 0;
+}
+
+int CDispatchStream::PostCompletion(IZevoStream* stream, int direction, int phase, int bytes) {
+    if (stream == nullptr) return -1;
+    StartPolledPools();
+    stream->AddRef();
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    m_list.push_back({stream, direction, phase, bytes});
+    m_listChanged.notify_one();
+    return 0;
+}
+
+ZevoIoContext* CDispatchStream::AllocIoContext() {
+    return new ZevoIoContext{};
+}
+
+void CDispatchStream::FreeIoContext(ZevoIoContext* context) {
+    delete context;
+}
+
+int CDispatchStream::Arm(const ArmedStep& step) {
+    const uint64_t id = m_nextArmId++;
+    epoll_event event{};
+    event.events = (step.context->direction == ZEVO_DIR_RECEIVE ? EPOLLIN | EPOLLRDHUP : EPOLLOUT) | EPOLLONESHOT;
+    event.data.u64 = id;
+    m_armed[id] = step;
+    if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, step.descriptor, &event) == 0) return 0;
+    if (errno == ENOENT && epoll_ctl(m_epoll, EPOLL_CTL_ADD, step.descriptor, &event) == 0) return 0;
+    m_armed.erase(id);
+    return -1;
+}
+
+int CDispatchStream::WaitForSocket(IZevoStream* stream, ISocketTransfer* transfer, int direction, int phase) {
+    if (stream == nullptr || transfer == nullptr || !StartSocketPool()) return -1;
+    const int descriptor = transfer->StepDescriptor(direction);
+    if (descriptor < 0) return -1;
+    ZevoIoContext* context = AllocIoContext();
+    *context = {stream, direction, phase, 0};
+    stream->AddRef();
+    std::lock_guard<std::mutex> lock(m_armedMutex);
+    if (Arm({context, transfer, descriptor}) == 0) return 0;
+    stream->Release();
+    FreeIoContext(context);
+    return -1;
+}
+
+void CDispatchStream::CancelSocketSteps(IZevoStream* stream, ISocketTransfer* transfer) {
+    std::vector<ZevoIoContext*> cancelled;
+    {
+        std::lock_guard<std::mutex> lock(m_armedMutex);
+        for (auto it = m_armed.begin(); it != m_armed.end();) {
+            if (it->second.context->stream == stream) {
+                cancelled.push_back(it->second.context);
+                it = m_armed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_epoll >= 0) {
+            for (int direction = 0; direction < 2; ++direction) {
+                const int descriptor = transfer->StepDescriptor(direction);
+                if (descriptor >= 0) epoll_ctl(m_epoll, EPOLL_CTL_DEL, descriptor, nullptr);
+            }
+        }
+    }
+    for (ZevoIoContext* context : cancelled) {
+        PostCompletion(stream, context->direction, context->phase, 0);
+        stream->Release();
+        FreeIoContext(context);
+    }
+}
+
+void CDispatchStream::Finish(IZevoStream* stream, int direction, int phase, int bytes) {
+    const int answer = stream->OnComplete(direction, phase, bytes);
+    if (answer == 0) {
+        stream->Post(direction, phase);
+    } else if (answer == 1) {
+        stream->Post(direction, 1 - phase);
+    } else {
+        stream->Close();
+    }
+}
+
+void CDispatchStream::RunSocketStep(uint64_t id) {
+    ArmedStep step{};
+    {
+        std::lock_guard<std::mutex> lock(m_armedMutex);
+        auto it = m_armed.find(id);
+        if (it == m_armed.end()) return;  // cancelled meanwhile
+        step = it->second;
+        m_armed.erase(it);
+    }
+    ZevoIoContext* context = step.context;
+    const int bytes = step.transfer->Transfer(context->direction, context->phase);
+    if (bytes == ISocketTransfer::kWouldBlock) {
+        std::lock_guard<std::mutex> lock(m_armedMutex);
+        if (Arm(step) == 0) return;
+    }
+    IZevoStream* stream = context->stream;
+    const int direction = context->direction;
+    const int phase = context->phase;
+    FreeIoContext(context);
+    Finish(stream, direction, phase, bytes > 0 ? bytes : 0);
+    stream->Release();
+}
+
+void CDispatchStream::SocketWorker() {
+    t_workerOf = this;
+    while (!m_stopping.load()) {
+        epoll_event event{};
+        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitMs);
+        if (count <= 0 || event.data.u64 == kWakeId) continue;
+        RunSocketStep(event.data.u64);
+    }
+}
+
+void CDispatchStream::CompletionWorker() {
+    t_workerOf = this;
+    while (true) {
+        Completion entry{};
+        {
+            std::unique_lock<std::mutex> lock(m_listMutex);
+            m_listChanged.wait(lock, [this] { return m_stopping.load() || !m_list.empty(); });
+            if (m_stopping.load()) return;
+            entry = m_list.front();
+            m_list.pop_front();
+        }
+        Finish(entry.stream, entry.direction, entry.phase, entry.bytes);
+        entry.stream->Release();
+    }
+}
+
+// Takes the first due entry from the cursor on (wrapping once); otherwise
+// tells how long until the earliest entry becomes due.
+bool CDispatchStream::TakeDuePoll(PollEntry& taken, uint32_t& waitMs) {
+    waitMs = kLongestPollWaitMs;
+    if (m_queue.empty()) return false;
+    if (m_cursor >= m_queue.size()) m_cursor = 0;
+    const uint32_t now = SystemClock().TickMs();
+    for (size_t scanned = 0; scanned < m_queue.size(); ++scanned) {
+        const size_t index = (m_cursor + scanned) % m_queue.size();
+        PollEntry& entry = m_queue[index];
+        bool due = !entry.polledBefore;
+        if (!due) {
+            const uint32_t interval = static_cast<uint32_t>(
+                std::max(1, entry.stream->GetPollInterval(entry.direction, entry.stream->GetRate(entry.direction))));
+            const uint32_t elapsed = now - entry.dueTick;
+            due = elapsed >= interval;
+            if (!due) waitMs = std::min(waitMs, interval - elapsed);
+        }
+        if (due) {
+            taken = entry;
+            m_queue.erase(m_queue.begin() + static_cast<long>(index));
+            m_cursor = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDispatchStream::PollWorker() {
+    t_workerOf = this;
+    while (true) {
+        PollEntry entry{};
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            if (m_stopping.load()) return;
+            uint32_t waitMs = 0;
+            if (!TakeDuePoll(entry, waitMs)) {
+                m_queueChanged.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(waitMs, 1)));
+                continue;
+            }
+        }
+        const int result = entry.stream->Poll(entry.direction, entry.phase);
+        if (result != 0) {
+            // A failed poll is reported as 0 bytes, which fails the direction.
+            PostCompletion(entry.stream, entry.direction, entry.phase, result > 0 ? result : 0);
+            entry.stream->Release();
+            continue;
+        }
+        // Nothing ready: due again after a whole interval the first time,
+        // after a quarter interval from then on.
+        const uint32_t now = SystemClock().TickMs();
+        const int interval = entry.stream->GetPollInterval(entry.direction, entry.stream->GetRate(entry.direction));
+        entry.dueTick = entry.polledBefore ? now - static_cast<uint32_t>(interval * 3 / 4) : now;
+        entry.polledBefore = true;
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(entry);
+        m_queueChanged.notify_one();  // a sleeper may now have an earlier entry to wait for
+    }
+}

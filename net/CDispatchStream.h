@@ -1,0 +1,106 @@
+#pragma once
+// The process's dispatcher. Socket steps wait on one epoll set; a worker of
+// the socket pool runs the transfer once the socket is ready and reports its
+// completion. Steps without a socket are polled by the poll pool, and their
+// completions go through the completion list to the completion pool. Each
+// pool has four threads per processor.
+//
+// Every queued entry, listed completion and armed socket step holds a
+// reference on its stream, so a stream removed while a step is in flight
+// stays alive until that step has ended.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "net/ISocketTransfer.h"
+#include "net/ZevoNet.h"
+
+class CDispatchStream : public IZevoDispatchStream {
+public:
+    CDispatchStream();
+
+    int32_t Release() override;
+    int32_t AddRef() override;
+    int AddStream(IZevoStream* stream) override;
+    int RemoveStream(IZevoStream* stream) override;
+    int Reserved4() override { return -1; }
+    int QueueEvent(IZevoStream* stream, int direction, int phase) override;
+    int PostCompletion(IZevoStream* stream, int direction, int phase, int bytes) override;
+    ZevoIoContext* AllocIoContext() override;
+    void FreeIoContext(ZevoIoContext* context) override;
+
+    // Starts a socket step: the transfer runs once the step's descriptor is
+    // ready. 0, or -1 when the descriptor cannot be watched.
+    int WaitForSocket(IZevoStream* stream, ISocketTransfer* transfer, int direction, int phase);
+    // Stops watching the stream's descriptors; its waiting socket steps
+    // complete with 0 bytes.
+    void CancelSocketSteps(IZevoStream* stream, ISocketTransfer* transfer);
+
+    // Threads in each pool: four per processor.
+    static int ThreadsPerPool();
+
+protected:
+    ~CDispatchStream() override;
+
+private:
+    struct PollEntry {
+        IZevoStream* stream;
+        int direction;
+        int phase;
+        uint32_t dueTick;
+        bool polledBefore;  // false: due at once
+    };
+    struct Completion {
+        IZevoStream* stream;
+        int direction;
+        int phase;
+        int bytes;
+    };
+    struct ArmedStep {
+        ZevoIoContext* context;
+        ISocketTransfer* transfer;
+        int descriptor;
+    };
+
+    bool StartSocketPool();
+    void StartPolledPools();
+    void SocketWorker();
+    void CompletionWorker();
+    void PollWorker();
+    void RunSocketStep(uint64_t id);
+    int Arm(const ArmedStep& step);
+    void Finish(IZevoStream* stream, int direction, int phase, int bytes);
+    bool TakeDuePoll(PollEntry& taken, uint32_t& waitMs);
+    bool OnWorkerThread() const;
+
+    std::atomic<int32_t> m_refs{1};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_createMutex;
+    int m_epoll = -1;
+    int m_wakeEvent = -1;
+    std::vector<std::thread> m_socketThreads;
+    std::vector<std::thread> m_completionThreads;
+    std::vector<std::thread> m_pollThreads;
+
+    std::mutex m_streamsMutex;
+    std::set<IZevoStream*> m_streams;  // those AddStream holds a reference on
+
+    std::mutex m_armedMutex;
+    std::unordered_map<uint64_t, ArmedStep> m_armed;  // keyed by a never-reused id
+    uint64_t m_nextArmId = 1;                          // 0 is the wake event
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::vector<PollEntry> m_queue;
+    size_t m_cursor = 0;
+
+    std::mutex m_listMutex;
+    std::condition_variable m_listChanged;
+    std::deque<Completion> m_list;
+};

@@ -1,0 +1,130 @@
+#pragma once
+// ZevoNet: the socket transport. Socket streams move bytes between a socket
+// and two rings; higher streams (the command framing, the data streams) move
+// bytes between their own buffers and those rings. One dispatcher per process
+// drives every registered stream through its steps on three thread pools.
+//
+// Every stream has two directions, 0 receive and 1 send, and each direction
+// cycles through phase 1 then phase 0:
+//   receive: phase 1 fills (socket or lower ring), phase 0 delivers
+//   send:    phase 1 fetches (ring or owner's queue), phase 0 writes
+// A step with a handle waits for its socket; a step without one is polled.
+// OnComplete answers 0 (post the same phase again), 1 (post the other phase)
+// or a negative value (the dispatcher closes the stream).
+#include <cstdint>
+
+#include "common/ZevoExport.h"
+
+enum ZevoDirection : int { ZEVO_DIR_RECEIVE = 0, ZEVO_DIR_SEND = 1 };
+
+// No socket. Descriptor 0 is a valid socket here, so "no handle" is -1.
+constexpr int ZEVO_NO_SOCKET = -1;
+
+// Size of each ring of a socket stream.
+constexpr int ZEVO_STREAM_RING_SIZE = 0x80000;
+
+// The record a UDP stream is attached with: the socket, the peer or group
+// address as dotted text and the peer port.
+struct ZevoUdpAttach {
+    int32_t socket;
+    char address[64];
+    int32_t port;
+};
+static_assert(sizeof(ZevoUdpAttach) == 72, "UDP attach record is 72 bytes");
+
+// One step in flight, as the dispatcher records it.
+struct ZevoIoContext {
+    class IZevoStream* stream;
+    int32_t direction;
+    int32_t phase;
+    int32_t bytes;
+};
+
+class IZevoDispatchStream;
+
+class IZevoStream {
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // TCP: the connected socket. UDP: a pointer to a ZevoUdpAttach.
+    virtual int Attach(intptr_t socketOrRecord) = 0;
+    // Returns the socket, still open; the stream is closed.
+    virtual int Detach() = 0;
+    virtual void SetOwner(IZevoDispatchStream* dispatcher) = 0;
+    virtual int GetChannelCount() = 0;
+    // The socket of a socket step, ZEVO_NO_SOCKET for a polled step.
+    virtual int GetHandle(int direction, int phase) = 0;
+    virtual void Close() = 0;
+    // 1 when the direction has not failed and moved bytes less than ms ago.
+    virtual int IsActive(int direction, uint32_t ms) = 0;
+    virtual int SetRingBuffer(int direction, int size) = 0;
+    // Ring access; 0 bytes when the ring is empty/full or busy.
+    virtual int Read(int direction, void* buffer, int length) = 0;
+    virtual int Write(int direction, const void* data, int length) = 0;
+    virtual void Post(int direction, int phase) = 0;
+    // Bytes done, 0 for nothing yet, negative for failure.
+    virtual int Poll(int direction, int phase) = 0;
+    virtual int OnComplete(int direction, int phase, int bytes) = 0;
+    virtual void AddTraffic(int direction, int bytes) = 0;
+    virtual int GetRate(int direction) = 0;
+    virtual int GetPollInterval(int direction, int rate) = 0;
+
+protected:
+    virtual ~IZevoStream() = default;
+};
+
+class IZevoDispatchStream {
+public:
+    virtual int32_t Release() = 0;
+    virtual int32_t AddRef() = 0;
+    // 0; -1 for a null stream; -3 when a socket cannot be watched.
+    virtual int AddStream(IZevoStream* stream) = 0;
+    // Closes the stream and drops the reference AddStream took.
+    virtual int RemoveStream(IZevoStream* stream) = 0;
+    virtual int Reserved4() = 0;
+    // Queues a poll of the step, due at once.
+    virtual int QueueEvent(IZevoStream* stream, int direction, int phase) = 0;
+    // Reports a finished step.
+    virtual int PostCompletion(IZevoStream* stream, int direction, int phase, int bytes) = 0;
+    virtual ZevoIoContext* AllocIoContext() = 0;
+    virtual void FreeIoContext(ZevoIoContext* context) = 0;
+
+protected:
+    virtual ~IZevoDispatchStream() = default;
+    virtual void Reserved10() {}
+};
+
+class IZevoSocket {
+public:
+    virtual void Release() = 0;
+    // Dotted text of the first address of the local host.
+    virtual int GetLocalAddress(char* buffer, int length) = 0;
+    // UDP socket joined to the group, or -1. The third argument is ignored.
+    virtual int OpenMulticast(int localPort, const char* groupAddress, int unused) = 0;
+    virtual int Listen(int port, int backlog) = 0;
+    virtual int Connect(const char* host, int port, uint32_t timeoutMs) = 0;
+    virtual int Accept(int listeningSocket, uint32_t timeoutMs) = 0;
+    virtual int CloseSocket(int socket) = 0;
+    // 1 when the send size was set.
+    virtual int SetBufferSizes(int socket, int receiveSize, int sendSize) = 0;
+
+protected:
+    virtual ~IZevoSocket() = default;
+};
+
+class IZevoNet {
+public:
+    virtual int32_t Release() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual IZevoSocket* CreateSocket() = 0;
+    // The process's dispatcher, with one reference for the caller.
+    virtual IZevoDispatchStream* GetDispatcher() = 0;
+    virtual IZevoStream* CreateTcpStream() = 0;
+    virtual IZevoStream* CreateUdpStream() = 0;
+
+protected:
+    virtual ~IZevoNet() = default;
+};
+
+// The process-wide transport factory; every call adds a reference.
+ZEVO_EXTERN_C IZevoNet* ZCreateCUNet();

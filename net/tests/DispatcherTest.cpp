@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "net/CDispatchStream.h"
+#include "net/ZevoNet.h"
+#include "net/tests/LoopbackPair.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct Step {
+    int direction;
+    int phase;
+};
+
+// A higher stream without sockets whose receive direction follows a script:
+// Poll(0, phase) answers from `polls`, OnComplete from `answers`, in order;
+// afterwards polls answer 0 and completions -1. The send direction stays idle.
+class ScriptedStream : public IZevoStream {
+public:
+    struct Record {
+        std::mutex mutex;
+        std::vector<Step> polls;
+        std::vector<Clock::time_point> pollTimes;
+        std::atomic<int> closes{0};
+        std::atomic<bool> destroyed{false};
+    };
+
+    ScriptedStream(std::shared_ptr<Record> record, std::vector<int> polls, std::vector<int> answers)
+        : m_record(std::move(record)), m_polls(std::move(polls)), m_answers(std::move(answers)) {}
+
+    int32_t AddRef() override { return ++m_refs; }
+    int32_t Release() override {
+        const int32_t before = m_refs--;
+        if (before == 1) delete this;
+        return before;
+    }
+    int Attach(intptr_t) override { return 0; }
+    int Detach() override { return ZEVO_NO_SOCKET; }
+    void SetOwner(IZevoDispatchStream* owner) override { m_owner = owner; }
+    int GetChannelCount() override { return 2; }
+    int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
+    void Close() override { ++m_record->closes; }
+    int IsActive(int, uint32_t) override { return 1; }
+    int SetRingBuffer(int, int) override { return 0; }
+    int Read(int, void*, int) override { return -1; }
+    int Write(int, const void*, int) override { return -1; }
+    void Post(int direction, int phase) override { m_owner->QueueEvent(this, direction, phase); }
+    int Poll(int direction, int phase) override {
+        if (direction != ZEVO_DIR_RECEIVE) return 0;
+        std::lock_guard<std::mutex> lock(m_record->mutex);
+        m_record->polls.push_back({direction, phase});
+        m_record->pollTimes.push_back(Clock::now());
+        return m_nextPoll < m_polls.size() ? m_polls[m_nextPoll++] : 0;
+    }
+    int OnComplete(int, int, int) override { return m_nextAnswer < m_answers.size() ? m_answers[m_nextAnswer++] : -1; }
+    void AddTraffic(int, int) override {}
+    int GetRate(int) override { return 0; }
+    int GetPollInterval(int, int) override { return 30; }
+
+private:
+    ~ScriptedStream() override { m_record->destroyed = true; }
+
+    std::shared_ptr<Record> m_record;
+    std::atomic<int32_t> m_refs{1};
+    IZevoDispatchStream* m_owner = nullptr;
+    std::vector<int> m_polls;
+    std::vector<int> m_answers;
+    size_t m_nextPoll = 0;
+    size_t m_nextAnswer = 0;
+};
+
+long long Ms(Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+}  // namespace
+
+TEST(Dispatcher, AnswersDecideTheNextStep) {
+    IZevoNet* net = ZCreateCUNet();
+    IZevoDispatchStream* dispatcher = net->GetDispatcher();
+    auto record = std::make_shared<ScriptedStream::Record>();
+    // Fill step done twice (answer 0 repeats it), then 1 moves to deliver, whose -1 closes.
+    auto* stream = new ScriptedStream(record, {5, 7, 9}, {0, 1, -1});
+    ASSERT_EQ(dispatcher->AddStream(stream), 0);
+    ASSERT_TRUE(WaitUntil([&] { return record->closes.load() > 0; }));
+    {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        ASSERT_GE(record->polls.size(), 3u);
+        EXPECT_EQ(record->polls[0].phase, 1);
+        EXPECT_EQ(record->polls[1].phase, 1);
+        EXPECT_EQ(record->polls[2].phase, 0);
+    }
+    dispatcher->RemoveStream(stream);
+    stream->Release();
+    // The queued steps of the send direction still hold the stream; it goes
+    // when the dispatcher does.
+    dispatcher->Release();
+    net->Release();
+    EXPECT_TRUE(record->destroyed.load());
+}
+
+TEST(Dispatcher, AnIdleStepIsPolledAtOnceThenAfterAnIntervalThenEveryQuarter) {
+    IZevoNet* net = ZCreateCUNet();
+    IZevoDispatchStream* dispatcher = net->GetDispatcher();
+    auto record = std::make_shared<ScriptedStream::Record>();
+    auto* stream = new ScriptedStream(record, {}, {});
+    ASSERT_EQ(dispatcher->AddStream(stream), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        return record->pollTimes.size() >= 6;
+    }));
+    std::vector<Clock::time_point> times;
+    {
+        std::lock_guard<std::mutex> lock(record->mutex);
+        times = record->pollTimes;
+    }
+    EXPECT_GE(Ms(times[1] - times[0]), 29);
+    long long quarterGaps = 0;
+    for (size_t i = 2; i < 6; ++i) {
+        EXPECT_GE(Ms(times[i] - times[i - 1]), 7);
+        quarterGaps += Ms(times[i] - times[i - 1]);
+    }
+    EXPECT_LT(quarterGaps / 4, 29);  // much closer together than the first wait
+    dispatcher->RemoveStream(stream);
+    stream->Release();
+    dispatcher->Release();
+    net->Release();
+}
+
+TEST(Dispatcher, ComesBackAfterEveryHolderReleasedIt) {
+    EXPECT_EQ(CDispatchStream::ThreadsPerPool() % 4, 0);
+    for (int round = 0; round < 2; ++round) {
+        IZevoNet* net = ZCreateCUNet();
+        IZevoDispatchStream* dispatcher = net->GetDispatcher();
+        IZevoDispatchStream* again = net->GetDispatcher();
+        EXPECT_EQ(dispatcher, again);
+        again->Release();
+        EXPECT_EQ(dispatcher->AddStream(nullptr), -1);
+        EXPECT_EQ(dispatcher->RemoveStream(nullptr), -1);
+        EXPECT_EQ(dispatcher->Reserved4(), -1);
+        auto record = std::make_shared<ScriptedStream::Record>();
+        auto* stream = new ScriptedStream(record, {1, 1}, {1, -1});
+        ASSERT_EQ(dispatcher->AddStream(stream), 0);
+        EXPECT_TRUE(WaitUntil([&] { return record->closes.load() > 0; }));
+        dispatcher->RemoveStream(stream);
+        stream->Release();
+        dispatcher->Release();
+        net->Release();
+    }
+}

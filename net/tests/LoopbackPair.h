@@ -1,0 +1,31 @@
+#pragma once
+// Connected TCP sockets on 127.0.0.1 (on a port the system picks), and small
+// blocking helpers for the plain peer side of a test.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct LoopbackPair {
+    int client = -1;  // the side a test hands to a stream
+    int server = -1;  // the plain peer
+};
+
+// Both sockets blocking; fails the test when the pair cannot be made.
+LoopbackPair MakeLoopbackPair();
+// A listening socket on 127.0.0.1 and its port.
+int ListenLoopback(int& port);
+
+bool SendAll(int socket, const void* data, size_t length);
+bool ReceiveExactly(int socket, void* buffer, size_t length, int timeoutMs = 10000);
+// Bytes until the peer closes (or the time-out passes); `closed` tells which.
+std::string ReceiveUntilClosed(int socket, bool& closed, int timeoutMs = 10000);
+void CloseQuietly(int& socket);
+
+// Waits (polling every millisecond) until the condition holds or the time-out passes.
+template <class Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 10000);
+
+// A byte pattern that shows any lost, doubled or reordered byte.
+uint8_t PatternByte(size_t index);
+
+#include "net/tests/LoopbackPair.inl"
