@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/LogWrite.h"
+#include "net/CCommandStream.h"
+#include "net/tests/LoopbackPair.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+std::string Frame(uint32_t sequence, const std::string& body, uint32_t length) {
+    std::string frame(kCommandFrameHeaderSize, '\0');
+    EncodeCommandFrameHeader(reinterpret_cast<uint8_t*>(&frame[0]), sequence, length);
+    return frame + body;
+}
+std::string Frame(uint32_t sequence, const std::string& body) {
+    return Frame(sequence, body, static_cast<uint32_t>(body.size()));
+}
+
+// A message document whose body is exactly `size` bytes.
+std::string MessageOfSize(const char* type, size_t size) {
+    const std::string head = std::string("<message type=\"") + type + "\"><d>";
+    const std::string tail = "</d></message>";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+std::string ReadLog() {
+    std::ifstream in(LogFilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CommandStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string base = std::string(ZEVO_ARTIFACT_DIR) + "/CommandStreamTest/";
+        std::filesystem::create_directories(base + "log");
+        LogSetBaseDir(base);
+        LogSetModuleName(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove(LogFilePath());
+
+        m_net = ZCreateCUNet();
+        m_dispatcher = m_net->GetDispatcher();
+        m_parser.reset(ZevoCreateParser());
+        m_pair = MakeLoopbackPair();
+        const int noDelay = 1;
+        setsockopt(m_pair.server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        m_stream = new CCommandStream(m_pair.client, m_net, m_dispatcher);
+        ASSERT_FALSE(m_stream->IsClosed());
+        ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);
+    }
+    void TearDown() override {
+        m_dispatcher->RemoveStream(m_stream);
+        m_stream->Release();
+        m_dispatcher->Release();
+        m_net->Release();
+        CloseQuietly(m_pair.server);
+    }
+
+    size_t ReceivedCount() {
+        std::lock_guard<std::recursive_timed_mutex> lock(m_stream->ListMutex(CCommandStream::kReceivedList));
+        return m_stream->ReceivedList().size();
+    }
+    // Takes the oldest received message, waiting for it.
+    CommandMessageEntry TakeNext() {
+        EXPECT_TRUE(WaitUntil([&] { return ReceivedCount() > 0; }));
+        return m_stream->TakeReceived([](const CommandMessageEntry&) { return true; });
+    }
+    std::string TypeOf(const CommandMessageEntry& entry) {
+        if (entry.document == nullptr) return "(none)";
+        IZXmlElement* root = entry.document->FirstChildElement("message");
+        const char* type = root ? root->GetAttribute("type") : nullptr;
+        return type ? type : "(no type)";
+    }
+    std::string PrintOf(IZXmlDocument* document) {
+        std::string text(static_cast<size_t>(document->Print(nullptr, 0)), '\0');
+        document->Print(&text[0], static_cast<int>(text.size()));
+        return text;
+    }
+    ZXmlPtr<IZXmlDocument> Parse(const std::string& text) {
+        ZXmlPtr<IZXmlDocument> document(m_parser->CreateDocument());
+        EXPECT_EQ(document->Parse(text.c_str()), 0);
+        return document;
+    }
+    // The stream has dropped the peer: closed, and the log names the peer and the offset.
+    void ExpectDropped(const std::string& offsetText) {
+        EXPECT_TRUE(WaitUntil([&] { return m_stream->IsActive(ZEVO_DIR_RECEIVE, 60000) == 0; }));
+        EXPECT_TRUE(m_stream->IsClosed());
+        const std::string log = ReadLog();
+        EXPECT_NE(log.find(m_stream->PeerName()), std::string::npos) << log;
+        EXPECT_NE(log.find("at byte " + offsetText), std::string::npos) << log;
+        EXPECT_NE(m_stream->PeerName().find("127.0.0.1:"), std::string::npos);
+    }
+
+    IZevoNet* m_net = nullptr;
+    IZevoDispatchStream* m_dispatcher = nullptr;
+    ZXmlPtr<IZXmlParser> m_parser;
+    CCommandStream* m_stream = nullptr;
+    LoopbackPair m_pair;
+};
+}  // namespace
+
+TEST_F(CommandStreamTest, FramesSplitAtEveryByteBoundaryArriveWholeAndInOrder) {
+    const std::string bytes = Frame(1, "<message type=\"A\"/>") + Frame(2, "<message type=\"B\"/>");
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), cut));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(SendAll(m_pair.server, bytes.data() + cut, bytes.size() - cut));
+        const CommandMessageEntry first = TakeNext();
+        const CommandMessageEntry second = TakeNext();
+        ASSERT_EQ(TypeOf(first), "A") << "cut at " << cut;
+        EXPECT_EQ(first.sequence, 1u);
+        ASSERT_EQ(TypeOf(second), "B") << "cut at " << cut;
+        EXPECT_EQ(second.sequence, 2u);
+    }
+}
+
+TEST_F(CommandStreamTest, TwoFramesInOneReadAndBodiesAtTheBufferSize) {
+    const std::string exact = MessageOfSize("Exact", 1024);
+    const std::string bytes = Frame(7, exact) + Frame(8, "<message type=\"Short\"/>");
+    ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size()));
+    const CommandMessageEntry first = TakeNext();
+    const CommandMessageEntry second = TakeNext();
+    EXPECT_EQ(TypeOf(first), "Exact");
+    EXPECT_EQ(first.sequence, 7u);
+    EXPECT_EQ(TypeOf(second), "Short");
+    EXPECT_EQ(PrintOf(first.document.get()), PrintOf(Parse(exact).get()));
+}
+
+TEST_F(CommandStreamTest, ADocumentOf5000BytesGoesOutInOneFrame) {
+    // Grow the text until the printed document is exactly 5000 bytes.
+    size_t filler = 4000;
+    std::string text;
+    for (int round = 0; round < 3; ++round) {
+        text = "<message type=\"Big\"><d>" + std::string(filler, 'y') + "</d></message>";
+        filler += 5000 - static_cast<size_t>(Parse(text)->Print(nullptr, 0));
+    }
+    ZXmlPtr<IZXmlDocument> document = Parse(text);
+    const std::string printed = PrintOf(document.get());
+    ASSERT_EQ(printed.size(), 5000u);
+    m_stream->QueueSend(42, std::move(document));
+
+    uint8_t header[kCommandFrameHeaderSize];
+    ASSERT_TRUE(ReceiveExactly(m_pair.server, header, sizeof header));
+    const CommandFrameHeader decoded = DecodeCommandFrameHeader(header);
+    EXPECT_EQ(decoded.magic, kCommandFrameMagic);
+    EXPECT_EQ(decoded.sequence, 42u);
+    EXPECT_EQ(decoded.length, 5000u);
+    EXPECT_EQ(decoded.reserved, 0u);
+    std::string body(5000, '\0');
+    ASSERT_TRUE(ReceiveExactly(m_pair.server, &body[0], body.size()));
+    EXPECT_EQ(body, printed);
+}
+
+TEST_F(CommandStreamTest, ABodyOfExactly16MiBIsAccepted) {
+    const std::string largest = MessageOfSize("Largest", kCommandFrameMaxBody);
+    const std::string bytes = Frame(3, largest);
+    std::thread peer([&] { EXPECT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size())); });
+    const CommandMessageEntry entry = TakeNext();
+    peer.join();
+    EXPECT_EQ(TypeOf(entry), "Largest");
+    EXPECT_FALSE(m_stream->IsClosed());
+}
+
+TEST_F(CommandStreamTest, OneByteMoreThan16MiBDropsThePeer) {
+    const std::string bytes = Frame(1, "<message type=\"Ok\"/>") + Frame(2, "<x/>", kCommandFrameMaxBody + 1);
+    ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size()));
+    EXPECT_EQ(TypeOf(TakeNext()), "Ok");
+    ExpectDropped("36");
+}
+
+TEST_F(CommandStreamTest, BadHeadersAndBodiesDropThePeer) {
+    const struct {
+        const char* name;
+        std::string secondFrame;
+    } cases[] = {
+        {"bad magic", "TAV-" + Frame(2, "<message type=\"B\"/>").substr(4)},
+        {"length 0", Frame(2, "", 0)},
+        {"not XML", Frame(2, "<message type=\"B\">")},
+        {"zero byte inside", Frame(2, std::string("<message type=\"B\"/>\0<x/>", 24))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string bytes = Frame(1, "<message type=\"Ok\"/>") + c.secondFrame;
+        ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size()));
+        EXPECT_EQ(TypeOf(TakeNext()), "Ok");
+        ExpectDropped("36");
+        EXPECT_EQ(ReceivedCount(), 0u);
+    }
+}
+
+TEST_F(CommandStreamTest, TrailingZeroBytesInTheBodyAreAccepted) {
+    const std::string bytes = Frame(5, std::string("<message type=\"Padded\"/>\0\0", 26));
+    ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size()));
+    EXPECT_EQ(TypeOf(TakeNext()), "Padded");
+}
+
+TEST_F(CommandStreamTest, APeerThatClosesMidFrameDeliversNothing) {
+    const std::string bytes = Frame(1, "<message type=\"Cut\"/>");
+    ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size() - 5));
+    CloseQuietly(m_pair.server);
+    EXPECT_TRUE(WaitUntil([&] { return m_stream->IsActive(ZEVO_DIR_RECEIVE, 60000) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReceivedCount(), 0u);
+}
+
+TEST_F(CommandStreamTest, APeerThatStopsReadingLosesNothingWhenItResumes) {
+    constexpr int kMessages = 200;
+    for (int i = 1; i <= kMessages; ++i) {
+        m_stream->QueueSend(static_cast<uint32_t>(i), Parse(MessageOfSize(std::to_string(i).c_str(), 20000)));
+    }
+    // 4 MB queued, more than the socket buffers and the 512 KiB ring take:
+    // with the peer not reading, sending stalls with messages still queued.
+    size_t queued = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::recursive_timed_mutex> lock(m_stream->ListMutex(CCommandStream::kSendList));
+        const size_t now = m_stream->SendList().size();
+        const bool stalled = now == queued;
+        queued = now;
+        return stalled;
+    }));
+    EXPECT_GT(queued, 0u);
+    for (int i = 1; i <= kMessages; ++i) {
+        uint8_t header[kCommandFrameHeaderSize];
+        ASSERT_TRUE(ReceiveExactly(m_pair.server, header, sizeof header));
+        const CommandFrameHeader decoded = DecodeCommandFrameHeader(header);
+        ASSERT_EQ(decoded.magic, kCommandFrameMagic);
+        ASSERT_EQ(decoded.sequence, static_cast<uint32_t>(i));
+        std::string body(decoded.length, '\0');
+        ASSERT_TRUE(ReceiveExactly(m_pair.server, &body[0], body.size()));
+        ASSERT_NE(body.find("type=\"" + std::to_string(i) + "\""), std::string::npos);
+    }
+}
