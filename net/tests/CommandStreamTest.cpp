@@ -55,6 +55,11 @@ protected:
         m_pair = MakeLoopbackPair();
         const int noDelay = 1;
         setsockopt(m_pair.server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        // The buffers a connection of the command channel has (and no kernel auto-tuning).
+        IZevoSocket* sockets = m_net->CreateSocket();
+        sockets->SetBufferSizes(m_pair.client, 0x10000, 0x10000);
+        sockets->SetBufferSizes(m_pair.server, 0x10000, 0x10000);
+        sockets->Release();
         m_stream = new CCommandStream(m_pair.client, m_net, m_dispatcher);
         ASSERT_FALSE(m_stream->IsClosed());
         ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);

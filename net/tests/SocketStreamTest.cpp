@@ -56,6 +56,11 @@ protected:
         m_net = ZCreateCUNet();
         m_dispatcher = m_net->GetDispatcher();
         m_pair = MakeLoopbackPair();
+        // The buffers Connect gives a connection (and no kernel auto-tuning).
+        IZevoSocket* sockets = m_net->CreateSocket();
+        sockets->SetBufferSizes(m_pair.client, 0x10000, 0x10000);
+        sockets->SetBufferSizes(m_pair.server, 0x10000, 0x10000);
+        sockets->Release();
         m_stream = m_net->CreateTcpStream();
         ASSERT_EQ(m_stream->Attach(m_pair.client), 0);
         ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);
