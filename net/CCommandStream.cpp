@@ -40,7 +40,6 @@ CCommandStream::CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* d
       m_parser(ZevoCreateParser()),
       m_peerName(PeerNameOf(socket)),
       m_output(kInitialOutputBuffer, 0) {
-    if (m_dispatcher != nullptr) m_dispatcher->AddRef();
     if (net != nullptr) m_socketStream = net->CreateTcpStream();
     if (m_socketStream == nullptr || m_dispatcher == nullptr || m_parser == nullptr ||
         m_socketStream->Attach(socket) != 0 || m_dispatcher->AddStream(m_socketStream) != 0) {
@@ -56,7 +55,6 @@ CCommandStream::~CCommandStream() {
         if (m_dispatcher != nullptr) m_dispatcher->RemoveStream(m_socketStream);
         m_socketStream->Release();
     }
-    if (m_dispatcher != nullptr) m_dispatcher->Release();
 }
 
 int32_t CCommandStream::AddRef() {

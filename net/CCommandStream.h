@@ -33,6 +33,9 @@ public:
     // dispatcher drive it; the caller then registers this stream itself
     // (dispatcher->AddStream). Starts with one reference. When the socket
     // stream cannot be set up the stream starts closed.
+    // The dispatcher is the caller's: keep a reference on it until this
+    // stream is released (streams the dispatcher still holds when it ends are
+    // released by it).
     CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, IClock& clock = SystemClock());
 
     int32_t AddRef() override;
@@ -83,7 +86,7 @@ private:
 
     IClock& m_clock;
     std::atomic<int32_t> m_refs{1};
-    IZevoDispatchStream* m_dispatcher = nullptr;  // with a reference of ours
+    IZevoDispatchStream* m_dispatcher = nullptr;  // the caller's
     IZevoStream* m_socketStream = nullptr;        // with a reference of ours
     ZXmlPtr<IZXmlParser> m_parser;
     std::string m_peerName;

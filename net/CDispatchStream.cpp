@@ -67,13 +67,35 @@ CDispatchStream::~CDispatchStream() {
     for (auto* pool : {&m_socketThreads, &m_completionThreads, &m_pollThreads}) {
         for (auto& thread : *pool) thread.join();
     }
-    for (auto& [id, step] : m_armed) {
+    // Releasing a stream may end it, and its destructor may call back here:
+    // the lists are taken out first, and nothing new is queued while stopping.
+    std::unordered_map<uint64_t, ArmedStep> armed;
+    std::vector<PollEntry> queue;
+    std::deque<Completion> list;
+    std::set<IZevoStream*> streams;
+    {
+        std::lock_guard<std::mutex> lock(m_armedMutex);
+        armed.swap(m_armed);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        queue.swap(m_queue);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        list.swap(m_list);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        streams.swap(m_streams);
+    }
+    for (auto& [id, step] : armed) {
         step.context->stream->Release();
         FreeIoContext(step.context);
     }
-    for (auto& entry : m_queue) entry.stream->Release();
-    for (auto& entry : m_list) entry.stream->Release();
-    for (auto* stream : m_streams) stream->Release();
+    for (auto& entry : queue) entry.stream->Release();
+    for (auto& entry : list) entry.stream->Release();
+    for (auto* stream : streams) stream->Release();
     if (m_epoll >= 0) ::close(m_epoll);
     if (m_wakeEvent >= 0) ::close(m_wakeEvent);
 }
@@ -109,6 +131,7 @@ void CDispatchStream::StartPolledPools() {
 
 int CDispatchStream::AddStream(IZevoStream* stream) {
     if (stream == nullptr) return -1;
+    if (m_stopping.load()) return -3;
     for (int direction = 0; direction < 2; ++direction) {
         for (int phase = 0; phase < 2; ++phase) {
             if (stream->GetHandle(direction, phase) == ZEVO_NO_SOCKET) {
@@ -143,7 +166,7 @@ int CDispatchStream::RemoveStream(IZevoStream* stream) {
 }
 
 int CDispatchStream::QueueEvent(IZevoStream* stream, int direction, int phase) {
-    if (stream == nullptr) return -1;
+    if (stream == nullptr || m_stopping.load()) return -1;
     StartPolledPools();
     stream->AddRef();
     std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -153,7 +176,7 @@ int CDispatchStream::QueueEvent(IZevoStream* stream, int direction, int phase) {
 }
 
 int CDispatchStream::PostCompletion(IZevoStream* stream, int direction, int phase, int bytes) {
-    if (stream == nullptr) return -1;
+    if (stream == nullptr || m_stopping.load()) return -1;
     StartPolledPools();
     stream->AddRef();
     std::lock_guard<std::mutex> lock(m_listMutex);
@@ -183,7 +206,7 @@ int CDispatchStream::Arm(const ArmedStep& step) {
 }
 
 int CDispatchStream::WaitForSocket(IZevoStream* stream, ISocketTransfer* transfer, int direction, int phase) {
-    if (stream == nullptr || transfer == nullptr || !StartSocketPool()) return -1;
+    if (stream == nullptr || transfer == nullptr || m_stopping.load() || !StartSocketPool()) return -1;
     const int descriptor = transfer->StepDescriptor(direction);
     if (descriptor < 0) return -1;
     ZevoIoContext* context = AllocIoContext();
