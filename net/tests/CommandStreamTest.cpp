@@ -49,28 +49,18 @@ protected:
         LogSetModuleName(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove(LogFilePath());
 
-        m_net = ZCreateCUNet();
-        m_dispatcher = m_net->GetDispatcher();
+        m_transport.Open();
+        m_net = m_transport.net;
+        m_dispatcher = m_transport.dispatcher;
+        m_pair = m_transport.pair;
         m_parser.reset(ZevoCreateParser());
-        m_pair = MakeLoopbackPair();
         const int noDelay = 1;
         setsockopt(m_pair.server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-        // The buffers a connection of the command channel has (and no kernel auto-tuning).
-        IZevoSocket* sockets = m_net->CreateSocket();
-        sockets->SetBufferSizes(m_pair.client, 0x10000, 0x10000);
-        sockets->SetBufferSizes(m_pair.server, 0x10000, 0x10000);
-        sockets->Release();
         m_stream = new CCommandStream(m_pair.client, m_net, m_dispatcher);
         ASSERT_FALSE(m_stream->IsClosed());
         ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);
     }
-    void TearDown() override {
-        m_dispatcher->RemoveStream(m_stream);
-        m_stream->Release();
-        m_dispatcher->Release();
-        m_net->Release();
-        CloseQuietly(m_pair.server);
-    }
+    void TearDown() override { m_transport.Close(m_stream); }
 
     size_t ReceivedCount() {
         std::lock_guard<std::recursive_timed_mutex> lock(m_stream->ListMutex(CCommandStream::kReceivedList));
@@ -107,6 +97,7 @@ protected:
         EXPECT_NE(m_stream->PeerName().find("127.0.0.1:"), std::string::npos);
     }
 
+    LoopbackTransport m_transport;
     IZevoNet* m_net = nullptr;
     IZevoDispatchStream* m_dispatcher = nullptr;
     ZXmlPtr<IZXmlParser> m_parser;
@@ -215,7 +206,7 @@ TEST_F(CommandStreamTest, TrailingZeroBytesInTheBodyAreAccepted) {
 TEST_F(CommandStreamTest, APeerThatClosesMidFrameDeliversNothing) {
     const std::string bytes = Frame(1, "<message type=\"Cut\"/>");
     ASSERT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size() - 5));
-    CloseQuietly(m_pair.server);
+    CloseQuietly(m_transport.pair.server);
     EXPECT_TRUE(WaitUntil([&] { return m_stream->IsActive(ZEVO_DIR_RECEIVE, 60000) == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ReceivedCount(), 0u);

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "net/ZevoNet.h"
+
 int ListenLoopback(int& port) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -87,4 +89,24 @@ void CloseQuietly(int& socket) {
 
 uint8_t PatternByte(size_t index) {
     return static_cast<uint8_t>((index * 7 + index / 251) & 0xFF);
+}
+
+void LoopbackTransport::Open() {
+    net = ZCreateCUNet();
+    dispatcher = net->GetDispatcher();
+    pair = MakeLoopbackPair();
+    IZevoSocket* sockets = net->CreateSocket();
+    sockets->SetBufferSizes(pair.client, 0x10000, 0x10000);
+    sockets->SetBufferSizes(pair.server, 0x10000, 0x10000);
+    sockets->Release();
+}
+
+void LoopbackTransport::Close(IZevoStream* stream) {
+    if (stream != nullptr) {
+        dispatcher->RemoveStream(stream);
+        stream->Release();
+    }
+    dispatcher->Release();
+    net->Release();
+    CloseQuietly(pair.server);
 }

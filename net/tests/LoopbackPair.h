@@ -12,6 +12,22 @@ struct LoopbackPair {
 
 // Both sockets blocking; fails the test when the pair cannot be made.
 LoopbackPair MakeLoopbackPair();
+
+class IZevoNet;
+class IZevoDispatchStream;
+class IZevoStream;
+
+// The transport factory, its dispatcher and a loopback connection whose
+// buffers are those Connect gives a connection (no kernel auto-tuning).
+struct LoopbackTransport {
+    IZevoNet* net = nullptr;
+    IZevoDispatchStream* dispatcher = nullptr;
+    LoopbackPair pair;
+
+    void Open();
+    // Removes the stream from the dispatcher, releases it and everything Open took.
+    void Close(IZevoStream* stream);
+};
 // A listening socket on 127.0.0.1 and its port.
 int ListenLoopback(int& port);
 

@@ -53,30 +53,17 @@ std::vector<uint8_t> ReadFromRing(IZevoStream* stream, size_t count) {
 class TcpStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_net = ZCreateCUNet();
-        m_dispatcher = m_net->GetDispatcher();
-        m_pair = MakeLoopbackPair();
-        // The buffers Connect gives a connection (and no kernel auto-tuning).
-        IZevoSocket* sockets = m_net->CreateSocket();
-        sockets->SetBufferSizes(m_pair.client, 0x10000, 0x10000);
-        sockets->SetBufferSizes(m_pair.server, 0x10000, 0x10000);
-        sockets->Release();
-        m_stream = m_net->CreateTcpStream();
+        m_transport.Open();
+        m_pair = m_transport.pair;
+        m_stream = m_transport.net->CreateTcpStream();
         ASSERT_EQ(m_stream->Attach(m_pair.client), 0);
-        ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);
+        ASSERT_EQ(m_transport.dispatcher->AddStream(m_stream), 0);
     }
-    void TearDown() override {
-        m_dispatcher->RemoveStream(m_stream);
-        m_stream->Release();
-        m_dispatcher->Release();
-        m_net->Release();
-        CloseQuietly(m_pair.server);
-    }
+    void TearDown() override { m_transport.Close(m_stream); }
 
-    IZevoNet* m_net = nullptr;
-    IZevoDispatchStream* m_dispatcher = nullptr;
-    IZevoStream* m_stream = nullptr;
+    LoopbackTransport m_transport;
     LoopbackPair m_pair;
+    IZevoStream* m_stream = nullptr;
 };
 }  // namespace
 
@@ -136,7 +123,7 @@ TEST_F(TcpStreamTest, CloseSendsWhatTheSendRingHoldsThenClosesTheConnection) {
 
 TEST_F(TcpStreamTest, PeerCloseFailsTheReceiveDirectionAfterItsLastBytes) {
     ASSERT_TRUE(SendAll(m_pair.server, "tail", 4));
-    CloseQuietly(m_pair.server);
+    CloseQuietly(m_transport.pair.server);
     ASSERT_TRUE(WaitUntil([&] { return m_stream->IsActive(ZEVO_DIR_RECEIVE, 60000) == 0; }));
     const std::vector<uint8_t> tail = ReadFromRing(m_stream, 4);
     EXPECT_EQ(std::string(tail.begin(), tail.end()), "tail");
