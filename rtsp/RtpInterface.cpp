@@ -68,6 +68,7 @@ bool RtpInterface::HandleRead(uint8_t* buffer, unsigned bufferMaxSize, unsigned&
         std::memcpy(buffer, packet.data(), count);
         bytesRead = static_cast<unsigned>(count);
         fromAddress = sockaddr_in{};
+        m_queuedBytes -= packet.size();
         m_queue.pop_front();
         return true;
     }
@@ -105,11 +106,12 @@ void RtpInterface::SetInterleavedChannel(const std::shared_ptr<InterleavedChanne
 }
 
 void RtpInterface::DeliverTcpPacket(const uint8_t* data, size_t size) {
-    if (m_queue.size() >= kMaxQueuedPackets) {
+    if (m_queue.size() >= kMaxQueuedPackets || m_queuedBytes + size > kMaxQueuedBytes) {
         ++m_droppedPackets;
         return;
     }
     m_queue.emplace_back(data, data + size);
+    m_queuedBytes += size;
     if (m_readHandler) {
         std::function<void()> handler = m_readHandler;
         handler();

@@ -18,8 +18,9 @@ namespace rtsp {
 
 class RtpInterface {
 public:
-    // Packets waiting for the reader over TCP; more are dropped (and counted).
+    // Packets (and their bytes) waiting for the reader over TCP; more are dropped (and counted).
     static constexpr size_t kMaxQueuedPackets = 256;
+    static constexpr size_t kMaxQueuedBytes = 2 * 1024 * 1024;
 
     // `udpSocket` (may be null) belongs to the caller and outlives the interface.
     RtpInterface(UsageEnvironment& env, UdpSocket* udpSocket);
@@ -69,6 +70,7 @@ private:
     std::weak_ptr<InterleavedChannels> m_channels;
 
     std::deque<std::vector<uint8_t>> m_queue;  // TCP packets waiting for HandleRead
+    size_t m_queuedBytes = 0;
     uint64_t m_droppedPackets = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -161,6 +161,11 @@ std::string RtspClient::BuildRequestText(const Request& request) {
 }
 
 unsigned RtspClient::SendRequest(Request request) {
+    if (m_pending.size() >= kMaxPendingRequests) {
+        m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: " +
+                           std::to_string(m_pending.size()) + " requests wait for an answer");
+        return 0;
+    }
     if (m_output.size() > kMaxOutputBytes) {
         m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: the connection does not drain");
         return 0;

@@ -76,6 +76,8 @@ public:
     static constexpr size_t kInputBufferSize = 96 * 1024;
     static constexpr size_t kMaxOutputBytes = 256 * 1024;
     static constexpr size_t kMaxSessionIdLength = 256;
+    // Requests waiting for an answer; more are refused (a server that never answers).
+    static constexpr size_t kMaxPendingRequests = 64;
 
 private:
     struct Request {

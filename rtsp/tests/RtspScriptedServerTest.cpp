@@ -265,3 +265,52 @@ TEST(RtpInterface, ReadsFramesFromABackConnectConnection) {
 
 }  // namespace
 }  // namespace rtsp
+
+namespace rtsp {
+namespace {
+
+TEST(RtspClientScripted, RefusesRequestsBeyondItsCapWhileNothingIsAnswered) {
+    ScriptedRtspServer server({"SILENT"});
+    LoopHarness loop;
+    auto client = RtspClient::CreateNew(loop.env, server.Url());
+    for (size_t i = 0; i < RtspClient::kMaxPendingRequests; ++i) EXPECT_NE(client->SendOptionsCommand(nullptr), 0u);
+    EXPECT_EQ(client->SendOptionsCommand(nullptr), 0u);
+    EXPECT_NE(std::string(loop.env.GetResultMsg()).find("requests wait for an answer"), std::string::npos);
+}
+
+TEST(RtpInterface, KeepsABoundedQueueOfTcpPackets) {
+    LoopHarness loop;
+    RtpInterface rtp(loop.env, nullptr);
+    auto channels = std::make_shared<InterleavedChannels>();
+    rtp.SetInterleavedChannel(channels, 4);
+    ASSERT_EQ(channels->Find(4), &rtp);
+    std::vector<uint8_t> packet(100);
+    for (size_t i = 0; i < RtpInterface::kMaxQueuedPackets + 10; ++i) {
+        packet[0] = static_cast<uint8_t>(i);
+        rtp.DeliverTcpPacket(packet.data(), packet.size());
+    }
+    EXPECT_EQ(rtp.DroppedPackets(), 10u);
+    std::vector<uint8_t> big(60000);
+    rtp.DeliverTcpPacket(big.data(), big.size());  // the queue is full: dropped as well
+    EXPECT_EQ(rtp.DroppedPackets(), 11u);
+    uint8_t buffer[50];
+    unsigned bytesRead = 0;
+    sockaddr_in from{};
+    bool incomplete = true;
+    ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
+    EXPECT_EQ(bytesRead, 50u);  // cut to the reader's buffer
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_FALSE(incomplete);
+    for (size_t i = 1; i < RtpInterface::kMaxQueuedPackets; ++i) ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
+    ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
+    EXPECT_EQ(bytesRead, 0u);  // empty
+    // Either side may go first: an interface gone leaves no stale receiver behind.
+    {
+        RtpInterface other(loop.env, nullptr);
+        other.SetInterleavedChannel(channels, 6);
+    }
+    EXPECT_EQ(channels->Find(6), nullptr);
+}
+
+}  // namespace
+}  // namespace rtsp
