@@ -39,9 +39,8 @@ QSize PageSize(const QWidget* page)
 } // namespace
 
 CZCustomSheet::CZCustomSheet(const std::wstring& title, int templateId, QWidget* parent, int firstPageId)
-    : CZSheetBase(title, parent),
+    : CZSheetBase(title, templateId, parent),
       m_title(QString::fromStdWString(title)),
-      m_templateId(templateId),
       m_currentPageId(firstPageId)
 {
 }
@@ -88,11 +87,11 @@ QRect CZCustomSheet::ClientArea() const
                  QPoint(width() - m_skin.borderRight.width() - 1, height() - m_skin.borderBottom.height() - 1));
 }
 
-BOOL CZCustomSheet::OnInitDialog()
+bool CZCustomSheet::OnInitDialog()
 {
-    if (m_initialised)
-        return TRUE;
-    m_initialised = true;
+    if (m_built)
+        return true;
+    m_built = true;
     for (int i = 0; i < 3; ++i)
         m_buttons[i] = AddSheetButton(ID_CUSTOMSHEET_BUTTON1 + i, m_buttonTexts[i]);
     m_close = new CImgButton(12, this);
@@ -119,7 +118,7 @@ BOOL CZCustomSheet::OnInitDialog()
     // The shown page's row is the highlighted one.
     m_pageList->SetHighlightRow(m_currentPageId);
     LayoutButtons();
-    return TRUE;
+    return true;
 }
 
 BOOL CZCustomSheet::SetActivePage(int pageId, BOOL first)

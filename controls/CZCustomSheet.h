@@ -38,9 +38,9 @@ public:
     BOOL SetActivePage(int pageId, BOOL first);
     CZCustomPage* GetActivePage() const;
     int GetActivePageId() const { return m_currentPageId; }
-    int GetTemplateId() const { return m_templateId; }
 
-    BOOL OnInitDialog() override;
+    // Builds the sheet; runs once, when the sheet is first shown (or called before).
+    bool OnInitDialog() override;
 
     QRect GetPageRect() const { return m_pageRect; }
     CImgButton* GetButton(int id) const;
@@ -62,7 +62,6 @@ private:
     CImgButton* m_close = nullptr;
     std::wstring m_buttonTexts[3];
     QString m_title;
-    int m_templateId;
     int m_currentPageId;
     std::map<int, CustomSheetPage> m_pages;
     QRect m_pageRect;

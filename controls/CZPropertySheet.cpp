@@ -34,7 +34,7 @@ QSize PageSize(const QWidget* page)
 
 CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstring& caption, QWidget* parent,
                                  BOOL notifyPages, int firstPage)
-    : CZSheetBase(caption, parent),
+    : CZSheetBase(caption, 0, parent),
       m_skinTitle(QString::fromStdWString(skinTitle)),
       m_currentPage(firstPage),
       m_notifyPages(notifyPages != FALSE)
@@ -89,11 +89,11 @@ QRect CZPropertySheet::GetCloseRect() const
     return QRect(width() - m_skin.close.width() - 3, 0, m_skin.close.width(), m_skin.close.height());
 }
 
-BOOL CZPropertySheet::OnInitDialog()
+bool CZPropertySheet::OnInitDialog()
 {
-    if (m_initialised)
-        return TRUE;
-    m_initialised = true;
+    if (m_built)
+        return true;
+    m_built = true;
     if (m_currentPage < 0 || m_currentPage >= GetPageCount())
         m_currentPage = 0;
 
@@ -135,7 +135,7 @@ BOOL CZPropertySheet::OnInitDialog()
         x += button->width() + 20;
     }
     ShowPage(m_currentPage);
-    return TRUE;
+    return true;
 }
 
 void CZPropertySheet::ShowPage(int index)

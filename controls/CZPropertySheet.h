@@ -35,7 +35,8 @@ public:
     // Shows the page with the index as a click on its row does.
     BOOL SetActivePage(int index);
 
-    BOOL OnInitDialog() override;
+    // Builds the sheet; runs once, when the sheet is first shown (or called before).
+    bool OnInitDialog() override;
 
     QRect GetPageRect() const;  // in the sheet's own coordinates
     CImgButton* GetButton(int id) const;

@@ -9,10 +9,10 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QCloseEvent>
 #include <QPainter>
 
-CZSheetBase::CZSheetBase(const std::wstring& caption, QWidget* parent) : QDialog(parent)
+CZSheetBase::CZSheetBase(const std::wstring& caption, int templateId, QWidget* parent)
+    : CZDialog(templateId, parent)
 {
     MakeFrameless(this);
     setWindowTitle(QString::fromStdWString(caption));
@@ -29,12 +29,6 @@ CZSheetBase::~CZSheetBase()
     }
 }
 
-int CZSheetBase::DoModal()
-{
-    OnInitDialog();
-    return exec();
-}
-
 void CZSheetBase::CloseSheet()
 {
     SendMessage(WindowHandle(this), WM_CLOSE, 0, 0);
@@ -49,11 +43,8 @@ LRESULT CZSheetBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (IsCloseCommand(LOWORD(wParam)))
             CloseSheet();
         return 0;
-    case WM_CLOSE:
-        close();
-        return 0;
     default:
-        return 0;
+        return CZDialog::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -88,9 +79,8 @@ void CZSheetBase::PaintPageDecor(QPainter& painter, const QRect& page, int iconR
     m_skin.PaintTitleBar(painter, bar, m_pageList->GetRowIcon(iconRow), m_currentTitle, missing);
 }
 
-void CZSheetBase::closeEvent(QCloseEvent* event)
+void CZSheetBase::OnCancel()
 {
     HidePages();
-    event->accept();
-    done(IDCANCEL);
+    CZDialog::OnCancel();
 }

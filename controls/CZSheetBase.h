@@ -5,25 +5,22 @@
 // drawing of the frames around page and list and of the page title bar.
 #include "common/WinTypes.h"
 #include "controls/CSheetSkin.h"
+#include "controls/CZDialog.h"
 #include "controls/SheetMessages.h"
-#include "platform/ui/MessageHandler.h"
-
-#include <QDialog>
 
 #include <string>
 
 class CImgButton;
 class CListCtrlSheet;
 
-class CZSheetBase : public QDialog, public IMessageHandler {
+class CZSheetBase : public CZDialog {
 public:
     ~CZSheetBase() override;
 
-    // Builds the sheet (done once by DoModal; tests and embedders may call it).
-    virtual BOOL OnInitDialog() = 0;
-    int DoModal();
-    // Sends WM_CLOSE to the sheet.
+    // Sends WM_CLOSE to the sheet, which ends it with IDCANCEL.
     void CloseSheet();
+    // Ends the sheet with IDCANCEL; the pages' windows go with it.
+    void OnCancel() override;
 
     CListCtrlSheet* GetPageList() const { return m_pageList; }
     const QString& GetCurrentPageTitle() const { return m_currentTitle; }
@@ -33,7 +30,7 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    explicit CZSheetBase(const std::wstring& caption, QWidget* parent);
+    CZSheetBase(const std::wstring& caption, int templateId, QWidget* parent);
 
     virtual LRESULT OnPageListSelect(LPARAM lParam) = 0;
     virtual bool IsCloseCommand(int id) const = 0;
@@ -48,10 +45,8 @@ protected:
     void PaintPageDecor(QPainter& painter, const QRect& page, int iconRow,
                         CSheetSkin::MissingTitleBar missing) const;
 
-    void closeEvent(QCloseEvent* event) override;
-
     CSheetSkin m_skin;
     CListCtrlSheet* m_pageList = nullptr;  // child of the sheet
     QString m_currentTitle;
-    bool m_initialised = false;
+    bool m_built = false;  // OnInitDialog has run
 };
