@@ -57,9 +57,11 @@ bool PictureSizeFromSprop(const std::string& spropParameterSets, ZStreamMediaInf
         std::vector<uint8_t> nal;
         if (item.empty() || !Base64DecodeText(item, nal) || nal.empty()) continue;
         if ((nal[0] & 0x1F) != 7) continue;
+        std::vector<uint8_t> annexB = {0, 0, 0, 1};
+        annexB.insert(annexB.end(), nal.begin(), nal.end());
         int width = 0;
         int height = 0;
-        if (!ParseH264SpsSize(nal.data(), nal.size(), &width, &height)) return false;
+        if (!ParseH264SpsSize(annexB.data(), static_cast<int>(annexB.size()), &width, &height)) return false;
         info.width = static_cast<uint16_t>(width);
         info.height = static_cast<uint16_t>(height);
         return true;
