@@ -11,6 +11,7 @@
 #include "stream/H264PayloadRules.h"
 #include "stream/RtpFrameAssembler.h"
 #include "stream/RtpFrameTarget.h"
+#include "stream/StreamHeader.h"
 
 namespace {
 class Target : public IRtpFrameTarget {
@@ -38,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t selector = data[0] % 5;
     if (selector == 3) {
+        std::string sdp(reinterpret_cast<const char*>(data + 1), size - 1);
+        std::vector<char> out(512);
+        ZStreamHeaderBuffer buffer{out.data(), static_cast<int32_t>(out.size())};
+        CopyDecodeHeader(sdp, buffer);
+        ZStreamMediaInfo info{};
+        PictureSizeFromSprop(sdp, info);
         return 0;
     }
     int32_t option = selector == 4 ? 0 : 1;
