@@ -1,8 +1,8 @@
 #include "stream/KolThread.h"
 
-#include <pthread.h>
-
 #include "stream/KsLog.h"
+#include "stream/ZUsageEnvironment.h"
+#include "stream/ZpuTaskScheduler.h"
 
 namespace {
 constexpr int32_t kIdleCode = -17;
@@ -11,43 +11,38 @@ constexpr int32_t kWakeUpFailed = -21;
 }  // namespace
 
 KolThread::KolThread(const char* name)
-    : name_(std::string(name).substr(0, 15)),
-      scheduler_(std::make_unique<rtsp::TaskScheduler>()),
-      env_(std::make_unique<rtsp::UsageEnvironment>(*scheduler_)) {}
+    : ZThread(name),
+      scheduler_(std::make_unique<ZpuTaskScheduler>()),
+      env_(ZUsageEnvironment::CreateNew(*scheduler_)) {}
 
 KolThread::~KolThread() { StopAndWait(); }
 
 bool KolThread::Start() {
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        return false;
-    }
+    if (!StartThread()) return false;
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return started_; });
     return true;
 }
 
-void KolThread::StopAndWait() {
-    if (!thread_.joinable()) return;
+void KolThread::Stop() {
     watch_ = true;
     if (wakeTrigger_) scheduler_->TriggerEvent(wakeTrigger_);
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();  // never waits for itself
-        return;
-    }
-    thread_.join();
 }
 
-void KolThread::Run() {
-    pthread_setname_np(pthread_self(), name_.c_str());
+void KolThread::StopAndWait() {
+    if (!Started()) return;
+    Stop();
+    JoinThread();
+}
+
+int KolThread::Run() {
     wakeTrigger_ = scheduler_->CreateEventTrigger([this] { OnWakeUp(); });
     if (!wakeTrigger_) {
         KsError("Failed to setup event handle with recv socket GetLastError() = %d.\r\n", errno);
         std::lock_guard<std::mutex> lock(mutex_);
         started_ = true;
         changed_.notify_all();
-        return;
+        return -1;
     }
     rtsp::TaskToken startTask = scheduler_->ScheduleDelayedTask(0, [this] {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -62,6 +57,7 @@ void KolThread::Run() {
     started_ = true;
     running_ = false;
     changed_.notify_all();
+    return 0;
 }
 
 int32_t KolThread::SendCommand(void* record, int32_t code) {

@@ -14,13 +14,14 @@
 
 #include "rtsp/TaskScheduler.h"
 #include "rtsp/UsageEnvironment.h"
+#include "stream/ZThread.h"
 
-class KolThread {
+class KolThread : public ZThread {
 public:
     static constexpr int32_t kPending = static_cast<int32_t>(0xF0000000u);
 
     explicit KolThread(const char* name);
-    virtual ~KolThread();
+    ~KolThread() override;
     KolThread(const KolThread&) = delete;
     KolThread& operator=(const KolThread&) = delete;
 
@@ -37,23 +38,21 @@ public:
 
     rtsp::TaskScheduler& Scheduler() { return *scheduler_; }
     rtsp::UsageEnvironment& Env() { return *env_; }
-    bool IsLoopThread() const { return std::this_thread::get_id() == thread_.get_id(); }
-
 protected:
     virtual int32_t ProcessCommand(int32_t code, void* record) = 0;
     // After the loop has ended, on the thread.
     virtual void OnExit() = 0;
 
+    int Run() override;
+    void Stop() override;
+
 private:
-    void Run();
     void OnWakeUp();
 
-    std::string name_;
     std::unique_ptr<rtsp::TaskScheduler> scheduler_;
     std::unique_ptr<rtsp::UsageEnvironment> env_;
     std::atomic<bool> watch_{false};
-    rtsp::EventTriggerId wakeTrigger_ = 0;
-    std::thread thread_;
+    std::atomic<rtsp::EventTriggerId> wakeTrigger_{0};
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -8,7 +8,7 @@
 
 #include "rtsp/MediaSink.h"
 #include "stream/KolStream.h"
-#include "stream/ZFrameHeader.h"
+#include "common/ZFrameHeader.h"
 
 class ZFramedRTPSource;
 

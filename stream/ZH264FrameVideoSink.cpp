@@ -1,6 +1,7 @@
 #include "stream/ZH264FrameVideoSink.h"
 
 #include "stream/KsLog.h"
+#include "stream/RtpPacket.h"
 #include "stream/ZFramedRTPSource.h"
 
 namespace {
@@ -9,10 +10,34 @@ constexpr uint32_t kCodecH264 = 11;
 }  // namespace
 
 ZH264FrameVideoSink::ZH264FrameVideoSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId,
-                                         ZStreamFrameCallback callback, void* user)
-    : ZFrameSink(env, kBufferSize, sessionId, callback, user) {
+                                         ZStreamFrameCallback callback, void* user, const int32_t* framingOption)
+    : ZFrameSink(env, kBufferSize, sessionId, callback, user), framingOption_(framingOption) {
     HeaderPtr()->frameType = 1;
     HeaderPtr()->codec = kCodecH264;
+}
+
+uint32_t ZH264FrameVideoSink::FrameTypeOf(const uint8_t* payload, size_t size, bool startCodes) {
+    size_t pos = 0;
+    while (pos + 4 < size) {
+        const uint8_t nalType = payload[pos + 4] & 0x1F;
+        if (nalType == 7 || nalType == 8) return 1;
+        // Access unit delimiters and SEI come before the parameter sets of a key frame.
+        if (nalType != 9 && nalType != 6) return 2;
+        size_t next = size;
+        if (startCodes) {
+            for (size_t i = pos + 5; i + 3 < size; ++i) {
+                if (payload[i] == 0 && payload[i + 1] == 0 && payload[i + 2] == 0 && payload[i + 3] == 1) {
+                    next = i;
+                    break;
+                }
+            }
+        } else {
+            next = pos + 4 + RtpPacket::ReadBe32(payload + pos);
+        }
+        if (next <= pos) return 2;
+        pos = next;
+    }
+    return 2;
 }
 
 ZH264FrameVideoSink::~ZH264FrameVideoSink() { KsTrace("ZH264FrameVideoSink is destroying...\r\n"); }
@@ -27,8 +52,7 @@ void ZH264FrameVideoSink::DeliverFrame(size_t frameSize) {
         // Only whole units reach here; a frame is at least a prefix and a NAL header.
         if (frameSize <= 4) return;
         header->frameNumber = ++counter_;
-        const uint8_t nalType = Payload()[4] & 0x1F;
-        header->frameType = (nalType == 7 || nalType == 8) ? 1 : 2;
+        header->frameType = FrameTypeOf(Payload(), frameSize, !framingOption_ || *framingOption_ == 1);
         header->payloadLength = static_cast<uint32_t>(frameSize);
         KsDebug("Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
                 "frame->size %zu\n",

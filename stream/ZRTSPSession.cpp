@@ -422,7 +422,7 @@ void ZRTSPSession::InjectMediaSink() {
         std::unique_ptr<ZFrameSink> sink;
         if (medium == "video") {
             if (codec == "H264")
-                sink = std::make_unique<ZH264FrameVideoSink>(env_, id_, frameCallback_, frameUser_);
+                sink = std::make_unique<ZH264FrameVideoSink>(env_, id_, frameCallback_, frameUser_, &framingOption_);
             else if (codec == "ZPF-GENERIC")
                 sink = std::make_unique<ZGenericFrameSink>(env_, id_, frameCallback_, frameUser_);
         } else if (medium == "audio") {

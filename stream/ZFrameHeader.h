@@ -1,3 +1,0 @@
-#pragma once
-// The frame header is shared by every subsystem that passes frames on.
-#include "common/ZFrameHeader.h"

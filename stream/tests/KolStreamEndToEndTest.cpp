@@ -1,0 +1,419 @@
+// kolstream against the real GStreamer RTSP server, and its frames against
+// what ffmpeg receives from the same server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RtspTestServer.h"
+#include "stream/KolStream.h"
+#include "stream/tests/StreamCollector.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kCodecH264 = 11;
+constexpr uint32_t kCodecPcma = 21;
+constexpr uint32_t kSetupDone = 0xFFFF2003;
+constexpr uint32_t kPlayDone = 0xFFFF2004;
+
+void StartOrFail(RtspTestServer& server) {
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+}
+
+// Runs a command and returns its standard output; fails the test when the
+// program is missing.
+std::string RunCapture(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+void RequireProgram(const char* program, const char* package) {
+    ASSERT_EQ(access(program, X_OK), 0) << program << " is missing: install the Debian package " << package;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class KolStreamEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<RtspTestServer>();
+        std::string error;
+        if (!server_->Start(error)) {
+            startError_ = error;
+            server_.reset();
+        }
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server_) << startError_;
+        ASSERT_EQ(KolStreamInit(1, 8), 0);
+    }
+    void TearDown() override { KolStreamUninit(); }
+
+    static ZStreamHandle Open(const std::string& url, int transport, StreamCollector& c) {
+        return ZStreamOpenEx(url.c_str(), transport, &StreamCollector::OnFrame, &c, &StreamCollector::OnEvent, &c);
+    }
+
+    static std::unique_ptr<RtspTestServer> server_;
+    static std::string startError_;
+};
+
+std::unique_ptr<RtspTestServer> KolStreamEndToEnd::server_;
+std::string KolStreamEndToEnd::startError_;
+
+bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+TEST_F(KolStreamEndToEnd, BlockingOpenOverUdpDeliversHeaderVideoAndAudio) {
+    StreamCollector c;
+    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_UDP, c);
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(c.WaitEvent(kSetupDone, 0));
+
+    std::vector<char> text(4096);
+    ZStreamHeaderBuffer header{text.data(), static_cast<int32_t>(text.size())};
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_HEADER, &header), 0);
+    EXPECT_EQ(static_cast<size_t>(header.length), strlen(text.data()));
+    EXPECT_NE(std::string(text.data()).find("H264"), std::string::npos);
+    ZStreamHeaderBuffer small{text.data(), header.length};  // no room for the terminating zero
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_HEADER, &small), ZSTREAM_ERR_TABLE_OR_BUFFER);
+
+    ZStreamMediaInfo info{};
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_MEDIA_INFO, &info), 0);
+    EXPECT_EQ(info.codec, 11);
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 240);
+
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(kPlayDone, 0));
+    ASSERT_TRUE(c.WaitFrames(30, kCodecH264));
+    ASSERT_TRUE(c.WaitFrames(10, kCodecPcma));
+    ZStreamClose(h);
+
+    auto video = c.Frames(kCodecH264);
+    bool sawKey = false;
+    uint32_t number = 0;
+    for (const auto& f : video) {
+        EXPECT_EQ(f.header.magic, kZFrameMagic);
+        EXPECT_EQ(f.length, 32 + f.header.payloadLength);
+        EXPECT_TRUE(StartsWith(f.payload, {0, 0, 0, 1}));
+        EXPECT_EQ(f.header.frameNumber, ++number);
+        if (f.header.frameType == 1) {
+            sawKey = true;
+            // The server aggregates SPS and PPS; they were split into units of their own.
+            Bytes sps = {0, 0, 0, 1, 0x67};
+            EXPECT_NE(std::search(f.payload.begin(), f.payload.end(), sps.begin(), sps.end()), f.payload.end());
+        } else {
+            EXPECT_EQ(f.header.frameType, 2u);
+        }
+    }
+    EXPECT_TRUE(sawKey);
+    for (const auto& f : c.Frames(kCodecPcma)) {
+        EXPECT_EQ(f.header.frameType, 4u);
+        EXPECT_EQ(f.header.payloadLength, 160u);
+    }
+}
+
+TEST_F(KolStreamEndToEnd, MediaInfoPictureSizeMatchesFfprobe) {
+    RequireProgram("/usr/bin/ffprobe", "ffmpeg");
+    RtspTestServerOptions options;
+    options.width = 352;
+    options.height = 200;  // not a whole number of macroblocks: the SPS crops
+    options.audio = "none";
+    RtspTestServer server(options);
+    StartOrFail(server);
+    std::string probed = RunCapture("/usr/bin/ffprobe -v error -rtsp_transport tcp -select_streams v:0 "
+                                    "-show_entries stream=width,height -of csv=p=0 " +
+                                    server.Url() + " 2>/dev/null");
+    StreamCollector c;
+    ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
+    ASSERT_GT(h, 0);
+    ZStreamMediaInfo info{};
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_MEDIA_INFO, &info), 0);
+    ZStreamClose(h);
+    EXPECT_EQ(std::to_string(info.width) + "," + std::to_string(info.height) + "\n", probed);
+}
+
+TEST_F(KolStreamEndToEnd, NonBlockingOpenWithDigestRunsQueuedRequestsThenPlays) {
+    RtspTestServerOptions options;
+    options.auth = "digest";
+    RtspTestServer server(options);
+    StartOrFail(server);
+    StreamCollector c;
+    ZStreamHandle h = ZStreamOpenNoBlock(server.Url(true).c_str(), ZSTREAM_TRANSPORT_INTERLEAVED,
+                                         &StreamCollector::OnFrame, &c, &StreamCollector::OnEvent, &c);
+    ASSERT_GT(h, 0);
+    std::vector<char> text(4096);
+    ZStreamHeaderBuffer header{text.data(), static_cast<int32_t>(text.size())};
+    int32_t lengthPrefixes = 0;
+    ZStreamMediaInfo info{};
+    EXPECT_EQ(ZStreamControl2(h, ZSTREAM_HEADER, &StreamCollector::OnControl, &header, &c), 1);
+    EXPECT_EQ(ZStreamControl2(h, ZSTREAM_OPTION, &StreamCollector::OnControl, &lengthPrefixes, &c), 1);
+    EXPECT_EQ(ZStreamControl2(h, ZSTREAM_MEDIA_INFO, &StreamCollector::OnControl, &info, &c), 1);
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);  // remembered until the set-up ends
+
+    ASSERT_TRUE(c.WaitControls(3));
+    auto controls = c.Controls();
+    ASSERT_EQ(controls.size(), 3u);
+    EXPECT_EQ(controls[0].command, ZSTREAM_HEADER);
+    EXPECT_EQ(controls[0].result, 0);
+    EXPECT_EQ(controls[1].command, ZSTREAM_OPTION);
+    EXPECT_EQ(controls[2].command, ZSTREAM_MEDIA_INFO);
+    EXPECT_EQ(info.width, 320);
+    EXPECT_NE(std::string(text.data()).find("H264"), std::string::npos);
+    ASSERT_TRUE(c.WaitEvent(kPlayDone));
+    ASSERT_TRUE(c.WaitFrames(10, kCodecH264));
+    ZStreamClose(h);
+
+    for (const auto& f : c.Frames(kCodecH264)) {
+        // Each unit is preceded by its big-endian length; the units fill the frame exactly.
+        size_t pos = 0;
+        while (pos + 4 <= f.payload.size()) {
+            size_t unit = size_t(f.payload[pos]) << 24 | size_t(f.payload[pos + 1]) << 16 |
+                          size_t(f.payload[pos + 2]) << 8 | f.payload[pos + 3];
+            ASSERT_GT(unit, 0u);
+            pos += 4 + unit;
+        }
+        EXPECT_EQ(pos, f.payload.size());
+    }
+}
+
+TEST_F(KolStreamEndToEnd, PauseResumeAndKeyFrameRequest) {
+    StreamCollector c;
+    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(c.WaitFrames(5, kCodecH264));
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_KEY_FRAME, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(0xFFFF2007, 0));
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), ZSTREAM_ERR_PLAY);  // already playing
+
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PAUSE, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(0xFFFF2006, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // what was under way arrives
+    size_t paused = c.Count(kCodecH264);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(c.Count(kCodecH264), paused);
+
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(0xFFFF2008, 0));
+    EXPECT_TRUE(c.WaitFrames(paused + 5, kCodecH264));
+    ZStreamClose(h);
+}
+
+TEST_F(KolStreamEndToEnd, CloseWhilePlayingStopsTheCallbacks) {
+    StreamCollector c;
+    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_UDP, c);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(c.WaitFrames(3, kCodecH264));
+    ZStreamClose(h);
+    size_t closed = c.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(c.Count(), closed);
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), ZSTREAM_ERR_GENERAL);
+}
+
+TEST_F(KolStreamEndToEnd, WrongPasswordAndUnknownPathFailTheOpen) {
+    RtspTestServerOptions options;
+    options.auth = "digest";
+    options.password = "right";
+    RtspTestServer server(options);
+    StartOrFail(server);
+    std::string wrong = server.Url();
+    wrong.insert(7, "user:wrong@");
+    StreamCollector c;
+    EXPECT_EQ(Open(wrong, ZSTREAM_TRANSPORT_INTERLEAVED, c), ZSTREAM_ERR_SETUP);
+    EXPECT_TRUE(c.WaitEvent(0xFFFF0002, 0));
+
+    StreamCollector d;
+    EXPECT_EQ(Open(server_->Url() + "-missing", ZSTREAM_TRANSPORT_UDP, d), ZSTREAM_ERR_SETUP);
+    EXPECT_TRUE(d.WaitEvent(0xFFFF0002, 0));
+    EXPECT_EQ(Open(server_->Url(), 7, d), ZSTREAM_ERR_TRANSPORT);
+}
+
+TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
+    RtspTestServerOptions options;
+    options.sessionTimeout = 1;
+    options.audio = "none";
+    RtspTestServer server(options);
+    StartOrFail(server);
+    StreamCollector c;
+    ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_UDP, c);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(c.WaitFrames(5, kCodecH264));
+    // Without keep-alive the server drops the session a little after its time-out.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    size_t before = c.Count(kCodecH264);
+    EXPECT_TRUE(c.WaitFrames(before + 10, kCodecH264, 2000));
+    ZStreamClose(h);
+}
+
+TEST_F(KolStreamEndToEnd, ServerKilledMidStreamLeavesTheStreamOpen) {
+    RtspTestServer server;
+    StartOrFail(server);
+    StreamCollector u, t;
+    ZStreamHandle hu = Open(server.Url(), ZSTREAM_TRANSPORT_UDP, u);
+    ZStreamHandle ht = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, t);
+    ASSERT_GT(hu, 0);
+    ASSERT_GT(ht, 0);
+    ASSERT_EQ(ZStreamControl(hu, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(u.WaitFrames(3, kCodecH264));
+    ASSERT_TRUE(t.WaitFrames(3, kCodecH264));
+    kill(server.Pid(), SIGKILL);
+    server.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    size_t nu = u.Count(), nt = t.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(u.Count(), nu);
+    EXPECT_EQ(t.Count(), nt);
+    // The handles stay valid until closed; requests fail without hanging.
+    ZStreamMediaInfo info{};
+    EXPECT_EQ(ZStreamControl(hu, ZSTREAM_MEDIA_INFO, &info), 0);
+    EXPECT_LT(ZStreamControl(ht, ZSTREAM_PAUSE, nullptr), 0);
+    ZStreamClose(hu);
+    ZStreamClose(ht);
+}
+
+// Cuts an Annex B elementary stream into groups of pictures: each from the
+// access unit delimiter of a key frame (one followed by a sequence parameter
+// set) to the next.
+std::vector<Bytes> SplitGops(const Bytes& stream) {
+    const Bytes keyStart = {0, 0, 0, 1, 0x09};
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 12 < stream.size(); ++i) {
+        if (!std::equal(keyStart.begin(), keyStart.end(), stream.begin() + i)) continue;
+        const size_t next = i + 6;  // the delimiter is one byte after its NAL header
+        if (stream[next] == 0 && stream[next + 1] == 0 && stream[next + 2] == 0 && stream[next + 3] == 1 &&
+            (stream[next + 4] & 0x1F) == 7)
+            starts.push_back(i);
+    }
+    std::vector<Bytes> gops;
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+        gops.emplace_back(stream.begin() + starts[k], stream.begin() + starts[k + 1]);
+    return gops;
+}
+
+// The key frame at the start of a group: up to the next access unit delimiter.
+size_t KeyFrameLength(const Bytes& gop) {
+    const Bytes delimiter = {0, 0, 0, 1, 0x09};
+    auto next = std::search(gop.begin() + 1, gop.end(), delimiter.begin(), delimiter.end());
+    return static_cast<size_t>(next - gop.begin());
+}
+
+TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
+    RequireProgram("/usr/bin/ffmpeg", "ffmpeg");
+    RtspTestServerOptions options;
+    options.keyInterval = 10;
+    RtspTestServer server(options);
+    StartOrFail(server);
+    const std::string dir = std::string(ZEVO_ARTIFACT_DIR) + "/kolstream-" + std::to_string(getpid());
+    ::mkdir(dir.c_str(), 0700);
+    const std::string video = dir + "/ffmpeg.h264", audio = dir + "/ffmpeg.alaw";
+
+    StreamCollector c;
+    ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
+    ASSERT_GT(h, 0);
+    pid_t ffmpeg = fork();
+    if (ffmpeg == 0) {
+        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-i",
+              server.Url().c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264", video.c_str(), "-map",
+              "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    int status = 0;
+    waitpid(ffmpeg, &status, 0);
+    ZStreamClose(h);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ffmpeg failed";
+
+    Bytes ours;
+    for (const auto& f : c.Frames(kCodecH264)) ours.insert(ours.end(), f.payload.begin(), f.payload.end());
+    auto ourGops = SplitGops(ours);
+    auto theirGops = SplitGops(ReadFile(video));
+    ASSERT_GE(ourGops.size(), 2u);
+    ASSERT_GE(theirGops.size(), 2u);
+    size_t same = 0;
+    for (const Bytes& gop : ourGops) {
+        for (const Bytes& theirs : theirGops) {
+            // The same group starts with the same key frame; then every byte must match.
+            const size_t keyLength = KeyFrameLength(gop);
+            if (theirs.size() < keyLength || !std::equal(gop.begin(), gop.begin() + keyLength, theirs.begin()))
+                continue;
+            EXPECT_TRUE(gop == theirs) << "group of " << gop.size() << " bytes differs from ffmpeg's of "
+                                       << theirs.size();
+            ++same;
+        }
+    }
+    EXPECT_GE(same, 2u);
+
+    Bytes ourAudio;
+    for (const auto& f : c.Frames(kCodecPcma)) ourAudio.insert(ourAudio.end(), f.payload.begin(), f.payload.end());
+    Bytes theirAudio = ReadFile(audio);
+    ASSERT_GE(ourAudio.size(), 1600u);
+    ASSERT_GE(theirAudio.size(), 1600u);
+    // A run of the other's samples is found in ours.
+    Bytes probe(theirAudio.begin() + theirAudio.size() / 2, theirAudio.begin() + theirAudio.size() / 2 + 800);
+    EXPECT_NE(std::search(ourAudio.begin(), ourAudio.end(), probe.begin(), probe.end()), ourAudio.end());
+}
+
+TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
+    EXPECT_EQ(KolStreamInit(5, 0), ZSTREAM_ERR_MODE);
+    EXPECT_EQ(ZStreamOpen("rtsp://127.0.0.1:1/x", 1, nullptr, nullptr), ZSTREAM_ERR_GENERAL);  // not started
+    ASSERT_EQ(KolStreamInit(1, 8), 0);
+    EXPECT_EQ(KolStreamInit(0, 0), 0);  // the first mode stays
+    EXPECT_EQ(ZStreamControl(12345, ZSTREAM_PLAY, nullptr), ZSTREAM_ERR_GENERAL);
+    ZStreamClose(0);
+    ZStreamClose(-3);
+    EXPECT_EQ(ZStreamOpen(nullptr, 1, nullptr, nullptr), ZSTREAM_ERR_NULL_URL);
+    // A port that refuses the connection fails the set-up.
+    EXPECT_EQ(ZStreamOpen("rtsp://127.0.0.1:1/x", 1, nullptr, nullptr), ZSTREAM_ERR_SETUP);
+    KolStreamUninit();
+
+    char version[10] = {};
+    KolStreamGetVersion(version, sizeof version);
+    EXPECT_EQ(std::string(version), "2.0.0.0, ");
+}
+
+TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {
+    RtspTestServer server;
+    StartOrFail(server);
+    ASSERT_EQ(KolStreamInit(0, 0), 0);
+    StreamCollector c;
+    ZStreamHandle h = ZStreamOpen(server.Url().c_str(), ZSTREAM_TRANSPORT_UDP, &StreamCollector::OnFrame, &c);
+    ASSERT_GT(h, 0);
+    ZStreamMediaInfo info{};
+    EXPECT_EQ(ZStreamControl(h, ZSTREAM_MEDIA_INFO, &info), ZSTREAM_ERR_GENERAL);  // the pool serves only play
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(c.WaitFrames(5, kCodecH264));
+    ZStreamClose(h);
+    KolStreamUninit();
+}
+
+}  // namespace
