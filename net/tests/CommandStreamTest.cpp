@@ -240,3 +240,25 @@ TEST_F(CommandStreamTest, APeerThatStopsReadingLosesNothingWhenItResumes) {
         ASSERT_NE(body.find("type=\"" + std::to_string(i) + "\""), std::string::npos);
     }
 }
+
+TEST_F(CommandStreamTest, ADroppedPeerLeavesTheOtherStreamsOfTheDispatcherAlone) {
+    LoopbackTransport other;
+    other.Open();
+    auto* healthy = new CCommandStream(other.pair.client, other.net, other.dispatcher);
+    ASSERT_EQ(other.dispatcher, m_dispatcher);  // one dispatcher drives both
+    ASSERT_EQ(other.dispatcher->AddStream(healthy), 0);
+
+    const std::string bad = "xxxx" + Frame(1, "<message type=\"A\"/>").substr(4);
+    ASSERT_TRUE(SendAll(m_pair.server, bad.data(), bad.size()));
+    ExpectDropped("0");
+
+    const std::string good = Frame(2, "<message type=\"StillHere\"/>");
+    ASSERT_TRUE(SendAll(other.pair.server, good.data(), good.size()));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::recursive_timed_mutex> lock(healthy->ListMutex(CCommandStream::kReceivedList));
+        return !healthy->ReceivedList().empty();
+    }));
+    EXPECT_EQ(TypeOf(healthy->TakeReceived([](const CommandMessageEntry&) { return true; })), "StillHere");
+    EXPECT_FALSE(healthy->IsClosed());
+    other.Close(healthy);
+}

@@ -259,6 +259,7 @@ TEST(SocketOperations, ConnectAcceptAndTheirTimeouts) {
     CloseQuietly(listener);
     EXPECT_EQ(sockets->Connect("127.0.0.1", port, 2000), -1);  // nobody listens any more
     EXPECT_EQ(sockets->Connect("no.such.host.invalid", port, 200), -1);
+    EXPECT_EQ(sockets->OpenMulticast(0, "not a group", 0), -1);
     sockets->Release();
     net->Release();
 }
