@@ -13,6 +13,7 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QLabel>
+#include <QPainter>
 
 #include <string>
 #include <vector>
@@ -297,6 +298,22 @@ TEST_F(PropertySheetTest, OkAndTheCloseButtonClose)
         QTest::mouseClick(&second, Qt::LeftButton, Qt::NoModifier, onClose);
     });
     EXPECT_EQ(viaClose, IDCANCEL);
+}
+
+TEST(SheetSkin, TheTitleBarWithoutItsPicture)
+{
+    CSheetSkin skin;
+    skin.pageTitle = QImage();  // missing
+    QImage canvas(200, 22, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    skin.PaintTitleBar(painter, QRect(0, 0, 200, 22), QImage(), "Page", CSheetSkin::MissingTitleBar::Flat);
+    EXPECT_EQ(canvas.pixelColor(199, 20), QColor(92, 132, 255)) << "the property sheet's flat band";
+    skin.PaintTitleBar(painter, QRect(0, 0, 200, 22), QImage(), "Page", CSheetSkin::MissingTitleBar::Gradient);
+    painter.end();
+    EXPECT_EQ(canvas.pixelColor(0, 20), QColor(92, 132, 255)) << "the custom sheet's gradient starts blue";
+    EXPECT_EQ(canvas.pixelColor(100, 20), QColor(92 + 163 * 100 / 200, 132 + 123 * 100 / 200, 255));
+    EXPECT_GT(canvas.pixelColor(199, 20).red(), 250) << "and ends nearly white";
 }
 
 TEST_F(PropertySheetTest, ButtonTextsComeFromTheLanguageFile)
