@@ -234,6 +234,7 @@ bool RtspClient::EnsureConnection(std::string& error, int& errorCode) {
     }
     m_socket = std::move(fd);
     m_inputBytes = 0;
+    ++m_connection;
     UpdateSocketHandler();
     return true;
 }
@@ -269,7 +270,7 @@ void RtspClient::OnSocketEvent(int conditions) {
 }
 
 void RtspClient::Flush() {
-    while (!m_output.empty() && m_socket.valid()) {
+    while (!m_output.empty() && m_socket.valid() && !m_connecting) {
         ssize_t sent = send(m_socket.get(), m_output.data(), m_output.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
@@ -284,6 +285,7 @@ void RtspClient::Flush() {
 }
 
 void RtspClient::HandleReadable() {
+    unsigned connection = m_connection;
     for (int round = 0; round < 16; ++round) {
         size_t room = m_input.size() - m_inputBytes;
         ssize_t got = recv(m_socket.get(), m_input.data() + m_inputBytes, room, 0);
@@ -299,12 +301,15 @@ void RtspClient::HandleReadable() {
         }
         m_inputBytes += static_cast<size_t>(got);
         if (!ProcessInput()) return;
-        if (static_cast<size_t>(got) < room) return;
+        if (connection != m_connection || static_cast<size_t>(got) < room) return;
     }
 }
 
 bool RtspClient::ProcessInput() {
     auto alive = m_alive;
+    unsigned connection = m_connection;
+    // Handlers may close the connection, or close it and open a new one.
+    auto gone = [&] { return !*alive || !m_socket.valid() || connection != m_connection; };
     size_t used = 0;
     while (used < m_inputBytes) {
         RtspParseResult item = ParseRtspStream(m_input.data() + used, m_inputBytes - used, m_limits);
@@ -325,8 +330,7 @@ bool RtspClient::ProcessInput() {
         if (item.status == RtspParseStatus::Frame) {
             if (RtpInterface* receiver = m_channels->Find(item.frameChannel)) {
                 receiver->DeliverTcpPacket(item.frameData, item.frameSize);
-                if (!*alive) return false;
-                if (!m_socket.valid()) return false;
+                if (gone()) return false;
             }
             used += item.consumed;
             continue;
@@ -338,7 +342,7 @@ bool RtspClient::ProcessInput() {
         used = 0;
         if (item.message.isResponse) HandleResponse(item.message);
         else HandleServerRequest(item.message);
-        if (!*alive || !m_socket.valid()) return false;
+        if (gone()) return false;
     }
     std::memmove(m_input.data(), m_input.data() + used, m_inputBytes - used);
     m_inputBytes -= used;

@@ -118,6 +118,7 @@ private:
     UniqueFd m_socket;
     sockaddr_in m_peer{};
     bool m_connecting = false;
+    unsigned m_connection = 0;  // counts connections, so a reader sees when a handler replaced its own
     std::string m_output;
     std::vector<uint8_t> m_input;
     size_t m_inputBytes = 0;

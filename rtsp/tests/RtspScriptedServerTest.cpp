@@ -314,3 +314,25 @@ TEST(RtpInterface, KeepsABoundedQueueOfTcpPackets) {
 
 }  // namespace
 }  // namespace rtsp
+
+namespace rtsp {
+namespace {
+
+TEST(RtspClientScripted, OpensANewConnectionAfterTheServerClosedTheLastOne) {
+    ScriptedRtspServer server({"CLOSE", kOk});
+    LoopHarness loop;
+    auto client = RtspClient::CreateNew(loop.env, server.Url());
+    Answer first;
+    Answer second;
+    client->SendOptionsCommand([&](RtspClient& self, int code, const std::string& text) {
+        Into(first)(self, code, text);
+        self.SendOptionsCommand(Into(second));  // from inside the failure of the old connection
+    });
+    ASSERT_TRUE(loop.RunUntil([&] { return second.done; }));
+    EXPECT_EQ(first.code, -ECONNRESET) << first.text;
+    EXPECT_EQ(second.code, 0) << second.text;
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+}  // namespace
+}  // namespace rtsp

@@ -1,7 +1,8 @@
 #pragma once
 // A one-connection RTSP peer on 127.0.0.1 that answers each request with the next
 // scripted reply, for answers a real server would not give. "{cseq}" in a reply becomes
-// the request's CSeq; a reply "CLOSE" closes the connection; a reply "SILENT" answers nothing.
+// the request's CSeq; a reply "CLOSE" closes the connection (the replies after it go to
+// the next connection); a reply "SILENT" answers nothing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -49,40 +50,44 @@ public:
 
 private:
     void Serve() {
-        int connection = accept(m_listener, nullptr, nullptr);
-        if (connection < 0) return;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_connection = connection;
-        }
-        std::string input;
-        for (const std::string& reply : m_replies) {
-            size_t end;
-            while ((end = input.find("\r\n\r\n")) == std::string::npos) {
-                char buffer[4096];
-                ssize_t got = recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0) {
-                    Finish(connection);
-                    return;
-                }
-                input.append(buffer, static_cast<size_t>(got));
-            }
-            std::string request = input.substr(0, end + 4);
-            input.erase(0, end + 4);
+        size_t next = 0;
+        while (next < m_replies.size()) {
+            int connection = accept(m_listener, nullptr, nullptr);
+            if (connection < 0) return;
             {
                 std::lock_guard<std::mutex> guard(m_lock);
-                m_requests.push_back(request);
+                m_connection = connection;
             }
-            if (reply == "CLOSE") break;
-            if (reply == "SILENT") continue;
-            std::string cseq;
-            size_t at = request.find("CSeq: ");
-            if (at != std::string::npos) cseq = request.substr(at + 6, request.find("\r\n", at) - at - 6);
-            std::string text = reply;
-            for (size_t pos; (pos = text.find("{cseq}")) != std::string::npos;) text.replace(pos, 6, cseq);
-            send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+            std::string input;
+            while (next < m_replies.size()) {
+                const std::string& reply = m_replies[next++];
+                size_t end;
+                while ((end = input.find("\r\n\r\n")) == std::string::npos) {
+                    char buffer[4096];
+                    ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+                    if (got <= 0) {
+                        Finish(connection);
+                        return;
+                    }
+                    input.append(buffer, static_cast<size_t>(got));
+                }
+                std::string request = input.substr(0, end + 4);
+                input.erase(0, end + 4);
+                {
+                    std::lock_guard<std::mutex> guard(m_lock);
+                    m_requests.push_back(request);
+                }
+                if (reply == "CLOSE") break;
+                if (reply == "SILENT") continue;
+                std::string cseq;
+                size_t at = request.find("CSeq: ");
+                if (at != std::string::npos) cseq = request.substr(at + 6, request.find("\r\n", at) - at - 6);
+                std::string text = reply;
+                for (size_t pos; (pos = text.find("{cseq}")) != std::string::npos;) text.replace(pos, 6, cseq);
+                send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+            }
+            Finish(connection);
         }
-        Finish(connection);
     }
     void Finish(int connection) {
         std::lock_guard<std::mutex> guard(m_lock);
