@@ -7,10 +7,12 @@
 #include <mutex>
 #include <string>
 
+#include "common/ModulePath.h"
 #include "stream/KsLog.h"
 #include "stream/SessionCommand.h"
 #include "stream/SessionIndexTable.h"
 #include "stream/ZRTSPSessionPool.h"
+#include "stream/ZTrace.h"
 
 namespace {
 
@@ -136,13 +138,18 @@ ZEVO_EXPORT int32_t KolStreamInit(int32_t mode, int32_t) {
     std::lock_guard<std::mutex> lock(library.lock);
     if (library.started) return 0;
     if (mode != 0 && mode != 1) return ZSTREAM_ERR_MODE;
+    ZTrace::Open(GetExeDirectory() + "kolstream.log");
+    ZTrace::SetThreshold(ZTRACE_TRACE);
     KsPrivate("Kolstream version:%d.%d.%d.%d, Last compiled at %s, %s\r\n\r\n", 2, 0, 0, 0, __TIME__, __DATE__);
     // A failed start leaves the library not started, so the next call tries again.
     if (mode == 1) {
         library.table = std::make_unique<SessionIndexTable>();
     } else {
         auto pool = std::make_unique<ZRTSPSessionPool>();
-        if (!pool->Start()) return ZSTREAM_ERR_THREAD;
+        if (!pool->Start()) {
+            ZTrace::Close();
+            return ZSTREAM_ERR_THREAD;
+        }
         library.pool = std::move(pool);
     }
     library.mode = mode;
@@ -157,6 +164,7 @@ ZEVO_EXPORT void KolStreamUninit() {
     library.table.reset();  // stops and awaits every stream thread
     library.pool.reset();   // the pool closes its sessions on its way out
     library.started = false;
+    ZTrace::Close();
 }
 
 ZEVO_EXPORT void KolStreamGetVersion(char* buffer, int32_t length) {

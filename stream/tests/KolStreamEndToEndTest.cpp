@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "RtspTestServer.h"
+#include "common/ModulePath.h"
 #include "stream/KolStream.h"
 #include "stream/tests/StreamCollector.h"
 
@@ -399,6 +400,12 @@ TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
     char version[10] = {};
     KolStreamGetVersion(version, sizeof version);
     EXPECT_EQ(std::string(version), "2.0.0.0, ");
+
+    // The log starts afresh beside the program with the version banner.
+    std::ifstream log(GetExeDirectory() + "kolstream.log");
+    std::string first;
+    std::getline(log, first);
+    EXPECT_NE(first.find("] ZPU-PRIVATE: Kolstream version:2.0.0.0, Last compiled at "), std::string::npos) << first;
 }
 
 TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {
