@@ -80,7 +80,15 @@ std::string LogFilePath() {
 }
 
 void LogWrite(const char* format, ...) {
-    std::string path = LogFilePath();
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatAll(format, args);
+    va_end(args);
+
+    // One writer at a time: two threads rotating at once would drop the backup.
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::string path = PathLocked(state);
 
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && st.st_size > kLogRotateBytes) {
@@ -99,10 +107,7 @@ void LogWrite(const char* format, ...) {
     std::snprintf(prefix, sizeof prefix, "\r\n[%4d-%02d-%02d %02d:%02d:%02d] ", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 
-    va_list args;
-    va_start(args, format);
-    std::string entry = prefix + FormatAll(format, args);
-    va_end(args);
+    std::string entry = prefix + text;
     std::fwrite(entry.data(), 1, entry.size(), file);
     std::fclose(file);
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +86,20 @@ TEST_F(LogWriteTest, RotatesOnlyAboveTheSizeBound) {
             EXPECT_GT(FileSize(path), c.startSize);
         }
     }
+}
+
+TEST_F(LogWriteTest, ThreadsWriteWholeEntries) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) LogWrite("thread %d entry %d", t, i);
+        });
+    for (auto& thread : threads) thread.join();
+    std::string text = ReadFile(path);
+    size_t entries = 0;
+    for (size_t at = text.find("\r\n["); at != std::string::npos; at = text.find("\r\n[", at + 1)) ++entries;
+    EXPECT_EQ(entries, 800u);
+    EXPECT_NE(text.find("thread 3 entry 199"), std::string::npos);
 }
 
 TEST_F(LogWriteTest, NeverCreatesTheLogFolder) {
