@@ -1,4 +1,5 @@
 #include "common/Base64.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,8 @@ std::string RunBase64(const std::string& args, const std::string& input, bool* o
     std::string path = TempPath("in");
     WriteFile(path, input);
     std::string command = "base64 " + args + " '" + path + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run base64 (package coreutils)";
-        return {};
-    }
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
+    int status = 0;
+    std::string out = RunCommand(command, &status);
     if (ok != nullptr) *ok = status == 0;
     if (ok == nullptr && status != 0) ADD_FAILURE() << "base64 failed (package coreutils): " << command;
     unlink(path.c_str());

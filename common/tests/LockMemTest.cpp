@@ -1,5 +1,6 @@
 #include "common/LockMem.h"
 #include "common/WinTypes.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,12 @@
 
 namespace {
 
-std::string UniqueName(const char* what) {
-    return std::string("test-") + what + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
 // Runs `probe` on another thread and returns its result.
 template <class F>
 int OnOtherThread(F probe) {
     int result = -1;
     std::thread([&] { result = probe(); }).join();
     return result;
-}
-
-template <class F>
-int InChild(F child) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(child());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
 }  // namespace

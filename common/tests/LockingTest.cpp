@@ -3,6 +3,7 @@
 #include "common/WinTypes.h"
 #include "common/ZThreadBase.h"
 #include "platform/SharedRegion.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-
-std::string UniqueName(const char* what) {
-    return std::string("test-") + what + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
-// Runs `child` in a forked process and returns its exit code.
-template <class F>
-int InChild(F child) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(child());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-}  // namespace
 
 TEST(WinMutex, RecursiveForItsOwnerTimedForOthers) {
     CWinMutex mutex;
