@@ -1,0 +1,449 @@
+#include "command/CZCommand.h"
+
+#include <chrono>
+#include <mutex>
+#include <new>
+
+#include "net/CCommandStream.h"
+#include "common/LogWrite.h"
+#include "common/StringUtil.h"
+#include "net/ZevoNet.h"
+#include "platform/Clock.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+// The "type" attribute of the root element "message"; "" when absent.
+std::string MessageType(IZXmlDocument* document) {
+    if (!document) return std::string();
+    IZXmlElement* root = document->FirstChildElement("message");
+    const char* type = root ? root->GetAttribute("type") : nullptr;
+    return type ? type : "";
+}
+
+// Holds one reference on a framing stream for a scope.
+class StreamRef {
+public:
+    explicit StreamRef(CCommandStream* stream) : m_stream(stream) {}
+    ~StreamRef() {
+        if (m_stream) m_stream->Release();
+    }
+    StreamRef(const StreamRef&) = delete;
+    StreamRef& operator=(const StreamRef&) = delete;
+    CCommandStream* get() const { return m_stream; }
+    explicit operator bool() const { return m_stream != nullptr; }
+    CCommandStream* operator->() const { return m_stream; }
+
+private:
+    CCommandStream* m_stream;
+};
+
+}  // namespace
+
+CZCommand::CZCommand(IClock& clock) : CZThreadBase(1, "ZevoCMD"), m_clock(clock) {
+    m_net = ZCreateCUNet();
+    if (m_net) m_dispatcher = m_net->GetDispatcher();
+}
+
+CZCommand::~CZCommand() {
+    Disconnect();
+    if (m_dispatcher) m_dispatcher->Release();
+    if (m_net) m_net->Release();
+}
+
+void CZCommand::Release() { delete this; }
+
+bool CZCommand::OnWorkerThread() const { return m_workerId.load() == std::this_thread::get_id(); }
+
+std::string CZCommand::PeerText() {
+    CWinMutexLock lock(m_streamMutex);
+    return m_host + ":" + std::to_string(m_port);
+}
+
+int CZCommand::Connect(const char* host, int port, uint32_t timeoutMs) {
+    if (OnWorkerThread()) {
+        // The worker cannot stop and wait for itself.
+        LogWrite("connect to %s:%d refused: called from the channel's own thread", host ? host : "", port);
+        return -1;
+    }
+    Disconnect();
+    {
+        CWinMutexLock lock(m_streamMutex);
+        m_host = host ? host : "";
+        m_port = port;
+    }
+    IZevoSocket* socketObject = m_net ? m_net->CreateSocket() : nullptr;
+    if (!socketObject) return -1;
+    int socket = socketObject->Connect(m_host.c_str(), port, timeoutMs);
+    if (socket == -1) {
+        socketObject->Release();
+        LogWrite("connect to %s:%d failed", m_host.c_str(), port);
+        return ZEVO_CMD_CONNECT_FAILED;
+    }
+    {
+        CWinMutexLock lock(m_streamMutex);
+        m_stream = OpenStream(socket);
+    }
+    socketObject->Release();
+    if (!m_stream) return -1;
+    if (Start() != 0) {
+        LogWrite("connect to %s:%d: the worker thread cannot start", m_host.c_str(), port);
+        return -1;
+    }
+    return 0;
+}
+
+void CZCommand::Disconnect() {
+    if (OnWorkerThread()) {
+        LogWrite("disconnect refused: called from the channel's own thread");
+        return;
+    }
+    Stop();
+    m_workerId = std::thread::id();
+    CCommandStream* stream = nullptr;
+    {
+        CWinMutexLock lock(m_streamMutex);
+        stream = m_stream;
+        m_stream = nullptr;
+    }
+    if (stream) DropStream(stream, 50);
+    CWinMutexLock lock(m_subscriptionMutex);
+    m_subscriptions.clear();  // their ids are not given back
+}
+
+int CZCommand::CloseStream() {
+    CCommandStream* stream = nullptr;
+    {
+        CWinMutexLock lock(m_streamMutex);
+        stream = m_stream;
+        m_stream = nullptr;
+    }
+    if (stream) DropStream(stream, 100);
+    return 0;
+}
+
+CCommandStream* CZCommand::OpenStream(int socket) {
+    CCommandStream* stream = new (std::nothrow) CCommandStream(socket, m_net, m_dispatcher, m_clock);
+    if (!stream) return nullptr;
+    if (stream->IsClosed() || m_dispatcher->AddStream(stream) != 0) {
+        LogWrite("cannot start the framing stream to %s:%d", m_host.c_str(), m_port);
+        stream->Release();
+        return nullptr;
+    }
+    return stream;
+}
+
+void CZCommand::DropStream(CCommandStream* stream, uint32_t graceMs) {
+    stream->Close();
+    m_dispatcher->RemoveStream(stream);
+    // Lets the dispatcher's threads leave the stream's steps before it goes.
+    m_clock.SleepMs(graceMs);
+    stream->Release();
+}
+
+CCommandStream* CZCommand::AcquireCurrentStream() {
+    CWinMutexLock lock(m_streamMutex);
+    if (m_stream) m_stream->AddRef();
+    return m_stream;
+}
+
+int CZCommand::Subscribe(const char* type, CommandMessageHandler handler, void* user) {
+    int id = m_subscriptionIds.AllocId();
+    CWinMutexLock lock(m_subscriptionMutex);
+    // A multimap keeps equal keys in insertion order: earlier subscribers come first.
+    m_subscriptions.emplace(type ? type : "", Subscription{id, handler, user});
+    return id;
+}
+
+void CZCommand::Unsubscribe(int id) {
+    CWinMutexLock lock(m_subscriptionMutex);
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
+        if (it->second.id == id) {
+            m_subscriptions.erase(it);
+            m_subscriptionIds.FreeId(id);
+            return;
+        }
+    }
+}
+
+int CZCommand::SetHeartbeatCallback(CommandLinkCallback callback, void* user) {
+    CWinMutexLock lock(m_callbackMutex);
+    m_heartbeat = callback;
+    m_heartbeatUser = user;
+    return 0;
+}
+
+int CZCommand::SetReconnectCallback(CommandReconnectCallback callback, void* user) {
+    CWinMutexLock lock(m_callbackMutex);
+    m_reconnect = callback;
+    m_reconnectUser = user;
+    return 0;
+}
+
+int CZCommand::SetLinkLostCallback(CommandLinkCallback callback, void* user) {
+    CWinMutexLock lock(m_callbackMutex);
+    m_linkLost = callback;
+    m_linkLostUser = user;
+    return 0;
+}
+
+int CZCommand::SetHeartbeatInterval(int seconds) {
+    CWinMutexLock lock(m_callbackMutex);
+    m_heartbeatMs = static_cast<uint32_t>(seconds < 1 ? 1 : seconds) * 1000u;
+    return static_cast<int>(m_heartbeatMs);
+}
+
+int CZCommand::GetServer(char* buffer, size_t size) {
+    CWinMutexLock lock(m_streamMutex);
+    if (buffer && size > 0) CopyTextToField(buffer, size, m_host.c_str());
+    return m_port;
+}
+
+int CZCommand::Send(int sequence, IZXmlDocument* message) {
+    CCommandStream* live = nullptr;
+    CCommandStream* dead = nullptr;
+    {
+        CWinMutexLock lock(m_streamMutex);
+        if (!m_stream) return ZEVO_CMD_NOT_CONNECTED;
+        if (m_stream->IsActive(ZEVO_DIR_RECEIVE, kSendIdleLimitMs) && m_stream->IsActive(ZEVO_DIR_SEND, kSendIdleLimitMs)) {
+            live = m_stream;
+            live->AddRef();
+        } else {
+            dead = m_stream;
+            m_stream = nullptr;
+        }
+    }
+    if (dead) {
+        LogWrite("send of seq %d to %s: the link is idle or broken; dropping it", sequence, PeerText().c_str());
+        CommandLinkCallback linkLost;
+        void* user;
+        {
+            CWinMutexLock lock(m_callbackMutex);
+            linkLost = m_linkLost;
+            user = m_linkLostUser;
+        }
+        if (linkLost) linkLost(this, user);
+        DropStream(dead, 100);
+        return ZEVO_CMD_NOT_CONNECTED;
+    }
+    StreamRef stream(live);
+    stream->QueueSend(static_cast<uint32_t>(sequence), ZXmlPtr<IZXmlDocument>(message));
+    return 0;
+}
+
+int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** reply, uint32_t timeoutMs) {
+    if (reply) *reply = nullptr;
+    const std::string type = MessageType(request);
+    if (type.empty()) return ZEVO_CMD_NO_TYPE;
+    int sent = Send(sequence, request);
+    if (sent != 0) return sent;
+    const uint32_t start = m_clock.TickMs();
+    for (;;) {
+        {
+            StreamRef stream(AcquireCurrentStream());
+            IZXmlDocument* answer = nullptr;
+            if (stream && TakeReply(*stream.get(), static_cast<uint32_t>(sequence), type, &answer)) {
+                if (reply) {
+                    *reply = answer;
+                } else {
+                    answer->Release();
+                }
+                return 0;
+            }
+        }
+        if (TickDiff(m_clock.TickMs(), start) >= timeoutMs) break;
+        m_clock.SleepMs(10);
+    }
+    {
+        CWinMutexLock lock(m_abandonedMutex);
+        m_abandoned.push_back({static_cast<uint32_t>(sequence), type, m_clock.TickMs()});
+    }
+    LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(), timeoutMs);
+    return ZEVO_CMD_TIMEOUT;
+}
+
+bool CZCommand::TakeReply(CCommandStream& stream, uint32_t sequence, const std::string& type, IZXmlDocument** reply) {
+    std::unique_lock<std::recursive_timed_mutex> lock(stream.ListMutex(CCommandStream::kReceivedList),
+                                                      std::chrono::milliseconds(10));
+    if (!lock.owns_lock()) return false;
+    bool taken = false;
+    auto& received = stream.ReceivedList();
+    for (auto it = received.begin(); it != received.end();) {
+        // A reply's type is the request's type, possibly with more around it.
+        if (it->sequence != sequence || MessageType(it->document.get()).find(type) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        // The late reply of an earlier request that gave up, under the same number.
+        if (IsAbandonedReply(sequence, type, m_clock.TickMs())) {
+            it = received.erase(it);
+            continue;
+        }
+        *reply = it->document.release();
+        received.erase(it);
+        taken = true;
+        break;
+    }
+    return taken;
+}
+
+bool CZCommand::HasSubscriber(const std::string& type) {
+    CWinMutexLock lock(m_subscriptionMutex);
+    return m_subscriptions.find(type) != m_subscriptions.end();
+}
+
+bool CZCommand::IsAbandonedReply(uint32_t sequence, const std::string& type, uint32_t now) {
+    CWinMutexLock lock(m_abandonedMutex);
+    bool found = false;
+    for (auto it = m_abandoned.begin(); it != m_abandoned.end();) {
+        if (!found && it->sequence == sequence && type.find(it->type) != std::string::npos) {
+            found = true;
+            it = m_abandoned.erase(it);
+        } else if (TickDiff(now, it->tick) > kUnclaimedLifeMs) {
+            it = m_abandoned.erase(it);  // its reply never came
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+void CZCommand::ThreadProc(int) {
+    m_workerId = std::this_thread::get_id();
+    uint32_t lastCheck = m_clock.TickMs();
+    uint32_t lastHeartbeat = lastCheck;
+    while (!WaitForStop(10)) {
+        const uint32_t now = m_clock.TickMs();
+        {
+            StreamRef stream(AcquireCurrentStream());
+            if (stream) DeliverOnePushed(*stream.get(), now);
+        }
+        if (TickDiff(now, lastCheck) > kLivenessCheckMs) {
+            CheckLiveness();
+            lastCheck = m_clock.TickMs();
+        }
+        uint32_t interval;
+        {
+            CWinMutexLock lock(m_callbackMutex);
+            interval = m_heartbeatMs;
+        }
+        if (TickDiff(now, lastHeartbeat) > interval) {
+            CallHeartbeat();
+            lastHeartbeat = now;
+        }
+    }
+}
+
+void CZCommand::DeliverOnePushed(CCommandStream& stream, uint32_t now) {
+    Delivery delivery;
+    std::vector<ZXmlPtr<IZXmlDocument>> dropped;  // released after the list is free again
+    {
+        std::lock_guard<std::recursive_timed_mutex> lock(stream.ListMutex(CCommandStream::kReceivedList));
+        auto& received = stream.ReceivedList();
+        for (auto it = received.begin(); it != received.end();) {
+            std::string type = MessageType(it->document.get());
+            bool claimed = HasSubscriber(type);
+            if (IsAbandonedReply(it->sequence, type, now) || (!claimed && TickDiff(now, it->tick) > kUnclaimedLifeMs)) {
+                dropped.push_back(std::move(it->document));
+                it = received.erase(it);
+                continue;
+            }
+            if (claimed) {
+                delivery.sequence = it->sequence;
+                delivery.document = it->document.release();
+                delivery.type = type;
+                received.erase(it);
+                break;
+            }
+            ++it;
+        }
+    }
+    dropped.clear();
+    if (!delivery.document) return;
+    {
+        CWinMutexLock lock(m_subscriptionMutex);
+        auto range = m_subscriptions.equal_range(delivery.type);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (!it->second.handler) continue;
+            // Copied first: the handler may unsubscribe itself.
+            Subscription subscription = it->second;
+            subscription.handler(this, static_cast<int>(delivery.sequence), delivery.document, subscription.user);
+            break;
+        }
+    }
+    delivery.document->Release();
+}
+
+void CZCommand::CheckLiveness() {
+    bool reconnected = false;
+    CCommandStream* fresh = nullptr;
+    {
+        CWinMutexLock lock(m_streamMutex);
+        uint32_t idleLimit;
+        CommandLinkCallback linkLost;
+        void* linkLostUser;
+        {
+            CWinMutexLock callbacks(m_callbackMutex);
+            idleLimit = 3 * m_heartbeatMs;
+            linkLost = m_linkLost;
+            linkLostUser = m_linkLostUser;
+        }
+        bool lost = false;
+        if (m_stream && !(m_stream->IsActive(ZEVO_DIR_RECEIVE, idleLimit) && m_stream->IsActive(ZEVO_DIR_SEND, idleLimit))) {
+            LogWrite("link to %s:%d lost", m_host.c_str(), m_port);
+            if (linkLost) linkLost(this, linkLostUser);
+            m_stream->Close();
+            lost = true;
+        }
+        if (lost || !m_stream) {
+            IZevoSocket* socketObject = m_net->CreateSocket();
+            int socket = socketObject ? socketObject->Connect(m_host.c_str(), m_port, kReconnectTimeoutMs) : -1;
+            if (socket != -1) {
+                fresh = OpenStream(socket);
+            }
+            if (fresh) {
+                CCommandStream* previous = m_stream;
+                m_stream = fresh;
+                if (previous) {
+                    m_dispatcher->RemoveStream(previous);
+                    previous->Release();
+                }
+                reconnected = true;
+                LogWrite("reconnected to %s:%d", m_host.c_str(), m_port);
+            } else {
+                LogWrite("reconnect to %s:%d failed; trying again at the next check", m_host.c_str(), m_port);
+            }
+            if (socketObject) socketObject->Release();
+        }
+    }
+    if (!reconnected) return;
+    CommandReconnectCallback reconnect;
+    void* user;
+    {
+        CWinMutexLock lock(m_callbackMutex);
+        reconnect = m_reconnect;
+        user = m_reconnectUser;
+    }
+    if (reconnect && reconnect(this, user) == 0) {
+        CCommandStream* rejected = nullptr;
+        {
+            CWinMutexLock lock(m_streamMutex);
+            if (m_stream == fresh) {
+                rejected = m_stream;
+                m_stream = nullptr;
+            }
+        }
+        if (rejected) DropStream(rejected, 100);
+    }
+}
+
+void CZCommand::CallHeartbeat() {
+    CommandLinkCallback heartbeat;
+    void* user;
+    {
+        CWinMutexLock lock(m_callbackMutex);
+        heartbeat = m_heartbeat;
+        user = m_heartbeatUser;
+    }
+    if (heartbeat) heartbeat(this, user);
+}

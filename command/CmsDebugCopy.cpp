@@ -1,0 +1,80 @@
+#include "command/CmsDebugCopy.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+void BlankSecrets(IZXmlElement* element) {
+    for (IZXmlElement* child = element->FirstChildElement(nullptr); child; child = child->NextSiblingElement()) {
+        if (IsSecretFieldName(child->GetName())) {
+            child->SetText("", 0);
+        } else {
+            BlankSecrets(child);
+        }
+    }
+}
+
+bool WriteWhole(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSecretFieldName(const char* name) {
+    if (!name) return false;
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
+    return lower.find("password") != std::string::npos || lower.find("passwd") != std::string::npos ||
+           lower == "pwd" || lower == "sessionid";
+}
+
+std::string CmsDebugCopyFolder() {
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') return std::string();
+        base = std::string(home) + "/.local/state";
+    }
+    std::string folder = base + "/zevo/test_status/";
+    struct stat info;
+    if (::lstat(folder.c_str(), &info) != 0) return std::string();
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) return std::string();
+    return folder;
+}
+
+void SaveCmsDebugCopy(IZXmlDocument* message, const std::string& fileName) {
+    if (!message || fileName.empty() || fileName.find('/') != std::string::npos) return;
+    std::string folder = CmsDebugCopyFolder();
+    if (folder.empty()) return;
+    IZXmlDocument* copy = static_cast<IZXmlDocument*>(message->Clone());
+    if (!copy) return;
+    BlankSecrets(copy);
+    int length = copy->Print(nullptr, 0);
+    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
+    if (length > 0) copy->Print(text.data(), length + 1);
+    copy->Release();
+    int fd = ::open((folder + fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    WriteWhole(fd, text.data(), static_cast<size_t>(length > 0 ? length : 0));
+    ::close(fd);
+}

@@ -1,0 +1,287 @@
+// The command channel against the simulated CMS, on simulated time.
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+#include "command/IZevoCommand.h"
+#include "tests/support/cms/ChannelTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SteppedClock.h"
+#include "xml/IZXmlParser.h"
+
+using cmssim::CmsSimulator;
+using cmssim::SimMessage;
+using cmssim::SimRequest;
+
+namespace {
+
+struct Counters {
+    std::atomic<int> heartbeats{0};
+    std::atomic<int> linkLost{0};
+    std::atomic<int> reconnects{0};
+    std::atomic<int> acceptReconnect{1};
+};
+
+int CountHeartbeat(IZevoCommand*, void* user) { return ++static_cast<Counters*>(user)->heartbeats; }
+int CountLinkLost(IZevoCommand*, void* user) { return ++static_cast<Counters*>(user)->linkLost; }
+int CountReconnect(IZevoCommand*, void* user) {
+    Counters* counters = static_cast<Counters*>(user);
+    ++counters->reconnects;
+    return counters->acceptReconnect;
+}
+
+// Records what a subscription handler saw.
+struct Inbox {
+    std::mutex mutex;
+    std::vector<std::string> seen;  // "<type>:<value field>"
+    void Add(const std::string& entry) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(entry);
+    }
+    size_t Size() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    }
+    std::vector<std::string> Copy() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+};
+
+int Record(IZevoCommand*, int, IZXmlDocument* message, void* user) {
+    static_cast<Inbox*>(user)->Add(TypeOf(message) + ":" + FieldOf(message, "value"));
+    return 1;
+}
+
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        parser = ZevoCreateParser();
+        ASSERT_NE(parser, nullptr);
+        channel = ZevoCreateCommandWithClock(&clock);
+        ASSERT_NE(channel, nullptr);
+        channel->SetHeartbeatCallback(&CountHeartbeat, &counters);
+        channel->SetLinkLostCallback(&CountLinkLost, &counters);
+        channel->SetReconnectCallback(&CountReconnect, &counters);
+    }
+    void TearDown() override {
+        if (channel) channel->Release();
+        if (parser) parser->Release();
+    }
+    void ConnectChannel() { ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0); }
+
+    IZXmlDocument* Message(const char* type, const std::string& value = "") {
+        IZXmlDocument* document = nullptr;
+        IZXmlElement* root = parser->CreateMessage(&document, type);
+        if (!value.empty()) parser->AddChildText(root, "value", value.c_str());
+        return document;
+    }
+    // Answers every request of `type` with type + "Response" and the same value.
+    void Echo(const std::string& type) {
+        sim.SetHandler(type, [](CmsSimulator&, const SimRequest& request) {
+            SimMessage answer = CmsSimulator::MakeAnswer(request);
+            answer.Add("value", request.message.Field("value").value_or(""));
+            return std::optional<SimMessage>(answer);
+        });
+    }
+    // Runs a request on another thread.
+    std::future<std::pair<int, std::string>> RequestAsync(int sequence, const char* type, const std::string& value,
+                                                          uint32_t timeoutMs) {
+        IZXmlDocument* request = Message(type, value);
+        return std::async(std::launch::async, [this, sequence, request, timeoutMs] {
+            IZXmlDocument* reply = nullptr;
+            int result = channel->Request(sequence, request, &reply, timeoutMs);
+            std::string text = reply ? TypeOf(reply) + ":" + FieldOf(reply, "value") : "";
+            if (reply) reply->Release();
+            return std::make_pair(result, text);
+        });
+    }
+
+    CmsSimulator sim;
+    SteppedClock clock;
+    Counters counters;
+    IZXmlParser* parser = nullptr;
+    IZevoCommand* channel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ChannelTest, RefusesWhatCannotBeSent) {
+    CmsSimulator closed;
+    ASSERT_TRUE(closed.Start());
+    uint16_t deadPort = closed.Port();
+    closed.Stop();
+    EXPECT_EQ(channel->Connect("127.0.0.1", deadPort, 1000), ZEVO_CMD_CONNECT_FAILED);
+
+    IZXmlDocument* unsent = Message("Anything");
+    EXPECT_EQ(channel->Send(1, unsent), ZEVO_CMD_NOT_CONNECTED);  // still ours
+    IZXmlDocument* reply = nullptr;
+    EXPECT_EQ(channel->Request(1, unsent, &reply, 100), ZEVO_CMD_NOT_CONNECTED);
+    unsent->Release();
+
+    ConnectChannel();
+    IZXmlDocument* untyped = Message(nullptr);
+    EXPECT_EQ(channel->Request(2, untyped, &reply, 100), ZEVO_CMD_NO_TYPE);
+    untyped->Release();
+    char host[64];
+    EXPECT_EQ(channel->GetServer(host, sizeof host), sim.Port());
+    EXPECT_STREQ(host, "127.0.0.1");
+    char tiny[4];
+    channel->GetServer(tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "127");
+    EXPECT_EQ(channel->SetHeartbeatInterval(10), 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+TEST_F(ChannelTest, RepliesAreMatchedBySequenceAndType) {
+    ConnectChannel();
+    Echo("Echo");
+    auto answered = RequestAsync(11, "Echo", "a", 5000);
+    EXPECT_EQ(answered.get(), std::make_pair(0, std::string("EchoResponse:a")));
+    ASSERT_EQ(sim.RequestsOfType("Echo").size(), 1u);
+    EXPECT_EQ(sim.RequestsOfType("Echo")[0].sequence, 11u);
+
+    // Two requests in flight, answered in the opposite order.
+    std::vector<SimRequest> held;
+    std::mutex heldMutex;
+    sim.SetHandler("Hold", [&](CmsSimulator&, const SimRequest& request) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back(request);
+        return std::optional<SimMessage>();
+    });
+    auto first = RequestAsync(21, "Hold", "one", 5000);
+    auto second = RequestAsync(22, "Hold", "two", 5000);
+    ASSERT_TRUE(sim.WaitForRequests("Hold", 2, 3000));
+    for (int index = 1; index >= 0; --index) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        SimMessage answer = CmsSimulator::MakeAnswer(held[index]);
+        answer.Add("value", held[index].message.Field("value").value_or(""));
+        sim.Reply(held[index], answer);
+    }
+    EXPECT_EQ(first.get().second, "HoldResponse:one");
+    EXPECT_EQ(second.get().second, "HoldResponse:two");
+
+    // The right sequence with a type that does not contain the request's is no reply.
+    SimMessage other("Unrelated");
+    other.Add("value", "x");
+    sim.SetAnswer("Mismatch", other);
+    auto mismatched = RequestAsync(31, "Mismatch", "", 2000);
+    ASSERT_TRUE(sim.WaitForRequests("Mismatch", 1, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(2000);
+    EXPECT_EQ(mismatched.get().first, ZEVO_CMD_TIMEOUT);
+}
+
+TEST_F(ChannelTest, ALateReplyIsNotTakenByTheNextRequest) {
+    ConnectChannel();
+    std::atomic<int> calls{0};
+    sim.SetHandler("Slow", [&](CmsSimulator&, const SimRequest& request) {
+        if (++calls == 1) return std::optional<SimMessage>();  // the first waits for the test
+        SimMessage answer = CmsSimulator::MakeAnswer(request);
+        answer.Add("value", "fresh");
+        return std::optional<SimMessage>(answer);
+    });
+    auto late = RequestAsync(7, "Slow", "", 2000);
+    ASSERT_TRUE(sim.WaitForRequests("Slow", 1, 3000));
+    clock.Advance(2001);
+    EXPECT_EQ(late.get().first, ZEVO_CMD_TIMEOUT);
+
+    SimMessage stale = CmsSimulator::MakeAnswer(sim.RequestsOfType("Slow")[0]);
+    stale.Add("value", "stale");
+    ASSERT_TRUE(sim.Reply(sim.RequestsOfType("Slow")[0], stale));
+    // Another caller with its own numbering uses the same sequence number.
+    auto next = RequestAsync(7, "Slow", "", 5000);
+    EXPECT_EQ(next.get(), std::make_pair(0, std::string("SlowResponse:fresh")));
+}
+
+TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
+    ConnectChannel();
+    Inbox first, second;
+    int firstId = channel->Subscribe("Notice", &Record, &first);
+    channel->Subscribe("Notice", &Record, &second);
+    channel->Subscribe("Muted", nullptr, nullptr);
+    SimMessage notice("Notice");
+    notice.Add("value", "1");
+    sim.Push(notice);
+    ASSERT_TRUE(WaitUntil([&] { return first.Size() == 1; }));
+    EXPECT_EQ(first.Copy()[0], "Notice:1");
+
+    channel->Unsubscribe(firstId);
+    notice.SetField("value", "2");
+    sim.Push(notice);
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 1; }));
+    EXPECT_EQ(second.Copy()[0], "Notice:2");
+    EXPECT_EQ(first.Size(), 1u);
+
+    // A subscription without a handler claims its messages; an unclaimed one
+    // older than a minute is dropped before anyone subscribes.
+    sim.Push(SimMessage("Muted"));
+    SimMessage orphan("Orphan");
+    orphan.Add("value", "old");
+    sim.Push(orphan);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(60001);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Inbox late;
+    channel->Subscribe("Orphan", &Record, &late);
+    orphan.SetField("value", "new");
+    sim.Push(orphan);
+    ASSERT_TRUE(WaitUntil([&] { return late.Size() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(late.Copy(), std::vector<std::string>{"Orphan:new"});
+
+    // Connect again: every subscription is gone.
+    ConnectChannel();
+    sim.Push(notice);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(second.Size(), 1u);
+}
+
+TEST_F(ChannelTest, HeartbeatFollowsTheInterval) {
+    ConnectChannel();
+    channel->SetHeartbeatInterval(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.Advance(9000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(counters.heartbeats, 0);
+    for (int beat = 1; beat <= 3; ++beat) {
+        clock.Advance(beat == 1 ? 1001 : 10001);
+        ASSERT_TRUE(WaitUntil([&] { return counters.heartbeats == beat; })) << beat;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(counters.heartbeats, beat);
+    }
+    EXPECT_EQ(counters.linkLost, 0);
+}
+
+TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
+    ConnectChannel();
+    Echo("Echo");
+    sim.DropConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(10001);
+    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 1; }));
+    EXPECT_EQ(counters.linkLost, 1);
+    EXPECT_TRUE(sim.WaitForAccepted(2, 3000));
+    auto answered = RequestAsync(5, "Echo", "again", 5000);
+    EXPECT_EQ(answered.get().second, "EchoResponse:again");
+
+    // A rejected reconnection leaves no stream until the next check.
+    counters.acceptReconnect = 0;
+    sim.DropConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(10001);
+    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return sim.OpenConnections() == 0; }));
+    IZXmlDocument* message = Message("Echo");
+    EXPECT_EQ(channel->Send(6, message), ZEVO_CMD_NOT_CONNECTED);
+    message->Release();
+    counters.acceptReconnect = 1;
+    clock.Advance(10001);
+    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 3; }));
+    EXPECT_TRUE(sim.WaitForAccepted(4, 3000));
+    EXPECT_EQ(RequestAsync(8, "Echo", "third", 5000).get().second, "EchoResponse:third");
+}
