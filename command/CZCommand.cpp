@@ -215,14 +215,7 @@ int CZCommand::Send(int sequence, IZXmlDocument* message) {
     }
     if (dead) {
         LogWrite("send of seq %d to %s: the link is idle or broken; dropping it", sequence, PeerText().c_str());
-        CommandLinkCallback linkLost;
-        void* user;
-        {
-            CWinMutexLock lock(m_callbackMutex);
-            linkLost = m_linkLost;
-            user = m_linkLostUser;
-        }
-        if (linkLost) linkLost(this, user);
+        CallLinkCallback(m_linkLost, m_linkLostUser);
         DropStream(dead, 100);
         return ZEVO_CMD_NOT_CONNECTED;
     }
@@ -328,7 +321,7 @@ void CZCommand::ThreadProc(int) {
             interval = m_heartbeatMs;
         }
         if (TickDiff(now, lastHeartbeat) > interval) {
-            CallHeartbeat();
+            CallLinkCallback(m_heartbeat, m_heartbeatUser);
             lastHeartbeat = now;
         }
     }
@@ -380,18 +373,14 @@ void CZCommand::CheckLiveness() {
     {
         CWinMutexLock lock(m_streamMutex);
         uint32_t idleLimit;
-        CommandLinkCallback linkLost;
-        void* linkLostUser;
         {
             CWinMutexLock callbacks(m_callbackMutex);
             idleLimit = 3 * m_heartbeatMs;
-            linkLost = m_linkLost;
-            linkLostUser = m_linkLostUser;
         }
         bool lost = false;
         if (m_stream && !(m_stream->IsActive(ZEVO_DIR_RECEIVE, idleLimit) && m_stream->IsActive(ZEVO_DIR_SEND, idleLimit))) {
             LogWrite("link to %s:%d lost", m_host.c_str(), m_port);
-            if (linkLost) linkLost(this, linkLostUser);
+            CallLinkCallback(m_linkLost, m_linkLostUser);
             m_stream->Close();
             lost = true;
         }
@@ -437,13 +426,13 @@ void CZCommand::CheckLiveness() {
     }
 }
 
-void CZCommand::CallHeartbeat() {
-    CommandLinkCallback heartbeat;
-    void* user;
+void CZCommand::CallLinkCallback(const CommandLinkCallback& callback, void* const& user) {
+    CommandLinkCallback call;
+    void* value;
     {
         CWinMutexLock lock(m_callbackMutex);
-        heartbeat = m_heartbeat;
-        user = m_heartbeatUser;
+        call = callback;
+        value = user;
     }
-    if (heartbeat) heartbeat(this, user);
+    if (call) call(this, value);
 }

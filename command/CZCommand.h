@@ -70,7 +70,8 @@ private:
     void ThreadProc(int index) override;
     void DeliverOnePushed(CCommandStream& stream, uint32_t now);
     void CheckLiveness();
-    void CallHeartbeat();
+    // Reads the callback and its user value under the callback mutex, then calls it.
+    void CallLinkCallback(const CommandLinkCallback& callback, void* const& user);
 
     // The current stream with a reference for the caller, or null.
     CCommandStream* AcquireCurrentStream();

@@ -285,3 +285,17 @@ TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
     EXPECT_TRUE(sim.WaitForAccepted(4, 3000));
     EXPECT_EQ(RequestAsync(8, "Echo", "third", 5000).get().second, "EchoResponse:third");
 }
+
+TEST_F(ChannelTest, ALinkSilentForThreeHeartbeatsIsDeclaredLost) {
+    ConnectChannel();
+    channel->SetHeartbeatInterval(1);  // the transport times its traffic on the real clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    clock.Advance(10001);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(counters.linkLost, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    clock.Advance(10001);
+    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 1; }));
+    EXPECT_EQ(counters.linkLost, 1);
+    EXPECT_TRUE(sim.WaitForAccepted(2, 3000));
+}
