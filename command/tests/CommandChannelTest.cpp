@@ -155,7 +155,11 @@ TEST_F(ChannelTest, RepliesAreMatchedBySequenceAndType) {
     });
     auto first = RequestAsync(21, "Hold", "one", 5000);
     auto second = RequestAsync(22, "Hold", "two", 5000);
-    ASSERT_TRUE(sim.WaitForRequests("Hold", 2, 3000));
+    // The simulator records a request before its handler runs.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        return held.size() == 2;
+    }));
     for (int index = 1; index >= 0; --index) {
         std::lock_guard<std::mutex> lock(heldMutex);
         SimMessage answer = CmsSimulator::MakeAnswer(held[index]);
