@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +32,10 @@ std::string ReadFile(const std::string& path) {
 class UserFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value == nullptr ? "" : value, value != nullptr);
+        }
         home = std::string(ZEVO_ARTIFACT_DIR) + "/home-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::system(("rm -rf '" + home + "'").c_str());
@@ -40,7 +46,17 @@ protected:
         setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
         mkdir((home + "/run").c_str(), 0700);
     }
-    void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
+    void TearDown() override {
+        std::system(("rm -rf '" + home + "'").c_str());
+        for (const auto& [name, value, present] : saved) {
+            if (present)
+                setenv(name.c_str(), value.c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    static constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
+    std::vector<std::tuple<std::string, std::string, bool>> saved;
     std::string home;
 };
 
