@@ -129,7 +129,17 @@ TEST(LockMem, WaitingWriterHoldsBackNewReaders) {
         writerGot = lock.LockWrite(INFINITE);
         lock.UnlockWrite();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the writer is waiting now
+    // A new reader gets in until the writer has started to wait; from then on it is held back.
+    int newReader = 1;
+    for (int i = 0; i < 5000 && newReader == 1; ++i) {
+        newReader = OnOtherThread([&] {
+            int got = lock.LockRead(0);
+            if (got) lock.UnlockRead();
+            return got;
+        });
+        if (newReader == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(newReader, 0);
     EXPECT_EQ(OnOtherThread([&] { return lock.LockRead(10); }), 0);
     EXPECT_EQ(lock.LockRead(0), 1);  // a holder still gets in
     lock.UnlockRead();

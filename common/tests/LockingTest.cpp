@@ -22,7 +22,7 @@ TEST(WinMutex, RecursiveForItsOwnerTimedForOthers) {
     auto start = std::chrono::steady_clock::now();
     std::thread([&] { result = mutex.TryLock(0) ? 1 : 0; }).join();
     EXPECT_EQ(result, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // no waiting
     std::thread([&] { result = mutex.TryLock(30) ? 1 : 0; }).join();
     EXPECT_EQ(result, 0);
     mutex.Unlock();

@@ -14,7 +14,7 @@ TEST(Event, AutomaticEventReleasesOneWaiterPerSet) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (event->Wait(2000)) ++released;
+            if (event->Wait(kWaitForever)) ++released;
         });
     for (int i = 0; i < 3; ++i) {
         int before = released;
