@@ -124,9 +124,12 @@ TEST_F(NetClientTest, RedirectsAreFollowedAndBounded) {
     CmsSimulator second;
     ASSERT_TRUE(second.Start());
     second.AddUser({"operator", "pa55word", 1, 0});
+    // The CMS names itself by loopback: the client keeps the name it used.
     sim.RedirectLogin("127.0.0.1", second.Port(), 1);
-    ASSERT_EQ(ConnectAndLogin(sim), 0);
+    ASSERT_EQ(session->Connect(L"localhost", sim.Port()), 0);
+    ASSERT_EQ(session->Login(L"operator", L"pa55word", 301), 0);
     EXPECT_EQ(second.RequestsOfType("ClientUserLogin").size(), 1u);
+    EXPECT_EQ(session->ServerAddress(), L"localhost");
     EXPECT_EQ(session->ServerPort(), second.Port());
     EXPECT_EQ(session->Permissions(), 1u);
     EXPECT_EQ(session->CmsType(), 0);  // the type the new server names

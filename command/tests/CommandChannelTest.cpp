@@ -55,6 +55,24 @@ int Record(IZevoCommand*, int, IZXmlDocument* message, void* user) {
     return 1;
 }
 
+// A request running on another thread. Simulated time only moves when the
+// test moves it, so one left unanswered by a failed test is timed out here.
+class PendingRequest {
+public:
+    PendingRequest(SteppedClock& clock, std::future<std::pair<int, std::string>> result)
+        : m_clock(clock), m_result(std::move(result)) {}
+    PendingRequest(PendingRequest&&) = default;
+    ~PendingRequest() {
+        if (!m_result.valid()) return;
+        while (m_result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) m_clock.Advance(60000);
+    }
+    std::pair<int, std::string> get() { return m_result.get(); }
+
+private:
+    SteppedClock& m_clock;
+    std::future<std::pair<int, std::string>> m_result;
+};
+
 class ChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,16 +106,15 @@ protected:
         });
     }
     // Runs a request on another thread.
-    std::future<std::pair<int, std::string>> RequestAsync(int sequence, const char* type, const std::string& value,
-                                                          uint32_t timeoutMs) {
+    PendingRequest RequestAsync(int sequence, const char* type, const std::string& value, uint32_t timeoutMs) {
         IZXmlDocument* request = Message(type, value);
-        return std::async(std::launch::async, [this, sequence, request, timeoutMs] {
+        return PendingRequest(clock, std::async(std::launch::async, [this, sequence, request, timeoutMs] {
             IZXmlDocument* reply = nullptr;
             int result = channel->Request(sequence, request, &reply, timeoutMs);
             std::string text = reply ? TypeOf(reply) + ":" + FieldOf(reply, "value") : "";
             if (reply) reply->Release();
             return std::make_pair(result, text);
-        });
+        }));
     }
 
     CmsSimulator sim;
