@@ -1,0 +1,145 @@
+// A session's command time-out on simulated time, and the back-connect
+// transport fed by a TCP connection of the test's own.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "rtsp/TaskScheduler.h"
+#include "rtsp/UniqueFd.h"
+#include "rtsp/UsageEnvironment.h"
+#include "stream/ZH264FrameVideoSink.h"
+#include "stream/ZMediaSession.h"
+#include "stream/ZMediaSubsession.h"
+#include "stream/ZRTSPSession.h"
+#include "stream/tests/StreamCollector.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+rtsp::UniqueFd ListenOnLoopback(uint16_t& port) {
+    rtsp::UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd.get(), 4);
+    socklen_t length = sizeof address;
+    getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+rtsp::UniqueFd ConnectTo(uint16_t port) {
+    rtsp::UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_EQ(connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+void Steps(rtsp::TaskScheduler& scheduler, int count) {
+    for (int i = 0; i < count; ++i) scheduler.SingleStep(5000);
+}
+
+TEST(ZRTSPSession, UnansweredOptionsTimesOutAfterEightSeconds) {
+    uint16_t port = 0;
+    rtsp::UniqueFd silent = ListenOnLoopback(port);  // accepts, never answers
+    SimulatedClock clock;
+    rtsp::TaskScheduler scheduler(clock);
+    rtsp::UsageEnvironment env(scheduler);
+    StreamCollector events;
+    int32_t completed = 0, phase = 0;
+    ZRTSPSession session(env);
+    session.SetCallbacks(1, nullptr, nullptr, &StreamCollector::OnEvent, &events);
+    ASSERT_EQ(session.Setup("rtsp://127.0.0.1:" + std::to_string(port) + "/x", rtsp::RtspTransport::Udp,
+                            [&](int32_t result, int32_t p) {
+                                completed = result;
+                                phase = p;
+                            },
+                            false),
+              ZRTSPSession::kPending);
+    Steps(scheduler, 5);
+    clock.Advance(7990);
+    Steps(scheduler, 3);
+    EXPECT_TRUE(events.Events().empty());
+    EXPECT_EQ(completed, 0);
+    clock.Advance(20);
+    Steps(scheduler, 3);
+    ASSERT_EQ(events.Events().size(), 1u);
+    EXPECT_EQ(events.Events()[0], 0xFFFF1001u);
+    EXPECT_EQ(completed, ZSTREAM_ERR_SETUP);
+    EXPECT_EQ(phase, ZRTSPSession::kPhaseSetup);
+    EXPECT_EQ(session.State(), ZRTSPSession::kClosed);
+}
+
+const char kSdp[] =
+    "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
+    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
+
+Bytes Rtp(uint16_t seq, uint32_t ts, const Bytes& payload) {
+    Bytes b = {0x80, 0x80 | 96, uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24), uint8_t(ts >> 16),
+               uint8_t(ts >> 8), uint8_t(ts), 1, 2, 3, 4};
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes Interleaved(const Bytes& packet) {
+    Bytes b = {'$', 0, uint8_t(packet.size() >> 8), uint8_t(packet.size())};
+    b.insert(b.end(), packet.begin(), packet.end());
+    return b;
+}
+
+TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
+    rtsp::TaskScheduler scheduler;
+    rtsp::UsageEnvironment env(scheduler);
+    int32_t option = 1;
+
+    // A listener that waits for another server refuses us.
+    auto foreign = ZMediaSession::CreateNew(env, kSdp, rtsp::RtspTransport::BackConnect, &option, "10.9.8.7");
+    ASSERT_TRUE(foreign);
+    auto* refusing = static_cast<ZMediaSubsession*>(foreign->Subsessions().front().get());
+    ASSERT_TRUE(refusing->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
+    rtsp::UniqueFd refused = ConnectTo(refusing->ClientPortNum());
+    Steps(scheduler, 5);
+    char byte;
+    EXPECT_EQ(recv(refused.get(), &byte, 1, 0), 0);  // closed at once
+
+    auto session = ZMediaSession::CreateNew(env, kSdp, rtsp::RtspTransport::BackConnect, &option, "127.0.0.1");
+    ASSERT_TRUE(session);
+    auto* subsession = static_cast<ZMediaSubsession*>(session->Subsessions().front().get());
+    ASSERT_TRUE(subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
+    StreamCollector frames;
+    auto sink = std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option);
+    ZH264FrameVideoSink* started = sink.get();
+    subsession->SetSink(std::move(sink));
+    ASSERT_TRUE(started->StartPlaying(*subsession->ReadSource(), [] {}));
+    rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
+    Steps(scheduler, 5);
+
+    const Bytes slice = {0x41, 0x9a, 0x02};
+    Bytes stream;
+    for (const Bytes& packet : {Rtp(1, 3000, slice), Rtp(2, 6000, Bytes(16000, 0x41)), Rtp(3, 9000, slice),
+                                Rtp(4, 12000, slice), Rtp(5, 15000, slice)}) {
+        Bytes framed = Interleaved(packet);
+        stream.insert(stream.end(), framed.begin(), framed.end());
+    }
+    ASSERT_EQ(send(server.get(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    Steps(scheduler, 20);
+    // The packet longer than the packet buffer is skipped, never cut into a frame;
+    // the frame around the gap it leaves is dropped.
+    auto got = frames.Frames();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].payload, (Bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02}));
+    EXPECT_EQ(got[0].header.microseconds, 133000u);  // ts 12000
+}
+
+}  // namespace
