@@ -58,6 +58,7 @@ void ZFramedRTPSource::DoGetNextFrame() {
 
 void ZFramedRTPSource::DoStopGettingFrames() {
     assembler_.SetTarget(nullptr);
+    grow_ = nullptr;
     Interface().StopNetworkReading();
 }
 

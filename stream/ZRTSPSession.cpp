@@ -316,6 +316,8 @@ void ZRTSPSession::AfterResume(int code, const std::string& text) {
 
 int32_t ZRTSPSession::Pause(CompletionFunc completion) {
     if (state_ == kClosed) return 0;
+    // While setting up, the requests of the set-up are in flight and there is nothing to pause.
+    if (state_ == kSettingUp || !mediaSession_) return ZSTREAM_ERR_PAUSE;
     pendingMarker_ = kPending;
     phase_ = kPhasePause;
     completion_ = std::move(completion);
@@ -344,6 +346,7 @@ void ZRTSPSession::AfterPause(int code, const std::string& text) {
 
 int32_t ZRTSPSession::SetKeyFrame(CompletionFunc completion) {
     if (state_ == kClosed) return 0;
+    if (state_ == kSettingUp || !mediaSession_) return -15;
     pendingMarker_ = kPending;
     phase_ = kPhaseKeyFrame;
     completion_ = std::move(completion);
