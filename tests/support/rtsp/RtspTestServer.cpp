@@ -51,6 +51,7 @@ bool RtspTestServer::Start(std::string& error) {
         "--fps=" + std::to_string(m_options.fps),
         "--key-interval=" + std::to_string(m_options.keyInterval),
         "--audio=" + m_options.audio,
+        "--audio-wave=" + m_options.audioWave,
         "--transport=" + m_options.transport,
     };
     int pipeFds[2];

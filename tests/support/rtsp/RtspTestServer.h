@@ -21,6 +21,7 @@ struct RtspTestServerOptions {
     int fps = 25;
     int keyInterval = 25;         // frames between key frames
     std::string audio = "pcma";   // "pcma", "pcmu", "g722" or "none"
+    std::string audioWave = "sine";  // "sine" or "white-noise"
     std::string transport = "all";  // "all", "udp" or "tcp"
 };
 

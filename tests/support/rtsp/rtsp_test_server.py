@@ -53,6 +53,8 @@ def parse_arguments():
     parser.add_argument("--fps", type=int, default=25)
     parser.add_argument("--key-interval", type=int, default=25, help="frames between key frames")
     parser.add_argument("--audio", choices=["pcma", "pcmu", "g722", "none"], default="pcma")
+    parser.add_argument("--audio-wave", choices=["sine", "white-noise"], default="sine",
+                        help="noise never repeats, so received samples can be placed exactly")
     parser.add_argument("--transport", choices=["all", "udp", "tcp"], default="all")
     parser.add_argument("--keep-range", action="store_true",
                         help="honour the Range of PLAY; by default it is dropped, as live cameras ignore it")
@@ -68,7 +70,7 @@ def launch_text(args):
              "key-int-max={key} bframes=0 option-string=slices=1 "
              "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1").format(
                  w=args.width, h=args.height, fps=args.fps, key=args.key_interval)
-    audio_source = ("audiotestsrc is-live=true wave=sine samplesperbuffer=160 "
+    audio_source = ("audiotestsrc is-live=true wave=" + args.audio_wave + " samplesperbuffer=160 "
                     "! audio/x-raw,rate={rate},channels=1 ")
     if args.audio == "pcma":
         audio = audio_source.format(rate=8000) + "! alawenc ! rtppcmapay name=pay1 pt=8"
