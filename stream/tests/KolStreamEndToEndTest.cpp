@@ -328,10 +328,26 @@ size_t KeyFrameLength(const Bytes& gop) {
     return static_cast<size_t>(next - gop.begin());
 }
 
+::testing::AssertionResult SameSamplesWhereTheyOverlap(const Bytes& a, const Bytes& b) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const Bytes& earlier = pass == 0 ? a : b;
+        const Bytes& later = pass == 0 ? b : a;
+        auto at = std::search(earlier.begin(), earlier.end(), later.begin(), later.begin() + 800);
+        if (at == earlier.end()) continue;
+        const size_t overlap = std::min<size_t>(static_cast<size_t>(earlier.end() - at), later.size());
+        if (overlap < 8000) return ::testing::AssertionFailure() << "only " << overlap << " samples in common";
+        if (!std::equal(at, at + static_cast<long>(overlap), later.begin()))
+            return ::testing::AssertionFailure() << "the samples differ";
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "neither start is found in the other's samples";
+}
+
 TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     RequireProgram("/usr/bin/ffmpeg", "ffmpeg");
     RtspTestServerOptions options;
     options.keyInterval = 10;
+    options.audioWave = "white-noise";
     RtspTestServer server(options);
     StartOrFail(server);
     const std::string dir = std::string(ZEVO_ARTIFACT_DIR) + "/kolstream-" + std::to_string(getpid());
@@ -379,9 +395,9 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     Bytes theirAudio = ReadFile(audio);
     ASSERT_GE(ourAudio.size(), 1600u);
     ASSERT_GE(theirAudio.size(), 1600u);
-    // A run of the other's samples is found in ours.
-    Bytes probe(theirAudio.begin() + theirAudio.size() / 2, theirAudio.begin() + theirAudio.size() / 2 + 800);
-    EXPECT_NE(std::search(ourAudio.begin(), ourAudio.end(), probe.begin(), probe.end()), ourAudio.end());
+    // Noise never repeats: place the later starter's first 100 ms in the other's
+    // samples; from there every sample both have must match.
+    EXPECT_TRUE(SameSamplesWhereTheyOverlap(ourAudio, theirAudio));
 }
 
 TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
