@@ -147,6 +147,16 @@ TEST(RtpReassembly, StandardH264AccessUnitsAreSplitIntoStartCodedUnits) {
     EXPECT_EQ(frames[0].microseconds, 33000u);
 }
 
+TEST(RtpReassembly, MultiTimeAggregatesAreSplitToo) {
+    H264PayloadRules rules(nullptr);
+    // MTAP16: decoding order base, then per unit its size, order difference and time offset.
+    const Bytes mtap = Cat({{0x7A, 0x00, 0x01}, {0x00, 0x08, 0x00, 0x00, 0x00}, kSps, {0x00, 0x07, 0x00, 0x00, 0x00},
+                            kPps});
+    auto frames = Feed(rules, {{1, 3000, true, mtap}, {2, 6000, true, kSlice}});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, Cat({kStart, kSps, kStart, kPps}));
+}
+
 TEST(RtpReassembly, LengthPrefixOptionPrecedesEachUnitWithItsLength) {
     int32_t option = 0;
     H264PayloadRules rules(&option);

@@ -81,6 +81,18 @@ TEST(ZRTSPSession, UnansweredOptionsTimesOutAfterEightSeconds) {
     EXPECT_EQ(session.State(), ZRTSPSession::kClosed);
 }
 
+TEST(ZFrameSink, ABufferNeverGrowsPastTheFrameCap) {
+    rtsp::TaskScheduler scheduler;
+    rtsp::UsageEnvironment env(scheduler);
+    ZH264FrameVideoSink sink(env, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(sink.GrowBuffer(ZFrameSink::kMaxFramePayload + 1), nullptr);
+    EXPECT_EQ(sink.GrowBuffer(0xFFFFFFFFu), nullptr);  // a length word from a header extension
+    uint8_t* grown = sink.GrowBuffer(3u << 20);
+    ASSERT_NE(grown, nullptr);
+    grown[(3u << 20) - 1] = 1;  // the whole area is there
+    EXPECT_EQ(sink.Header().magic, kZFrameMagic);
+}
+
 const char kSdp[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
