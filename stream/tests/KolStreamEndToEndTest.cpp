@@ -255,6 +255,18 @@ TEST_F(KolStreamEndToEnd, WrongPasswordAndUnknownPathFailTheOpen) {
     EXPECT_EQ(Open(server_->Url() + "-missing", ZSTREAM_TRANSPORT_UDP, d), ZSTREAM_ERR_SETUP);
     EXPECT_TRUE(d.WaitEvent(0xFFFF0002, 0));
     EXPECT_EQ(Open(server_->Url(), 7, d), ZSTREAM_ERR_TRANSPORT);
+
+    // A non-blocking open reports the failure as an event; what it queued is released unrun.
+    StreamCollector e;
+    ZStreamHandle h = ZStreamOpenNoBlock((server_->Url() + "-missing").c_str(), ZSTREAM_TRANSPORT_INTERLEAVED,
+                                         &StreamCollector::OnFrame, &e, &StreamCollector::OnEvent, &e);
+    ASSERT_GT(h, 0);
+    ZStreamMediaInfo info{};
+    EXPECT_EQ(ZStreamControl2(h, ZSTREAM_MEDIA_INFO, &StreamCollector::OnControl, &info, &e), 1);
+    ASSERT_TRUE(e.WaitEvent(0xFFFF0002));
+    EXPECT_TRUE(e.Controls().empty());
+    EXPECT_EQ(ZStreamControl2(h, ZSTREAM_MEDIA_INFO, &StreamCollector::OnControl, &info, &e), ZSTREAM_ERR_GENERAL);
+    ZStreamClose(h);
 }
 
 TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
@@ -436,7 +448,16 @@ TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {
     ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
     EXPECT_TRUE(c.WaitFrames(5, kCodecH264));
     ZStreamClose(h);
-    KolStreamUninit();
+
+    // The first extended open switches the pool to non-blocking opens; play waits for the set-up.
+    StreamCollector d;
+    ZStreamHandle g = ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame,
+                                    &d, &StreamCollector::OnEvent, &d);
+    ASSERT_GT(g, h);
+    ASSERT_EQ(ZStreamControl(g, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(d.WaitEvent(kPlayDone));
+    EXPECT_TRUE(d.WaitFrames(5, kCodecH264));
+    KolStreamUninit();  // closes what is still open
 }
 
 }  // namespace
