@@ -17,7 +17,7 @@ std::unique_ptr<ZTrace> g_trace;
 
 bool ZTrace::Open(const std::string& path, long fileLimit) {
     std::unique_ptr<ZTrace> trace(new ZTrace(path, fileLimit));
-    if (!trace->Running()) return false;
+    if (!trace->StartThread()) return false;
     std::unique_ptr<ZTrace> old;
     {
         std::lock_guard<std::mutex> guard(g_traceLock);

@@ -5,8 +5,9 @@
 #include "common/DebugPrintf.h"
 
 ZTrunk::ZTrunk(const std::string& path, long fileLimit) : ZThread("ZTrunk"), m_path(path), m_fileLimit(fileLimit) {
+    // The writer is started by the owner once the object is whole (StartThread),
+    // so the new thread never sees a half-built object.
     OpenFile();
-    StartThread();
 }
 
 ZTrunk::~ZTrunk() {

@@ -15,8 +15,8 @@ class ZTrunk : public ZThread {
 public:
     static constexpr long kDefaultFileLimit = 8388608;
 
-    // Opens (truncating) `path` and starts the writer. Without a file the log keeps
-    // running and drops what it is given.
+    // Opens (truncating) `path`; StartThread then starts the writer. Without a file
+    // the log keeps running and drops what it is given.
     ZTrunk(const std::string& path, long fileLimit = kDefaultFileLimit);
     // Lets the writer finish what it holds, then closes the file.
     ~ZTrunk() override;
