@@ -14,6 +14,15 @@
 #include "stream/ZMediaSession.h"
 #include "stream/ZMediaSubsession.h"
 
+bool ToRtspTransport(int32_t code, rtsp::RtspTransport& transport) {
+    switch (code) {
+    case ZSTREAM_TRANSPORT_INTERLEAVED: transport = rtsp::RtspTransport::Interleaved; return true;
+    case ZSTREAM_TRANSPORT_UDP: transport = rtsp::RtspTransport::Udp; return true;
+    case ZSTREAM_TRANSPORT_BACK_CONNECT: transport = rtsp::RtspTransport::BackConnect; return true;
+    default: return false;
+    }
+}
+
 namespace {
 constexpr int64_t kCommandTimeoutUs = 8000000;
 constexpr int kMinReceiveBuffer = 131072;

@@ -17,6 +17,9 @@
 
 class ZMediaSession;
 
+// The core's transport for a library transport code; false for an unknown code.
+bool ToRtspTransport(int32_t code, rtsp::RtspTransport& transport);
+
 class ZRTSPSession {
 public:
     // Returned while the answer of a command is awaited; the completion function answers it.

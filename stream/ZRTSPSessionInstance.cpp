@@ -58,11 +58,7 @@ int32_t ZRTSPSessionInstance::ProcessCommand(int32_t code, void* record) {
 
 int32_t ZRTSPSessionInstance::OnSessionSetup(const OpenRecord& record) {
     rtsp::RtspTransport transport;
-    switch (record.transport) {
-    case ZSTREAM_TRANSPORT_INTERLEAVED: transport = rtsp::RtspTransport::Interleaved; break;
-    case ZSTREAM_TRANSPORT_UDP: transport = rtsp::RtspTransport::Udp; break;
-    case ZSTREAM_TRANSPORT_BACK_CONNECT: transport = rtsp::RtspTransport::BackConnect; break;
-    default:
+    if (!ToRtspTransport(record.transport, transport)) {
         KsError("ZRTSPSessionInstance:onSessionSetup: invalid transport type(%d)\n", record.transport);
         return ZSTREAM_ERR_TRANSPORT;
     }

@@ -61,11 +61,7 @@ int32_t ZRTSPSessionPool::OnSessionSetup(const OpenRecord& record) {
         return ZSTREAM_ERR_NULL_URL;
     }
     rtsp::RtspTransport transport;
-    switch (record.transport) {
-    case ZSTREAM_TRANSPORT_INTERLEAVED: transport = rtsp::RtspTransport::Interleaved; break;
-    case ZSTREAM_TRANSPORT_UDP: transport = rtsp::RtspTransport::Udp; break;
-    case ZSTREAM_TRANSPORT_BACK_CONNECT: transport = rtsp::RtspTransport::BackConnect; break;
-    default:
+    if (!ToRtspTransport(record.transport, transport)) {
         KsError("ZRTSPSessionPool:onSessionSetup: invalid transport type(%d)\n", record.transport);
         return ZSTREAM_ERR_TRANSPORT;
     }
