@@ -25,18 +25,6 @@ void InitEvent(void* payload, bool manualReset) {
     pthread_condattr_destroy(&attr);
 }
 
-timespec DeadlineAfter(uint32_t ms) {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    t.tv_sec += ms / 1000;
-    t.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-    if (t.tv_nsec >= 1000000000L) {
-        t.tv_sec += 1;
-        t.tv_nsec -= 1000000000L;
-    }
-    return t;
-}
-
 class NamedEvent : public Event {
 public:
     explicit NamedEvent(std::unique_ptr<SharedRegion> region) : m_region(std::move(region)) {}

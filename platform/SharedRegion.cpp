@@ -192,6 +192,18 @@ SharedRegion::~SharedRegion() {
     munmap(m_header, m_mappedSize);
 }
 
+timespec DeadlineAfter(uint32_t ms) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += ms / 1000;
+    t.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
 bool SharedRegion::Lock(uint32_t ms) {
     int rc;
     if (ms == kWaitForever) {
@@ -199,14 +211,7 @@ bool SharedRegion::Lock(uint32_t ms) {
     } else if (ms == 0) {
         rc = pthread_mutex_trylock(&m_header->guard);
     } else {
-        timespec deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += ms / 1000;
-        deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
+        const timespec deadline = DeadlineAfter(ms);
         rc = pthread_mutex_clocklock(&m_header->guard, CLOCK_MONOTONIC, &deadline);
     }
     if (rc == EOWNERDEAD) {

@@ -9,6 +9,11 @@
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <ctime>
+
+// The CLOCK_MONOTONIC time `ms` milliseconds from now, for the timed waits on
+// process-shared mutexes and condition variables.
+timespec DeadlineAfter(uint32_t ms);
 
 class SharedRegion {
 public:
