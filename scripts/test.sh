@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 jobs=$(nproc)
+export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
 cmake -S . -B build -G Ninja
