@@ -3,6 +3,7 @@
 // Fields of a message are the children of its root; lists and records nest.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TiXmlElement;
@@ -35,10 +36,16 @@ public:
     void WriteTo(TiXmlElement& target) const;
     static SimElement ReadFrom(const TiXmlElement& source);
 
+    // Attributes, in the order they were set.
+    void SetAttribute(const std::string& name, std::string value);
+    std::optional<std::string> Attribute(const std::string& name) const;
+    void RemoveAttribute(const std::string& name);
+
 private:
     std::string m_name;
     std::string m_text;
     std::vector<SimElement> m_children;
+    std::vector<std::pair<std::string, std::string>> m_attributes;
 };
 
 }  // namespace cmssim

@@ -37,6 +37,7 @@ std::optional<SimMessage> SimMessage::Parse(const std::string& text) {
     if (!root) return std::nullopt;
     SimMessage message;
     message.m_root = SimElement::ReadFrom(*root);
+    message.m_root.RemoveAttribute("type");  // kept as the message's type
     const char* type = root->Attribute("type");
     message.m_hasType = type != nullptr;
     message.m_type = type ? type : "";

@@ -1,0 +1,156 @@
+#include "device/CDeviceConfig.h"
+
+#include <climits>
+
+#include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/StringUtil.h"
+#include "device/DeviceErrors.h"
+#include "device/DeviceRequest.h"
+#include "device/INotifyEventCB.h"
+#include "platform/Clock.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+constexpr uint32_t kHeartbeatTimeoutMs = 10000;
+constexpr int kReloginAttempts = 3;
+constexpr uint32_t kReloginPauseMs = 100;
+
+}  // namespace
+
+CDeviceConfig::CDeviceConfig(IClock& clock) : m_clock(clock), m_parser(ZevoCreateParser()) {}
+
+CDeviceConfig::~CDeviceConfig() {
+    // A login must not leave its channel calling back into a destroyed object.
+    Logout();
+    if (m_parser) m_parser->Release();
+}
+
+int CDeviceConfig::SendRequest(DeviceRequest& request, uint32_t timeoutMs, const std::string& copyName) {
+    if (m_loggedIn) request.SetSecret(m_secondIdentity);
+    return request.Send(m_channel, m_ids, timeoutMs, copyName);
+}
+
+int32_t CDeviceConfig::Login(const char* host, int port, const char* user, const char* password, int timeoutMs) {
+    if (!host || port < 0 || !user || !password) return ZDEV_ERR_ARGUMENT;
+    m_loggedIn = 1;
+    m_firstIdentity = user;
+    m_secondIdentity = password;
+    m_loginTimeoutMs = timeoutMs;
+    if (m_channel) {
+        m_channel->Disconnect();
+        m_channel->Release();
+        m_channel = nullptr;
+    }
+    IZevoCommand* channel = ZevoCreateCommandWithClock(&m_clock);
+    if (!channel) return ZEVO_CMD_CONNECT_FAILED;
+    int result = channel->Connect(host, port, static_cast<uint32_t>(timeoutMs < 0 ? 0 : timeoutMs));
+    if (result != 0) {
+        channel->Release();
+        return result;
+    }
+    m_channel = channel;
+    m_channel->SetHeartbeatCallback(&CDeviceConfig::OnHeartbeat, this);
+    m_channel->SetReconnectCallback(&CDeviceConfig::OnReconnect, this);
+    m_channel->SetLinkLostCallback(&CDeviceConfig::OnLinkLost, this);
+    if (UserLogin() != 0) {
+        Logout();
+        return ZDEV_ERR_LOGIN;
+    }
+    return ZDEV_OK;
+}
+
+int CDeviceConfig::UserLogin() {
+    DeviceRequest request(m_parser, "UserLogin");
+    request.Add("userName", m_firstIdentity);
+    request.Add("password", m_secondIdentity);
+    if (request.Send(m_channel, m_ids, static_cast<uint32_t>(m_loginTimeoutMs < 0 ? 0 : m_loginTimeoutMs), "") != 0)
+        return ZDEV_ERR_NO_ANSWER;
+    IZXmlElement* message = request.AnswerMessage();
+    if (!message || m_parser->GetChildInt(message, "resultCode") != 0) return -1;
+    if (const char* keepAlive = ChildText(message, "keepAliveTime")) {
+        long long seconds = 2LL * StrToInt(keepAlive) / 3;
+        if (seconds > INT_MAX / 1000) seconds = INT_MAX / 1000;
+        m_channel->SetHeartbeatInterval(static_cast<int>(seconds));
+    }
+    return 0;
+}
+
+int CDeviceConfig::OnHeartbeat(IZevoCommand*, void* user) {
+    auto* self = static_cast<CDeviceConfig*>(user);
+    if (!self->m_channel) return 1;
+    DeviceRequest request(self->m_parser, "UserHeart");
+    if (request.Send(self->m_channel, self->m_ids, kHeartbeatTimeoutMs, "") == 0) {
+        if (const char* serverTime = ChildText(request.AnswerMessage(), "serverTime"))
+            LogWrite("##########device heart time=%s\n", serverTime);
+    }
+    return 1;
+}
+
+int CDeviceConfig::OnReconnect(IZevoCommand*, void* user) {
+    auto* self = static_cast<CDeviceConfig*>(user);
+    LogWrite("##########device reconnect success#############\n");
+    for (int attempt = 0; attempt < kReloginAttempts; ++attempt) {
+        if (self->UserLogin() == 0) break;
+        self->m_clock.SleepMs(kReloginPauseMs);
+    }
+    if (self->m_eventSink) self->m_eventSink->OnEvent(-1, kDeviceEventReconnected, 0, nullptr, 0);
+    return 1;
+}
+
+int CDeviceConfig::OnLinkLost(IZevoCommand*, void* user) {
+    auto* self = static_cast<CDeviceConfig*>(user);
+    LogWrite("#####################device offline\n");
+    if (self->m_eventSink) self->m_eventSink->OnEvent(-1, kDeviceEventLinkLost, 1, nullptr, 0);
+    return 1;
+}
+
+int32_t CDeviceConfig::Attach(IZevoCommand* channel, const char* puId, const char* domainId, const char* sessionId) {
+    m_channel = channel;
+    m_firstIdentity = TextOrEmpty(puId);
+    m_secondIdentity = TextOrEmpty(domainId);
+    m_sessionId = TextOrEmpty(sessionId);
+    return ZDEV_OK;
+}
+
+void CDeviceConfig::Logout() {
+    if (!m_loggedIn) return;
+    m_loggedIn = 0;
+    if (m_eventSink) {
+        m_eventSink->Release();
+        m_eventSink = nullptr;
+    }
+    if (m_channel) {
+        if (m_eventSubscription != -1) {
+            m_channel->Unsubscribe(m_eventSubscription);
+            m_eventSubscription = -1;
+        }
+        m_channel->Disconnect();
+        m_channel->Release();
+        m_channel = nullptr;
+    }
+}
+
+// The configuration sub-interfaces are not part of this library yet: callers
+// get null, as for an object that has none.
+IZVideoCfg* CDeviceConfig::GetVideoCfg() { return nullptr; }
+IZDevCfg* CDeviceConfig::GetDevCfg() { return nullptr; }
+IAlarmCfg* CDeviceConfig::GetAlarmCfg() { return nullptr; }
+IPTZCfg* CDeviceConfig::GetPTZCfg() { return nullptr; }
+
+// Upgrade, transparent parameters, device events and device control are not
+// part of this library yet; each answers with its own failure code.
+int32_t CDeviceConfig::FirmwareUpgrade(const wchar_t*, char*, int) { return ZDEV_ERR_UPGRADE; }
+int32_t CDeviceConfig::StartUpgradeData(IStreamCB*) { return ZDEV_ERR_UPGRADE; }
+int32_t CDeviceConfig::StopUpgradeData() { return ZDEV_OK; }
+int32_t CDeviceConfig::GetTransparentParam(int, int, void*, int*, int, const char*, const char*, const char*) {
+    return ZDEV_ERR_TRANSPARENT;
+}
+int32_t CDeviceConfig::SetTransparentParam(int, int, const void*, int, int, int, int, int) {
+    return ZDEV_ERR_NO_CHANNEL;
+}
+int32_t CDeviceConfig::RegisterNotify(INotifyEventCB*) { return ZDEV_ERR_NO_CHANNEL; }
+int32_t CDeviceConfig::ControlDev(int, int, const void*, int) { return ZDEV_ERR_NO_CHANNEL; }
+
+int32_t CDeviceConfig::SetGlobalString(const char*) { return ZDEV_OK; }

@@ -1,0 +1,79 @@
+#pragma once
+// The device-configuration object behind IDeviceConfig: attached to the
+// caller's command channel, or logged in on a channel of its own that it keeps
+// alive with heartbeats and logs in again after a reconnection.
+#include <string>
+
+#include "common/TavUnknown.h"
+#include "common/UniqueIdAllocator.h"
+#include "device/IDeviceConfig.h"
+
+class IClock;
+class IZXmlParser;
+class DeviceRequest;
+
+class CDeviceConfig : public TavUnknownImpl<IDeviceConfig> {
+public:
+    // Times (heartbeats, the pause between re-logins) run on `clock`.
+    explicit CDeviceConfig(IClock& clock);
+    ~CDeviceConfig() override;
+    CDeviceConfig(const CDeviceConfig&) = delete;
+    CDeviceConfig& operator=(const CDeviceConfig&) = delete;
+
+    int32_t Login(const char* host, int port, const char* user, const char* password, int timeoutMs) override;
+    int32_t Attach(IZevoCommand* channel, const char* puId, const char* domainId, const char* sessionId) override;
+    void Logout() override;
+
+    int32_t GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAnswer* answer) override;
+    int32_t GetStoreLog(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery* query,
+                        IDataLogCB* sink) override;
+    int32_t GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) override;
+    int32_t GetGuMapLocation(const char* guId, const char* domainId, const char* route,
+                             GuMapLocation* result) override;
+
+    int32_t FirmwareUpgrade(const wchar_t* path, char* address, int size) override;
+    int32_t StartUpgradeData(IStreamCB* sink) override;
+    int32_t StopUpgradeData() override;
+
+    IZVideoCfg* GetVideoCfg() override;
+    IZDevCfg* GetDevCfg() override;
+    IAlarmCfg* GetAlarmCfg() override;
+    IPTZCfg* GetPTZCfg() override;
+
+    int32_t GetTransparentParam(int channel, int type, void* buffer, int* length, int routeFlag, const char* puId,
+                                const char* domainId, const char* route) override;
+    int32_t SetTransparentParam(int channel, int type, const void* data, int length, int, int, int, int) override;
+    int32_t RegisterNotify(INotifyEventCB* sink) override;
+    int32_t ControlDev(int channel, int type, const void* data, int length) override;
+    int32_t SetGlobalString(const char* text) override;
+
+    // For the configuration sub-objects: what each request needs of the owner.
+    IZXmlParser* Parser() const { return m_parser; }
+    IZevoCommand* Channel() const { return m_channel; }
+    const std::string& SessionId() const { return m_sessionId; }
+    // Sends a prepared request; debug copies blank the login password.
+    int SendRequest(DeviceRequest& request, uint32_t timeoutMs, const std::string& copyName);
+
+    // The page bound of a record search: more pages than this end it.
+    static constexpr int kMaxStoreLogPages = 10000;
+
+private:
+    int UserLogin();
+    int StoreLogPage(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery& page,
+                     IDataLogCB* sink, int& announced, int& total, int& session);
+    static int OnHeartbeat(IZevoCommand* channel, void* user);
+    static int OnReconnect(IZevoCommand* channel, void* user);
+    static int OnLinkLost(IZevoCommand* channel, void* user);
+
+    IClock& m_clock;
+    IZXmlParser* m_parser = nullptr;
+    IZevoCommand* m_channel = nullptr;  // owned while logged in, borrowed after Attach
+    std::string m_firstIdentity;        // PU id (Attach) or user name (Login)
+    std::string m_secondIdentity;       // domain id (Attach) or password (Login)
+    std::string m_sessionId;
+    CUniqueIdAllocator m_ids;
+    int32_t m_loggedIn = 0;
+    int32_t m_eventSubscription = -1;
+    INotifyEventCB* m_eventSink = nullptr;  // held with a reference
+    int32_t m_loginTimeoutMs = 0;
+};

@@ -1,0 +1,108 @@
+#include "device/DeviceRequest.h"
+
+#include <vector>
+
+#include "command/CmsDebugCopy.h"
+#include "command/IZevoCommand.h"
+#include "common/StringUtil.h"
+#include "common/UniqueIdAllocator.h"
+
+namespace {
+
+// Whether a URL names a user or password before its host ("scheme://user:pw@host").
+bool UrlCarriesCredentials(const std::string& text) {
+    size_t scheme = text.find("://");
+    if (scheme == std::string::npos) return false;
+    size_t hostStart = scheme + 3;
+    size_t hostEnd = text.find_first_of("/?#", hostStart);
+    size_t at = text.find('@', hostStart);
+    return at != std::string::npos && (hostEnd == std::string::npos || at < hostEnd);
+}
+
+void BlankForCopy(IZXmlElement* element, const std::string& secret) {
+    for (IZXmlElement* child = element->FirstChildElement(nullptr); child; child = child->NextSiblingElement()) {
+        const char* text = child->GetText(nullptr);
+        std::string value = text ? text : "";
+        if ((!secret.empty() && value == secret) || UrlCarriesCredentials(value)) {
+            child->SetText("", FALSE);
+        } else {
+            BlankForCopy(child, secret);
+        }
+    }
+}
+
+}  // namespace
+
+DeviceRequest::DeviceRequest(IZXmlParser* parser, const char* type) : m_parser(parser) {
+    if (m_parser) m_root = m_parser->CreateMessage(&m_request, type);
+}
+
+DeviceRequest::~DeviceRequest() {
+    if (m_request) m_request->Release();
+}
+
+IZXmlElement* DeviceRequest::Add(const char* name, const std::string& text) {
+    if (!m_root) return nullptr;
+    return m_parser->AddChildText(m_root, name, text.c_str());
+}
+
+IZXmlElement* DeviceRequest::AddInt(const char* name, int32_t value) { return Add(name, IntToStr(value)); }
+
+void DeviceRequest::AddDomainRoute(const char* domainId, const char* route) {
+    if (!m_root) return;
+    Add("domainId", TextOrEmpty(domainId));
+    std::vector<std::string> pieces;
+    int count = SplitBackslashList(pieces, TextOrEmpty(route));
+    IZXmlElement* node = m_parser->AddChildText(m_root, "domainNode", "");
+    if (!node) return;
+    node->SetAttribute("count", IntToStr(count).c_str());
+    for (const std::string& id : pieces) m_parser->AddChildText(node, "id", id.c_str());
+}
+
+int DeviceRequest::Send(IZevoCommand* channel, CUniqueIdAllocator& ids, uint32_t timeoutMs,
+                        const std::string& copyName) {
+    if (!channel || !m_request) return ZEVO_CMD_NOT_CONNECTED;
+    if (!copyName.empty()) SaveDeviceDebugCopy(m_request, copyName + "_S.xml", m_secret);
+    int32_t sequence = ids.AllocId();
+    IZXmlDocument* reply = nullptr;
+    IZXmlDocument* request = m_request;
+    int result = channel->Request(sequence, request, &reply, timeoutMs);
+    ids.FreeId(sequence);
+    // The channel keeps the request except when it could not take it at all.
+    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) m_request = nullptr;
+    m_answer.reset(reply);
+    if (result != 0) return result;
+    if (!copyName.empty() && reply) SaveDeviceDebugCopy(reply, copyName + ".xml", m_secret);
+    return 0;
+}
+
+IZXmlElement* DeviceRequest::AnswerMessage() const {
+    return m_answer ? m_answer->FirstChildElement("message") : nullptr;
+}
+
+const char* ChildText(IZXmlElement* parent, const char* name) {
+    IZXmlElement* child = parent ? parent->FirstChildElement(name) : nullptr;
+    if (!child) return nullptr;
+    const char* text = child->GetText(nullptr);
+    return text ? text : "";
+}
+
+int32_t ChildNumber(IZXmlElement* parent, const char* name) {
+    const char* text = ChildText(parent, name);
+    return text ? StrToInt(text) : 0;
+}
+
+bool CopyChildText(IZXmlElement* parent, const char* name, char* field, size_t size) {
+    const char* text = ChildText(parent, name);
+    if (!text) return false;
+    CopyTextToField(field, size, Utf8ToAnsi(text).c_str());
+    return true;
+}
+
+void SaveDeviceDebugCopy(IZXmlDocument* message, const std::string& fileName, const std::string& secret) {
+    if (!message || CmsDebugCopyFolder().empty()) return;
+    ZXmlPtr<IZXmlDocument> copy(static_cast<IZXmlDocument*>(message->Clone()));
+    if (!copy) return;
+    BlankForCopy(copy.get(), secret);
+    SaveCmsDebugCopy(copy.get(), fileName);
+}
