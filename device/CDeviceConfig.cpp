@@ -38,10 +38,12 @@ int32_t CDeviceConfig::Login(const char* host, int port, const char* user, const
     m_firstIdentity = user;
     m_secondIdentity = password;
     m_loginTimeoutMs = timeoutMs;
-    if (m_channel) {
-        m_channel->Disconnect();
-        m_channel->Release();
-        m_channel = nullptr;
+    // Only a channel of an earlier login is closed; a borrowed one belongs to its owner.
+    if (m_ownChannel) {
+        if (m_channel == m_ownChannel) m_channel = nullptr;
+        m_ownChannel->Disconnect();
+        m_ownChannel->Release();
+        m_ownChannel = nullptr;
     }
     IZevoCommand* channel = ZevoCreateCommandWithClock(&m_clock);
     if (!channel) return ZEVO_CMD_CONNECT_FAILED;
@@ -50,49 +52,49 @@ int32_t CDeviceConfig::Login(const char* host, int port, const char* user, const
         channel->Release();
         return result;
     }
-    m_channel = channel;
-    m_channel->SetHeartbeatCallback(&CDeviceConfig::OnHeartbeat, this);
-    m_channel->SetReconnectCallback(&CDeviceConfig::OnReconnect, this);
-    m_channel->SetLinkLostCallback(&CDeviceConfig::OnLinkLost, this);
-    if (UserLogin() != 0) {
+    m_channel = m_ownChannel = channel;
+    channel->SetHeartbeatCallback(&CDeviceConfig::OnHeartbeat, this);
+    channel->SetReconnectCallback(&CDeviceConfig::OnReconnect, this);
+    channel->SetLinkLostCallback(&CDeviceConfig::OnLinkLost, this);
+    if (UserLogin(channel) != 0) {
         Logout();
         return ZDEV_ERR_LOGIN;
     }
     return ZDEV_OK;
 }
 
-int CDeviceConfig::UserLogin() {
+int CDeviceConfig::UserLogin(IZevoCommand* channel) {
     DeviceRequest request(m_parser, "UserLogin");
     request.Add("userName", m_firstIdentity);
     request.Add("password", m_secondIdentity);
-    if (request.Send(m_channel, m_ids, static_cast<uint32_t>(m_loginTimeoutMs < 0 ? 0 : m_loginTimeoutMs), "") != 0)
+    if (request.Send(channel, m_ids, static_cast<uint32_t>(m_loginTimeoutMs < 0 ? 0 : m_loginTimeoutMs), "") != 0)
         return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message || m_parser->GetChildInt(message, "resultCode") != 0) return -1;
     if (const char* keepAlive = ChildText(message, "keepAliveTime")) {
         long long seconds = 2LL * StrToInt(keepAlive) / 3;
         if (seconds > INT_MAX / 1000) seconds = INT_MAX / 1000;
-        m_channel->SetHeartbeatInterval(static_cast<int>(seconds));
+        channel->SetHeartbeatInterval(static_cast<int>(seconds));
     }
     return 0;
 }
 
-int CDeviceConfig::OnHeartbeat(IZevoCommand*, void* user) {
+int CDeviceConfig::OnHeartbeat(IZevoCommand* channel, void* user) {
     auto* self = static_cast<CDeviceConfig*>(user);
-    if (!self->m_channel) return 1;
+    if (!channel) return 1;
     DeviceRequest request(self->m_parser, "UserHeart");
-    if (request.Send(self->m_channel, self->m_ids, kHeartbeatTimeoutMs, "") == 0) {
+    if (request.Send(channel, self->m_ids, kHeartbeatTimeoutMs, "") == 0) {
         if (const char* serverTime = ChildText(request.AnswerMessage(), "serverTime"))
             LogWrite("##########device heart time=%s\n", serverTime);
     }
     return 1;
 }
 
-int CDeviceConfig::OnReconnect(IZevoCommand*, void* user) {
+int CDeviceConfig::OnReconnect(IZevoCommand* channel, void* user) {
     auto* self = static_cast<CDeviceConfig*>(user);
     LogWrite("##########device reconnect success#############\n");
     for (int attempt = 0; attempt < kReloginAttempts; ++attempt) {
-        if (self->UserLogin() == 0) break;
+        if (self->UserLogin(channel) == 0) break;
         self->m_clock.SleepMs(kReloginPauseMs);
     }
     if (self->m_eventSink) self->m_eventSink->OnEvent(-1, kDeviceEventReconnected, 0, nullptr, 0);
@@ -121,14 +123,15 @@ void CDeviceConfig::Logout() {
         m_eventSink->Release();
         m_eventSink = nullptr;
     }
-    if (m_channel) {
+    if (m_ownChannel) {
         if (m_eventSubscription != -1) {
-            m_channel->Unsubscribe(m_eventSubscription);
+            m_ownChannel->Unsubscribe(m_eventSubscription);
             m_eventSubscription = -1;
         }
-        m_channel->Disconnect();
-        m_channel->Release();
-        m_channel = nullptr;
+        if (m_channel == m_ownChannel) m_channel = nullptr;
+        m_ownChannel->Disconnect();
+        m_ownChannel->Release();
+        m_ownChannel = nullptr;
     }
 }
 

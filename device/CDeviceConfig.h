@@ -58,7 +58,7 @@ public:
     static constexpr int kMaxStoreLogPages = 10000;
 
 private:
-    int UserLogin();
+    int UserLogin(IZevoCommand* channel);
     int StoreLogPage(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery& page,
                      IDataLogCB* sink, int& announced, int& total, int& session);
     static int OnHeartbeat(IZevoCommand* channel, void* user);
@@ -67,7 +67,8 @@ private:
 
     IClock& m_clock;
     IZXmlParser* m_parser = nullptr;
-    IZevoCommand* m_channel = nullptr;  // owned while logged in, borrowed after Attach
+    IZevoCommand* m_channel = nullptr;       // the channel requests go out on
+    IZevoCommand* m_ownChannel = nullptr;    // the one Login opened; never a borrowed one
     std::string m_firstIdentity;        // PU id (Attach) or user name (Login)
     std::string m_secondIdentity;       // domain id (Attach) or password (Login)
     std::string m_sessionId;

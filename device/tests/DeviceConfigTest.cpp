@@ -175,6 +175,20 @@ TEST_F(LoginTest, LogoutClosesOnlyTheObjectsOwnChannel) {
     borrowed->Release();
 }
 
+TEST_F(LoginTest, ALoginNeverClosesABorrowedChannel) {
+    IZevoCommand* borrowed = ZevoCreateCommandWithClock(&clock);
+    ASSERT_EQ(borrowed->Connect("127.0.0.1", sim.Port(), 2000), 0);
+    device->Attach(borrowed, "PU", "1000", "sess");
+    ASSERT_EQ(Login(), 0);
+    EXPECT_NE(device->Channel(), borrowed);
+    ASSERT_TRUE(WaitUntil([&] { return sim.OpenConnections() == 2; }));
+    device->Logout();
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenConnections() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sim.OpenConnections(), 1);
+    borrowed->Release();
+}
+
 TEST_F(LoginTest, ReleasingALoggedInObjectEndsItsChannel) {
     ASSERT_EQ(Login(), 0);
     device->Release();
