@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,15 @@ protected:
     }
     int Login(const char* user = "admin", const char* password = "secret") {
         return device->Login("127.0.0.1", sim.Port(), user, password, 3000);
+    }
+    // Moves simulated time past the channel's liveness checks until `done`: the
+    // worker notices a dropped connection only once its socket layer has.
+    bool AdvanceUntil(const std::function<bool()>& done) {
+        for (int step = 0; step < 50; ++step) {
+            clock.Advance(10001);
+            if (WaitUntil(done, 200)) return true;
+        }
+        return false;
     }
     // Moves simulated time in steps, giving the channel's worker a moment after each.
     void Advance(uint32_t ms) {
@@ -128,9 +138,7 @@ TEST_F(LoginTest, AReconnectedLinkLogsInAgain) {
     ASSERT_EQ(Login(), 0);
     ASSERT_TRUE(sim.WaitForAccepted(1, 3000));
     sim.DropConnections();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    clock.Advance(10001);
-    ASSERT_TRUE(sim.WaitForRequests("UserLogin", 2, 5000));
+    ASSERT_TRUE(AdvanceUntil([&] { return sim.RequestsOfType("UserLogin").size() >= 2; }));
     EXPECT_GE(sim.AcceptedConnections(), 2);
     auto logins = sim.RequestsOfType("UserLogin");
     EXPECT_EQ(logins.back().message.Field("password"), "secret");
@@ -144,9 +152,7 @@ TEST_F(LoginTest, AReconnectedLinkLogsInAgain) {
     }());
     sim.ClearRequests();
     sim.DropConnections();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    clock.Advance(10001);
-    ASSERT_TRUE(sim.WaitForRequests("UserLogin", 3, 5000));
+    ASSERT_TRUE(AdvanceUntil([&] { return sim.RequestsOfType("UserLogin").size() >= 3; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(sim.RequestsOfType("UserLogin").size(), 3u);
     EXPECT_EQ(sim.OpenConnections(), 1);
