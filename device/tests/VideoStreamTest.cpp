@@ -129,7 +129,7 @@ TEST_F(VideoStreamTest, NonBlockingStreamsDeliverLiveFramesWithTheirHeader) {
         EXPECT_EQ(stream->Control(ZSTREAM_KEY_FRAME, nullptr), 0);
         EXPECT_EQ(stream->Close(), 0);
         EXPECT_EQ(sink.references, 0);
-        size_t after = sink.frames.size();
+        size_t after = sink.frames.size();  // no callback runs after Close
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(sink.frames.size(), after);
         EXPECT_EQ(stream->Control(ZSTREAM_KEY_FRAME, nullptr), 0);  // closed: no effect
@@ -218,4 +218,34 @@ TEST_F(VideoStreamTest, OpenRecordAsksForThePlaybackUrl) {
             stream->Release();
         }
     }
+}
+
+TEST_F(VideoStreamTest, BlockingStreamsKeepTheStreamLibraryOnlyWhileOpen) {
+    RtspTestServer server;
+    StartOrFail(server);
+    ZStreamNonBlockUninit();  // only the blocking streams hold the library now
+    auto libraryRuns = [&] {
+        ZStreamHandle probe = ZStreamOpen(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, nullptr, nullptr);
+        if (probe >= 0) ZStreamClose(probe);
+        return probe >= 0;
+    };
+    EXPECT_FALSE(libraryRuns());
+    FrameSink first, second;
+    IVideoStream* one = CreateRTPStream();
+    IVideoStream* two = CreateRTPStream();
+    ASSERT_EQ(one->Open(server.Url().c_str(), &first, ZSTREAM_TRANSPORT_INTERLEAVED, 1), 0);
+    ASSERT_EQ(two->Open(server.Url().c_str(), &second, ZSTREAM_TRANSPORT_INTERLEAVED, 1), 0);
+    one->Close();
+    size_t before;
+    {
+        std::lock_guard<std::mutex> lock(second.mutex);
+        before = second.Video().size();
+    }
+    EXPECT_TRUE(second.WaitVideo(before + 5));
+    EXPECT_TRUE(libraryRuns());
+    two->Close();
+    EXPECT_FALSE(libraryRuns());
+    one->Release();
+    two->Release();
+    EXPECT_EQ(ZSreamNonBlockInit(), 0);
 }
