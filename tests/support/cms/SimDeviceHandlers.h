@@ -5,6 +5,7 @@
 // served in pages (GetStoreLog, GetMssStoreLog), the storage servers of a
 // channel (GetGuMss) and map locations (GetGuMapLocation).
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,21 @@ struct SimDeviceSettings {
     // Map locations per channel; other channels are refused (code 1).
     std::map<std::string, SimMapLocation> mapLocations;
 };
+
+// The <device> element of the simulator's configuration file, the defaults
+// when there is none; nothing, with a reason, when the file is unreadable or
+// the element malformed:
+//
+// <cmsSimulator>
+//   <device userName="" password="" keepAliveTime="30" mediaUrlTemplate="rtsp://127.0.0.1:8554/test"
+//           decodeName="ZevoPlayCtrlTav" storeLogRows="120">
+//     <media guId="..." url="..."/>
+//     <mss id="..." name="..." hdGroups="HD-1,HD-2"/>
+//     <mapLocation guId="..." defenceId="1" mapId="2" x="10" y="20"/>
+//   </device>
+// </cmsSimulator>
+std::optional<SimDeviceSettings> ParseDeviceSettings(const std::string& text, std::string& error);
+std::optional<SimDeviceSettings> LoadDeviceSettings(const std::string& path, std::string& error);
 
 // Installs the handlers in the simulator's table (replacing earlier ones).
 void InstallDeviceHandlers(CmsSimulator& simulator, const SimDeviceSettings& settings);

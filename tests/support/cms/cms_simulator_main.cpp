@@ -11,6 +11,7 @@
 
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDeviceHandlers.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     }
 
     cmssim::SimConfigFile config;
+    cmssim::SimDeviceSettings device;
     if (!configPath.empty()) {
         std::string error;
         std::optional<cmssim::SimConfigFile> loaded = cmssim::SimConfigFile::Load(configPath, error);
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         config = *loaded;
+        std::optional<cmssim::SimDeviceSettings> deviceLoaded = cmssim::LoadDeviceSettings(configPath, error);
+        if (!deviceLoaded) {
+            std::fprintf(stderr, "cms_simulator: %s\n", error.c_str());
+            return 1;
+        }
+        device = *deviceLoaded;
     }
     if (portOverride >= 0) config.port = static_cast<uint16_t>(portOverride);
 
@@ -60,6 +68,7 @@ int main(int argc, char** argv) {
 
     cmssim::CmsSimulator simulator;
     config.ApplyTo(simulator);
+    cmssim::InstallDeviceHandlers(simulator, device);
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;

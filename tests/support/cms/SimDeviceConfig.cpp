@@ -1,0 +1,94 @@
+// The <device> element of the simulator's configuration file.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <tinyxml.h>
+
+#include "tests/support/cms/SimDeviceHandlers.h"
+
+namespace cmssim {
+
+namespace {
+
+std::string Text(const TiXmlElement& element, const char* name, const std::string& fallback = std::string()) {
+    const char* value = element.Attribute(name);
+    return value ? value : fallback;
+}
+
+bool Number(const TiXmlElement& element, const char* name, int& value, std::string& error) {
+    const char* text = element.Attribute(name);
+    if (!text) return true;
+    char* end = nullptr;
+    long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < -2147483647L || parsed > 2147483647L) {
+        error = std::string("attribute ") + name + " of <" + element.Value() + "> is not a number: " + text;
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+std::vector<std::string> CommaList(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    for (std::string item; std::getline(stream, item, ',');)
+        if (!item.empty()) items.push_back(item);
+    return items;
+}
+
+}  // namespace
+
+std::optional<SimDeviceSettings> ParseDeviceSettings(const std::string& text, std::string& error) {
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error()) {
+        error = std::string("malformed configuration: ") + document.ErrorDesc();
+        return std::nullopt;
+    }
+    SimDeviceSettings settings;
+    const TiXmlElement* root = document.FirstChildElement("cmsSimulator");
+    const TiXmlElement* device = root ? root->FirstChildElement("device") : nullptr;
+    if (!device) return settings;
+    settings.userName = Text(*device, "userName");
+    settings.password = Text(*device, "password");
+    settings.mediaUrlTemplate = Text(*device, "mediaUrlTemplate");
+    settings.decodeName = Text(*device, "decodeName", settings.decodeName);
+    settings.decodePath = Text(*device, "decodePath");
+    settings.serverTime = Text(*device, "serverTime", settings.serverTime);
+    if (!Number(*device, "keepAliveTime", settings.keepAliveTime, error) ||
+        !Number(*device, "badLoginCode", settings.badLoginCode, error) ||
+        !Number(*device, "storeLogRows", settings.storeLogRows, error) ||
+        !Number(*device, "storeLogSession", settings.storeLogSession, error))
+        return std::nullopt;
+    if (settings.storeLogRows < 0) {
+        error = "storeLogRows must not be negative";
+        return std::nullopt;
+    }
+    for (const TiXmlElement* media = device->FirstChildElement("media"); media;
+         media = media->NextSiblingElement("media"))
+        settings.mediaUrls[Text(*media, "guId")] = Text(*media, "url");
+    for (const TiXmlElement* mss = device->FirstChildElement("mss"); mss; mss = mss->NextSiblingElement("mss"))
+        settings.mss.push_back({Text(*mss, "id"), Text(*mss, "name"), CommaList(Text(*mss, "hdGroups"))});
+    for (const TiXmlElement* map = device->FirstChildElement("mapLocation"); map;
+         map = map->NextSiblingElement("mapLocation")) {
+        SimMapLocation location;
+        if (!Number(*map, "defenceId", location.defenceId, error) || !Number(*map, "mapId", location.mapId, error) ||
+            !Number(*map, "x", location.coordinateX, error) || !Number(*map, "y", location.coordinateY, error))
+            return std::nullopt;
+        settings.mapLocations[Text(*map, "guId")] = location;
+    }
+    return settings;
+}
+
+std::optional<SimDeviceSettings> LoadDeviceSettings(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseDeviceSettings(text.str(), error);
+}
+
+}  // namespace cmssim
