@@ -55,6 +55,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return Video().size() >= count; });
     }
+    // A joined stream may begin between key frames: wait for the first that carries its size.
+    bool WaitSizedKeyFrame(int ms = 20000) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !pictureSizes.empty(); });
+    }
     bool WaitBegin(int ms = 20000) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !begins.empty(); });
@@ -82,6 +87,7 @@ void StartOrFail(RtspTestServer& server) {
 
 void ExpectLivePictures(FrameSink& sink) {
     ASSERT_TRUE(sink.WaitVideo(10));
+    ASSERT_TRUE(sink.WaitSizedKeyFrame());
     std::lock_guard<std::mutex> lock(sink.mutex);
     for (const ZFrameHeader& frame : sink.Video()) EXPECT_EQ(frame.magic, kZFrameMagic);
     // The picture size travels in the key frames' parameter sets (start codes, session option 1).
