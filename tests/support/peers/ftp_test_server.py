@@ -63,6 +63,7 @@ def main():
         pass
 
     Handler.authorizer = authorizer
+    Handler.auth_failed_timeout = 0.1  # a refused login answers at once
     Handler.dtp_handler = StallingDTPHandler
     server = FTPServer(("127.0.0.1", args.port), Handler)
     print("PORT %d" % server.address[1], flush=True)
