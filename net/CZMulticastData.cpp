@@ -34,8 +34,9 @@ bool DriveAttached(IZevoStream* stream, IZevoDispatchStream* dispatcher) {
 }  // namespace
 
 int CZMulticastData::Open(int localPort, const char* groupAddress, int peerPort) {
-    Close();
+    // Buffers queued while closed are kept: they go out once the stream is open.
     std::lock_guard<std::mutex> lock(m_openMutex);
+    CloseSocket();
     if (m_net == nullptr) return -1;
     IZevoSocket* socketMaker = m_net->CreateSocket();
     const int socket = socketMaker != nullptr ? socketMaker->OpenMulticast(localPort, groupAddress, 0) : -1;
@@ -81,6 +82,11 @@ int CZMulticastData::Open(int localPort, const char* groupAddress, int peerPort)
 
 void CZMulticastData::Close() {
     std::lock_guard<std::mutex> lock(m_openMutex);
+    CloseSocket();
+    m_queue.Clear();
+}
+
+void CZMulticastData::CloseSocket() {
     if (m_ioStream != nullptr) {
         m_ioStream->Shutdown(m_clock, kSocketCloseWaitMs);
         m_dispatcher->RemoveStream(m_ioStream);
@@ -92,7 +98,6 @@ void CZMulticastData::Close() {
         m_dispatcher->Release();
         m_dispatcher = nullptr;
     }
-    m_queue.Clear();
 }
 
 void CZMulticastData::SetDataCallback(StreamDataCallback callback, void* user) {

@@ -32,6 +32,8 @@ protected:
     ~CZMulticastData() override;
 
 private:
+    // Close without dropping the queue; under m_openMutex.
+    void CloseSocket();
     int FetchQueued(std::vector<uint8_t>& buffer) override;
     void DeliverReceived(const char* data, int length) override;
 

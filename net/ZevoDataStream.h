@@ -19,12 +19,13 @@ using StreamDataCallback = void (*)(IZMulticastStream* stream, const char* data,
 class IZMulticastStream : public ITavUnknown {
 public:
     // Binds `localPort`, joins `groupAddress` and sends to the group on
-    // `peerPort`; an open stream is closed first. 0, or -1.
+    // `peerPort`; an open stream is closed first, its queued buffers kept.
+    // 0, or -1.
     virtual int Open(int localPort, const char* groupAddress, int peerPort) = 0;
     // Frees what is still queued; no data callback runs once it returns.
     virtual void Close() = 0;
     virtual void SetDataCallback(StreamDataCallback callback, void* user) = 0;
-    // Queues a copy of the bytes; always 0.
+    // Queues a copy of the bytes, also while closed (sent once open); always 0.
     virtual int Send(const char* data, int length) = 0;
 
 protected:

@@ -206,10 +206,10 @@ TEST_F(MulticastStreamTest, QueuedBuffersReachAGroupMemberOnThePeerPort) {
     MulticastReceiver receiver;
     std::string error;
     ASSERT_TRUE(receiver.Start("239.255.10.2", 41012, error)) << error;
-    ASSERT_EQ(m_stream->Open(41011, "239.255.10.2", 41012), 0);
     const std::string first = Pattern(3000);
     const std::string second = Pattern(20000, 3);
-    EXPECT_EQ(m_stream->Send(first.data(), static_cast<int>(first.size())), 0);
+    EXPECT_EQ(m_stream->Send(first.data(), static_cast<int>(first.size())), 0) << "queued while closed";
+    ASSERT_EQ(m_stream->Open(41011, "239.255.10.2", 41012), 0);
     EXPECT_EQ(m_stream->Send(second.data(), static_cast<int>(second.size())), 0);
     std::string received;
     ASSERT_TRUE(receiver.Receive(received, first.size() + second.size()));
