@@ -18,7 +18,7 @@
 #include "net/CZevoTcpStream.h"
 #include "net/ZevoDataStream.h"
 #include "net/tests/LoopbackPair.h"
-#include "net/tests/MulticastPeer.h"
+#include "MulticastPeer.h"
 
 namespace {
 

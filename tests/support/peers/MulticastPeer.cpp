@@ -1,15 +1,25 @@
-#include "net/tests/MulticastPeer.h"
+#include "MulticastPeer.h"
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
-
-#include "net/tests/LoopbackPair.h"
+#include <thread>
 
 namespace {
 const char kSocat[] = "/usr/bin/socat";
+
+template <class Condition>
+bool WaitUntil(Condition condition, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
+}  // namespace
 
 bool GroupJoined(const std::string& group) {
     in_addr address{};
