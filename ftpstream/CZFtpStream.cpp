@@ -151,8 +151,9 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     sizeLowHigh[0] = static_cast<uint32_t>(m_fileSize);
     sizeLowHigh[1] = static_cast<uint32_t>(m_fileSize >> 32);
     if (m_fileSize > kMaxFtpFileBytes) {
-        LogWrite("ftp file %s is %llu bytes: files above %llu bytes are not read", m_openPath.c_str(),
-                 static_cast<unsigned long long>(m_fileSize), static_cast<unsigned long long>(kMaxFtpFileBytes));
+        LogWrite("ftp file %s on %s:%d is %llu bytes: files above %llu bytes are not read", m_openPath.c_str(),
+                 m_connectLogin.host.c_str(), m_connectLogin.port, static_cast<unsigned long long>(m_fileSize),
+                 static_cast<unsigned long long>(kMaxFtpFileBytes));
         DebugPrintf("ftp file too large: %llu bytes", static_cast<unsigned long long>(m_fileSize));
         return -1;
     }
@@ -176,18 +177,18 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
     if (timedOut) {
         DebugPrintf("read ftp file timeout");
-        LogWrite("ftp file %s: nothing arrived for %u ms after %llu of %llu bytes", m_openPath.c_str(),
-                 m_readTimeoutMs, static_cast<unsigned long long>(target.received),
-                 static_cast<unsigned long long>(m_fileSize));
+        LogWrite("ftp file %s on %s:%d: nothing arrived for %u ms after %llu of %llu bytes", m_openPath.c_str(),
+                 m_connectLogin.host.c_str(), m_connectLogin.port, m_readTimeoutMs,
+                 static_cast<unsigned long long>(target.received), static_cast<unsigned long long>(m_fileSize));
         return -1;
     }
     // A server that sends more than it reported has filled the buffer: the
     // transfer was stopped there on purpose.
     const bool whole = target.received == m_fileSize && (result == CURLE_OK || target.overflow);
     if (!whole) {
-        LogWrite("ftp file %s: the transfer ended after %llu of %llu bytes (%s)", m_openPath.c_str(),
-                 static_cast<unsigned long long>(target.received), static_cast<unsigned long long>(m_fileSize),
-                 curl_easy_strerror(result));
+        LogWrite("ftp file %s on %s:%d: the transfer ended after %llu of %llu bytes (%s)", m_openPath.c_str(),
+                 m_connectLogin.host.c_str(), m_connectLogin.port, static_cast<unsigned long long>(target.received),
+                 static_cast<unsigned long long>(m_fileSize), curl_easy_strerror(result));
         return -1;
     }
     *buffer = data.release();
@@ -258,10 +259,11 @@ void CZFtpStream::FetchRequested(const std::string& path) {
         return;
     }
     CURL* easy = m_session->Easy();
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t, size_t count, void* user) -> size_t {
-        static_cast<CZFtpStream*>(user)->Deliver(bytes, count);
-        return count;
-    });
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t, size_t count, void* user) -> size_t {
+            static_cast<CZFtpStream*>(user)->Deliver(bytes, count);
+            return count;
+        });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     const CURLcode result = m_session->Run([&] { return WaitForStop(0) == 0; });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);

@@ -1,10 +1,10 @@
 #include "net/CZMulticastData.h"
 
+#include <unistd.h>
+
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
 #include "net/CZevoNet.h"
-
-#include <unistd.h>
 
 CZMulticastData::CZMulticastData(IZevoNet* net, IClock& clock) : m_clock(clock), m_net(net) {}
 

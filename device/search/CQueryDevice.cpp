@@ -35,14 +35,17 @@ int CQueryDevice::Open(int localPort, const char* groupAddress, int groupPort) {
     Close();
     if (m_ring.Init(nullptr, kRingBytes) != 0) return 0;
     m_localPort = localPort;
-    m_stream = ZevoCreateMulticastStream();
-    if (m_stream == nullptr) return 0;
-    if (m_stream->Open(localPort, groupAddress, groupPort) != 0) {
-        m_stream->Release();
-        m_stream = nullptr;
+    IZMulticastStream* stream = ZevoCreateMulticastStream();
+    if (stream == nullptr) return 0;
+    if (stream->Open(localPort, groupAddress, groupPort) != 0) {
+        stream->Release();
         return 0;
     }
-    m_stream->SetDataCallback(&CQueryDevice::OnStreamData, this);
+    stream->SetDataCallback(&CQueryDevice::OnStreamData, this);
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        m_stream = stream;
+    }
     m_stop = 0;
     if (Start() != 0) {
         Close();
@@ -52,12 +55,17 @@ int CQueryDevice::Open(int localPort, const char* groupAddress, int groupPort) {
 }
 
 void CQueryDevice::Close() {
+    // Without the stream mutex: a reply callback may be sending.
     if (m_stop.exchange(1) == 0) Stop();
-    if (m_stream != nullptr) {
+    IZMulticastStream* stream = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        std::swap(stream, m_stream);
+    }
+    if (stream != nullptr) {
         // The stream calls no callback once closed, so the ring can go with it.
-        m_stream->Close();
-        m_stream->Release();
-        m_stream = nullptr;
+        stream->Close();
+        stream->Release();
     }
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
@@ -80,9 +88,15 @@ std::string CQueryDevice::RequestTag() {
 
 int CQueryDevice::Send(const char* destination, const char* text1, const char* text2, int msgId, const void* payload,
                        int length, int args) {
-    if (m_stream == nullptr) return -1;
     if (length < 0) length = 0;
     if (length > kMaxSearchPayload || (length > 0 && payload == nullptr)) return -1;
+    IZMulticastStream* stream = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        if (m_stream == nullptr) return -1;
+        stream = m_stream;
+        stream->AddRef();
+    }
     m_matchCount = 0;
     ZSearchPacket header{};
     {
@@ -99,7 +113,8 @@ int CQueryDevice::Send(const char* destination, const char* text1, const char* t
     header.args = args;
     header.port = m_localPort;
     const std::vector<uint8_t> datagram = EncodeSearchPacket(header, payload, length);
-    m_stream->Send(reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()));
+    stream->Send(reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()));
+    stream->Release();
     return 0;
 }
 
@@ -125,8 +140,8 @@ void CQueryDevice::ThreadProc(int) {
         for (;;) {
             SearchPacket packet;
             size_t consumed = 0;
-            const SearchParse result = ParseSearchPacket(pending.data() + offset, pending.size() - offset, packet,
-                                                         consumed);
+            const SearchParse result =
+                ParseSearchPacket(pending.data() + offset, pending.size() - offset, packet, consumed);
             if (result == SearchParse::kPacket) {
                 Handle(packet);
                 offset += consumed;

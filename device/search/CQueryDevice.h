@@ -57,6 +57,7 @@ private:
     std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
     CRangBuf m_ring;
+    std::mutex m_streamMutex;  // Send may run on any thread
     IZMulticastStream* m_stream = nullptr;
     std::atomic<int32_t> m_stop{1};
 
@@ -69,6 +70,6 @@ private:
     SearchReplyCallback m_callback = nullptr;
     void* m_user = nullptr;
 
-    int m_localPort = kDefaultLocalPort;
+    std::atomic<int> m_localPort{kDefaultLocalPort};
     std::atomic<int> m_matchCount{0};
 };

@@ -10,13 +10,13 @@ struct ZSearchPacket {
     char source[32];       // sender tag; an answer's is the device's
     char destination[32];  // a request's device id; an answer's request tag
     int32_t msgId;
-    int32_t regno;         // the request's sequence number, repeated by the answer
+    int32_t regno;  // the request's sequence number, repeated by the answer
     int32_t args;
-    int32_t port;          // the sender's local port, where answers go
-    int32_t err;           // an answer's error code; 0 in requests
+    int32_t port;  // the sender's local port, where answers go
+    int32_t err;   // an answer's error code; 0 in requests
     char text1[32];
     char text2[32];
-    int32_t length;        // payload bytes; 0 or less: none
+    int32_t length;  // payload bytes; 0 or less: none
 };
 static_assert(sizeof(ZSearchPacket) == 152, "the search packet header is 152 bytes");
 static_assert(offsetof(ZSearchPacket, msgId) == 64 && offsetof(ZSearchPacket, text1) == 84 &&

@@ -26,7 +26,7 @@ TEST(FtpUrl, HostsAndPortsThatCouldChangeTheUrlAreRefused) {
         int port;
         const char* path;
     } const cases[] = {
-        {"user@srv", 21, "a"}, {"srv/x", 21, "a"}, {"srv", 0, "a"},      {"srv", 65536, "a"},
+        {"user@srv", 21, "a"}, {"srv/x", 21, "a"},         {"srv", 0, "a"},     {"srv", 65536, "a"},
         {"", 21, "a"},         {"srv", 21, "a\r\nDELE b"}, {"srv", 21, "a\nb"}, {"s rv", 21, "a"},
     };
     for (const Case& c : cases) {

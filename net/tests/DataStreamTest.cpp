@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "MulticastPeer.h"
 #include "NetNamespace.h"
 #include "net/CZMulticastData.h"
 #include "net/CZMulticastIOStream.h"
@@ -18,7 +18,6 @@
 #include "net/CZevoTcpStream.h"
 #include "net/ZevoDataStream.h"
 #include "net/tests/LoopbackPair.h"
-#include "MulticastPeer.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ int RunCycle(IZevoStream* stream, int direction, int maxSteps = 1000) {
     int phase = 1;
     for (int step = 0; step < maxSteps; ++step) {
         const int bytes = stream->Poll(direction, phase);
-        if (bytes == 0) return 0;  // nothing to do yet
+        if (bytes == 0) return 0;                                       // nothing to do yet
         if (bytes < 0) return stream->OnComplete(direction, phase, 0);  // a failed poll ends the cycle
         const int answer = stream->OnComplete(direction, phase, bytes);
         if (answer < 0) return answer;
@@ -305,8 +304,9 @@ TEST_F(TcpDataStreamTest, SendNeedsAConnection) {
 }
 
 TEST_F(TcpDataStreamTest, SendRefusesOnceNothingMovedForThreeSeconds) {
-    SimulatedClock clock(1000);
-    auto* stream = new CZNetStream(new ClockedNet(clock), clock);
+    // The socket stream may outlive the test by a step still in flight: the clock stays.
+    static SimulatedClock clock(1000);
+    auto* stream = new CZNetStream(new ClockedNet(clock));
     ASSERT_EQ(stream->Connect("127.0.0.1", m_port, 2000), 0);
     int peer = accept(m_listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);

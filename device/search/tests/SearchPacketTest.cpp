@@ -9,19 +9,19 @@
 namespace {
 // A header as a device may send it, byte for byte: texts may fill their
 // fields without a terminating zero.
-std::vector<uint8_t> RawPacket(const std::string& source, const std::string& destination, int32_t regno,
-                               int32_t length, const std::string& payload) {
+std::vector<uint8_t> RawPacket(const std::string& source, const std::string& destination, int32_t regno, int32_t length,
+                               const std::string& payload) {
     std::vector<uint8_t> bytes(kSearchHeaderSize + payload.size(), 0);
     std::memcpy(bytes.data(), source.data(), std::min<size_t>(source.size(), 32));
     std::memcpy(bytes.data() + 32, destination.data(), std::min<size_t>(destination.size(), 32));
     auto put = [&](size_t offset, int32_t value) {
         for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
     };
-    put(64, 0x0102);   // msgId
+    put(64, 0x0102);  // msgId
     put(68, regno);
-    put(72, -5);       // args
-    put(76, 40086);    // port
-    put(80, 7);        // err
+    put(72, -5);     // args
+    put(76, 40086);  // port
+    put(80, 7);      // err
     std::memcpy(bytes.data() + 84, "first", 5);
     std::memcpy(bytes.data() + 116, "second", 6);
     put(148, length);

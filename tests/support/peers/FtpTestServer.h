@@ -6,13 +6,13 @@
 #include "ChildProcess.h"
 
 struct FtpTestServerOptions {
-    std::string root;      // the folder served
-    int port = 0;          // 0: a free port the system picks
-    std::string user;      // empty: no user account
+    std::string root;  // the folder served
+    int port = 0;      // 0: a free port the system picks
+    std::string user;  // empty: no user account
     std::string password;
     bool anonymous = false;
-    int writeLimit = 0;    // bytes per second of a download, 0 unthrottled
-    int stallAfter = 0;    // stop a download for good after this many bytes
+    int writeLimit = 0;  // bytes per second of a download, 0 unthrottled
+    int stallAfter = 0;  // stop a download for good after this many bytes
 };
 
 class FtpTestServer {

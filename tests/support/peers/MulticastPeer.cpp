@@ -36,8 +36,8 @@ bool GroupJoined(const std::string& group) {
 
 bool MulticastReceiver::Start(const std::string& group, int port, std::string& error) {
     if (!RequireProgram(kSocat, "socat", error)) return false;
-    const std::string address = "UDP4-RECV:" + std::to_string(port) + ",ip-add-membership=" + group +
-                                ":127.0.0.1,reuseaddr";
+    const std::string address =
+        "UDP4-RECV:" + std::to_string(port) + ",ip-add-membership=" + group + ":127.0.0.1,reuseaddr";
     if (!m_socat.Start({kSocat, "-u", "-b", "65536", address, "STDOUT"}, error)) return false;
     if (!WaitUntil([&] { return GroupJoined(group); })) {
         error = "socat did not join " + group;
@@ -49,8 +49,7 @@ bool MulticastReceiver::Start(const std::string& group, int port, std::string& e
 bool SendDatagram(const std::string& address, int port, const std::string& bytes, std::string& error) {
     if (!RequireProgram(kSocat, "socat", error)) return false;
     ChildProcess socat;
-    const std::string target =
-        "UDP4-DATAGRAM:" + address + ":" + std::to_string(port) + ",ip-multicast-if=127.0.0.1";
+    const std::string target = "UDP4-DATAGRAM:" + address + ":" + std::to_string(port) + ",ip-multicast-if=127.0.0.1";
     if (!socat.Start({kSocat, "-u", "-b", "65536", "STDIN", target}, error)) return false;
     socat.WriteInput(bytes.data(), bytes.size());
     socat.CloseInput();
