@@ -120,7 +120,8 @@ int CQueryDevice::Send(const char* destination, const char* text1, const char* t
 
 bool CQueryDevice::DrainRing(std::vector<uint8_t>& pending) {
     bool arrived = false;
-    while (m_ring.GetDataSize() > 0) {
+    // At most a ring's worth per pass, so a flood cannot grow `pending` without end.
+    while (pending.size() < static_cast<size_t>(kRingBytes) && m_ring.GetDataSize() > 0) {
         const size_t before = pending.size();
         pending.resize(before + kDrainChunk);
         const int got = m_ring.Read(pending.data() + before, kDrainChunk);

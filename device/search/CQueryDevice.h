@@ -50,7 +50,8 @@ protected:
 
 private:
     static void OnStreamData(IZMulticastStream* stream, const char* data, int length, void* user);
-    // Moves what the ring holds to the end of `pending`; whether anything came.
+    // Moves what the ring holds to the end of `pending` (which the receiver
+    // keeps below about two rings); whether anything came.
     bool DrainRing(std::vector<uint8_t>& pending);
     void Handle(const SearchPacket& packet);
 
