@@ -1,0 +1,76 @@
+#pragma once
+// The search object. Datagrams arrive on the multicast stream's dispatcher
+// thread and go whole into a 5 MiB ring (a datagram that does not fit is cut
+// to the free space); the receiver thread cuts the ring's bytes into packets
+// and delivers those that answer our latest request: destination equal to
+// its tag ("Tav_CU_<tick>") and regno equal to its sequence number.
+//
+// The stream keeps no datagram boundaries, so packets are found by their
+// length field alone. A length no datagram can carry, or a packet left
+// incomplete for a whole polling period with nothing more arriving, loses the
+// boundaries: the receiver then drops what it holds and starts afresh.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/RangBuf.h"
+#include "common/ZThreadBase.h"
+#include "device/search/IQueryDevice.h"
+#include "device/search/ZSearchPacket.h"
+#include "net/ZevoDataStream.h"
+#include "platform/Clock.h"
+
+class CQueryDevice : public CZThreadBase, public IQueryDevice {
+public:
+    explicit CQueryDevice(IClock& clock = SystemClock());
+
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int Open(int localPort, const char* groupAddress, int groupPort) override;
+    void Close() override;
+    void SetCallback(SearchReplyCallback callback, void* user) override;
+    int Send(const char* destination, const char* text1, const char* text2, int msgId, const void* payload, int length,
+             int args) override;
+
+    void ThreadProc(int index) override;
+
+    // Answers with payload matched since the last request.
+    int MatchCount() const { return m_matchCount.load(); }
+    // The tag of the last request, "" before the first.
+    std::string RequestTag();
+
+    static constexpr int kRingBytes = 5242880;
+    static constexpr int kDefaultLocalPort = 40086;
+    static constexpr uint32_t kPollMs = 20;
+
+protected:
+    ~CQueryDevice() override;
+
+private:
+    static void OnStreamData(IZMulticastStream* stream, const char* data, int length, void* user);
+    // Moves what the ring holds to the end of `pending` (which the receiver
+    // keeps below about two rings); whether anything came.
+    bool DrainRing(std::vector<uint8_t>& pending);
+    void Handle(const SearchPacket& packet);
+
+    std::atomic<int32_t> m_refs{1};
+    IClock& m_clock;
+    CRangBuf m_ring;
+    std::mutex m_streamMutex;  // Send may run on any thread
+    IZMulticastStream* m_stream = nullptr;
+    std::atomic<int32_t> m_stop{1};
+
+    // What the receiver matches answers against, set by Send.
+    std::mutex m_requestMutex;
+    int32_t m_regno = -1;
+    std::string m_requestTag;
+
+    std::mutex m_callbackMutex;
+    SearchReplyCallback m_callback = nullptr;
+    void* m_user = nullptr;
+
+    std::atomic<int> m_localPort{kDefaultLocalPort};
+    std::atomic<int> m_matchCount{0};
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The multicast stream: a UDP socket bound to a local port and joined to a
+// group, sending queued buffers to the group's peer port and handing what it
+// receives to the data callback. The transport factory is held for the
+// object's life, the dispatcher and the I/O stream while it is open.
+#include <mutex>
+
+#include "net/CZMulticastIOStream.h"
+#include "net/DataSendQueue.h"
+#include "net/ZevoDataStream.h"
+#include "net/ZevoNet.h"
+#include "platform/Clock.h"
+
+class CZMulticastData : public IZMulticastStream, private IDataStreamOwner {
+public:
+    // Takes over the caller's reference on `net`.
+    explicit CZMulticastData(IZevoNet* net, IClock& clock = SystemClock());
+
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int Open(int localPort, const char* groupAddress, int peerPort) override;
+    void Close() override;
+    void SetDataCallback(StreamDataCallback callback, void* user) override;
+    int Send(const char* data, int length) override;
+
+    size_t QueuedCount() { return m_queue.Count(); }
+
+    // Longest wait in Close for the socket's steps in flight to end.
+    static constexpr uint32_t kSocketCloseWaitMs = 500;
+
+protected:
+    ~CZMulticastData() override;
+
+private:
+    // Close without dropping the queue; under m_openMutex.
+    void CloseSocket();
+    int FetchQueued(std::vector<uint8_t>& buffer) override;
+    void DeliverReceived(const char* data, int length) override;
+
+    std::atomic<int32_t> m_refs{1};
+    IClock& m_clock;
+    IZevoNet* m_net;
+    std::mutex m_openMutex;  // Open and Close of one stream, one at a time
+    IZevoDispatchStream* m_dispatcher = nullptr;
+    CZMulticastIOStream* m_ioStream = nullptr;
+
+    std::mutex m_callbackMutex;
+    StreamDataCallback m_callback = nullptr;
+    void* m_user = nullptr;
+
+    CDataSendQueue m_queue;
+};
