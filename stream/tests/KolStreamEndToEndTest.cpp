@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "RtspTestServer.h"
+#include "VlcRtspServer.h"
+#include "common/H264Sps.h"
 #include "common/ModulePath.h"
 #include "stream/KolStream.h"
 #include "stream/tests/StreamCollector.h"
@@ -28,6 +30,7 @@ constexpr uint32_t kCodecH264 = 11;
 constexpr uint32_t kCodecPcma = 21;
 constexpr uint32_t kSetupDone = 0xFFFF2003;
 constexpr uint32_t kPlayDone = 0xFFFF2004;
+constexpr uint32_t kPlayFailed = 0xFFFF0004;
 
 void StartOrFail(RtspTestServer& server) {
     std::string error;
@@ -287,7 +290,7 @@ TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
     ZStreamClose(h);
 }
 
-TEST_F(KolStreamEndToEnd, ServerKilledMidStreamLeavesTheStreamOpen) {
+TEST_F(KolStreamEndToEnd, ServerKilledMidStreamIsReportedAsAPlayFailure) {
     RtspTestServer server;
     StartOrFail(server);
     StreamCollector u, t;
@@ -301,15 +304,17 @@ TEST_F(KolStreamEndToEnd, ServerKilledMidStreamLeavesTheStreamOpen) {
     ASSERT_TRUE(t.WaitFrames(3, kCodecH264));
     kill(server.Pid(), SIGKILL);
     server.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The lost connection is reported at once, so the caller can reconnect.
+    EXPECT_TRUE(u.WaitEvent(kPlayFailed));
+    EXPECT_TRUE(t.WaitEvent(kPlayFailed));
     size_t nu = u.Count(), nt = t.Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(u.Count(), nu);
     EXPECT_EQ(t.Count(), nt);
-    // The handles stay valid until closed; requests fail without hanging.
+    // The handles stay valid until closed; the session behind them is closed.
     ZStreamMediaInfo info{};
-    EXPECT_EQ(ZStreamControl(hu, ZSTREAM_MEDIA_INFO, &info), 0);
-    EXPECT_LT(ZStreamControl(ht, ZSTREAM_PAUSE, nullptr), 0);
+    EXPECT_EQ(ZStreamControl(hu, ZSTREAM_MEDIA_INFO, &info), ZSTREAM_ERR_GENERAL);
+    EXPECT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0);  // a closed session has nothing to play
     ZStreamClose(hu);
     ZStreamClose(ht);
 }
@@ -410,6 +415,63 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     // Noise never repeats: place the later starter's first 100 ms in the other's
     // samples; from there every sample both have must match.
     EXPECT_TRUE(SameSamplesWhereTheyOverlap(ourAudio, theirAudio));
+}
+
+// VLC's RTSP output as the second real server: UDP with Basic authorisation plays; a
+// wrong password and interleaved TCP (which VLC refuses with 461) fail the open cleanly.
+TEST(KolStreamAgainstVlc, PlaysOverUdpWithBasicAndRefusalsEndTheOpen) {
+    RequireProgram("/usr/bin/ffprobe", "ffmpeg");
+    VlcRtspServerOptions options;
+    options.width = 352;
+    options.height = 288;
+    VlcRtspServer vlc(options);
+    std::string error;
+    ASSERT_TRUE(vlc.Start(error)) << error;
+    std::string probed = RunCapture("/usr/bin/ffprobe -v error -rtsp_transport udp -select_streams v:0 "
+                                    "-show_entries stream=width,height -of csv=p=0 " +
+                                    vlc.Url(true) + " 2>/dev/null");
+    ASSERT_EQ(probed, "352,288\n");
+    ASSERT_EQ(KolStreamInit(1, 8), 0);
+
+    StreamCollector c;
+    ZStreamHandle h = ZStreamOpenEx(vlc.Url(true).c_str(), ZSTREAM_TRANSPORT_UDP, &StreamCollector::OnFrame, &c,
+                                    &StreamCollector::OnEvent, &c);
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(c.WaitEvent(kSetupDone, 0));
+    ZStreamMediaInfo info{};
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_MEDIA_INFO, &info), 0);
+    EXPECT_EQ(std::to_string(info.width) + "," + std::to_string(info.height) + "\n", probed);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(kPlayDone));
+    ASSERT_TRUE(c.WaitFrames(30, kCodecH264, 10000));
+    ZStreamClose(h);
+    // Each key frame carries the sequence parameter set of the picture size ffprobe reports.
+    size_t keyFrames = 0;
+    for (const auto& f : c.Frames(kCodecH264)) {
+        EXPECT_TRUE(StartsWith(f.payload, {0, 0, 0, 1}));
+        if (f.header.frameType != 1) continue;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ParseH264SpsSize(f.payload.data(), static_cast<int>(f.payload.size()), &width, &height));
+        EXPECT_EQ(std::to_string(width) + "," + std::to_string(height) + "\n", probed);
+        ++keyFrames;
+    }
+    EXPECT_GE(keyFrames, 1u);
+
+    StreamCollector wrong;
+    std::string wrongUrl = vlc.Url();
+    wrongUrl.insert(7, options.user + ":wrong@");
+    EXPECT_EQ(ZStreamOpenEx(wrongUrl.c_str(), ZSTREAM_TRANSPORT_UDP, &StreamCollector::OnFrame, &wrong,
+                            &StreamCollector::OnEvent, &wrong),
+              ZSTREAM_ERR_SETUP);
+    EXPECT_TRUE(wrong.WaitEvent(0xFFFF0002, 0)) << "DESCRIBE refused";
+
+    StreamCollector tcp;
+    EXPECT_EQ(ZStreamOpenEx(vlc.Url(true).c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame, &tcp,
+                            &StreamCollector::OnEvent, &tcp),
+              ZSTREAM_ERR_SETUP);
+    ASSERT_TRUE(tcp.WaitEvent(0xFFFF0003, 0)) << "SETUP refused";
+    EXPECT_NE(tcp.EventTexts().back().find("461"), std::string::npos) << tcp.EventTexts().back();
+    KolStreamUninit();
 }
 
 TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
