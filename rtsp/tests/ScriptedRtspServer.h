@@ -2,7 +2,8 @@
 // A one-connection RTSP peer on 127.0.0.1 that answers each request with the next
 // scripted reply, for answers a real server would not give. "{cseq}" in a reply becomes
 // the request's CSeq; a reply "CLOSE" closes the connection (the replies after it go to
-// the next connection); a reply "SILENT" answers nothing. "$" frames that the client sends
+// the next connection); a reply "SILENT" answers nothing; a reply that ends in "<CLOSE>"
+// is sent without that mark and then the connection is closed. "$" frames that the client sends
 // (its RTCP reports) are kept apart from the requests.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -93,7 +94,12 @@ private:
                 if (at != std::string::npos) cseq = request.substr(at + 6, request.find("\r\n", at) - at - 6);
                 std::string text = reply;
                 for (size_t pos; (pos = text.find("{cseq}")) != std::string::npos;) text.replace(pos, 6, cseq);
+                const std::string closeMark = "<CLOSE>";
+                bool closeAfter = text.size() >= closeMark.size() &&
+                                  text.compare(text.size() - closeMark.size(), closeMark.size(), closeMark) == 0;
+                if (closeAfter) text.erase(text.size() - closeMark.size());
                 send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+                if (closeAfter) break;
             }
             Finish(connection);
         }

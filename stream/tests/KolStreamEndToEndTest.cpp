@@ -498,6 +498,28 @@ TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
     EXPECT_NE(first.find("] ZPU-PRIVATE: Kolstream version:2.0.0.0, Last compiled at "), std::string::npos) << first;
 }
 
+TEST(KolStreamLibrary, NoPasswordReachesTheLogWhateverTheUrlsShape) {
+    // Each password holds a marker; the opens fail (nothing listens on port 1, or the URL
+    // is unusable) after the URL has been logged.
+    const char* urls[] = {
+        "rtsp://user:pw1MARK@127.0.0.1:1/x",     "rtsp://user:pa/pw2MARK@127.0.0.1:1/x",
+        "rtsp:/user:pw3MARK@127.0.0.1:1/x",      "rtsp://user:pw4@MARK@127.0.0.1:1/x",
+        "rtsp://user:pw5MARK@127.0.0.1:1",       "RTSP://user:pw6MARK@127.0.0.1:1/x",
+        "user:pw7MARK@127.0.0.1:1/x",            "rtsp://us%40er:pw8MARK%2F@127.0.0.1:1/x",
+        "rtsp://user:pw9MARK@127.0.0.1:1/a@b/c", "rtsp://user:pw10MARK@[::1]:1/x",
+    };
+    ASSERT_EQ(KolStreamInit(1, 8), 0);
+    for (const char* url : urls) EXPECT_LT(ZStreamOpen(url, ZSTREAM_TRANSPORT_UDP, nullptr, nullptr), 0) << url;
+    KolStreamUninit();
+    std::ifstream in(GetExeDirectory() + "kolstream.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("url - rtsp://127.0.0.1:1/x"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("MARK"), std::string::npos) << log;
+    struct stat info {};
+    ASSERT_EQ(stat((GetExeDirectory() + "kolstream.log").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {
     RtspTestServer server;
     StartOrFail(server);
