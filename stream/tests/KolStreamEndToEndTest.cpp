@@ -338,26 +338,49 @@ std::vector<Bytes> SplitGops(const Bytes& stream) {
     return gops;
 }
 
-// The key frame at the start of a group: up to the next access unit delimiter.
-size_t KeyFrameLength(const Bytes& gop) {
-    const Bytes delimiter = {0, 0, 0, 1, 0x09};
-    auto next = std::search(gop.begin() + 1, gop.end(), delimiter.begin(), delimiter.end());
-    return static_cast<size_t>(next - gop.begin());
+// GStreamer seeks its shared live pipeline on every PLAY with a Range (RFC 2326, section
+// 12.29 leaves that to the server), and ffmpeg's PLAY carries one as ours does: whatever
+// came before the later PLAY may differ between the two receivers. From there on both
+// get the same packets, up to where ffmpeg stops: so the comparisons start from the end.
+
+// ffmpeg's complete groups, from its last one back, each found whole among ours and in
+// the same order, for as long as they match; at least `wanted` of them.
+::testing::AssertionResult SameLastGroups(const std::vector<Bytes>& ours, const std::vector<Bytes>& theirs,
+                                          size_t wanted) {
+    size_t matched = 0;
+    size_t searchEnd = ours.size();
+    for (size_t k = theirs.size(); k-- > 0;) {
+        size_t found = searchEnd;
+        for (size_t j = searchEnd; j-- > 0;) {
+            if (ours[j] == theirs[k]) {
+                found = j;
+                break;
+            }
+        }
+        if (found == searchEnd) break;
+        // Once in step, the groups follow one another in both streams.
+        if (matched > 0 && found + 1 != searchEnd) break;
+        ++matched;
+        searchEnd = found;
+    }
+    if (matched >= wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "only the last " << matched << " of ffmpeg's " << theirs.size()
+                                         << " groups are among our " << ours.size();
 }
 
-::testing::AssertionResult SameSamplesWhereTheyOverlap(const Bytes& a, const Bytes& b) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const Bytes& earlier = pass == 0 ? a : b;
-        const Bytes& later = pass == 0 ? b : a;
-        auto at = std::search(earlier.begin(), earlier.end(), later.begin(), later.begin() + 800);
-        if (at == earlier.end()) continue;
-        const size_t overlap = std::min<size_t>(static_cast<size_t>(earlier.end() - at), later.size());
-        if (overlap < 8000) return ::testing::AssertionFailure() << "only " << overlap << " samples in common";
-        if (!std::equal(at, at + static_cast<long>(overlap), later.begin()))
-            return ::testing::AssertionFailure() << "the samples differ";
-        return ::testing::AssertionSuccess();
+// ffmpeg's samples, from its last one back, found in ours: at least `wanted` in a row.
+::testing::AssertionResult SameLastSamples(const Bytes& ours, const Bytes& theirs, size_t wanted) {
+    const size_t probe = 800;  // 100 ms of noise, which never repeats
+    if (theirs.size() < probe || ours.size() < probe) return ::testing::AssertionFailure() << "too few samples";
+    auto at = std::search(ours.begin(), ours.end(), theirs.end() - probe, theirs.end());
+    if (at == ours.end()) return ::testing::AssertionFailure() << "ffmpeg's last 100 ms are not among ours";
+    size_t ourEnd = static_cast<size_t>(at - ours.begin()) + probe;
+    size_t same = 0;
+    while (same < ourEnd && same < theirs.size() && ours[ourEnd - 1 - same] == theirs[theirs.size() - 1 - same]) {
+        ++same;
     }
-    return ::testing::AssertionFailure() << "neither start is found in the other's samples";
+    if (same >= wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "only the last " << same << " samples match";
 }
 
 TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
@@ -393,28 +416,16 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     auto theirGops = SplitGops(ReadFile(video));
     ASSERT_GE(ourGops.size(), 2u);
     ASSERT_GE(theirGops.size(), 2u);
-    size_t same = 0;
-    for (const Bytes& gop : ourGops) {
-        for (const Bytes& theirs : theirGops) {
-            // The same group starts with the same key frame; then every byte must match.
-            const size_t keyLength = KeyFrameLength(gop);
-            if (theirs.size() < keyLength || !std::equal(gop.begin(), gop.begin() + keyLength, theirs.begin()))
-                continue;
-            EXPECT_TRUE(gop == theirs) << "group of " << gop.size() << " bytes differs from ffmpeg's of "
-                                       << theirs.size();
-            ++same;
-        }
-    }
-    EXPECT_GE(same, 2u);
+    // keyInterval 10 at 25 fps: about seven groups in ffmpeg's 3 s, the last ones after both PLAYs.
+    EXPECT_TRUE(SameLastGroups(ourGops, theirGops, 3));
 
     Bytes ourAudio;
     for (const auto& f : c.Frames(kCodecPcma)) ourAudio.insert(ourAudio.end(), f.payload.begin(), f.payload.end());
     Bytes theirAudio = ReadFile(audio);
     ASSERT_GE(ourAudio.size(), 1600u);
     ASSERT_GE(theirAudio.size(), 1600u);
-    // Noise never repeats: place the later starter's first 100 ms in the other's
-    // samples; from there every sample both have must match.
-    EXPECT_TRUE(SameSamplesWhereTheyOverlap(ourAudio, theirAudio));
+    // At least the last 1.5 s of ffmpeg's noise, sample for sample.
+    EXPECT_TRUE(SameLastSamples(ourAudio, theirAudio, 12000));
 }
 
 // VLC's RTSP output as the second real server: UDP with Basic authorisation plays; a
