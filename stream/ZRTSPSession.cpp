@@ -491,8 +491,8 @@ void ZRTSPSession::OnSessionStartPlaying() {
     keepAliveMs_ = KeepAliveIntervalMs(client_->SessionTimeoutParameter());
     env_.Scheduler().UnscheduleDelayedTask(keepAliveTask_);
     keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
-    KsTrace("Start heart beat task(%llu): %.1f seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveMs_ / 1000.0);
+    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
+            keepAliveMs_ / 1000);
 }
 
 unsigned ZRTSPSession::KeepAliveIntervalMs(unsigned sessionTimeoutSeconds) {
@@ -507,8 +507,8 @@ void ZRTSPSession::HeartbeatTask() {
     if (!client_) return;
     client_->SendOptionsCommand(nullptr);
     keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
-    KsTrace("Start heart beat task(%llu): %.1f seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveMs_ / 1000.0);
+    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
+            keepAliveMs_ / 1000);
 }
 
 void ZRTSPSession::OnConnectionLost(const std::string& reason) {

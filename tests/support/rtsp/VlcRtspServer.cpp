@@ -126,7 +126,7 @@ bool VlcRtspServer::MakeClip(std::string& error) {
     if (access(clip.c_str(), R_OK) == 0) return true;
     std::string size = std::to_string(m_options.width) + "x" + std::to_string(m_options.height);
     int status = RunToEnd({kFfmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                           "testsrc=size=" + size + ":rate=25", "-t", "90", "-c:v", "libx264", "-preset", "ultrafast", "-g",
+                           "testsrc=size=" + size + ":rate=25", "-t", "45", "-c:v", "libx264", "-preset", "ultrafast", "-g",
                            "25", "-bf", "0", "-profile:v", "baseline", "-pix_fmt", "yuv420p", clip});
     if (status != 0) {
         error = "ffmpeg could not make the clip for VLC (status " + std::to_string(status) + ")";

@@ -1,9 +1,9 @@
 #pragma once
-// VLC's RTSP output (Debian's vlc-bin) as a second real RTSP server for tests: a 90 s
+// VLC's RTSP output (Debian's vlc-bin) as a second real RTSP server for tests: a 45 s
 // H.264 clip made with ffmpeg, played by cvlc and served as
 // "rtsp://127.0.0.1:<port>/test" with Basic authorisation, over UDP only (VLC refuses
 // interleaved TCP with 461). When the clip ends VLC rebuilds its output and drops every
-// client, so a test keeps well within the 90 s.
+// client, so a test keeps well within the 45 s.
 //
 // VLC refuses to run as root: under root the server runs as the user "nobody", with a
 // home of its own in a temporary folder that it may write.
