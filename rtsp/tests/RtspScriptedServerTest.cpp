@@ -248,7 +248,9 @@ TEST(RtpInterface, ReadsFramesFromABackConnectConnection) {
     source.Interface().SetStreamSocket(UniqueFd(pair[0]), 2);
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(source, nullptr));
-    std::string bytes = RtpFrame(2, 96, 1, "first") + RtpFrame(3, 200, 0, "rtcp") + RtpFrame(2, 96, 2, std::string(3000, 'p'));
+    // An empty frame of our channel carries no packet and is passed over.
+    std::string bytes = RtpFrame(2, 96, 1, "first") + RtpFrame(3, 200, 0, "rtcp") + std::string("$\x02\0\0", 4) +
+                        RtpFrame(2, 96, 2, std::string(3000, 'p'));
     // Sent in small pieces, as TCP may deliver them.
     for (size_t at = 0; at < bytes.size(); at += 700) {
         std::string piece = bytes.substr(at, 700);
