@@ -1,11 +1,12 @@
-// Feeds RTP packet sequences to kolstream's frame reassembly, and SDP text to
-// its stream-header parsers. Input: a selector byte, then packets, each a
+// Feeds RTP packet sequences to kolstream's frame reassembly and to the reception
+// figures of the receiver reports, and SDP text to its stream-header parsers. Input: a selector byte, then packets, each a
 // 16-bit big-endian length and its bytes (selector 3: the rest is SDP text).
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "rtsp/RtcpReceiverReport.h"
 #include "stream/G711PayloadRules.h"
 #include "stream/GenericPayloadRules.h"
 #include "stream/H264PayloadRules.h"
@@ -57,14 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RtpFrameAssembler assembler(*rules, 96, 90000);
     Target target(1500);
     assembler.SetTarget(&target);
+    rtsp::RtpReceptionStats stats;
+    uint64_t arrivalMs = 0;
     size_t pos = 1;
     while (size - pos >= 2) {
         size_t length = static_cast<size_t>(data[pos] << 8 | data[pos + 1]);
         pos += 2;
         if (length > size - pos) length = size - pos;
         std::vector<uint8_t> packet(data + pos, data + pos + length);
+        stats.OnRtpPacket(packet.data(), packet.size(), arrivalMs += 40, 90000);
         assembler.HandlePacket(packet.data(), packet.size());
         pos += length;
     }
+    stats.BuildReport(1, "zevo@fuzz");
     return 0;
 }

@@ -21,6 +21,10 @@ bool MediaSession::InitializeWithSdp(const std::string& sdp) {
         m_env.SetResultMsg("Bad SDP description: " + error);
         return false;
     }
+    if (m_description.media.empty() && !m_description.skippedMedia.empty()) {
+        m_env.SetResultMsg("Bad SDP description: " + m_description.skippedMedia.front());
+        return false;
+    }
     for (const SdpMedia& media : m_description.media) {
         std::unique_ptr<MediaSubsession> subsession = CreateNewMediaSubsession(media);
         if (!subsession) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <random>
 
 #include "rtsp/NetUtil.h"
 #include "rtsp/RtspStreamParser.h"
@@ -14,12 +16,23 @@ namespace rtsp {
 namespace {
 // One "$" frame at most: 4 header bytes and 65535 payload bytes.
 constexpr size_t kStreamBufferSize = 4 + 65535;
+
+// Each receiver names itself with a random SSRC (RFC 3550, section 8.1).
+uint32_t RandomSsrc() {
+    static std::mutex lock;
+    static std::mt19937 generator{std::random_device{}()};
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<uint32_t>(generator());
+}
+
 }  // namespace
 
-RtpInterface::RtpInterface(UsageEnvironment& env, UdpSocket* udpSocket) : m_env(env), m_udp(udpSocket) {}
+RtpInterface::RtpInterface(UsageEnvironment& env, UdpSocket* udpSocket)
+    : m_env(env), m_udp(udpSocket), m_ownSsrc(RandomSsrc()) {}
 
 RtpInterface::~RtpInterface() {
     *m_alive = false;
+    StopReceiverReports();
     UnregisterHandler();
     if (auto channels = m_channels.lock()) channels->Unregister(m_channelId, this);
 }
@@ -65,8 +78,9 @@ bool RtpInterface::HandleRead(uint8_t* buffer, unsigned bufferMaxSize, unsigned&
         if (m_queue.empty()) return true;
         const std::vector<uint8_t>& packet = m_queue.front();
         size_t count = std::min<size_t>(packet.size(), bufferMaxSize);
-        std::memcpy(buffer, packet.data(), count);
+        if (count > 0) std::memcpy(buffer, packet.data(), count);
         bytesRead = static_cast<unsigned>(count);
+        m_stats.OnRtpPacket(buffer, count, m_env.Scheduler().NowMs(), m_timestampFrequency);
         fromAddress = sockaddr_in{};
         m_queuedBytes -= packet.size();
         m_queue.pop_front();
@@ -83,6 +97,7 @@ bool RtpInterface::HandleRead(uint8_t* buffer, unsigned bufferMaxSize, unsigned&
         return false;
     }
     bytesRead = static_cast<unsigned>(std::min<size_t>(static_cast<size_t>(got), bufferMaxSize));
+    m_stats.OnRtpPacket(buffer, bytesRead, m_env.Scheduler().NowMs(), m_timestampFrequency);
     return true;
 }
 
@@ -106,6 +121,8 @@ void RtpInterface::SetInterleavedChannel(const std::shared_ptr<InterleavedChanne
 }
 
 void RtpInterface::DeliverTcpPacket(const uint8_t* data, size_t size) {
+    // An empty "$" frame carries no packet; queued, it would read as "nothing waiting".
+    if (size == 0) return;
     if (m_queue.size() >= kMaxQueuedPackets || m_queuedBytes + size > kMaxQueuedBytes) {
         ++m_droppedPackets;
         return;
@@ -116,6 +133,25 @@ void RtpInterface::DeliverTcpPacket(const uint8_t* data, size_t size) {
         std::function<void()> handler = m_readHandler;
         handler();
     }
+}
+
+void RtpInterface::StartReceiverReports(RtcpSender send) {
+    StopReceiverReports();
+    m_rtcpSender = std::move(send);
+    m_reportTask = m_env.Scheduler().ScheduleDelayedTask(kReceiverReportIntervalUs, [this] { SendReceiverReport(); });
+}
+
+void RtpInterface::StopReceiverReports() {
+    m_env.Scheduler().UnscheduleDelayedTask(m_reportTask);
+    m_rtcpSender = nullptr;
+}
+
+void RtpInterface::SendReceiverReport() {
+    m_reportTask = m_env.Scheduler().ScheduleDelayedTask(kReceiverReportIntervalUs, [this] { SendReceiverReport(); });
+    static const std::string cname = DefaultRtcpCname();
+    std::vector<uint8_t> report = m_stats.BuildReport(m_ownSsrc, cname);
+    // A report that cannot leave now is simply skipped: the next one carries the figures.
+    if (m_rtcpSender) m_rtcpSender(report.data(), report.size());
 }
 
 void RtpInterface::CloseStream(const std::string& reason) {

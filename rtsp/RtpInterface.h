@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rtsp/InterleavedChannels.h"
+#include "rtsp/RtcpReceiverReport.h"
 #include "rtsp/UdpSocket.h"
 #include "rtsp/UsageEnvironment.h"
 
@@ -21,6 +22,11 @@ public:
     // Packets (and their bytes) waiting for the reader over TCP; more are dropped (and counted).
     static constexpr size_t kMaxQueuedPackets = 256;
     static constexpr size_t kMaxQueuedBytes = 2 * 1024 * 1024;
+    // How often a receiver report goes to the sender (RFC 3550 asks for at least every 5 s
+    // in a session of two; servers count reports as signs of life).
+    static constexpr int64_t kReceiverReportIntervalUs = 5000000;
+    // Sends one compound RTCP packet towards the server; false when it could not leave.
+    using RtcpSender = std::function<bool(const uint8_t* data, size_t size)>;
 
     // `udpSocket` (may be null) belongs to the caller and outlives the interface.
     RtpInterface(UsageEnvironment& env, UdpSocket* udpSocket);
@@ -46,6 +52,14 @@ public:
     // Called by the RTSP client for each frame of our channel.
     void DeliverTcpPacket(const uint8_t* data, size_t size);
 
+    // The RTP timestamp rate, for the jitter of the receiver reports.
+    void SetTimestampFrequency(unsigned hz) { m_timestampFrequency = hz; }
+    // Sends a receiver report every kReceiverReportIntervalUs through `send` until stopped.
+    void StartReceiverReports(RtcpSender send);
+    void StopReceiverReports();
+    const RtpReceptionStats& ReceptionStats() const { return m_stats; }
+    uint32_t OwnSsrc() const { return m_ownSsrc; }
+
     bool UsesTcp() const { return m_streamSocket.valid() || m_interleaved; }
     UdpSocket* Udp() const { return m_udp; }
     int StreamSocket() const { return m_streamSocket.get(); }
@@ -56,6 +70,7 @@ private:
     void UnregisterHandler();
     void ReadStreamSocket();
     void CloseStream(const std::string& reason);
+    void SendReceiverReport();
 
     UsageEnvironment& m_env;
     UdpSocket* m_udp;
@@ -72,6 +87,12 @@ private:
     std::deque<std::vector<uint8_t>> m_queue;  // TCP packets waiting for HandleRead
     size_t m_queuedBytes = 0;
     uint64_t m_droppedPackets = 0;
+
+    unsigned m_timestampFrequency = 90000;
+    RtpReceptionStats m_stats;
+    uint32_t m_ownSsrc;
+    RtcpSender m_rtcpSender;
+    TaskToken m_reportTask = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

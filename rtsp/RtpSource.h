@@ -15,7 +15,9 @@ public:
         : FramedSource(env),
           m_interface(env, rtpSocket),
           m_payloadFormat(rtpPayloadFormat),
-          m_timestampFrequency(rtpTimestampFrequency) {}
+          m_timestampFrequency(rtpTimestampFrequency) {
+        if (rtpTimestampFrequency) m_interface.SetTimestampFrequency(rtpTimestampFrequency);
+    }
 
     bool IsRtpSource() const override { return true; }
     uint8_t RtpPayloadFormat() const { return m_payloadFormat; }

@@ -30,18 +30,25 @@ bool IsPrintableToken(const std::string& text) {
     return true;
 }
 
-// Reads "a-b" (or "a") of a Transport parameter.
-bool ReadPortPair(const std::string& text, unsigned& first) {
+// Reads "a-b" (or "a", then b is a + 1) of a Transport parameter.
+bool ReadPortPair(const std::string& text, unsigned& first, unsigned& second) {
     if (text.empty() || text.size() > 11) return false;
-    unsigned value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] != '-'; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value > 65535) return false;
+    unsigned values[2] = {0, 0};
+    size_t digits[2] = {0, 0};
+    int part = 0;
+    for (char c : text) {
+        if (c == '-' && part == 0) {
+            part = 1;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        values[part] = values[part] * 10 + static_cast<unsigned>(c - '0');
+        if (values[part] > 65535) return false;
+        ++digits[part];
     }
-    if (i == 0) return false;
-    first = value;
+    if (digits[0] == 0 || (part == 1 && digits[1] == 0)) return false;
+    first = values[0];
+    second = part == 1 ? values[1] : values[0] + 1;
     return true;
 }
 
@@ -60,10 +67,14 @@ std::unique_ptr<RtspClient> RtspClient::CreateNew(UsageEnvironment& env, const s
 RtspClient::RtspClient(UsageEnvironment& env, const RtspUrl& url)
     : m_env(env), m_url(url), m_baseUrl(url.urlWithoutCredentials), m_input(kInputBufferSize) {
     if (m_url.hasCredentials) m_auth.SetCredentials(m_url.username, m_url.password);
+    m_channels->SetWriter([this](uint8_t channel, const uint8_t* data, size_t size) {
+        return QueueInterleavedFrame(channel, data, size);
+    });
 }
 
 RtspClient::~RtspClient() {
     *m_alive = false;
+    m_channels->SetWriter(nullptr);
     m_env.Scheduler().UnscheduleDelayedTask(m_failureTask);
     CloseConnection();
 }
@@ -128,7 +139,15 @@ unsigned RtspClient::SendPlayCommand(MediaSession& session, ResponseHandler hand
     Request request;
     request.method = "PLAY";
     request.url = session.AggregateUrl(m_baseUrl);
-    request.extraHeaders = "Range: npt=" + FormatNpt(start) + "-" + (end >= 0 ? FormatNpt(end) : "") + "\r\n";
+    request.extraHeaders = "Range: npt=" + FormatNpt(start) + "-" + (end > start ? FormatNpt(end) : "") + "\r\n";
+    request.handler = std::move(handler);
+    return SendRequest(std::move(request));
+}
+
+unsigned RtspClient::SendResumeCommand(MediaSession& session, ResponseHandler handler) {
+    Request request;
+    request.method = "PLAY";
+    request.url = session.AggregateUrl(m_baseUrl);
     request.handler = std::move(handler);
     return SendRequest(std::move(request));
 }
@@ -352,24 +371,49 @@ bool RtspClient::ProcessInput() {
 void RtspClient::HandleServerRequest(const RtspMessage& request) {
     unsigned cseq = 0;
     if (!request.CSeq(cseq)) return;
+    if (m_output.size() > kMaxOutputBytes) {
+        // A server that keeps asking and never reads our answers would make us hold them all.
+        ConnectionFailed(-ENOBUFS, "connection to " + PeerAddress() + " dropped: the server sends requests and "
+                                   "does not read our answers");
+        return;
+    }
     m_output += "RTSP/1.0 405 Method Not Allowed\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n";
     Flush();
+}
+
+bool RtspClient::QueueInterleavedFrame(uint8_t channel, const uint8_t* data, size_t size) {
+    if (!m_socket.valid() || m_connecting || size > 0xFFFF) return false;
+    if (m_output.size() + size + 4 > kMaxOutputBytes) return false;
+    m_output += '$';
+    m_output += static_cast<char>(channel);
+    m_output += static_cast<char>(size >> 8);
+    m_output += static_cast<char>(size & 0xFF);
+    m_output.append(reinterpret_cast<const char*>(data), size);
+    // Sent from the loop, never from inside the caller's report task.
+    UpdateSocketHandler();
+    return true;
 }
 
 void RtspClient::HandleResponse(RtspMessage& response) {
     unsigned cseq = 0;
     std::map<unsigned, Request>::iterator found;
-    if (!response.CSeq(cseq)) {
+    if (!response.Header("CSeq")) {
+        // Answers come in request order on one connection: one without CSeq (VLC's 401)
+        // belongs to the oldest request waiting.
         if (m_pending.empty()) return;
-        // Without a usable CSeq the answer cannot be matched: it fails the oldest request.
         found = m_pending.begin();
-        std::string text = "malformed answer to " + Context(found->first) + ": missing or bad CSeq header";
+    } else if (!response.CSeq(cseq)) {
+        if (m_pending.empty()) return;
+        // A CSeq that is not a number cannot be matched: it fails the oldest request.
+        found = m_pending.begin();
+        std::string text = "malformed answer to " + Context(found->first) + ": bad CSeq header";
         Request request = std::move(found->second);
         m_pending.erase(found);
         Complete(std::move(request), -EPROTO, text);
         return;
+    } else {
+        found = m_pending.find(cseq);
     }
-    found = m_pending.find(cseq);
     if (found == m_pending.end()) {
         m_env.SetResultMsg("answer from " + PeerAddress() + " with unknown CSeq " + std::to_string(cseq) + " ignored");
         return;
@@ -447,18 +491,22 @@ bool RtspClient::TakeSetupAnswer(Request& request, const RtspMessage& response, 
     MediaSubsession* subsession = request.subsession;
     if (!subsession) return true;
     subsession->sessionId = m_sessionId;
+    uint16_t serverRtcpPort = 0;
     if (const std::string* transport = response.Header("Transport")) {
         size_t start = 0;
         while (start < transport->size()) {
             size_t end = transport->find(';', start);
             std::string item = transport->substr(start, end == std::string::npos ? std::string::npos : end - start);
             unsigned value = 0;
-            if (strncasecmp(item.c_str(), "server_port=", 12) == 0 && ReadPortPair(item.substr(12), value)) {
+            unsigned second = 0;
+            if (strncasecmp(item.c_str(), "server_port=", 12) == 0 && ReadPortPair(item.substr(12), value, second)) {
                 subsession->serverPortNum = static_cast<uint16_t>(value);
-            } else if (strncasecmp(item.c_str(), "interleaved=", 12) == 0 && ReadPortPair(item.substr(12), value) &&
-                       request.transport == RtspTransport::Interleaved && value <= 254) {
+                serverRtcpPort = second <= 65535 ? static_cast<uint16_t>(second) : 0;
+            } else if (strncasecmp(item.c_str(), "interleaved=", 12) == 0 &&
+                       ReadPortPair(item.substr(12), value, second) &&
+                       request.transport == RtspTransport::Interleaved && value <= 254 && second <= 255) {
                 subsession->rtpChannelId = static_cast<uint8_t>(value);
-                subsession->rtcpChannelId = static_cast<uint8_t>(value + 1);
+                subsession->rtcpChannelId = static_cast<uint8_t>(second);
             }
             if (end == std::string::npos) break;
             start = end + 1;
@@ -467,7 +515,31 @@ bool RtspClient::TakeSetupAnswer(Request& request, const RtspMessage& response, 
     if (request.transport == RtspTransport::Interleaved && subsession->RtpSourceOf()) {
         subsession->RtpSourceOf()->Interface().SetInterleavedChannel(m_channels, subsession->rtpChannelId);
     }
+    StartReceiverReports(*subsession, request.transport, serverRtcpPort);
     return true;
+}
+
+void RtspClient::StartReceiverReports(MediaSubsession& subsession, RtspTransport transport, uint16_t serverRtcpPort) {
+    RtpSource* source = subsession.RtpSourceOf();
+    if (!source) return;
+    if (transport == RtspTransport::Interleaved) {
+        std::weak_ptr<InterleavedChannels> channels = m_channels;
+        uint8_t channel = subsession.rtcpChannelId;
+        source->Interface().StartReceiverReports([channels, channel](const uint8_t* data, size_t size) {
+            auto connection = channels.lock();
+            return connection && connection->Write(channel, data, size);
+        });
+    } else if (transport == RtspTransport::Udp && serverRtcpPort != 0 && subsession.RtcpSocket() &&
+               subsession.RtcpSocket()->Valid()) {
+        // The RTCP socket belongs to the subsession, which outlives its source.
+        int socketFd = subsession.RtcpSocket()->Fd();
+        sockaddr_in server = m_peer;
+        server.sin_port = htons(serverRtcpPort);
+        source->Interface().StartReceiverReports([socketFd, server](const uint8_t* data, size_t size) {
+            return sendto(socketFd, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&server),
+                          sizeof server) == static_cast<ssize_t>(size);
+        });
+    }
 }
 
 void RtspClient::Complete(Request request, int resultCode, const std::string& resultString) {
@@ -484,6 +556,11 @@ void RtspClient::ConnectionFailed(int code, const std::string& reason) {
         std::string text = Context(cseq) + ": " + reason;
         Complete(std::move(request), code, text);
         if (!*alive) return;
+    }
+    if (m_connectionLost) {
+        m_env.SetResultMsg(reason);
+        ConnectionLostHandler handler = m_connectionLost;
+        handler(code, reason);
     }
 }
 

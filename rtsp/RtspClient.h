@@ -1,9 +1,11 @@
 #pragma once
 // An RTSP/1.0 client on one TCP connection: OPTIONS, DESCRIBE, SETUP (UDP, interleaved
 // TCP, or a TCP connection that the server opens back to us), PLAY, PAUSE and
-// SET_PARAMETER. Requests are matched to responses by CSeq; a 401 is answered with
-// Basic or Digest authorisation from the URL's credentials and the request repeated.
-// All of it runs on the environment's scheduler thread.
+// SET_PARAMETER. Requests are matched to responses by CSeq (an answer without one belongs
+// to the oldest request waiting, as answers come in order); a 401 is answered with Basic or
+// Digest authorisation from the URL's credentials and the request repeated. Once a SETUP
+// is answered, the subsession's receiver reports go to the server's RTCP port or on the
+// odd interleaved channel. All of it runs on the environment's scheduler thread.
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ public:
     // the body (the SDP of a DESCRIBE) or the reason phrase; on failure a text that names
     // the CSeq and the server's address.
     using ResponseHandler = std::function<void(RtspClient& client, int resultCode, const std::string& resultString)>;
+    // Called after a connection failed or was closed by the server (once the requests in
+    // flight have been failed), with a negative errno and a text naming the server. It may
+    // destroy the client.
+    using ConnectionLostHandler = std::function<void(int code, const std::string& reason)>;
 
     // A client for `url`; null (with the environment's result message) when the URL is unusable.
     static std::unique_ptr<RtspClient> CreateNew(UsageEnvironment& env, const std::string& url);
@@ -46,6 +52,7 @@ public:
 
     // The whole User-Agent text; "" sends no User-Agent header.
     void SetUserAgent(const std::string& userAgent) { m_userAgent = userAgent; }
+    void SetConnectionLostHandler(ConnectionLostHandler handler) { m_connectionLost = std::move(handler); }
 
     // Each returns the request's CSeq, or 0 when it could not be sent (the environment's
     // result message says why). The handler may be empty: the answer is then only consumed.
@@ -53,8 +60,11 @@ public:
     unsigned SendOptionsCommand(ResponseHandler handler);
     unsigned SendDescribeCommand(ResponseHandler handler);  // with "Accept: application/sdp"
     unsigned SendSetupCommand(MediaSubsession& subsession, ResponseHandler handler, RtspTransport transport);
-    // "Range: npt=start-end"; a negative end leaves the range open.
+    // "Range: npt=start-end"; an end not after the start leaves the range open ("npt=start-"),
+    // as an empty range would play nothing.
     unsigned SendPlayCommand(MediaSession& session, ResponseHandler handler, double start = 0.0, double end = -1.0);
+    // PLAY without a Range: a paused server goes on where it paused.
+    unsigned SendResumeCommand(MediaSession& session, ResponseHandler handler);
     unsigned SendPauseCommand(MediaSession& session, ResponseHandler handler);
     unsigned SendSetParameterCommand(MediaSession& session, ResponseHandler handler);  // without body
 
@@ -74,6 +84,8 @@ public:
 
     // Bounds on what the server may send.
     static constexpr size_t kInputBufferSize = 96 * 1024;
+    // Unsent bytes of requests, our answers to the server's requests and reports; a server
+    // that does not read past it loses the connection.
     static constexpr size_t kMaxOutputBytes = 256 * 1024;
     static constexpr size_t kMaxSessionIdLength = 256;
     // Requests waiting for an answer; more are refused (a server that never answers).
@@ -103,6 +115,9 @@ private:
     void HandleResponse(RtspMessage& response);
     void HandleServerRequest(const RtspMessage& request);
     bool TakeSetupAnswer(Request& request, const RtspMessage& response, std::string& error);
+    void StartReceiverReports(MediaSubsession& subsession, RtspTransport transport, uint16_t serverRtcpPort);
+    // Queues one "$" frame of ours; false when there is no connection or no room.
+    bool QueueInterleavedFrame(uint8_t channel, const uint8_t* data, size_t size);
     void Complete(Request request, int resultCode, const std::string& resultString);
     // Fails every request in flight with `code` and closes the connection.
     void ConnectionFailed(int code, const std::string& reason);
@@ -113,6 +128,7 @@ private:
     RtspUrl m_url;
     std::string m_baseUrl;
     std::string m_userAgent = "ZevoRtspCore";
+    ConnectionLostHandler m_connectionLost;
     Authenticator m_auth;
 
     UniqueFd m_socket;

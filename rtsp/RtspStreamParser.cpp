@@ -13,6 +13,11 @@ bool IsTokenChar(char c) {
            c == '.';
 }
 
+// A header name: the token characters of RFC 7230, section 3.2.6.
+bool IsHeaderNameChar(char c) {
+    return IsTokenChar(c) || (c != 0 && std::strchr("!#$%&'*+^`|~", c) != nullptr);
+}
+
 std::string Trim(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
@@ -83,6 +88,7 @@ bool ParseRtspHeaderBlock(const char* data, size_t size, const RtspParseLimits& 
     message = RtspMessage{};
     size_t lineStart = 0;
     bool first = true;
+    bool continuable = false;  // the line before was a header we kept
     while (lineStart < size) {
         const char* newline = static_cast<const char*>(std::memchr(data + lineStart, '\n', size - lineStart));
         size_t lineEnd = newline ? static_cast<size_t>(newline - data) : size;
@@ -92,38 +98,35 @@ bool ParseRtspHeaderBlock(const char* data, size_t size, const RtspParseLimits& 
         size_t length = contentEnd - lineStart;
         errorOffset = lineStart;
         if (length == 0) break;  // the blank line that ends the block
-        if (std::memchr(line, '\0', length)) {
-            error = "NUL byte in header";
-            return false;
-        }
         if (first) {
+            if (std::memchr(line, '\0', length)) {
+                error = "NUL byte in start line";
+                return false;
+            }
             if (!ParseStartLine(line, length, message, error)) return false;
             first = false;
+        } else if (std::memchr(line, '\0', length)) {
+            // Header lines we do not understand are skipped: real servers send odd ones,
+            // and the connection stays usable after them.
+            continuable = false;
         } else if (line[0] == ' ' || line[0] == '\t') {
-            if (message.headers.empty()) {
-                error = "continuation line without header";
-                return false;
+            if (continuable) {
+                std::string& value = message.headers.back().value;
+                value += ' ';
+                value += Trim(line, line + length);
             }
-            std::string& value = message.headers.back().value;
-            value += ' ';
-            value += Trim(line, line + length);
         } else {
             const char* colon = static_cast<const char*>(std::memchr(line, ':', length));
-            if (!colon || colon == line) {
-                error = "header line without name and colon";
-                return false;
-            }
-            for (const char* c = line; c < colon; ++c) {
-                if (!IsTokenChar(*c)) {
-                    error = "bad character in header name";
+            bool understood = colon && colon != line;
+            for (const char* c = line; understood && c < colon; ++c) understood = IsHeaderNameChar(*c);
+            if (understood) {
+                if (message.headers.size() >= limits.maxHeaders) {
+                    error = "more than " + std::to_string(limits.maxHeaders) + " headers";
                     return false;
                 }
+                message.headers.push_back(RtspHeader{std::string(line, colon), Trim(colon + 1, line + length)});
             }
-            if (message.headers.size() >= limits.maxHeaders) {
-                error = "more than " + std::to_string(limits.maxHeaders) + " headers";
-                return false;
-            }
-            message.headers.push_back(RtspHeader{std::string(line, colon), Trim(colon + 1, line + length)});
+            continuable = understood;
         }
         lineStart = lineEnd + 1;
     }

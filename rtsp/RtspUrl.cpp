@@ -43,12 +43,23 @@ std::string PercentDecode(const std::string& text) {
 }  // namespace
 
 std::string UrlWithoutCredentials(const std::string& url) {
-    size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos) return url;
-    size_t authorityStart = schemeEnd + 3;
-    size_t authorityEnd = url.find('/', authorityStart);
-    if (authorityEnd == std::string::npos) authorityEnd = url.size();
-    size_t at = url.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    // Whatever the URL's shape (a raw '/' in the password, "rtsp:/" with one slash, no
+    // scheme at all), everything from the start of the authority up to the last '@' goes:
+    // a log may lose a path that holds an '@', but never shows a password.
+    size_t authorityStart = 0;
+    size_t colon = url.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(url[0]))) {
+        bool scheme = true;
+        for (size_t i = 1; i < colon && scheme; ++i) {
+            char c = url[i];
+            scheme = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        }
+        if (scheme) {
+            authorityStart = colon + 1;
+            while (authorityStart < url.size() && url[authorityStart] == '/') ++authorityStart;
+        }
+    }
+    size_t at = url.rfind('@');
     if (at == std::string::npos || at < authorityStart) return url;
     return url.substr(0, authorityStart) + url.substr(at + 1);
 }

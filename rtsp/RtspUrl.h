@@ -18,7 +18,8 @@ struct RtspUrl {
 // False (with a reason that never contains the password) when `url` is not a usable RTSP URL.
 bool ParseRtspUrl(const std::string& url, RtspUrl& out, std::string& error);
 
-// The URL with any user name and password in front of its host left out; safe to log.
+// The URL with everything from the start of its authority up to its last '@' left out,
+// whatever its shape; safe to log.
 std::string UrlWithoutCredentials(const std::string& url);
 
 }  // namespace rtsp

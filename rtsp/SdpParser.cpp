@@ -234,11 +234,16 @@ bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& e
         return false;
     }
     size_t lineStart = 0;
+    bool skippingMedium = false;  // the lines of a medium that was left out
     while (lineStart < size) {
         const char* newline = static_cast<const char*>(std::memchr(text + lineStart, '\n', size - lineStart));
         size_t lineEnd = newline ? static_cast<size_t>(newline - text) : size;
         size_t contentEnd = lineEnd;
-        if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
+        // Devices end lines with a tab or spaces before the line break.
+        while (contentEnd > lineStart &&
+               (text[contentEnd - 1] == '\r' || text[contentEnd - 1] == ' ' || text[contentEnd - 1] == '\t')) {
+            --contentEnd;
+        }
         size_t offset = lineStart;
         lineStart = lineEnd + 1;
         size_t length = contentEnd - offset;
@@ -247,23 +252,37 @@ bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& e
             error = reason + " at byte " + std::to_string(offset);
             return false;
         };
+        // A malformed line of a medium leaves out that medium only.
+        auto skipMedium = [&](const std::string& reason) {
+            out.skippedMedia.push_back(reason + " at byte " + std::to_string(offset));
+            if (!skippingMedium && !out.media.empty()) out.media.pop_back();
+            skippingMedium = true;
+        };
         if (length > limits.maxLineBytes) return fail("SDP line too long");
         const char* line = text + offset;
         if (std::memchr(line, '\0', length)) return fail("NUL byte in SDP");
         if (length < 2 || line[1] != '=') continue;  // not a "x=" line: ignored
         char type = line[0];
         std::string value(line + 2, length - 2);
-        SdpMedia* media = out.media.empty() ? nullptr : &out.media.back();
-        switch (type) {
-        case 'm': {
-            if (out.media.size() >= limits.maxMedia) return fail("more than " + std::to_string(limits.maxMedia) + " media");
+        if (type == 'm') {
+            skippingMedium = false;
+            if (out.media.size() + out.skippedMedia.size() >= limits.maxMedia) {
+                return fail("more than " + std::to_string(limits.maxMedia) + " media");
+            }
             SdpMedia next;
             std::string reason;
-            if (!ParseMediaLine(value, next, reason)) return fail(reason);
+            if (!ParseMediaLine(value, next, reason)) {
+                out.skippedMedia.push_back(reason + " at byte " + std::to_string(offset));
+                skippingMedium = true;
+                continue;
+            }
             next.connectionAddress = out.connectionAddress;
             out.media.push_back(std::move(next));
-            break;
+            continue;
         }
+        if (skippingMedium) continue;
+        SdpMedia* media = out.media.empty() ? nullptr : &out.media.back();
+        switch (type) {
         case 's':
             if (!media) out.sessionName = value;
             break;
@@ -276,7 +295,11 @@ bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& e
             std::string name = value.substr(0, colon);
             std::string attribute = colon == std::string::npos ? "" : value.substr(colon + 1);
             SdpAttributes& list = media ? media->attributes : out.attributes;
-            if (list.size() >= limits.maxAttributes) return fail("too many a= lines");
+            if (list.size() >= limits.maxAttributes) {
+                if (!media) return fail("too many a= lines");
+                skipMedium("too many a= lines");
+                break;
+            }
             list.emplace_back(name, attribute);
             if (name == "control") {
                 (media ? media->controlPath : out.controlPath) = Trim(attribute);
@@ -297,7 +320,7 @@ bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& e
             } else if (media && name == "rtpmap") {
                 ApplyRtpmap(attribute, *media);
             } else if (media && name == "fmtp") {
-                if (!ApplyFmtp(attribute, *media, limits.maxAttributes)) return fail("too many fmtp parameters");
+                if (!ApplyFmtp(attribute, *media, limits.maxAttributes)) skipMedium("too many fmtp parameters");
             }
             break;
         }

@@ -40,6 +40,8 @@ struct SdpDescription {
     double rangeEnd = 0;    // 0 when open-ended
     SdpAttributes attributes;
     std::vector<SdpMedia> media;
+    // Media left out because one of their lines was malformed: why, and where.
+    std::vector<std::string> skippedMedia;
 };
 
 struct SdpLimits {
@@ -49,7 +51,9 @@ struct SdpLimits {
     size_t maxAttributes = 128;  // per session and per media
 };
 
-// False with a reason (and the byte offset of the line at fault) on malformed or oversized input.
+// False with a reason (and the byte offset of the line at fault) on oversized input.
+// White space at the end of a line is ignored. A medium with a malformed line is left out
+// (noted in skippedMedia) and the others are kept.
 bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& error,
               const SdpLimits& limits = SdpLimits());
 

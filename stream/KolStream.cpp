@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ModulePath.h"
+#include "rtsp/RtspUrl.h"
 #include "stream/KsLog.h"
 #include "stream/SessionCommand.h"
 #include "stream/SessionIndexTable.h"
@@ -32,17 +33,8 @@ Library& TheLibrary() {
     return library;
 }
 
-// The URL as it may be logged: without user name and password.
-std::string UrlForLog(const char* url) {
-    if (!url) return "(null)";
-    std::string text = url;
-    size_t scheme = text.find("://");
-    size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    size_t pathStart = text.find('/', hostStart);
-    size_t at = text.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-    if (at != std::string::npos && at >= hostStart) text.erase(hostStart, at + 1 - hostStart);
-    return text;
-}
+// The URL as it may be logged: without user name and password, whatever its shape.
+std::string UrlForLog(const char* url) { return url ? rtsp::UrlWithoutCredentials(url) : "(null)"; }
 
 ZStreamHandle OpenStream(const char* url, int32_t transport, ZStreamFrameCallback frameCallback, void* frameUser,
                          ZStreamEventCallback eventCallback, void* eventUser, bool nonBlocking, bool extended) {

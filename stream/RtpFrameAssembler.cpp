@@ -89,7 +89,7 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     frameSize_ += copied;
 
     if (Extended()) CompleteFrameWithExtension(packet);
-    lastTimestamp_ = packet.timestamp;
+    NoteTimestamp(packet.timestamp);
     expected_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
 }
 
@@ -107,7 +107,7 @@ bool RtpFrameAssembler::HandleLoss(const RtpPacket& packet) {
                 unitOpen_ = false;
                 DropFrame();
             }
-            lastTimestamp_ = packet.timestamp;
+            NoteTimestamp(packet.timestamp);
             return false;
         }
         // Another gap: the damaged frame is gone; take this packet as a new start.
@@ -129,13 +129,13 @@ bool RtpFrameAssembler::HandleLoss(const RtpPacket& packet) {
     }
     KsDebug("PacketLossInFragmentedFrame is True, discard packet(%d).\r\n", seq);
     lossNext_ = static_cast<uint16_t>(seq + 1);
-    lastTimestamp_ = packet.timestamp;
+    NoteTimestamp(packet.timestamp);
     return false;
 }
 
 // Returns true when the packet is to be used after the gap.
 bool RtpFrameAssembler::HandleSequenceGap(const RtpPacket& packet) {
-    if (Extended() && !((lastTimestamp_ == 0 || packet.timestamp == lastTimestamp_) && !previousFrameCompleted_)) {
+    if (Extended() && !((!hasLastTimestamp_ || packet.timestamp == lastTimestamp_) && !previousFrameCompleted_)) {
         // The frame being built is incomplete; the frame-length check of the
         // sink catches what the remaining packets form.
         KsDebug("Incorrect packet seqNo(%d), but we're expecting seqNo %d, but this is next frame rtp packet.\n",
@@ -151,7 +151,7 @@ bool RtpFrameAssembler::HandleSequenceGap(const RtpPacket& packet) {
 }
 
 void RtpFrameAssembler::CompleteFrameWithoutExtension(const RtpPacket& packet) {
-    if (!flags_.completes || lastTimestamp_ == 0) return;
+    if (!flags_.completes || !hasLastTimestamp_) return;
     if (!unitOpen_) {
         KsDebug("Checked slice end, but didn't find slice header, discard packet, seqNo = %d.\n",
                 packet.sequenceNumber);
@@ -183,7 +183,7 @@ void RtpFrameAssembler::HandleSpecialHeaderFailure(const RtpPacket& packet) {
         expected_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
         unitOpen_ = false;
         DropFrame();
-        lastTimestamp_ = packet.timestamp;
+        NoteTimestamp(packet.timestamp);
         return;
     }
     EnterLoss(packet);
@@ -192,7 +192,7 @@ void RtpFrameAssembler::HandleSpecialHeaderFailure(const RtpPacket& packet) {
 void RtpFrameAssembler::EnterLoss(const RtpPacket& packet) {
     inLoss_ = true;
     lossNext_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
-    lastTimestamp_ = packet.timestamp;
+    NoteTimestamp(packet.timestamp);
     unitOpen_ = false;
     DropFrame();
 }
@@ -201,6 +201,11 @@ void RtpFrameAssembler::DropFrame() {
     frameSize_ = 0;
     truncated_ = 0;
     rules_.OnFrameReset();
+}
+
+void RtpFrameAssembler::NoteTimestamp(uint32_t timestamp) {
+    lastTimestamp_ = timestamp;
+    hasLastTimestamp_ = true;
 }
 
 void RtpFrameAssembler::ResetForNextFrame() {

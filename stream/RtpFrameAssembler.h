@@ -39,6 +39,7 @@ private:
     void Deliver(uint32_t timestamp);
     void DeliverEndOfStream();
     void ResetForNextFrame();
+    void NoteTimestamp(uint32_t timestamp);
     bool Extended() const { return rules_.Info().extended; }
 
     RtpPayloadRules& rules_;
@@ -55,7 +56,8 @@ private:
     uint16_t lossNext_ = 0;   // N
     bool unitOpen_ = false;   // U
     size_t unitStart_ = 0;    // S
-    uint32_t lastTimestamp_ = 0;  // P, 0 = none
+    uint32_t lastTimestamp_ = 0;  // P; meaningful once hasLastTimestamp_ (0 is a timestamp like any other)
+    bool hasLastTimestamp_ = false;
     bool previousFrameCompleted_ = true;  // C
     uint32_t packetCount_ = 0;
     uint32_t seconds_ = 0;

@@ -5,11 +5,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "rtsp/NetUtil.h"
 #include "stream/KsLog.h"
 #include "stream/ZFramedRTPSource.h"
 #include "stream/ZMediaSession.h"
+
+namespace {
+// Port pairs tried for a back-connect subsession before it goes on without a listener.
+constexpr int kMaxListenerPortAttempts = 32;
+}  // namespace
 
 ZMediaSubsession::ZMediaSubsession(ZMediaSession& parent, const rtsp::SdpMedia& media)
     : rtsp::MediaSubsession(parent, media), session_(parent) {}
@@ -57,14 +64,27 @@ bool ZMediaSubsession::InitiateBackConnect() {
         Env().SetResultMsg("Codec is unspecified");
         return false;
     }
-    if (!OpenRtpAndRtcpSockets(Sdp().port)) {
-        KsError("ZMediaSession::initiate(): unable to create RTP and RTCP sockets\n");
-        return false;
+    // The server connects to the RTP port over TCP: a free UDP pair whose TCP port another
+    // program holds would never see that connection, so such a pair is set aside and
+    // another taken (a port the SDP fixed is kept as it is).
+    std::vector<std::unique_ptr<rtsp::UdpSocket>> setAside;
+    std::string error;
+    for (int attempt = 0;; ++attempt) {
+        if (!OpenRtpAndRtcpSockets(Sdp().port)) {
+            KsError("ZMediaSession::initiate(): unable to create RTP and RTCP sockets\n");
+            return false;
+        }
+        listener_ = rtsp::OpenTcpSocketBoundTo(ClientPortNum(), error);
+        if (listener_.valid() && listen(listener_.get(), 10) != 0) {
+            error = "listen() on the RTP port " + std::to_string(ClientPortNum()) + " failed: " + strerror(errno);
+            listener_.reset();
+        }
+        if (listener_.valid() || Sdp().port != 0 || attempt >= kMaxListenerPortAttempts) break;
+        setAside.push_back(std::move(m_rtpSocket));
+        setAside.push_back(std::move(m_rtcpSocket));
     }
     KsTrace("Create RTP listening RTPSocket(port:%u) %d for codec: %s\n", ClientPortNum(), RtpSocket()->Fd(),
             CodecName().c_str());
-    std::string error;
-    listener_ = rtsp::OpenTcpSocketBoundTo(ClientPortNum(), error);
     if (!CreateSourceObjects(-1) || !ReadSource()) {
         Env().SetResultMsg("Failed to create read source");
         CloseListener();
@@ -72,13 +92,8 @@ bool ZMediaSubsession::InitiateBackConnect() {
         return false;
     }
     if (listener_.valid()) {
-        if (listen(listener_.get(), 10) != 0) {
-            KsError("listen() on the RTP port %u failed: %s\n", ClientPortNum(), strerror(errno));
-            listener_.reset();
-        } else {
-            Env().Scheduler().SetBackgroundHandling(listener_.get(), rtsp::SOCKET_READABLE | rtsp::SOCKET_EXCEPTION,
-                                                    [this](int) { AcceptConnection(); });
-        }
+        Env().Scheduler().SetBackgroundHandling(listener_.get(), rtsp::SOCKET_READABLE | rtsp::SOCKET_EXCEPTION,
+                                                [this](int) { AcceptConnection(); });
     } else {
         KsError("Cannot listen on the RTP port %u: %s\n", ClientPortNum(), error.c_str());
     }

@@ -111,17 +111,19 @@ int32_t ZRTSPSession::Setup(const std::string& url, rtsp::RtspTransport transpor
         return ZSTREAM_ERR_SETUP;
     }
     client_->SetUserAgent(kUserAgent);
+    client_->SetConnectionLostHandler([this](int, const std::string& reason) { OnConnectionLost(reason); });
     KsTrace("ZRTSPClient::createNew this = %p.\n", static_cast<void*>(client_.get()));
     pendingMarker_ = kPending;
     phase_ = kPhaseSetup;
     completion_ = std::move(completion);
     state_ = kSettingUp;
-    if (!nonBlocking_) SuperviseRequest(&ZRTSPSession::OptionsTimeout);
+    SuperviseRequest(&ZRTSPSession::OptionsTimeout);
     watchingCSeq_ = client_->SendOptionsCommand(
         [this](rtsp::RtspClient&, int code, const std::string& text) { AfterOptions(code, text); });
     if (nonBlocking_) {
         KsTrace("NOBLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", watchingCSeq_);
         completion_ = nullptr;
+        if (!watchingCSeq_) StopSupervision();
         return watchingCSeq_ ? 0 : ZSTREAM_ERR_SETUP;
     }
     KsTrace("BLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", watchingCSeq_);
@@ -151,7 +153,7 @@ void ZRTSPSession::AfterOptions(int code, const std::string& text) {
         return;
     }
     KsTrace(" \"OPTIONS\" request returned: \r\n %s \r\n", text.c_str());
-    if (!nonBlocking_) SuperviseRequest(&ZRTSPSession::DescribeTimeout);
+    SuperviseRequest(&ZRTSPSession::DescribeTimeout);
     watchingCSeq_ = client_->SendDescribeCommand(
         [this](rtsp::RtspClient&, int c, const std::string& t) { AfterDescribe(c, t); });
     if (!watchingCSeq_) SetupFailed(kFailure + kDescribe, env_.GetResultMsg());
@@ -183,6 +185,8 @@ bool ZRTSPSession::SetupMediaSession(const std::string& sdp) {
         KsError("Failed to create a MediaSession object from the SDP description: %s\r\n", env_.GetResultMsg());
         return false;
     }
+    for (const std::string& reason : mediaSession_->Description().skippedMedia)
+        KsWarning("A medium of the SDP description was left out: %s\r\n", reason.c_str());
     if (!mediaSession_->HasSubsessions()) {
         KsError("This session has no media subsessions (i.e., \"m=\" lines)\r\n");
         return false;
@@ -225,7 +229,7 @@ bool ZRTSPSession::SetupMediaSession(const std::string& sdp) {
 void ZRTSPSession::SetupStream() {
     rtsp::MediaSubsession* next = setupIterator_->Next();
     if (next) {
-        if (!nonBlocking_) SuperviseRequest(&ZRTSPSession::SetupTimeout);
+        SuperviseRequest(&ZRTSPSession::SetupTimeout);
         watchingCSeq_ = client_->SendSetupCommand(
             *next, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetup(c, t); }, transport_);
         if (!watchingCSeq_) SetupFailed(kFailure + kSetup, env_.GetResultMsg());
@@ -277,11 +281,12 @@ int32_t ZRTSPSession::Play(double begin, double end, CompletionFunc completion) 
     pendingMarker_ = kPending;
     phase_ = kPhasePlay;
     completion_ = nonBlocking_ ? nullptr : std::move(completion);
-    if (!nonBlocking_) SuperviseRequest(&ZRTSPSession::PlayTimeout);
+    SuperviseRequest(&ZRTSPSession::PlayTimeout);
     if (state_ == kPaused) {
-        watchingCSeq_ = client_->SendPlayCommand(
-            *mediaSession_, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterResume(c, t); }, begin,
-            end);
+        auto handler = [this](rtsp::RtspClient&, int c, const std::string& t) { AfterResume(c, t); };
+        // A plain resume sends no Range, so the server goes on where it paused.
+        watchingCSeq_ = begin == 0 && end == 0 ? client_->SendResumeCommand(*mediaSession_, handler)
+                                               : client_->SendPlayCommand(*mediaSession_, handler, begin, end);
     } else {
         InjectMediaSink();
         watchingCSeq_ = client_->SendPlayCommand(
@@ -391,23 +396,20 @@ void ZRTSPSession::OptionsTimeout() {
     KsWarning("continueAfterOPTIONSTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr,
               static_cast<void*>(this));
     watchingCSeq_ = 0;
-    Close();
-    Report(ZSTREAM_ERR_SETUP, kTimeout + kOptions, "RTSP OPTION command timeout", kPhaseSetup);
+    SetupFailed(kTimeout + kOptions, "RTSP OPTION command timeout");
 }
 
 void ZRTSPSession::DescribeTimeout() {
     KsWarning("continueAfterDESCRIBETimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr,
               static_cast<void*>(this));
     watchingCSeq_ = 0;
-    Close();
-    Report(ZSTREAM_ERR_SETUP, kTimeout + kDescribe, "RTSP DESCRIBE command timeout", kPhaseSetup);
+    SetupFailed(kTimeout + kDescribe, "RTSP DESCRIBE command timeout");
 }
 
 void ZRTSPSession::SetupTimeout() {
     KsWarning("continueAfterSETUPTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
     watchingCSeq_ = 0;
-    Close();
-    Report(ZSTREAM_ERR_SETUP, kTimeout + kSetup, "RTSP SETUP command timeout", kPhaseSetup);
+    SetupFailed(kTimeout + kSetup, "RTSP SETUP command timeout");
 }
 
 void ZRTSPSession::PlayTimeout() {
@@ -486,21 +488,37 @@ void ZRTSPSession::OnSessionStartPlaying() {
                 static_cast<unsigned long long>(durationTask_), static_cast<unsigned long>(seconds));
     }
     KsTrace("Receiving streamed data (for up to %f seconds) ...\n", duration_);
-    unsigned timeout = client_->SessionTimeoutParameter();
-    keepAliveSeconds_ = timeout ? timeout : 60;
+    keepAliveMs_ = KeepAliveIntervalMs(client_->SessionTimeoutParameter());
     env_.Scheduler().UnscheduleDelayedTask(keepAliveTask_);
-    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveSeconds_) * 1000000, [this] { HeartbeatTask(); });
+    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
     KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveSeconds_);
+            keepAliveMs_ / 1000);
+}
+
+unsigned ZRTSPSession::KeepAliveIntervalMs(unsigned sessionTimeoutSeconds) {
+    // A server reclaims a session whose last sign of life is as old as its time-out, so
+    // the keep-alive leaves well before: 5 s before, or half-way for short time-outs.
+    unsigned timeoutMs = (sessionTimeoutSeconds ? sessionTimeoutSeconds : 60) * 1000u;
+    return timeoutMs > 10000 ? timeoutMs - 5000 : timeoutMs / 2;
 }
 
 void ZRTSPSession::HeartbeatTask() {
     keepAliveTask_ = 0;
     if (!client_) return;
     client_->SendOptionsCommand(nullptr);
-    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveSeconds_) * 1000000, [this] { HeartbeatTask(); });
+    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
     KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveSeconds_);
+            keepAliveMs_ / 1000);
+}
+
+void ZRTSPSession::OnConnectionLost(const std::string& reason) {
+    // A failure of a request in flight has been reported by its own handler; a connection
+    // lost while playing or paused is reported here, so the caller can reconnect at once.
+    if (state_ != kPlaying && state_ != kPaused) return;
+    KsError("RTSP connection lost while playing: %s\n", reason.c_str());
+    std::string text = reason;
+    Close();
+    if (eventCallback_) eventCallback_(id_, static_cast<int32_t>(kFailure + kPlay), text.c_str(), eventUser_);
 }
 
 // ---- closing ----

@@ -1,9 +1,10 @@
 #pragma once
 // One stream: its RTSP connection and media session. Drives OPTIONS,
 // DESCRIBE, one SETUP per subsession and PLAY, later PAUSE, resume and the
-// key-frame request; supervises each request with a time-out (blocking
-// sessions; pause and key frame on every session), keeps the server's session
-// alive, and reports every outcome to the event callback and to its owner.
+// key-frame request; supervises each request with an 8 s time-out (blocking and
+// non-blocking sessions alike), keeps the server's session alive, and reports
+// every outcome, and a connection lost while playing, to the event callback and
+// to its owner.
 // Everything runs on the owning thread's event loop.
 #include <cstdint>
 #include <functional>
@@ -57,7 +58,10 @@ public:
     void SetFramingOption(int32_t value) { framingOption_ = value; }
     int32_t State() const { return state_; }
     ZStreamHandle Id() const { return id_; }
-    unsigned KeepAliveSeconds() const { return keepAliveSeconds_; }
+    // The interval of the keep-alive OPTIONS: a margin before the server's session time-out.
+    unsigned KeepAliveMilliseconds() const { return keepAliveMs_; }
+    // The interval for a server's session time-out in seconds (0: none given, RTSP's 60 s).
+    static unsigned KeepAliveIntervalMs(unsigned sessionTimeoutSeconds);
     // RTP packets received by all subsessions.
     uint64_t PacketCount() const;
 
@@ -83,6 +87,7 @@ private:
     void PlayTimeout();
     void PauseTimeout();
     void SetupFailed(uint32_t event, const char* text);
+    void OnConnectionLost(const std::string& reason);
 
     void InjectMediaSink();
     void OnSessionStartPlaying();
@@ -99,7 +104,7 @@ private:
     rtsp::TaskToken timeoutTask_ = 0;
     rtsp::TaskToken durationTask_ = 0;
     rtsp::TaskToken keepAliveTask_ = 0;
-    unsigned keepAliveSeconds_ = 60;
+    unsigned keepAliveMs_ = 55000;
     double duration_ = 0;
     int32_t state_ = kClosed;
 

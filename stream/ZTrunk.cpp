@@ -1,5 +1,9 @@
 #include "stream/ZTrunk.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "common/DebugPrintf.h"
@@ -17,7 +21,11 @@ ZTrunk::~ZTrunk() {
 }
 
 void ZTrunk::OpenFile() {
-    m_file = std::fopen(m_path.c_str(), "wb");
+    // Only the user may read the log, whatever the umask and whatever an older file allowed.
+    m_file = nullptr;
+    int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, 0600) == 0) m_file = fdopen(fd, "wb");
+    if (!m_file && fd >= 0) close(fd);
     m_bytesWritten = 0;
     if (m_file) DebugPrintf("Mode:%d, Succeed to open log file for writing: %s\n", -1, m_path.c_str());
     else DebugPrintf("Failed to open log file: %s\n", m_path.c_str());

@@ -76,6 +76,24 @@ TEST(Authenticator, RefusesUnusableChallenges) {
     EXPECT_FALSE(none.TakeChallenge({&basic}));  // no credentials in the URL
 }
 
+TEST(RtspUrl, TheUrlForLogsNeverHoldsThePassword) {
+    const struct {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"rtsp://user:secret@host:554/live", "rtsp://host:554/live"},
+        {"rtsp://user:pa/secret@host/", "rtsp://host/"},     // a raw '/' in the password
+        {"rtsp:/user:secret@host/x", "rtsp:/host/x"},        // one slash only
+        {"rtsp:user:secret@host", "rtsp:host"},
+        {"user:secret@host/x", "user:host/x"},               // no scheme: "user:" reads as one
+        {"rtsp://u:se@cret@host/", "rtsp://host/"},          // a raw '@' in the password
+        {"rtsp://a:b@host/secret@y", "rtsp://y"},            // a path with '@' is lost rather than a password shown
+        {"rtsp://host/x", "rtsp://host/x"},
+        {"", ""},
+    };
+    for (const auto& entry : cases) EXPECT_EQ(UrlWithoutCredentials(entry.url), entry.logged) << entry.url;
+}
+
 TEST(RtspUrl, TakesCredentialsOutOfTheUrl) {
     RtspUrl url;
     std::string error;
@@ -85,7 +103,6 @@ TEST(RtspUrl, TakesCredentialsOutOfTheUrl) {
     EXPECT_EQ(url.username, "admin");
     EXPECT_EQ(url.password, "p@ss:w");
     EXPECT_EQ(url.urlWithoutCredentials, "rtsp://192.168.1.10:8554/live/ch1?x=1");
-    EXPECT_EQ(UrlWithoutCredentials("rtsp://a:b@host/x@y"), "rtsp://host/x@y");
 
     ASSERT_TRUE(ParseRtspUrl("RTSP://camera", url, error));
     EXPECT_EQ(url.port, 554);

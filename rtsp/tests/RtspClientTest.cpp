@@ -101,7 +101,7 @@ TEST_P(RtspClientAgainstServer, SetsUpPlaysPausesAndResumes) {
 
     int before = sinks[0]->frames;
     Answer resume;
-    client->SendPlayCommand(*session, Into(resume));
+    client->SendResumeCommand(*session, Into(resume));
     ASSERT_TRUE(loop.RunUntil([&] { return resume.done; }));
     EXPECT_EQ(resume.code, 0) << resume.text;
     EXPECT_TRUE(loop.RunUntil([&] { return sinks[0]->frames >= before + 10; }));
@@ -151,24 +151,30 @@ TEST(RtspClientAgainstServerErrors, MissingPathAnswers404) {
     EXPECT_EQ(describe.code, 404) << describe.text;
 }
 
-TEST(RtspClientAgainstServerErrors, PlayWithZeroRangeIsAnswered) {
-    // The stream library always sends "npt=0.000-0.000"; the server must still play.
+// The server as GStreamer ships it: a default play (open range from 0) and a play from
+// 5 s without an end both deliver frames, over UDP and interleaved TCP.
+TEST(RtspClientAgainstServerRanges, PlayWithAnOpenRangeDeliversFrames) {
     RtspTestServer server;
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
-    LoopHarness loop;
-    auto client = RtspClient::CreateNew(loop.env, server.Url());
-    std::unique_ptr<MediaSession> session;
-    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, session);
-    ASSERT_EQ(setup.code, 0) << setup.text;
-    MediaSubsession& video = *session->Subsessions()[0];
-    CountingSink sink(loop.env);
-    ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
-    Answer play;
-    client->SendPlayCommand(*session, Into(play), 0.0, 0.0);
-    ASSERT_TRUE(loop.RunUntil([&] { return play.done; }));
-    EXPECT_EQ(play.code, 0) << play.text;
-    EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; }));
+    for (RtspTransport transport : {RtspTransport::Udp, RtspTransport::Interleaved}) {
+        for (double start : {0.0, 5.0}) {
+            LoopHarness loop;
+            auto client = RtspClient::CreateNew(loop.env, server.Url());
+            std::unique_ptr<MediaSession> session;
+            Answer setup = DescribeAndSetUpFirst(loop, *client, transport, session);
+            ASSERT_EQ(setup.code, 0) << setup.text;
+            MediaSubsession& video = *session->Subsessions()[0];
+            CountingSink sink(loop.env);
+            ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
+            Answer play;
+            client->SendPlayCommand(*session, Into(play), start, start);
+            ASSERT_TRUE(loop.RunUntil([&] { return play.done; }));
+            EXPECT_EQ(play.code, 0) << "from " << start << ": " << play.text;
+            EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; })) << "from " << start;
+            sink.StopPlaying();
+        }
+    }
 }
 
 // The keep-alive the stream library sends (OPTIONS with the session, no handler) is taken

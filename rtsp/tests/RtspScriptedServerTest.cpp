@@ -93,7 +93,8 @@ TEST(RtspClientScripted, SendsTheRequestFormsTheStreamLibraryRelies) {
     EXPECT_TRUE(Contains(requests[2], "Session: abc123\r\n"));
     EXPECT_TRUE(Contains(requests[3], "PLAY " + base + "/ RTSP/1.0\r\n") || Contains(requests[3], "PLAY " + base + " RTSP/1.0\r\n"))
         << requests[3];
-    EXPECT_TRUE(Contains(requests[3], "Range: npt=0.000-0.000\r\n"));
+    // An end not after the start leaves the range open: "npt=0-0" would be an empty range.
+    EXPECT_TRUE(Contains(requests[3], "Range: npt=0.000-\r\n")) << requests[3];
     EXPECT_FALSE(Contains(requests[3], "Scale:"));
     EXPECT_TRUE(requests[4].compare(0, 14, "SET_PARAMETER ") == 0);
     EXPECT_FALSE(Contains(requests[4], "Content-Length"));
@@ -123,7 +124,7 @@ TEST(RtspClientScripted, BadAnswersFailTheRequestWithItsCSeqAndThePeer) {
         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Length: 100000\r\n\r\n", -EPROTO, "exceeds"},
         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Length: 50\r\n\r\nabc", -ECONNRESET, "connection closed"},
         {"\x01\x02garbage\r\n\r\n", -EPROTO, "unexpected byte"},
-        {"RTSP/1.0 200 OK\r\nServer: x\r\n\r\n", -EPROTO, "missing or bad CSeq"},
+        {"RTSP/1.0 200 OK\r\nCSeq: 1x\r\n\r\n", -EPROTO, "bad CSeq"},
         {"RTSP/1.0 2000 OK\r\nCSeq: {cseq}\r\n\r\n", -EPROTO, "status code"},
         {"RTSP/1.0 404 Stream Not Found\r\nCSeq: {cseq}\r\n\r\n", 404, "404 Stream Not Found"},
         {"CLOSE", -ECONNRESET, "connection closed"},
@@ -247,7 +248,9 @@ TEST(RtpInterface, ReadsFramesFromABackConnectConnection) {
     source.Interface().SetStreamSocket(UniqueFd(pair[0]), 2);
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(source, nullptr));
-    std::string bytes = RtpFrame(2, 96, 1, "first") + RtpFrame(3, 200, 0, "rtcp") + RtpFrame(2, 96, 2, std::string(3000, 'p'));
+    // An empty frame of our channel carries no packet and is passed over.
+    std::string bytes = RtpFrame(2, 96, 1, "first") + RtpFrame(3, 200, 0, "rtcp") + std::string("$\x02\0\0", 4) +
+                        RtpFrame(2, 96, 2, std::string(3000, 'p'));
     // Sent in small pieces, as TCP may deliver them.
     for (size_t at = 0; at < bytes.size(); at += 700) {
         std::string piece = bytes.substr(at, 700);

@@ -111,14 +111,12 @@ TEST(RtspStreamParser, RefusesMalformedAndOversizedInput) {
         {"RTSP/1.0 2x0 OK\r\n\r\n", "status code"},
         {"RTSP/1.0\r\n\r\n", "status line"},
         {"HELLO\r\n\r\n", "start line"},
-        {"RTSP/1.0 200 OK\r\nNoColonHere\r\n\r\n", "without name"},
-        {"RTSP/1.0 200 OK\r\nBad Name: x\r\n\r\n", "header name"},
         {"RTSP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n", "Content-Length"},
         {"RTSP/1.0 200 OK\r\nContent-Length: 99999999\r\n\r\n", "exceeds"},
         {"RTSP/1.0 200 OK\r\n" + std::string(20000, 'a'), "longer than"},
         {manyHeaders, "headers"},
         {std::string("\x01\x02", 2), "unexpected byte"},
-        {std::string("RTSP/1.0 200 OK\r\nCSeq: 1\0\r\n\r\n", 29), "NUL"},
+        {std::string("RTSP/1.0 200\0 OK\r\nCSeq: 1\r\n\r\n", 30), "NUL"},
     };
     for (const auto& entry : cases) {
         RtspParseResult result =
@@ -126,6 +124,25 @@ TEST(RtspStreamParser, RefusesMalformedAndOversizedInput) {
         EXPECT_EQ(result.status, RtspParseStatus::Error) << entry.input.substr(0, 40);
         EXPECT_NE(result.error.find(entry.reason), std::string::npos) << result.error;
     }
+}
+
+TEST(RtspStreamParser, SkipsHeaderLinesItDoesNotUnderstand) {
+    // Lines without a colon, names with odd characters, NUL bytes and continuations of
+    // skipped lines are left out; the headers around them stay.
+    std::string input = std::string("RTSP/1.0 200 OK\r\nNoColonHere\r\nBad Name: x\r\n folded onto the bad one\r\n"
+                                    ": no name\r\nX-Nul: a\0b\r\nCseq: 4\r\nX-Odd!#$%&'*+^`|~: kept\r\n"
+                                    "Content-Length: 2\r\n\r\nok",
+                                    149);
+    ASSERT_EQ(input.size(), 149u);
+    RtspParseResult result = ParseRtspStream(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    ASSERT_EQ(result.status, RtspParseStatus::Message) << result.error;
+    ASSERT_EQ(result.message.headers.size(), 3u);
+    unsigned cseq = 0;
+    EXPECT_TRUE(result.message.CSeq(cseq));
+    EXPECT_EQ(cseq, 4u);
+    EXPECT_EQ(*result.message.Header("x-odd!#$%&'*+^`|~"), "kept");
+    EXPECT_EQ(result.message.body, "ok");
+    EXPECT_EQ(result.consumed, input.size());
 }
 
 TEST(RtspStreamParser, WaitsForTheWholeBodyAndFrame) {

@@ -15,6 +15,8 @@
 namespace rtsp {
 
 struct LoopHarness {
+    // Delayed tasks follow `clock`; a simulated clock lets a test step through time-outs.
+    explicit LoopHarness(IClock& clock = SystemClock()) : scheduler(clock) {}
     TaskScheduler scheduler;
     UsageEnvironment env{scheduler};
 

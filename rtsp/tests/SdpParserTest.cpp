@@ -104,21 +104,15 @@ TEST(SdpParser, EveryCutParsesOrFailsCleanly) {
     }
 }
 
-TEST(SdpParser, RefusesMalformedAndOversizedDescriptions) {
+TEST(SdpParser, RefusesOversizedDescriptions) {
     std::string manyMedia;
     for (int i = 0; i < 40; ++i) manyMedia += "m=video 0 RTP/AVP 96\r\n";
-    std::string manyAttributes = "m=video 0 RTP/AVP 96\r\n";
+    std::string manyAttributes;
     for (int i = 0; i < 200; ++i) manyAttributes += "a=x-attr:" + std::to_string(i) + "\r\n";
     const struct {
         std::string text;
         const char* reason;
     } cases[] = {
-        {"m=video\r\n", "m= line"},
-        {"m=video x RTP/AVP 96\r\n", "port"},
-        {"m=video 70000 RTP/AVP 96\r\n", "port"},
-        {"m=video 0 RTP/AVP\r\n", "format"},
-        {"m=video 0 RTP/AVP 300\r\n", "payload format"},
-        {"m=video 0 RTP/AVP 96x\r\n", "payload format"},
         {"a=x:" + std::string(10000, 'a') + "\r\n", "too long"},
         {std::string(70000, 'v'), "exceeds"},
         {std::string("s=a\0b\r\n", 7), "NUL"},
@@ -131,6 +125,67 @@ TEST(SdpParser, RefusesMalformedAndOversizedDescriptions) {
         EXPECT_FALSE(ParseSdp(entry.text.data(), entry.text.size(), sdp, error)) << entry.text.substr(0, 30);
         EXPECT_NE(error.find(entry.reason), std::string::npos) << error;
     }
+}
+
+TEST(SdpParser, AMalformedMediumIsLeftOutAndTheOthersKept) {
+    std::string manyAttributes = "m=video 0 RTP/AVP 96\r\n";
+    for (int i = 0; i < 200; ++i) manyAttributes += "a=x-attr:" + std::to_string(i) + "\r\n";
+    std::string manyFmtp = "m=video 0 RTP/AVP 96\r\na=fmtp:96 ";
+    for (int i = 0; i < 200; ++i) manyFmtp += "p" + std::to_string(i) + "=1;";
+    manyFmtp += "\r\n";
+    const struct {
+        std::string medium;
+        const char* reason;
+    } cases[] = {
+        {"m=video\r\n", "m= line"},
+        {"m=video x RTP/AVP 96\r\n", "port"},
+        {"m=video 70000 RTP/AVP 96\r\n", "port"},
+        {"m=video 0 RTP/AVP\r\n", "format"},
+        {"m=video 0 RTP/AVP 300\r\n", "payload format"},
+        {"m=video 0 RTP/AVP 96x\r\na=control:bad\r\n", "payload format"},
+        {manyAttributes, "a= lines"},
+        {manyFmtp, "fmtp"},
+    };
+    const std::string audio = "m=audio 0 RTP/AVP 8\r\na=control:track2\r\n";
+    for (const auto& entry : cases) {
+        // The bad medium first, last, and between two good ones.
+        for (const std::string& text : {entry.medium + audio, audio + entry.medium, audio + entry.medium + audio}) {
+            SdpDescription sdp;
+            std::string error;
+            ASSERT_TRUE(ParseSdp(text.data(), text.size(), sdp, error)) << error;
+            size_t good = text == audio + entry.medium + audio ? 2 : 1;
+            ASSERT_EQ(sdp.media.size(), good) << text.substr(0, 60);
+            for (const SdpMedia& media : sdp.media) {
+                EXPECT_EQ(media.codecName, "PCMA");
+                EXPECT_EQ(media.controlPath, "track2");  // no line of the bad medium strayed into it
+                EXPECT_TRUE(media.attributes.size() == 1) << media.attributes.size();
+            }
+            ASSERT_EQ(sdp.skippedMedia.size(), 1u);
+            EXPECT_NE(sdp.skippedMedia[0].find(entry.reason), std::string::npos) << sdp.skippedMedia[0];
+        }
+    }
+}
+
+TEST(SdpParser, WhiteSpaceAtTheEndOfALineIsIgnored) {
+    // A camera's description: a tab and a space after the payload type, spaces elsewhere.
+    const char text[] = "v=0 \r\ns=cam\t\r\nc=IN IP4 10.1.2.3 \r\na=control:* \r\n"
+                        "m=video 0 RTP/AVP 96\t \r\na=rtpmap:96 H264/90000 \r\na=control:trackID=1\t\r\n"
+                        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA== \r\n"
+                        "m=audio 0 RTP/AVP 0 \nm=audio 0 RTP/AVP 8\t\n";
+    SdpDescription sdp;
+    std::string error;
+    ASSERT_TRUE(ParseSdp(text, sizeof text - 1, sdp, error)) << error;
+    ASSERT_EQ(sdp.media.size(), 3u);
+    EXPECT_TRUE(sdp.skippedMedia.empty());
+    EXPECT_EQ(sdp.sessionName, "cam");
+    EXPECT_EQ(sdp.connectionAddress, "10.1.2.3");
+    EXPECT_EQ(sdp.media[0].payloadFormat, 96);
+    EXPECT_EQ(sdp.media[0].codecName, "H264");
+    EXPECT_EQ(sdp.media[0].timestampFrequency, 90000u);
+    EXPECT_EQ(sdp.media[0].controlPath, "trackID=1");
+    EXPECT_EQ(*sdp.media[0].Fmtp("sprop-parameter-sets"), "Z0IAH5WoFAFuQA==,aM48gA==");
+    EXPECT_EQ(sdp.media[1].codecName, "PCMU");
+    EXPECT_EQ(sdp.media[2].codecName, "PCMA");
 }
 
 TEST(SdpParser, IgnoresWhatItDoesNotKnow) {

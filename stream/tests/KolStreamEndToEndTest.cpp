@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "RtspTestServer.h"
+#include "VlcRtspServer.h"
+#include "common/H264Sps.h"
 #include "common/ModulePath.h"
 #include "stream/KolStream.h"
 #include "stream/tests/StreamCollector.h"
@@ -28,6 +30,7 @@ constexpr uint32_t kCodecH264 = 11;
 constexpr uint32_t kCodecPcma = 21;
 constexpr uint32_t kSetupDone = 0xFFFF2003;
 constexpr uint32_t kPlayDone = 0xFFFF2004;
+constexpr uint32_t kPlayFailed = 0xFFFF0004;
 
 void StartOrFail(RtspTestServer& server) {
     std::string error;
@@ -287,7 +290,7 @@ TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
     ZStreamClose(h);
 }
 
-TEST_F(KolStreamEndToEnd, ServerKilledMidStreamLeavesTheStreamOpen) {
+TEST_F(KolStreamEndToEnd, ServerKilledMidStreamIsReportedAsAPlayFailure) {
     RtspTestServer server;
     StartOrFail(server);
     StreamCollector u, t;
@@ -301,15 +304,17 @@ TEST_F(KolStreamEndToEnd, ServerKilledMidStreamLeavesTheStreamOpen) {
     ASSERT_TRUE(t.WaitFrames(3, kCodecH264));
     kill(server.Pid(), SIGKILL);
     server.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The lost connection is reported at once, so the caller can reconnect.
+    EXPECT_TRUE(u.WaitEvent(kPlayFailed));
+    EXPECT_TRUE(t.WaitEvent(kPlayFailed));
     size_t nu = u.Count(), nt = t.Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(u.Count(), nu);
     EXPECT_EQ(t.Count(), nt);
-    // The handles stay valid until closed; requests fail without hanging.
+    // The handles stay valid until closed; the session behind them is closed.
     ZStreamMediaInfo info{};
-    EXPECT_EQ(ZStreamControl(hu, ZSTREAM_MEDIA_INFO, &info), 0);
-    EXPECT_LT(ZStreamControl(ht, ZSTREAM_PAUSE, nullptr), 0);
+    EXPECT_EQ(ZStreamControl(hu, ZSTREAM_MEDIA_INFO, &info), ZSTREAM_ERR_GENERAL);
+    EXPECT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0);  // a closed session has nothing to play
     ZStreamClose(hu);
     ZStreamClose(ht);
 }
@@ -333,26 +338,49 @@ std::vector<Bytes> SplitGops(const Bytes& stream) {
     return gops;
 }
 
-// The key frame at the start of a group: up to the next access unit delimiter.
-size_t KeyFrameLength(const Bytes& gop) {
-    const Bytes delimiter = {0, 0, 0, 1, 0x09};
-    auto next = std::search(gop.begin() + 1, gop.end(), delimiter.begin(), delimiter.end());
-    return static_cast<size_t>(next - gop.begin());
+// GStreamer seeks its shared live pipeline on every PLAY with a Range (RFC 2326, section
+// 12.29 leaves that to the server), and ffmpeg's PLAY carries one as ours does: whatever
+// came before the later PLAY may differ between the two receivers. From there on both
+// get the same packets, up to where ffmpeg stops: so the comparisons start from the end.
+
+// ffmpeg's complete groups, from its last one back, each found whole among ours and in
+// the same order, for as long as they match; at least `wanted` of them.
+::testing::AssertionResult SameLastGroups(const std::vector<Bytes>& ours, const std::vector<Bytes>& theirs,
+                                          size_t wanted) {
+    size_t matched = 0;
+    size_t searchEnd = ours.size();
+    for (size_t k = theirs.size(); k-- > 0;) {
+        size_t found = searchEnd;
+        for (size_t j = searchEnd; j-- > 0;) {
+            if (ours[j] == theirs[k]) {
+                found = j;
+                break;
+            }
+        }
+        if (found == searchEnd) break;
+        // Once in step, the groups follow one another in both streams.
+        if (matched > 0 && found + 1 != searchEnd) break;
+        ++matched;
+        searchEnd = found;
+    }
+    if (matched >= wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "only the last " << matched << " of ffmpeg's " << theirs.size()
+                                         << " groups are among our " << ours.size();
 }
 
-::testing::AssertionResult SameSamplesWhereTheyOverlap(const Bytes& a, const Bytes& b) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const Bytes& earlier = pass == 0 ? a : b;
-        const Bytes& later = pass == 0 ? b : a;
-        auto at = std::search(earlier.begin(), earlier.end(), later.begin(), later.begin() + 800);
-        if (at == earlier.end()) continue;
-        const size_t overlap = std::min<size_t>(static_cast<size_t>(earlier.end() - at), later.size());
-        if (overlap < 8000) return ::testing::AssertionFailure() << "only " << overlap << " samples in common";
-        if (!std::equal(at, at + static_cast<long>(overlap), later.begin()))
-            return ::testing::AssertionFailure() << "the samples differ";
-        return ::testing::AssertionSuccess();
+// ffmpeg's samples, from its last one back, found in ours: at least `wanted` in a row.
+::testing::AssertionResult SameLastSamples(const Bytes& ours, const Bytes& theirs, size_t wanted) {
+    const size_t probe = 800;  // 100 ms of noise, which never repeats
+    if (theirs.size() < probe || ours.size() < probe) return ::testing::AssertionFailure() << "too few samples";
+    auto at = std::search(ours.begin(), ours.end(), theirs.end() - probe, theirs.end());
+    if (at == ours.end()) return ::testing::AssertionFailure() << "ffmpeg's last 100 ms are not among ours";
+    size_t ourEnd = static_cast<size_t>(at - ours.begin()) + probe;
+    size_t same = 0;
+    while (same < ourEnd && same < theirs.size() && ours[ourEnd - 1 - same] == theirs[theirs.size() - 1 - same]) {
+        ++same;
     }
-    return ::testing::AssertionFailure() << "neither start is found in the other's samples";
+    if (same >= wanted) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "only the last " << same << " samples match";
 }
 
 TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
@@ -388,28 +416,73 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     auto theirGops = SplitGops(ReadFile(video));
     ASSERT_GE(ourGops.size(), 2u);
     ASSERT_GE(theirGops.size(), 2u);
-    size_t same = 0;
-    for (const Bytes& gop : ourGops) {
-        for (const Bytes& theirs : theirGops) {
-            // The same group starts with the same key frame; then every byte must match.
-            const size_t keyLength = KeyFrameLength(gop);
-            if (theirs.size() < keyLength || !std::equal(gop.begin(), gop.begin() + keyLength, theirs.begin()))
-                continue;
-            EXPECT_TRUE(gop == theirs) << "group of " << gop.size() << " bytes differs from ffmpeg's of "
-                                       << theirs.size();
-            ++same;
-        }
-    }
-    EXPECT_GE(same, 2u);
+    // keyInterval 10 at 25 fps: about seven groups in ffmpeg's 3 s, the last ones after both PLAYs.
+    EXPECT_TRUE(SameLastGroups(ourGops, theirGops, 3));
 
     Bytes ourAudio;
     for (const auto& f : c.Frames(kCodecPcma)) ourAudio.insert(ourAudio.end(), f.payload.begin(), f.payload.end());
     Bytes theirAudio = ReadFile(audio);
     ASSERT_GE(ourAudio.size(), 1600u);
     ASSERT_GE(theirAudio.size(), 1600u);
-    // Noise never repeats: place the later starter's first 100 ms in the other's
-    // samples; from there every sample both have must match.
-    EXPECT_TRUE(SameSamplesWhereTheyOverlap(ourAudio, theirAudio));
+    // At least the last 1.5 s of ffmpeg's noise, sample for sample.
+    EXPECT_TRUE(SameLastSamples(ourAudio, theirAudio, 12000));
+}
+
+// VLC's RTSP output as the second real server: UDP with Basic authorisation plays; a
+// wrong password and interleaved TCP (which VLC refuses with 461) fail the open cleanly.
+TEST(KolStreamAgainstVlc, PlaysOverUdpWithBasicAndRefusalsEndTheOpen) {
+    RequireProgram("/usr/bin/ffprobe", "ffmpeg");
+    VlcRtspServerOptions options;
+    options.width = 352;
+    options.height = 288;
+    VlcRtspServer vlc(options);
+    std::string error;
+    ASSERT_TRUE(vlc.Start(error)) << error;
+    std::string probed = RunCapture("/usr/bin/ffprobe -v error -rtsp_transport udp -select_streams v:0 "
+                                    "-show_entries stream=width,height -of csv=p=0 " +
+                                    vlc.Url(true) + " 2>/dev/null");
+    ASSERT_EQ(probed, "352,288\n");
+    ASSERT_EQ(KolStreamInit(1, 8), 0);
+
+    StreamCollector c;
+    ZStreamHandle h = ZStreamOpenEx(vlc.Url(true).c_str(), ZSTREAM_TRANSPORT_UDP, &StreamCollector::OnFrame, &c,
+                                    &StreamCollector::OnEvent, &c);
+    ASSERT_GT(h, 0);
+    EXPECT_TRUE(c.WaitEvent(kSetupDone, 0));
+    ZStreamMediaInfo info{};
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_MEDIA_INFO, &info), 0);
+    EXPECT_EQ(std::to_string(info.width) + "," + std::to_string(info.height) + "\n", probed);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    EXPECT_TRUE(c.WaitEvent(kPlayDone));
+    ASSERT_TRUE(c.WaitFrames(30, kCodecH264, 10000));
+    ZStreamClose(h);
+    // Each key frame carries the sequence parameter set of the picture size ffprobe reports.
+    size_t keyFrames = 0;
+    for (const auto& f : c.Frames(kCodecH264)) {
+        EXPECT_TRUE(StartsWith(f.payload, {0, 0, 0, 1}));
+        if (f.header.frameType != 1) continue;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ParseH264SpsSize(f.payload.data(), static_cast<int>(f.payload.size()), &width, &height));
+        EXPECT_EQ(std::to_string(width) + "," + std::to_string(height) + "\n", probed);
+        ++keyFrames;
+    }
+    EXPECT_GE(keyFrames, 1u);
+
+    StreamCollector wrong;
+    std::string wrongUrl = vlc.Url();
+    wrongUrl.insert(7, options.user + ":wrong@");
+    EXPECT_EQ(ZStreamOpenEx(wrongUrl.c_str(), ZSTREAM_TRANSPORT_UDP, &StreamCollector::OnFrame, &wrong,
+                            &StreamCollector::OnEvent, &wrong),
+              ZSTREAM_ERR_SETUP);
+    EXPECT_TRUE(wrong.WaitEvent(0xFFFF0002, 0)) << "DESCRIBE refused";
+
+    StreamCollector tcp;
+    EXPECT_EQ(ZStreamOpenEx(vlc.Url(true).c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame, &tcp,
+                            &StreamCollector::OnEvent, &tcp),
+              ZSTREAM_ERR_SETUP);
+    ASSERT_TRUE(tcp.WaitEvent(0xFFFF0003, 0)) << "SETUP refused";
+    EXPECT_NE(tcp.EventTexts().back().find("461"), std::string::npos) << tcp.EventTexts().back();
+    KolStreamUninit();
 }
 
 TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
@@ -434,6 +507,28 @@ TEST(KolStreamLibrary, InitModesVersionAndBadHandles) {
     std::string first;
     std::getline(log, first);
     EXPECT_NE(first.find("] ZPU-PRIVATE: Kolstream version:2.0.0.0, Last compiled at "), std::string::npos) << first;
+}
+
+TEST(KolStreamLibrary, NoPasswordReachesTheLogWhateverTheUrlsShape) {
+    // Each password holds a marker; the opens fail (nothing listens on port 1, or the URL
+    // is unusable) after the URL has been logged.
+    const char* urls[] = {
+        "rtsp://user:pw1MARK@127.0.0.1:1/x",     "rtsp://user:pa/pw2MARK@127.0.0.1:1/x",
+        "rtsp:/user:pw3MARK@127.0.0.1:1/x",      "rtsp://user:pw4@MARK@127.0.0.1:1/x",
+        "rtsp://user:pw5MARK@127.0.0.1:1",       "RTSP://user:pw6MARK@127.0.0.1:1/x",
+        "user:pw7MARK@127.0.0.1:1/x",            "rtsp://us%40er:pw8MARK%2F@127.0.0.1:1/x",
+        "rtsp://user:pw9MARK@127.0.0.1:1/a@b/c", "rtsp://user:pw10MARK@[::1]:1/x",
+    };
+    ASSERT_EQ(KolStreamInit(1, 8), 0);
+    for (const char* url : urls) EXPECT_LT(ZStreamOpen(url, ZSTREAM_TRANSPORT_UDP, nullptr, nullptr), 0) << url;
+    KolStreamUninit();
+    std::ifstream in(GetExeDirectory() + "kolstream.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("url - rtsp://127.0.0.1:1/x"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("MARK"), std::string::npos) << log;
+    struct stat info {};
+    ASSERT_EQ(stat((GetExeDirectory() + "kolstream.log").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {

@@ -147,6 +147,21 @@ TEST(RtpReassembly, StandardH264AccessUnitsAreSplitIntoStartCodedUnits) {
     EXPECT_EQ(frames[0].microseconds, 33000u);
 }
 
+TEST(RtpReassembly, AStreamStartingAtTimestampZeroKeepsItsFirstPictureApart) {
+    // Cameras announce rtptime=0; the first picture then has timestamp 0.
+    H264PayloadRules rules(nullptr);
+    auto frames = Feed(rules, {{1, 0, false, kFuStart},
+                               {2, 0, false, kFuMiddle},
+                               {3, 0, true, kFuEnd},
+                               {4, 3600, true, kSlice},
+                               {5, 7200, true, kSlice}});
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].bytes, Cat({kStart, kIdrUnit}));
+    EXPECT_EQ(frames[0].microseconds, 0u);
+    EXPECT_EQ(frames[1].bytes, Cat({kStart, kSlice}));
+    EXPECT_EQ(frames[1].microseconds, 40000u);
+}
+
 TEST(RtpReassembly, MultiTimeAggregatesAreSplitToo) {
     H264PayloadRules rules(nullptr);
     // MTAP16: decoding order base, then per unit its size, order difference and time offset.

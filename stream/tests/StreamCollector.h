@@ -82,6 +82,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return events_;
     }
+    std::vector<std::string> EventTexts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return eventTexts_;
+    }
     std::vector<ControlAnswer> Controls() {
         std::lock_guard<std::mutex> lock(mutex_);
         return controls_;

@@ -1,11 +1,16 @@
-// A session's command time-out on simulated time, and the back-connect
-// transport fed by a TCP connection of the test's own.
+// A session against scripted servers on simulated time: command time-outs of blocking
+// and non-blocking set-ups, the keep-alive before the server's time-out, a connection
+// lost while playing; and the back-connect transport fed by a TCP connection of our own.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "rtsp/TaskScheduler.h"
 #include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"
+#include "rtsp/tests/ScriptedRtspServer.h"
 #include "stream/ZH264FrameVideoSink.h"
 #include "stream/ZMediaSession.h"
 #include "stream/ZMediaSubsession.h"
@@ -79,6 +85,164 @@ TEST(ZRTSPSession, UnansweredOptionsTimesOutAfterEightSeconds) {
     EXPECT_EQ(completed, ZSTREAM_ERR_SETUP);
     EXPECT_EQ(phase, ZRTSPSession::kPhaseSetup);
     EXPECT_EQ(session.State(), ZRTSPSession::kClosed);
+}
+
+// Serves the loop until `done` holds; false after 10 s of real time.
+bool RunUntil(rtsp::TaskScheduler& scheduler, const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        scheduler.SingleStep(2000);
+    }
+    return true;
+}
+
+const char kVideoSdp[] =
+    "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
+    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
+
+const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n";
+
+std::string SdpAnswer() {
+    return "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+           std::to_string(std::strlen(kVideoSdp)) + "\r\n\r\n" + kVideoSdp;
+}
+
+std::string SetupAnswer(const std::string& sessionParameters = "") {
+    return "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: s1" + sessionParameters +
+           "\r\nTransport: RTP/AVP;unicast;client_port=1-2\r\n\r\n";
+}
+
+// The replies, then a wait that keeps the connection open.
+std::vector<std::string> ThenWait(std::vector<std::string> replies) {
+    replies.push_back("SILENT");
+    return replies;
+}
+
+// A session on simulated time against a scripted server.
+struct ScriptedSession {
+    explicit ScriptedSession(std::vector<std::string> replies) : server(ThenWait(std::move(replies))) {
+        session.SetCallbacks(1, nullptr, nullptr, &StreamCollector::OnEvent, &events);
+    }
+    bool SetUp(bool nonBlocking) {
+        int32_t result = session.Setup(server.Url(), rtsp::RtspTransport::Udp, nullptr, nonBlocking);
+        return result == (nonBlocking ? 0 : ZRTSPSession::kPending);
+    }
+    rtsp::ScriptedRtspServer server;
+    SimulatedClock clock;
+    rtsp::TaskScheduler scheduler{clock};
+    rtsp::UsageEnvironment env{scheduler};
+    StreamCollector events;
+    ZRTSPSession session{env};
+};
+
+TEST(ZRTSPSession, NonBlockingSetUpsTimeOutAfterEightSecondsLikeBlockingOnes) {
+    const struct {
+        std::vector<std::string> replies;
+        uint32_t event;
+        size_t requests;  // sent when the silent one is waiting
+    } cases[] = {
+        {{"SILENT"}, 0xFFFF1001, 1},
+        {{kOk, "SILENT"}, 0xFFFF1002, 2},
+        {{kOk, SdpAnswer(), "SILENT"}, 0xFFFF1003, 3},
+    };
+    for (const auto& entry : cases) {
+        for (bool nonBlocking : {true, false}) {
+            ScriptedSession s(entry.replies);
+            int hookCalls = 0;
+            bool hookOk = true;
+            s.session.SetSetupDoneHook([&](bool ok) {
+                ++hookCalls;
+                hookOk = ok;
+            });
+            ASSERT_TRUE(s.SetUp(nonBlocking));
+            ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.server.Requests().size() == entry.requests; }));
+            Steps(s.scheduler, 5);
+            s.clock.Advance(7990);
+            Steps(s.scheduler, 5);
+            EXPECT_TRUE(s.events.Events().empty()) << std::hex << entry.event;
+            s.clock.Advance(20);
+            ASSERT_TRUE(RunUntil(s.scheduler, [&] { return !s.events.Events().empty(); })) << std::hex << entry.event;
+            EXPECT_EQ(s.events.Events(), std::vector<uint32_t>{entry.event});
+            EXPECT_EQ(s.session.State(), ZRTSPSession::kClosed);
+            // A non-blocking owner learns that the set-up has ended, so its queued requests go.
+            EXPECT_EQ(hookCalls, nonBlocking ? 1 : 0);
+            EXPECT_FALSE(hookOk && nonBlocking);
+        }
+    }
+}
+
+TEST(ZRTSPSession, NonBlockingPlayTimesOutAndLeavesTheSessionSetUp) {
+    ScriptedSession s({kOk, SdpAnswer(), SetupAnswer(), "SILENT"});
+    ASSERT_TRUE(s.SetUp(true));
+    ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.session.State() == ZRTSPSession::kSetUp; }));
+    EXPECT_EQ(s.session.Play(0, 0, nullptr), 0);
+    ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.server.Requests().size() == 4; }));
+    s.clock.Advance(8000);
+    ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.events.Events().size() == 2; }));
+    EXPECT_EQ(s.events.Events()[1], 0xFFFF1004u);
+    EXPECT_EQ(s.session.State(), ZRTSPSession::kSetUp);
+}
+
+TEST(ZRTSPSession, KeepAliveLeavesBeforeTheServersSessionTimeOut) {
+    EXPECT_EQ(ZRTSPSession::KeepAliveIntervalMs(30), 25000u);
+    EXPECT_EQ(ZRTSPSession::KeepAliveIntervalMs(11), 6000u);
+    EXPECT_EQ(ZRTSPSession::KeepAliveIntervalMs(10), 5000u);
+    EXPECT_EQ(ZRTSPSession::KeepAliveIntervalMs(1), 500u);
+    EXPECT_EQ(ZRTSPSession::KeepAliveIntervalMs(0), 55000u);  // none given: RTSP's 60 s
+
+    const struct {
+        const char* parameters;
+        uint32_t firstKeepAliveMs;
+    } cases[] = {{";timeout=30", 25000}, {";timeout=8", 4000}, {"", 55000}};
+    for (const auto& entry : cases) {
+        ScriptedSession s({kOk, SdpAnswer(), SetupAnswer(entry.parameters), kOk, kOk, kOk, "SILENT"});
+        ASSERT_TRUE(s.SetUp(false));
+        ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.session.State() == ZRTSPSession::kSetUp; }));
+        ASSERT_EQ(s.session.Play(0, 0, nullptr), ZRTSPSession::kPending);
+        ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.session.State() == ZRTSPSession::kPlaying; }));
+        EXPECT_TRUE(s.server.Requests()[3].find("Range: npt=0.000-\r\n") != std::string::npos)
+            << s.server.Requests()[3];
+        for (int round = 0; round < 2; ++round) {
+            s.clock.Advance(entry.firstKeepAliveMs - 10);
+            Steps(s.scheduler, 5);
+            EXPECT_EQ(s.server.Requests().size(), 4u + round) << entry.parameters;
+            s.clock.Advance(10);
+            ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.server.Requests().size() == 5u + round; }))
+                << entry.parameters;
+            const std::string keepAlive = s.server.Requests().back();
+            EXPECT_EQ(keepAlive.compare(0, 8, "OPTIONS "), 0) << keepAlive;
+            EXPECT_NE(keepAlive.find("Session: s1\r\n"), std::string::npos) << keepAlive;
+        }
+    }
+}
+
+TEST(ZRTSPSession, AConnectionLostWhilePlayingIsReportedOnce) {
+    const struct {
+        std::vector<std::string> replies;
+        bool play;
+        std::vector<uint32_t> events;
+    } cases[] = {
+        // Dropped right after the PLAY answer: the play failed as far as the caller is concerned.
+        {{kOk, SdpAnswer(), SetupAnswer(), kOk + "<CLOSE>"}, true, {0xFFFF2003, 0xFFFF2004, 0xFFFF0004}},
+        // Dropped instead of answering: the request in flight reports it, once.
+        {{kOk, SdpAnswer(), SetupAnswer(), "CLOSE"}, true, {0xFFFF2003, 0xFFFF0004}},
+        {{kOk, "CLOSE"}, false, {0xFFFF0002}},
+    };
+    for (const auto& entry : cases) {
+        ScriptedSession s(entry.replies);
+        ASSERT_TRUE(s.SetUp(false));
+        ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.session.State() != ZRTSPSession::kSettingUp; }));
+        if (entry.play) s.session.Play(0, 0, nullptr);
+        ASSERT_TRUE(RunUntil(s.scheduler, [&] { return s.events.Events().size() >= entry.events.size(); }));
+        Steps(s.scheduler, 10);
+        EXPECT_EQ(s.events.Events(), entry.events);
+        if (entry.events.back() == 0xFFFF0004 && entry.events.size() == 3) {
+            EXPECT_EQ(s.session.State(), ZRTSPSession::kClosed);
+            EXPECT_NE(s.events.EventTexts().back().find("connection closed by 127.0.0.1"), std::string::npos)
+                << s.events.EventTexts().back();
+        }
+    }
 }
 
 TEST(ZFrameSink, ABufferNeverGrowsPastTheFrameCap) {

@@ -1,5 +1,7 @@
 // kolstream.log: line format, levels, truncation, the ring's drop rule and the restart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -77,6 +79,30 @@ TEST_F(ZTraceTest, RestartsTheFileWhenItPassesItsLimit) {
     EXPECT_EQ(text.find("first line"), std::string::npos);
     EXPECT_LE(text.size(), 4096u + 1024u);
     EXPECT_NE(text.find("line 99 "), std::string::npos);
+}
+
+TEST_F(ZTraceTest, OnlyTheUserMayReadTheLogWhateverTheUmask) {
+    std::string path = LogPath("ztrace_mode.log");
+    {
+        std::ofstream old(path);
+        old << "an older file open to everybody\n";
+    }
+    chmod(path.c_str(), 0666);
+    mode_t previous = umask(0);
+    bool opened = ZTrace::Open(path);
+    umask(previous);
+    ASSERT_TRUE(opened);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ZTrace::Close();
+    unlink(path.c_str());
+    previous = umask(0);
+    opened = ZTrace::Open(path);
+    umask(previous);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(ZTraceTest, DoesNothingWhileClosed) {

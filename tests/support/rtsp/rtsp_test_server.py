@@ -6,9 +6,7 @@ Prints "PORT <n>" on standard output once it listens, then serves until killed.
 Run it with Debian's /usr/bin/python3, where python3-gi lives.
 """
 import argparse
-import ctypes
 import random
-import re
 import signal
 import sys
 
@@ -21,23 +19,6 @@ try:
 except (ImportError, ValueError) as error:
     print("MISSING python3-gi / gir1.2-gst-rtsp-server-1.0: %s" % error, flush=True)
     sys.exit(3)
-
-
-_gstrtsp = ctypes.CDLL("libgstrtsp-1.0.so.0")
-_gstrtsp.gst_rtsp_message_remove_header.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-
-
-def drop_range_header(context):
-    """Removes the Range header from the request being handled.
-
-    The context's request field reads as a copy in Python, so the header is removed from
-    the server's own message through the context's address: its fourth pointer field."""
-    match = re.search(r"\(\w+ at (0x[0-9a-f]+)\)>$", repr(context))
-    if not match:
-        return
-    request = ctypes.c_void_p.from_address(int(match.group(1), 16) + 3 * ctypes.sizeof(ctypes.c_void_p)).value
-    if request:
-        _gstrtsp.gst_rtsp_message_remove_header(request, int(GstRtsp.RTSPHeaderField.RANGE), -1)
 
 
 def parse_arguments():
@@ -56,8 +37,6 @@ def parse_arguments():
     parser.add_argument("--audio-wave", choices=["sine", "white-noise"], default="sine",
                         help="noise never repeats, so received samples can be placed exactly")
     parser.add_argument("--transport", choices=["all", "udp", "tcp"], default="all")
-    parser.add_argument("--keep-range", action="store_true",
-                        help="honour the Range of PLAY; by default it is dropped, as live cameras ignore it")
     parser.add_argument("--rtp-port-min", type=int, default=0,
                         help="first RTP port of the address pool; 0 picks a random range")
     return parser.parse_args()
@@ -125,15 +104,8 @@ def main():
     def on_new_session(client, session):
         session.set_timeout(args.session_timeout)
 
-    def on_pre_play(client, context):
-        # A live source seeked to "npt=0.000-0.000" would stop at once; cameras play on.
-        if not args.keep_range:
-            drop_range_header(context)
-        return GstRtsp.RTSPStatusCode.OK
-
     def on_client(srv, client):
         client.connect("new-session", on_new_session)
-        client.connect("pre-play-request", on_pre_play)
 
     server.connect("client-connected", on_client)
 
