@@ -54,7 +54,25 @@ bool SimElement::RemoveChild(const std::string& name) {
     return removed;
 }
 
+void SimElement::SetAttribute(const std::string& name, std::string value) {
+    for (auto& attribute : m_attributes) {
+        if (attribute.first == name) {
+            attribute.second = std::move(value);
+            return;
+        }
+    }
+    m_attributes.emplace_back(name, std::move(value));
+}
+
+std::optional<std::string> SimElement::Attribute(const std::string& name) const {
+    for (const auto& attribute : m_attributes) {
+        if (attribute.first == name) return attribute.second;
+    }
+    return std::nullopt;
+}
+
 void SimElement::WriteTo(TiXmlElement& target) const {
+    for (const auto& attribute : m_attributes) target.SetAttribute(attribute.first, attribute.second);
     if (!m_text.empty()) target.LinkEndChild(new TiXmlText(m_text));
     for (const SimElement& child : m_children) {
         auto element = std::make_unique<TiXmlElement>(child.m_name);
@@ -65,6 +83,9 @@ void SimElement::WriteTo(TiXmlElement& target) const {
 
 SimElement SimElement::ReadFrom(const TiXmlElement& source) {
     SimElement result(source.Value());
+    for (const TiXmlAttribute* attribute = source.FirstAttribute(); attribute; attribute = attribute->Next()) {
+        result.m_attributes.emplace_back(attribute->Name(), attribute->Value());
+    }
     for (const TiXmlNode* node = source.FirstChild(); node; node = node->NextSibling()) {
         if (const TiXmlText* text = node->ToText()) {
             result.m_text += text->Value();

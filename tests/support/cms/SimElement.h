@@ -3,6 +3,7 @@
 // Fields of a message are the children of its root; lists and records nest.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TiXmlElement;
@@ -32,6 +33,10 @@ public:
     // Removes every child of that name; true when one was there.
     bool RemoveChild(const std::string& name);
 
+    // Attributes, kept in the order they were first set.
+    void SetAttribute(const std::string& name, std::string value);
+    std::optional<std::string> Attribute(const std::string& name) const;
+
     void WriteTo(TiXmlElement& target) const;
     static SimElement ReadFrom(const TiXmlElement& source);
 
@@ -39,6 +44,7 @@ private:
     std::string m_name;
     std::string m_text;
     std::vector<SimElement> m_children;
+    std::vector<std::pair<std::string, std::string>> m_attributes;
 };
 
 }  // namespace cmssim
