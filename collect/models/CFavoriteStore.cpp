@@ -184,8 +184,12 @@ IZXmlElement* CFavoriteStore::Child(IZXmlElement* parent, const char* name, bool
     if (!parent) return nullptr;
     if (IZXmlElement* child = parent->FirstChildElement(name)) return child;
     if (!create || !m_parser) return nullptr;
+    // A bare element: frame elements carry no text of their own.
+    ZXmlPtr<IZXmlElement> element(m_parser->CreateElement());
+    if (!element || element->SetName(name) != 0 || parent->InsertChild(element.get()) != 0) return nullptr;
+    element.release();  // the parent's now
     created = true;
-    return m_parser->AddChildText(parent, name, nullptr);
+    return parent->LastChildElement(name);
 }
 
 IZXmlElement* CFavoriteStore::TopElement() {
