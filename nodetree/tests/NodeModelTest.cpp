@@ -84,19 +84,19 @@ TEST_F(NodeModelTest, BuildsRootWithRootAreaAndChildDomains) {
     organisation->AddDomain({"2100", "Closed branch", kDomain, 1, 0}, "1", "Closed root");
     Open();
     EXPECT_EQ(window.rebuilds, 1);
-    EXPECT_EQ(window.root.nodeId, 1);
-    EXPECT_EQ(window.root.kind, kNodeDomain);
-    EXPECT_EQ(window.root.state, 1);
+    EXPECT_EQ(+window.root.nodeId, 1);
+    EXPECT_EQ(+window.root.kind, kNodeDomain);
+    EXPECT_EQ(+window.root.state, 1);
     EXPECT_STREQ(window.root.name, "Head office");
-    EXPECT_EQ(window.root.childrenLoaded, 1);
+    EXPECT_EQ(+window.root.childrenLoaded, 1);
     const ModelNode* root = model->Root();
     ASSERT_NE(root->firstChild, nullptr);
-    EXPECT_EQ(root->firstChild->info.kind, kNodeArea);
+    EXPECT_EQ(+root->firstChild->info.kind, kNodeArea);
     EXPECT_STREQ(root->firstChild->info.name, "Root area");
     EXPECT_EQ(ChildIds(root), (std::vector<std::string>{"1", "2000", "2100"}));
-    EXPECT_EQ(Node("2000", "2000")->info.state, 1);
-    EXPECT_EQ(Node("2100", "2100")->info.state, 0);
-    EXPECT_EQ(Node("2000", "2000")->info.routeCount, 1);
+    EXPECT_EQ(+Node("2000", "2000")->info.state, 1);
+    EXPECT_EQ(+Node("2100", "2100")->info.state, 0);
+    EXPECT_EQ(+Node("2000", "2000")->info.routeCount, 1);
     // The root-area probe of our own domain carries no routing element.
     EXPECT_EQ(Fields("GetAllArea", "areaId")[0], "-1");
     EXPECT_EQ(Fields("GetAllArea", "domainNode")[0], "<none>");
@@ -124,8 +124,8 @@ TEST_F(NodeModelTest, PagesAreasAndMergesDevicesSplitAcrossPages) {
     EXPECT_EQ(ChildCount(Node("PU00000000000002")), 150u);
     const ModelNode* channel = Node("PU00000000000002-AV-0-07");
     ASSERT_NE(channel, nullptr);
-    EXPECT_EQ(channel->info.guNum, 7);
-    EXPECT_EQ(Node("PU00000000000002")->info.childrenLoaded, 1);
+    EXPECT_EQ(+channel->info.guNum, 7);
+    EXPECT_EQ(+Node("PU00000000000002")->info.childrenLoaded, 1);
     // A second listing fetches nothing more.
     model->ListChildren(area->info.nodeId, false);
     EXPECT_EQ(Count("GetDeviceList"), 3u);
@@ -145,14 +145,14 @@ TEST_F(NodeModelTest, ChildDomainsCarryTheirRouteTwoLevelsDeep) {
     model->LoadDomain(Node("4000", "4000")->info);
     const ModelNode* outpost = Node("4000", "4000");
     ASSERT_NE(outpost, nullptr);
-    EXPECT_EQ(outpost->info.routeCount, 2);
+    EXPECT_EQ(+outpost->info.routeCount, 2);
     EXPECT_STREQ(outpost->info.route[0], "2000");
     EXPECT_STREQ(outpost->info.route[1], "3000");
     const ModelNode* outpostRoot = outpost->firstChild;
     ASSERT_NE(outpostRoot, nullptr);
     EXPECT_STREQ(outpostRoot->info.id, "41");
     EXPECT_STREQ(outpostRoot->info.name, "Outpost root");
-    EXPECT_EQ(outpostRoot->info.routeCount, 2);
+    EXPECT_EQ(+outpostRoot->info.routeCount, 2);
 
     sim.ClearRequests();
     model->LoadSubAreas(outpostRoot->info);
@@ -200,7 +200,7 @@ TEST_F(NodeModelTest, StateChangesAndRemovalsReachActiveWindowsOnly) {
     EXPECT_EQ(model->SetNodeState("PU00000000000001", kDomain, 1, &out), 0) << "unchanged state";
     EXPECT_TRUE(window.changed.empty());
     EXPECT_EQ(model->SetNodeState("PU00000000000001", kDomain, 0, &out), 1);
-    EXPECT_EQ(out.state, 0);
+    EXPECT_EQ(+out.state, 0);
     EXPECT_EQ(window.changed, std::vector<std::string>{"PU00000000000001"});
     EXPECT_EQ(model->SetNodeState("nope", kDomain, 0, &out), 0);
 
@@ -221,9 +221,9 @@ TEST_F(NodeModelTest, StateChangesAndRemovalsReachActiveWindowsOnly) {
     EXPECT_EQ(model->RemoveNode("2000", "2000", nullptr), 1);
     const ModelNode* domain = Node("2000", "2000");
     ASSERT_NE(domain, nullptr);
-    EXPECT_EQ(domain->info.state, 0);
+    EXPECT_EQ(+domain->info.state, 0);
     EXPECT_EQ(domain->firstChild, nullptr);
-    EXPECT_EQ(domain->info.childrenLoaded, 1);
+    EXPECT_EQ(+domain->info.childrenLoaded, 1);
     EXPECT_EQ(window.removed, (std::vector<std::string>{"PU00000000000001", "2000"}));
     EXPECT_EQ(window.removedHadChildren, (std::vector<bool>{true, true}));
     EXPECT_EQ(model->RemoveNode("2000", "wrong domain", nullptr), 0);
@@ -255,10 +255,10 @@ TEST_F(NodeModelTest, TransportDefaultsAndChannelPaths) {
     model->ListChildren(area->info.nodeId, false);
     model->SetTransport(-1, 2);
     model->SetStreamLevel(Node("PU00000000000001")->info.nodeId, 8);
-    EXPECT_EQ(Node("PU00000000000001-AV-0-01")->info.transport, 2);
-    EXPECT_EQ(Node("PU00000000000002-AI-0-01")->info.transport, 0) << "only video channels take the value";
-    EXPECT_EQ(Node("PU00000000000001")->info.transport, 0);
-    EXPECT_EQ(Node("PU00000000000001")->info.streamLevel, 8);
+    EXPECT_EQ(+Node("PU00000000000001-AV-0-01")->info.transport, 2);
+    EXPECT_EQ(+Node("PU00000000000002-AI-0-01")->info.transport, 0) << "only video channels take the value";
+    EXPECT_EQ(+Node("PU00000000000001")->info.transport, 0);
+    EXPECT_EQ(+Node("PU00000000000001")->info.streamLevel, 8);
 
     struct Seen {
         std::vector<std::string> ids, names;
@@ -301,7 +301,7 @@ TEST_P(MalformedAnswerTest, TakesWhatIsWholeAndNothingElse) {
         for (const ModelNode* gu = child->firstChild; gu; gu = gu->next) ids.push_back(TextFromField(gu->info.id, 32));
     }
     EXPECT_EQ(ids, GetParam().expected);
-    EXPECT_EQ(area->info.childrenLoaded, 1) << "a failed branch stays empty until the next reload";
+    EXPECT_EQ(+area->info.childrenLoaded, 1) << "a failed branch stays empty until the next reload";
     EXPECT_EQ(Count("GetDeviceList"), 1u);
 }
 

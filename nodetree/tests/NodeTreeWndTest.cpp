@@ -248,9 +248,9 @@ TEST_F(NodeTreeWndTest, MouseNoticesAndDrag) {
     const NodeTreeNotify& drop = owner.notices.back();
     EXPECT_STREQ(drop.node.name, "North gate");
     const QPoint screen = tree->Tree()->viewport()->mapToGlobal(from + QPoint(40, 60));
-    EXPECT_EQ(drop.point.x, screen.x());
-    EXPECT_EQ(drop.point.y, screen.y());
-    EXPECT_EQ(drop.result, 0);
+    EXPECT_EQ(+drop.point.x, screen.x());
+    EXPECT_EQ(+drop.point.y, screen.y());
+    EXPECT_EQ(+drop.result, 0);
 
     // Right click selects and reports the screen position; double click reports the selection.
     owner.notices.clear();
