@@ -75,7 +75,7 @@ int CZCollectWnd::Create(HWND parent, const RECT* rect, UINT id, const char* use
         });
         BuildPictures();
 
-        m_store.Load(DefaultFilePath(), m_userName.substr(0, 63));
+        m_store.Load(DefaultFilePath(), m_userName);  // the root's name is cut to its field there
         FillTree();
         m_window->show();
         return 0;

@@ -46,7 +46,14 @@ QString CutLabel(const std::wstring& text) {
 CNodeTreeWnd::CNodeTreeWnd() : m_model(CManageNodeTreeWnd::GetInstance()) {}
 
 CNodeTreeWnd::~CNodeTreeWnd() {
-    if (m_dragImage) m_dragImage.reset();
+    m_dragImage.reset();
+    if (m_tree) {
+        // The tree goes first and quietly: its last signals must not reach a model already let go.
+        m_tree->disconnect(this);
+        m_tree->viewport()->removeEventFilter(this);
+        delete m_tree;
+        m_tree = nullptr;
+    }
     if (m_created) m_model->RemoveWindow(this);
     m_model->Release();
 }
