@@ -83,14 +83,17 @@ protected:
         if (init) tree->Init(command, "session-1", "1", "Root area");
         return tree;
     }
-    QTreeWidgetItem* ItemOf(CNodeTreeWnd* tree, const char* id, const char* domain = kDomain) {
-        NodeInfo info{};
+    // The node's id in the shared model, 0 when it has none.
+    int NodeIdOf(const char* id, const char* domain = kDomain) {
         CManageNodeTreeWnd* model = CManageNodeTreeWnd::GetInstance();
         const ModelNode* node = model->FindNode(domain, id);
+        const int nodeId = node ? node->info.nodeId : 0;
         model->Release();
-        if (!node) return nullptr;
-        (void)info;
-        return tree->FindItem(node->info.nodeId);
+        return nodeId;
+    }
+    QTreeWidgetItem* ItemOf(CNodeTreeWnd* tree, const char* id, const char* domain = kDomain) {
+        const int nodeId = NodeIdOf(id, domain);
+        return nodeId ? tree->FindItem(nodeId) : nullptr;
     }
     std::vector<std::string> Labels(QTreeWidgetItem* item) {
         std::vector<std::string> labels;
@@ -289,11 +292,8 @@ TEST_F(NodeTreeWndTest, EnumerationFillsTheBranchAndScreenshot) {
     EXPECT_EQ(channels, 6) << "every video channel of our domain and the branch";
     static int children = 0;
     children = 0;
-    const int listed = tree->EnumChildren(ItemOf(tree, "PU00000000000001")
-                                              ? ItemOf(tree, "PU00000000000001")->data(0, Qt::UserRole).toInt()
-                                              : 0,
-                                          1, [](const NodeInfo*, const char*, const char*, int, int) { ++children; }, 0,
-                                          0);
+    const int listed = tree->EnumChildren(NodeIdOf("PU00000000000001"), 1,
+                                          [](const NodeInfo*, const char*, const char*, int, int) { ++children; }, 0, 0);
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(children, 2) << "the alarm input is skipped but counted";
 
