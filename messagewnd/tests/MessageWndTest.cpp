@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -219,7 +220,10 @@ TEST_F(MessageWndTest, CloseButtonHidesAtOnceInEveryMode) {
         window->Show(1);
         Ticks(*window, 10);
         ASSERT_TRUE(window->Window()->isVisible()) << mode;
-        window->OnButtonUp(window->CloseRect().center());
+        const QPoint close = window->CloseRect().center();
+        QMouseEvent release(QEvent::MouseButtonRelease, close, window->Window()->mapToGlobal(close), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->Window(), &release);
         EXPECT_FALSE(window->Window()->isVisible()) << mode;
         ExpectRect(Geometry(window->Window()), window->Placement().hidden, "rests hidden");
     }

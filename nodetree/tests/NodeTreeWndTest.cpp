@@ -181,6 +181,17 @@ TEST_F(NodeTreeWndTest, TwoWindowsShareOneModel) {
     EXPECT_EQ(ItemOf(second, "10"), nullptr);
     EXPECT_EQ(Labels(second->Tree()->topLevelItem(0)->child(0)), std::vector<std::string>{"停车场"});
 
+    // A removed domain stays, offline and empty, in every window.
+    QTreeWidgetItem* branch = ItemOf(second, "2000", "2000");
+    ASSERT_NE(branch, nullptr);
+    second->PopulateItem(branch, true);
+    EXPECT_EQ(branch->childCount(), 1);
+    EXPECT_EQ(first->RemoveNode("2000", "2000", nullptr), 1);
+    EXPECT_EQ(ItemOf(second, "2000", "2000"), branch);
+    EXPECT_EQ(branch->childCount(), 0);
+    EXPECT_FALSE(branch->isExpanded());
+    EXPECT_NE(branch->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
     // Clear leaves the other window inactive until Reload rebuilds both.
     first->Clear();
     EXPECT_EQ(first->Tree()->topLevelItemCount(), 0);
