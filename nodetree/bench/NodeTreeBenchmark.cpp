@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<CNodeTreeWnd> tree(static_cast<CNodeTreeWnd*>(ZevoCreateNodeTree()));
         RECT rect{0, 0, 320, 800};
         tree->Create(WindowHandle(&owner), &rect, 3001);
+        tree->SetShowOptions(1, 0);  // offline devices open too: every channel gets its item
         tree->SetText("admin", 1);
         tree->SetText("1000", 2);
         tree->SetText("Head office", 3);
