@@ -473,6 +473,11 @@ bool CNodeTreeWnd::SelectTarget(const char* domainId, const std::string& targetI
 void CNodeTreeWnd::LocateNode(const char* domainIdText, const char* domainRoute, int, std::wstring path) {
     RunOnUiThread([&] {
         if (!m_rootItem || !m_model->Root()) return;
+        m_locating = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_locating};
         const std::string domainId = TextOrEmpty(domainIdText);
         std::vector<std::string> parts;
         SplitBackslashList(parts, WideToUtf8(path));
@@ -528,7 +533,7 @@ bool CNodeTreeWnd::OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportP
 }
 
 void CNodeTreeWnd::OnSelectionChanged() {
-    if (!m_mouseInside) return;
+    if (!m_mouseInside || m_locating) return;
     QTreeWidgetItem* item = m_tree->itemAt(m_mousePos);
     if (!item) return;
     PopulateItem(item, true);

@@ -117,4 +117,6 @@ private:
     QPoint m_pressPos;
     QTreeWidgetItem* m_pressItem = nullptr;
     bool m_pressedSelected = false;
+    // While a node is located, the selection is the located node, whatever the mouse rests on.
+    bool m_locating = false;
 };

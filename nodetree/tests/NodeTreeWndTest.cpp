@@ -202,6 +202,11 @@ TEST_F(NodeTreeWndTest, TwoWindowsShareOneModel) {
 
 TEST_F(NodeTreeWndTest, LocateFetchesEachLevelAndSelects) {
     CNodeTreeWnd* tree = NewTree();
+    // The mouse rests over the tree: locating still selects the located node.
+    QWidget* viewport = tree->Tree()->viewport();
+    const QPoint onTop = tree->Tree()->visualItemRect(tree->Tree()->topLevelItem(0)).center();
+    QMouseEvent move(QEvent::MouseMove, onTop, viewport->mapToGlobal(onTop), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
     tree->LocateNode(kDomain, "", 0, L"1000\\1\\11\\12\\PU00000000000003\\PU00000000000003-AV-0-01");
     NodeInfo selected{};
     ASSERT_EQ(tree->GetSelectedNode(&selected), 1);
