@@ -29,6 +29,16 @@ enum class Look {
     ArrowRight,    //   on a button face of the first colour
     ArrowUp,
     ArrowDown,
+    // 16 x 16 tree pictures on the tree's face colour (their mask colour).
+    TreeArea,      // a folder
+    TreeDevice,    // an encoder box with a status light in the second colour
+    TreeCamera,    // a camera body
+    TreeInput,     // an arrow into a contact
+    TreeOutput,    // an arrow out of a bell
+    TreeDisplay,   // a monitor
+    TreeDomain,    // a globe
+    TreeFavourite, // a shield with a star
+    Toast,         // the notice window: rounded face, caption band, transparent corners
 };
 
 struct Picture {
@@ -41,6 +51,9 @@ struct Picture {
 };
 
 constexpr QRgb kFace = qRgb(235, 236, 237);
+constexpr QRgb kTreeFace = qRgb(233, 232, 232);
+constexpr QRgb kOnline = qRgb(40, 150, 60);
+constexpr QRgb kOffline = qRgb(150, 150, 150);
 constexpr QRgb kTitleTop = qRgb(62, 88, 128);
 constexpr QRgb kTitleBottom = qRgb(36, 56, 90);
 
@@ -71,6 +84,19 @@ const Picture kPictures[] = {
     {"realtime/cu_vscroll_up.png",             14, 16, Look::ArrowUp,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_vscroll_thumb.png",          14, 28, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     {"realtime/cu_vscroll_down.png",           14, 16, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    // Organisation tree and favourites.
+    {"realtime/cu_tree_reg.jpg",               16, 16, Look::TreeArea,     qRgb(222, 170, 60), qRgb(160, 112, 30)},
+    {"realtime/cu_tree_dev.jpg",               16, 16, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
+    {"realtime/cu_tree_dev_off.jpg",           16, 16, Look::TreeDevice,   qRgb(130, 130, 130), kOffline},
+    {"realtime/cu_tree_POS.jpg",               16, 16, Look::TreeCamera,   qRgb(52, 84, 140), qRgb(200, 220, 250)},
+    {"realtime/cu_tree_input.jpg",             16, 16, Look::TreeInput,    qRgb(200, 120, 30), 0},
+    {"realtime/cu_tree_output.jpg",            16, 16, Look::TreeOutput,   qRgb(200, 60, 50), 0},
+    {"realtime/cu_tree_show_chan.jpg",         16, 16, Look::TreeDisplay,  qRgb(60, 70, 90), qRgb(120, 180, 240)},
+    {"realtime/cu_tree_domain.jpg",            16, 16, Look::TreeDomain,   qRgb(40, 120, 200), kOnline},
+    {"realtime/cu_tree_domain_off.jpg",        16, 16, Look::TreeDomain,   kOffline, kOffline},
+    {"realtime/cu_has_map_defence.jpg",        16, 16, Look::TreeFavourite, qRgb(52, 96, 170), qRgb(250, 210, 60)},
+    // Notice window.
+    {"realtime/cu_message_wnd.png",           300, 200, Look::Toast,     kTitleTop, kTitleBottom},
 };
 // clang-format on
 
@@ -114,6 +140,93 @@ void DrawArrow(QPainter& painter, const Picture& p) {
     QPainterPath arrow;
     arrow.addPolygon(triangle);
     painter.fillPath(arrow, QColor(p.second));
+}
+
+void DrawTreePicture(QPainter& painter, const Picture& p) {
+    painter.fillRect(QRectF(0, 0, p.width, p.height), QColor(kTreeFace));
+    const QColor main(p.first);
+    const QColor accent(p.second);
+    painter.setPen(QPen(main.darker(130), 1));
+    painter.setBrush(main);
+    switch (p.look) {
+    case Look::TreeArea: {
+        QPainterPath folder;
+        folder.moveTo(1.5, 4.5);
+        folder.lineTo(6, 4.5);
+        folder.lineTo(7.5, 3);
+        folder.lineTo(14.5, 3);
+        folder.lineTo(14.5, 13.5);
+        folder.lineTo(1.5, 13.5);
+        folder.closeSubpath();
+        painter.setPen(QPen(accent, 1));
+        painter.drawPath(folder);
+        break;
+    }
+    case Look::TreeDevice:
+        painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 8), 1.5, 1.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(12, 8.5), 1.6, 1.6);
+        painter.setBrush(QColor(230, 230, 230));
+        painter.drawRect(QRectF(3.5, 7.5, 5, 2));
+        break;
+    case Look::TreeCamera: {
+        painter.drawRoundedRect(QRectF(1.5, 4.5, 10, 7), 1.5, 1.5);
+        QPolygonF lens;
+        lens << QPointF(11.5, 6.5) << QPointF(15, 4.5) << QPointF(15, 11.5) << QPointF(11.5, 9.5);
+        painter.drawPolygon(lens);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(5, 8), 1.5, 1.5);
+        break;
+    }
+    case Look::TreeInput:
+    case Look::TreeOutput: {
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const bool in = p.look == Look::TreeInput;
+        const double from = in ? 4.5 : 11.5, to = in ? 10 : 5.5;
+        painter.drawLine(QPointF(from, 8), QPointF(to, 8));
+        const double tip = to;
+        const double back = in ? -2.5 : 2.5;
+        painter.drawLine(QPointF(tip, 8), QPointF(tip + back, 5.5));
+        painter.drawLine(QPointF(tip, 8), QPointF(tip + back, 10.5));
+        break;
+    }
+    case Look::TreeDisplay:
+        painter.drawRect(QRectF(1.5, 2.5, 13, 9));
+        painter.setBrush(accent);
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(QRectF(3, 4, 10, 6));
+        painter.setBrush(main);
+        painter.drawRect(QRectF(6, 12, 4, 2.5));
+        break;
+    case Look::TreeDomain:
+        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        painter.setPen(QPen(QColor(230, 240, 250), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(5, 1.5, 6, 13));
+        painter.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(13, 13), 2.2, 2.2);
+        break;
+    case Look::TreeFavourite: {
+        QPainterPath shield;
+        shield.moveTo(8, 1);
+        shield.lineTo(14.5, 3.5);
+        shield.cubicTo(14.5, 10, 11, 13.5, 8, 15);
+        shield.cubicTo(5, 13.5, 1.5, 10, 1.5, 3.5);
+        shield.closeSubpath();
+        painter.drawPath(shield);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(8, 7.5), 2.5, 2.5);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Draw(QImage& image, const Picture& p) {
@@ -184,6 +297,40 @@ void Draw(QImage& image, const Picture& p) {
     case Look::ArrowDown:
         DrawArrow(painter, p);
         break;
+    case Look::TreeArea:
+    case Look::TreeDevice:
+    case Look::TreeCamera:
+    case Look::TreeInput:
+    case Look::TreeOutput:
+    case Look::TreeDisplay:
+    case Look::TreeDomain:
+    case Look::TreeFavourite:
+        DrawTreePicture(painter, p);
+        break;
+    case Look::Toast: {
+        image.fill(Qt::transparent);
+        QPainterPath box;
+        box.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        QLinearGradient face(all.topLeft(), all.bottomLeft());
+        face.setColorAt(0, QColor(250, 251, 253));
+        face.setColorAt(1, QColor(226, 232, 242));
+        painter.fillPath(box, face);
+        painter.save();
+        painter.setClipPath(box);
+        FillBar(painter, QRectF(0, 0, p.width, 26), p.first, p.second);
+        painter.restore();
+        // The notice's mark beside the title.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(52, 110, 200));
+        painter.drawEllipse(QRectF(22, 44, 30, 30));
+        painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(37, 51), QPointF(37, 61));
+        painter.drawPoint(QPointF(37, 67));
+        painter.setPen(QPen(QColor(96, 108, 130), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(box);
+        break;
+    }
     case Look::MessageBox: {
         image.fill(Qt::transparent);
         QPainterPath box;

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace cmssim {
 namespace {
@@ -111,6 +112,13 @@ std::optional<SimConfigFile> SimConfigFile::Parse(const std::string& text, std::
         if (!NumberAttribute(*refuse, "code", code, error)) return std::nullopt;
         config.refuseCode = static_cast<int>(code);
     }
+    if (const TiXmlElement* element = root->FirstChildElement("organisation")) {
+        auto organisation = std::make_shared<SimOrganisation>();
+        const SimLoginSettings& own = config.login;
+        organisation->SetOwnDomain(own.domainId, own.domainName, own.rootAreaId, own.rootAreaName);
+        if (!organisation->Read(*element, error)) return std::nullopt;
+        config.organisation = organisation;
+    }
     for (const TiXmlElement* answer = root->FirstChildElement("answer"); answer;
          answer = answer->NextSiblingElement("answer")) {
         const TiXmlElement* message = answer->FirstChildElement("message");
@@ -135,6 +143,7 @@ void SimConfigFile::ApplyTo(CmsSimulator& simulator) const {
     simulator.SetLoginSettings(login);
     if (redirectTimes != 0) simulator.RedirectLogin(redirectHost, redirectPort, redirectTimes);
     simulator.RefuseLogin(refuseCode);
+    if (organisation) InstallTreeHandlers(simulator, organisation);
     for (const SimCannedAnswer& canned : answers) simulator.SetAnswer(canned.request, canned.answer);
 }
 

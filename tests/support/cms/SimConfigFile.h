@@ -7,15 +7,18 @@
 //   <user name="admin" password="admin" permissions="511" moduleSets="0"/>
 //   <redirect host="127.0.0.1" port="7001" times="-1"/>
 //   <refuse code="287"/>
+//   <organisation>...</organisation>   areas, devices, channels, child domains (SimOrganisation.h)
 //   <answer request="GetAllArea"><message type="GetAllAreaResponse">...</message></answer>
 // </cmsSimulator>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/cms/SimLoginSettings.h"
 #include "tests/support/cms/SimMessage.h"
+#include "tests/support/cms/SimOrganisation.h"
 
 namespace cmssim {
 
@@ -42,6 +45,8 @@ public:
     int redirectTimes = 0;
     int refuseCode = 0;
     std::vector<SimCannedAnswer> answers;
+    // Served by the tree handlers when the file has an <organisation>.
+    std::shared_ptr<const SimOrganisation> organisation;
 };
 
 }  // namespace cmssim

@@ -19,8 +19,8 @@ std::string SimMessage::Print() const {
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
     auto root = std::make_unique<TiXmlElement>("message");
-    if (m_hasType) root->SetAttribute("type", m_type);
     m_root.WriteTo(*root);
+    if (m_hasType) root->SetAttribute("type", m_type);  // after the root's own attributes, so a new type wins
     document.LinkEndChild(root.release());
     TiXmlPrinter printer;
     printer.SetIndent("    ");

@@ -1,0 +1,380 @@
+#include "collect/CZCollectWnd.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include "common/ModulePath.h"
+#include "common/StringUtil.h"
+#include "controls/SkinImage.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/UiThreadCall.h"
+#include "platform/ui/WindowHandle.h"
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+
+QColor ColourOf(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+
+int PictureIndex(uint8_t type) {
+    switch (type) {
+    case kFavoriteRoot: return 0;
+    case kFavoriteDevice: return 1;
+    case kFavoriteChannel: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+CZCollectWnd::CZCollectWnd() = default;
+
+CZCollectWnd::~CZCollectWnd() {
+    m_dragImage.reset();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        if (m_tree) m_tree->viewport()->removeEventFilter(this);
+    }
+    m_tree = nullptr;
+    m_viewport = nullptr;
+    delete m_window.data();  // null when it went with its parent
+}
+
+std::string CZCollectWnd::DefaultFilePath() { return GetModuleDirectory() + "tav/config/cu_favoritecfg.xml"; }
+
+int CZCollectWnd::Create(HWND parent, const RECT* rect, UINT id, const char* userName) {
+    return RunOnUiThread([&]() -> int {
+        if (m_window) return -1;
+        QWidget* parentWidget = WidgetFromHandle(parent);
+        if (parent && !parentWidget) return -1;
+        m_userName = TextOrEmpty(userName);
+        m_window = new QWidget(parentWidget);  // owned by the parent, or deleted by Destroy
+        SetDlgCtrlID(m_window, static_cast<int>(id));
+        if (rect) m_window->setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        m_window->installEventFilter(this);
+
+        m_tree = new QTreeWidget(m_window);  // owned by the window
+        SetDlgCtrlID(m_tree, kTreeId);
+        m_tree->setHeaderHidden(true);
+        m_tree->setRootIsDecorated(true);
+        m_tree->setIconSize(QSize(16, 16));
+        QPalette palette = m_tree->palette();
+        palette.setColor(QPalette::Base, ColourOf(m_backColour));
+        m_tree->setPalette(palette);
+        m_tree->setGeometry(0, 0, m_window->width(), m_window->height());
+        m_tree->viewport()->installEventFilter(this);
+        m_viewport = m_tree->viewport();
+        QObject::connect(m_window, &QObject::destroyed, this, [this] {
+            m_tree = nullptr;
+            m_viewport = nullptr;
+            m_rootItem = nullptr;
+            m_dragItem = nullptr;
+            m_pressItem = nullptr;
+        });
+        BuildPictures();
+
+        m_store.Load(DefaultFilePath(), m_userName);  // the root's name is cut to its field there
+        FillTree();
+        m_window->show();
+        return 0;
+    });
+}
+
+void CZCollectWnd::Destroy() {
+    RunOnUiThread([&] { delete this; });
+}
+
+HWND CZCollectWnd::SetNotifyWindow(HWND window) {
+    HWND previous = m_notifyWindow;
+    m_notifyWindow = window;
+    return previous;
+}
+
+HWND CZCollectWnd::GetHwnd() {
+    return RunOnUiThread([&]() -> HWND { return WindowHandle(m_window.data()); });
+}
+
+void CZCollectWnd::BuildPictures() {
+    const char* const names[] = {"realtime\\cu_has_map_defence.jpg", "realtime\\cu_tree_dev.jpg",
+                                 "realtime\\cu_tree_POS.jpg"};
+    const QRgb mask = ColourOf(m_backColour).rgb() & 0xFFFFFF;
+    m_pictures.clear();
+    for (const char* name : names) {
+        QImage picture;
+        LoadSkinImage(name, picture);
+        if (!picture.isNull()) {
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < picture.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x) {
+                    if ((line[x] & 0xFFFFFF) == mask) line[x] = 0;
+                }
+            }
+        }
+        m_pictures.push_back(QPixmap::fromImage(picture));
+    }
+}
+
+// ---------------------------------------------------------------- items
+
+void CZCollectWnd::ShowExpandButton(QTreeWidgetItem* item, bool show) {
+    item->setChildIndicatorPolicy(show ? QTreeWidgetItem::ShowIndicator
+                                       : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void CZCollectWnd::SetItemLook(QTreeWidgetItem* item, const FavoriteNode& node) {
+    const std::wstring name = Utf8ToWide(TextFromField(node.item.name, sizeof node.item.name)).substr(0, 63);
+    item->setText(0, QString::fromStdWString(name));
+    const int picture = PictureIndex(node.item.type);
+    item->setIcon(0, picture >= 0 && !m_pictures[picture].isNull() ? QIcon(m_pictures[picture]) : QIcon());
+    item->setSizeHint(0, QSize(-1, m_tree->fontMetrics().height() + 8));
+    ShowExpandButton(item, node.firstChild != nullptr);
+}
+
+QTreeWidgetItem* CZCollectWnd::InsertItem(QTreeWidgetItem* parent, const FavoriteNode& node) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);  // owned by the tree
+    item->setData(0, kIdRole, node.item.id);
+    SetItemLook(item, node);
+    return item;
+}
+
+void CZCollectWnd::FillTree() {
+    m_tree->clear();
+    m_rootItem = nullptr;
+    const FavoriteNode* root = m_store.Root();
+    if (!root) return;
+    m_rootItem = InsertItem(nullptr, *root);
+    for (const FavoriteNode* device = root->firstChild; device; device = device->next) {
+        QTreeWidgetItem* deviceItem = InsertItem(m_rootItem, *device);
+        for (const FavoriteNode* channel = device->firstChild; channel; channel = channel->next) {
+            InsertItem(deviceItem, *channel);
+        }
+    }
+}
+
+QTreeWidgetItem* CZCollectWnd::FindItem(int32_t id) const {
+    if (!m_window || !m_rootItem) return nullptr;
+    std::vector<QTreeWidgetItem*> pending{m_rootItem};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (item->data(0, kIdRole).toInt() == id) return item;
+        for (int i = item->childCount() - 1; i >= 0; --i) pending.push_back(item->child(i));
+    }
+    return nullptr;
+}
+
+FavoriteItem CZCollectWnd::ItemOf(const QTreeWidgetItem* item) const {
+    FavoriteItem info{};
+    if (const FavoriteNode* node = item ? m_store.FindById(item->data(0, kIdRole).toInt()) : nullptr) info = node->item;
+    return info;
+}
+
+// ---------------------------------------------------------------- operations
+
+int CZCollectWnd::GetItemInfo(int id, FavoriteItem* out) {
+    return RunOnUiThread([&]() -> int {
+        const FavoriteNode* node = m_store.FindById(id);
+        if (!node || !out) return 0;
+        *out = node->item;
+        return 1;
+    });
+}
+
+int CZCollectWnd::GetParentId(int id) {
+    return RunOnUiThread([&]() -> int {
+        const FavoriteNode* node = m_store.FindById(id);
+        return node && node->parent ? node->parent->item.id : 0;
+    });
+}
+
+int CZCollectWnd::GetFirstChildId(int id) {
+    return RunOnUiThread([&]() -> int {
+        const FavoriteNode* node = m_store.FindById(id);
+        return node && node->firstChild ? node->firstChild->item.id : 0;
+    });
+}
+
+int CZCollectWnd::GetNextSiblingId(int id) {
+    return RunOnUiThread([&]() -> int {
+        const FavoriteNode* node = m_store.FindById(id);
+        return node && node->next ? node->next->item.id : 0;
+    });
+}
+
+void CZCollectWnd::SetTransport(int id, int value) {
+    RunOnUiThread([&] { m_store.SetTransport(id, value); });
+}
+
+void CZCollectWnd::SetStreamLevel(int id, int value) {
+    RunOnUiThread([&] { m_store.SetStreamLevel(id, value); });
+}
+
+void CZCollectWnd::ClearNow() {
+    if (m_window && m_tree) {
+        m_tree->clear();
+        m_rootItem = nullptr;
+        m_dragItem = nullptr;
+        m_pressItem = nullptr;
+    }
+    m_store.Clear();
+    if (m_window && m_tree && m_store.Root()) m_rootItem = InsertItem(nullptr, *m_store.Root());
+}
+
+void CZCollectWnd::Clear() {
+    RunOnUiThread([&] { ClearNow(); });
+}
+
+void CZCollectWnd::RemoveItem(int id) {
+    RunOnUiThread([&] {
+        FavoriteNode* node = m_store.FindById(id);
+        if (!node) return;
+        if (node == m_store.Root()) {
+            if (node->firstChild) ClearNow();
+            return;
+        }
+        QTreeWidgetItem* item = FindItem(id);
+        QTreeWidgetItem* parentItem = item ? item->parent() : nullptr;
+        if (item) {
+            if (item == m_dragItem) m_dragItem = nullptr;
+            if (item == m_pressItem) m_pressItem = nullptr;
+            delete item;
+        }
+        m_store.Remove(node);
+        if (parentItem && parentItem->childCount() == 0) ShowExpandButton(parentItem, false);
+    });
+}
+
+void CZCollectWnd::AddItem(const FavoriteItem* item) {
+    RunOnUiThread([&] {
+        if (!item) return;
+        CFavoriteStore::AddResult result = CFavoriteStore::AddResult::Refused;
+        FavoriteNode* node = m_store.Add(*item, result);
+        if (!node || !m_window || !m_tree) return;
+        switch (result) {
+        case CFavoriteStore::AddResult::Updated:
+            if (QTreeWidgetItem* existing = FindItem(node->item.id)) SetItemLook(existing, *node);
+            break;
+        case CFavoriteStore::AddResult::AddedChannel:
+        case CFavoriteStore::AddResult::AddedDevice:
+            if (QTreeWidgetItem* parentItem = FindItem(node->parent->item.id)) {
+                ShowExpandButton(parentItem, true);
+                InsertItem(parentItem, *node);
+            }
+            break;
+        case CFavoriteStore::AddResult::Refused:
+            break;
+        }
+    });
+}
+
+// ---------------------------------------------------------------- mouse and notices
+
+int32_t CZCollectWnd::Notify(int32_t event, const FavoriteItem& item, const QPoint& screen) {
+    auto notify = std::make_unique<FavoriteNotify>();
+    *notify = FavoriteNotify{};
+    notify->event = event;
+    notify->item = item;
+    notify->point = {screen.x(), screen.y()};
+    HWND target = m_notifyWindow ? m_notifyWindow : WindowHandle(m_window ? m_window->parentWidget() : nullptr);
+    if (!target) return 0;
+    SendMessage(target, m_notifyMessage, reinterpret_cast<WPARAM>(notify.get()),
+                reinterpret_cast<LPARAM>(static_cast<IZCollectWnd*>(this)));
+    return notify->result;
+}
+
+bool CZCollectWnd::OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const {
+    return item && viewportPos.x() < m_tree->visualItemRect(item).left();
+}
+
+void CZCollectWnd::BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos) {
+    const QPoint screen = m_tree->viewport()->mapToGlobal(viewportPos);
+    const FavoriteItem info = ItemOf(item);
+    const int32_t result = Notify(kFavoriteBeginDrag, info, screen);
+    if (result != 0) {
+        m_dragItemInfo = info;
+        m_dropTarget = reinterpret_cast<HWND>(static_cast<intptr_t>(result));
+        m_dragItem = item;
+        const QRect itemRect = m_tree->visualItemRect(item);
+        QPixmap picture(itemRect.size().isEmpty() ? QSize(16, 16) : itemRect.size());
+        picture.fill(Qt::transparent);
+        m_tree->viewport()->render(&picture, QPoint(), QRegion(itemRect));
+        m_dragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_dragImage->setPixmap(picture);
+        m_dragImage->adjustSize();
+        m_dragImage->move(screen - QPoint(8, 8));
+        m_dragImage->show();
+        m_tree->viewport()->grabMouse();
+    }
+    m_tree->setCurrentItem(item);
+}
+
+void CZCollectWnd::EndDrag(const QPoint& screen) {
+    m_tree->viewport()->releaseMouse();
+    m_dragImage.reset();
+    const FavoriteItem info = m_dragItemInfo;
+    m_dropTarget = nullptr;
+    m_dragItem = nullptr;
+    Notify(kFavoriteDrop, info, screen);
+}
+
+bool CZCollectWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_window && watched == m_window.data() && m_tree) {
+        m_tree->setGeometry(0, 0, m_window->width(), m_window->height());
+        return false;
+    }
+    if (!m_tree || !m_viewport || watched != m_viewport) return false;
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse) return false;
+    const QPoint pos = mouse->position().toPoint();
+    const QPoint screen = mouse->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::RightButton) {
+            QTreeWidgetItem* item = m_tree->itemAt(pos);
+            if (!item) return true;
+            m_tree->setCurrentItem(item);
+            Notify(kFavoriteRightClick, ItemOf(item), screen);
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressPos = pos;
+            m_pressItem = m_tree->itemAt(pos);
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (m_dragImage) {
+            m_dragImage->move(screen - QPoint(8, 8));
+            m_dragImage->hide();
+            Notify(kFavoriteDragMove, m_dragItemInfo, screen);
+            if (m_dragImage) m_dragImage->show();
+            return true;
+        }
+        if ((mouse->buttons() & Qt::LeftButton) && m_pressItem && !OnExpandButton(m_pressItem, m_pressPos) &&
+            (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            QTreeWidgetItem* item = m_pressItem;
+            m_pressItem = nullptr;
+            BeginDrag(item, m_pressPos);
+        }
+        return (mouse->buttons() & Qt::LeftButton) != 0;
+    case QEvent::MouseButtonRelease:
+        m_pressItem = nullptr;
+        if (mouse->button() == Qt::LeftButton && m_dragImage) {
+            EndDrag(screen);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        QTreeWidgetItem* selected = m_tree->currentItem();
+        if (!selected || OnExpandButton(m_tree->itemAt(pos), pos)) return false;
+        const FavoriteItem info = ItemOf(selected);
+        if (info.type == kFavoriteChannel && info.id != 0) Notify(kFavoriteDoubleClick, info, QPoint(0, 0));
+        return false;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,4 @@
+#include "messagewnd/CZMessageWnd.h"
+#include "platform/Clock.h"
+
+IZMessageWnd* ZCreateMessageWnd(HWND owner) { return CZMessageWnd::Acquire(owner, SystemClock()); }

@@ -1,0 +1,122 @@
+#pragma once
+// The tree window: one tree control over the shared node model. Each item's
+// data is its node's nodeId; every node is read from the model when needed.
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nodetree/IZNodeTree.h"
+#include "nodetree/models/CManageNodeTreeWnd.h"
+
+class CZTreeCtrl;
+class QLabel;
+class QTreeWidgetItem;
+
+class CNodeTreeWnd : public QWidget, public IZNodeTree, public INodeModelListener {
+public:
+    static constexpr int kTreeId = 110;
+
+    CNodeTreeWnd();
+    ~CNodeTreeWnd() override;
+
+    // IZNodeTree
+    void Init(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
+              const char* rootAreaName) override;
+    void SetShowOptions(int expandOffline, int videoOnly) override;
+    int Create(HWND parent, const RECT* rect, UINT id) override;
+    void Reserved() override {}
+    HWND SetNotifyWindow(HWND window) override;
+    HWND GetHwnd() override;
+    void SetNotifyMessage(UINT message) override { m_notifyMessage = message; }
+    void SetBackColor(COLORREF colour) override { m_backColour = colour; }
+    void SetReservedFlag(int) override {}
+    int GetNodeInfo(int nodeId, NodeInfo* out) override;
+    int GetParentId(int nodeId) override;
+    int GetFirstChildId(int nodeId) override;
+    int GetNextSiblingId(int nodeId) override;
+    void Reload() override;
+    void SetTransport(int nodeId, int value) override;
+    void SetStreamLevel(int nodeId, int value) override;
+    int Clear() override;
+    int RemoveNode(const char* id, const char* domainId, NodeInfo* out) override;
+    int SetNodeState(const char* id, const char* domainId, int state, NodeInfo* out) override;
+    void LocateNode(const char* domainId, const char* domainRoute, int unused, std::wstring path) override;
+    void SetQueryMode(int mode) override;
+    int GetSelectedNode(NodeInfo* out) override;
+    void EnumChannels(const NodeInfo* node, NodeEnumCallback callback, int user1, int user2) override;
+    void SetLabelMode(int mode, const char* text, int refresh) override;
+    void GetRootNode(NodeInfo* out) override;
+    int EnumChildren(int nodeId, int skip, NodeEnumCallback callback, int user1, int user2) override;
+    int SetText(const char* text, int type) override;
+    int UpdateNodeState(NodeInfo* info) override;
+
+    // INodeModelListener
+    void OnNodeTreeRebuild() override;
+    void OnNodeChanged(const NodeInfo& node) override;
+    void OnNodeRemoved(const NodeInfo& node) override;
+
+    CZTreeCtrl* Tree() const { return m_tree; }
+    // The item showing the node, searched as the model's notices search it.
+    QTreeWidgetItem* FindItem(int32_t nodeId, QTreeWidgetItem* start = nullptr) const;
+    // Fills the item's branch from the model (the operator's expand).
+    void PopulateItem(QTreeWidgetItem* item, bool expand);
+    bool IsDragging() const { return m_dragImage != nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildImageList();
+    int PictureOf(const NodeInfo& node) const;
+    QString LabelOf(const NodeInfo& node, bool withNumber) const;
+    void InsertChild(QTreeWidgetItem* parent, const ModelNode& node);
+    void ShowExpandButton(QTreeWidgetItem* item, bool show);
+    void SetItemLook(QTreeWidgetItem* item, const NodeInfo& node, bool withNumber);
+    void RemoveChildItems(QTreeWidgetItem* item);
+    int32_t NodeIdOf(const QTreeWidgetItem* item) const;
+    NodeInfo NodeOf(const QTreeWidgetItem* item) const;
+    void SelectItem(QTreeWidgetItem* item);
+    void FillBranch(QTreeWidgetItem* item);
+    bool SelectTarget(const char* domainId, const std::string& targetId, const ModelNode* found);
+
+    int32_t Notify(int32_t event, const NodeInfo& node, const QPoint& screen);
+    void OnSelectionChanged();
+    void OnMousePress(QMouseEvent* event);
+    void OnMouseMove(QMouseEvent* event);
+    void OnMouseRelease(QMouseEvent* event);
+    void OnDoubleClick(QMouseEvent* event);
+    bool OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const;
+    void BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos);
+    void EndDrag(const QPoint& screen);
+
+    CZTreeCtrl* m_tree = nullptr;
+    HWND m_notifyWindow = nullptr;
+    UINT m_notifyMessage = WM_NODETREE_NOTIFY;
+    COLORREF m_backColour = 0x00E8E8E9;
+    std::vector<QImage> m_pictures;
+    // The drag: its image, the dragged node, the window it runs over and the item.
+    std::unique_ptr<QLabel> m_dragImage;
+    NodeInfo m_dragNode{};
+    HWND m_dropTarget = nullptr;
+    QTreeWidgetItem* m_dragItem = nullptr;
+    QTreeWidgetItem* m_rootItem = nullptr;
+    CManageNodeTreeWnd* m_model = nullptr;
+    int m_expandOffline = 0;
+    int m_videoOnly = 0;
+    int m_labelMode = 0;
+    bool m_created = false;
+    // Mouse state on the tree: where it was last seen, where the left button went down.
+    QPoint m_mousePos{-1, -1};
+    bool m_mouseInside = false;
+    QPoint m_pressPos;
+    QTreeWidgetItem* m_pressItem = nullptr;
+    bool m_pressedSelected = false;
+    // While a node is located, the selection is the located node, whatever the mouse rests on.
+    bool m_locating = false;
+};

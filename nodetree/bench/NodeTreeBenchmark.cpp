@@ -1,0 +1,105 @@
+// Time and memory to load an organisation of 10,000 channels in 500 devices
+// and 50 areas from the simulated CMS and show all of it in a tree window.
+//
+//   node_tree_benchmark [areas devicesPerArea channelsPerDevice]
+#include <QApplication>
+#include <QTreeWidgetItemIterator>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "command/IZevoCommand.h"
+#include "controls/CZTreeCtrl.h"
+#include "nodetree/CNodeTreeWnd.h"
+#include "platform/ui/WindowHandle.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
+
+namespace {
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long CurrentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(file);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int g_channels = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int areas = 50, devices = 10, channels = 20;
+    if (argc == 4) {
+        areas = std::atoi(argv[1]);
+        devices = std::atoi(argv[2]);
+        channels = std::atoi(argv[3]);
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("1000", "Head office", "1", "Root area");
+    organisation->Generate("1000", areas, devices, channels, 7);
+    cmssim::CmsSimulator sim;
+    cmssim::InstallTreeHandlers(sim, organisation);
+    if (!sim.Start()) {
+        std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
+        return 1;
+    }
+    IZevoCommand* command = ZevoCreateCommand();
+    if (!command || command->Connect("127.0.0.1", sim.Port(), 3000) != 0) {
+        std::fprintf(stderr, "cannot connect to the simulator\n");
+        return 1;
+    }
+
+    QWidget owner;
+    owner.resize(320, 800);
+    const long before = CurrentKilobytes();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_ptr<CNodeTreeWnd> tree(static_cast<CNodeTreeWnd*>(ZevoCreateNodeTree()));
+        RECT rect{0, 0, 320, 800};
+        tree->Create(WindowHandle(&owner), &rect, 3001);
+        tree->SetShowOptions(1, 0);  // offline devices open too: every channel gets its item
+        tree->SetText("admin", 1);
+        tree->SetText("1000", 2);
+        tree->SetText("Head office", 3);
+        tree->Init(command, "session-1", "1", "Root area");
+        NodeInfo root{};
+        tree->GetRootNode(&root);
+        tree->EnumChannels(&root, [](const NodeInfo*, const char*, const char*, int, int) { ++g_channels; }, 0, 0);
+        tree->Tree()->expandAll();
+        owner.show();
+        app.processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        int items = 0;
+        for (QTreeWidgetItemIterator it(tree->Tree()); *it; ++it) ++items;
+        const long after = CurrentKilobytes();
+        std::printf("organisation: %d areas, %d devices, %zu channels\n", areas, areas * devices,
+                    organisation->ChannelCount());
+        std::printf("requests: %zu\n", sim.Requests().size());
+        std::printf("channels enumerated: %d, tree items: %d\n", g_channels, items);
+        std::printf("load and show: %.3f s\n", seconds);
+        std::printf("resident memory: %ld KiB before, %ld KiB after (+%ld KiB), peak %ld KiB\n", before, after,
+                    after - before, PeakKilobytes());
+    }
+    command->Release();
+    sim.Stop();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Answers of the simulated CMS to the organisation-tree requests, from a
+// SimOrganisation, with paging by startRow and pageSize:
+// - GetAllArea: areaId -1 gives the domain's root area, any other id its sub-areas;
+// - GetDeviceList: with domainNode (devices with their channels) one row per
+//   channel, so a device whose channels run past a page continues on the
+//   next; without it one row per device and no channels;
+// - GetGuList: the channels of one device;
+// - GetChildDomain: the child domains of a domain.
+// Unknown areas and devices are answered with resultCode 1.
+#include <memory>
+
+#include "tests/support/cms/SimOrganisation.h"
+
+namespace cmssim {
+
+class CmsSimulator;
+
+void InstallTreeHandlers(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation);
+
+}  // namespace cmssim
