@@ -51,10 +51,19 @@ size_t CSmoothDisplay::RingBytes() {
 
 bool CSmoothDisplay::WaitForStop(uint32_t ms) {
     const uint32_t begin = m_clock.TickMs();
+    // On the machine's clock the stop event itself times the wait: it wakes at
+    // once on stop and costs no wake-up per millisecond. Other clocks (tests)
+    // move in 1 ms steps.
+    const bool machineTime = &m_clock == &SystemClock();
     for (;;) {
-        if (m_stop.Wait(0)) return true;
-        if (TickDiff(m_clock.TickMs(), begin) >= ms) return false;
-        m_clock.SleepMs(1);
+        const uint32_t passed = TickDiff(m_clock.TickMs(), begin);
+        if (passed >= ms) return m_stop.Wait(0) != 0;
+        if (machineTime) {
+            if (m_stop.Wait(ms - passed)) return true;
+        } else {
+            if (m_stop.Wait(0)) return true;
+            m_clock.SleepMs(1);
+        }
     }
 }
 
