@@ -29,8 +29,11 @@ void RotateWhenLarge(const std::string& path) {
 }
 
 // Called by FFmpeg from any of its threads, for every message whatever its level.
-void WriteMessage(void* /*item*/, int /*level*/, const char* format, va_list args) {
-    if (format == nullptr) return;
+// Only the levels FFmpeg itself would print (information and worse by default)
+// are written: FFmpeg 5 reports every NAL unit it reads at debug level, which
+// would reopen the file several times per picture and fill it within minutes.
+void WriteMessage(void* /*item*/, int level, const char* format, va_list args) {
+    if (format == nullptr || level > av_log_get_level()) return;
     const std::string path = FFmpegLogPath();
     std::lock_guard<std::mutex> lock(FileMutex());
     RotateWhenLarge(path);

@@ -222,6 +222,7 @@ TEST_F(VDecode, FfmpegLogMovesAsideAboveTenMegabytes) {
         big << std::string(10485761, 'x');
     }
     av_log(nullptr, AV_LOG_ERROR, "message %d", 42);
+    av_log(nullptr, AV_LOG_DEBUG, "not for the file");
     struct stat back {}, fresh {};
     EXPECT_EQ(stat((log + ".back").c_str(), &back), 0);
     EXPECT_EQ(back.st_size, 10485761);
@@ -230,6 +231,7 @@ TEST_F(VDecode, FfmpegLogMovesAsideAboveTenMegabytes) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("]message 42"), std::string::npos) << text;
     EXPECT_EQ(text.compare(0, 3, "\r\n["), 0);
+    EXPECT_EQ(text.find("not for the file"), std::string::npos);
     std::remove(log.c_str());
     std::remove((log + ".back").c_str());
     if (made) rmdir(logDir.c_str());

@@ -205,7 +205,8 @@ struct FakeAudio {
     static AudioCodecHandle Open(const AudioCodecFormat* f) {
         if (f->formatCode == refuseCode) return nullptr;
         ++opens;
-        openedLengths.push_back(f->blockLength);
+        const int32_t length = f->blockLength;  // a field of a packed record: copied, not referred to
+        openedLengths.push_back(length);
         return reinterpret_cast<AudioCodecHandle>(uintptr_t(opens));
     }
     static int32_t Decode(AudioCodecHandle, const uint8_t*, int32_t length) {

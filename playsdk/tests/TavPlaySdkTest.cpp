@@ -16,6 +16,7 @@
 #include "PulseTestServer.h"
 #include "TestMedia.h"
 #include "common/ZFrameHeader.h"
+#include "display/VShow.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -292,6 +293,24 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
                 total += std::abs(int(file[54 + (size_t(287 - row) * 352 + x) * 4 + c]) -
                                   int(theirs[(size_t(row) * 352 + x) * 4 + c]));
     EXPECT_LT(total / (352 * 288 * 3), 2.0);
+
+    // Exactly: ffmpeg's own decoding of that picture, captured by a card of
+    // its own, gives the same file, so the engine decoded the same pixels.
+    const std::string yuvPath = g_media->folder.File("all.yuv");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -f rawvideo '" + yuvPath + "'", &status);
+    ASSERT_EQ(status, 0);
+    Bytes yuv = ReadFileBytes(yuvPath);
+    const size_t yuvBytes = 352 * 288 * 3 / 2;
+    ASSERT_EQ(yuv.size(), 15 * yuvBytes);
+    const uint8_t* y = yuv.data() + 7 * yuvBytes;
+    IVideoShow* card = CreateCard(nullptr, 352, 288, kVShowSurfaceYV12, window_);
+    ASSERT_NE(card, nullptr);
+    const std::string reference = g_media->folder.File("reference.bmp");
+    CaptureVideo(card, reference.c_str());
+    RECT whole{0, 0, 352, 288};
+    ASSERT_EQ(FillCardYUV(card, y, y + 352 * 288, y + 352 * 288 * 5 / 4, &whole, &whole), 0);
+    CloseCard(card);
+    EXPECT_TRUE(ReadFileBytes(reference) == file) << "the engine's picture differs from ffmpeg's";
 }
 
 TEST_F(TavPlay, SnapshotWithoutFurtherPicturesWritesNothing) {
