@@ -20,6 +20,8 @@ PulseTestServer::PulseTestServer() {
 }
 
 PulseTestServer::~PulseTestServer() {
+    m_stop = true;
+    if (m_reader.joinable()) m_reader.join();
     if (m_fifo >= 0) close(m_fifo);
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
@@ -77,6 +79,7 @@ std::string PulseTestServer::Start() {
     }
     m_fifo = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (m_fifo < 0) return "cannot open the sink's pipe";
+    m_reader = std::thread([this] { ReadPipe(); });
     if (const char* previous = getenv("PULSE_SERVER")) {
         m_hadServer = true;
         m_previousServer = previous;
@@ -85,22 +88,30 @@ std::string PulseTestServer::Start() {
     return {};
 }
 
-std::vector<int16_t> PulseTestServer::ReadSink(bool (*done)(const std::vector<int16_t>&, const void*),
-                                               const void* context, int timeoutMs) {
-    std::vector<int16_t> samples;
+void PulseTestServer::ReadPipe() {
     std::string pending;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done(samples, context) && std::chrono::steady_clock::now() < deadline) {
+    while (!m_stop) {
         pollfd p{m_fifo, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) continue;
-        char buffer[4096];
+        char buffer[8192];
         ssize_t got = read(m_fifo, buffer, sizeof buffer);
         if (got <= 0) continue;
         pending.append(buffer, static_cast<size_t>(got));
-        size_t whole = pending.size() / 2;
-        for (size_t i = 0; i < whole; ++i)
-            samples.push_back(static_cast<int16_t>(uint8_t(pending[2 * i]) | (uint8_t(pending[2 * i + 1]) << 8)));
+        const size_t whole = pending.size() / 2;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (size_t i = 0; i < whole; ++i)
+                m_samples.push_back(
+                    static_cast<int16_t>(uint8_t(pending[2 * i]) | (uint8_t(pending[2 * i + 1]) << 8)));
+        }
         pending.erase(0, whole * 2);
+        m_more.notify_all();
     }
-    return samples;
+}
+
+std::vector<int16_t> PulseTestServer::ReadSink(bool (*done)(const std::vector<int16_t>&, const void*),
+                                               const void* context, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_more.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return done(m_samples, context); });
+    return m_samples;
 }
