@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "PulseTestServer.h"
 #include "TestMedia.h"
@@ -418,6 +419,28 @@ TEST_F(TavPlay, ShortOrOverlongFramesAreIgnored) {
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size())), 0);
     EXPECT_EQ(counter.count, 1);
+}
+
+TEST_F(TavPlay, WindowOperationsGiveUpAfter100MsWhileAPictureIsDrawn) {
+    channel_ = Open(window_);
+    // The draw callback runs while the channel is held for the picture.
+    struct Busy {
+        TavChannel channel;
+        HWND window;
+        std::atomic<int32_t> result{1};
+        static int32_t OnDraw(QPainter*, const RECT*, void* user) {
+            auto* self = static_cast<Busy*>(user);
+            if (self->result == 1) {
+                std::thread other([self] { self->result = Tav_SetScreenScale(self->channel, self->window, 2); });
+                other.join();
+            }
+            return 1;
+        }
+    } busy{channel_, window_};
+    ASSERT_EQ(Tav_RegisterDrawFun(channel_, window_, &Busy::OnDraw, &busy), 0);
+    Feed(channel_, MainFrames(0, 1, 1));
+    EXPECT_EQ(busy.result, -101);
+    EXPECT_EQ(Tav_SetScreenScale(channel_, window_, 2), 0);
 }
 
 }  // namespace
