@@ -179,11 +179,11 @@ void CVideoCodecFF::DeliverConverted(const AVFrame& frame, FFPictureInfo& info) 
         m_convWidth = frame.width;
         m_convHeight = frame.height;
     }
-    if (!m_scaler) {
-        m_scaler.reset(sws_getContext(m_context->width, m_context->height, m_context->pix_fmt, frame.width,
-                                      frame.height, target, SWS_BICUBIC, nullptr, nullptr, nullptr));
-        if (!m_scaler) return;
-    }
+    // Made once per picture size (and again should the decoder's pixel format change).
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame.width, frame.height,
+                                        static_cast<AVPixelFormat>(frame.format), frame.width, frame.height, target,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_scaler) return;
     int lines = sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, m_convPlanes, m_convLines);
     if (lines < 1) return;
     m_plainCallback(this, &info, m_convPlanes[0], m_convLines[0] * frame.height, m_plainUser);
