@@ -1,0 +1,222 @@
+#include "display/CDisplayCard.h"
+
+#include "common/LogWrite.h"
+#include "display/BmpCapture.h"
+#include "display/RateMode.h"
+#include "display/WindowWatch.h"
+#include "platform/ui/WindowHandle.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+int32_t CDisplayCard::SetParam(int32_t surfaceMode) {
+    m_surfaceMode = surfaceMode;
+    return 0;
+}
+
+int32_t CDisplayCard::Create(const void* /*device*/, int32_t width, int32_t height, HWND window) {
+    Destroy();
+    if (width < 1 || height < 1) {
+        LogWrite("display card input param error[%d, %d]", width, height);
+        return -1;
+    }
+    m_picture = RECT{0, 0, width, height};
+    m_windowRect = m_picture;
+    UpdateDestination();
+    m_window = window;
+    m_created = true;
+    if (window != nullptr) SetWnd(window);
+    return 0;
+}
+
+void CDisplayCard::Destroy() {
+    m_surface.reset();
+    m_scaler.reset();
+    m_back = QImage();
+    m_window = nullptr;
+    m_callback = nullptr;
+    m_callbackUser = nullptr;
+    m_presented = false;
+    m_created = false;
+}
+
+int32_t CDisplayCard::SetWnd(HWND window) {
+    if (!IsWindow(window)) {
+        LogWrite("display card set clipping wnd input param error");
+        return -2;
+    }
+    m_window = window;
+    m_surface = CVideoSurface::ForWindow(window);
+    return 0;
+}
+
+void CDisplayCard::UpdateDestination() {
+    m_destination = FitRateMode(m_windowRect, m_rateMode, Width(m_picture), Height(m_picture));
+}
+
+bool CDisplayCard::PrepareFill(const RECT* destination, const RECT* source) {
+    if (!m_created || !m_surface) return false;
+    if (source != nullptr && !SameRect(*source, m_picture)) {
+        if (Width(*source) < 1 || Height(*source) < 1) return false;
+        m_picture = *source;
+        UpdateDestination();
+    }
+    WindowState window = ReadWindowState(m_window);
+    RECT client = m_windowRect;
+    if (window.exists) {
+        // Until the window has been seen, the size given at creation stands.
+        if (window.known) client = RECT{0, 0, window.width, window.height};
+    } else if (destination != nullptr) {
+        client = *destination;
+    }
+    if (!SameRect(client, m_windowRect)) {
+        m_windowRect = client;
+        UpdateDestination();
+    }
+    return Width(m_destination) > 0 && Height(m_destination) > 0;
+}
+
+RECT CDisplayCard::ShownPart() const {
+    if (!m_zoom) return m_picture;
+    RECT part{std::max(m_zoomRect.left, 0), std::max(m_zoomRect.top, 0), std::min(m_zoomRect.right, m_picture.right),
+              std::min(m_zoomRect.bottom, m_picture.bottom)};
+    // Chroma rows and columns serve two pixels: start on an even pixel.
+    part.left &= ~1;
+    part.top &= ~1;
+    if (Width(part) < 2 || Height(part) < 2) return m_picture;
+    return part;
+}
+
+bool CDisplayCard::Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part) {
+    const int outWidth = Width(m_destination), outHeight = Height(m_destination);
+    if (m_back.width() != outWidth || m_back.height() != outHeight || m_back.format() != QImage::Format_RGB32)
+        m_back = QImage(outWidth, outHeight, QImage::Format_RGB32);
+    if (m_back.isNull()) return false;
+    // Bilinear: pictures are shown, not stored; one scaler serves while no size changes.
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), Width(part), Height(part),
+                                        static_cast<AVPixelFormat>(format), outWidth, outHeight, AV_PIX_FMT_BGRA,
+                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!m_scaler) return false;
+    uint8_t* out[4] = {m_back.bits(), nullptr, nullptr, nullptr};
+    int outStrides[4] = {static_cast<int>(m_back.bytesPerLine()), 0, 0, 0};
+    return sws_scale(m_scaler.get(), planes, strides, 0, Height(part), out, outStrides) > 0;
+}
+
+void CDisplayCard::DrawOverlay(const RECT& part) {
+    if (m_callback == nullptr) return;
+    QPainter painter(&m_back);
+    // Picture coordinates onto the image: the shown part fills it.
+    painter.scale(double(m_back.width()) / Width(part), double(m_back.height()) / Height(part));
+    painter.translate(-part.left, -part.top);
+    RECT picture = m_picture;
+    m_callback(&painter, &picture, m_callbackUser);
+}
+
+int32_t CDisplayCard::PresentBack() {
+    QRect destination(m_destination.left, m_destination.top, Width(m_destination), Height(m_destination));
+    m_surface->Present(m_back, destination);
+    m_presented = true;
+    return 0;
+}
+
+int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t* v, const RECT* destination,
+                              const RECT* source) {
+    CWinMutexLock lock(m_mutex);
+    if (!m_created || !m_surface) return -2;
+    if (!PrepareFill(destination, source)) return -1;
+    const int width = Width(m_picture), height = Height(m_picture);
+    const int chromaStride = (width + 1) / 2;
+    if (m_capture) {
+        m_capture = false;
+        if (y && u && v) WriteYuvBitmap(m_capturePath, y, u, v, width, height, width, chromaStride);
+    }
+    if (!y || !u || !v) {
+        m_surface->Clear();
+        return 0;
+    }
+    const RECT part = ShownPart();
+    const uint8_t* planes[4] = {y + size_t(part.top) * width + part.left,
+                                u + size_t(part.top / 2) * chromaStride + part.left / 2,
+                                v + size_t(part.top / 2) * chromaStride + part.left / 2, nullptr};
+    const int strides[4] = {width, chromaStride, chromaStride, 0};
+    if (!Convert(planes, strides, AV_PIX_FMT_YUV420P, part)) return -200;
+    DrawOverlay(part);
+    return PresentBack();
+}
+
+int32_t CDisplayCard::Fill(const uint8_t* data, int32_t length, const RECT* destination, const RECT* source) {
+    CWinMutexLock lock(m_mutex);
+    if (!m_created || !m_surface) return -2;
+    if (!PrepareFill(destination, source)) return -1;
+    const int width = Width(m_picture), height = Height(m_picture);
+    const int stride = width * 4;
+    if (data == nullptr || length <= 0) {
+        m_surface->Clear();
+        return 0;
+    }
+    if (length < stride * height) return -1;
+    if (m_capture) {
+        m_capture = false;
+        WriteRgbBitmap(m_capturePath, data, width, height, stride);
+    }
+    const RECT part = ShownPart();
+    const uint8_t* planes[4] = {data + size_t(part.top) * stride + size_t(part.left) * 4, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    if (!Convert(planes, strides, AV_PIX_FMT_BGRA, part)) return -200;
+    DrawOverlay(part);
+    return PresentBack();
+}
+
+int32_t CDisplayCard::Reset() {
+    m_presented = false;
+    if (m_surface) m_surface->Clear();
+    return 0;
+}
+
+int32_t CDisplayCard::SetSurfaceDCCallback(SurfaceDCCallback callback, void* user) {
+    CWinMutexLock lock(m_mutex);
+    m_callback = callback;
+    m_callbackUser = user;
+    return 0;
+}
+
+int32_t CDisplayCard::Refresh() {
+    if (!m_presented || !m_surface) return 0;
+    m_surface->Repaint();
+    return 1;
+}
+
+int32_t CDisplayCard::SetDigitalZoom(const RECT* source) {
+    CWinMutexLock lock(m_mutex);
+    m_zoom = source != nullptr;
+    if (source != nullptr) m_zoomRect = *source;
+    return 0;
+}
+
+int32_t CDisplayCard::GetRateMode() { return m_rateMode; }
+
+int32_t CDisplayCard::SetRateMode(int32_t mode) {
+    CWinMutexLock lock(m_mutex);
+    m_rateMode = mode;
+    UpdateDestination();
+    return 0;
+}
+
+int32_t CDisplayCard::Capture(const char* path) {
+    CWinMutexLock lock(m_mutex);
+    m_capturePath = path == nullptr ? "" : path;
+    m_capture = true;
+    return 0;
+}

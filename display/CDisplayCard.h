@@ -1,0 +1,65 @@
+#pragma once
+// The display card: fits each picture into its window by the rate mode and the
+// zoom rectangle, converts it to RGB at the size drawn (one scaler, re-made only
+// when a size changes), lets the overlay callback draw on it and presents it to
+// the window's surface. Captures are written from the picture itself.
+#include "common/WinMutex.h"
+#include "decode/FFmpegOwners.h"
+#include "display/VShow.h"
+#include "display/VideoSurface.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class CDisplayCard : public TavUnknownImpl<IVideoShow> {
+public:
+    int32_t SetParam(int32_t surfaceMode) override;
+    int32_t Create(const void* device, int32_t width, int32_t height, HWND window) override;
+    void Destroy() override;
+    int32_t Fill(const uint8_t* data, int32_t length, const RECT* destination, const RECT* source) override;
+    int32_t FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t* v, const RECT* destination,
+                    const RECT* source) override;
+    int32_t Reset() override;
+    int32_t SetWnd(HWND window) override;
+    int32_t SetSurfaceDCCallback(SurfaceDCCallback callback, void* user) override;
+    int32_t Refresh() override;
+    int32_t SetDigitalZoom(const RECT* source) override;
+    int32_t GetRateMode() override;
+    int32_t SetRateMode(int32_t mode) override;
+    int32_t Capture(const char* path) override;
+
+private:
+    // Picture rectangle and window size before a picture is drawn; false when
+    // there is nowhere to draw.
+    bool PrepareFill(const RECT* destination, const RECT* source);
+    void UpdateDestination();
+    // The part of the picture shown: the zoom rectangle within the picture, or all of it.
+    RECT ShownPart() const;
+    // Converts `planes` (of `format`, the shown part) into m_back at the destination size.
+    bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
+    void DrawOverlay(const RECT& part);
+    int32_t PresentBack();
+
+    CWinMutex m_mutex;  // held while a picture is filled
+    std::shared_ptr<CVideoSurface> m_surface;
+    HWND m_window = nullptr;
+    SurfaceDCCallback m_callback = nullptr;
+    void* m_callbackUser = nullptr;
+    RECT m_picture{};  // 0, 0, picture width, picture height
+    RECT m_windowRect{};  // client area
+    std::atomic<bool> m_presented{false};
+    int32_t m_surfaceMode = 2;
+    bool m_zoom = false;
+    RECT m_zoomRect{};
+    int32_t m_rateMode = 0;
+    RECT m_destination{};
+    bool m_capture = false;
+    std::string m_capturePath;
+    bool m_created = false;
+
+    SwsContextPtr m_scaler;
+    QImage m_back;  // the next image to present, at the destination size
+};

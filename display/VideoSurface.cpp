@@ -1,0 +1,135 @@
+#include "display/VideoSurface.h"
+
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <unordered_map>
+
+namespace {
+
+// Installed on the widget on the user-interface thread; paints the surface
+// in place of the widget's own painting while the surface lives.
+class SurfacePainter : public QObject {
+public:
+    SurfacePainter(QWidget* widget, std::weak_ptr<CVideoSurface> surface)
+        : QObject(widget), m_surface(std::move(surface)) {
+        widget->installEventFilter(this);
+    }
+    bool Serves(const std::shared_ptr<CVideoSurface>& surface) const { return m_surface.lock() == surface; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        std::shared_ptr<CVideoSurface> surface = m_surface.lock();
+        if (!surface) {
+            deleteLater();
+            return false;
+        }
+        return surface->Paint(static_cast<QWidget*>(watched));
+    }
+
+private:
+    std::weak_ptr<CVideoSurface> m_surface;
+};
+
+struct SurfaceTable {
+    std::mutex mutex;
+    std::unordered_map<HWND, std::weak_ptr<CVideoSurface>> surfaces;
+};
+
+SurfaceTable& Table() {
+    static SurfaceTable table;
+    return table;
+}
+
+// User-interface thread: the widget's painter for this surface, made when missing.
+void EnsurePainter(QWidget* widget, const std::shared_ptr<CVideoSurface>& surface) {
+    for (SurfacePainter* painter : widget->findChildren<SurfacePainter*>(QString(), Qt::FindDirectChildrenOnly))
+        if (painter->Serves(surface)) return;
+    new SurfacePainter(widget, surface);  // owned by the widget
+}
+
+}  // namespace
+
+std::shared_ptr<CVideoSurface> CVideoSurface::ForWindow(HWND window) {
+    SurfaceTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::shared_ptr<CVideoSurface> surface = table.surfaces[window].lock();
+    if (!surface) {
+        surface.reset(new CVideoSurface(window));
+        table.surfaces[window] = surface;
+    }
+    return surface;
+}
+
+CVideoSurface::~CVideoSurface() {
+    {
+        SurfaceTable& table = Table();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        auto it = table.surfaces.find(m_window);
+        if (it != table.surfaces.end() && it->second.expired()) table.surfaces.erase(it);
+    }
+    // The widget paints itself again; its painter leaves at that paint.
+    HWND window = m_window;
+    PostToUiThread([window] {
+        if (QWidget* widget = WidgetFromHandle(window)) widget->update();
+    });
+}
+
+void CVideoSurface::Present(QImage& image, const QRect& destination) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_image.swap(image);
+        m_destination = destination;
+        m_content = Content::Picture;
+    }
+    ScheduleRepaint();
+}
+
+void CVideoSurface::Clear() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_content = Content::Black;
+    }
+    ScheduleRepaint();
+}
+
+void CVideoSurface::Repaint() { ScheduleRepaint(); }
+
+void CVideoSurface::ScheduleRepaint() {
+    // One repaint waits at a time: pictures that come faster than the window
+    // paints replace each other, and the window shows the newest.
+    if (m_repaintPending.exchange(true)) return;
+    std::weak_ptr<CVideoSurface> weak = shared_from_this();
+    bool queued = PostToUiThread([weak] {
+        std::shared_ptr<CVideoSurface> surface = weak.lock();
+        if (!surface) return;
+        surface->m_repaintPending = false;
+        if (QWidget* widget = WidgetFromHandle(surface->m_window)) {
+            EnsurePainter(widget, surface);
+            widget->update();
+        }
+    });
+    if (!queued) m_repaintPending = false;
+}
+
+bool CVideoSurface::Paint(QWidget* widget) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_content == Content::None) return false;
+    QPainter painter(widget);
+    if (m_content == Content::Black || m_image.isNull()) {
+        painter.fillRect(widget->rect(), Qt::black);
+        return true;
+    }
+    // Black bands around the picture, then the picture: a plain copy.
+    QRegion bands = QRegion(widget->rect()).subtracted(QRegion(m_destination));
+    for (const QRect& band : bands) painter.fillRect(band, Qt::black);
+    painter.drawImage(m_destination.topLeft(), m_image);
+    return true;
+}

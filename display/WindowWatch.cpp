@@ -1,0 +1,117 @@
+#include "display/WindowWatch.h"
+
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Snapshot {
+    std::atomic<bool> known{false};
+    std::atomic<bool> visible{false};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    void Read(const QWidget& widget) {
+        width = widget.width();
+        height = widget.height();
+        visible = widget.isVisible();
+        known = true;
+    }
+};
+
+// Lives as a child of the widget, so it goes with it.
+class Watcher : public QObject {
+public:
+    Watcher(QWidget* widget, std::shared_ptr<Snapshot> snapshot) : QObject(widget), m_snapshot(std::move(snapshot)) {
+        widget->installEventFilter(this);
+        m_snapshot->Read(*widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+            m_snapshot->Read(*static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<Snapshot> m_snapshot;
+};
+
+class WatchTable {
+public:
+    static WatchTable& Instance() {
+        static WatchTable table;
+        return table;
+    }
+
+    // The window's snapshot; the bool is true when it was made by this call.
+    std::pair<std::shared_ptr<Snapshot>, bool> Find(HWND window) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto& entry = m_snapshots[window];
+        if (entry) return {entry, false};
+        entry = std::make_shared<Snapshot>();
+        return {entry, true};
+    }
+
+    // User-interface thread.
+    void Watch(HWND window, const std::shared_ptr<Snapshot>& snapshot) {
+        QWidget* widget = WidgetFromHandle(window);
+        if (widget == nullptr) return;
+        new Watcher(widget, snapshot);  // owned by the widget
+        QObject::connect(widget, &QObject::destroyed, [this, window] { Forget(window); });
+    }
+
+private:
+    void Forget(HWND window) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_snapshots.erase(window);
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<HWND, std::shared_ptr<Snapshot>> m_snapshots;
+};
+
+}  // namespace
+
+WindowState ReadWindowState(HWND window) {
+    WindowState state;
+    if (!IsWindow(window)) return state;
+    state.exists = true;
+    auto [snapshot, made] = WatchTable::Instance().Find(window);
+    if (IsUiThread()) {
+        if (made) WatchTable::Instance().Watch(window, snapshot);
+        if (QWidget* widget = WidgetFromHandle(window)) snapshot->Read(*widget);
+    } else if (made) {
+        PostToUiThread([window, snapshot] { WatchTable::Instance().Watch(window, snapshot); });
+    }
+    state.known = snapshot->known;
+    state.visible = snapshot->visible;
+    state.width = snapshot->width;
+    state.height = snapshot->height;
+    return state;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    WindowState state = ReadWindowState(window);
+    if (!state.exists || rect == nullptr) return FALSE;
+    *rect = RECT{0, 0, state.width, state.height};
+    return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window) { return ReadWindowState(window).visible ? TRUE : FALSE; }

@@ -1,0 +1,287 @@
+// libvshow: cards painting into offscreen widgets, rate-mode rectangles,
+// zoom, overlay drawing and bitmap captures against ffmpeg's own conversion.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <atomic>
+#include <thread>
+
+#include "TestMedia.h"
+#include "display/RateMode.h"
+#include "display/VShow.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+
+namespace {
+
+struct RateCase {
+    int width, height, mode, pictureWidth, pictureHeight;
+    RECT expected;
+};
+
+class RateModeTable : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(RateModeTable, Destination) {
+    const RateCase c = GetParam();
+    RECT r = FitRateMode(RECT{0, 0, c.width, c.height}, c.mode, c.pictureWidth, c.pictureHeight);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RateModeTable,
+    ::testing::Values(RateCase{1000, 500, 0, 352, 288, {0, 0, 1000, 500}},
+                      RateCase{1000, 500, 2, 352, 288, {167, 0, 833, 500}},  // 4:3 in a wide window
+                      RateCase{400, 400, 3, 352, 288, {0, 87, 400, 313}},    // 16:9: 175 / 2 truncated
+                      RateCase{400, 400, 2, 352, 288, {0, 50, 400, 350}},
+                      RateCase{704, 576, 1, 352, 288, {0, 0, 704, 576}},     // the picture's own aspect: no bands
+                      RateCase{800, 400, 1, 640, 480, {133, 0, 667, 400}},
+                      RateCase{640, 720, 1, 1920, 1080, {0, 180, 640, 540}},
+                      RateCase{640, 480, 7, 1920, 1080, {0, 0, 640, 480}}));  // unknown mode fills
+
+// A planar 4:2:0 picture of four coloured quadrants.
+struct Yuv {
+    int width, height;
+    Bytes y, u, v;
+    Yuv(int w, int h) : width(w), height(h), y(size_t(w) * h), u(size_t(w / 2) * (h / 2)), v(u.size()) {}
+    void Quadrants() {
+        const uint8_t colours[4][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* c = colours[(row >= height / 2) * 2 + (x >= width / 2)];
+                y[size_t(row) * width + x] = c[0];
+                if (row % 2 == 0 && x % 2 == 0) {
+                    u[size_t(row / 2) * (width / 2) + x / 2] = c[1];
+                    v[size_t(row / 2) * (width / 2) + x / 2] = c[2];
+                }
+            }
+    }
+};
+
+// Expected RGB of one of Quadrants' colours (BT.601, limited range).
+QColor QuadrantColour(int index) {
+    const double yuv[4][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
+    auto clamp = [](double x) { return std::lround(std::fmin(255, std::fmax(0, x))); };
+    double Y = 1.164 * (yuv[index][0] - 16), U = yuv[index][1] - 128, V = yuv[index][2] - 128;
+    return QColor(int(clamp(Y + 1.596 * V)), int(clamp(Y - 0.392 * U - 0.813 * V)), int(clamp(Y + 2.017 * U)));
+}
+
+bool Near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class VShowCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        widget_.resize(400, 300);
+        widget_.setAutoFillBackground(true);
+        QPalette palette = widget_.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        widget_.setPalette(palette);
+        widget_.show();
+        window_ = WindowHandle(&widget_);
+        picture_.Quadrants();
+    }
+    void TearDown() override {
+        if (card_ != nullptr) CloseCard(card_);
+    }
+
+    // What the widget shows once every queued repaint has run.
+    QImage Shown() {
+        DispatchPending();
+        QCoreApplication::processEvents();
+        return widget_.grab().toImage();
+    }
+
+    int32_t FillPicture(IVideoShow* card, const Yuv& p) {
+        RECT client{0, 0, widget_.width(), widget_.height()}, source{0, 0, p.width, p.height};
+        return FillCardYUV(card, p.y.data(), p.u.data(), p.v.data(), &client, &source);
+    }
+
+    QWidget widget_;
+    HWND window_ = nullptr;
+    Yuv picture_{320, 240};
+    IVideoShow* card_ = nullptr;
+};
+
+TEST_F(VShowCard, PaintsThePictureWithBlackBandsByRateMode) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    ASSERT_NE(card_, nullptr);
+    EXPECT_EQ(SetRateMode(card_, VSHOW_RATE_16_9), 0);
+    EXPECT_EQ(GetRateMode(card_), VSHOW_RATE_16_9);
+    ASSERT_EQ(FillPicture(card_, picture_), 0);
+    QImage shown = Shown();
+    // 16:9 in 400 x 300: 400 x 225, bands of 37 above and below.
+    EXPECT_EQ(shown.pixelColor(200, 10), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(200, 290), QColor(Qt::black));
+    EXPECT_TRUE(Near(shown.pixelColor(50, 60), QuadrantColour(0))) << shown.pixelColor(50, 60).name().toStdString();
+    EXPECT_TRUE(Near(shown.pixelColor(350, 60), QuadrantColour(1)));
+    EXPECT_TRUE(Near(shown.pixelColor(50, 240), QuadrantColour(2)));
+    EXPECT_TRUE(Near(shown.pixelColor(350, 240), QuadrantColour(3)));
+
+    // The window grows: the picture follows at the new size.
+    widget_.resize(600, 300);
+    ASSERT_EQ(FillPicture(card_, picture_), 0);
+    shown = Shown();
+    EXPECT_EQ(shown.pixelColor(20, 150), QColor(Qt::black));  // 16:9 of 600 x 300 is 533 wide
+    EXPECT_TRUE(Near(shown.pixelColor(100, 100), QuadrantColour(0)));
+}
+
+TEST_F(VShowCard, DigitalZoomShowsTheRectangleOverTheWholeDestination) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    RECT quarter{0, 0, 160, 120};
+    SetDigitalZoom(card_, &quarter);
+    FillPicture(card_, picture_);
+    QImage shown = Shown();
+    for (QPoint at : {QPoint(5, 5), QPoint(395, 5), QPoint(5, 295), QPoint(395, 295), QPoint(200, 150)})
+        EXPECT_TRUE(Near(shown.pixelColor(at), QuadrantColour(0))) << at.x() << "," << at.y();
+    SetDigitalZoom(card_, nullptr);
+    FillPicture(card_, picture_);
+    EXPECT_TRUE(Near(Shown().pixelColor(395, 295), QuadrantColour(3)));
+}
+
+TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    struct Overlay {
+        RECT seen{};
+        static int32_t Draw(QPainter* painter, const RECT* picture, void* user) {
+            static_cast<Overlay*>(user)->seen = *picture;
+            painter->fillRect(QRect(picture->right / 2, 0, picture->right / 2, picture->bottom / 2), Qt::green);
+            return 1;
+        }
+    } overlay;
+    SetCardSurfaceDC_CB(card_, &Overlay::Draw, &overlay);
+    FillPicture(card_, picture_);
+    QImage shown = Shown();
+    EXPECT_EQ(overlay.seen.right, 320);
+    EXPECT_EQ(overlay.seen.bottom, 240);
+    EXPECT_EQ(shown.pixelColor(300, 50), QColor(Qt::green));  // top-right quarter of the window
+    EXPECT_TRUE(Near(shown.pixelColor(50, 50), QuadrantColour(0)));
+}
+
+TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    std::atomic<int32_t> result{1};
+    std::thread feeder([&] { result = FillPicture(card_, picture_); });
+    WaitDispatching([&] { return result != 1; });
+    feeder.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));
+}
+
+TEST_F(VShowCard, NewPictureSizeIsStillShown) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    FillPicture(card_, picture_);
+    Yuv large(640, 480);
+    large.Quadrants();
+    ASSERT_EQ(FillPicture(card_, large), 0);
+    EXPECT_TRUE(Near(Shown().pixelColor(390, 290), QuadrantColour(3)));
+}
+
+TEST_F(VShowCard, RefreshAnswersWhetherAPictureIsShown) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    EXPECT_EQ(RefreshCard(card_), 0);
+    FillPicture(card_, picture_);
+    EXPECT_NE(RefreshCard(card_), 0);
+    EXPECT_EQ(ResetCard(card_), 0);
+    EXPECT_EQ(RefreshCard(card_), 0);
+    EXPECT_EQ(Shown().pixelColor(200, 150), QColor(Qt::black));  // a reset card leaves the window black
+}
+
+TEST_F(VShowCard, CardNeedsASize) {
+    EXPECT_EQ(CreateCard(nullptr, 0, 300, kVShowSurfaceYV12, window_), nullptr);
+    EXPECT_EQ(CreateCard(nullptr, 400, 0, kVShowSurfaceYV12, window_), nullptr);
+}
+
+TEST_F(VShowCard, ClosingTheCardGivesTheWindowBack) {
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    FillPicture(card_, picture_);
+    EXPECT_NE(Shown().pixelColor(200, 150), QColor(Qt::white));
+    CloseCard(card_);
+    card_ = nullptr;
+    Shown();
+    EXPECT_EQ(Shown().pixelColor(200, 150), QColor(Qt::white));
+}
+
+TEST_F(VShowCard, CaptureMatchesFfmpegBgraOnce) {
+    std::string missing = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
+    ASSERT_TRUE(missing.empty()) << missing;
+    TempFolder folder("vshow");
+    const std::string yuvPath = folder.File("p.yuv"), bgraPath = folder.File("p.bgra");
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240 -frames:v 1 -pix_fmt yuv420p -f "
+               "rawvideo '" + yuvPath + "' && /usr/bin/ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s 320x240 "
+               "-i '" + yuvPath + "' -pix_fmt bgra -f rawvideo '" + bgraPath + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes yuv = ReadFileBytes(yuvPath), bgra = ReadFileBytes(bgraPath);
+    ASSERT_EQ(yuv.size(), 320u * 240 * 3 / 2);
+    ASSERT_EQ(bgra.size(), 320u * 240 * 4);
+    Yuv p(320, 240);
+    std::copy(yuv.begin(), yuv.begin() + 76800, p.y.begin());
+    std::copy(yuv.begin() + 76800, yuv.begin() + 96000, p.u.begin());
+    std::copy(yuv.begin() + 96000, yuv.end(), p.v.begin());
+
+    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    const std::string bmp = folder.File("snap.bmp");
+    EXPECT_EQ(CaptureVideo(card_, bmp.c_str()), 0);
+    ASSERT_EQ(FillPicture(card_, p), 0);
+    Bytes file = ReadFileBytes(bmp);
+    ASSERT_EQ(file.size(), 54u + 320 * 240 * 4);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[28], 32);  // bits per pixel
+    // Bottom-up rows of B, G, R, unused against ffmpeg's top-down BGRA.
+    double total = 0;
+    int far = 0;
+    for (int row = 0; row < 240; ++row)
+        for (int x = 0; x < 320; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int ours = file[54 + (size_t(239 - row) * 320 + x) * 4 + c];
+                int theirs = bgra[(size_t(row) * 320 + x) * 4 + c];
+                total += std::abs(ours - theirs);
+                far += std::abs(ours - theirs) > 24;
+            }
+    EXPECT_LT(total / (320 * 240 * 3), 2.0);
+    EXPECT_LT(far, 320 * 240 * 3 / 100) << "more than 1 % of samples differ by more than 24";
+
+    // Only the next picture is captured.
+    std::remove(bmp.c_str());
+    FillPicture(card_, p);
+    EXPECT_TRUE(ReadFileBytes(bmp).empty());
+}
+
+TEST(VShowScreens, EnumerationFollowsTheScreens) {
+    const int screens = static_cast<int>(QGuiApplication::screens().size());
+    ASSERT_GE(screens, 1);
+    EXPECT_EQ(GetScreenCount(), screens);
+    EXPECT_EQ(GetCardCount(), screens);
+    RECT rect{-1, -1, -1, -1};
+    GetScreenRect(0, &rect);
+    EXPECT_GT(rect.right - rect.left, 0);
+    RECT untouched{7, 7, 7, 7};
+    GetScreenRect(-1, &untouched);
+    EXPECT_EQ(untouched.left, 7);
+    VShowMonitorInfo records[4];
+    EXPECT_EQ(DDGetMonitorInfo(records, 4), screens);
+    EXPECT_EQ(records[0].right - records[0].left, rect.right - rect.left);
+    EXPECT_EQ(GetDisplayChannelInfo(nullptr, nullptr), -1);
+    int calls = 0;
+    auto count = [](const VShowDisplayInfo*, void* user) -> int32_t { return ++*static_cast<int*>(user); };
+    EXPECT_EQ(GetDisplayChannelInfo(count, &calls), screens);
+    EXPECT_EQ(calls, screens);
+    EXPECT_EQ(RegisterShowType(5), 5);
+    EXPECT_EQ(CreateCard(nullptr, 10, 10, 3, nullptr), nullptr);
+    EXPECT_EQ(RegisterShowType(0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Plays 16-bit PCM on the machine's sound output through the sound server
+// (PulseAudio, or PipeWire serving its protocol). The server is the user's
+// default one, or the one named by PULSE_SERVER.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CAudioPlayback {
+public:
+    CAudioPlayback();
+    ~CAudioPlayback();
+    CAudioPlayback(const CAudioPlayback&) = delete;
+    CAudioPlayback& operator=(const CAudioPlayback&) = delete;
+
+    // Connects a playback stream; false when there is no sound server.
+    bool Open(uint32_t sampleRate, uint8_t channels, const char* streamName);
+    bool IsOpen() const;
+    // Queues the samples (interleaved); waits while the server's buffer is full.
+    bool Write(const int16_t* samples, size_t count);
+    // Waits until everything written has been played.
+    bool Drain();
+    void Close();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The smooth display's ring of decoded pictures: 12 slots of one picture size.
+// Bound and drop rule: a picture put into a full ring drops every waiting
+// picture (and is then the only one); a picture of another size drops them too.
+// The producer is the decoder's picture callback, the consumer the display
+// thread; a taken picture is swapped out of its slot, so the producer never
+// writes into a picture being drawn.
+#include "common/TavUnknown.h"
+#include "common/WinMutex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct SmoothPicture {
+    // Slot header: the decoder's picture counter, size, time in ms, picture length.
+    uint32_t counter = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t timeLow = 0;
+    uint32_t timeHigh = 0;
+    int32_t length = 0;
+    std::vector<uint8_t> bytes;  // Y, then U, then V
+
+    uint64_t TimeMs() const { return (uint64_t(timeHigh) << 32) | timeLow; }
+    const uint8_t* Y() const { return bytes.data(); }
+    const uint8_t* U() const { return bytes.data() + size_t(width) * height; }
+    const uint8_t* V() const { return U() + size_t(width) * height / 4; }
+};
+
+class CPictureBuffer : public TavUnknownImpl<ITavUnknown> {
+public:
+    static constexpr int kCapacity = 12;
+
+    explicit CPictureBuffer(int32_t pictureLength);
+
+    // Copies the picture in; always 1.
+    int32_t Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
+                uint32_t timeHigh, const uint8_t* const planes[3]);
+    // Takes the oldest picture (its buffer swapped with `out`'s); `waiting` gets
+    // the count before the take. False when the ring is empty.
+    bool Take(SmoothPicture& out, int* waiting);
+
+    int32_t PictureLength();
+    int Waiting();
+    // Bytes held by the slots.
+    size_t MemoryBytes();
+
+private:
+    void Rebuild(int32_t pictureLength);
+
+    CWinMutex m_mutex;
+    std::vector<SmoothPicture> m_slots;
+    int m_write = 0;
+    int m_read = 0;
+    int m_count = 0;
+    int32_t m_pictureLength = 0;
+};

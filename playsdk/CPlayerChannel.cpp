@@ -1,0 +1,348 @@
+#include "playsdk/CPlayerChannel.h"
+
+#include "common/LogWrite.h"
+#include "common/ZFrameHeader.h"
+#include "display/WindowWatch.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kWindowWaitMs = 100;
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+}  // namespace
+
+CVideoCodec::~CVideoCodec() {
+    if (m_handle != nullptr) FFCloseChannel(m_handle);
+}
+
+bool CVideoCodec::Open(FFPictureCallbackEx callback, void* user) {
+    m_handle = FFOpenChannelEx(FF_FORM_YV12_BLOCK, callback, user);
+    return m_handle != nullptr;
+}
+
+CPlayerChannel::CPlayerChannel(IClock& clock)
+    : m_smooth([this](const SmoothPicture& picture) { DrawSmoothPicture(picture); }, clock) {}
+
+CPlayerChannel::~CPlayerChannel() { PC_Close(); }
+
+void CPlayerChannel::SetMsgCallback(TavMsgCallback callback, void* user) {
+    m_msgCallback = callback;
+    m_msgUser = user;
+}
+
+void CPlayerChannel::SetHeaderSize(int32_t width, int32_t height) {
+    if (m_headerWidth != width) m_headerWidth = width;
+    if (m_headerHeight != height) m_headerHeight = height;
+}
+
+void CPlayerChannel::RecomputeAllIntercepted() {
+    bool all = true;
+    for (const auto& entry : m_targets) all = all && entry.second->intercept;
+    m_allIntercepted = all ? 1 : 0;
+}
+
+std::unique_ptr<DrawTarget> CPlayerChannel::MakeTarget(HWND window, bool cardAtHeaderSize, bool* cardFailed) {
+    *cardFailed = false;
+    auto target = std::make_unique<DrawTarget>();
+    GetClientRect(window, &target->client);
+    target->pictureWidth = m_headerWidth;
+    target->pictureHeight = m_headerHeight;
+    if (Width(target->client) > 0 && Height(target->client) > 0 && IsWindowVisible(window)) {
+        const int32_t width = cardAtHeaderSize ? m_headerWidth.load() : Width(target->client);
+        const int32_t height = cardAtHeaderSize ? m_headerHeight.load() : Height(target->client);
+        IVideoShow* card = CreateCard(nullptr, width, height, m_surfaceMode, window);
+        if (card == nullptr) {
+            *cardFailed = true;
+            return nullptr;
+        }
+        target->show = std::make_unique<CDrawShow>(card);
+        target->cardMade = true;
+        target->drawingWorks = true;
+    }
+    return target;
+}
+
+int32_t CPlayerChannel::PC_CreatePlayer(HWND window, const uint8_t* header, int32_t length) {
+    if (window == nullptr || header == nullptr || length <= 0) {
+        LogWrite("CPlayerChannel::PC_CreatePlayer [input param] Error");
+        return kTavBadArgument;
+    }
+    PC_Close();
+    CWinMutexLock lock(m_mutex);
+    m_codec = std::make_unique<CVideoCodec>();
+    m_surfaceMode = kVShowSurfaceYV12;
+    if (!m_codec->Open(&CPlayerChannel::OnPicture, this)) {
+        m_codec.reset();
+        LogWrite("CPlayerChannel::PC_CreatePlayer [OpenCodec] Error");
+        return -1;
+    }
+    m_sizeChanging = false;
+    m_sizeChanged = 0;
+    m_header.assign(header, header + length);
+    // The picture size sits at bytes 1-2 and 3-4 of the stream header.
+    uint16_t width = 0, height = 0;
+    if (length >= 5) {
+        std::memcpy(&width, header + 1, 2);
+        std::memcpy(&height, header + 3, 2);
+    }
+    m_width = width;
+    m_height = height;
+    m_headerWidth = width;
+    m_headerHeight = height;
+    bool cardFailed = false;
+    std::unique_ptr<DrawTarget> target = MakeTarget(window, false, &cardFailed);
+    if (cardFailed) {
+        LogWrite("CPlayerChannel::PC_CreatePlayer [CreateDraw] Error");
+        return kTavNoCard;
+    }
+    m_targets[window] = std::move(target);
+    return kTavOk;
+}
+
+int32_t CPlayerChannel::PC_ClonePlayer(HWND window) {
+    if (!m_codec || window == nullptr || m_header.empty()) {
+        LogWrite("CPlayerChannel::PC_ClonePlayer [input param] Error");
+        return kTavBadArgument;
+    }
+    PC_CloseClone(window);
+    bool cardFailed = false;
+    std::unique_ptr<DrawTarget> target = MakeTarget(window, true, &cardFailed);
+    if (cardFailed) {
+        LogWrite("CPlayerChannel::PC_ClonePlayer [CreateDraw] Error");
+        return -1;
+    }
+    // The first picture checks the window again.
+    target->drawingWorks = false;
+    CWinMutexLock lock(m_mutex);
+    m_allIntercepted = 0;
+    m_targets[window] = std::move(target);
+    return kTavOk;
+}
+
+void CPlayerChannel::PC_CloseClone(HWND window) {
+    if (window == nullptr || !m_codec) {
+        LogWrite("CPlayerChannel::PC_CloseClone [input param] Error");
+        return;
+    }
+    CWinMutexLock lock(m_mutex);
+    m_targets.erase(window);
+    RecomputeAllIntercepted();
+}
+
+template <class F>
+int32_t CPlayerChannel::WithCard(HWND window, F use) {
+    if (window == nullptr || !m_codec) return kTavBadArgument;
+    if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
+    int32_t result = kTavOk;
+    auto it = m_targets.find(window);
+    if (it != m_targets.end() && it->second->Card() != nullptr) use(it->second->Card());
+    m_mutex.Unlock();
+    return result;
+}
+
+int32_t CPlayerChannel::PC_ShowRect(HWND window, const RECT* source) {
+    return WithCard(window, [source](IVideoShow* card) { SetDigitalZoom(card, source); });
+}
+
+int32_t CPlayerChannel::PC_SetScreenScale(HWND window, int32_t mode) {
+    return WithCard(window, [mode](IVideoShow* card) { SetRateMode(card, mode); });
+}
+
+int32_t CPlayerChannel::PC_RegisterDrawFun(HWND window, TavDrawCallback callback, void* user) {
+    return WithCard(window, [callback, user](IVideoShow* card) { SetCardSurfaceDC_CB(card, callback, user); });
+}
+
+int32_t CPlayerChannel::PC_Snapshot(HWND window, const char* path) {
+    return WithCard(window, [path](IVideoShow* card) { CaptureVideo(card, path); });
+}
+
+int32_t CPlayerChannel::PC_GetVideoInfo(HWND window, int32_t out[3]) {
+    if (!m_codec || m_header.empty() || out == nullptr) {
+        LogWrite("CPlayerChannel::PC_GetVideoInfo [input param] Error");
+        return kTavBadArgument;
+    }
+    if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
+    out[0] = m_headerWidth;
+    out[1] = m_headerHeight;
+    auto it = m_targets.find(window);
+    if (it != m_targets.end() && it->second->Card() != nullptr) out[2] = GetRateMode(it->second->Card());
+    m_mutex.Unlock();
+    return kTavOk;
+}
+
+int32_t CPlayerChannel::PC_Refresh(HWND window) {
+    if (window == nullptr) return kTavBadArgument;
+    if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
+    int32_t result;
+    auto it = m_targets.find(window);
+    if (it == m_targets.end()) {
+        result = -1;
+    } else if (it->second->Card() == nullptr) {
+        result = kTavBadArgument;
+    } else {
+        result = RefreshCard(it->second->Card()) != 0 ? kTavOk : -1;
+    }
+    m_mutex.Unlock();
+    return result;
+}
+
+int32_t CPlayerChannel::PC_InterceptShow(HWND window, int32_t intercept) {
+    if (window == nullptr) return kTavBadArgument;
+    if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
+    auto it = m_targets.find(window);
+    if (it != m_targets.end()) it->second->intercept = intercept != 0;
+    RecomputeAllIntercepted();
+    m_mutex.Unlock();
+    return kTavOk;
+}
+
+int32_t CPlayerChannel::PC_StartSmooth() {
+    if (m_header.empty()) {
+        LogWrite("CPlayerChannel::PC_StartSmooth [input param] Error");
+        return kTavBadArgument;
+    }
+    if (m_smooth.IsOn()) return kTavOk;
+    m_smooth.Start(m_headerWidth * m_headerHeight / 2 * 3);
+    return kTavOk;
+}
+
+int32_t CPlayerChannel::PC_StopSmooth() {
+    m_smooth.Stop();
+    return kTavOk;
+}
+
+int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
+    if (m_allIntercepted) return 0;
+    if (frame == nullptr || length <= 0) return 0;
+    // A block shorter than its header, or whose payload runs past its end, is not a frame.
+    ZFrameHeader header;
+    if (static_cast<size_t>(length) < sizeof header) return 0;
+    std::memcpy(&header, frame, sizeof header);
+    if (header.payloadLength > static_cast<uint32_t>(length) - sizeof header) return 0;
+    const uint8_t* payload = frame + sizeof header;
+    const int32_t payloadLength = static_cast<int32_t>(header.payloadLength);
+
+    if (header.frameType == kZFrameTypeAudio) {
+        const int32_t code = header.codec == kZFrameCodecPcma ? 1 : (header.codec == kZFrameCodecPcmu ? 2 : 0);
+        AudioCodecFormat format{code, 1, 8000, 16, payloadLength};
+        if (!m_audio) {
+            m_audio.reset(new CAudioCodec());
+            if (m_audio) m_audio->Open(&format);
+        }
+        return m_audio ? m_audio->Decode(&format, payload, payloadLength) : -1;
+    }
+
+    const bool key = header.frameType == kZFrameTypeVideoKey;
+    if (!m_sizeChanging && (header.width != m_width || header.height != m_height)) m_sizeChanging = true;
+    if (m_sizeChanging) {
+        if (!key) return 0;
+        m_sizeChanging = false;
+        m_width = header.width;
+        m_height = header.height;
+        m_sizeChanged = 1;
+    }
+    // After a lost frame nothing is decoded until the next key frame.
+    if (!key && header.frameNumber != m_lastNumber + 1) return 0;
+    m_lastNumber = header.frameNumber;
+    const uint64_t timeMs = uint64_t(header.seconds) * 1000 + header.microseconds / 1000;
+    int32_t result = kTavBadArgument;
+    if (m_codec) {
+        result = FFInputData(m_codec->Handle(), static_cast<int32_t>(header.frameType), payload, payloadLength,
+                             static_cast<uint32_t>(timeMs), static_cast<uint32_t>(timeMs >> 32));
+    }
+    if (result != 0) LogWrite("decode fail, reset codec.................%d", result);
+    return 0;
+}
+
+int32_t CPlayerChannel::PC_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength) {
+    m_audio.reset(new CAudioCodec());
+    if (!m_audio) return -1;
+    AudioCodecFormat format{formatCode, 1, sampleRate, 16, blockLength};
+    return m_audio->Open(&format);
+}
+
+int32_t CPlayerChannel::PC_InputAudio(const uint8_t* data, int32_t length, int32_t formatCode, int32_t sampleRate) {
+    if (!m_audio) return -1;
+    AudioCodecFormat format{formatCode, 1, sampleRate, 16, length};
+    return m_audio->Decode(&format, data, length);
+}
+
+void CPlayerChannel::PC_Close() {
+    m_msgCallback = nullptr;
+    m_msgUser = nullptr;
+    PC_StopSmooth();
+    {
+        CWinMutexLock lock(m_mutex);
+        m_targets.clear();
+    }
+    m_codec.reset();
+    m_audio.reset();
+    m_header.clear();
+    m_headerWidth = 0;
+    m_headerHeight = 0;
+    m_allIntercepted = 0;
+    m_lastNumber = 0;
+}
+
+int32_t CPlayerChannel::OnPicture(FFChannel decoder, const FFPictureInfo* info, const uint8_t* const planes[3],
+                                  const int32_t sizes[3], void* user) {
+    auto* channel = static_cast<CPlayerChannel*>(user);
+    if (channel == nullptr || info == nullptr) return -1;
+    return channel->Picture(decoder, *info, planes, sizes);
+}
+
+int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
+                                const int32_t sizes[3]) {
+    if (m_codec && m_codec->Handle() != decoder) return -1;
+    if (m_smooth.IsOn()) {
+        m_smooth.Put(sizes, static_cast<uint32_t>(info.pictureCounter), info.width, info.height, info.timeLow,
+                     info.timeHigh, planes);
+        return 0;
+    }
+    SetHeaderSize(info.width, info.height);
+    if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
+    DrawPicture(planes[0], planes[1], planes[2], info.width, info.height);
+    m_mutex.Unlock();
+    return 0;
+}
+
+void CPlayerChannel::DrawSmoothPicture(const SmoothPicture& picture) {
+    SetHeaderSize(picture.width, picture.height);
+    CWinMutexLock lock(m_mutex);
+    DrawPicture(picture.Y(), picture.U(), picture.V(), picture.width, picture.height);
+}
+
+void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                                 int32_t height) {
+    const RECT source{0, 0, width, height};
+    for (auto& [window, target] : m_targets) {
+        if (target->intercept) continue;
+        if (!(target->cardMade && target->drawingWorks)) {
+            if (!IsWindowVisible(window)) continue;
+            RECT client{};
+            GetClientRect(window, &client);
+            if (Width(client) <= 0 || Height(client) <= 0) continue;
+            target->client = client;
+            if (target->Card() == nullptr) {
+                IVideoShow* card = CreateCard(nullptr, Width(client), Height(client), m_surfaceMode, window);
+                if (card == nullptr) continue;
+                target->show = std::make_unique<CDrawShow>(card);
+                target->cardMade = true;
+            }
+            target->drawingWorks = true;
+        }
+        IVideoShow* card = target->Card();
+        if (card == nullptr || y == nullptr || u == nullptr || v == nullptr ||
+            FillCardYUV(card, y, u, v, &target->client, &source) != 0)
+            target->drawingWorks = false;
+    }
+    if (m_sizeChanged) {
+        m_sizeChanged = 0;
+        for (auto& entry : m_targets)
+            if (IVideoShow* card = entry.second->Card()) SetRateMode(card, GetRateMode(card));
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// One open stream of the play engine: its decoder, its windows (draw targets,
+// each with a display card), its sound and its smooth display.
+//
+// Lock: the channel mutex guards the draw targets and the drawing. Frame
+// input takes no lock: size and number checks, the decoder and the sound
+// belong to the one thread that feeds the channel.
+#include "common/TavUnknown.h"
+#include "common/WinMutex.h"
+#include "decode/VDecode.h"
+#include "display/VShow.h"
+#include "platform/Clock.h"
+#include "playsdk/CAudioCodec.h"
+#include "playsdk/CSmoothDisplay.h"
+#include "playsdk/TavPlaySdkEx.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Holds the decoder channel; closing the holder closes the channel.
+class CVideoCodec {
+public:
+    CVideoCodec() = default;
+    ~CVideoCodec();
+    CVideoCodec(const CVideoCodec&) = delete;
+    CVideoCodec& operator=(const CVideoCodec&) = delete;
+    bool Open(FFPictureCallbackEx callback, void* user);
+    FFChannel Handle() const { return m_handle; }
+
+private:
+    FFChannel m_handle = nullptr;
+};
+
+// Holds a window's display card; closing the holder closes the card.
+class CDrawShow {
+public:
+    explicit CDrawShow(IVideoShow* card) : m_card(card) {}
+    ~CDrawShow() {
+        if (m_card != nullptr) CloseCard(m_card);
+    }
+    CDrawShow(const CDrawShow&) = delete;
+    CDrawShow& operator=(const CDrawShow&) = delete;
+    IVideoShow* Card() const { return m_card; }
+
+private:
+    IVideoShow* m_card;
+};
+
+struct DrawTarget {
+    RECT client{};
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
+    bool intercept = false;
+    bool cardMade = false;
+    bool drawingWorks = false;
+    std::unique_ptr<CDrawShow> show;
+    IVideoShow* Card() const { return show ? show->Card() : nullptr; }
+};
+
+class CPlayerChannel : public TavUnknownImpl<ITavUnknown> {
+public:
+    explicit CPlayerChannel(IClock& clock = SystemClock());
+    ~CPlayerChannel() override;
+
+    int32_t PC_CreatePlayer(HWND window, const uint8_t* header, int32_t length);
+    int32_t PC_ClonePlayer(HWND window);
+    void PC_CloseClone(HWND window);
+    int32_t PC_ShowRect(HWND window, const RECT* source);
+    int32_t PC_SetScreenScale(HWND window, int32_t mode);
+    int32_t PC_RegisterDrawFun(HWND window, TavDrawCallback callback, void* user);
+    int32_t PC_Snapshot(HWND window, const char* path);
+    int32_t PC_GetVideoInfo(HWND window, int32_t out[3]);
+    int32_t PC_StartSmooth();
+    int32_t PC_StopSmooth();
+    int32_t PC_Refresh(HWND window);
+    int32_t PC_InterceptShow(HWND window, int32_t intercept);
+    int32_t PC_InputData(const uint8_t* frame, int32_t length);
+    int32_t PC_InputAudio(const uint8_t* data, int32_t length, int32_t formatCode, int32_t sampleRate);
+    int32_t PC_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength);
+    void PC_Close();
+    void SetMsgCallback(TavMsgCallback callback, void* user);
+
+    // Bytes of the smooth display's ring (0 while it is off).
+    size_t SmoothRingBytes() { return m_smooth.RingBytes(); }
+
+private:
+    static int32_t OnPicture(FFChannel decoder, const FFPictureInfo* info, const uint8_t* const planes[3],
+                             const int32_t sizes[3], void* user);
+    int32_t Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
+                    const int32_t sizes[3]);
+    void DrawSmoothPicture(const SmoothPicture& picture);
+    // Draws one picture into every target; the channel mutex is held.
+    void DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height);
+    void SetHeaderSize(int32_t width, int32_t height);
+    void RecomputeAllIntercepted();
+    // Makes a target for the window; null when the card could not be made.
+    std::unique_ptr<DrawTarget> MakeTarget(HWND window, bool cardAtHeaderSize, bool* cardFailed);
+    // The window's card under the 100 ms wait, or the error to return.
+    template <class F>
+    int32_t WithCard(HWND window, F use);
+
+    CWinMutex m_mutex;
+    std::unique_ptr<CVideoCodec> m_codec;
+    std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_audio{nullptr, [](CAudioCodec* a) { a->Release(); }};
+    std::map<HWND, std::unique_ptr<DrawTarget>> m_targets;
+    std::vector<uint8_t> m_header;
+    // The header's picture size, followed by the decoded pictures (read by the window exports).
+    std::atomic<int32_t> m_headerWidth{0};
+    std::atomic<int32_t> m_headerHeight{0};
+    TavMsgCallback m_msgCallback = nullptr;
+    void* m_msgUser = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    bool m_sizeChanging = false;
+    std::atomic<int32_t> m_sizeChanged{0};
+    std::atomic<int32_t> m_allIntercepted{0};
+    CSmoothDisplay m_smooth;
+    int32_t m_surfaceMode = kVShowSurfaceYV12;
+    uint32_t m_lastNumber = 0;
+};

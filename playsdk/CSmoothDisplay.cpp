@@ -1,0 +1,93 @@
+#include "playsdk/CSmoothDisplay.h"
+
+#include "platform/ThreadUtil.h"
+#include "playsdk/SmoothPacer.h"
+
+CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {
+    m_stop.Create(nullptr, 1);
+}
+
+CSmoothDisplay::~CSmoothDisplay() { Stop(); }
+
+void CSmoothDisplay::Start(int32_t pictureLength) {
+    if (m_on) return;
+    MakeRing(pictureLength);
+    StartThread();
+}
+
+void CSmoothDisplay::MakeRing(int32_t pictureLength) {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    if (m_ring == nullptr) m_ring = new CPictureBuffer(pictureLength);
+}
+
+void CSmoothDisplay::StartThread() {
+    m_on = true;
+    if (!m_thread.joinable()) {
+        m_stop.Reset();
+        m_thread = std::thread([this] { Run(); });
+    }
+}
+
+void CSmoothDisplay::Stop() {
+    if (!m_on) return;
+    m_on = false;
+    m_stop.Set();
+    if (m_thread.joinable()) m_thread.join();
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    if (m_ring != nullptr) m_ring->Release();
+    m_ring = nullptr;
+}
+
+void CSmoothDisplay::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
+                         uint32_t timeHigh, const uint8_t* const planes[3]) {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    if (m_ring != nullptr) m_ring->Put(sizes, counter, width, height, timeLow, timeHigh, planes);
+}
+
+size_t CSmoothDisplay::RingBytes() {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_ring ? m_ring->MemoryBytes() : 0;
+}
+
+bool CSmoothDisplay::WaitForStop(uint32_t ms) {
+    const uint32_t begin = m_clock.TickMs();
+    // On the machine's clock the stop event itself times the wait: it wakes at
+    // once on stop and costs no wake-up per millisecond. Other clocks (tests)
+    // move in 1 ms steps.
+    const bool machineTime = &m_clock == &SystemClock();
+    for (;;) {
+        const uint32_t passed = TickDiff(m_clock.TickMs(), begin);
+        if (passed >= ms) return m_stop.Wait(0) != 0;
+        if (machineTime) {
+            if (m_stop.Wait(ms - passed)) return true;
+        } else {
+            if (m_stop.Wait(0)) return true;
+            m_clock.SleepMs(1);
+        }
+    }
+}
+
+void CSmoothDisplay::Run() {
+    SetCurrentThreadName("SmoothDisplay");
+    // The ring lives until this thread has ended (Stop joins before releasing it).
+    CPictureBuffer* ring = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        ring = m_ring;
+    }
+    CSmoothPacer pacer;
+    uint32_t lastShown = 0;
+    SmoothPicture picture;
+    while (!m_stop.Wait(0)) {
+        int waiting = 0;
+        if (ring == nullptr || !ring->Take(picture, &waiting)) {
+            if (WaitForStop(5)) break;
+            continue;
+        }
+        const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting);
+        const uint32_t passed = TickDiff(m_clock.TickMs(), lastShown);
+        if (passed < interval && WaitForStop(interval - passed)) break;
+        lastShown = m_clock.TickMs();
+        m_draw(picture);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Smooth display of one channel: the picture ring and the display thread that
+// takes pictures out at the pace of their time stamps and hands each one to
+// the channel's drawing. The thread waits out each interval before it draws,
+// so it never holds the channel while it waits. Time comes from an IClock.
+#include "common/WinEvent.h"
+#include "platform/Clock.h"
+#include "playsdk/CPictureBuffer.h"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CSmoothDisplay {
+public:
+    // Called on the display thread for every picture due; it takes the channel itself.
+    using DrawFunction = std::function<void(const SmoothPicture& picture)>;
+
+    CSmoothDisplay(DrawFunction draw, IClock& clock);
+    ~CSmoothDisplay();
+    CSmoothDisplay(const CSmoothDisplay&) = delete;
+    CSmoothDisplay& operator=(const CSmoothDisplay&) = delete;
+
+    // Makes the ring (for pictures of pictureLength bytes) and starts the thread.
+    void Start(int32_t pictureLength);
+    // Stops the thread, waiting for it, and releases the ring.
+    void Stop();
+    bool IsOn() const { return m_on; }
+
+    // From the decoder's picture callback; the picture is dropped when there is no ring.
+    void Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
+             uint32_t timeHigh, const uint8_t* const planes[3]);
+    // Bytes held by the ring (0 without one).
+    size_t RingBytes();
+
+    // The two steps of Start, so a test can fill the ring before the thread runs.
+    void MakeRing(int32_t pictureLength);
+    void StartThread();
+    CPictureBuffer* Ring() { return m_ring; }
+
+private:
+    void Run();
+    // True when stop was signalled within `ms` of the clock.
+    bool WaitForStop(uint32_t ms);
+
+    DrawFunction m_draw;
+    IClock& m_clock;
+    std::mutex m_ringMutex;  // guards the ring pointer against Put while it is released
+    CPictureBuffer* m_ring = nullptr;
+    CWinEvent m_stop;
+    std::thread m_thread;
+    bool m_on = false;
+};

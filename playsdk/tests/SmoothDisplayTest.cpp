@@ -1,0 +1,257 @@
+// Smooth display on simulated time: the ring's bound and drop rules, the
+// pacing of its pictures and the display thread's order of waiting and drawing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "playsdk/CAudioCodec.h"
+#include "playsdk/CPictureBuffer.h"
+#include "playsdk/CSmoothDisplay.h"
+#include "playsdk/SmoothPacer.h"
+
+namespace {
+
+// A tiny picture whose bytes say which one it is.
+struct TinyPicture {
+    explicit TinyPicture(uint8_t mark, int width = 4, int height = 4)
+        : y(size_t(width) * height, mark), u(y.size() / 4, mark), v(y.size() / 4, mark) {
+        sizes[0] = int32_t(y.size());
+        sizes[1] = sizes[2] = int32_t(u.size());
+        planes[0] = y.data();
+        planes[1] = u.data();
+        planes[2] = v.data();
+    }
+    std::vector<uint8_t> y, u, v;
+    int32_t sizes[3];
+    const uint8_t* planes[3];
+};
+
+void Put(CPictureBuffer& ring, uint32_t counter, uint64_t timeMs, int width = 4, int height = 4) {
+    TinyPicture p(static_cast<uint8_t>(counter), width, height);
+    EXPECT_EQ(ring.Put(p.sizes, counter, width, height, uint32_t(timeMs), uint32_t(timeMs >> 32), p.planes), 1);
+}
+
+// The ring is a component: made on the heap, released by its holder.
+struct Ring {
+    CPictureBuffer* buffer = new CPictureBuffer(24);
+    ~Ring() { buffer->Release(); }
+    CPictureBuffer& operator*() { return *buffer; }
+};
+
+TEST(PictureRing, TakesInOrderAndCountsWaiting) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    for (uint32_t i = 1; i <= 3; ++i) Put(ring, i, i * 40);
+    SmoothPicture out;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(waiting, 3);
+    EXPECT_EQ(out.counter, 1u);
+    EXPECT_EQ(out.Y()[0], 1);
+    EXPECT_EQ(out.U() - out.Y(), 16);
+    EXPECT_EQ(out.V() - out.U(), 4);
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(waiting, 2);
+    EXPECT_EQ(out.counter, 2u);
+}
+
+TEST(PictureRing, ThirteenthPictureEmptiesTheFullRing) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    for (uint32_t i = 1; i <= 12; ++i) Put(ring, i, i * 40);
+    EXPECT_EQ(ring.Waiting(), 12);
+    Put(ring, 13, 13 * 40);
+    EXPECT_EQ(ring.Waiting(), 1);
+    SmoothPicture out;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(out.counter, 13u);
+    EXPECT_FALSE(ring.Take(out, &waiting));
+}
+
+TEST(PictureRing, NewPictureSizeEmptiesTheRingAndResizesSlots) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    Put(ring, 1, 40);
+    Put(ring, 2, 80);
+    Put(ring, 3, 120, 8, 8);
+    EXPECT_EQ(ring.Waiting(), 1);
+    EXPECT_EQ(ring.PictureLength(), 96);
+    EXPECT_EQ(ring.MemoryBytes(), 12u * (96 + 24));
+    SmoothPicture out;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(out.counter, 3u);
+    EXPECT_EQ(out.bytes.size(), 96u);
+}
+
+TEST(PictureRing, TakenPictureIsNotOverwrittenByLaterPuts) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    Put(ring, 1, 40);
+    SmoothPicture taken;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(taken, &waiting));
+    for (uint32_t i = 2; i <= 30; ++i) Put(ring, i, i * 40);
+    EXPECT_EQ(taken.counter, 1u);
+    EXPECT_EQ(taken.Y()[0], 1);
+}
+
+struct PaceCase {
+    const char* name;
+    uint32_t counter;
+    uint64_t timeMs;
+    int waiting;
+    uint32_t expected;
+};
+
+class PacingTable : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(PacingTable, IntervalAfterAPictureAt1000Ms) {
+    const PaceCase c = GetParam();
+    CSmoothPacer pacer;
+    pacer.Next(9, 960, 5);
+    pacer.Next(10, 1000, 5);  // the previous picture: counter 10 at 1000 ms, 40 ms after its own
+    EXPECT_EQ(pacer.Next(c.counter, c.timeMs, c.waiting), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PacingTable,
+    ::testing::Values(PaceCase{"FourWaiting", 11, 1040, 4, 40}, PaceCase{"SixWaiting", 11, 1040, 6, 40},
+                      PaceCase{"OneWaitingStretches", 11, 1040, 1, 42},   // 40 x 1.06 truncated
+                      PaceCase{"TwoWaiting", 11, 1040, 2, 41},            // 40 x 1.04
+                      PaceCase{"ThreeWaiting", 11, 1040, 3, 40},          // 40 x 1.02 = 40.8
+                      PaceCase{"SevenWaiting", 11, 1040, 7, 39},          // 40 x 0.98
+                      PaceCase{"FullRingShortens", 11, 1040, 12, 35},     // 40 x 0.88
+                      PaceCase{"JumpIsCappedAt500", 11, 3000, 5, 500},
+                      PaceCase{"EarlierTimeKeepsInterval", 11, 900, 5, 40},
+                      PaceCase{"CounterGapKeepsInterval", 13, 1100, 5, 40}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+TEST(Pacing, KeptIntervalIsTheLastComputedOne) {
+    CSmoothPacer pacer;
+    pacer.Next(1, 1000, 5);
+    EXPECT_EQ(pacer.Next(2, 1060, 5), 60u);
+    EXPECT_EQ(pacer.Next(9, 1100, 5), 60u);  // gap: the previous 60 stays
+    EXPECT_EQ(pacer.Next(10, 1140, 5), 40u);
+}
+
+// Simulated time that notices a wait made while the channel is held.
+class WatchedClock : public SimulatedClock {
+public:
+    using SimulatedClock::SimulatedClock;
+    void SleepMs(uint32_t ms) override {
+        if (channelHeld) sleptWhileHeld = true;
+        SimulatedClock::SleepMs(ms);
+    }
+    std::atomic<bool> channelHeld{false};
+    std::atomic<bool> sleptWhileHeld{false};
+};
+
+TEST(SmoothDisplayThread, ShowsPicturesAtTheirPaceOnSimulatedTime) {
+    WatchedClock clock(100000);
+    std::mutex mutex;
+    std::vector<std::pair<uint32_t, uint32_t>> shown;  // counter, time drawn
+    CSmoothDisplay smooth(
+        [&](const SmoothPicture& p) {
+            // The channel's drawing: the channel is held only here.
+            clock.channelHeld = true;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                shown.emplace_back(p.counter, clock.TickMs());
+            }
+            clock.channelHeld = false;
+        },
+        clock);
+    smooth.MakeRing(24);
+    for (uint32_t i = 1; i <= 6; ++i) Put(*smooth.Ring(), i, 5000 + i * 40);
+    smooth.StartThread();
+    for (;;) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (shown.size() == 6) break;
+    }
+    smooth.Stop();
+    ASSERT_EQ(shown.size(), 6u);
+    // Waiting 6, 5, 4 pictures: 40 ms; then 3, 2, 1 waiting: 40, 41, 42 ms.
+    const uint32_t gaps[5] = {40, 40, 40, 41, 42};
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, i + 1);
+        EXPECT_EQ(shown[i].second - shown[i - 1].second, gaps[i - 1]) << "before picture " << i + 1;
+    }
+    EXPECT_FALSE(clock.sleptWhileHeld) << "the display thread waited while holding the channel";
+}
+
+TEST(SmoothDisplayThread, StopEndsAnEmptyRingsThread) {
+    SimulatedClock clock;
+    CSmoothDisplay smooth([](const SmoothPicture&) {}, clock);
+    smooth.Start(24);
+    EXPECT_TRUE(smooth.IsOn());
+    EXPECT_GT(smooth.RingBytes(), 0u);
+    smooth.Stop();
+    EXPECT_FALSE(smooth.IsOn());
+    EXPECT_EQ(smooth.RingBytes(), 0u);
+    // Dropped without a ring.
+    TinyPicture p(1);
+    smooth.Put(p.sizes, 1, 4, 4, 0, 0, p.planes);
+}
+
+// A fake audio codec library that counts what it is asked.
+struct FakeAudio {
+    static inline int opens = 0, closes = 0, decodes = 0;
+    static inline std::vector<int32_t> openedLengths;
+    static inline int32_t refuseCode = 0;
+    static AudioCodecHandle Open(const AudioCodecFormat* f) {
+        if (f->formatCode == refuseCode) return nullptr;
+        ++opens;
+        const int32_t length = f->blockLength;  // a field of a packed record: copied, not referred to
+        openedLengths.push_back(length);
+        return reinterpret_cast<AudioCodecHandle>(uintptr_t(opens));
+    }
+    static int32_t Decode(AudioCodecHandle, const uint8_t*, int32_t length) {
+        ++decodes;
+        return length;
+    }
+    static void Close(AudioCodecHandle) { ++closes; }
+    static void Reset() {
+        opens = closes = decodes = 0;
+        openedLengths.clear();
+    }
+};
+const AudioCodecApi kFakeAudio{&FakeAudio::Open, &FakeAudio::Decode, &FakeAudio::Close};
+
+TEST(AudioCodecHolder, AnotherBlockLengthReopensTheInstance) {
+    FakeAudio::Reset();
+    auto* codec = new CAudioCodec(kFakeAudio);
+    AudioCodecFormat format{1, 1, 8000, 16, 320};
+    ASSERT_EQ(codec->Open(&format), 0);
+    uint8_t block[320] = {};
+    EXPECT_EQ(codec->Decode(&format, block, 320), 320);
+    EXPECT_EQ(codec->Decode(&format, block, 320), 320);
+    AudioCodecFormat shorter{1, 1, 8000, 16, 160};
+    EXPECT_EQ(codec->Decode(&shorter, block, 160), 160);
+    EXPECT_EQ(FakeAudio::openedLengths, (std::vector<int32_t>{320, 160}));
+    EXPECT_EQ(FakeAudio::closes, 1);
+    codec->Release();
+    EXPECT_EQ(FakeAudio::closes, 2);
+}
+
+TEST(AudioCodecHolder, RefusedFormatsAndMissingInput) {
+    FakeAudio::Reset();
+    FakeAudio::refuseCode = 0;
+    auto* codec = new CAudioCodec(kFakeAudio);
+    AudioCodecFormat other{0, 1, 8000, 16, 320};
+    EXPECT_EQ(codec->Open(&other), -1);
+    uint8_t block[320] = {};
+    EXPECT_EQ(codec->Decode(&other, block, 320), -100);  // no instance
+    EXPECT_EQ(codec->Open(nullptr), -100);
+    AudioCodecFormat alaw{1, 1, 8000, 16, 320};
+    ASSERT_EQ(codec->Open(&alaw), 0);
+    EXPECT_EQ(codec->Decode(&alaw, nullptr, 320), -100);
+    EXPECT_EQ(codec->Decode(&alaw, block, 0), -100);
+    EXPECT_EQ(codec->Decode(&other, block, 320), -1);  // the new format cannot be opened: dropped
+    codec->Release();
+}
+
+}  // namespace

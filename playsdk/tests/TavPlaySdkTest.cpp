@@ -1,0 +1,446 @@
+// The play engine through its exports: x264 streams as ZFrameHeader frames
+// drawn into offscreen widgets, its acceptance rules, windows, snapshots,
+// smooth display and sound.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "PulseTestServer.h"
+#include "TestMedia.h"
+#include "common/ZFrameHeader.h"
+#include "display/VShow.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playsdk/TavPlaySdkEx.h"
+
+namespace {
+
+// The 10-byte stream header prefix: reserved, width, height, reserved, vendor length 0.
+Bytes StreamHeader(uint16_t width, uint16_t height) {
+    Bytes header(10, 0);
+    std::memcpy(header.data() + 1, &width, 2);
+    std::memcpy(header.data() + 3, &height, 2);
+    return header;
+}
+
+// Counts the pictures drawn into one window (on whatever thread draws).
+struct DrawCounter {
+    std::atomic<int> count{0};
+    static int32_t OnDraw(QPainter*, const RECT*, void* user) {
+        ++static_cast<DrawCounter*>(user)->count;
+        return 1;
+    }
+};
+
+struct Media {
+    TempFolder folder{"tavplay"};
+    std::string error;
+    std::string main;  // 352 x 288, 15 pictures, a key frame every 5
+    std::vector<Bytes> mainUnits, wideUnits;
+};
+
+Media* g_media = nullptr;
+
+// Units [from, to) of the main stream as frames numbered from firstNumber.
+std::vector<Bytes> MainFrames(size_t from, size_t to, uint32_t firstNumber) {
+    std::vector<Bytes> units(g_media->mainUnits.begin() + long(from), g_media->mainUnits.begin() + long(to));
+    return WrapVideo(units, firstNumber, 352, 288);
+}
+
+class TavPlay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_media = new Media;
+        g_media->error = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
+        if (!g_media->error.empty()) return;
+        g_media->main = g_media->folder.File("main.h264");
+        g_media->error = MakeH264(g_media->main, 352, 288, 15, 5);
+        if (g_media->error.empty()) g_media->error = MakeH264(g_media->folder.File("wide.h264"), 320, 180, 6, 3);
+        g_media->mainUnits = SplitAccessUnits(ReadFileBytes(g_media->main));
+        g_media->wideUnits = SplitAccessUnits(ReadFileBytes(g_media->folder.File("wide.h264")));
+    }
+    static void TearDownTestSuite() {
+        delete g_media;
+        g_media = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(g_media->error.empty()) << g_media->error;
+        ASSERT_EQ(g_media->mainUnits.size(), 15u);
+        ASSERT_EQ(Tav_Init(), 0);
+        window_ = MakeWindow(widget_, 352, 288);
+    }
+    void TearDown() override {
+        if (channel_ != nullptr) Tav_CloseStream(channel_);
+        Tav_Uninit();
+    }
+
+    static HWND MakeWindow(QWidget& widget, int width, int height, bool show = true) {
+        widget.resize(width, height);
+        widget.setAutoFillBackground(true);
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        widget.setPalette(palette);
+        if (show) widget.show();
+        return WindowHandle(&widget);
+    }
+
+    TavChannel Open(HWND window, uint16_t width = 352, uint16_t height = 288) {
+        Bytes header = StreamHeader(width, height);
+        return Tav_OpenStream(window, header.data(), int32_t(header.size()));
+    }
+
+    static void Feed(TavChannel channel, const std::vector<Bytes>& frames) {
+        for (const Bytes& frame : frames) EXPECT_EQ(Tav_InputData(channel, frame.data(), int32_t(frame.size())), 0);
+    }
+
+    QImage Shown(QWidget& widget) {
+        DispatchPending();
+        QCoreApplication::processEvents();
+        return widget.grab().toImage();
+    }
+
+    QWidget widget_;
+    HWND window_ = nullptr;
+    TavChannel channel_ = nullptr;
+};
+
+TEST_F(TavPlay, ManagerCountsItsReferences) {
+    channel_ = Open(window_);
+    ASSERT_NE(channel_, nullptr);
+    ASSERT_EQ(Tav_Init(), 0);
+    Tav_Uninit();
+    int32_t info[3] = {};
+    EXPECT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0) << "one reference is left";
+    Tav_Uninit();
+    EXPECT_EQ(Tav_GetVideoInfo(channel_, info, window_), -1);
+    EXPECT_EQ(Tav_InputData(channel_, nullptr, 0), -1);
+    EXPECT_EQ(Open(window_), nullptr);
+    EXPECT_EQ(Tav_OpenAudio(1, 8000, 320), nullptr);
+    ASSERT_EQ(Tav_Init(), 0);  // for the channel's close and TearDown
+    ASSERT_EQ(Tav_Init(), 0);
+}
+
+TEST_F(TavPlay, OpenChecksItsArguments) {
+    Bytes header = StreamHeader(352, 288);
+    EXPECT_EQ(Tav_OpenStream(nullptr, header.data(), 10), nullptr);
+    EXPECT_EQ(Tav_OpenStream(window_, nullptr, 10), nullptr);
+    EXPECT_EQ(Tav_OpenStream(window_, header.data(), 0), nullptr);
+    int32_t info[3];
+    EXPECT_EQ(Tav_GetVideoInfo(nullptr, info, window_), -100);
+    EXPECT_EQ(Tav_SetScreenScale(nullptr, window_, 1), -100);
+}
+
+// Which frames reach the screen.
+struct AcceptCase {
+    const char* name;
+    std::function<std::vector<Bytes>()> frames;
+    int drawn;
+    int finalWidth;
+};
+
+class TavPlayAcceptance : public TavPlay, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(TavPlayAcceptance, DrawsOnlyAcceptedFrames) {
+    channel_ = Open(window_);
+    ASSERT_NE(channel_, nullptr);
+    DrawCounter counter;
+    ASSERT_EQ(Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter), 0);
+    Feed(channel_, GetParam().frames());
+    EXPECT_EQ(counter.count, GetParam().drawn);
+    int32_t info[3] = {0, 0, -7};
+    ASSERT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0);
+    EXPECT_EQ(info[0], GetParam().finalWidth);
+}
+
+std::vector<Bytes> Join(std::vector<Bytes> a, const std::vector<Bytes>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, TavPlayAcceptance,
+    ::testing::Values(
+        AcceptCase{"WholeStream", [] { return MainFrames(0, 15, 1); }, 15, 352},
+        // The first key frame is unit 5: nothing before it is shown.
+        AcceptCase{"StartsWithoutKeyFrame", [] { return MainFrames(2, 15, 3); }, 10, 352},
+        // Number 8 is lost: 9 and 10 wait for the key frame 11.
+        AcceptCase{"LostFrameNumber",
+                   [] { return Join(MainFrames(0, 7, 1), MainFrames(8, 15, 9)); }, 12, 352},
+        // 320 x 180 frames are dropped until their key frame (unit 3 of that stream).
+        AcceptCase{"SizeChangeWaitsForKeyFrame",
+                   [] {
+                       std::vector<Bytes> wide(g_media->wideUnits.begin() + 1, g_media->wideUnits.end());
+                       return Join(MainFrames(0, 7, 1), WrapVideo(wide, 8, 320, 180));
+                   },
+                   7 + 3, 320}),
+    [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+
+
+// An audio frame whose codec no library decodes: its result shows whether
+// the channel still takes input (0 when everything is intercepted).
+int32_t FeedUnknownAudio(TavChannel channel) {
+    Bytes frame = WrapFrame(Bytes(160, 0xD5), 1, kZFrameTypeAudio, 99, 8000, 0);
+    return Tav_InputData(channel, frame.data(), int32_t(frame.size()));
+}
+
+TEST_F(TavPlay, TeeWindowsDrawTheSameStream) {
+    QWidget second;
+    HWND secondWindow = MakeWindow(second, 200, 150);
+    channel_ = Open(window_);
+    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);
+    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);  // still one target
+    DrawCounter first, other;
+    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &first);
+    Tav_RegisterDrawFun(channel_, secondWindow, &DrawCounter::OnDraw, &other);
+    Feed(channel_, MainFrames(0, 5, 1));
+    EXPECT_EQ(first.count, 5);
+    EXPECT_EQ(other.count, 5);
+    EXPECT_NE(Shown(second).pixelColor(100, 75), QColor(Qt::white));
+
+    // Without windows the channel takes nothing, audio included, until a window comes back.
+    EXPECT_NE(FeedUnknownAudio(channel_), 0);
+    Tav_ClosePlayInfiTee(channel_, window_);
+    Tav_ClosePlayInfiTee(channel_, secondWindow);
+    EXPECT_EQ(FeedUnknownAudio(channel_), 0);
+    Feed(channel_, MainFrames(5, 10, 6));
+    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);
+    EXPECT_NE(FeedUnknownAudio(channel_), 0);
+}
+
+TEST_F(TavPlay, InterceptingEveryWindowStopsAllInput) {
+    channel_ = Open(window_);
+    DrawCounter counter;
+    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
+    Feed(channel_, MainFrames(0, 3, 1));
+    ASSERT_EQ(Tav_InterceptShow(channel_, window_, 1), 0);
+    EXPECT_EQ(FeedUnknownAudio(channel_), 0);
+    Feed(channel_, MainFrames(3, 5, 4));
+    EXPECT_EQ(counter.count, 3);
+    ASSERT_EQ(Tav_InterceptShow(channel_, window_, 0), 0);
+    EXPECT_NE(FeedUnknownAudio(channel_), 0);
+    Feed(channel_, MainFrames(5, 7, 6));  // from the next key frame on
+    EXPECT_EQ(counter.count, 5);
+}
+
+TEST_F(TavPlay, HiddenWindowGetsItsCardWhenShown) {
+    QWidget hidden;
+    HWND hiddenWindow = MakeWindow(hidden, 352, 288, false);
+    channel_ = Open(hiddenWindow);
+    ASSERT_NE(channel_, nullptr);
+    EXPECT_EQ(Tav_RefreshHwnd(channel_, hiddenWindow), -100) << "no card yet";
+    Feed(channel_, MainFrames(0, 3, 1));
+    hidden.show();
+    Feed(channel_, MainFrames(3, 5, 4));
+    EXPECT_EQ(Tav_RefreshHwnd(channel_, hiddenWindow), 0) << "a picture has been shown";
+    EXPECT_NE(Shown(hidden).pixelColor(176, 144), QColor(Qt::white));
+    EXPECT_EQ(Tav_RefreshHwnd(channel_, window_), -1) << "not a window of this channel";
+}
+
+TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
+    widget_.resize(400, 300);
+    channel_ = Open(window_);
+    ASSERT_EQ(Tav_SetScreenScale(channel_, window_, 1), 0);
+    Feed(channel_, MainFrames(0, 5, 1));
+    // 352 x 288 in 400 x 300: bands of 17 left and right.
+    QImage shown = Shown(widget_);
+    EXPECT_EQ(shown.pixelColor(5, 150), QColor(Qt::black));
+    EXPECT_NE(shown.pixelColor(200, 10), QColor(Qt::black));
+    Feed(channel_, WrapVideo(g_media->wideUnits, 6, 320, 180));
+    // 320 x 180 in 400 x 300: bands of 37 above and below.
+    shown = Shown(widget_);
+    EXPECT_NE(shown.pixelColor(5, 150), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(200, 10), QColor(Qt::black));
+    int32_t info[3] = {};
+    ASSERT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0);
+    EXPECT_EQ(info[0], 320);
+    EXPECT_EQ(info[1], 180);
+    EXPECT_EQ(info[2], 1);
+}
+
+TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
+    const std::string all = g_media->folder.File("all.bgra");
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -pix_fmt bgra -f rawvideo '" + all + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes bgra = ReadFileBytes(all);
+    const size_t pictureBytes = 352 * 288 * 4;
+    ASSERT_EQ(bgra.size(), 15 * pictureBytes);
+
+    channel_ = Open(window_);
+    const std::string snap = g_media->folder.File("snap.bmp");
+    Feed(channel_, MainFrames(0, 7, 1));
+    ASSERT_EQ(Tav_Snapshot(channel_, window_, snap.c_str()), 0);
+    EXPECT_TRUE(ReadFileBytes(snap).empty()) << "written only when the next picture is drawn";
+    Feed(channel_, MainFrames(7, 8, 8));
+    Bytes file = ReadFileBytes(snap);
+    ASSERT_EQ(file.size(), 54 + pictureBytes);
+    const uint8_t* theirs = bgra.data() + 7 * pictureBytes;
+    double total = 0;
+    for (int row = 0; row < 288; ++row)
+        for (int x = 0; x < 352; ++x)
+            for (int c = 0; c < 3; ++c)
+                total += std::abs(int(file[54 + (size_t(287 - row) * 352 + x) * 4 + c]) -
+                                  int(theirs[(size_t(row) * 352 + x) * 4 + c]));
+    EXPECT_LT(total / (352 * 288 * 3), 2.0);
+
+    // Exactly: ffmpeg's own decoding of that picture, captured by a card of
+    // its own, gives the same file, so the engine decoded the same pixels.
+    const std::string yuvPath = g_media->folder.File("all.yuv");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -f rawvideo '" + yuvPath + "'", &status);
+    ASSERT_EQ(status, 0);
+    Bytes yuv = ReadFileBytes(yuvPath);
+    const size_t yuvBytes = 352 * 288 * 3 / 2;
+    ASSERT_EQ(yuv.size(), 15 * yuvBytes);
+    const uint8_t* y = yuv.data() + 7 * yuvBytes;
+    IVideoShow* card = CreateCard(nullptr, 352, 288, kVShowSurfaceYV12, window_);
+    ASSERT_NE(card, nullptr);
+    const std::string reference = g_media->folder.File("reference.bmp");
+    CaptureVideo(card, reference.c_str());
+    RECT whole{0, 0, 352, 288};
+    ASSERT_EQ(FillCardYUV(card, y, y + 352 * 288, y + 352 * 288 * 5 / 4, &whole, &whole), 0);
+    CloseCard(card);
+    EXPECT_TRUE(ReadFileBytes(reference) == file) << "the engine's picture differs from ffmpeg's";
+}
+
+TEST_F(TavPlay, SnapshotWithoutFurtherPicturesWritesNothing) {
+    channel_ = Open(window_);
+    Feed(channel_, MainFrames(0, 3, 1));
+    const std::string snap = g_media->folder.File("never.bmp");
+    ASSERT_EQ(Tav_Snapshot(channel_, window_, snap.c_str()), 0);
+    Tav_CloseStream(channel_);
+    channel_ = nullptr;
+    EXPECT_TRUE(ReadFileBytes(snap).empty());
+}
+
+TEST_F(TavPlay, PaintedPictureIsTheDecodedOne) {
+    const std::string last = g_media->folder.File("last.bgra");
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main +
+                   "' -vf select='eq(n\\,4)' -pix_fmt bgra -f rawvideo '" + last + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes bgra = ReadFileBytes(last);
+    ASSERT_EQ(bgra.size(), 352u * 288 * 4);
+    channel_ = Open(window_);
+    Feed(channel_, MainFrames(0, 5, 1));
+    QImage shown = Shown(widget_).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.width(), 352);
+    double total = 0;
+    for (int row = 0; row < 288; ++row) {
+        const uint8_t* ours = shown.constScanLine(row);
+        for (int x = 0; x < 352 * 4; ++x)
+            if (x % 4 != 3) total += std::abs(int(ours[x]) - int(bgra[size_t(row) * 352 * 4 + x]));
+    }
+    EXPECT_LT(total / (352 * 288 * 3), 3.0);
+}
+
+TEST_F(TavPlay, SmoothDisplayShowsEveryPictureOnItsThread) {
+    channel_ = Open(window_);
+    DrawCounter counter;
+    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
+    ASSERT_EQ(Tav_StartSmooth(channel_), 0);
+    ASSERT_EQ(Tav_StartSmooth(channel_), 0);
+    Feed(channel_, MainFrames(0, 10, 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    WaitDispatching([&] { return counter.count == 10 || std::chrono::steady_clock::now() > deadline; });
+    EXPECT_EQ(counter.count, 10);
+    // The window operations are not held up by the pacing.
+    EXPECT_EQ(Tav_SetScreenScale(channel_, window_, 2), 0);
+    ASSERT_EQ(Tav_StopSmooth(channel_), 0);
+    EXPECT_EQ(Tav_StopSmooth(channel_), 0);
+    EXPECT_NE(Shown(widget_).pixelColor(176, 144), QColor(Qt::white));
+}
+
+TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
+    channel_ = Open(window_);
+    uint8_t block[160] = {};
+    EXPECT_EQ(Tav_InputAudio(channel_, block, 160, 1, 8000), -1) << "no audio frame yet";
+    EXPECT_EQ(Tav_StartSmooth(nullptr), -100);
+    EXPECT_EQ(Tav_OpenAudio(0, 8000, 160), nullptr) << "no library decodes format 0";
+    TavChannel audioOnly = Tav_OpenAudio(1, 8000, 160);
+    ASSERT_NE(audioOnly, nullptr);
+    EXPECT_EQ(Tav_StartSmooth(audioOnly), -100) << "no stream header";
+    Tav_CloseStream(audioOnly);
+}
+
+TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
+    PulseTestServer pulse;
+    std::string error = pulse.Start();
+    ASSERT_TRUE(error.empty()) << error;
+    int status = 0;
+    const std::string noise = g_media->folder.File("noise.ulaw"), pcm = g_media->folder.File("noise.pcm");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=3 -t 0.4 -f mulaw '" +
+                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise +
+                   "' -f s16le '" + pcm + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);
+    ASSERT_EQ(codes.size(), 3200u);
+    struct Expected {
+        std::vector<int16_t> samples;
+    } expected{std::vector<int16_t>(decoded.size() / 2)};
+    std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
+
+    channel_ = Open(window_);
+    for (size_t at = 0; at < codes.size(); at += 320) {
+        Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + 320)), uint32_t(at / 320),
+                                kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+        ASSERT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size())), 320);
+    }
+    auto contains = [](const std::vector<int16_t>& sink, const void* context) {
+        const auto& played = static_cast<const Expected*>(context)->samples;
+        return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
+    };
+    std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 10000);
+    EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without ours";
+    Tav_CloseStream(channel_);
+    channel_ = nullptr;
+}
+
+TEST_F(TavPlay, ShortOrOverlongFramesAreIgnored) {
+    channel_ = Open(window_);
+    DrawCounter counter;
+    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
+    Bytes frame = MainFrames(0, 1, 1)[0];
+    EXPECT_EQ(Tav_InputData(channel_, frame.data(), 20), 0);
+    EXPECT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size()) - 1), 0);  // payload runs past the end
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size())), 0);
+    EXPECT_EQ(counter.count, 1);
+}
+
+TEST_F(TavPlay, WindowOperationsGiveUpAfter100MsWhileAPictureIsDrawn) {
+    channel_ = Open(window_);
+    // The draw callback runs while the channel is held for the picture.
+    struct Busy {
+        TavChannel channel;
+        HWND window;
+        std::atomic<int32_t> result{1};
+        static int32_t OnDraw(QPainter*, const RECT*, void* user) {
+            auto* self = static_cast<Busy*>(user);
+            if (self->result == 1) {
+                std::thread other([self] { self->result = Tav_SetScreenScale(self->channel, self->window, 2); });
+                other.join();
+            }
+            return 1;
+        }
+    } busy{channel_, window_};
+    ASSERT_EQ(Tav_RegisterDrawFun(channel_, window_, &Busy::OnDraw, &busy), 0);
+    Feed(channel_, MainFrames(0, 1, 1));
+    EXPECT_EQ(busy.result, -101);
+    EXPECT_EQ(Tav_SetScreenScale(channel_, window_, 2), 0);
+}
+
+}  // namespace

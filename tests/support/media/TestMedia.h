@@ -1,0 +1,51 @@
+#pragma once
+// Test media made at test time with ffmpeg: H.264 elementary streams cut into
+// access units and wrapped in ZFrameHeader frames, ffmpeg's own per-frame
+// checksums of the same streams, and G.711 audio.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Fails (an empty string) with a message naming the package when the program is missing.
+std::string MissingProgram(const char* program, const char* package);
+
+// A fresh folder of its own under the system's temporary folder, removed by the destructor.
+class TempFolder {
+public:
+    explicit TempFolder(const char* what);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs a shell command; its standard output, `status` its exit status.
+std::string RunCommand(const std::string& command, int* status);
+Bytes ReadFileBytes(const std::string& path);
+
+// Encodes `frames` pictures of ffmpeg's testsrc2 at width x height, 25 per second,
+// with x264 (one access-unit delimiter before each picture, no B-frames, a key
+// frame every `keyInterval` pictures) into an H.264 elementary stream file.
+// Empty on success, otherwise ffmpeg's complaint.
+std::string MakeH264(const std::string& path, int width, int height, int frames, int keyInterval = 25);
+
+// The access units of an elementary stream made by MakeH264.
+std::vector<Bytes> SplitAccessUnits(const Bytes& stream);
+// Whether the access unit carries a sequence parameter set or an IDR slice.
+bool IsKeyUnit(const Bytes& unit);
+
+// ffmpeg's MD5 of every decoded picture (planar 4:2:0, Y then U then V, rows packed).
+std::vector<std::string> FfmpegFrameMd5(const std::string& path);
+std::string Md5Hex(const uint8_t* data, size_t size);
+
+// One frame: the 32-byte header and the payload. Time = number x 40 ms.
+Bytes WrapFrame(const Bytes& payload, uint32_t number, uint32_t type, uint32_t codec, uint16_t width,
+                uint16_t height);
+// The H.264 access units of a stream as frames numbered from `firstNumber`.
+std::vector<Bytes> WrapVideo(const std::vector<Bytes>& units, uint32_t firstNumber, uint16_t width, uint16_t height);
