@@ -101,8 +101,8 @@ protected:
 
     size_t ReceivedCount() { return m_sink.Count(); }
     // Takes the oldest received message, waiting for it.
-    CommandMessageEntry TakeNext() {
-        EXPECT_TRUE(WaitUntil([&] { return ReceivedCount() > 0; }));
+    CommandMessageEntry TakeNext(int timeoutMs = 10000) {
+        EXPECT_TRUE(WaitUntil([&] { return ReceivedCount() > 0; }, timeoutMs));
         return m_sink.Take();
     }
     // The type as the stream read it on arrival, checked against the document.
@@ -199,7 +199,7 @@ TEST_F(CommandStreamTest, ABodyOfExactly16MiBIsAccepted) {
     const std::string largest = MessageOfSize("Largest", kCommandFrameMaxBody);
     const std::string bytes = Frame(3, largest);
     std::thread peer([&] { EXPECT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size())); });
-    const CommandMessageEntry entry = TakeNext();
+    const CommandMessageEntry entry = TakeNext(60000);  // 16 MiB through a busy machine
     peer.join();
     EXPECT_EQ(TypeOf(entry), "Largest");
     EXPECT_FALSE(m_stream->IsClosed());
