@@ -11,8 +11,11 @@
 
 namespace {
 constexpr uint64_t kWakeId = 0;
-constexpr int kSocketWaitMs = 1000;
+constexpr int kSocketWaitForever = -1;  // stopping writes the wake event
 constexpr uint32_t kLongestPollWaitMs = 50;
+// A step due this soon is polled with one due now, so steps with similar
+// intervals share the timer's wake-ups instead of each waking it.
+constexpr uint32_t kPollSlackMs = 2;
 
 thread_local const CDispatchStream* t_workerOf = nullptr;
 // Set on poll workers: what a poll worker makes due it takes itself before it
@@ -351,7 +354,7 @@ void CDispatchStream::SocketWorker() {
     t_workerOf = this;
     while (!m_stopping.load()) {
         epoll_event event{};
-        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitMs);
+        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitForever);
         if (count <= 0 || event.data.u64 == kWakeId) continue;
         RunSocketStep(event.data.u64);
     }
@@ -388,7 +391,7 @@ bool CDispatchStream::TakeDuePoll(PollEntry& taken, uint32_t& waitMs) {
             const uint32_t interval = static_cast<uint32_t>(
                 std::max(1, entry.stream->GetPollInterval(entry.direction, entry.stream->GetRate(entry.direction))));
             const uint32_t elapsed = now - entry.dueTick;
-            due = elapsed >= interval;
+            due = elapsed + kPollSlackMs >= interval;
             if (!due) waitMs = std::min(waitMs, interval - elapsed);
         }
         if (due) {
