@@ -111,6 +111,7 @@ void CZCommand::Disconnect() {
         m_stream = nullptr;
     }
     if (stream) DropStream(stream, 50);
+    m_inbox.Clear();
     CWinMutexLock lock(m_subscriptionMutex);
     m_subscriptions.clear();  // their ids are not given back
 }
