@@ -13,9 +13,6 @@ namespace {
 constexpr uint64_t kWakeId = 0;
 constexpr int kSocketWaitForever = -1;  // stopping writes the wake event
 constexpr uint32_t kLongestPollWaitMs = 50;
-// A step due this soon is polled with one due now, so steps with similar
-// intervals share the timer's wake-ups instead of each waking it.
-constexpr uint32_t kPollSlackMs = 2;
 
 thread_local const CDispatchStream* t_workerOf = nullptr;
 // Set on poll workers: what a poll worker makes due it takes itself before it
@@ -391,7 +388,7 @@ bool CDispatchStream::TakeDuePoll(PollEntry& taken, uint32_t& waitMs) {
             const uint32_t interval = static_cast<uint32_t>(
                 std::max(1, entry.stream->GetPollInterval(entry.direction, entry.stream->GetRate(entry.direction))));
             const uint32_t elapsed = now - entry.dueTick;
-            due = elapsed + kPollSlackMs >= interval;
+            due = elapsed >= interval;
             if (!due) waitMs = std::min(waitMs, interval - elapsed);
         }
         if (due) {
