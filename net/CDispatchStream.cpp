@@ -175,7 +175,7 @@ int CDispatchStream::QueueEvent(IZevoStream* stream, int direction, int phase) {
     stream->AddRef();
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.push_back({stream, direction, phase, 0, false});
-    SignalQueue(true);
+    SignalDueNow();
     return 0;
 }
 
@@ -266,7 +266,7 @@ void CDispatchStream::WakeStep(IZevoStream* stream, int direction, int phase) {
     for (PollEntry& entry : m_queue) {
         if (entry.stream == stream && entry.direction == direction && entry.phase == phase) {
             entry.polledBefore = false;  // due at once
-            SignalQueue(true);
+            SignalDueNow();
             return;
         }
     }
@@ -437,7 +437,11 @@ void CDispatchStream::PollWorker() {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (EndInFlight(entry)) entry.polledBefore = false;  // woken while it was tried
         m_queue.push_back(entry);
-        SignalQueue(!entry.polledBefore);
+        if (!entry.polledBefore) {
+            SignalDueNow();
+        } else {
+            SignalTimer(entry.dueTick + static_cast<uint32_t>(interval));
+        }
     }
 }
 
@@ -452,16 +456,23 @@ void CDispatchStream::WaitIdle(std::unique_lock<std::mutex>& lock, uint32_t wait
         return;
     }
     m_timerWaiting = true;
+    m_timerWakeTick = SystemClock().TickMs() + std::max<uint32_t>(waitMs, 1);
     m_timerChanged.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(waitMs, 1)));
     m_timerWaiting = false;
 }
 
-// The queue changed: an entry due now goes to an idle worker; any other
-// change may move the earliest due time, which the timer recomputes. Under
-// the queue mutex.
-void CDispatchStream::SignalQueue(bool dueNow) {
-    if (dueNow && t_pollWorkerOf == this) return;
-    if (dueNow && m_idleWorkers > 0) {
+// An entry becomes due at `dueTick`: the timer needs to know only when that
+// is before the time it already waits for. Under the queue mutex.
+void CDispatchStream::SignalTimer(uint32_t dueTick) {
+    if (m_timerWaiting && static_cast<int32_t>(dueTick - m_timerWakeTick) < 0) m_timerChanged.notify_one();
+}
+
+// An entry is due now: an idle worker takes it, or the timer when no other
+// worker is idle. A poll worker takes what it made due itself. Under the
+// queue mutex.
+void CDispatchStream::SignalDueNow() {
+    if (t_pollWorkerOf == this) return;
+    if (m_idleWorkers > 0) {
         m_queueChanged.notify_one();
     } else if (m_timerWaiting) {
         m_timerChanged.notify_one();

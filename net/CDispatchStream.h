@@ -93,7 +93,8 @@ private:
     bool EndInFlight(const PollEntry& entry);
     bool TakeDuePoll(PollEntry& taken, uint32_t& waitMs);
     void WaitIdle(std::unique_lock<std::mutex>& lock, uint32_t waitMs);
-    void SignalQueue(bool dueNow);
+    void SignalDueNow();
+    void SignalTimer(uint32_t dueTick);
     bool OnWorkerThread() const;
 
     std::atomic<int32_t> m_refs{1};
@@ -116,6 +117,7 @@ private:
     std::condition_variable m_queueChanged;  // idle poll workers wait here
     std::condition_variable m_timerChanged;  // the one that times the queue waits here
     bool m_timerWaiting = false;
+    uint32_t m_timerWakeTick = 0;  // when the waiting timer wakes at the latest
     int m_idleWorkers = 0;
     std::vector<PollEntry> m_queue;
     size_t m_cursor = 0;
