@@ -1,14 +1,14 @@
 #include "command/CZCommand.h"
 
-#include <chrono>
-#include <mutex>
+#include <algorithm>
 #include <new>
 
-#include "net/CCommandStream.h"
+#include "command/CCommandStream.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
+#include "platform/ui/WindowMessage.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -40,7 +40,8 @@ private:
 
 }  // namespace
 
-CZCommand::CZCommand(IClock& clock) : CZThreadBase(1, "ZevoCMD"), m_clock(clock) {
+CZCommand::CZCommand(IClock& clock)
+    : CZThreadBase(1, "ZevoCMD"), m_clock(clock), m_inbox(clock, kUnclaimedLifeMs, [] { WakeDispatchingWaiters(); }) {
     m_net = ZCreateCUNet();
     if (m_net) m_dispatcher = m_net->GetDispatcher();
 }
@@ -86,6 +87,9 @@ int CZCommand::Connect(const char* host, int port, uint32_t timeoutMs) {
     }
     socketObject->Release();
     if (!m_stream) return -1;
+    // The worker counts its check and heartbeat times from now, not from
+    // whenever its thread gets to run.
+    m_connectTick = m_clock.TickMs();
     if (Start() != 0) {
         LogWrite("connect to %s:%d: the worker thread cannot start", m_host.c_str(), port);
         return -1;
@@ -107,6 +111,7 @@ void CZCommand::Disconnect() {
         m_stream = nullptr;
     }
     if (stream) DropStream(stream, 50);
+    m_inbox.Clear();
     CWinMutexLock lock(m_subscriptionMutex);
     m_subscriptions.clear();  // their ids are not given back
 }
@@ -123,7 +128,8 @@ int CZCommand::CloseStream() {
 }
 
 CCommandStream* CZCommand::OpenStream(int socket) {
-    CCommandStream* stream = new (std::nothrow) CCommandStream(socket, m_net, m_dispatcher, m_clock);
+    m_inbox.Clear();  // what the previous connection left waiting goes with it
+    CCommandStream* stream = new (std::nothrow) CCommandStream(socket, m_net, m_dispatcher, &m_inbox, m_clock);
     if (!stream) return nullptr;
     if (stream->IsClosed() || m_dispatcher->AddStream(stream) != 0) {
         LogWrite("cannot start the framing stream to %s:%d", m_host.c_str(), m_port);
@@ -134,6 +140,7 @@ CCommandStream* CZCommand::OpenStream(int socket) {
 }
 
 void CZCommand::DropStream(CCommandStream* stream, uint32_t graceMs) {
+    stream->SetSink(nullptr);
     stream->Close();
     m_dispatcher->RemoveStream(stream);
     // Lets the dispatcher's threads leave the stream's steps before it goes.
@@ -149,9 +156,12 @@ CCommandStream* CZCommand::AcquireCurrentStream() {
 
 int CZCommand::Subscribe(const char* type, CommandMessageHandler handler, void* user) {
     int id = m_subscriptionIds.AllocId();
-    CWinMutexLock lock(m_subscriptionMutex);
-    // A multimap keeps equal keys in insertion order: earlier subscribers come first.
-    m_subscriptions.emplace(type ? type : "", Subscription{id, handler, user});
+    {
+        CWinMutexLock lock(m_subscriptionMutex);
+        // A multimap keeps equal keys in insertion order: earlier subscribers come first.
+        m_subscriptions.emplace(type ? type : "", Subscription{id, handler, user});
+    }
+    m_inbox.Rescan();  // waiting messages of that type are claimed now (outside the lock: the inbox asks it)
     return id;
 }
 
@@ -228,56 +238,37 @@ int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** rep
     if (reply) *reply = nullptr;
     const std::string type = MessageType(request);
     if (type.empty()) return ZEVO_CMD_NO_TYPE;
+    // Expected before it is sent, so the reply cannot come first.
+    const int ticket = m_inbox.Expect(static_cast<uint32_t>(sequence), type);
     int sent = Send(sequence, request);
-    if (sent != 0) return sent;
-    const uint32_t start = m_clock.TickMs();
-    for (;;) {
-        {
-            StreamRef stream(AcquireCurrentStream());
-            IZXmlDocument* answer = nullptr;
-            if (stream && TakeReply(*stream.get(), static_cast<uint32_t>(sequence), type, &answer)) {
-                if (reply) {
-                    *reply = answer;
-                } else {
-                    answer->Release();
-                }
-                return 0;
-            }
-        }
-        if (TickDiff(m_clock.TickMs(), start) >= timeoutMs) break;
-        m_clock.SleepMs(10);
+    if (sent != 0) {
+        m_inbox.Forget(ticket);
+        return sent;
     }
-    {
-        CWinMutexLock lock(m_abandonedMutex);
-        m_abandoned.push_back({static_cast<uint32_t>(sequence), type, m_clock.TickMs()});
+    if (!WaitForReply(ticket, timeoutMs)) {
+        m_inbox.Abandon(ticket);
+        LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(), timeoutMs);
+        return ZEVO_CMD_TIMEOUT;
     }
-    LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(), timeoutMs);
-    return ZEVO_CMD_TIMEOUT;
+    ZXmlPtr<IZXmlDocument> answer = m_inbox.TakeReply(ticket);
+    if (reply) *reply = answer.release();
+    return 0;
 }
 
-bool CZCommand::TakeReply(CCommandStream& stream, uint32_t sequence, const std::string& type, IZXmlDocument** reply) {
-    std::unique_lock<std::recursive_timed_mutex> lock(stream.ListMutex(CCommandStream::kReceivedList),
-                                                      std::chrono::milliseconds(10));
-    if (!lock.owns_lock()) return false;
-    bool taken = false;
-    auto& received = stream.ReceivedList();
-    for (auto it = received.begin(); it != received.end();) {
-        // A reply's type is the request's type, possibly with more around it.
-        if (it->sequence != sequence || MessageType(it->document.get()).find(type) == std::string::npos) {
-            ++it;
-            continue;
-        }
-        // The late reply of an earlier request that gave up, under the same number.
-        if (IsAbandonedReply(sequence, type, m_clock.TickMs())) {
-            it = received.erase(it);
-            continue;
-        }
-        *reply = it->document.release();
-        received.erase(it);
-        taken = true;
-        break;
+bool CZCommand::WaitForReply(int ticket, uint32_t timeoutMs) {
+    const uint32_t start = m_clock.TickMs();
+    auto timedOut = [&] { return TickDiff(m_clock.TickMs(), start) >= timeoutMs; };
+    if (IsUiThread()) {
+        // A dialog waits here: its window goes on handling posted calls.
+        WaitBusyDispatching([&] { return m_inbox.HasReply(ticket) || timedOut(); });
+        return m_inbox.HasReply(ticket);
     }
-    return taken;
+    while (!m_inbox.HasReply(ticket)) {
+        if (timedOut()) return false;
+        const uint32_t left = timeoutMs - TickDiff(m_clock.TickMs(), start);
+        m_inbox.WaitForReply(ticket, std::min(left, kClockCheckMs));
+    }
+    return true;
 }
 
 bool CZCommand::HasSubscriber(const std::string& type) {
@@ -285,32 +276,15 @@ bool CZCommand::HasSubscriber(const std::string& type) {
     return m_subscriptions.find(type) != m_subscriptions.end();
 }
 
-bool CZCommand::IsAbandonedReply(uint32_t sequence, const std::string& type, uint32_t now) {
-    CWinMutexLock lock(m_abandonedMutex);
-    bool found = false;
-    for (auto it = m_abandoned.begin(); it != m_abandoned.end();) {
-        if (!found && it->sequence == sequence && type.find(it->type) != std::string::npos) {
-            found = true;
-            it = m_abandoned.erase(it);
-        } else if (TickDiff(now, it->tick) > kUnclaimedLifeMs) {
-            it = m_abandoned.erase(it);  // its reply never came
-        } else {
-            ++it;
-        }
-    }
-    return found;
-}
-
 void CZCommand::ThreadProc(int) {
     m_workerId = std::this_thread::get_id();
-    uint32_t lastCheck = m_clock.TickMs();
+    uint32_t lastCheck = m_connectTick;
     uint32_t lastHeartbeat = lastCheck;
-    while (!WaitForStop(10)) {
+    while (!WaitForStop(0)) {
+        m_inbox.WaitForArrivals(kClockCheckMs);
+        if (WaitForStop(0)) break;
         const uint32_t now = m_clock.TickMs();
-        {
-            StreamRef stream(AcquireCurrentStream());
-            if (stream) DeliverOnePushed(*stream.get(), now);
-        }
+        DeliverPushes();
         if (TickDiff(now, lastCheck) > kLivenessCheckMs) {
             CheckLiveness();
             lastCheck = m_clock.TickMs();
@@ -327,44 +301,35 @@ void CZCommand::ThreadProc(int) {
     }
 }
 
-void CZCommand::DeliverOnePushed(CCommandStream& stream, uint32_t now) {
-    Delivery delivery;
-    std::vector<ZXmlPtr<IZXmlDocument>> dropped;  // released after the list is free again
-    {
-        std::lock_guard<std::recursive_timed_mutex> lock(stream.ListMutex(CCommandStream::kReceivedList));
-        auto& received = stream.ReceivedList();
-        for (auto it = received.begin(); it != received.end();) {
-            std::string type = MessageType(it->document.get());
-            bool claimed = HasSubscriber(type);
-            if (IsAbandonedReply(it->sequence, type, now) || (!claimed && TickDiff(now, it->tick) > kUnclaimedLifeMs)) {
-                dropped.push_back(std::move(it->document));
-                it = received.erase(it);
-                continue;
-            }
-            if (claimed) {
-                delivery.sequence = it->sequence;
-                delivery.document = it->document.release();
-                delivery.type = type;
-                received.erase(it);
-                break;
-            }
-            ++it;
-        }
+void CZCommand::Stop() {
+    m_inbox.Interrupt(true);  // the worker's wait for messages ends at once
+    CZThreadBase::Stop();
+    m_inbox.Interrupt(false);
+}
+
+// Every pushed message waiting for a subscriber goes out now, oldest first.
+void CZCommand::DeliverPushes() {
+    size_t dropped = 0;
+    std::vector<CommandMessageEntry> pushes =
+        m_inbox.TakeClaimed([this](const std::string& type) { return HasSubscriber(type); }, dropped);
+    if (dropped > 0) {
+        LogWrite("messages from %s: %zu dropped, the oldest waiting (the backlog holds %zu messages and %llu bytes)",
+                 PeerText().c_str(), dropped, CCommandInbox::kMaxBacklogMessages,
+                 static_cast<unsigned long long>(CCommandInbox::kMaxBacklogBytes));
     }
-    dropped.clear();
-    if (!delivery.document) return;
-    {
-        CWinMutexLock lock(m_subscriptionMutex);
-        auto range = m_subscriptions.equal_range(delivery.type);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (!it->second.handler) continue;
-            // Copied first: the handler may unsubscribe itself.
-            Subscription subscription = it->second;
-            subscription.handler(this, static_cast<int>(delivery.sequence), delivery.document, subscription.user);
-            break;
-        }
+    for (CommandMessageEntry& push : pushes) Deliver(push);
+}
+
+void CZCommand::Deliver(CommandMessageEntry& push) {
+    CWinMutexLock lock(m_subscriptionMutex);
+    auto range = m_subscriptions.equal_range(push.type);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!it->second.handler) continue;
+        // Copied first: the handler may unsubscribe itself.
+        Subscription subscription = it->second;
+        subscription.handler(this, static_cast<int>(push.sequence), push.document.get(), subscription.user);
+        break;
     }
-    delivery.document->Release();
 }
 
 void CZCommand::CheckLiveness() {
@@ -394,6 +359,7 @@ void CZCommand::CheckLiveness() {
                 CCommandStream* previous = m_stream;
                 m_stream = fresh;
                 if (previous) {
+                    previous->SetSink(nullptr);
                     m_dispatcher->RemoveStream(previous);
                     previous->Release();
                 }

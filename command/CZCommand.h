@@ -1,8 +1,12 @@
 #pragma once
 // The command channel behind IZevoCommand: the current framing stream, the
-// subscription table, the owner's callbacks and one worker thread that
-// dispatches pushed messages, checks the link every 10 s, connects again and
-// calls the heartbeat.
+// inbox its messages go to, the subscription table, the owner's callbacks and
+// one worker thread that hands pushed messages to their subscribers as they
+// arrive, checks the link every 10 s, connects again and calls the heartbeat.
+//
+// A request waits for its reply in the inbox and is woken when it arrives. On
+// the user-interface thread it waits through the window layer, which keeps
+// running posted calls and shows the wait cursor meanwhile.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -10,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "command/CommandInbox.h"
 #include "command/IZevoCommand.h"
 #include "common/UniqueIdAllocator.h"
 #include "common/WinMutex.h"
@@ -48,6 +53,9 @@ public:
     static constexpr uint32_t kSendIdleLimitMs = 180000;
     static constexpr uint32_t kUnclaimedLifeMs = 60000;
     static constexpr uint32_t kDefaultHeartbeatMs = 30000;
+    // Longest real-time wait between two readings of the channel's clock (its
+    // times may be simulated), by a request and by the idle worker.
+    static constexpr uint32_t kClockCheckMs = 50;
 
 private:
     struct Subscription {
@@ -55,20 +63,11 @@ private:
         CommandMessageHandler handler;
         void* user;
     };
-    // A request that gave up waiting; its late reply is dropped when it comes.
-    struct AbandonedReply {
-        uint32_t sequence;
-        std::string type;
-        uint32_t tick;
-    };
-    struct Delivery {
-        uint32_t sequence = 0;
-        IZXmlDocument* document = nullptr;
-        std::string type;
-    };
-
     void ThreadProc(int index) override;
-    void DeliverOnePushed(CCommandStream& stream, uint32_t now);
+    void Stop() override;
+    void DeliverPushes();
+    void Deliver(CommandMessageEntry& push);
+    bool WaitForReply(int ticket, uint32_t timeoutMs);
     void CheckLiveness();
     // Reads the callback and its user value under the callback mutex, then calls it.
     void CallLinkCallback(const CommandLinkCallback& callback, void* const& user);
@@ -77,13 +76,12 @@ private:
     CCommandStream* AcquireCurrentStream();
     CCommandStream* OpenStream(int socket);
     void DropStream(CCommandStream* stream, uint32_t graceMs);
-    bool TakeReply(CCommandStream& stream, uint32_t sequence, const std::string& type, IZXmlDocument** reply);
     bool HasSubscriber(const std::string& type);
-    bool IsAbandonedReply(uint32_t sequence, const std::string& type, uint32_t now);
     bool OnWorkerThread() const;
     std::string PeerText();
 
     IClock& m_clock;
+    CCommandInbox m_inbox;  // outlives every stream: each stream's sink is reset before it goes
     IZevoNet* m_net = nullptr;
     IZevoDispatchStream* m_dispatcher = nullptr;
 
@@ -105,8 +103,6 @@ private:
     void* m_linkLostUser = nullptr;
     uint32_t m_heartbeatMs = kDefaultHeartbeatMs;
 
-    CWinMutex m_abandonedMutex;
-    std::vector<AbandonedReply> m_abandoned;
-
     std::atomic<std::thread::id> m_workerId{};
+    uint32_t m_connectTick = 0;  // written before the worker starts
 };

@@ -14,9 +14,23 @@
 
 namespace {
 
+void BlankSecretAttributes(IZXmlElement* element) {
+    for (IZXmlAttribute* attribute = element->FirstAttribute(); attribute != nullptr;) {
+        if (IsSecretFieldName(attribute->GetName())) attribute->SetValue("");
+        IZXmlAttribute* next = attribute->Next();
+        attribute->Release();
+        attribute = next;
+    }
+}
+
+// Documents read from outside nest at most a few hundred levels, so the
+// recursion stays shallow.
 void BlankSecrets(IZXmlElement* element) {
     for (IZXmlElement* child = element->FirstChildElement(nullptr); child; child = child->NextSiblingElement()) {
+        BlankSecretAttributes(child);
         if (IsSecretFieldName(child->GetName())) {
+            // The whole field goes blank, even when it holds a record.
+            while (IZXmlElement* inner = child->FirstChildElement(nullptr)) child->RemoveChild(inner);
             child->SetText("", 0);
         } else {
             BlankSecrets(child);
@@ -41,8 +55,10 @@ bool IsSecretFieldName(const char* name) {
     if (!name) return false;
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
-    return lower.find("password") != std::string::npos || lower.find("passwd") != std::string::npos ||
-           lower == "pwd" || lower == "sessionid";
+    for (const char* secret : {"password", "passwd", "pwd", "sessionid"}) {
+        if (lower.find(secret) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::string CmsDebugCopyFolder() {

@@ -43,7 +43,9 @@ public:
     virtual int SetLinkLostCallback(CommandLinkCallback callback, void* user) = 0;
     // Sends the request and waits for its reply: 0, -1002, -1003 or -1004. The
     // channel owns the request unless the result is -1002 or -1004; the reply
-    // stored in *reply belongs to the caller.
+    // stored in *reply belongs to the caller. Called on the user-interface
+    // thread it keeps running posted calls and shows the wait cursor while it
+    // waits, so the window does not freeze.
     virtual int Request(int sequence, IZXmlDocument* request, IZXmlDocument** reply, uint32_t timeoutMs) = 0;
     // Queues a message: 0 (the channel owns it) or -1002 (the caller still does).
     virtual int Send(int sequence, IZXmlDocument* message) = 0;

@@ -11,10 +11,13 @@
 
 namespace {
 constexpr uint64_t kWakeId = 0;
-constexpr int kSocketWaitMs = 1000;
+constexpr int kSocketWaitForever = -1;  // stopping writes the wake event
 constexpr uint32_t kLongestPollWaitMs = 50;
 
 thread_local const CDispatchStream* t_workerOf = nullptr;
+// Set on poll workers: what a poll worker makes due it takes itself before it
+// goes idle, so a chain of steps runs on without waking another thread.
+thread_local const CDispatchStream* t_pollWorkerOf = nullptr;
 
 int ProcessorCount() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
@@ -59,6 +62,7 @@ CDispatchStream::~CDispatchStream() {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queueChanged.notify_all();
+        m_timerChanged.notify_all();
     }
     {
         std::lock_guard<std::mutex> lock(m_listMutex);
@@ -171,7 +175,7 @@ int CDispatchStream::QueueEvent(IZevoStream* stream, int direction, int phase) {
     stream->AddRef();
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.push_back({stream, direction, phase, 0, false});
-    m_queueChanged.notify_one();
+    SignalDueNow();
     return 0;
 }
 
@@ -209,6 +213,17 @@ int CDispatchStream::WaitForSocket(IZevoStream* stream, ISocketTransfer* transfe
     if (stream == nullptr || transfer == nullptr || m_stopping.load() || !StartSocketPool()) return -1;
     const int descriptor = transfer->StepDescriptor(direction);
     if (descriptor < 0) return -1;
+    if (direction == ZEVO_DIR_SEND) {
+        // A socket is nearly always ready to take bytes: send at once, and
+        // wait for readiness only when the send would block.
+        const int bytes = transfer->Transfer(direction, phase);
+        if (bytes != ISocketTransfer::kWouldBlock) {
+            stream->AddRef();
+            Finish(stream, direction, phase, bytes > 0 ? bytes : 0);
+            stream->Release();
+            return 0;
+        }
+    }
     ZevoIoContext* context = AllocIoContext();
     *context = {stream, direction, phase, 0};
     stream->AddRef();
@@ -245,8 +260,49 @@ void CDispatchStream::CancelSocketSteps(IZevoStream* stream, ISocketTransfer* tr
     }
 }
 
+void CDispatchStream::WakeStep(IZevoStream* stream, int direction, int phase) {
+    if (stream == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    for (PollEntry& entry : m_queue) {
+        if (entry.stream == stream && entry.direction == direction && entry.phase == phase) {
+            entry.polledBefore = false;  // due at once
+            SignalDueNow();
+            return;
+        }
+    }
+    for (InFlightPoll& poll : m_inFlight) {
+        if (poll.stream == stream && poll.direction == direction && poll.phase == phase) poll.woken = true;
+    }
+}
+
+void CDispatchStream::FollowRings(IZevoStream* lower, IZevoStream* upper) {
+    if (lower == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_followMutex);
+    if (upper != nullptr) {
+        m_followers[lower] = upper;
+    } else {
+        m_followers.erase(lower);
+    }
+}
+
+// A step that moved bytes into the receive ring or out of the send ring
+// gives the stream above something to do.
+void CDispatchStream::WakeFollower(IZevoStream* lower, int direction) {
+    IZevoStream* upper = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_followMutex);
+        auto it = m_followers.find(lower);
+        if (it == m_followers.end()) return;
+        upper = it->second;
+    }
+    // The step of upper that reads the receive ring, or writes the send ring.
+    WakeStep(upper, direction, direction == ZEVO_DIR_RECEIVE ? 1 : 0);  // touches only the queue: safe if upper just went
+}
+
 void CDispatchStream::Finish(IZevoStream* stream, int direction, int phase, int bytes) {
     const int answer = stream->OnComplete(direction, phase, bytes);
+    const bool movedRingBytes = (direction == ZEVO_DIR_RECEIVE && phase == 0) || (direction == ZEVO_DIR_SEND && phase == 1);
+    if (bytes > 0 && movedRingBytes) WakeFollower(stream, direction);
     if (answer == 0) {
         stream->Post(direction, phase);
     } else if (answer == 1) {
@@ -279,11 +335,23 @@ void CDispatchStream::RunSocketStep(uint64_t id) {
     stream->Release();
 }
 
+// Forgets the poll in flight; whether it was woken meanwhile. Under the queue mutex.
+bool CDispatchStream::EndInFlight(const PollEntry& entry) {
+    for (auto it = m_inFlight.begin(); it != m_inFlight.end(); ++it) {
+        if (it->stream == entry.stream && it->direction == entry.direction && it->phase == entry.phase) {
+            const bool woken = it->woken;
+            m_inFlight.erase(it);
+            return woken;
+        }
+    }
+    return false;
+}
+
 void CDispatchStream::SocketWorker() {
     t_workerOf = this;
     while (!m_stopping.load()) {
         epoll_event event{};
-        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitMs);
+        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitForever);
         if (count <= 0 || event.data.u64 == kWakeId) continue;
         RunSocketStep(event.data.u64);
     }
@@ -335,6 +403,7 @@ bool CDispatchStream::TakeDuePoll(PollEntry& taken, uint32_t& waitMs) {
 
 void CDispatchStream::PollWorker() {
     t_workerOf = this;
+    t_pollWorkerOf = this;
     while (true) {
         PollEntry entry{};
         {
@@ -342,14 +411,20 @@ void CDispatchStream::PollWorker() {
             if (m_stopping.load()) return;
             uint32_t waitMs = 0;
             if (!TakeDuePoll(entry, waitMs)) {
-                m_queueChanged.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(waitMs, 1)));
+                WaitIdle(lock, waitMs);
                 continue;
             }
+            m_inFlight.push_back({entry.stream, entry.direction, entry.phase, false});
         }
         const int result = entry.stream->Poll(entry.direction, entry.phase);
         if (result != 0) {
-            // A failed poll is reported as 0 bytes, which fails the direction.
-            PostCompletion(entry.stream, entry.direction, entry.phase, result > 0 ? result : 0);
+            {
+                std::lock_guard<std::mutex> lock(m_queueMutex);
+                EndInFlight(entry);
+            }
+            // Finished here, as a socket worker finishes its transfer: a failed
+            // poll is reported as 0 bytes, which fails the direction.
+            Finish(entry.stream, entry.direction, entry.phase, result > 0 ? result : 0);
             entry.stream->Release();
             continue;
         }
@@ -360,7 +435,46 @@ void CDispatchStream::PollWorker() {
         entry.dueTick = entry.polledBefore ? now - static_cast<uint32_t>(interval * 3 / 4) : now;
         entry.polledBefore = true;
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (EndInFlight(entry)) entry.polledBefore = false;  // woken while it was tried
         m_queue.push_back(entry);
-        m_queueChanged.notify_one();  // a sleeper may now have an earlier entry to wait for
+        if (!entry.polledBefore) {
+            SignalDueNow();
+        } else {
+            SignalTimer(entry.dueTick + static_cast<uint32_t>(interval));
+        }
+    }
+}
+
+// Idle poll workers: one waits for the earliest entry to become due (the
+// timer), the others wait until they are needed, so a pool of many threads
+// does not wake as a herd at every due time. Under the queue mutex.
+void CDispatchStream::WaitIdle(std::unique_lock<std::mutex>& lock, uint32_t waitMs) {
+    if (m_timerWaiting) {
+        ++m_idleWorkers;
+        m_queueChanged.wait(lock);
+        --m_idleWorkers;
+        return;
+    }
+    m_timerWaiting = true;
+    m_timerWakeTick = SystemClock().TickMs() + std::max<uint32_t>(waitMs, 1);
+    m_timerChanged.wait_for(lock, std::chrono::milliseconds(std::max<uint32_t>(waitMs, 1)));
+    m_timerWaiting = false;
+}
+
+// An entry becomes due at `dueTick`: the timer needs to know only when that
+// is before the time it already waits for. Under the queue mutex.
+void CDispatchStream::SignalTimer(uint32_t dueTick) {
+    if (m_timerWaiting && static_cast<int32_t>(dueTick - m_timerWakeTick) < 0) m_timerChanged.notify_one();
+}
+
+// An entry is due now: an idle worker takes it, or the timer when no other
+// worker is idle. A poll worker takes what it made due itself. Under the
+// queue mutex.
+void CDispatchStream::SignalDueNow() {
+    if (t_pollWorkerOf == this) return;
+    if (m_idleWorkers > 0) {
+        m_queueChanged.notify_one();
+    } else if (m_timerWaiting) {
+        m_timerChanged.notify_one();
     }
 }

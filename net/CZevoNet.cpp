@@ -66,3 +66,7 @@ IZevoStream* CZevoNet::CreateUdpStream() {
 ZEVO_EXTERN_C IZevoNet* ZCreateCUNet() {
     return CZevoNet::Acquire();
 }
+
+ZEVO_EXTERN_C IZevoStreamWake* ZevoStreamWakeOf(IZevoDispatchStream* dispatcher) {
+    return dynamic_cast<CDispatchStream*>(dispatcher);
+}

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "xml/AtomicFileWriter.h"
+#include "xml/XmlDepth.h"
+#include "xml/XmlMemory.h"
 
 namespace {
 
@@ -65,6 +67,15 @@ bool ReadWholeFile(const char* path, std::string& bytes, std::string& error) {
 
 CZXmlDocument* CZXmlDocument::Create() { return new (std::nothrow) CZXmlDocument(); }
 
+CZXmlDocument::CZXmlDocument() { zxml::CountHeld(sizeof(CZXmlDocument)); }
+
+CZXmlDocument::~CZXmlDocument() { zxml::CountHeld(-static_cast<int64_t>(sizeof(CZXmlDocument)) - m_textBytes); }
+
+void CZXmlDocument::SetTextBytes(int64_t bytes) {
+    zxml::CountHeld(bytes - m_textBytes);
+    m_textBytes = bytes;
+}
+
 void CZXmlDocument::Release() { delete this; }
 
 IZXmlDocument* CZXmlDocument::GetDocument() { return this; }
@@ -85,6 +96,7 @@ IZXmlElement* CZXmlDocument::Clone() {
     if (copy == nullptr) return nullptr;
     copy->m_tree = m_tree;
     copy->m_hadByteOrderMark = m_hadByteOrderMark;
+    copy->SetTextBytes(m_textBytes);
     return copy;
 }
 
@@ -106,6 +118,7 @@ const char* CZXmlDocument::GetAttribute(const char*) { return nullptr; }
 
 int CZXmlDocument::LoadFile(const char* path) {
     m_tree.Clear();
+    SetTextBytes(0);
     m_hadByteOrderMark = false;
     if (path == nullptr) return Fail("no file name");
     std::string bytes, error;
@@ -131,6 +144,10 @@ int CZXmlDocument::Parse(const char* text) {
 }
 
 int CZXmlDocument::ParseText(const char* text) {
+    // Refused before TinyXML sees it: TinyXML recurses once per level.
+    if (XmlNestsDeeperThan(text, kMaxXmlDepth)) {
+        return Fail("elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
+    }
     if (StartsWithByteOrderMark(text)) m_hadByteOrderMark = true;
     TiXmlNode* lastBefore = m_tree.LastChild();
     // TinyXML steps over a UTF-8 lead byte's whole length even when the text
@@ -152,6 +169,7 @@ int CZXmlDocument::ParseText(const char* text) {
     } else if (m_tree.LastChild() == lastBefore) {
         reason = "no XML content";
     } else {
+        SetTextBytes(m_textBytes + static_cast<int64_t>(padded.size()));
         return Succeed();
     }
     // A failed parse leaves the document as it was before.

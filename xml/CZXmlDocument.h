@@ -45,17 +45,20 @@ public:
     TiXmlDocument& Tree() { return m_tree; }
 
 private:
-    CZXmlDocument() = default;
-    ~CZXmlDocument() override = default;
+    CZXmlDocument();
+    ~CZXmlDocument() override;
 
     int ParseText(const char* text);
     TiXmlDeclaration* FirstDeclaration();
     int Fail(std::string reason);
     int Succeed();
 
+    void SetTextBytes(int64_t bytes);
+
     TiXmlDocument m_tree;
     CZXmlChildWrappers m_children;  // destroyed before the tree
     bool m_hadByteOrderMark = false;
     bool m_failed = false;
     std::string m_error;
+    int64_t m_textBytes = 0;  // of the texts parsed into the tree, as counted in ZevoXmlBytesHeld
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "xml/CZXmlAttribute.h"
+#include "xml/XmlMemory.h"
 #include "xml/XmlNodes.h"
 
 namespace {
@@ -20,7 +21,11 @@ void MapCopiedElements(const TiXmlNode* original, TiXmlNode* copy, ZXmlNodeMap& 
 }  // namespace
 
 CZXmlElement::CZXmlElement(TiXmlElement* node, std::unique_ptr<TiXmlElement> owned, IZXmlDocument* document)
-    : m_ownedNode(std::move(owned)), m_node(node), m_document(document) {}
+    : m_ownedNode(std::move(owned)), m_node(node), m_document(document) {
+    zxml::CountHeld(sizeof(CZXmlElement));
+}
+
+CZXmlElement::~CZXmlElement() { zxml::CountHeld(-static_cast<int64_t>(sizeof(CZXmlElement))); }
 
 CZXmlElement* CZXmlElement::CreateFree(std::unique_ptr<TiXmlElement> node) {
     TiXmlElement* raw = node.get();

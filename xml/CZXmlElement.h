@@ -48,7 +48,7 @@ public:
 
 private:
     CZXmlElement(TiXmlElement* node, std::unique_ptr<TiXmlElement> owned, IZXmlDocument* document);
-    ~CZXmlElement() override = default;
+    ~CZXmlElement() override;
 
     std::unique_ptr<TiXmlElement> m_ownedNode;  // set only while free
     TiXmlElement* m_node;

@@ -1,11 +1,15 @@
-// Synchronous requests per second through IZevoCommand against the simulated
-// CMS, next to the raw round trip of the same frames on a plain blocking socket.
+// Synchronous requests per second and CPU time per request through
+// IZevoCommand against the simulated CMS, next to the raw round trip of the
+// same frames on a plain blocking socket; and the CPU a connected, idle
+// channel costs.
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "command/IZevoCommand.h"
@@ -23,14 +27,36 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double ChannelRate(CmsSimulator& sim, int count) {
+// CPU seconds (user and system) of the whole process so far: the channel,
+// the transport and the simulator.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figures {
+    double rate = 0;
+    double cpuMicrosPerRequest = 0;
+    double idleCpuPercent = 0;
+};
+
+Figures ChannelRate(CmsSimulator& sim, int count) {
+    Figures figures;
     IZXmlParser* parser = ZevoCreateParser();
     IZevoCommand* channel = ZevoCreateCommand();
     if (!parser || !channel || channel->Connect("127.0.0.1", sim.Port(), 2000) != 0) {
         std::fprintf(stderr, "cannot connect the channel to the simulator\n");
-        return 0;
+        return figures;
     }
+    const double idleCpu = CpuSeconds();
+    const auto idleStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    figures.idleCpuPercent = 100.0 * (CpuSeconds() - idleCpu) / Seconds(idleStart);
+
     int failures = 0;
+    const double cpuStart = CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int sequence = 1; sequence <= count; ++sequence) {
         IZXmlDocument* request = nullptr;
@@ -40,25 +66,28 @@ double ChannelRate(CmsSimulator& sim, int count) {
         if (channel->Request(sequence, request, &reply, 5000) != 0) ++failures;
         if (reply) reply->Release();
     }
-    double rate = count / Seconds(start);
+    figures.rate = count / Seconds(start);
+    figures.cpuMicrosPerRequest = (CpuSeconds() - cpuStart) * 1e6 / count;
     if (failures) std::fprintf(stderr, "%d requests failed\n", failures);
     channel->Release();
     parser->Release();
-    return rate;
+    return figures;
 }
 
-double RawRate(CmsSimulator& sim, int count) {
+Figures RawRate(CmsSimulator& sim, int count) {
+    Figures figures;
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(sim.Port());
     peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) return 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) return figures;
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     SimMessage request("Echo");
     request.Add("value", "benchmark");
     std::string body = request.Print();
+    const double cpuStart = CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int sequence = 1; sequence <= count; ++sequence) {
         cmssim::SimFrame frame;
@@ -67,9 +96,10 @@ double RawRate(CmsSimulator& sim, int count) {
             break;
         }
     }
-    double rate = count / Seconds(start);
+    figures.rate = count / Seconds(start);
+    figures.cpuMicrosPerRequest = (CpuSeconds() - cpuStart) * 1e6 / count;
     ::close(fd);
-    return rate;
+    return figures;
 }
 
 }  // namespace
@@ -86,8 +116,12 @@ int main(int argc, char** argv) {
         answer.Add("value", request.message.Field("value").value_or(""));
         return std::optional<SimMessage>(answer);
     });
-    std::printf("synchronous requests through IZevoCommand: %.1f per second (%d requests)\n", ChannelRate(sim, count), count);
-    std::printf("raw framed round trips on a blocking socket: %.1f per second (%d requests)\n", RawRate(sim, count * 10),
-                count * 10);
+    const Figures channel = ChannelRate(sim, count);
+    const Figures raw = RawRate(sim, count * 10);
+    std::printf("synchronous requests through IZevoCommand: %.1f per second, %.1f us CPU each (%d requests)\n",
+                channel.rate, channel.cpuMicrosPerRequest, count);
+    std::printf("raw framed round trips on a blocking socket: %.1f per second, %.1f us CPU each (%d requests)\n",
+                raw.rate, raw.cpuMicrosPerRequest, count * 10);
+    std::printf("connected idle channel: %.2f %% of one CPU\n", channel.idleCpuPercent);
     return 0;
 }

@@ -22,9 +22,18 @@ struct Counters {
     std::atomic<int> linkLost{0};
     std::atomic<int> reconnects{0};
     std::atomic<int> acceptReconnect{1};
+    IZXmlParser* heartParser = nullptr;  // set: each heartbeat sends "CuHeart", as the client does
 };
 
-int CountHeartbeat(IZevoCommand*, void* user) { return ++static_cast<Counters*>(user)->heartbeats; }
+int CountHeartbeat(IZevoCommand* channel, void* user) {
+    Counters* counters = static_cast<Counters*>(user);
+    if (counters->heartParser) {
+        IZXmlDocument* heart = nullptr;
+        counters->heartParser->CreateMessage(&heart, "CuHeart");
+        if (channel->Send(900 + counters->heartbeats, heart) != 0) heart->Release();
+    }
+    return ++counters->heartbeats;
+}
 int CountLinkLost(IZevoCommand*, void* user) { return ++static_cast<Counters*>(user)->linkLost; }
 int CountReconnect(IZevoCommand*, void* user) {
     Counters* counters = static_cast<Counters*>(user);
@@ -90,6 +99,17 @@ protected:
         if (parser) parser->Release();
     }
     void ConnectChannel() { ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0); }
+
+    // Moves simulated time on by `ms` until `condition` holds: a step the
+    // worker takes on simulated time may need what the transport notices on
+    // real time (a dropped connection), so one step may come too early.
+    bool AdvanceUntil(uint32_t ms, const std::function<bool()>& condition) {
+        for (int step = 0; step < 5; ++step) {
+            clock.Advance(ms);
+            if (WaitUntil(condition, 1000)) return true;
+        }
+        return false;
+    }
 
     IZXmlDocument* Message(const char* type, const std::string& value = "") {
         IZXmlDocument* document = nullptr;
@@ -239,14 +259,20 @@ TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
     EXPECT_EQ(first.Size(), 1u);
 
     // A subscription without a handler claims its messages; an unclaimed one
-    // older than a minute is dropped before anyone subscribes.
+    // older than a minute is dropped before anyone subscribes. Messages come
+    // in order, so a delivered notice shows that what was pushed before it
+    // has arrived, and that the worker has looked at it.
     sim.Push(SimMessage("Muted"));
     SimMessage orphan("Orphan");
     orphan.Add("value", "old");
     sim.Push(orphan);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    notice.SetField("value", "3");
+    sim.Push(notice);
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 2; }));
     clock.Advance(60001);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    notice.SetField("value", "4");
+    sim.Push(notice);
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 3; }));
     Inbox late;
     channel->Subscribe("Orphan", &Record, &late);
     orphan.SetField("value", "new");
@@ -259,10 +285,11 @@ TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
     ConnectChannel();
     sim.Push(notice);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(second.Size(), 1u);
+    EXPECT_EQ(second.Size(), 3u);
 }
 
 TEST_F(ChannelTest, HeartbeatFollowsTheInterval) {
+    counters.heartParser = parser;
     ConnectChannel();
     channel->SetHeartbeatInterval(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -272,6 +299,8 @@ TEST_F(ChannelTest, HeartbeatFollowsTheInterval) {
     for (int beat = 1; beat <= 3; ++beat) {
         clock.Advance(beat == 1 ? 1001 : 10001);
         ASSERT_TRUE(WaitUntil([&] { return counters.heartbeats == beat; })) << beat;
+        // The heartbeat's traffic keeps the link alive.
+        ASSERT_TRUE(sim.WaitForRequests("CuHeart", static_cast<size_t>(beat), 3000)) << beat;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(counters.heartbeats, beat);
     }
@@ -282,9 +311,7 @@ TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
     ConnectChannel();
     Echo("Echo");
     sim.DropConnections();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    clock.Advance(10001);
-    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 1; }));
+    ASSERT_TRUE(AdvanceUntil(10001, [&] { return counters.reconnects == 1; }));
     EXPECT_EQ(counters.linkLost, 1);
     EXPECT_TRUE(sim.WaitForAccepted(2, 3000));
     auto answered = RequestAsync(5, "Echo", "again", 5000);
@@ -293,9 +320,7 @@ TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
     // A rejected reconnection leaves no stream until the next check.
     counters.acceptReconnect = 0;
     sim.DropConnections();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    clock.Advance(10001);
-    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 2; }));
+    ASSERT_TRUE(AdvanceUntil(10001, [&] { return counters.reconnects == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return sim.OpenConnections() == 0; }));
     IZXmlDocument* message = Message("Echo");
     EXPECT_EQ(channel->Send(6, message), ZEVO_CMD_NOT_CONNECTED);
@@ -309,12 +334,14 @@ TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
 
 TEST_F(ChannelTest, ALinkSilentForThreeHeartbeatsIsDeclaredLost) {
     ConnectChannel();
-    channel->SetHeartbeatInterval(1);  // the transport times its traffic on the real clock
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    clock.Advance(10001);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(counters.linkLost, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    channel->SetHeartbeatInterval(10);
+    // Each step is one liveness check and one heartbeat; the heartbeat shows
+    // that the check has run.
+    for (int beat = 1; beat <= 2; ++beat) {
+        clock.Advance(10001);
+        ASSERT_TRUE(WaitUntil([&] { return counters.heartbeats == beat; })) << beat;
+        EXPECT_EQ(counters.linkLost, 0) << "silent for " << beat * 10 << " s";
+    }
     clock.Advance(10001);
     ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 1; }));
     EXPECT_EQ(counters.linkLost, 1);

@@ -8,6 +8,7 @@
 
 #include "net/CDispatchStream.h"
 #include "net/ZevoNet.h"
+#include "net/ZevoStreamWake.h"
 #include "net/tests/LoopbackPair.h"
 
 namespace {
@@ -152,4 +153,88 @@ TEST(Dispatcher, ComesBackAfterEveryHolderReleasedIt) {
         dispatcher->Release();
         net->Release();
     }
+}
+
+namespace {
+// A stream whose receive step (phase 1) finds something only once `ready` is
+// set, polled at an interval no test waits for; it closes after that step.
+class WaitingStream : public IZevoStream {
+public:
+    std::atomic<bool> ready{false};
+    std::atomic<int> polls{0};
+    std::atomic<int> closes{0};
+    std::atomic<bool>* setOnDeliver = nullptr;  // set when its receive phase 0 moves bytes
+
+    int32_t AddRef() override { return ++m_refs; }
+    int32_t Release() override {
+        const int32_t before = m_refs--;
+        if (before == 1) delete this;
+        return before;
+    }
+    int Attach(intptr_t) override { return 0; }
+    int Detach() override { return ZEVO_NO_SOCKET; }
+    void SetOwner(IZevoDispatchStream* owner) override { m_owner = owner; }
+    int GetChannelCount() override { return 2; }
+    int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
+    void Close() override { ++closes; }
+    int IsActive(int, uint32_t) override { return 1; }
+    int SetRingBuffer(int, int) override { return 0; }
+    int Read(int, void*, int) override { return -1; }
+    int Write(int, const void*, int) override { return -1; }
+    void Post(int direction, int phase) override { m_owner->QueueEvent(this, direction, phase); }
+    int Poll(int direction, int phase) override {
+        if (direction != ZEVO_DIR_RECEIVE) return 0;
+        if (phase == 0) return 5;
+        ++polls;
+        return ready ? 5 : 0;
+    }
+    int OnComplete(int, int phase, int) override {
+        if (phase == 0 && setOnDeliver != nullptr) *setOnDeliver = true;
+        return phase == 1 ? 1 : -1;
+    }
+    void AddTraffic(int, int) override {}
+    int GetRate(int) override { return 0; }
+    int GetPollInterval(int, int) override { return 600000; }
+
+private:
+    ~WaitingStream() override = default;
+    std::atomic<int32_t> m_refs{1};
+    IZevoDispatchStream* m_owner = nullptr;
+};
+}  // namespace
+
+// The intervals are the upper bound; a wake makes a waiting step due at once.
+TEST(Dispatcher, AWokenStepIsPolledWithoutWaitingForItsInterval) {
+    IZevoNet* net = ZCreateCUNet();
+    IZevoDispatchStream* dispatcher = net->GetDispatcher();
+    IZevoStreamWake* wake = ZevoStreamWakeOf(dispatcher);
+    ASSERT_NE(wake, nullptr);
+
+    // Woken directly, as a stream wakes its own send step when work is queued.
+    auto* stream = new WaitingStream;
+    ASSERT_EQ(dispatcher->AddStream(stream), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stream->polls.load() >= 1; }));
+    stream->ready = true;
+    wake->WakeStep(stream, ZEVO_DIR_RECEIVE, 1);
+    EXPECT_TRUE(WaitUntil([&] { return stream->closes.load() > 0; }));
+
+    // Woken by the stream below it: bytes delivered into its ring.
+    auto* upper = new WaitingStream;
+    auto* lower = new WaitingStream;
+    lower->ready = true;
+    lower->setOnDeliver = &upper->ready;
+    wake->FollowRings(lower, upper);
+    ASSERT_EQ(dispatcher->AddStream(upper), 0);
+    ASSERT_TRUE(WaitUntil([&] { return upper->polls.load() >= 1; }));
+    ASSERT_EQ(dispatcher->AddStream(lower), 0);
+    EXPECT_TRUE(WaitUntil([&] { return upper->closes.load() > 0; }));
+    wake->FollowRings(lower, nullptr);
+
+    for (IZevoStream* each : {static_cast<IZevoStream*>(stream), static_cast<IZevoStream*>(upper),
+                              static_cast<IZevoStream*>(lower)}) {
+        dispatcher->RemoveStream(each);
+        each->Release();
+    }
+    dispatcher->Release();
+    net->Release();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowMessage.h"
 
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -76,10 +77,19 @@ public:
         }
     }
 
-    // Waits a short while for a new call; returns at once when one is queued.
+    // Waits a short while for a new call or a wake; returns at once when one is queued.
     void WaitForArrival() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_arrived.wait_for(lock, std::chrono::milliseconds(2), [this] { return !m_calls.empty(); });
+        const uint64_t wakes = m_wakes;
+        m_arrived.wait_for(lock, std::chrono::milliseconds(2), [&] { return !m_calls.empty() || m_wakes != wakes; });
+    }
+
+    void WakeWaiters() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_wakes;
+        }
+        m_arrived.notify_all();
     }
 
 private:
@@ -101,6 +111,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::deque<std::shared_ptr<QueuedCall>> m_calls;
+    uint64_t m_wakes = 0;
     QCoreApplication* m_watchedApp = nullptr;
     QCoreApplication* m_closedFor = nullptr;
 };
@@ -172,4 +183,20 @@ void WaitDispatching(const std::function<bool()>& done) {
         }
         CUiCallQueue::Instance().WaitForArrival();
     }
+}
+
+void WaitBusyDispatching(const std::function<bool()>& done) {
+    if (done()) {
+        return;
+    }
+    if (!IsUiThread()) {
+        WaitDispatching(done);
+        return;
+    }
+    CWaitCursor cursor;
+    WaitDispatching(done);
+}
+
+void WakeDispatchingWaiters() {
+    CUiCallQueue::Instance().WakeWaiters();
 }

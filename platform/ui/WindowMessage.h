@@ -42,3 +42,13 @@ ZEVO_EXPORT void DispatchPending();
 // window is repainted or destroyed under the waiting code). Callers that need
 // a time-out put it in done().
 ZEVO_EXPORT void WaitDispatching(const std::function<bool()>& done);
+
+// WaitDispatching for a caller that blocks on the network or another thread,
+// such as a dialog's request to the CMS: on the user-interface thread the
+// wait cursor is shown over the application while it waits, and posted calls
+// keep running, so the window never freezes. done() is tested again whenever
+// WakeDispatchingWaiters is called, and every few milliseconds.
+ZEVO_EXPORT void WaitBusyDispatching(const std::function<bool()>& done);
+
+// Makes every wait in WaitDispatching test its done() again at once. Any thread.
+ZEVO_EXPORT void WakeDispatchingWaiters();

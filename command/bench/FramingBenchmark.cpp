@@ -1,16 +1,21 @@
-// Round trips per second and MB/s of framed XML documents over loopback
-// through CCommandStream and the transport, beside the same figures for a
-// plain blocking socket client against the same blocking echo peer.
+// Round trips per second, CPU time per round trip and MB/s of framed XML
+// documents over loopback through CCommandStream and the transport, beside
+// the same figures for a plain blocking socket client against the same
+// blocking echo peer; and the CPU an idle connected stream costs.
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 
-#include "net/CCommandStream.h"
+#include "command/CCommandStream.h"
 #include "net/tests/LoopbackPair.h"
 #include "xml/IZXmlParser.h"
 
@@ -22,6 +27,36 @@ constexpr size_t kBulkBody = 64 * 1024;
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
+
+// CPU seconds (user and system) of the whole process so far.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Keeps what the stream hands over; Take waits for the next one.
+class WaitingSink : public ICommandMessageSink {
+public:
+    void OnMessage(CommandMessageEntry entry) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_entries.push_back(std::move(entry));
+        }
+        m_arrived.notify_one();
+    }
+    void Take() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_arrived.wait(lock, [this] { return !m_entries.empty(); });
+        m_entries.pop_front();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<CommandMessageEntry> m_entries;
+};
 
 std::string Message(size_t size) {
     const std::string head = "<message type=\"Echo\"><d>";
@@ -50,7 +85,9 @@ void EchoPeer(int socket) {
 
 struct Figures {
     double roundTrips = 0;
+    double cpuMicrosPerTrip = 0;
     double megabytes = 0;
+    double idleCpuPercent = 0;
 };
 
 Figures PlainSocket() {
@@ -60,6 +97,7 @@ Figures PlainSocket() {
     const std::string small = Frame(1, Message(200));
     std::string reply(small.size(), '\0');
     size_t count = 0;
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     while (Clock::now() - start < kRunTime) {
         SendAll(pair.client, small.data(), small.size());
@@ -67,6 +105,7 @@ Figures PlainSocket() {
         ++count;
     }
     figures.roundTrips = static_cast<double>(count) / Seconds(Clock::now() - start);
+    figures.cpuMicrosPerTrip = (CpuSeconds() - cpuStart) * 1e6 / static_cast<double>(count);
 
     const std::string bulk = Frame(2, Message(kBulkBody));
     std::atomic<size_t> echoed{0};
@@ -99,20 +138,24 @@ Figures Framed() {
     ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
     LoopbackPair pair = MakeLoopbackPair();
     std::thread peer(EchoPeer, pair.server);
-    auto* stream = new CCommandStream(pair.client, net, dispatcher);
+    WaitingSink sink;
+    auto* stream = new CCommandStream(pair.client, net, dispatcher, &sink);
     dispatcher->AddStream(stream);
     auto document = [&](size_t size) {
         ZXmlPtr<IZXmlDocument> d(parser->CreateDocument());
         d->Parse(Message(size).c_str());
         return d;
     };
-    auto takeOne = [&] {
-        while (stream->TakeReceived([](const CommandMessageEntry&) { return true; }).document == nullptr) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    };
+    auto takeOne = [&] { sink.Take(); };
+
+    // Idle: connected, nothing to send or receive.
+    const double idleCpuStart = CpuSeconds();
+    const auto idleStart = Clock::now();
+    std::this_thread::sleep_for(kRunTime);
+    figures.idleCpuPercent = 100.0 * (CpuSeconds() - idleCpuStart) / Seconds(Clock::now() - idleStart);
 
     size_t count = 0;
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     while (Clock::now() - start < kRunTime) {
         stream->QueueSend(static_cast<uint32_t>(count), document(200));
@@ -120,6 +163,7 @@ Figures Framed() {
         ++count;
     }
     figures.roundTrips = static_cast<double>(count) / Seconds(Clock::now() - start);
+    figures.cpuMicrosPerTrip = (CpuSeconds() - cpuStart) * 1e6 / static_cast<double>(count);
 
     // Keep a window of documents in flight, as many requests and their answers would be.
     constexpr size_t kWindow = 32;
@@ -138,6 +182,7 @@ Figures Framed() {
     }
     figures.megabytes = static_cast<double>(received) * printedSize / 1e6 / Seconds(Clock::now() - bulkStart);
 
+    stream->SetSink(nullptr);
     dispatcher->RemoveStream(stream);
     stream->Release();
     shutdown(pair.server, SHUT_RDWR);
@@ -152,8 +197,12 @@ Figures Framed() {
 int main() {
     const Figures plain = PlainSocket();
     const Figures framed = Framed();
-    std::printf("%-46s %12s %12s\n", "loopback, 200-byte and 64 KiB documents", "round trips/s", "MB/s");
-    std::printf("%-46s %12.0f %12.1f\n", "CCommandStream over ZevoNet", framed.roundTrips, framed.megabytes);
-    std::printf("%-46s %12.0f %12.1f\n", "plain blocking socket (the limit)", plain.roundTrips, plain.megabytes);
+    std::printf("%-40s %14s %16s %10s\n", "loopback, 200-byte and 64 KiB documents", "round trips/s",
+                "CPU us/trip", "MB/s");
+    std::printf("%-40s %14.0f %16.1f %10.1f\n", "CCommandStream over ZevoNet", framed.roundTrips,
+                framed.cpuMicrosPerTrip, framed.megabytes);
+    std::printf("%-40s %14.0f %16.1f %10.1f\n", "plain blocking socket (the limit)", plain.roundTrips,
+                plain.cpuMicrosPerTrip, plain.megabytes);
+    std::printf("idle connected CCommandStream: %.2f %% of one CPU\n", framed.idleCpuPercent);
     return 0;
 }

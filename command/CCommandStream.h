@@ -2,41 +2,46 @@
 // The framing stream of the command channel. It sits on a TCP socket stream:
 // queued documents are printed into frames and written into the socket
 // stream's send ring; the bytes of its receive ring are cut into frames whose
-// bodies are parsed into documents and appended to the received list.
+// bodies are parsed into documents and handed to the sink, one by one, in
+// arrival order.
 //
-// All its steps are polled by the dispatcher. The channel's threads touch
-// only the two lists, under their mutexes; the stream itself takes each mutex
-// with a 10 ms try and never waits longer.
+// All its steps are polled by the dispatcher at the poll interval of its
+// traffic; the dispatcher wakes a step at once when the socket stream below
+// moved bytes, and the stream wakes its own send step when a document is
+// queued, so a request costs no poll interval.
 //
 // A peer that sends a bad magic, a body length of 0 or above 16 MiB, or a
-// body that is not an XML document is dropped: the stream closes and the log
-// names the peer and the byte offset of the frame.
+// body that is not an XML document (nested deeper than the XML library's
+// bound included) is dropped: the stream closes and the log names the peer
+// and the byte offset of the frame.
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "command/CommandMessageEntry.h"
 #include "net/CCommandFrameReader.h"
-#include "net/CommandMessageEntry.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
 #include "xml/IZXmlParser.h"
 
+class IZevoStreamWake;
+
 class CCommandStream : public IZevoStream {
 public:
-    enum ListIndex { kReceivedList = 0, kSendList = 1 };
-
     // Attaches the connected socket to a new TCP stream of `net` and has the
     // dispatcher drive it; the caller then registers this stream itself
     // (dispatcher->AddStream). Starts with one reference. When the socket
     // stream cannot be set up the stream starts closed.
     // The dispatcher is the caller's: keep a reference on it until this
     // stream is released (streams the dispatcher still holds when it ends are
-    // released by it).
-    CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, IClock& clock = SystemClock());
+    // released by it). The sink gets every received message until SetSink
+    // replaces it.
+    CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, ICommandMessageSink* sink,
+                   IClock& clock = SystemClock());
 
     int32_t AddRef() override;
     int32_t Release() override;
@@ -48,6 +53,8 @@ public:
     int GetChannelCount() override { return 2; }
     int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
     void Close() override;
+    // 1 while the connection works and the direction moved bytes less than
+    // `ms` ago on the stream's clock.
     int IsActive(int direction, uint32_t ms) override;
     int SetRingBuffer(int, int) override { return 0; }
     int Read(int, void*, int) override { return -1; }
@@ -59,17 +66,11 @@ public:
     int GetRate(int direction) override;
     int GetPollInterval(int direction, int rate) override;
 
-    // What the command channel uses. Both lists are FIFOs of entries that own
-    // their documents; touch a list only while holding its mutex.
-    std::recursive_timed_mutex& ListMutex(ListIndex index) { return m_listMutex[index]; }
-    std::deque<CommandMessageEntry>& ReceivedList() { return m_received; }
-    std::deque<CommandMessageEntry>& SendList() { return m_send; }
-
     // Queues a document for sending (the stream takes it).
     void QueueSend(uint32_t sequence, ZXmlPtr<IZXmlDocument> document);
-    // Removes and returns the first received entry that `match` accepts;
-    // an entry without a document when none does.
-    CommandMessageEntry TakeReceived(const std::function<bool(const CommandMessageEntry&)>& match);
+    size_t QueuedSendCount();
+    // Replaces the sink; once it returns the old sink is called no more.
+    void SetSink(ICommandMessageSink* sink);
 
     bool IsClosed() const { return m_closed; }
     IZevoStream* SocketStream() const { return m_socketStream; }
@@ -82,22 +83,27 @@ protected:
 private:
     int FetchFrame();
     int ReceivedFrame();
+    int Deliver();
     int Drop(const char* reason);
+    void Wake(IZevoStream* stream, int direction, int phase);
 
     IClock& m_clock;
     std::atomic<int32_t> m_refs{1};
     IZevoDispatchStream* m_dispatcher = nullptr;  // the caller's
+    IZevoStreamWake* m_wake = nullptr;            // the dispatcher's wake side, when it has one
     IZevoStream* m_socketStream = nullptr;        // with a reference of ours
     ZXmlPtr<IZXmlParser> m_parser;
     std::string m_peerName;
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_detached{false};
+    std::atomic<uint32_t> m_lastTransfer[2];
 
-    std::recursive_timed_mutex m_listMutex[2];
-    std::deque<CommandMessageEntry> m_received;
+    std::mutex m_sinkMutex;  // held while a message is handed over
+    ICommandMessageSink* m_sink;
+
+    // Send direction: the queue (under its mutex) and the frame being written.
+    std::mutex m_sendMutex;
     std::deque<CommandMessageEntry> m_send;
-
-    // Send direction: the frame being written.
     std::vector<uint8_t> m_output;
     int m_frameLength = 0;
     int m_frameWritten = 0;

@@ -4,19 +4,46 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "command/CCommandStream.h"
 #include "common/LogWrite.h"
-#include "net/CCommandStream.h"
 #include "net/tests/LoopbackPair.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
+// Keeps what a stream hands over, in order.
+class TestSink : public ICommandMessageSink {
+public:
+    void OnMessage(CommandMessageEntry entry) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_back(std::move(entry));
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries.size();
+    }
+    // The oldest entry; one without a document when there is none.
+    CommandMessageEntry Take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_entries.empty()) return {};
+        CommandMessageEntry entry = std::move(m_entries.front());
+        m_entries.pop_front();
+        return entry;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<CommandMessageEntry> m_entries;
+};
+
 std::string Frame(uint32_t sequence, const std::string& body, uint32_t length) {
     std::string frame(kCommandFrameHeaderSize, '\0');
     EncodeCommandFrameHeader(reinterpret_cast<uint8_t*>(&frame[0]), sequence, length);
@@ -24,6 +51,12 @@ std::string Frame(uint32_t sequence, const std::string& body, uint32_t length) {
 }
 std::string Frame(uint32_t sequence, const std::string& body) {
     return Frame(sequence, body, static_cast<uint32_t>(body.size()));
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
 }
 
 // A message document whose body is exactly `size` bytes.
@@ -56,25 +89,28 @@ protected:
         m_parser.reset(ZevoCreateParser());
         const int noDelay = 1;
         setsockopt(m_pair.server, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-        m_stream = new CCommandStream(m_pair.client, m_net, m_dispatcher);
+        m_stream = new CCommandStream(m_pair.client, m_net, m_dispatcher, &m_sink);
         ASSERT_FALSE(m_stream->IsClosed());
         ASSERT_EQ(m_dispatcher->AddStream(m_stream), 0);
     }
-    void TearDown() override { m_transport.Close(m_stream); }
+    void TearDown() override {
+        m_stream->SetSink(nullptr);
+        m_transport.Close(m_stream);
+        while (m_sink.Count() > 0) m_sink.Take();
+    }
 
-    size_t ReceivedCount() {
-        std::lock_guard<std::recursive_timed_mutex> lock(m_stream->ListMutex(CCommandStream::kReceivedList));
-        return m_stream->ReceivedList().size();
-    }
+    size_t ReceivedCount() { return m_sink.Count(); }
     // Takes the oldest received message, waiting for it.
-    CommandMessageEntry TakeNext() {
-        EXPECT_TRUE(WaitUntil([&] { return ReceivedCount() > 0; }));
-        return m_stream->TakeReceived([](const CommandMessageEntry&) { return true; });
+    CommandMessageEntry TakeNext(int timeoutMs = 10000) {
+        EXPECT_TRUE(WaitUntil([&] { return ReceivedCount() > 0; }, timeoutMs));
+        return m_sink.Take();
     }
+    // The type as the stream read it on arrival, checked against the document.
     std::string TypeOf(const CommandMessageEntry& entry) {
         if (entry.document == nullptr) return "(none)";
         IZXmlElement* root = entry.document->FirstChildElement("message");
         const char* type = root ? root->GetAttribute("type") : nullptr;
+        EXPECT_EQ(entry.type, type ? type : "");
         return type ? type : "(no type)";
     }
     std::string PrintOf(IZXmlDocument* document) {
@@ -97,6 +133,7 @@ protected:
         EXPECT_NE(m_stream->PeerName().find("127.0.0.1:"), std::string::npos);
     }
 
+    TestSink m_sink;
     LoopbackTransport m_transport;
     IZevoNet* m_net = nullptr;
     IZevoDispatchStream* m_dispatcher = nullptr;
@@ -162,7 +199,7 @@ TEST_F(CommandStreamTest, ABodyOfExactly16MiBIsAccepted) {
     const std::string largest = MessageOfSize("Largest", kCommandFrameMaxBody);
     const std::string bytes = Frame(3, largest);
     std::thread peer([&] { EXPECT_TRUE(SendAll(m_pair.server, bytes.data(), bytes.size())); });
-    const CommandMessageEntry entry = TakeNext();
+    const CommandMessageEntry entry = TakeNext(60000);  // 16 MiB through a busy machine
     peer.join();
     EXPECT_EQ(TypeOf(entry), "Largest");
     EXPECT_FALSE(m_stream->IsClosed());
@@ -183,6 +220,7 @@ TEST_F(CommandStreamTest, BadHeadersAndBodiesDropThePeer) {
         {"bad magic", "TAV-" + Frame(2, "<message type=\"B\"/>").substr(4)},
         {"length 0", Frame(2, "", 0)},
         {"not XML", Frame(2, "<message type=\"B\">")},
+        {"nested 40,000 levels deep", Frame(2, "<message type=\"B\">" + Repeat("<a>", 40000) + Repeat("</a>", 40000) + "</message>")},
         {"zero byte inside", Frame(2, std::string("<message type=\"B\"/>\0<x/>", 24))},
     };
     for (const auto& c : cases) {
@@ -222,8 +260,7 @@ TEST_F(CommandStreamTest, APeerThatStopsReadingLosesNothingWhenItResumes) {
     size_t queued = 0;
     ASSERT_TRUE(WaitUntil([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::lock_guard<std::recursive_timed_mutex> lock(m_stream->ListMutex(CCommandStream::kSendList));
-        const size_t now = m_stream->SendList().size();
+        const size_t now = m_stream->QueuedSendCount();
         const bool stalled = now == queued;
         queued = now;
         return stalled;
@@ -244,7 +281,8 @@ TEST_F(CommandStreamTest, APeerThatStopsReadingLosesNothingWhenItResumes) {
 TEST_F(CommandStreamTest, ADroppedPeerLeavesTheOtherStreamsOfTheDispatcherAlone) {
     LoopbackTransport other;
     other.Open();
-    auto* healthy = new CCommandStream(other.pair.client, other.net, other.dispatcher);
+    TestSink healthySink;
+    auto* healthy = new CCommandStream(other.pair.client, other.net, other.dispatcher, &healthySink);
     ASSERT_EQ(other.dispatcher, m_dispatcher);  // one dispatcher drives both
     ASSERT_EQ(other.dispatcher->AddStream(healthy), 0);
 
@@ -254,11 +292,8 @@ TEST_F(CommandStreamTest, ADroppedPeerLeavesTheOtherStreamsOfTheDispatcherAlone)
 
     const std::string good = Frame(2, "<message type=\"StillHere\"/>");
     ASSERT_TRUE(SendAll(other.pair.server, good.data(), good.size()));
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard<std::recursive_timed_mutex> lock(healthy->ListMutex(CCommandStream::kReceivedList));
-        return !healthy->ReceivedList().empty();
-    }));
-    EXPECT_EQ(TypeOf(healthy->TakeReceived([](const CommandMessageEntry&) { return true; })), "StillHere");
+    ASSERT_TRUE(WaitUntil([&] { return healthySink.Count() > 0; }));
+    EXPECT_EQ(TypeOf(healthySink.Take()), "StillHere");
     EXPECT_FALSE(healthy->IsClosed());
     other.Close(healthy);
 }

@@ -1,18 +1,17 @@
-#include "net/CCommandStream.h"
+#include "command/CCommandStream.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
+#include "net/ZevoStreamWake.h"
 
 namespace {
 constexpr size_t kInitialOutputBuffer = 1024;
-constexpr auto kListTry = std::chrono::milliseconds(10);
 
 std::string PeerNameOf(int socket) {
     sockaddr_in peer{};
@@ -34,21 +33,28 @@ bool IsTextBody(const char* body, uint32_t length) {
 }
 }  // namespace
 
-CCommandStream::CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, IClock& clock)
+CCommandStream::CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, ICommandMessageSink* sink,
+                               IClock& clock)
     : m_clock(clock),
       m_dispatcher(dispatcher),
+      m_wake(ZevoStreamWakeOf(dispatcher)),
       m_parser(ZevoCreateParser()),
       m_peerName(PeerNameOf(socket)),
+      m_sink(sink),
       m_output(kInitialOutputBuffer, 0) {
+    for (auto& tick : m_lastTransfer) tick.store(m_clock.TickMs());
     if (net != nullptr) m_socketStream = net->CreateTcpStream();
     if (m_socketStream == nullptr || m_dispatcher == nullptr || m_parser == nullptr ||
         m_socketStream->Attach(socket) != 0 || m_dispatcher->AddStream(m_socketStream) != 0) {
         LogWrite("command stream %s: the connection could not be set up", m_peerName.c_str());
         m_closed = true;
+        return;
     }
+    if (m_wake != nullptr) m_wake->FollowRings(m_socketStream, this);
 }
 
 CCommandStream::~CCommandStream() {
+    if (m_wake != nullptr && m_socketStream != nullptr) m_wake->FollowRings(m_socketStream, nullptr);
     if (m_socketStream != nullptr) {
         DebugPrintf("---------close tcp handle----%0lx---------", reinterpret_cast<unsigned long>(m_socketStream));
         m_socketStream->Close();
@@ -78,38 +84,43 @@ void CCommandStream::Close() {
 }
 
 int CCommandStream::IsActive(int direction, uint32_t ms) {
-    if (m_closed || m_socketStream == nullptr) return 0;
-    return m_socketStream->IsActive(direction, ms);
+    if (m_closed || m_socketStream == nullptr || (direction != 0 && direction != 1)) return 0;
+    if (!m_socketStream->IsActive(direction, kWaitForever)) return 0;  // the connection failed
+    return TickDiff(m_clock.TickMs(), m_lastTransfer[direction].load()) < ms ? 1 : 0;
 }
 
 void CCommandStream::Post(int direction, int phase) {
     if (m_dispatcher != nullptr) m_dispatcher->QueueEvent(this, direction, phase);
 }
 
+void CCommandStream::Wake(IZevoStream* stream, int direction, int phase) {
+    if (m_wake != nullptr) m_wake->WakeStep(stream, direction, phase);
+}
+
 void CCommandStream::QueueSend(uint32_t sequence, ZXmlPtr<IZXmlDocument> document) {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_listMutex[kSendList]);
-    m_send.push_back({m_clock.TickMs(), sequence, std::move(document)});
-}
-
-CommandMessageEntry CCommandStream::TakeReceived(const std::function<bool(const CommandMessageEntry&)>& match) {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_listMutex[kReceivedList]);
-    for (auto it = m_received.begin(); it != m_received.end(); ++it) {
-        if (match(*it)) {
-            CommandMessageEntry taken = std::move(*it);
-            m_received.erase(it);
-            return taken;
-        }
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_send.push_back({m_clock.TickMs(), sequence, std::string(), 0, std::move(document)});
     }
-    return {};
+    Wake(this, ZEVO_DIR_SEND, 1);  // the step that fetches the next document
 }
 
-// Takes the next queued document and prints it into a frame; 0 when there is
-// none or the list is busy.
+size_t CCommandStream::QueuedSendCount() {
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    return m_send.size();
+}
+
+void CCommandStream::SetSink(ICommandMessageSink* sink) {
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    m_sink = sink;
+}
+
+// Takes the next queued document and prints it into a frame; 0 when there is none.
 int CCommandStream::FetchFrame() {
     CommandMessageEntry entry;
     {
-        std::unique_lock<std::recursive_timed_mutex> lock(m_listMutex[kSendList], std::defer_lock);
-        if (!lock.try_lock_for(kListTry) || m_send.empty()) return 0;
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        if (m_send.empty()) return 0;
         entry = std::move(m_send.front());
         m_send.pop_front();
     }
@@ -150,7 +161,20 @@ int CCommandStream::ReceivedFrame() {
         const std::string reason = std::string("a body that is not XML (") + (error ? error : "parse error") + ")";
         return Drop(reason.c_str());
     }
-    m_current = {m_clock.TickMs(), m_reader.Header().sequence, std::move(document)};
+    // The type is read once, here: whoever sorts the message later reads the entry.
+    IZXmlElement* root = document->FirstChildElement("message");
+    const char* type = root != nullptr ? root->GetAttribute("type") : nullptr;
+    m_current = {m_clock.TickMs(), m_reader.Header().sequence, type != nullptr ? type : "", length, std::move(document)};
+    return 1;
+}
+
+// Hands the parsed message to the sink.
+int CCommandStream::Deliver() {
+    CommandMessageEntry entry = std::move(m_current);
+    m_current = {};
+    if (entry.document == nullptr) return 1;
+    std::lock_guard<std::mutex> lock(m_sinkMutex);
+    if (m_sink != nullptr) m_sink->OnMessage(std::move(entry));
     return 1;
 }
 
@@ -158,20 +182,24 @@ int CCommandStream::Poll(int direction, int phase) {
     if (m_closed || m_socketStream == nullptr) return -1;
     if (direction == ZEVO_DIR_SEND) {
         if (phase == 1) return FetchFrame();
-        return m_socketStream->Write(ZEVO_DIR_SEND, m_output.data() + m_frameWritten, m_frameLength - m_frameWritten);
+        const int written =
+            m_socketStream->Write(ZEVO_DIR_SEND, m_output.data() + m_frameWritten, m_frameLength - m_frameWritten);
+        if (written > 0) Wake(m_socketStream, ZEVO_DIR_SEND, 1);  // it has bytes to fetch now
+        return written;
     }
-    if (phase == 1) return m_socketStream->Read(ZEVO_DIR_RECEIVE, m_reader.Space(), m_reader.SpaceSize());
-    std::unique_lock<std::recursive_timed_mutex> lock(m_listMutex[kReceivedList], std::defer_lock);
-    if (!lock.try_lock_for(kListTry)) return 0;
-    if (m_current.document != nullptr) m_received.push_back(std::move(m_current));
-    m_current = {};
-    return 1;
+    if (phase == 0) return Deliver();
+    const int read = m_socketStream->Read(ZEVO_DIR_RECEIVE, m_reader.Space(), m_reader.SpaceSize());
+    if (read > 0) Wake(m_socketStream, ZEVO_DIR_RECEIVE, 0);  // its ring has room again
+    return read;
 }
 
 int CCommandStream::OnComplete(int direction, int phase, int bytes) {
     if (m_closed || bytes <= 0) {
         m_closed = true;
         return -1;
+    }
+    if ((direction == ZEVO_DIR_SEND && phase == 0) || (direction == ZEVO_DIR_RECEIVE && phase == 1)) {
+        m_lastTransfer[direction].store(m_clock.TickMs());
     }
     if (direction == ZEVO_DIR_SEND) {
         if (phase == 1) return 1;
