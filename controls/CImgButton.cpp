@@ -16,7 +16,7 @@
 #include <cwchar>
 
 CImgButton::CImgButton(int fontHeight, QWidget* parent)
-    : QAbstractButton(parent), m_textColour(kImageButtonTextColour) {
+    : QAbstractButton(parent), m_textColour(Palette::kImageButtonText) {
     setFont(SkinFont(fontHeight));
     SendClicksToParent(this);
 }

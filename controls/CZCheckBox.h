@@ -7,6 +7,7 @@
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
+#include "controls/Palette.h"
 
 class CZCheckBox : public COwnerDrawButton {
 public:
@@ -28,5 +29,5 @@ private:
     int m_pressed = 0;
     int m_stateAtPress = 0;
     COLORREF m_boxColour;
-    COLORREF m_markColour = RGB(0, 160, 0);
+    COLORREF m_markColour = Palette::kCheckMark;
 };

@@ -176,12 +176,12 @@ bool CZCustomMessageBox::OnInitDialog() {
 void CZCustomMessageBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_background.isNull()) {
-        painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+        painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     } else {
         painter.drawImage(0, 0, m_background);
     }
     painter.setFont(m_textFont);
-    painter.setPen(Qt::white);
+    painter.setPen(ToQColor(Palette::kMessageCaptionText));
     painter.drawText(QRect(10, 0, width() - 10, kCaptionBand), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      windowTitle());
 }

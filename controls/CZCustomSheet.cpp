@@ -218,7 +218,7 @@ void CZCustomSheet::mousePressEvent(QMouseEvent* event)
 void CZCustomSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     // The close button is a control of its own here.
     m_skin.PaintFrame(painter, width(), height(), QPoint(width(), 0), false);
     m_skin.PaintCaption(painter, 8, 5, m_title);

@@ -245,7 +245,7 @@ void CZPropertySheet::leaveEvent(QEvent* event)
 void CZPropertySheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     m_skin.PaintFrame(painter, width(), height(), QPoint(width() - m_skin.close.width() - 3, 2), m_closeHot);
     m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
     PaintPageDecor(painter, GetPageRect(), m_currentPage, CSheetSkin::MissingTitleBar::Flat);

@@ -8,6 +8,7 @@
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
+#include "controls/Palette.h"
 
 class CZRadioButton : public COwnerDrawButton {
 public:
@@ -27,5 +28,5 @@ private:
 
     int m_check = 0;
     QRect m_circleRect;
-    COLORREF m_background = RGB(212, 208, 200);
+    COLORREF m_background = Palette::kButtonFace;
 };

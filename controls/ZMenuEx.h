@@ -75,13 +75,6 @@ public:
     virtual void DrawItem(QPainter& painter, const DrawItemInfo& info) const;
 
     // Colours, as the menu draws them.
-    static constexpr COLORREF kStripColour = RGB(33, 32, 32);
-    static constexpr COLORREF kFaceColour = RGB(235, 236, 237);
-    static constexpr COLORREF kSelectColour = RGB(74, 126, 0);
-    static constexpr COLORREF kTextColour = RGB(0, 0, 0);
-    static constexpr COLORREF kSelectTextColour = RGB(255, 0, 0);
-    static constexpr COLORREF kSeparatorColour = RGB(170, 170, 170);
-    static constexpr COLORREF kCheckTextColour = RGB(0, 0, 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
