@@ -6,6 +6,9 @@
 // 4-7: the icon). DoModal returns IDOK from the first button, 255 from the
 // first button while the check box is ticked, IDCANCEL from the second button
 // and the close button. Return presses the default button; Escape does nothing.
+// Buttons without a text say the language's "p_OK" and "p_cancel", else "OK"
+// and "CANCEL". The check box is as wide as its label needs, up to 30 pixels
+// from the right edge.
 #include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZDialog.h"

@@ -4,6 +4,7 @@
 #include "controls/CListCtrlSheet.h"
 #include "controls/CZPropertyPage.h"
 #include "controls/ControlMessages.h"
+#include "controls/PublicTexts.h"
 #include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
@@ -45,12 +46,8 @@ CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstri
     // Before a language file is loaded the texts are empty; the buttons then
     // say what the Chinese language file says.
     const wchar_t* fallback[3] = {L"确定", L"取消", L"应用"};
-    for (int i = 0; i < 3; ++i) {
-        if (m_language)
-            m_buttonTexts[i] = m_language->GetText(L"public", keys[i]);
-        if (m_buttonTexts[i].empty())
-            m_buttonTexts[i] = fallback[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        m_buttonTexts[i] = PublicText(keys[i], fallback[i]);
 }
 
 void CZPropertySheet::LanguageRelease::operator()(IZLanguage* language) const
