@@ -5,9 +5,9 @@
 // followed by WM_COMMAND BN_CLICKED when the release made a click.
 // The space bar does nothing.
 #include "common/WinTypes.h"
-#include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
 #include "controls/Palette.h"
+#include "platform/ui/WindowConstants.h"
 
 class CZCheckBox : public COwnerDrawButton {
 public:

@@ -13,6 +13,7 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZDialog.h"
 #include "controls/CZTransStatic.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QFont>
 #include <QImage>
@@ -24,13 +25,6 @@ constexpr int IDC_MSGBOX_CHECK = 36851;
 constexpr int IDC_MSGBOX_ICON = 36852;
 constexpr int IDC_MSGBOX_TEXT = 36853;
 constexpr int IDCHECKED = 255;  // first button with the check box ticked
-
-constexpr int MB_OK = 0x00;
-constexpr int MB_OKCANCEL = 0x01;
-constexpr int MB_ICONHAND = 0x10;
-constexpr int MB_ICONQUESTION = 0x20;
-constexpr int MB_ICONEXCLAMATION = 0x30;
-constexpr int MB_ICONASTERISK = 0x40;
 
 class CZCustomMessageBox : public CZDialog {
 public:

@@ -6,9 +6,9 @@
 // (WM_COMMAND BN_CLICKED) only, before the state changes; the space bar does
 // nothing.
 #include "common/WinTypes.h"
-#include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
 #include "controls/Palette.h"
+#include "platform/ui/WindowConstants.h"
 
 class CZRadioButton : public COwnerDrawButton {
 public:
