@@ -5,6 +5,7 @@
 #   zevo_program(NAME SOURCES ... [LINKS ...])          program in bin/
 #   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [LABELS ...])
 #   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; runs its seeds as a test
+#                                                       (with ZEVO_FUZZ: built by target zevo_fuzzers)
 #   zevo_benchmark(NAME SOURCES ... [LINKS ...])        program in build/bench/, not a test
 #
 # Symbols are hidden by default: every library carries its own copy of the
@@ -27,6 +28,29 @@ if(ZEVO_SANITIZE)
   add_custom_target(zevo_sanitized)
 endif()
 
+# The fuzz build: clang, every library instrumented for coverage and the
+# sanitizers, so libFuzzer sees into the project's own code. Only the fuzz
+# targets and what they link are meant to be built here (target zevo_fuzzers).
+if(ZEVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZEVO_FUZZ needs clang: configure a separate build folder with "
+                        "CC=clang CXX=clang++ (scripts/fuzz.sh does)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(zevo_fuzzers)
+endif()
+
+# A library must resolve every symbol itself, except under the sanitizers:
+# clang leaves their run-time to the program, so a library's references to it
+# stay open until the program loads it.
+function(_zevo_require_defined target)
+  if(NOT ZEVO_SANITIZE AND NOT ZEVO_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 function(_zevo_place target subdir)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${ZEVO_BIN_DIR}/${subdir}
@@ -39,7 +63,7 @@ function(zevo_shared_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  _zevo_require_defined(${name})
   _zevo_place(${name} "")
 endfunction()
 
@@ -47,7 +71,7 @@ function(zevo_module name)
   cmake_parse_arguments(A "" "DIR" "SOURCES;LINKS" ${ARGN})
   add_library(${name} MODULE ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  _zevo_require_defined(${name})
   set_target_properties(${name} PROPERTIES PREFIX "")
   _zevo_place(${name} "${A_DIR}")
   if(A_DIR)
@@ -64,7 +88,7 @@ endfunction()
 
 function(zevo_test name)
   cmake_parse_arguments(A "SANITIZE" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
-  if(ZEVO_SANITIZE AND NOT A_SANITIZE)
+  if((ZEVO_SANITIZE AND NOT A_SANITIZE) OR ZEVO_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
@@ -95,8 +119,9 @@ function(zevo_test name)
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With ZEVO_FUZZ (clang) it links
-# libFuzzer; otherwise it links a small driver that feeds every file of its seed
-# folder (fuzzers/seeds/NAME/) and every prefix of each, and runs as a test.
+# libFuzzer and scripts/fuzz.sh runs it; otherwise it links a small driver that
+# feeds every file of its seed folder (fuzzers/seeds/NAME/) and every prefix of
+# each, and runs as a test.
 function(zevo_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -105,8 +130,9 @@ function(zevo_fuzzer name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers
     BUILD_RPATH "${ZEVO_BIN_DIR}")
   if(ZEVO_FUZZ)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(zevo_fuzzers ${name})
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzzers/seed_driver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzzers/seeds/${name})
@@ -119,7 +145,7 @@ endfunction()
 
 function(zevo_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
-  if(ZEVO_SANITIZE)
+  if(ZEVO_SANITIZE OR ZEVO_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})

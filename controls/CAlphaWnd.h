@@ -6,6 +6,7 @@
 // draws, so it still shows and works. It takes no input: presses fall through
 // to the editor under it.
 #include "common/WinTypes.h"
+#include "controls/Palette.h"
 
 #include <QImage>
 #include <QWidget>
@@ -32,10 +33,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    COLORREF m_colourKey = RGB(255, 255, 255);
-    COLORREF m_normalFrameColour = RGB(0, 255, 0);
-    COLORREF m_selectedFrameColour = RGB(255, 0, 0);
-    COLORREF m_frameColour = RGB(0, 255, 0);
+    COLORREF m_colourKey = Palette::kAlphaColourKey;
+    COLORREF m_normalFrameColour = Palette::kAlphaFrame;
+    COLORREF m_selectedFrameColour = Palette::kAlphaSelectedFrame;
+    COLORREF m_frameColour = Palette::kAlphaFrame;
     COLORREF m_textColour = 0;
     std::wstring m_text;
     QImage m_composed;

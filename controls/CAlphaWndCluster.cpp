@@ -2,6 +2,8 @@
 
 #include "controls/AlphaAreaGeometry.h"
 #include "controls/CAlphaWnd.h"
+#include "controls/Palette.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -240,7 +242,7 @@ void CAlphaWndCluster::PostAreaChanged(const RECT* clientRect)
 void CAlphaWndCluster::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(188, 188, 188));
+    painter.fillRect(rect(), ToQColor(Palette::kClusterFace));
 }
 
 void CAlphaWndCluster::mousePressEvent(QMouseEvent* event)

@@ -12,6 +12,7 @@
 //   wParam 0, lParam: a new RECT (reference coordinates) that the receiver
 //   deletes; posted while an area is drawn, when a move starts and while it moves.
 #include "common/WinTypes.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,9 +23,6 @@
 class CAlphaWnd;
 
 constexpr UINT WM_AREA_CHANGED = WM_USER + 6410;  // 7434
-
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOW = 5;
 
 class CAlphaWndCluster : public QWidget {
 public:

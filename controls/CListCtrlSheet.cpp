@@ -84,7 +84,7 @@ int CListCtrlSheet::HitTest(const QPoint& point) const {
 
 void CListCtrlSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), ToQColor(Palette::kPageListFace));
     painter.setFont(m_textFont);
     const int h = m_rowHeight;
     for (int r = 0; r < GetItemCount(); ++r) {
@@ -94,8 +94,8 @@ void CListCtrlSheet::paintEvent(QPaintEvent*) {
             row.setTop(row.top() + 3);
         }
         const bool highlighted = r == m_highlightRow;
-        painter.fillRect(row, highlighted ? ToQColor(m_selectColour) : QColor(Qt::white));
-        painter.setPen(highlighted ? QColor(Qt::white) : QColor(Qt::black));
+        painter.fillRect(row, ToQColor(highlighted ? m_selectColour : Palette::kPageListFace));
+        painter.setPen(ToQColor(highlighted ? Palette::kSelectionText : Palette::kPageListText));
         const int textTop = (r == 0 ? row.top() - 3 : row.top()) + (h - kTextFontHeight) / 2;
         DrawTextAt(painter, row.left() + kIconSize + 8, textTop, m_rows[static_cast<size_t>(r)]);
         if (r < static_cast<int>(m_icons.size())) {
@@ -115,7 +115,7 @@ void CListCtrlSheet::DrawSeparator(QPainter& painter, const QRect& row) const {
     const int bottom = row.top() + row.height();
     for (int x = left; x <= right; ++x) {
         const int k = x - left;
-        QColor colour(Qt::white);
+        QColor colour = ToQColor(Palette::kPageListFace);
         if (k >= 1) {
             int c[3];
             for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 // A click on a row highlights it and is reported to the parent with
 // WM_PAGELIST_SELECT; a click below the last row sends nothing.
 #include "common/WinTypes.h"
+#include "controls/Palette.h"
 
 #include <QFont>
 #include <QImage>
@@ -50,8 +51,8 @@ private:
     void DrawSeparator(QPainter& painter, const QRect& row) const;
 
     std::vector<QImage> m_icons;  // 16 x 16, in the order added
-    COLORREF m_selectColour = RGB(0, 132, 255);
-    COLORREF m_separatorColour = RGB(46, 46, 46);
+    COLORREF m_selectColour = Palette::kPageListDefaultSelection;
+    COLORREF m_separatorColour = Palette::kPageListSeparator;
     QFont m_textFont;
     int m_highlightRow = 0;
     std::vector<QString> m_rows;

@@ -15,7 +15,7 @@ void CSheetSkin::PaintCaption(QPainter& painter, int x, int y, const QString& te
 void CSheetSkin::FrameOutside(QPainter& painter, const QRect& rect)
 {
     painter.save();
-    painter.setPen(QColor(144, 144, 144));
+    painter.setPen(ToQColor(Palette::kFrameLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(-1, -1, 0, 0));
     painter.restore();
@@ -31,13 +31,14 @@ void CSheetSkin::PaintTitleBar(QPainter& painter, const QRect& bar, const QImage
     {
         QPainter p(&composed);
         if (!pageTitle.isNull()) {
-            composed.fill(QColor(92, 132, 255));
+            composed.fill(ToQColor(Palette::kPageTitle));
             TileAcross(p, pageTitle, 0, 0, bar.width());
         } else if (missing == MissingTitleBar::Flat) {
-            composed.fill(QColor(92, 132, 255));
+            composed.fill(ToQColor(Palette::kPageTitle));
         } else {
-            // From RGB(92,132,255) on the left to white on the right.
-            const int start[3] = {92, 132, 255};
+            // From the page title colour on the left to white on the right.
+            const int start[3] = {GetRValue(Palette::kPageTitle), GetGValue(Palette::kPageTitle),
+                                  GetBValue(Palette::kPageTitle)};
             for (int x = 0; x < bar.width(); ++x) {
                 int c[3];
                 for (int i = 0; i < 3; ++i)

@@ -17,7 +17,7 @@ public:
 
     // The caption text with its shadow, its shadow at (x + 1, y + 1).
     void PaintCaption(QPainter& painter, int x, int y, const QString& text) const;
-    // A 1-pixel RGB(144,144,144) frame one pixel outside the rectangle.
+    // A 1-pixel frame line one pixel outside the rectangle.
     static void FrameOutside(QPainter& painter, const QRect& rect);
     // The title bar over the page: picture tiled (or the missing-picture look),
     // the 16 x 16 icon at (4, 3) and the title at (26, 5) with its shadow.

@@ -1,11 +1,13 @@
 #pragma once
 // The owner-drawn check box: a 13 x 13 box drawn in code, a highlight while the
 // mouse is over it, its own check state toggled by a left-button release over
-// it, and WM_CHECKBOX_CLICKED to its parent after every left-button release.
+// it, and WM_CHECKBOX_CLICKED to its parent after every left-button release,
+// followed by WM_COMMAND BN_CLICKED when the release made a click.
 // The space bar does nothing.
 #include "common/WinTypes.h"
-#include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
+#include "controls/Palette.h"
+#include "platform/ui/WindowConstants.h"
 
 class CZCheckBox : public COwnerDrawButton {
 public:
@@ -27,5 +29,5 @@ private:
     int m_pressed = 0;
     int m_stateAtPress = 0;
     COLORREF m_boxColour;
-    COLORREF m_markColour = RGB(0, 160, 0);
+    COLORREF m_markColour = Palette::kCheckMark;
 };

@@ -1,11 +1,13 @@
 #include "controls/CZCustomMessageBox.h"
 
 #include "controls/ControlPlacement.h"
+#include "controls/PublicTexts.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
 #include "platform/ui/SkinnedWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,11 +16,24 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCaptionBand = 22;
 // The template's size (316 x 183 dialog units), kept when the picture is missing.
 constexpr int kTemplateWidth = 474;
 constexpr int kTemplateHeight = 297;
+// The check box's place: from x 30, at least 150 wide, wider for a longer label
+// as far as this margin from the right edge.
+constexpr int kCheckLeft = 30;
+constexpr int kCheckMinWidth = 150;
+constexpr int kCheckRightMargin = 30;
+constexpr int kCheckLabelOffset = 14;  // the box and the gap before the label
+
+// A button's text: the caller's, else the language's, else the built-in one.
+QString ButtonText(const QString& given, const wchar_t* key, const wchar_t* builtIn) {
+    return given.isEmpty() ? QString::fromStdWString(PublicText(key, builtIn)) : given;
+}
 }  // namespace
 
 CZCustomMessageBox::CZCustomMessageBox(int templateId, QWidget* parent)
@@ -42,9 +57,23 @@ CZCustomMessageBox::CZCustomMessageBox(int templateId, QWidget* parent)
         }
         return false;
     });
-    connect(&m_closeButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(&m_secondButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(&m_firstButton, &QAbstractButton::clicked, this, [this] { OnFirstButton(); });
+}
+
+LRESULT CZCustomMessageBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_MSGBOX_FIRST:
+            OnFirstButton();
+            return 0;
+        case IDC_MSGBOX_SECOND:
+        case IDC_MSGBOX_CLOSE:
+            OnCancel();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return CZDialog::WindowProc(msg, wParam, lParam);
 }
 
 void CZCustomMessageBox::SetButtonTexts(const QString& firstText, const QString& secondText) {
@@ -94,7 +123,7 @@ bool CZCustomMessageBox::OnInitDialog() {
 
     const bool twoButtons = (m_type & MB_OKCANCEL) != 0;
     if (twoButtons) {
-        m_secondButton.setText(m_secondText);
+        m_secondButton.setText(ButtonText(m_secondText, L"p_cancel", L"CANCEL"));
         m_secondButton.SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg", 0, 0, true);
         const QSize size = m_secondButton.size();
         const QPoint at = HasCheckBox() ? QPoint(w - size.width() - 30, h - 15 - size.height())
@@ -103,7 +132,7 @@ bool CZCustomMessageBox::OnInitDialog() {
         m_defaultButton = &m_secondButton;
     }
 
-    m_firstButton.setText(m_firstText);
+    m_firstButton.setText(ButtonText(m_firstText, L"p_OK", L"OK"));
     m_firstButton.SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg", 0, 0, true);
     const QSize firstSize = m_firstButton.size();
     QPoint firstAt;
@@ -120,7 +149,10 @@ bool CZCustomMessageBox::OnInitDialog() {
         m_checkBox.setFont(m_textFont);
         m_checkBox.setText(m_checkText);
         m_checkBox.SetCheck(m_checkMode == 1 ? 1 : 0);
-        CreateControl(&m_checkBox, this, QRect(30, m_firstButton.y() - 15 - 16, 150, 16), IDC_MSGBOX_CHECK);
+        const int labelWidth = QFontMetrics(m_textFont).horizontalAdvance(m_checkText);
+        const int room = w - kCheckLeft - kCheckRightMargin;
+        const int width = std::max(kCheckMinWidth, std::min(kCheckLabelOffset + labelWidth + 2, room));
+        CreateControl(&m_checkBox, this, QRect(kCheckLeft, m_firstButton.y() - 15 - 16, width, 16), IDC_MSGBOX_CHECK);
     }
 
     QStyle::StandardPixmap icon = QStyle::SP_MessageBoxInformation;
@@ -162,12 +194,12 @@ bool CZCustomMessageBox::OnInitDialog() {
 void CZCustomMessageBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_background.isNull()) {
-        painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+        painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     } else {
         painter.drawImage(0, 0, m_background);
     }
     painter.setFont(m_textFont);
-    painter.setPen(Qt::white);
+    painter.setPen(ToQColor(Palette::kMessageCaptionText));
     painter.drawText(QRect(10, 0, width() - 10, kCaptionBand), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      windowTitle());
 }

@@ -6,10 +6,14 @@
 // 4-7: the icon). DoModal returns IDOK from the first button, 255 from the
 // first button while the check box is ticked, IDCANCEL from the second button
 // and the close button. Return presses the default button; Escape does nothing.
+// Buttons without a text say the language's "p_OK" and "p_cancel", else "OK"
+// and "CANCEL". The check box is as wide as its label needs, up to 30 pixels
+// from the right edge.
 #include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZDialog.h"
 #include "controls/CZTransStatic.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QFont>
 #include <QImage>
@@ -21,13 +25,6 @@ constexpr int IDC_MSGBOX_CHECK = 36851;
 constexpr int IDC_MSGBOX_ICON = 36852;
 constexpr int IDC_MSGBOX_TEXT = 36853;
 constexpr int IDCHECKED = 255;  // first button with the check box ticked
-
-constexpr int MB_OK = 0x00;
-constexpr int MB_OKCANCEL = 0x01;
-constexpr int MB_ICONHAND = 0x10;
-constexpr int MB_ICONQUESTION = 0x20;
-constexpr int MB_ICONEXCLAMATION = 0x30;
-constexpr int MB_ICONASTERISK = 0x40;
 
 class CZCustomMessageBox : public CZDialog {
 public:
@@ -42,6 +39,9 @@ public:
     QWidget* DefaultButton() const { return m_defaultButton; }
     enum class Icon { None, Hand, Exclamation, Asterisk };
     Icon ShownIcon() const { return m_icon; }
+
+    // The buttons' clicks (WM_COMMAND).
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

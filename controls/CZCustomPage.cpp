@@ -35,5 +35,5 @@ LRESULT CZCustomPage::WindowProc(UINT, WPARAM, LPARAM) { return 0; }
 void CZCustomPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
 }

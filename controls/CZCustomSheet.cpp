@@ -97,10 +97,6 @@ bool CZCustomSheet::OnInitDialog()
     m_close = new CImgButton(12, this);
     SetDlgCtrlID(m_close, ID_CUSTOMSHEET_CLOSE);
     m_close->SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg");
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
-        SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(ID_CUSTOMSHEET_CLOSE, 0),
-                    reinterpret_cast<LPARAM>(WindowHandle(m_close)));
-    });
     m_close->show();
 
     SetActivePage(m_currentPageId, TRUE);
@@ -222,7 +218,7 @@ void CZCustomSheet::mousePressEvent(QMouseEvent* event)
 void CZCustomSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     // The close button is a control of its own here.
     m_skin.PaintFrame(painter, width(), height(), QPoint(width(), 0), false);
     m_skin.PaintCaption(painter, 8, 5, m_title);

@@ -3,6 +3,7 @@
 #include "controls/CZCheckBox.h"
 #include "controls/ControlMessages.h"
 #include "controls/CZListCtrl.h"
+#include "controls/Palette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 
@@ -18,9 +19,9 @@ constexpr int kBoxTextShift = 21;
 CZHeadCtrl::CZHeadCtrl(CZListCtrl* list)
     : QHeaderView(Qt::Horizontal, list),
       m_list(list),
-      m_text(RGB(0, 0, 0)),
-      m_line(RGB(209, 210, 212)),
-      m_background(RGB(224, 225, 227))
+      m_text(Palette::kHeaderText),
+      m_line(Palette::kHeaderLine),
+      m_background(Palette::kHeaderFace)
 {
     setFont(MakeFont("宋体", 12));
     setMinimumSectionSize(kMinimumWidth);

@@ -13,6 +13,7 @@
 #include "common/WinTypes.h"
 #include "controls/ImgSliderTrack.h"
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QImage>
 #include <QWidget>
@@ -21,9 +22,6 @@ class CToolTipCtrl;
 class CZThumbButton;
 
 constexpr UINT ISN_POSCHANGING = static_cast<UINT>(-22);
-constexpr UINT NM_RELEASEDCAPTURE = static_cast<UINT>(-16);
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_CHILD = 0x40000000;
 
 class CZImgSliderCtrl : public QWidget, public IMessageHandler {
 public:

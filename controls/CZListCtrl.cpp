@@ -3,6 +3,7 @@
 #include "controls/CZHScrollbar.h"
 #include "controls/CZHeadCtrl.h"
 #include "controls/CZVScrollbar.h"
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/DialogItems.h"
@@ -27,8 +28,6 @@ constexpr int kCheckRole = Qt::UserRole + 1;
 // Width of the check place in front of column 0's label in check-box mode.
 constexpr int kCheckPlaceWidth = 20;
 constexpr int kTextIndent = 5;
-constexpr COLORREF kCheckFrame = RGB(51, 153, 255);
-constexpr COLORREF kGridLine = RGB(220, 220, 220);
 
 Qt::Alignment AlignmentOf(int format)
 {
@@ -46,10 +45,10 @@ Qt::Alignment AlignmentOf(int format)
 
 CZListCtrl::CZListCtrl(QWidget* parent)
     : QTreeWidget(parent),
-      m_selectBk(RGB(115, 123, 165)),
-      m_selectText(RGB(229, 229, 229)),
-      m_normalBk(RGB(255, 255, 255)),
-      m_normalText(RGB(0, 0, 0))
+      m_selectBk(Palette::kListSelection),
+      m_selectText(Palette::kListSelectionText),
+      m_normalBk(Palette::kListFace),
+      m_normalText(Palette::kListText)
 {
     // A report list: rows without tree decoration, whole rows selected.
     setRootIsDecorated(false);
@@ -85,7 +84,12 @@ CZListCtrl::CZListCtrl(QWidget* parent)
     });
 }
 
-CZListCtrl::~CZListCtrl() = default;
+CZListCtrl::~CZListCtrl()
+{
+    // The base classes clear the model after this object is gone: its
+    // handlers must not run then.
+    disconnect(model(), nullptr, this, nullptr);
+}
 
 void CZListCtrl::SetSkinnedScrollBars(bool horizontal, bool vertical)
 {
@@ -108,8 +112,8 @@ void CZListCtrl::Init(BOOL checkBoxes)
         setVerticalScrollBar(m_vBar);
     }
     setFont(MakeFont("宋体", 12));
-    m_normalBk = RGB(255, 255, 255);
-    m_normalText = RGB(0, 0, 0);
+    m_normalBk = Palette::kListFace;
+    m_normalText = Palette::kListText;
     m_checkBoxMode = checkBoxes != FALSE;
     if (m_checkBoxMode) {
         LoadSkinImage("history\\cu_lt_tick.jpg", m_tick);
@@ -494,7 +498,7 @@ void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 
     // Grid lines under and between the cells.
-    painter->setPen(ToQColor(kGridLine));
+    painter->setPen(ToQColor(Palette::kListGridLine));
     painter->drawLine(rowRect.left(), rowRect.bottom(), rowRect.right(), rowRect.bottom());
     for (int c = 0; c < columns; ++c) {
         const int x = m_header->sectionViewportPosition(c) + m_header->sectionSize(c) - 1;
@@ -503,7 +507,7 @@ void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 
     if (m_checkBoxMode) {
         const QRect square = CheckSquare(row);
-        painter->setPen(ToQColor(kCheckFrame));
+        painter->setPen(ToQColor(Palette::kListCheckFrame));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(square.adjusted(0, 0, -1, -1));
         if (GetCheck(row) && !m_tick.isNull()) {

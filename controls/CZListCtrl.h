@@ -14,6 +14,7 @@
 // Rows, columns, texts, item data, checks, selection and cell rectangles go
 // through the usual list operations below; coordinates are the list's own.
 #include "common/WinTypes.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QImage>
 #include <QTreeWidget>
@@ -50,10 +51,6 @@ struct ListCellTipInfo {
     char text[64];    // parent: UTF-8, zero-terminated
 };
 static_assert(sizeof(ListCellTipInfo) == 76, "ListCellTipInfo crosses libraries");
-
-constexpr int LVCFMT_LEFT = 0;
-constexpr int LVCFMT_RIGHT = 1;
-constexpr int LVCFMT_CENTER = 2;
 
 // Compares the item data of two rows; negative, zero or positive.
 using PFNLVCOMPARE = int (*)(LPARAM data1, LPARAM data2, LPARAM sortData);

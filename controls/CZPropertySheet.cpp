@@ -4,6 +4,7 @@
 #include "controls/CListCtrlSheet.h"
 #include "controls/CZPropertyPage.h"
 #include "controls/ControlMessages.h"
+#include "controls/PublicTexts.h"
 #include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
@@ -45,12 +46,8 @@ CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstri
     // Before a language file is loaded the texts are empty; the buttons then
     // say what the Chinese language file says.
     const wchar_t* fallback[3] = {L"确定", L"取消", L"应用"};
-    for (int i = 0; i < 3; ++i) {
-        if (m_language)
-            m_buttonTexts[i] = m_language->GetText(L"public", keys[i]);
-        if (m_buttonTexts[i].empty())
-            m_buttonTexts[i] = fallback[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        m_buttonTexts[i] = PublicText(keys[i], fallback[i]);
 }
 
 void CZPropertySheet::LanguageRelease::operator()(IZLanguage* language) const
@@ -245,7 +242,7 @@ void CZPropertySheet::leaveEvent(QEvent* event)
 void CZPropertySheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(kSkinFaceColour));
+    painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
     m_skin.PaintFrame(painter, width(), height(), QPoint(width() - m_skin.close.width() - 3, 2), m_closeHot);
     m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
     PaintPageDecor(painter, GetPageRect(), m_currentPage, CSheetSkin::MissingTitleBar::Flat);

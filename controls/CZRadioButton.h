@@ -3,10 +3,12 @@
 // highlight ring while the mouse is over it or it is pressed, its own check
 // state set by a left-button release over it, which unchecks every other
 // CZRadioButton of its dialog group. The parent gets the ordinary click
-// (clicked signal) only; the space bar does nothing.
+// (WM_COMMAND BN_CLICKED) only, before the state changes; the space bar does
+// nothing.
 #include "common/WinTypes.h"
-#include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"
+#include "controls/Palette.h"
+#include "platform/ui/WindowConstants.h"
 
 class CZRadioButton : public COwnerDrawButton {
 public:
@@ -26,5 +28,5 @@ private:
 
     int m_check = 0;
     QRect m_circleRect;
-    COLORREF m_background = RGB(212, 208, 200);
+    COLORREF m_background = Palette::kButtonFace;
 };

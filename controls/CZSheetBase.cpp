@@ -4,6 +4,7 @@
 #include "controls/CListCtrlSheet.h"
 #include "controls/CZCustomPage.h"
 #include "controls/ControlMessages.h"
+#include "controls/Palette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/WindowHandle.h"
@@ -54,9 +55,6 @@ CImgButton* CZSheetBase::AddSheetButton(int id, const std::wstring& text)
     SetDlgCtrlID(button, id);
     button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
     button->setText(QString::fromStdWString(text));
-    connect(button, &QAbstractButton::clicked, this, [this, id, button] {
-        SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
-    });
     button->show();
     return button;
 }
@@ -65,7 +63,7 @@ void CZSheetBase::CreatePageList(const QRect& rect)
 {
     m_pageList = new CListCtrlSheet(this);
     m_pageList->Create(rect, this, ID_SHEET_PAGELIST);
-    m_pageList->SetSelectColor(RGB(107, 162, 8));
+    m_pageList->SetSelectColor(Palette::kSelection);
 }
 
 void CZSheetBase::PaintPageDecor(QPainter& painter, const QRect& page, int iconRow,

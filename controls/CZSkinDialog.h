@@ -6,6 +6,7 @@
 // or anywhere on its face).
 #include "common/WinTypes.h"
 #include "controls/CZDialog.h"
+#include "controls/Palette.h"
 #include "controls/SkinFramePictures.h"
 
 #include <QFont>
@@ -33,8 +34,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-    COLORREF m_faceColour = RGB(235, 236, 237);
-    COLORREF m_captionColour = RGB(230, 230, 230);
+    COLORREF m_faceColour = Palette::kWindowFace;
+    COLORREF m_captionColour = Palette::kCaptionText;
     QFont m_captionFont;
     SkinFramePictures m_skin;
     QString m_captionText;

@@ -1,5 +1,7 @@
 #include "controls/CZSkinScrollBar.h"
 
+#include "controls/Palette.h"
+#include "platform/ui/UiLook.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -202,7 +204,7 @@ void CZSkinScrollBar::sliderChange(SliderChange change)
 void CZSkinScrollBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(130, 130, 130));
+    painter.fillRect(rect(), ToQColor(Palette::kTrackFace));
     if (!m_channel.isNull())
         painter.drawImage(rect(), m_channel);
     const bool horizontal = orientation() == Qt::Horizontal;

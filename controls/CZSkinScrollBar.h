@@ -7,6 +7,7 @@
 // without an owner, sends WM_HSCROLL / WM_VSCROLL to its parent.
 #include "common/WinTypes.h"
 #include "controls/SkinScrollTrack.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -15,13 +16,6 @@
 #include <string>
 
 class CZListCtrl;
-
-constexpr UINT WM_HSCROLL = 0x0114;
-constexpr UINT WM_VSCROLL = 0x0115;
-constexpr WPARAM SB_LINEUP = 0;    // SB_LINELEFT
-constexpr WPARAM SB_LINEDOWN = 1;  // SB_LINERIGHT
-constexpr WPARAM SB_PAGEUP = 2;    // SB_PAGELEFT
-constexpr WPARAM SB_PAGEDOWN = 3;  // SB_PAGERIGHT
 
 class CZSkinScrollBar : public QScrollBar {
 public:

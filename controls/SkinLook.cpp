@@ -7,9 +7,9 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
 }
 
 void DrawShadowedTitle(QPainter& painter, int x, int y, const QString& text) {
-    painter.setPen(ToQColor(kTitleShadowColour));
+    painter.setPen(ToQColor(Palette::kTitleShadow));
     DrawTextAt(painter, x + 1, y + 1, text);
-    painter.setPen(ToQColor(kTitleTextColour));
+    painter.setPen(ToQColor(Palette::kTitleText));
     DrawTextAt(painter, x, y, text);
 }
 

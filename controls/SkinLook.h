@@ -1,16 +1,13 @@
 #pragma once
 // The look the skinned windows share.
 #include "common/WinTypes.h"
+#include "controls/Palette.h"
 #include "platform/ui/UiLook.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
-constexpr COLORREF kSkinFaceColour = RGB(235, 236, 237);
-constexpr COLORREF kTitleShadowColour = RGB(100, 100, 100);
-constexpr COLORREF kTitleTextColour = RGB(200, 200, 200);
-constexpr COLORREF kImageButtonTextColour = RGB(255, 255, 255);
 constexpr const char* kSkinFontFace = "宋体";
 
 // The skin font: "宋体" of the given cell height in pixels.
@@ -19,8 +16,8 @@ QFont SkinFont(int pixelHeight);
 // Draws text with its top-left corner at the point, as Windows TextOut does.
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text);
 
-// A title with its shadow: first RGB(100,100,100) one pixel right of and below
-// the point, then RGB(200,200,200) at the point.
+// A title with its shadow: first the title shadow one pixel right of and below
+// the point, then the title text at the point.
 void DrawShadowedTitle(QPainter& painter, int x, int y, const QString& text);
 
 // Tiles a picture from x0 while x < x1 at row y (or from y0 while y < y1 at

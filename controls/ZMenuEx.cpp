@@ -1,5 +1,6 @@
 #include "controls/ZMenuEx.h"
 
+#include "controls/Palette.h"
 #include "controls/ZMenuStyle.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowMessage.h"
@@ -145,16 +146,16 @@ void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
     const ZMENUITEM& item = info.item ? *info.item : empty;
     painter.save();
     painter.setFont(font());
-    const COLORREF textColour = info.selected ? kSelectTextColour : kTextColour;
-    painter.fillRect(r, Colour(kFaceColour));
-    painter.fillRect(QRect(r.left(), r.top(), 25, r.height()), Colour(kStripColour));
+    const COLORREF textColour = info.selected ? Palette::kMenuSelectionText : Palette::kMenuText;
+    painter.fillRect(r, Colour(Palette::kMenuFace));
+    painter.fillRect(QRect(r.left(), r.top(), 25, r.height()), Colour(Palette::kMenuStrip));
 
     if (item.id == 0) {
         const int middle = r.top() + r.height() / 2;
-        Draw3dRect(painter, QRect(r.left() + 27, middle, r.width() - 28, 2), kSeparatorColour, kFaceColour);
+        Draw3dRect(painter, QRect(r.left() + 27, middle, r.width() - 28, 2), Palette::kMenuSeparator, Palette::kMenuFace);
     } else {
         if (info.selected)
-            painter.fillRect(r, Colour(kSelectColour));
+            painter.fillRect(r, Colour(Palette::kMenuSelection));
         const QString text = QString::fromStdWString(item.text);
         const QSize measured = MeasureItem(item);
         const int textHeight = measured.height() - 2;
@@ -162,9 +163,9 @@ void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
         const int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextShowMnemonic;
         if (info.grayed) {
             // Disabled text: engraved, a white copy under a grey one.
-            painter.setPen(QColor(255, 255, 255));
+            painter.setPen(Colour(Palette::kMenuGrayedShadow));
             painter.drawText(textRect.translated(1, 1), textFlags, text);
-            painter.setPen(QColor(128, 128, 128));
+            painter.setPen(Colour(Palette::kMenuGrayedText));
             painter.drawText(textRect, textFlags, text);
         } else {
             painter.setPen(Colour(textColour));
@@ -174,9 +175,9 @@ void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
 
     if (info.checked) {
         const QRect box(r.left() + 3, r.top(), 22 - (r.left() + 3), r.height());
-        painter.fillRect(box, QColor(186, 186, 186));
-        Draw3dRect(painter, box, RGB(0, 100, 190), RGB(0, 180, 200));
-        painter.setPen(Colour(kCheckTextColour));
+        painter.fillRect(box, Colour(Palette::kMenuCheckFace));
+        Draw3dRect(painter, box, Palette::kMenuCheckEdgeLight, Palette::kMenuCheckEdgeDark);
+        painter.setPen(Colour(Palette::kMenuText));
         painter.drawText(QRect(r.left() + 9, r.top(), r.width() - 9, r.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString(QChar(0x221A)));
     }
@@ -190,7 +191,7 @@ void ZMenuEx::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    painter.fillRect(rect(), Colour(kFaceColour));
+    painter.fillRect(rect(), Colour(Palette::kMenuFace));
     for (QAction* action : actions()) {
         const QRect r = actionGeometry(action);
         if (!action->isVisible() || r.isEmpty() || !event->rect().intersects(r))
@@ -203,7 +204,7 @@ void ZMenuEx::paintEvent(QPaintEvent* event)
             const QPoint tip(r.right() - 5, r.center().y());
             const QPoint points[3] = {tip, tip + QPoint(-4, -4), tip + QPoint(-4, 4)};
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Colour(info.selected ? kSelectTextColour : kTextColour));
+            painter.setBrush(Colour(info.selected ? Palette::kMenuSelectionText : Palette::kMenuText));
             painter.drawPolygon(points, 3);
         }
     }

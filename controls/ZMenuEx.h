@@ -5,26 +5,13 @@
 // left, a green selection bar with red text, a check box for checked items and
 // engraved separators. Build a fresh menu for every pop-up.
 #include "common/WinTypes.h"
+#include "platform/ui/WindowConstants.h"
 
 #include <QMenu>
 
 #include <list>
 #include <memory>
 #include <string>
-
-constexpr UINT MF_STRING = 0x0000;
-constexpr UINT MF_GRAYED = 0x0001;
-constexpr UINT MF_DISABLED = 0x0002;
-constexpr UINT MF_CHECKED = 0x0008;
-constexpr UINT MF_POPUP = 0x0010;
-constexpr UINT MF_OWNERDRAW = 0x0100;
-constexpr UINT MF_BYPOSITION = 0x0400;
-constexpr UINT MF_SEPARATOR = 0x0800;
-
-constexpr UINT TPM_LEFTALIGN = 0x0000;
-constexpr UINT TPM_RIGHTBUTTON = 0x0002;
-constexpr UINT TPM_NONOTIFY = 0x0080;
-constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // One record per item and conversion: its text and command id (0 for a
 // separator, all bits set for an item that opens a submenu).
@@ -75,13 +62,6 @@ public:
     virtual void DrawItem(QPainter& painter, const DrawItemInfo& info) const;
 
     // Colours, as the menu draws them.
-    static constexpr COLORREF kStripColour = RGB(33, 32, 32);
-    static constexpr COLORREF kFaceColour = RGB(235, 236, 237);
-    static constexpr COLORREF kSelectColour = RGB(74, 126, 0);
-    static constexpr COLORREF kTextColour = RGB(0, 0, 0);
-    static constexpr COLORREF kSelectTextColour = RGB(255, 0, 0);
-    static constexpr COLORREF kSeparatorColour = RGB(170, 170, 170);
-    static constexpr COLORREF kCheckTextColour = RGB(0, 0, 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,10 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QLabel>
+
+#include <map>
+
 namespace {
 
 
@@ -74,7 +78,8 @@ TEST(MessageBox, CheckBoxTurnsTheFirstButtonIntoTwoHundredFiftyFive) {
             ASSERT_NE(check, nullptr);
             EXPECT_EQ(check->GetCheck(), 0);
             QWidget* first = GetDlgItem(&box, IDC_MSGBOX_FIRST);
-            EXPECT_EQ(check->geometry(), QRect(30, first->y() - 15 - 16, 150, 16));
+            EXPECT_EQ(check->geometry().topLeft(), QPoint(30, first->y() - 15 - 16));
+            EXPECT_EQ(check->height(), 16);
             if (c.tick) {
                 Click(check);
                 EXPECT_EQ(check->GetCheck(), 1);
@@ -86,12 +91,64 @@ TEST(MessageBox, CheckBoxTurnsTheFirstButtonIntoTwoHundredFiftyFive) {
     }
 }
 
+TEST(MessageBox, CheckBoxFitsItsLabel) {
+    struct Case {
+        const char* label;
+        bool longerThanTheDefault;
+    };
+    const Case cases[] = {{"Again", false},
+                          {"Open the folder of the downloaded records afterwards", true},
+                          {"x", false}};
+    for (const Case& c : cases) {
+        CMessageBoxDlg box;
+        box.SetMessage("Download the selected records?", "Download", 0x41);
+        box.SetCheckBox(c.label, 2);
+        RunBox(box, [&box, &c] {
+            QWidget* check = GetDlgItem(&box, IDC_MSGBOX_CHECK);
+            ASSERT_NE(check, nullptr);
+            const int labelWidth = check->fontMetrics().horizontalAdvance(QString::fromUtf8(c.label));
+            // The label starts 14 pixels in, after the box.
+            EXPECT_GE(check->width(), 14 + labelWidth) << c.label;
+            EXPECT_EQ(check->width() > 150, c.longerThanTheDefault) << c.label;
+            EXPECT_LE(check->geometry().right(), box.width() - 30);
+            if (c.longerThanTheDefault) {
+                SaveScreenshot(box, "messagebox_long_checkbox");
+            }
+            Click(GetDlgItem(&box, IDC_MSGBOX_CLOSE));
+        });
+    }
+}
+
+TEST(MessageBox, ButtonsWithoutATextSayTheBuiltInTexts) {
+    CMessageBoxDlg box;
+    box.SetMessage("Delete the tour?", "Question", MB_OKCANCEL);
+    RunBox(box, [&box] {
+        auto* first = dynamic_cast<QAbstractButton*>(GetDlgItem(&box, IDC_MSGBOX_FIRST));
+        auto* second = dynamic_cast<QAbstractButton*>(GetDlgItem(&box, IDC_MSGBOX_SECOND));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // No language file is loaded in this test.
+        EXPECT_EQ(first->text(), "OK");
+        EXPECT_EQ(second->text(), "CANCEL");
+        Click(second);
+    });
+    CMessageBoxDlg given;
+    given.SetButtonTexts(QString::fromUtf8("是"), "");
+    given.SetMessage("Delete the tour?", "Question", MB_OKCANCEL);
+    RunBox(given, [&given] {
+        EXPECT_EQ(dynamic_cast<QAbstractButton*>(GetDlgItem(&given, IDC_MSGBOX_FIRST))->text(), QString::fromUtf8("是"));
+        EXPECT_EQ(dynamic_cast<QAbstractButton*>(GetDlgItem(&given, IDC_MSGBOX_SECOND))->text(), "CANCEL");
+        Click(GetDlgItem(&given, IDC_MSGBOX_CLOSE));
+    });
+}
+
 TEST(MessageBox, IconFollowsTheType) {
     struct Case {
         int type;
         CZCustomMessageBox::Icon icon;
         bool twoButtons;
     };
+    std::map<int, QImage> pictures;
     const Case cases[] = {{0x11, CZCustomMessageBox::Icon::Hand, true},
                           {0x30, CZCustomMessageBox::Icon::Exclamation, false},
                           {0x41, CZCustomMessageBox::Icon::Asterisk, true},
@@ -99,11 +156,15 @@ TEST(MessageBox, IconFollowsTheType) {
     for (const Case& c : cases) {
         CMessageBoxDlg box;
         box.SetMessage("", "", c.type);
-        const int result = RunBox(box, [&box, &c] {
+        const int result = RunBox(box, [&box, &c, &pictures] {
             EXPECT_EQ(box.ShownIcon(), c.icon);
             EXPECT_EQ(GetDlgItem(&box, IDC_MSGBOX_SECOND) != nullptr, c.twoButtons);
             EXPECT_EQ(GetDlgItem(&box, IDC_MSGBOX_TEXT), nullptr);  // empty message: no control
-            EXPECT_NE(GetDlgItem(&box, IDC_MSGBOX_ICON), nullptr);
+            auto* icon = dynamic_cast<QLabel*>(GetDlgItem(&box, IDC_MSGBOX_ICON));
+            ASSERT_NE(icon, nullptr);
+            const QImage shown = icon->pixmap().toImage();
+            EXPECT_FALSE(shown.isNull()) << "type " << c.type;
+            pictures[static_cast<int>(c.icon)] = shown;
             if (c.type == 0x11) {
                 SaveScreenshot(box, "messagebox_hand");
             }
@@ -111,19 +172,57 @@ TEST(MessageBox, IconFollowsTheType) {
         });
         EXPECT_EQ(result, IDCANCEL);
     }
+    // Each icon looks like itself only.
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_NE(pictures[static_cast<int>(CZCustomMessageBox::Icon::Hand)],
+              pictures[static_cast<int>(CZCustomMessageBox::Icon::Exclamation)]);
+    EXPECT_NE(pictures[static_cast<int>(CZCustomMessageBox::Icon::Hand)],
+              pictures[static_cast<int>(CZCustomMessageBox::Icon::Asterisk)]);
+    EXPECT_NE(pictures[static_cast<int>(CZCustomMessageBox::Icon::Exclamation)],
+              pictures[static_cast<int>(CZCustomMessageBox::Icon::Asterisk)]);
 }
 
+// A dialog as the system's dialogs are written: its buttons reach it only as
+// WM_COMMAND with their ids.
 class CSettingsDlg : public CZPublicDlg {
 public:
     CSettingsDlg() : CZPublicDlg(200, nullptr) { SetClientSize(320, 160); }
     bool OnInitDialog() override {
         CZPublicDlg::OnInitDialog();
         SetCaptionText(QString::fromUtf8("本地设置"));
-        QObject::connect(&OkButton(), &QAbstractButton::clicked, [this] { OnOK(); });
-        QObject::connect(&CancelButton(), &QAbstractButton::clicked, [this] { OnCancel(); });
         return true;
     }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+            ++commands;
+            if (LOWORD(wParam) == IDC_PUBLIC_OK) {
+                OnOK();
+                return 0;
+            }
+            if (LOWORD(wParam) == IDC_PUBLIC_CANCEL) {
+                OnCancel();
+                return 0;
+            }
+        }
+        return CZPublicDlg::WindowProc(msg, wParam, lParam);
+    }
+    int commands = 0;
 };
+
+TEST(PublicDlg, ItsButtonsReachTheDialogAsCommands) {
+    struct Case {
+        int button;
+        int expected;
+    };
+    const Case cases[] = {{IDC_PUBLIC_OK, IDOK}, {IDC_PUBLIC_CANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        CSettingsDlg dialog;
+        const int result = RunModal(dialog, [&dialog] { return dialog.DoModal(); },
+                                    [&dialog, &c] { Click(GetDlgItem(&dialog, c.button)); });
+        EXPECT_EQ(result, c.expected) << "button " << c.button;
+        EXPECT_EQ(dialog.commands, 1) << "one command per click";
+    }
+}
 
 TEST(PublicDlg, OnlyItsButtonsAndCloseEndIt) {
     CSettingsDlg dialog;

@@ -1,6 +1,7 @@
 // The owner-drawn menu: conversion of every item (submenus too), the drawing
 // of items, separators, checks and the selection, and the choice by keys and
 // by mouse, returned or posted to the owner.
+#include "controls/Palette.h"
 #include "controls/ZMenuEx.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/ui/UiLook.h"
@@ -116,7 +117,7 @@ TEST_F(MenuTest, TheSubmenuOpensAndItsItemsAreDrawnToo)
             QTest::keyClick(open, Qt::Key_Down);  // opened by key, on its first item
             SaveScreenshot(*open, "menu_submenu");
             const QImage shot = open->grab().toImage();
-            EXPECT_EQ(shot.pixelColor(5, 3), ToQColor(ZMenuEx::kStripColour));
+            EXPECT_EQ(shot.pixelColor(5, 3), ToQColor(Palette::kMenuStrip));
             QTest::keyClick(open, Qt::Key_Return);
         });
     });
@@ -137,14 +138,14 @@ TEST_F(MenuTest, ItemsAreDrawnInTheMenusColours)
     painter.end();
     canvas.save(QString(ZEVO_ARTIFACT_DIR) + "/controls_menu_items.png");
 
-    EXPECT_EQ(canvas.pixelColor(150, 10), ToQColor(ZMenuEx::kFaceColour));
-    EXPECT_EQ(canvas.pixelColor(2, 10), ToQColor(ZMenuEx::kStripColour)) << "left of the check box";
+    EXPECT_EQ(canvas.pixelColor(150, 10), ToQColor(Palette::kMenuFace));
+    EXPECT_EQ(canvas.pixelColor(2, 10), ToQColor(Palette::kMenuStrip)) << "left of the check box";
     EXPECT_EQ(canvas.pixelColor(12, 3), QColor(186, 186, 186)) << "the check box";
     EXPECT_EQ(canvas.pixelColor(3, 0), QColor(0, 100, 190)) << "its top-left edge";
-    EXPECT_EQ(canvas.pixelColor(150, 30), ToQColor(ZMenuEx::kSelectColour)) << "the selection bar";
-    EXPECT_EQ(canvas.pixelColor(2, 30), ToQColor(ZMenuEx::kSelectColour)) << "covers the strip";
-    EXPECT_EQ(canvas.pixelColor(30, 42), ToQColor(ZMenuEx::kSeparatorColour)) << "the engraved line";
-    EXPECT_EQ(canvas.pixelColor(26, 42), ToQColor(ZMenuEx::kFaceColour)) << "starts at x = 27";
+    EXPECT_EQ(canvas.pixelColor(150, 30), ToQColor(Palette::kMenuSelection)) << "the selection bar";
+    EXPECT_EQ(canvas.pixelColor(2, 30), ToQColor(Palette::kMenuSelection)) << "covers the strip";
+    EXPECT_EQ(canvas.pixelColor(30, 42), ToQColor(Palette::kMenuSeparator)) << "the engraved line";
+    EXPECT_EQ(canvas.pixelColor(26, 42), ToQColor(Palette::kMenuFace)) << "starts at x = 27";
 
     bool redText = false;
     for (int x = 30; x < 100; ++x) {

@@ -1,22 +1,8 @@
 #pragma once
-// Window message numbers and the records that travel with them. The system's
-// own messages keep their Windows numbers so that every library agrees on them.
+// The records that travel with window messages, and the packing of their
+// parameters. The numbers themselves are in WindowConstants.h.
 #include "common/WinTypes.h"
-
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_NOTIFY = 0x004E;
-constexpr UINT WM_COMMAND = 0x0111;
-constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_MOUSEMOVE = 0x0200;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-
-// Mouse flags carried in wParam of the mouse messages.
-constexpr WPARAM MK_LBUTTON = 0x0001;
-
-// Results of modal dialogs.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+#include "platform/ui/WindowConstants.h"
 
 // Notification header sent with WM_NOTIFY (and with the controls' own
 // notifications): the sender, its control id and the code.
@@ -26,8 +12,8 @@ struct NMHDR {
     UINT code;
 };
 
-// Tooltip text request: the receiver fills szText (or points lpszText at its text).
-constexpr UINT TTN_NEEDTEXTW = static_cast<UINT>(-530);
+// Tooltip text request (TTN_NEEDTEXTW): the receiver fills szText (or points
+// lpszText at its text).
 struct NMTTDISPINFOW {
     NMHDR hdr;
     wchar_t* lpszText;

@@ -1,0 +1,78 @@
+#pragma once
+// The colours of the system's windows, by role. Drawing code names a role,
+// never a literal colour (pixel art drawn from its own table, such as the
+// radio button's circle and the check box's hover look, is the exception).
+//
+// Where the system's look fixes a colour, the role holds it as it is. The
+// roles it leaves open are chosen so that text keeps a contrast ratio of at
+// least 4.5:1 on the grounds it is drawn on (PaletteTest checks them).
+#include "common/WinTypes.h"
+
+namespace Palette {
+
+// Window faces and the text on them.
+constexpr COLORREF kWindowFace = RGB(235, 236, 237);
+constexpr COLORREF kWindowText = RGB(0, 0, 0);
+constexpr COLORREF kButtonFace = RGB(212, 208, 200);  // a radio button's ground until its owner sets one
+constexpr COLORREF kFrameLine = RGB(144, 144, 144);   // frames around the sheets' pages and page lists
+constexpr COLORREF kTrackFace = RGB(130, 130, 130);   // the skinned scroll bar's ground
+constexpr COLORREF kClusterFace = RGB(188, 188, 188); // the ground under the alpha windows of a cluster
+constexpr COLORREF kCheckMark = RGB(0, 160, 0);
+
+// Captions and titles.
+constexpr COLORREF kCaptionText = RGB(230, 230, 230);         // skinned dialogs, on their title picture
+constexpr COLORREF kMessageCaptionText = RGB(255, 255, 255);  // the message box, on its picture
+constexpr COLORREF kTitleText = RGB(200, 200, 200);           // sheet captions and page titles, over...
+constexpr COLORREF kTitleShadow = RGB(100, 100, 100);         // ...their shadow
+constexpr COLORREF kPageTitle = RGB(92, 132, 255);            // the page title bar without its picture
+constexpr COLORREF kImageButtonText = RGB(255, 255, 255);     // on the image buttons' pictures
+
+// The sheets' page list.
+constexpr COLORREF kPageListFace = RGB(255, 255, 255);
+constexpr COLORREF kPageListText = RGB(0, 0, 0);
+constexpr COLORREF kSelection = RGB(107, 162, 8);  // the page shown
+constexpr COLORREF kSelectionText = RGB(255, 255, 255);
+constexpr COLORREF kPageListDefaultSelection = RGB(0, 132, 255);
+constexpr COLORREF kPageListSeparator = RGB(46, 46, 46);
+
+// Report lists and their header.
+constexpr COLORREF kListFace = RGB(255, 255, 255);
+constexpr COLORREF kListText = RGB(0, 0, 0);
+constexpr COLORREF kListSelection = RGB(115, 123, 165);
+constexpr COLORREF kListSelectionText = RGB(229, 229, 229);
+constexpr COLORREF kListGridLine = RGB(220, 220, 220);
+constexpr COLORREF kListCheckFrame = RGB(51, 153, 255);
+constexpr COLORREF kHeaderFace = RGB(224, 225, 227);
+constexpr COLORREF kHeaderLine = RGB(209, 210, 212);
+constexpr COLORREF kHeaderText = RGB(0, 0, 0);
+
+// Menus.
+constexpr COLORREF kMenuFace = kWindowFace;
+constexpr COLORREF kMenuStrip = RGB(33, 32, 32);
+constexpr COLORREF kMenuText = RGB(0, 0, 0);
+constexpr COLORREF kMenuSelection = RGB(74, 126, 0);
+constexpr COLORREF kMenuSelectionText = RGB(255, 0, 0);
+constexpr COLORREF kMenuSeparator = RGB(170, 170, 170);
+constexpr COLORREF kMenuGrayedText = RGB(128, 128, 128);   // over...
+constexpr COLORREF kMenuGrayedShadow = RGB(255, 255, 255); // ...its engraved copy
+constexpr COLORREF kMenuCheckFace = RGB(186, 186, 186);
+constexpr COLORREF kMenuCheckEdgeLight = RGB(0, 100, 190);
+constexpr COLORREF kMenuCheckEdgeDark = RGB(0, 180, 200);
+
+// Alpha windows.
+constexpr COLORREF kAlphaColourKey = RGB(255, 255, 255);
+constexpr COLORREF kAlphaFrame = RGB(0, 255, 0);
+constexpr COLORREF kAlphaSelectedFrame = RGB(255, 0, 0);
+
+// States shown as text (online, alarm, ...). Chosen: each keeps 4.5:1 on the
+// window face and on the list face.
+constexpr COLORREF kStatusGood = RGB(0, 110, 0);
+constexpr COLORREF kStatusWarning = RGB(150, 80, 0);
+constexpr COLORREF kStatusError = RGB(190, 0, 0);
+constexpr COLORREF kStatusInactive = RGB(100, 100, 100);
+
+}  // namespace Palette
+
+// The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same
+// luminance) to 21 (black on white).
+double ContrastRatio(COLORREF first, COLORREF second);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer (every library they link is
+# instrumented) and runs each for a while, one after the other.
+#
+#   scripts/fuzz.sh [-t SECONDS] [-c CORPUS_ROOT] [-b BUILD_DIR] [TARGET ...]
+#
+#   -t  time per target (default 300 s)
+#   -c  where each target keeps its corpus, in CORPUS_ROOT/TARGET/ (default
+#       fuzzers/corpus/); new inputs go there, the seeds (fuzzers/seeds/TARGET/)
+#       are read as well and never written
+#   -b  the clang build folder (default build-fuzz)
+#   TARGET  only these targets (default: every target the build has)
+#
+# A crash, leak or sanitizer report stops that target; its input is kept in
+# BUILD_DIR/fuzz-artifacts/ and the script exits with 1 after the others ran.
+# A fault listed in fuzzers/known-faults.txt (owned elsewhere and not mended
+# yet) is reported loudly but does not fail the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+
+seconds=300
+corpus_root=$source_dir/fuzzers/corpus
+build_dir=$source_dir/build-fuzz
+while getopts "t:c:b:" option; do
+  case $option in
+    t) seconds=$OPTARG ;;
+    c) corpus_root=$OPTARG ;;
+    b) build_dir=$OPTARG ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+# The longest input per target; a document nested deep enough to matter is
+# hundreds of kilobytes.
+max_len_of() {
+  case $1 in
+    XmlParseFuzzer) echo 400000 ;;
+    CommandFrameFuzzer) echo 65536 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz.sh: clang++ is missing (Debian packages clang and libclang-rt-14-dev)" >&2
+  exit 2
+fi
+CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DZEVO_FUZZ=ON >/dev/null
+cmake --build "$build_dir" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target zevo_fuzzers
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in "$build_dir"/fuzzers/*Fuzzer; do
+    targets+=("$(basename "$program")")
+  done
+fi
+
+artifacts=$build_dir/fuzz-artifacts
+mkdir -p "$artifacts"
+known_faults=$source_dir/fuzzers/known-faults.txt
+failed=()
+known=()
+for target in "${targets[@]}"; do
+  program=$build_dir/fuzzers/$target
+  if [ ! -x "$program" ]; then
+    echo "fuzz.sh: no fuzz target $target" >&2
+    failed+=("$target")
+    continue
+  fi
+  corpus=$corpus_root/$target
+  mkdir -p "$corpus"
+  log=$artifacts/$target.log
+  echo "== $target: ${seconds} s, corpus $corpus"
+  status=0
+  "$program" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=25 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+    "$corpus" "$source_dir/fuzzers/seeds/$target" >"$log" 2>&1 || status=$?
+  grep -E "^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::number_of_executed_units)" "$log" | tail -2 || true
+  if [ $status -eq 0 ]; then
+    continue
+  fi
+  tail -40 "$log"
+  # A known fault: "TARGET<TAB>text of its report" (lines starting with # are notes).
+  match=""
+  if [ -f "$known_faults" ]; then
+    while IFS=$'\t' read -r name pattern; do
+      case $name in ''|'#'*) continue ;; esac
+      if [ "$name" = "$target" ] && grep -qF -- "$pattern" "$log"; then
+        match=$pattern
+        break
+      fi
+    done <"$known_faults"
+  fi
+  if [ -n "$match" ]; then
+    echo "fuzz.sh: $target hit the KNOWN fault \"$match\" (fuzzers/known-faults.txt); its owner mends it" >&2
+    known+=("$target")
+  else
+    echo "fuzz.sh: $target FAILED (exit $status); log $log, input in $artifacts/" >&2
+    failed+=("$target")
+  fi
+done
+
+if [ ${#known[@]} -gt 0 ]; then
+  echo "fuzz.sh: known faults still open in: ${known[*]}" >&2
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
+if [ ${#known[@]} -eq 0 ]; then
+  echo "fuzz.sh: every target ran ${seconds} s without a fault"
+else
+  echo "fuzz.sh: no new fault"
+fi
