@@ -1,6 +1,7 @@
 #include "controls/CImgButton.h"
 
 #include "controls/CToolTipCtrl.h"
+#include "controls/ClickNotification.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
@@ -17,6 +18,7 @@
 CImgButton::CImgButton(int fontHeight, QWidget* parent)
     : QAbstractButton(parent), m_textColour(kImageButtonTextColour) {
     setFont(SkinFont(fontHeight));
+    SendClicksToParent(this);
 }
 
 const QImage* CImgButton::CurrentNormal() const {

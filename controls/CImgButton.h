@@ -3,7 +3,8 @@
 // while the mouse is over it or it is pressed, its window sized to the picture
 // (less the crop), its text drawn over the picture in its own font.
 //
-// Besides the ordinary click it reports press and release to its owner: on a
+// A click reaches its parent as WM_COMMAND (BN_CLICKED, its control id).
+// Besides the click it reports press and release to its owner: on a
 // left-button press the owner gets WM_NOTIFY IBN_PRESSED; an owner answering
 // IBN_TRACK_RELEASE (300) gets IBN_RELEASED on the release wherever the mouse
 // is, and no click. Its tip text comes from its parent (TTN_NEEDTEXTW) first,

@@ -1,10 +1,16 @@
 #include "controls/COwnerDrawButton.h"
 
+#include "controls/ClickNotification.h"
+
 #include <QKeyEvent>
 
 namespace {
 bool IsSpaceBar(const QKeyEvent* event) { return event->key() == Qt::Key_Space || event->key() == Qt::Key_Select; }
 }  // namespace
+
+COwnerDrawButton::COwnerDrawButton(QWidget* parent, DWORD style) : QAbstractButton(parent), m_style(style) {
+    SendClicksToParent(this);
+}
 
 void COwnerDrawButton::keyPressEvent(QKeyEvent* event) {
     if (!IsSpaceBar(event)) {

@@ -1,14 +1,15 @@
 #pragma once
 // What the owner-drawn check box and radio button share: their button style,
 // the hover highlight and a space bar that does nothing (only a mouse release
-// changes their state).
+// changes their state), and their clicks reported to the parent as
+// WM_COMMAND BN_CLICKED.
 #include "common/WinTypes.h"
 
 #include <QAbstractButton>
 
 class COwnerDrawButton : public QAbstractButton {
 public:
-    COwnerDrawButton(QWidget* parent, DWORD style) : QAbstractButton(parent), m_style(style) {}
+    COwnerDrawButton(QWidget* parent, DWORD style);
 
     void SetButtonStyle(DWORD style) {
         m_style = style;

@@ -1,7 +1,8 @@
 #pragma once
 // The owner-drawn check box: a 13 x 13 box drawn in code, a highlight while the
 // mouse is over it, its own check state toggled by a left-button release over
-// it, and WM_CHECKBOX_CLICKED to its parent after every left-button release.
+// it, and WM_CHECKBOX_CLICKED to its parent after every left-button release,
+// followed by WM_COMMAND BN_CLICKED when the release made a click.
 // The space bar does nothing.
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"

@@ -42,9 +42,23 @@ CZCustomMessageBox::CZCustomMessageBox(int templateId, QWidget* parent)
         }
         return false;
     });
-    connect(&m_closeButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(&m_secondButton, &QAbstractButton::clicked, this, [this] { OnCancel(); });
-    connect(&m_firstButton, &QAbstractButton::clicked, this, [this] { OnFirstButton(); });
+}
+
+LRESULT CZCustomMessageBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_MSGBOX_FIRST:
+            OnFirstButton();
+            return 0;
+        case IDC_MSGBOX_SECOND:
+        case IDC_MSGBOX_CLOSE:
+            OnCancel();
+            return 0;
+        default:
+            break;
+        }
+    }
+    return CZDialog::WindowProc(msg, wParam, lParam);
 }
 
 void CZCustomMessageBox::SetButtonTexts(const QString& firstText, const QString& secondText) {

@@ -43,6 +43,9 @@ public:
     enum class Icon { None, Hand, Exclamation, Asterisk };
     Icon ShownIcon() const { return m_icon; }
 
+    // The buttons' clicks (WM_COMMAND).
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -97,10 +97,6 @@ bool CZCustomSheet::OnInitDialog()
     m_close = new CImgButton(12, this);
     SetDlgCtrlID(m_close, ID_CUSTOMSHEET_CLOSE);
     m_close->SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg");
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
-        SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(ID_CUSTOMSHEET_CLOSE, 0),
-                    reinterpret_cast<LPARAM>(WindowHandle(m_close)));
-    });
     m_close->show();
 
     SetActivePage(m_currentPageId, TRUE);

@@ -85,7 +85,12 @@ CZListCtrl::CZListCtrl(QWidget* parent)
     });
 }
 
-CZListCtrl::~CZListCtrl() = default;
+CZListCtrl::~CZListCtrl()
+{
+    // The base classes clear the model after this object is gone: its
+    // handlers must not run then.
+    disconnect(model(), nullptr, this, nullptr);
+}
 
 void CZListCtrl::SetSkinnedScrollBars(bool horizontal, bool vertical)
 {

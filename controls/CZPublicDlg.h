@@ -1,8 +1,9 @@
 #pragma once
 // The modal dialog base with the skin in its frame and two image buttons at
-// the bottom right in the parts of OK (33210) and Cancel (33211). The buttons
-// only emit clicked: derived dialogs connect them (typically: validate, then
-// OnOK; and OnCancel). Dragged by its title bar.
+// the bottom right in the parts of OK (33210) and Cancel (33211). Their clicks
+// arrive in WindowProc as WM_COMMAND with those ids; derived dialogs map them
+// to their own handlers (typically: validate, then OnOK; and OnCancel).
+// Dragged by its title bar.
 #include "controls/CImgButton.h"
 #include "controls/CZSkinDialog.h"
 

@@ -3,7 +3,8 @@
 // highlight ring while the mouse is over it or it is pressed, its own check
 // state set by a left-button release over it, which unchecks every other
 // CZRadioButton of its dialog group. The parent gets the ordinary click
-// (clicked signal) only; the space bar does nothing.
+// (WM_COMMAND BN_CLICKED) only, before the state changes; the space bar does
+// nothing.
 #include "common/WinTypes.h"
 #include "controls/ButtonStyles.h"
 #include "controls/COwnerDrawButton.h"

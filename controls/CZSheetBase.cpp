@@ -54,9 +54,6 @@ CImgButton* CZSheetBase::AddSheetButton(int id, const std::wstring& text)
     SetDlgCtrlID(button, id);
     button->SetSharedImages(&m_skin.button, &m_skin.buttonSelected, 0, 0, true);
     button->setText(QString::fromStdWString(text));
-    connect(button, &QAbstractButton::clicked, this, [this, id, button] {
-        SendMessage(WindowHandle(this), WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(WindowHandle(button)));
-    });
     button->show();
     return button;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the two tabbed sheets share: a frameless modal dialog in the skin with
-// a page list, image buttons that report their clicks to the sheet as
-// WM_COMMAND, Return and Escape swallowed, closing by WM_CLOSE, and the
+// a page list, image buttons whose clicks reach the sheet as WM_COMMAND, Return and Escape swallowed, closing by WM_CLOSE, and the
 // drawing of the frames around page and list and of the page title bar.
 #include "common/WinTypes.h"
 #include "controls/CSheetSkin.h"

@@ -102,6 +102,19 @@ TEST_F(LogWriteTest, ThreadsWriteWholeEntries) {
     EXPECT_NE(text.find("thread 3 entry 199"), std::string::npos);
 }
 
+TEST_F(LogWriteTest, NewLogIsPrivateWhateverTheUmask) {
+    for (mode_t mask : {mode_t{0000}, mode_t{0022}, mode_t{0777}}) {
+        unlink(path.c_str());
+        mode_t previous = umask(mask);
+        LogWrite("entry");
+        umask(previous);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << "umask " << mask;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << mask;
+        EXPECT_NE(ReadFile(path).find("] entry"), std::string::npos);
+    }
+}
+
 TEST_F(LogWriteTest, NeverCreatesTheLogFolder) {
     rmdir((base + "log").c_str());
     LogWrite("dropped");

@@ -19,10 +19,16 @@ protected:
         CreateControl(box, &parent, QRect(10, 10, 120, 20), 1201);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        connect();
     }
-    void connect() {
-        QObject::connect(box, &QAbstractButton::clicked, [this] { ++clicks; });
+    // WM_COMMAND BN_CLICKED from the box, checked for its id and handle.
+    int Clicks() const {
+        int count = 0;
+        for (const auto& m : parent.Received(WM_COMMAND)) {
+            EXPECT_EQ(m.wParam, MAKEWPARAM(1201, BN_CLICKED));
+            EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(WindowHandle(box)));
+            ++count;
+        }
+        return count;
     }
     int ClickedMessages() const {
         int count = 0;
@@ -37,7 +43,6 @@ protected:
 
     CRecordingParent parent;
     CZCheckBox* box = nullptr;
-    int clicks = 0;
 };
 
 TEST_F(CheckBoxTest, ReleaseOverTheBoxTogglesAndTellsTheParent) {
@@ -55,12 +60,15 @@ TEST_F(CheckBoxTest, ReleaseOverTheBoxTogglesAndTellsTheParent) {
     EXPECT_EQ(seen.hwndFrom, WindowHandle(box));
     EXPECT_EQ(seen.idFrom, 1201u);
     EXPECT_EQ(seen.code, WM_CHECKBOX_CLICKED);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Clicks(), 1);
+    // The check box's own message comes first.
+    EXPECT_EQ(parent.messages.back().msg, WM_COMMAND);
     SaveScreenshot(parent, "checkbox_checked");
 
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
     EXPECT_EQ(box->GetCheck(), 0);
     EXPECT_EQ(ClickedMessages(), 2);
+    EXPECT_EQ(Clicks(), 2);
 }
 
 TEST_F(CheckBoxTest, ReleaseOutsideReportsWithoutChanging) {
@@ -68,7 +76,7 @@ TEST_F(CheckBoxTest, ReleaseOutsideReportsWithoutChanging) {
     QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(150, 60));
     EXPECT_EQ(box->GetCheck(), 0);
     EXPECT_EQ(ClickedMessages(), 1);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0);
 }
 
 TEST_F(CheckBoxTest, SpaceBarChangesNothing) {
@@ -76,7 +84,7 @@ TEST_F(CheckBoxTest, SpaceBarChangesNothing) {
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_EQ(box->GetCheck(), 0);
     EXPECT_EQ(ClickedMessages(), 0);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0);
 }
 
 TEST_F(CheckBoxTest, StateTwoShowsUncheckedAndTheNextClickSetsOne) {
@@ -143,17 +151,26 @@ TEST(RadioButton, ClickUnchecksTheOwnRadiosOfItsGroupOnly) {
     group[0]->SetCheck(1);
     plain->setChecked(true);
     other->SetCheck(1);
-    int clicks = 0;
-    QObject::connect(group[1], &QAbstractButton::clicked, [&] { ++clicks; });
+    int stateAtClick = -1;
+    parent.answer = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg == WM_COMMAND) {
+            stateAtClick = group[1]->GetCheck();
+        }
+        return 0;
+    };
 
     QTest::mouseClick(group[1], Qt::LeftButton, Qt::NoModifier, QPoint(6, 10));
-    EXPECT_EQ(clicks, 1);
+    // Only the ordinary click, and before the button takes its state.
+    ASSERT_EQ(parent.messages.size(), 1u);
+    EXPECT_EQ(parent.messages[0].msg, WM_COMMAND);
+    EXPECT_EQ(parent.messages[0].wParam, MAKEWPARAM(1301, BN_CLICKED));
+    EXPECT_EQ(parent.messages[0].lParam, reinterpret_cast<LPARAM>(WindowHandle(group[1])));
+    EXPECT_EQ(stateAtClick, 0);
     EXPECT_EQ(group[1]->GetCheck(), 1);
     EXPECT_EQ(group[0]->GetCheck(), 0);
     EXPECT_EQ(group[2]->GetCheck(), 0);
     EXPECT_TRUE(plain->isChecked());  // a plain radio of the group keeps its state
     EXPECT_EQ(other->GetCheck(), 1);  // another group is not touched
-    EXPECT_TRUE(parent.messages.empty());  // no message of its own
 
     // The check does not depend on the mouse.
     QTest::mouseMove(&parent, QPoint(200, 190));
@@ -165,6 +182,7 @@ TEST(RadioButton, ClickUnchecksTheOwnRadiosOfItsGroupOnly) {
     group[2]->setFocus();
     QTest::keyClick(group[2], Qt::Key_Space);
     EXPECT_EQ(group[2]->GetCheck(), 0);
+    EXPECT_EQ(parent.messages.size(), 1u);
     group[2]->setEnabled(false);
     SaveScreenshot(parent, "radio_group");
     QEnterEvent enter(QPointF(6, 10), QPointF(6, 10), QPointF(group[0]->mapToGlobal(QPoint(6, 10))));

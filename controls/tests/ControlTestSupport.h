@@ -2,6 +2,7 @@
 // What the control tests share: the application, screenshots for reviewers,
 // a parent that records the messages it receives, and modal runs.
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 #include <QDialog>
@@ -31,6 +32,16 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         messages.push_back(Message{msg, wParam, lParam});
         return answer ? answer(msg, wParam, lParam) : 0;
+    }
+    // The messages of one kind, in order.
+    std::vector<Message> Received(UINT msg) const {
+        std::vector<Message> found;
+        for (const Message& m : messages) {
+            if (m.msg == msg) {
+                found.push_back(m);
+            }
+        }
+        return found;
     }
     std::vector<Message> messages;
     std::function<LRESULT(UINT, WPARAM, LPARAM)> answer;

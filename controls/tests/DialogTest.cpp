@@ -113,17 +113,47 @@ TEST(MessageBox, IconFollowsTheType) {
     }
 }
 
+// A dialog as the system's dialogs are written: its buttons reach it only as
+// WM_COMMAND with their ids.
 class CSettingsDlg : public CZPublicDlg {
 public:
     CSettingsDlg() : CZPublicDlg(200, nullptr) { SetClientSize(320, 160); }
     bool OnInitDialog() override {
         CZPublicDlg::OnInitDialog();
         SetCaptionText(QString::fromUtf8("本地设置"));
-        QObject::connect(&OkButton(), &QAbstractButton::clicked, [this] { OnOK(); });
-        QObject::connect(&CancelButton(), &QAbstractButton::clicked, [this] { OnCancel(); });
         return true;
     }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+            ++commands;
+            if (LOWORD(wParam) == IDC_PUBLIC_OK) {
+                OnOK();
+                return 0;
+            }
+            if (LOWORD(wParam) == IDC_PUBLIC_CANCEL) {
+                OnCancel();
+                return 0;
+            }
+        }
+        return CZPublicDlg::WindowProc(msg, wParam, lParam);
+    }
+    int commands = 0;
 };
+
+TEST(PublicDlg, ItsButtonsReachTheDialogAsCommands) {
+    struct Case {
+        int button;
+        int expected;
+    };
+    const Case cases[] = {{IDC_PUBLIC_OK, IDOK}, {IDC_PUBLIC_CANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        CSettingsDlg dialog;
+        const int result = RunModal(dialog, [&dialog] { return dialog.DoModal(); },
+                                    [&dialog, &c] { Click(GetDlgItem(&dialog, c.button)); });
+        EXPECT_EQ(result, c.expected) << "button " << c.button;
+        EXPECT_EQ(dialog.commands, 1) << "one command per click";
+    }
+}
 
 TEST(PublicDlg, OnlyItsButtonsAndCloseEndIt) {
     CSettingsDlg dialog;

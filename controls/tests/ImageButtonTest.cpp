@@ -33,11 +33,20 @@ protected:
         CreateControl(button, &parent, QRect(20, 20, 50, 30), 3100);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        QObject::connect(button, &QAbstractButton::clicked, [this] { ++clicks; });
     }
+    // WM_COMMAND BN_CLICKED from the button, checked for its id and handle.
+    int Clicks(const CRecordingParent& receiver) const {
+        int count = 0;
+        for (const auto& m : receiver.Received(WM_COMMAND)) {
+            EXPECT_EQ(m.wParam, MAKEWPARAM(3100, BN_CLICKED));
+            EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(WindowHandle(button)));
+            ++count;
+        }
+        return count;
+    }
+    int Clicks() const { return Clicks(parent); }
     CRecordingParent parent;
     CImgButton* button = nullptr;
-    int clicks = 0;
 };
 
 TEST_F(ImageButtonTest, SizesItselfToThePictureLessTheCrop) {
@@ -98,27 +107,30 @@ TEST_F(ImageButtonTest, OwnerAnsweringThreeHundredGetsTheReleaseAndNoClick) {
     EXPECT_EQ(seen[1].code, IBN_RELEASED);
     EXPECT_EQ(seen[1].hwndFrom, WindowHandle(button));
     EXPECT_EQ(seen[1].idFrom, 3100u);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0);
     EXPECT_FALSE(button->IsTrackingRelease());
 
     // The same press released over the button gives no click either.
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Clicks(), 0);
     EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(ImageButtonTest, AnyOtherAnswerMakesAnOrdinaryClick) {
     parent.answer = [](UINT, WPARAM, LPARAM) -> LRESULT { return 1; };
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(clicks, 1);
-    ASSERT_EQ(parent.messages.size(), 1u);
+    ASSERT_EQ(parent.messages.size(), 2u);
     EXPECT_EQ(parent.messages[0].msg, WM_NOTIFY);
     EXPECT_EQ(parent.messages[0].wParam, 3100u);
+    EXPECT_EQ(Clicks(), 1);  // the click follows the press report, once
     // Released outside: no click and no release report.
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(parent.messages.size(), 2u);
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_EQ(parent.messages.size(), 3u);
+    // A click from the keyboard or from code is reported the same way.
+    button->click();
+    EXPECT_EQ(Clicks(), 2);
 }
 
 TEST_F(ImageButtonTest, NotificationsGoToTheOwnerWhenOneIsSet) {
@@ -128,10 +140,13 @@ TEST_F(ImageButtonTest, NotificationsGoToTheOwnerWhenOneIsSet) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(7, 9));
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0].msg, WM_NOTIFY);
-    // The parent gets the forwarded press, in the button's coordinates.
-    ASSERT_EQ(parent.messages.size(), 1u);
+    // The parent gets the forwarded press, in the button's coordinates, and
+    // the click: the owner changes where notifications go, not commands.
+    ASSERT_EQ(parent.messages.size(), 2u);
     EXPECT_EQ(parent.messages[0].msg, WM_LBUTTONDOWN);
     EXPECT_EQ(parent.messages[0].lParam, MAKELPARAM(7, 9));
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_EQ(Clicks(owner), 0);
 }
 
 TEST_F(ImageButtonTest, TipTextComesFromTheParentFirst) {

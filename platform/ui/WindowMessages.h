@@ -11,6 +11,9 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 
+// Button notification carried in the high word of WM_COMMAND's wParam.
+constexpr int BN_CLICKED = 0;
+
 // Mouse flags carried in wParam of the mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;
 
