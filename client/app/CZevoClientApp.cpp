@@ -40,7 +40,8 @@ bool CZevoClientApp::InitInstance() {
     m_messageBox = DefaultMessageBox(m_language);
     m_session = CreateNetClient();
     if (!m_session) return false;
-    m_session->SetEventCallback(&CZevoClientApp::OnSessionEvent, this);
+    m_events = std::make_unique<CSessionEvents>(m_session, m_language, &m_flags, m_messageBox);
+    m_session->SetEventCallback(&CSessionEvents::OnSessionEvent, m_events.get());
 
     int result = 0;
     {
@@ -61,6 +62,7 @@ bool CZevoClientApp::InitInstance() {
     frameServices.language = m_language;
     frameServices.messageBox = m_messageBox;
     frameServices.unlock = [this](QWidget* owner) { return RunLockScreen(owner); };
+    frameServices.closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     CChildView::Services viewServices;
     viewServices.flags = &m_flags;
     viewServices.language = m_language;
@@ -70,9 +72,8 @@ bool CZevoClientApp::InitInstance() {
     viewServices.setSessionPassword = [this](const std::wstring& password) { SetSessionPassword(password); };
     m_frame = std::make_unique<CMainFrame>(std::move(frameServices), std::move(viewServices));
 
-    m_rights.clear();
-    BuildRightsList(m_session->Permissions(), m_rights);
-    m_frame->View().SetSessionFacts(m_rights, m_session->ModuleSets(), m_session->CmsType());
+    const std::string& rights = m_events->RebuildRights();
+    m_frame->View().SetSessionFacts(rights, m_session->ModuleSets(), m_session->CmsType());
     m_session->SaveCmsType();
     m_frame->View().CreateContent();
 
@@ -82,11 +83,14 @@ bool CZevoClientApp::InitInstance() {
     m_frame->setWindowTitle(QString::fromStdWString(domainName));
     m_frame->showMaximized();
     m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName,
-                               m_rights);
+                               rights);
+    m_events->SetFrame(m_frame.get());
     return true;
 }
 
 int CZevoClientApp::ExitInstance() {
+    if (m_session) m_session->SetEventCallback(nullptr, nullptr);
+    if (m_events) m_events->SetFrame(nullptr);
     m_frame.reset();
     if (m_language) {
         m_language->Release();
@@ -105,70 +109,6 @@ bool CZevoClientApp::RunLockScreen(QWidget* owner) {
     CCuLoginClientDlg lockScreen(true, {m_language, m_session, &m_profile, m_folder}, owner);
     lockScreen.SetMessageBox(m_messageBox);
     return lockScreen.DoModal() == IDOK;
-}
-
-int CZevoClientApp::OnSessionEvent(int code, CZNetClient*, void* user) {
-    if (!user) return 0;
-    CZevoClientApp* app = static_cast<CZevoClientApp*>(user);
-    // Windows are touched only on the user-interface thread.
-    PostToUiThread([app, code] { app->HandleSessionEvent(code); });
-    return 1;
-}
-
-void CZevoClientApp::ReinitialiseHost() {
-    std::wstring sessionId, domainId, domainName, rootAreaId, rootAreaName;
-    m_session->GetSessionStrings(sessionId, domainId, domainName, rootAreaId, rootAreaName);
-    m_rights.clear();
-    BuildRightsList(m_session->Permissions(), m_rights);
-    m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName,
-                               m_rights);
-    m_frame->setWindowTitle(QString::fromStdWString(domainName));
-    m_frame->SetCaptionColour(RGB(255, 255, 255));
-    m_frame->RefreshCaption();
-}
-
-void CZevoClientApp::HandleSessionEvent(int code) {
-    if (code < SessionLinkLost || code > SessionForcedOffline || m_flags.exiting.load() || !m_session) return;
-    switch (code) {
-    case SessionLinkLost:
-        if (!m_frame) return;
-        m_frame->View().NotifyLinkLost();
-        m_frame->setWindowTitle(
-            QString::fromStdWString(m_language ? m_language->GetText(L"public", L"p_offline") : std::wstring()));
-        m_frame->SetCaptionColour(RGB(255, 255, 255));
-        m_frame->RefreshCaption();
-        break;
-    case SessionRelogged:
-    case SessionDomainChanged:
-        if (m_frame) ReinitialiseHost();
-        break;
-    case SessionForcedOffline: {
-        const std::string key = ForcedOfflineKey(m_session->Reason());
-        std::wstring message;
-        if (!key.empty() && m_language) message = m_language->GetText(L"culogin", Utf8ToWide(key).c_str());
-        ForceExit(message);
-        break;
-    }
-    default: break;
-    }
-}
-
-void CZevoClientApp::ForceExit(const std::wstring& message) {
-    if (m_forcedExit) return;
-    m_forcedExit = 1;
-    m_flags.exiting = 1;
-    // Only this process's own dialogs with a title are closed.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        QDialog* dialog = qobject_cast<QDialog*>(window);
-        if (dialog && dialog->isVisible() && !dialog->windowTitle().isEmpty()) dialog->reject();
-    }
-    m_messageBox(m_frame.get(), message,
-                 m_language ? m_language->GetText(L"public", L"p_prompt") : std::wstring(), 0x30);
-    if (m_frame) {
-        QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->close(); });
-    } else {
-        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
-    }
 }
 
 void CZevoClientApp::SetSessionPassword(const std::wstring& password) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/app/CSessionEvents.h"
 #include "client/app/ShowMessageBox.h"
 #include "client/host/CChildView.h"
 #include "platform/ProfileFile.h"
@@ -24,23 +25,14 @@ public:
     bool InitInstance();
     int ExitInstance();
 
-    // The session's event callback (command channel's worker thread): the
-    // event goes to the user-interface thread, which handles it.
-    static int OnSessionEvent(int code, CZNetClient* session, void* user);
-    // Handles a session event on the user-interface thread.
-    void HandleSessionEvent(int code);
-    // Closes this process's dialogs, shows the message and closes the frame.
-    void ForceExit(const std::wstring& message);
     void SetSessionPassword(const std::wstring& password);
 
     ShellFlags& Flags() { return m_flags; }
     CMainFrame* Frame() { return m_frame.get(); }
     IZLanguage* Language() { return m_language; }
     CZNetClient* Session() { return m_session; }
-    const std::string& Rights() const { return m_rights; }
 
 private:
-    void ReinitialiseHost();
     bool RunLockScreen(QWidget* owner);
 
     std::string m_folder;
@@ -50,8 +42,7 @@ private:
     CZNetClient* m_session = nullptr;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CUserIdleTime> m_idle;
-    std::string m_rights;
     ShellFlags m_flags;
-    int m_forcedExit = 0;
     MessageBoxFn m_messageBox;
+    std::unique_ptr<CSessionEvents> m_events;
 };

@@ -233,7 +233,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     m_view->Destroy();
     event->accept();
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (m_services.closed) m_services.closed();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

@@ -22,6 +22,8 @@ public:
         MessageBoxFn messageBox;
         // Runs the lock screen; true when the operator passed it.
         std::function<bool(QWidget* owner)> unlock;
+        // Called once the frame has closed (the program then ends).
+        std::function<void()> closed;
     };
 
     CMainFrame(Services services, CChildView::Services viewServices);
