@@ -52,7 +52,7 @@ read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$number
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_for 20 xdotool getactivewindow || wait_for 5 xwininfo -root || fail "no window manager"
+wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 "$build/tests/cms_simulator" --config "$source_dir/tests/support/cms/cms_simulator.xml" \
   --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
