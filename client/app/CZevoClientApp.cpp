@@ -56,6 +56,8 @@ bool CZevoClientApp::InitInstance() {
     ReadLastLogin(m_profile, remembered);
     m_idle = std::make_unique<CUserIdleTime>();
     CUserIdleTime* idle = m_idle.get();
+    // The display stays awake while the client runs (operators watch video).
+    m_idle->KeepDisplayAwake(true);
 
     CMainFrame::Services frameServices;
     frameServices.flags = &m_flags;
@@ -92,6 +94,10 @@ int CZevoClientApp::ExitInstance() {
     if (m_session) m_session->SetEventCallback(nullptr, nullptr);
     if (m_events) m_events->SetFrame(nullptr);
     m_frame.reset();
+    if (m_idle) {
+        m_idle->KeepDisplayAwake(false);
+        m_idle.reset();
+    }
     if (m_language) {
         m_language->Release();
         m_language = nullptr;

@@ -128,6 +128,9 @@ void CChildView::CreateContent() {
         m_tabButtons[table.id] = std::move(button);
         if (!m_tables.LoadTable(table.id, caption, self)) {
             LogWrite("LoadTableModule error = %s", m_tables.LastLoadError().c_str());
+            // A table that could not be had is absent: no tab that shows nothing.
+            m_tabButtons.erase(table.id);
+            if (table.id == kTableTvWall) m_keyboard.reset();
         }
     }
     if (!m_tables.LoadTable(kTableAlarmTicker, std::wstring(), self) && m_tables.LibraryExists(kTableAlarmTicker)) {

@@ -220,6 +220,21 @@ TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
     EXPECT_EQ(live.Take(), "Control 4 0 1;");
 }
 
+TEST_F(PluginHostTest, HostViewHasNoTabForAnAbsentTable) {
+    ShellFlags flags;
+    CChildView::Services services;
+    services.flags = &flags;
+    services.folder = kFailing;
+    services.startMonitor = false;
+    CChildView view(services, nullptr);
+    view.SetSessionFacts(kAllRights, 0x38, 0);
+    view.CreateContent();
+    EXPECT_NE(view.TabButton(kTableLiveVideo), nullptr);
+    EXPECT_EQ(view.TabButton(kTableRecordedVideo), nullptr);  // Create failed
+    EXPECT_EQ(view.TabButton(kTableEMap), nullptr);            // no content window
+    EXPECT_EQ(view.TabButton(kTableAlarmList), nullptr);       // no library
+}
+
 TEST_F(PluginHostTest, AlreadyLockedAtCreation) {
     ShellFlags flags;
     flags.locked = 1;

@@ -33,3 +33,10 @@ bool CUserIdleTime::Read(uint32_t& idleMs) {
     idleMs = static_cast<uint32_t>(m_display->info->idle);
     return true;
 }
+
+bool CUserIdleTime::KeepDisplayAwake(bool awake) {
+    if (!m_display->usable) return false;
+    XScreenSaverSuspend(m_display->connection, awake ? True : False);
+    XFlush(m_display->connection);
+    return true;
+}

@@ -13,6 +13,9 @@ public:
 
     // False when there is no X display or it lacks the extension.
     bool Read(uint32_t& idleMs);
+    // Keeps the X screen saver (and the display's power saving it drives) from
+    // starting while `awake` is true. False without the extension.
+    bool KeepDisplayAwake(bool awake);
 
 private:
     struct Display;
