@@ -81,7 +81,9 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 bool InstallCrashReport(const std::string& folder) {
     if (folder.empty() || folder.size() >= sizeof g_folder) return false;
     std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
-    // backtrace loads its unwinder on first use, which must not happen inside the handler.
+    // The time zone and backtrace's unwinder load on first use, which must not
+    // happen inside the handler.
+    ::tzset();
     void* warmUp[1];
     ::backtrace(warmUp, 1);
     stack_t stack {};

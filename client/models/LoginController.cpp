@@ -2,11 +2,14 @@
 
 #include "client/CZNetClient.h"
 #include "client/models/LoginTexts.h"
+#include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "platform/ProfileFile.h"
 #include "xml/ICuConfig.h"
+
+#include <cerrno>
 
 CLoginController::CLoginController(bool lockMode, Services services)
     : m_lockMode(lockMode), m_services(std::move(services)) {}
@@ -20,8 +23,13 @@ std::string CLoginController::LanguageFile(int index) const {
            (index != 0 ? "tav/language/culanguage_en.xml" : "tav/language/culanguage_cn.xml");
 }
 
+ICuConfig* CLoginController::Config() const {
+    if (m_services.config) return m_services.config;
+    return m_services.session ? m_services.session->GetConfig() : nullptr;
+}
+
 void CLoginController::Start() {
-    ICuConfig* config = m_services.session ? m_services.session->GetConfig() : nullptr;
+    ICuConfig* config = Config();
     m_languageIndex = 0;
     if (config) {
         if (const char* value = config->GetValue("culogin", "login_lang")) m_languageIndex = StrToInt(value);
@@ -54,7 +62,7 @@ bool CLoginController::BeginLogin(std::wstring& address, const std::wstring& por
         // Every value is remembered before the connection is tried, so a
         // failed attempt is remembered too.
         if (services.profile && !SaveLastLogin(*services.profile, address, port, user, password)) {
-            LogWrite("write profile error");
+            DebugPrintf("write regedit error = %d\n", errno);
         }
         int code = -1001;
         if (services.session) {
@@ -74,11 +82,7 @@ CLoginController::Outcome CLoginController::FinishLogin(int code) {
     m_loggingIn = false;
     Outcome outcome;
     if (code == 0) {
-        if (m_services.session) {
-            if (ICuConfig* config = m_services.session->GetConfig()) {
-                config->SetValue("culogin", "login_lang", IntToStr(m_languageIndex).c_str());
-            }
-        }
+        if (ICuConfig* config = Config()) config->SetValue("culogin", "login_lang", IntToStr(m_languageIndex).c_str());
         outcome.ended = true;
         outcome.result = m_autoLogin ? 255 : 1;
         return outcome;

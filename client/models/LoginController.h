@@ -9,6 +9,7 @@
 #include "client/models/LoginProfile.h"
 
 class CZNetClient;
+class ICuConfig;
 class IZLanguage;
 class ProfileFile;
 
@@ -22,6 +23,8 @@ public:
         CZNetClient* session = nullptr;
         ProfileFile* profile = nullptr;
         std::string programFolder;  // with its trailing "/"
+        // The settings file; null: the session's (cu_config.xml).
+        ICuConfig* config = nullptr;
     };
 
     CLoginController(bool lockMode, Services services);
@@ -64,6 +67,8 @@ public:
     bool PasswordMatches(const std::wstring& typed) const;
 
 private:
+    ICuConfig* Config() const;
+
     bool m_lockMode;
     Services m_services;
     LastLogin m_remembered;

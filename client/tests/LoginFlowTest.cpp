@@ -16,6 +16,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "xml/ICuConfig.h"
 
 #include <QLineEdit>
 
@@ -32,12 +33,18 @@ protected:
         session = CreateNetClient();
         ASSERT_NE(session, nullptr);
         profile = std::make_unique<ProfileFile>(home.ProfilePath());
+        // A settings file of this test's own, so the build's cu_config.xml
+        // (which the program reads) never sees an automatic login.
+        parser.reset(ZevoCreateParser());
+        config.reset(parser->CreateConfig());
+        config->Load("client_login_test.xml");
+        config->SetValue("realtime", "auto_login", "0");
     }
     void TearDown() override {
         if (session) session->Release();
         if (language) language->Release();
     }
-    CLoginController::Services Services() { return {language, session, profile.get(), BinFolder()}; }
+    CLoginController::Services Services() { return {language, session, profile.get(), BinFolder(), config.get()}; }
     // Starts the controller with the English texts, whatever the last run chose.
     void StartEnglish(CLoginController& controller) {
         controller.Start();
@@ -63,6 +70,8 @@ protected:
     IZLanguage* language = nullptr;
     CZNetClient* session = nullptr;
     std::unique_ptr<ProfileFile> profile;
+    ZXmlPtr<IZXmlParser> parser;
+    ZXmlPtr<ICuConfig> config;
 };
 
 }  // namespace
@@ -75,6 +84,8 @@ TEST_F(LoginFlowTest, SuccessEndsWithOneAndRemembersTheValues) {
     EXPECT_EQ(outcome.result, 1);
     EXPECT_TRUE(session->IsLoggedIn());
     EXPECT_EQ(session->Permissions(), 0x1C6u);
+    ASSERT_NE(config->GetValue("culogin", "login_lang"), nullptr);
+    EXPECT_STREQ(config->GetValue("culogin", "login_lang"), "1");  // the English chosen before the login
 
     LastLogin remembered;
     ReadLastLogin(*profile, remembered);
@@ -145,11 +156,9 @@ TEST_F(LoginFlowTest, NoServerGivesTheConnectionText) {
 }
 
 TEST_F(LoginFlowTest, AutomaticLoginEndsWith255UntilItFails) {
-    ASSERT_NE(session->GetConfig(), nullptr);
-    session->GetConfig()->SetValue("realtime", "auto_login", "1");
+    config->SetValue("realtime", "auto_login", "1");
     CLoginController controller(false, Services());
     StartEnglish(controller);
-    session->GetConfig()->SetValue("realtime", "auto_login", "0");
     EXPECT_TRUE(controller.AutoLogin());
     CLoginController::Outcome outcome = LoginWith(controller, L"127.0.0.1", sim.Port(), L"bad");
     EXPECT_FALSE(outcome.ended);
