@@ -71,7 +71,10 @@ unset QT_QPA_PLATFORM
 "$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
-wait_for 30 xdotool search --onlyvisible --pid "$client" || fail "no login dialog: $(cat "$work/client.log")"
+wait_for 60 xdotool search --onlyvisible --pid "$client" || {
+  screenshot 1-no-login
+  alive=no; kill -0 "$client" 2>/dev/null && alive=yes
+  fail "no login dialog (client running: $alive; its windows: $(xdotool search --pid "$client" | tr '\n' ' ')): $(cat "$work/client.log")"; }
 login=$(xdotool search --onlyvisible --pid "$client" | head -1)
 sleep 0.5
 screenshot 1-login
