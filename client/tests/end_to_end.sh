@@ -67,13 +67,16 @@ chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUN
 printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$port" >"$XDG_CONFIG_HOME/zevo/profile.ini"
 chmod 600 "$XDG_CONFIG_HOME/zevo/profile.ini"
 unset QT_QPA_PLATFORM
+# No session bus in this display: Qt must not wait on one (accessibility, portals).
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 
 "$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
-wait_for 60 xdotool search --onlyvisible --pid "$client" || {
+wait_for 90 xdotool search --onlyvisible --pid "$client" || {
   screenshot 1-no-login
   alive=no; kill -0 "$client" 2>/dev/null && alive=yes
+  command -v gdb >/dev/null && gdb -p "$client" -batch -ex "thread apply all bt" >"$artifacts/no-login-threads.txt" 2>&1
   fail "no login dialog (client running: $alive; its windows: $(xdotool search --pid "$client" | tr '\n' ' ')): $(cat "$work/client.log")"; }
 login=$(xdotool search --onlyvisible --pid "$client" | head -1)
 sleep 0.5
