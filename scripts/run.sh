@@ -1,12 +1,58 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the client and runs it.
+# Sets up a fresh Debian 12 machine, builds the client and runs it against a
+# simulated CMS on this machine, whose channels show a local RTSP test camera.
+# The client uses a profile folder of its own under build/run/, so a user's
+# real profile is untouched. What this script starts stops when the client exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)"
-if [ ! -x build/bin/ZevoClient ]; then
-  echo "ZevoClient is not built yet: the libraries and their tests are ready, the program is not."
-  exit 0
+
+run=$(pwd)/build/run
+mkdir -p "$run/config/zevo" "$run/state" "$run/runtime"
+chmod 700 "$run" "$run/config" "$run/config/zevo" "$run/state" "$run/runtime"
+
+pids=()
+stop_started() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_started EXIT
+
+# The camera: GStreamer's RTSP server on a free port of 127.0.0.1.
+/usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /camera1 >"$run/camera.log" 2>&1 &
+pids+=($!)
+camera_port=""
+for _ in $(seq 1 300); do
+  camera_port=$(awk '/^PORT / {print $2; exit}' "$run/camera.log" 2>/dev/null || true)
+  [ -n "$camera_port" ] && break
+  sleep 0.1
+done
+[ -n "$camera_port" ] || { echo "The RTSP test camera did not start:"; cat "$run/camera.log"; exit 1; }
+camera_url="rtsp://127.0.0.1:$camera_port/camera1"
+
+# The simulated CMS: its sample organisation with the camera's address filled in.
+sed "s#@CAMERA_URL@#$camera_url#g" tests/support/cms/cms_simulator.xml >"$run/cms_simulator.xml"
+rm -f "$run/cms.port"
+build/tests/cms_simulator --config "$run/cms_simulator.xml" --port-file "$run/cms.port" >"$run/cms.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  [ -s "$run/cms.port" ] && break
+  sleep 0.1
+done
+[ -s "$run/cms.port" ] || { echo "The CMS simulator did not start:"; cat "$run/cms.log"; exit 1; }
+cms_port=$(cat "$run/cms.port")
+
+# The remembered login names the simulator and its user; the password is typed.
+export XDG_CONFIG_HOME=$run/config XDG_STATE_HOME=$run/state XDG_RUNTIME_DIR=$run/runtime
+profile=$run/config/zevo/profile.ini
+if [ -f "$profile" ]; then
+  sed -i -e "s/^CMS_IP=.*/CMS_IP=127.0.0.1/" -e "s/^CMS_PORT=.*/CMS_PORT=$cms_port/" "$profile"
+else
+  (umask 077; printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$cms_port" >"$profile")
 fi
-exec build/bin/ZevoClient "$@"
+
+echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url"
+echo "Log in as admin with the password: admin"
+build/bin/ZevoClient "$@"

@@ -1,0 +1,46 @@
+#pragma once
+// What the client does when the CMS session reports an event: link lost,
+// logged in again, domain changed, forced offline. Events arrive on the
+// command channel's worker and are handled on the user-interface thread.
+#include <string>
+
+#include "client/app/ShowMessageBox.h"
+
+class CMainFrame;
+class CZNetClient;
+class IZLanguage;
+struct ShellFlags;
+
+class CSessionEvents {
+public:
+    CSessionEvents(CZNetClient* session, IZLanguage* language, ShellFlags* flags, MessageBoxFn messageBox);
+
+    // The frame once it is shown (events before then only force an exit).
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+
+    // The rights list of the session's current permission word, rebuilt
+    // (never appended to) each time.
+    const std::string& RebuildRights();
+    const std::string& Rights() const { return m_rights; }
+
+    // The session's callback: hands the event to the user-interface thread.
+    static int OnSessionEvent(int code, CZNetClient* session, void* user);
+    // Handles an event on the user-interface thread.
+    void Handle(int code);
+    // Closes this process's titled dialogs, shows the message and closes the
+    // frame without asking; runs once.
+    void ForceExit(const std::wstring& message);
+    bool ForcedExit() const { return m_forcedExit; }
+
+private:
+    void ReinitialiseHost();
+    std::wstring Text(const wchar_t* section, const wchar_t* key) const;
+
+    CZNetClient* m_session;
+    IZLanguage* m_language;
+    ShellFlags* m_flags;
+    MessageBoxFn m_messageBox;
+    CMainFrame* m_frame = nullptr;
+    std::string m_rights;
+    bool m_forcedExit = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Where the host's notices appear: the toast message window of the tree and
+// message library, reached through this seam so the host works (showing
+// nothing) while no message window is wired in.
+#include <string>
+
+#include "common/WinTypes.h"
+
+class INoticeWindow {
+public:
+    // Shows the toast with the title and the text in the text colour
+    // (background RGB(160, 160, 160)). User-interface thread.
+    virtual void ShowNotice(const std::wstring& title, const std::wstring& text, COLORREF textColour) = 0;
+
+protected:
+    virtual ~INoticeWindow() = default;
+};

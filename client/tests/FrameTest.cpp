@@ -1,0 +1,94 @@
+// The main frame: the exit question, forced exit, lock routing, minimum size.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include "client/frame/CMainFrame.h"
+#include "client/tests/ClientTestSupport.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CMainFrame> MakeFrame() {
+        CMainFrame::Services services;
+        services.flags = &flags;
+        services.messageBox = [this](QWidget*, const std::wstring&, const std::wstring&, int type) {
+            questions.push_back(type);
+            return answer;
+        };
+        services.unlock = [this](QWidget*) {
+            ++lockScreens;
+            return unlockPasses;
+        };
+        CChildView::Services view;
+        view.flags = &flags;
+        view.folder = std::string(CLIENT_TABLE_DIR) + "/empty/";
+        view.startMonitor = false;
+        auto frame = std::make_unique<CMainFrame>(services, view);
+        frame->View().CreateContent();
+        frame->resize(1000, 700);
+        frame->show();
+        return frame;
+    }
+
+    ShellFlags flags;
+    std::vector<int> questions;
+    int answer = 1;
+    int lockScreens = 0;
+    bool unlockPasses = true;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, ExitQuestion) {
+    auto frame = MakeFrame();
+    answer = IDCANCEL;
+    frame->close();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(questions, std::vector<int>{0x41});
+    answer = IDOK;
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(FrameTest, ForcedExitClosesWithoutAsking) {
+    auto frame = MakeFrame();
+    flags.exiting = 1;
+    frame->close();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(FrameTest, LockedFrameRoutesClicksAndCloseToTheLockScreen) {
+    auto frame = MakeFrame();
+    frame->View().ToggleLock();
+    ASSERT_EQ(flags.locked.load(), 1);
+    unlockPasses = false;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 10), frame->mapToGlobal(QPointF(300, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &press);
+    EXPECT_EQ(lockScreens, 1);
+    EXPECT_EQ(flags.locked.load(), 1);
+    frame->close();
+    EXPECT_EQ(lockScreens, 2);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(questions.empty());
+
+    unlockPasses = true;
+    frame->close();  // unlocked, but the close itself is not carried out
+    EXPECT_EQ(flags.locked.load(), 0);
+    EXPECT_TRUE(frame->View().isEnabled());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameTest, MinimumSizeAndHostPlacement) {
+    auto frame = MakeFrame();
+    EXPECT_GE(frame->minimumWidth(), 1);
+    EXPECT_LE(frame->minimumWidth(), 850);
+    const FrameMetrics& m = frame->Metrics();
+    EXPECT_EQ(frame->View().geometry(), QRect(m.leftBorderWidth, m.titleMidHeight,
+                                              1000 - m.leftBorderWidth - m.rightBorderWidth,
+                                              700 - m.titleMidHeight - m.bottomBorderHeight));
+}

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The client on a real X server: Xvfb with openbox, driven by xdotool. Starts
+# the simulated CMS, logs in by typing the password, checks that the main
+# frame is shown, that a second start is refused, and that exiting leaves no
+# process behind. Screenshots go to <build>/test-artifacts/.
+#
+#   end_to_end.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+artifacts=$build/test-artifacts/client-end-to-end
+mkdir -p "$artifacts"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || fail "$1 is missing: install the Debian package $2"; }
+need Xvfb xvfb
+need openbox openbox
+need xdotool xdotool
+need xwininfo x11-utils
+need ffmpeg ffmpeg
+
+work=$(mktemp -d /tmp/zevo-e2e-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${E2E_DEBUG:-}" ] && set -x
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+  local limit=$1; shift
+  local i
+  for ((i = 0; i < limit * 10; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+screenshot() {
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$artifacts/$1.png" \
+    || echo "screenshot $1 not taken" >&2
+}
+
+# A display of its own: Xvfb picks a free number and tells it on a pipe.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$number
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+"$build/tests/cms_simulator" --config "$source_dir/tests/support/cms/cms_simulator.xml" \
+  --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
+port=$(cat "$work/cms.port")
+
+# The user's folders of this run only; the remembered login names the simulator.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$port" >"$XDG_CONFIG_HOME/zevo/profile.ini"
+chmod 600 "$XDG_CONFIG_HOME/zevo/profile.ini"
+unset QT_QPA_PLATFORM
+# No session bus in this display: Qt must not wait on one (accessibility, portals).
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+
+"$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
+client=$!
+pids+=($client)
+wait_for 90 xdotool search --onlyvisible --pid "$client" || {
+  screenshot 1-no-login
+  alive=no; kill -0 "$client" 2>/dev/null && alive=yes
+  command -v gdb >/dev/null && gdb -p "$client" -batch -ex "thread apply all bt" >"$artifacts/no-login-threads.txt" 2>&1
+  fail "no login dialog (client running: $alive; its windows: $(xdotool search --pid "$client" | tr '\n' ' ')): $(cat "$work/client.log")"; }
+login=$(xdotool search --onlyvisible --pid "$client" | head -1)
+sleep 0.5
+screenshot 1-login
+# The password field, then Return (the login button).
+xdotool windowactivate --sync "$login" 2>/dev/null || true
+xdotool mousemove --window "$login" 405 250 click 1
+sleep 0.2
+xdotool type --delay 30 admin
+xdotool key Return
+
+wait_for 30 xdotool search --onlyvisible --name "Simulated domain" || {
+  screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+xwininfo -id "$frame" >"$work/frame.info"
+grep -q "Map State: IsViewable" "$work/frame.info" || fail "the frame is not viewable"
+width=$(awk '/Width:/ {print $2}' "$work/frame.info")
+height=$(awk '/Height:/ {print $2}' "$work/frame.info")
+(( width >= 850 && height >= 570 )) || fail "the frame is ${width}x${height}, smaller than 850x570"
+sleep 1
+screenshot 2-main-frame
+echo "main frame ${width}x${height}"
+
+# A second start is refused with the information box and ends when it is closed.
+"$build/bin/ZevoClient" >"$work/second.log" 2>&1 &
+second=$!
+pids+=($second)
+wait_for 30 xdotool search --onlyvisible --pid "$second" || fail "the second start showed nothing"
+sleep 0.5
+screenshot 3-second-start
+xdotool search --onlyvisible --name "info" >/dev/null || fail "the second start did not show the info box"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$second" | head -1)" 2>/dev/null || true
+xdotool key Return
+wait_for 20 bash -c "! kill -0 $second" || fail "the second start did not end"
+wait "$second"; rc=$?
+(( rc != 0 )) || fail "the second start ended with 0"
+kill -0 "$client" || fail "the first client ended with the second"
+
+# Exit: close the frame and confirm the question.
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --window "$frame" alt+F4
+wait_for 20 xdotool search --onlyvisible --name "Prompt|提示" || {
+  screenshot 4-no-question; fail "no exit question: $(cat "$work/client.log")"; }
+sleep 0.3
+screenshot 4-exit-question
+question=$(xdotool search --onlyvisible --name "Prompt|提示" | head -1)
+# Cancel is the question's default button: click OK (left of it, on the box's foot).
+xdotool mousemove --window "$question" 133 137 click 1
+wait_for 30 bash -c "! kill -0 $client" || {
+  screenshot 5-not-ended
+  [ -n "${E2E_DEBUG:-}" ] && command -v gdb >/dev/null && gdb -p "$client" -batch -ex "thread apply all bt" 2>&1 | tail -80
+  fail "the client did not end: $(cat "$work/client.log")"; }
+wait "$client"; rc=$?
+(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+pgrep -f "$build/bin/ZevoClient" && fail "a ZevoClient process is left"
+echo "PASS"
