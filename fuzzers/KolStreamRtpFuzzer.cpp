@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "rtsp/RtcpReceiverReport.h"
-#include "stream/G711PayloadRules.h"
-#include "stream/GenericPayloadRules.h"
-#include "stream/H264PayloadRules.h"
-#include "stream/RtpFrameAssembler.h"
-#include "stream/RtpFrameTarget.h"
-#include "stream/StreamHeader.h"
+#include "stream/rtp/G711PayloadRules.h"
+#include "stream/rtp/GenericPayloadRules.h"
+#include "stream/rtp/H264PayloadRules.h"
+#include "stream/rtp/RtpFrameAssembler.h"
+#include "stream/rtp/RtpFrameTarget.h"
+#include "stream/session/StreamHeader.h"
 
 namespace {
 class Target : public IRtpFrameTarget {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "RtspTestServer.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "stream/KolStream.h"
 
 namespace {

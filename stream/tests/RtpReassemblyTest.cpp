@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "stream/G711PayloadRules.h"
-#include "stream/GenericPayloadRules.h"
-#include "stream/H264PayloadRules.h"
-#include "stream/RtpFrameAssembler.h"
-#include "stream/RtpFrameTarget.h"
+#include "stream/rtp/G711PayloadRules.h"
+#include "stream/rtp/GenericPayloadRules.h"
+#include "stream/rtp/H264PayloadRules.h"
+#include "stream/rtp/RtpFrameAssembler.h"
+#include "stream/rtp/RtpFrameTarget.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"
 #include "rtsp/tests/ScriptedRtspServer.h"
-#include "stream/ZH264FrameVideoSink.h"
-#include "stream/ZMediaSession.h"
-#include "stream/ZMediaSubsession.h"
-#include "stream/ZRTSPSession.h"
+#include "stream/sinks/ZH264FrameVideoSink.h"
+#include "stream/session/ZMediaSession.h"
+#include "stream/session/ZMediaSubsession.h"
+#include "stream/session/ZRTSPSession.h"
 #include "stream/tests/StreamCollector.h"
 
 namespace {
