@@ -4,7 +4,7 @@
 
 G711PayloadRules::G711PayloadRules() { info_.frameType = 4; }
 
-bool G711PayloadRules::ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
+bool G711PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
                                             size_t& specialSize) {
     flags.begins = true;
     flags.completes = true;

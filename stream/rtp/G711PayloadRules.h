@@ -6,6 +6,6 @@
 class G711PayloadRules : public RtpPayloadRules {
 public:
     G711PayloadRules();
-    bool ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
+    bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
                               size_t& specialSize) override;
 };

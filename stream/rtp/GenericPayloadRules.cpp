@@ -20,7 +20,7 @@ bool GenericPayloadRules::EnsureCapacity(IRtpFrameTarget& target) {
     return true;
 }
 
-bool GenericPayloadRules::ReadExtension(const RtpPacket& packet, IRtpFrameTarget& target) {
+bool GenericPayloadRules::ReadExtension(const ReceivedRtpPacket& packet, IRtpFrameTarget& target) {
     if (!packet.HasOwnExtension()) {
         KsDebug("This is other video RTP packet.\n");
         return true;
@@ -46,7 +46,7 @@ bool GenericPayloadRules::ReadExtension(const RtpPacket& packet, IRtpFrameTarget
     return true;
 }
 
-bool GenericPayloadRules::ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget& target,
+bool GenericPayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target,
                                                RtpUnitFlags& flags, size_t& specialSize) {
     flags.begins = true;
     flags.completes = true;
@@ -93,7 +93,7 @@ bool GenericPayloadRules::ProcessSpecialHeader(const RtpPacket& packet, IRtpFram
     return true;
 }
 
-void GenericPayloadRules::ReadEndOfStreamExtension(const RtpPacket& packet) {
+void GenericPayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
     RtpPayloadRules::ReadEndOfStreamExtension(packet);
     info_.width = packet.ExtWord16();
     info_.height = packet.ExtWord18();

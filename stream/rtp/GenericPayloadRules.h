@@ -8,12 +8,12 @@
 class GenericPayloadRules : public RtpPayloadRules {
 public:
     GenericPayloadRules();
-    bool ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
+    bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
                               size_t& specialSize) override;
-    void ReadEndOfStreamExtension(const RtpPacket& packet) override;
+    void ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) override;
 
 private:
-    bool ReadExtension(const RtpPacket& packet, IRtpFrameTarget& target);
+    bool ReadExtension(const ReceivedRtpPacket& packet, IRtpFrameTarget& target);
     bool EnsureCapacity(IRtpFrameTarget& target);
 
     uint32_t lastFrameNumber_ = 0;

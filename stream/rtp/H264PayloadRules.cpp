@@ -19,7 +19,7 @@ bool ForEachAggregatedUnit(const uint8_t* data, size_t size, size_t prefix, Visi
     size_t units = 0;
     size_t pos = 0;
     while (size - pos >= 2) {
-        size_t unitSize = RtpPacket::ReadBe16(data + pos);
+        size_t unitSize = ReadBe16(data + pos);
         pos += 2;
         if (unitSize <= prefix || unitSize > size - pos) return false;
         if (!visit(data + pos + prefix, unitSize - prefix)) return true;
@@ -34,7 +34,7 @@ H264PayloadRules::H264PayloadRules(const int32_t* framingOption) : framingOption
     info_.frameType = 1;
 }
 
-bool H264PayloadRules::ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
+bool H264PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
                                             size_t& specialSize) {
     uint8_t* payload = packet.Payload();
     const size_t size = packet.PayloadSize();
@@ -88,7 +88,7 @@ bool H264PayloadRules::ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTa
     return true;
 }
 
-void H264PayloadRules::ReadExtension(const RtpPacket& packet) {
+void H264PayloadRules::ReadExtension(const ReceivedRtpPacket& packet) {
     info_.previousWidth = info_.width;
     info_.previousHeight = info_.height;
     if (!packet.HasOwnExtension()) {
@@ -107,7 +107,7 @@ void H264PayloadRules::ReadExtension(const RtpPacket& packet) {
                 info_.frameNumber, info_.frameType, info_.frameLength, info_.width, info_.height);
 }
 
-void H264PayloadRules::ReadEndOfStreamExtension(const RtpPacket& packet) {
+void H264PayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
     RtpPayloadRules::ReadEndOfStreamExtension(packet);
     info_.width = packet.ExtWord16();
     info_.height = packet.ExtWord18();
@@ -118,7 +118,7 @@ void H264PayloadRules::WritePrefix(uint8_t* destination, uint32_t unitLength) co
         static const uint8_t kStartCode[4] = {0, 0, 0, 1};
         memcpy(destination, kStartCode, 4);
     } else {
-        RtpPacket::WriteBe32(destination, unitLength);
+        WriteBe32(destination, unitLength);
     }
 }
 
@@ -136,7 +136,7 @@ size_t H264PayloadRules::BeginFrameUnit(uint8_t* destination, size_t space) {
 void H264PayloadRules::EndFrameUnit(uint8_t* endOfData) {
     if (UsesStartCodes() || !lengthSlot_) return;
     if (endOfData >= lengthSlot_ + 4)
-        RtpPacket::WriteBe32(lengthSlot_, static_cast<uint32_t>(endOfData - (lengthSlot_ + 4)));
+        WriteBe32(lengthSlot_, static_cast<uint32_t>(endOfData - (lengthSlot_ + 4)));
     lengthSlot_ = nullptr;
 }
 

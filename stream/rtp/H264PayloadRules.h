@@ -10,19 +10,19 @@ public:
     // framingOption points at the session's option; it may change between frames.
     explicit H264PayloadRules(const int32_t* framingOption);
 
-    bool ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
+    bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
                               size_t& specialSize) override;
     size_t BeginFrameUnit(uint8_t* destination, size_t space) override;
     void EndFrameUnit(uint8_t* endOfData) override;
     size_t CopyPayload(uint8_t* destination, size_t space, const uint8_t* payload, size_t size,
                        size_t& truncated) override;
     void OnFrameReset() override { lengthSlot_ = nullptr; }
-    void ReadEndOfStreamExtension(const RtpPacket& packet) override;
+    void ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) override;
 
 private:
     bool UsesStartCodes() const { return !framingOption_ || *framingOption_ == 1; }
     void WritePrefix(uint8_t* destination, uint32_t unitLength) const;
-    void ReadExtension(const RtpPacket& packet);
+    void ReadExtension(const ReceivedRtpPacket& packet);
 
     const int32_t* framingOption_;
     uint8_t* lengthSlot_ = nullptr;

@@ -26,9 +26,9 @@ void RtpFrameAssembler::PresentationTime(uint32_t timestamp, uint32_t clockRate,
 
 void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     if (!target_) return;
-    RtpPacket packet;
+    ReceivedRtpPacket packet;
     if (!packet.Parse(bytes, size)) {
-        KsDebug("incomplete RTP packet, only %zu bytes, dropped.\r\n", size);
+        KsDebug("not an RTP packet or incomplete, %zu bytes, dropped.\r\n", size);
         return;
     }
     if (packet.HasOwnExtension() && packet.ExtFrameType() == kFrameTypeEndOfStream) {
@@ -61,7 +61,6 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
         HandleSpecialHeaderFailure(packet);
         return;
     }
-    const size_t headerSize = packet.headerSize + special;
     uint8_t* area = target_->PayloadArea();
     const size_t capacity = target_->PayloadCapacity();
     if (flags_.begins) {
@@ -76,8 +75,8 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
             frameSize_ += rules_.BeginFrameUnit(area + frameSize_, capacity - frameSize_);
     }
     size_t truncated = 0;
-    size_t copied = rules_.CopyPayload(area + frameSize_, capacity - frameSize_, bytes + headerSize,
-                                       size - headerSize, truncated);
+    size_t copied = rules_.CopyPayload(area + frameSize_, capacity - frameSize_, packet.Payload() + special,
+                                       packet.PayloadSize() - special, truncated);
     if (truncated > 0) {
         if (!Extended()) {
             KsWarning("#############The frame is error, fFrameSize = %zu.\n", frameSize_);
@@ -94,7 +93,7 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
 }
 
 // Returns true when the packet ends the loss and is to be used.
-bool RtpFrameAssembler::HandleLoss(const RtpPacket& packet) {
+bool RtpFrameAssembler::HandleLoss(const ReceivedRtpPacket& packet) {
     const uint16_t seq = packet.sequenceNumber;
     if (Extended()) {
         if (seq == lossNext_) {
@@ -134,7 +133,7 @@ bool RtpFrameAssembler::HandleLoss(const RtpPacket& packet) {
 }
 
 // Returns true when the packet is to be used after the gap.
-bool RtpFrameAssembler::HandleSequenceGap(const RtpPacket& packet) {
+bool RtpFrameAssembler::HandleSequenceGap(const ReceivedRtpPacket& packet) {
     if (Extended() && !((!hasLastTimestamp_ || packet.timestamp == lastTimestamp_) && !previousFrameCompleted_)) {
         // The frame being built is incomplete; the frame-length check of the
         // sink catches what the remaining packets form.
@@ -150,7 +149,7 @@ bool RtpFrameAssembler::HandleSequenceGap(const RtpPacket& packet) {
     return false;
 }
 
-void RtpFrameAssembler::CompleteFrameWithoutExtension(const RtpPacket& packet) {
+void RtpFrameAssembler::CompleteFrameWithoutExtension(const ReceivedRtpPacket& packet) {
     if (!flags_.completes || !hasLastTimestamp_) return;
     if (!unitOpen_) {
         KsDebug("Checked slice end, but didn't find slice header, discard packet, seqNo = %d.\n",
@@ -164,7 +163,7 @@ void RtpFrameAssembler::CompleteFrameWithoutExtension(const RtpPacket& packet) {
     }
 }
 
-void RtpFrameAssembler::CompleteFrameWithExtension(const RtpPacket& packet) {
+void RtpFrameAssembler::CompleteFrameWithExtension(const ReceivedRtpPacket& packet) {
     if (!flags_.completes) return;
     if (!unitOpen_) {
         KsDebug("Checked slice end, but didn't find slice header, discard packet, seqNo = %d.\n",
@@ -176,7 +175,7 @@ void RtpFrameAssembler::CompleteFrameWithExtension(const RtpPacket& packet) {
     if (packet.marker) Deliver(packet.timestamp);
 }
 
-void RtpFrameAssembler::HandleSpecialHeaderFailure(const RtpPacket& packet) {
+void RtpFrameAssembler::HandleSpecialHeaderFailure(const ReceivedRtpPacket& packet) {
     KsDebug("processSpecialHeader Failed, discard packet, seqNo = %d.\n", packet.sequenceNumber);
     if (Extended() && packet.hasExtension && packet.marker) {
         // The damaged frame ends with this packet.
@@ -189,7 +188,7 @@ void RtpFrameAssembler::HandleSpecialHeaderFailure(const RtpPacket& packet) {
     EnterLoss(packet);
 }
 
-void RtpFrameAssembler::EnterLoss(const RtpPacket& packet) {
+void RtpFrameAssembler::EnterLoss(const ReceivedRtpPacket& packet) {
     inLoss_ = true;
     lossNext_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
     NoteTimestamp(packet.timestamp);

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stream/rtp/RtpPacket.h"
+#include "stream/rtp/ReceivedRtpPacket.h"
 #include "stream/rtp/RtpPayloadRules.h"
 
 class IRtpFrameTarget;
@@ -29,12 +29,12 @@ public:
                                  uint32_t& microseconds);
 
 private:
-    bool HandleLoss(const RtpPacket& packet);
-    bool HandleSequenceGap(const RtpPacket& packet);
-    void CompleteFrameWithoutExtension(const RtpPacket& packet);
-    void CompleteFrameWithExtension(const RtpPacket& packet);
-    void HandleSpecialHeaderFailure(const RtpPacket& packet);
-    void EnterLoss(const RtpPacket& packet);
+    bool HandleLoss(const ReceivedRtpPacket& packet);
+    bool HandleSequenceGap(const ReceivedRtpPacket& packet);
+    void CompleteFrameWithoutExtension(const ReceivedRtpPacket& packet);
+    void CompleteFrameWithExtension(const ReceivedRtpPacket& packet);
+    void HandleSpecialHeaderFailure(const ReceivedRtpPacket& packet);
+    void EnterLoss(const ReceivedRtpPacket& packet);
     void DropFrame();
     void Deliver(uint32_t timestamp);
     void DeliverEndOfStream();

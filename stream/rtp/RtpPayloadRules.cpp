@@ -14,7 +14,7 @@ size_t RtpPayloadRules::CopyPayload(uint8_t* destination, size_t space, const ui
     return copied;
 }
 
-void RtpPayloadRules::ReadEndOfStreamExtension(const RtpPacket& packet) {
+void RtpPayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
     info_.frameType = packet.ExtFrameType();
     info_.frameNumber = packet.ExtFrameNumber();
     info_.frameLength = packet.ExtFrameLength();

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stream/rtp/RtpPacket.h"
+#include "stream/rtp/ReceivedRtpPacket.h"
 
 class IRtpFrameTarget;
 
@@ -34,7 +34,7 @@ public:
     // Reads the payload header and the header extension of a packet. Sets the
     // unit flags and the size of the payload header to skip. False when the
     // packet must be discarded.
-    virtual bool ProcessSpecialHeader(const RtpPacket& packet, IRtpFrameTarget& target,
+    virtual bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target,
                                       RtpUnitFlags& flags, size_t& specialSize) = 0;
     // Writes what goes in front of a unit; returns the bytes written.
     virtual size_t BeginFrameUnit(uint8_t* destination, size_t space);
@@ -46,7 +46,7 @@ public:
     // The frame being built was delivered or dropped.
     virtual void OnFrameReset() {}
     // Reads the extension of an end-of-stream packet.
-    virtual void ReadEndOfStreamExtension(const RtpPacket& packet);
+    virtual void ReadEndOfStreamExtension(const ReceivedRtpPacket& packet);
 
     RtpFrameInfo& Info() { return info_; }
     const RtpFrameInfo& Info() const { return info_; }

@@ -6,7 +6,7 @@
 
 #include "common/Base64.h"
 #include "common/H264Sps.h"
-#include "stream/rtp/RtpPacket.h"
+#include "stream/rtp/ByteOrder.h"
 
 namespace {
 std::vector<std::string> SplitCommas(const std::string& text) {
@@ -44,7 +44,7 @@ int32_t CopyDecodeHeader(const std::string& sdp, ZStreamHeaderBuffer& buffer) {
     if (first.empty() || !Base64DecodeText(first, decoded)) return ZSTREAM_ERR_GENERAL;
     // A 4-byte length must come first; the copy never reads past what was decoded.
     if (decoded.size() < 4) return ZSTREAM_ERR_GENERAL;
-    const size_t declared = RtpPacket::ReadBe32(decoded.data());
+    const size_t declared = ReadBe32(decoded.data());
     const size_t count = std::min({declared, decoded.size() - 4, static_cast<size_t>(buffer.length)});
     memset(buffer.buffer, 0, static_cast<size_t>(buffer.length));
     memcpy(buffer.buffer, decoded.data() + 4, count);

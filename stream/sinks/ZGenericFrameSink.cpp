@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "stream/log/KsLog.h"
-#include "stream/rtp/RtpPacket.h"
+#include "stream/rtp/ByteOrder.h"
 #include "stream/rtp/ZFramedRTPSource.h"
 
 namespace {
@@ -40,8 +40,8 @@ void ZGenericFrameSink::DeliverFrame(size_t frameSize) {
     // The device's frames end with 20 bytes that are not part of the payload.
     header->payloadLength = static_cast<uint32_t>(frameSize - kPrivateHeaderSize);
     uint8_t* payload = Payload();
-    if (RtpPacket::ReadBe32(payload) == kPrivateMagic) {
-        const uint32_t framedLength = RtpPacket::ReadBe32(payload + 12);
+    if (ReadBe32(payload) == kPrivateMagic) {
+        const uint32_t framedLength = ReadBe32(payload + 12);
         if (framedLength != frameSize) {
             KsWarning("the frame is not complete, can't deliver to outside frame_size: %zu real_size: %u.\n",
                       frameSize, framedLength);

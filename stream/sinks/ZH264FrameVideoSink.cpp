@@ -1,7 +1,7 @@
 #include "stream/sinks/ZH264FrameVideoSink.h"
 
 #include "stream/log/KsLog.h"
-#include "stream/rtp/RtpPacket.h"
+#include "stream/rtp/ByteOrder.h"
 #include "stream/rtp/ZFramedRTPSource.h"
 
 namespace {
@@ -32,7 +32,7 @@ uint32_t ZH264FrameVideoSink::FrameTypeOf(const uint8_t* payload, size_t size, b
                 }
             }
         } else {
-            next = pos + 4 + RtpPacket::ReadBe32(payload + pos);
+            next = pos + 4 + ReadBe32(payload + pos);
         }
         if (next <= pos) return 2;
         pos = next;

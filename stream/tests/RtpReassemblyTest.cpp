@@ -372,6 +372,33 @@ TEST(RtpReassembly, MalformedPacketsAreDiscarded) {
     EXPECT_EQ(assembler.PacketCount(), 0u);
 }
 
+// The header is read by the RTP rules: only version 2 counts, and padding
+// (its length in the last byte) is never copied into a frame.
+TEST(RtpReassembly, PaddingIsStrippedAndOtherVersionsAreDropped) {
+    G711PayloadRules rules;
+    RtpFrameAssembler assembler(rules, 96, 8000);
+    RecordingTarget target(rules, 100);
+    assembler.SetTarget(&target);
+    auto send = [&](Bytes b) { assembler.HandlePacket(b.data(), b.size()); };
+
+    Bytes padded = Cat({Build(Pkt(1, 160, true, Bytes({1, 2, 3}))), {0, 0, 3}});
+    padded[0] |= 0x20;
+    send(padded);
+    Bytes versionZero = Build(Pkt(2, 320, true, Bytes({7, 7})));
+    versionZero[0] &= 0x3F;
+    send(versionZero);
+    Bytes paddingBeyondPayload = Cat({Build(Pkt(2, 320, true, Bytes({8}))), {9}});
+    paddingBeyondPayload[0] |= 0x20;
+    send(paddingBeyondPayload);
+    send(Build(Pkt(2, 320, true, Bytes({4}))));
+    send(Build(Pkt(3, 480, true, Bytes({5}))));
+
+    ASSERT_EQ(target.frames.size(), 2u);
+    EXPECT_EQ(target.frames[0].bytes, Bytes({1, 2, 3}));
+    EXPECT_EQ(target.frames[1].bytes, Bytes({4}));
+    EXPECT_EQ(assembler.PacketCount(), 3u);
+}
+
 TEST(RtpReassembly, PresentationTimeIsTheRtpClockInMilliseconds) {
     uint32_t s = 0, us = 0;
     RtpFrameAssembler::PresentationTime(90000, 90000, s, us);
