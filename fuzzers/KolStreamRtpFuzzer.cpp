@@ -25,9 +25,9 @@ public:
         area_.resize(size);
         return true;
     }
-    void OnFrame(size_t size, size_t, uint32_t, uint32_t) override {
+    void OnFrame(const RtpFrame& frame) override {
         // Touch every byte handed on, so a frame beyond the area is caught.
-        for (size_t i = 0; i < size; ++i) sum_ += area_[i];
+        for (size_t i = 0; i < frame.size; ++i) sum_ += area_[i];
     }
 
 private:

@@ -215,16 +215,21 @@ void RtpFrameAssembler::ResetForNextFrame() {
 void RtpFrameAssembler::Deliver(uint32_t timestamp) {
     PresentationTime(timestamp, clockRate_, seconds_, microseconds_);
     previousFrameCompleted_ = true;
-    const size_t size = frameSize_;
-    const size_t truncated = truncated_;
-    ResetForNextFrame();
-    target_->OnFrame(size, truncated, seconds_, microseconds_);
+    HandOn();
 }
 
 void RtpFrameAssembler::DeliverEndOfStream() {
-    const size_t size = frameSize_;
-    const size_t truncated = truncated_;
     unitOpen_ = false;
+    HandOn();
+}
+
+void RtpFrameAssembler::HandOn() {
+    RtpFrame frame;
+    frame.size = frameSize_;
+    frame.truncated = truncated_;
+    frame.seconds = seconds_;
+    frame.microseconds = microseconds_;
+    frame.info = rules_.Info();
     ResetForNextFrame();
-    target_->OnFrame(size, truncated, seconds_, microseconds_);
+    target_->OnFrame(frame);
 }

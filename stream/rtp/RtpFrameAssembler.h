@@ -38,6 +38,7 @@ private:
     void DropFrame();
     void Deliver(uint32_t timestamp);
     void DeliverEndOfStream();
+    void HandOn();
     void ResetForNextFrame();
     void NoteTimestamp(uint32_t timestamp);
     bool Extended() const { return rules_.Info().extended; }

@@ -6,21 +6,7 @@
 #include <cstdint>
 
 #include "stream/rtp/ReceivedRtpPacket.h"
-
-class IRtpFrameTarget;
-
-// Frame information of the header extension, as last read by a source.
-struct RtpFrameInfo {
-    bool extended = false;  // the stream carries the maker's extension
-    uint32_t frameType = 0;
-    uint32_t frameNumber = 0;
-    uint32_t frameLength = 0;
-    uint16_t width = 0;
-    uint16_t height = 0;
-    uint16_t previousWidth = 0;
-    uint16_t previousHeight = 0;
-    uint16_t rate = 0;  // audio frames per second, or the generic media format number
-};
+#include "stream/rtp/RtpFrameTarget.h"
 
 struct RtpUnitFlags {
     bool begins = true;

@@ -45,8 +45,19 @@ std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateG711(rtsp::UsageEnviro
     return source;
 }
 
+bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
+    if (IsCurrentlyAwaitingData()) {
+        Env().SetResultMsg("ZFramedRTPSource::GetFrames(): a frame request is already outstanding");
+        return false;
+    }
+    frameTarget_ = &target;
+    // The frames go to the target, never to this request's callback.
+    return GetNextFrame(target.PayloadArea(), static_cast<unsigned>(target.PayloadCapacity()),
+                        [](unsigned, unsigned, timeval, unsigned) {}, std::move(onClose));
+}
+
 void ZFramedRTPSource::DoGetNextFrame() {
-    assembler_.SetTarget(this);
+    assembler_.SetTarget(frameTarget_ ? frameTarget_ : this);
     if (inRead_) return;  // the running read loop serves this request
     if (!Interface().IsReading()) {
         KsDebug("Start to listen network IO for RTP interface.\r\n");
@@ -58,7 +69,7 @@ void ZFramedRTPSource::DoGetNextFrame() {
 
 void ZFramedRTPSource::DoStopGettingFrames() {
     assembler_.SetTarget(nullptr);
-    grow_ = nullptr;
+    frameTarget_ = nullptr;
     Interface().StopNetworkReading();
 }
 
@@ -88,20 +99,11 @@ void ZFramedRTPSource::ReadPackets() {
     inRead_ = false;
 }
 
-bool ZFramedRTPSource::GrowPayload(size_t payloadSize) {
-    if (!grow_) return false;
-    uint8_t* area = grow_(payloadSize);
-    if (!area) return false;
-    m_to = area;
-    m_maxSize = static_cast<unsigned>(payloadSize);
-    return true;
-}
-
-void ZFramedRTPSource::OnFrame(size_t frameSize, size_t truncated, uint32_t seconds, uint32_t microseconds) {
-    m_frameSize = static_cast<unsigned>(frameSize);
-    m_numTruncatedBytes = static_cast<unsigned>(truncated);
-    m_presentationTime.tv_sec = seconds;
-    m_presentationTime.tv_usec = microseconds;
+void ZFramedRTPSource::OnFrame(const RtpFrame& frame) {
+    m_frameSize = static_cast<unsigned>(frame.size);
+    m_numTruncatedBytes = static_cast<unsigned>(frame.truncated);
+    m_presentationTime.tv_sec = frame.seconds;
+    m_presentationTime.tv_usec = frame.microseconds;
     m_durationInMicroseconds = 0;
     AfterGetting();
 }

@@ -2,9 +2,10 @@
 // The RTP source of the payloads kolstream plays itself (H.264, G.711 and the
 // maker's generic payload): reads every packet of its RTP interface into one
 // packet buffer and hands it to the frame reassembly, which writes the frame
-// straight into the requesting sink's buffer.
-#include <functional>
+// straight into the sink's frame target (see RtpFrameTarget.h).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "rtsp/RtpSource.h"
 #include "stream/rtp/RtpFrameAssembler.h"
@@ -15,8 +16,6 @@ class ZFramedRTPSource : public rtsp::RtpSource, private IRtpFrameTarget {
 public:
     // Each packet is read into a buffer of this size; longer ones are skipped.
     static constexpr unsigned kPacketBufferSize = 15000;
-    // Grows the requesting sink's payload area; returns the new area or null.
-    using GrowFunc = std::function<uint8_t*(size_t payloadSize)>;
 
     ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
                      unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType);
@@ -32,9 +31,12 @@ public:
                                                         const std::string& mimeType);
 
     const char* MimeType() const override { return mimeType_.c_str(); }
-    const RtpFrameInfo& Info() const { return rules_->Info(); }
     uint32_t PacketCount() const { return assembler_.PacketCount(); }
-    void SetGrowFunc(GrowFunc grow) { grow_ = std::move(grow); }
+
+    // Frames, each with its facts, go into `target` from now until
+    // StopGettingFrames or the source's end (then `onClose`). The request stays
+    // open across frames. False when a request is already outstanding.
+    bool GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose);
 
 protected:
     void DoGetNextFrame() override;
@@ -42,16 +44,18 @@ protected:
 
 private:
     void ReadPackets();
+    // A plain frame request (GetNextFrame): its buffer is the target, which
+    // does not grow, and the frame ends the request.
     uint8_t* PayloadArea() override { return m_to; }
     size_t PayloadCapacity() const override { return m_maxSize; }
-    bool GrowPayload(size_t payloadSize) override;
-    void OnFrame(size_t frameSize, size_t truncated, uint32_t seconds, uint32_t microseconds) override;
+    bool GrowPayload(size_t) override { return false; }
+    void OnFrame(const RtpFrame& frame) override;
 
     std::unique_ptr<RtpPayloadRules> rules_;
     RtpFrameAssembler assembler_;
     std::string mimeType_;
     std::vector<uint8_t> packet_;
-    GrowFunc grow_;
+    IRtpFrameTarget* frameTarget_ = nullptr;  // of GetFrames
     bool inRead_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -33,6 +33,7 @@ void ZMediaSubsession::CloseListener() {
 }
 
 bool ZMediaSubsession::CreateSourceObjects(int useSpecialRtpOffset) {
+    frameSource_ = nullptr;
     const std::string& codec = CodecName();
     if (ProtocolName() == "UDP") return rtsp::MediaSubsession::CreateSourceObjects(useSpecialRtpOffset);
     std::unique_ptr<ZFramedRTPSource> source;
@@ -48,6 +49,7 @@ bool ZMediaSubsession::CreateSourceObjects(int useSpecialRtpOffset) {
     } else {
         return rtsp::MediaSubsession::CreateSourceObjects(useSpecialRtpOffset);
     }
+    frameSource_ = source.get();
     m_rtpSource = source.get();
     m_readSource = std::move(source);
     return true;

@@ -6,6 +6,7 @@
 #include "rtsp/RtspClient.h"
 #include "rtsp/UniqueFd.h"
 
+class ZFramedRTPSource;
 class ZMediaSession;
 
 class ZMediaSubsession : public rtsp::MediaSubsession {
@@ -15,6 +16,9 @@ public:
 
     // True when the subsession has a source afterwards.
     bool InitiateWithTransport(rtsp::RtspTransport transport);
+    // The source when it is kolstream's own (its sink takes frames with their
+    // facts from it), else null.
+    ZFramedRTPSource* FrameSource() const { return ReadSource() ? frameSource_ : nullptr; }
 
 protected:
     bool CreateSourceObjects(int useSpecialRtpOffset) override;
@@ -27,4 +31,5 @@ private:
     ZMediaSession& session_;
     rtsp::UniqueFd listener_;
     bool connected_ = false;
+    ZFramedRTPSource* frameSource_ = nullptr;  // owned as the read source
 };

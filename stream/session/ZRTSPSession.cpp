@@ -59,7 +59,7 @@ uint64_t ZRTSPSession::PacketCount() const {
     uint64_t total = 0;
     if (!mediaSession_) return 0;
     for (const auto& subsession : mediaSession_->Subsessions())
-        if (auto* source = dynamic_cast<const ZFramedRTPSource*>(subsession->RtpSourceOf()))
+        if (const ZFramedRTPSource* source = static_cast<ZMediaSubsession*>(subsession.get())->FrameSource())
             total += source->PacketCount();
     return total;
 }
@@ -453,12 +453,16 @@ void ZRTSPSession::InjectMediaSink() {
         ZFrameSink* started = sink.get();
         subsession->SetSink(std::move(sink));
         std::weak_ptr<bool> alive = alive_;
-        if (!started->StartPlaying(*subsession->ReadSource(), [this, subsession, alive] {
-                // The sink is inside its own callback: close it from the event loop.
-                env_.Scheduler().ScheduleDelayedTask(0, [this, subsession, alive] {
-                    if (!alive.expired()) SubsessionAfterPlaying(subsession);
-                });
-            })) {
+        auto afterPlaying = [this, subsession, alive] {
+            // The sink is inside its own callback: close it from the event loop.
+            env_.Scheduler().ScheduleDelayedTask(0, [this, subsession, alive] {
+                if (!alive.expired()) SubsessionAfterPlaying(subsession);
+            });
+        };
+        ZFramedRTPSource* frames = static_cast<ZMediaSubsession*>(subsession)->FrameSource();
+        const bool playing = frames ? started->StartPlaying(*frames, afterPlaying)
+                                    : started->StartPlaying(*subsession->ReadSource(), afterPlaying);
+        if (!playing) {
             KsError("%s %s startPlaying faield. \r\n", medium.c_str(), codec.c_str());
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "stream/log/KsLog.h"
 #include "stream/rtp/ZFramedRTPSource.h"
@@ -28,30 +29,41 @@ uint8_t* ZFrameSink::GrowBuffer(size_t payloadSize) {
     return Payload();
 }
 
-const ZFramedRTPSource* ZFrameSink::FramedSource() const { return dynamic_cast<const ZFramedRTPSource*>(m_source); }
+bool ZFrameSink::StartPlaying(ZFramedRTPSource& source, AfterPlayingFunc afterPlaying) {
+    if (!IsPlaying()) frames_ = &source;
+    return rtsp::MediaSink::StartPlaying(source, std::move(afterPlaying));
+}
+
+void ZFrameSink::StopPlaying() {
+    rtsp::MediaSink::StopPlaying();
+    frames_ = nullptr;
+}
 
 bool ZFrameSink::ContinuePlaying() {
     if (!m_source) return false;
-    if (auto* source = dynamic_cast<ZFramedRTPSource*>(m_source))
-        source->SetGrowFunc([this](size_t payloadSize) { return GrowBuffer(payloadSize); });
+    if (m_source == frames_) return frames_->GetFrames(*this, [this] { OnSourceClosure(); });
     return m_source->GetNextFrame(
         Payload(), static_cast<unsigned>(PayloadCapacity()),
-        [this](unsigned frameSize, unsigned truncated, timeval time, unsigned) {
-            AfterGettingFrame(frameSize, truncated, time);
+        [this](unsigned, unsigned truncated, timeval, unsigned) {
+            WarnTruncated(truncated);
+            ContinuePlaying();
         },
         [this] { OnSourceClosure(); });
 }
 
-void ZFrameSink::AfterGettingFrame(unsigned frameSize, unsigned truncated, timeval presentationTime) {
+void ZFrameSink::OnFrame(const RtpFrame& frame) {
+    WarnTruncated(frame.truncated);
+    ZFrameHeader* header = HeaderPtr();
+    header->seconds = frame.seconds;
+    header->microseconds = frame.microseconds;
+    DeliverFrame(frame);
+}
+
+void ZFrameSink::WarnTruncated(size_t truncated) {
     if (truncated > 0)
         KsWarning("ZFramedRTPSource::doGetNextFrame1():       The total received frame size exceeds the client's "
-                  "buffer size       droping %u bytes.\r\n",
+                  "buffer size       droping %zu bytes.\r\n",
                   truncated);
-    ZFrameHeader* header = HeaderPtr();
-    header->seconds = static_cast<uint32_t>(presentationTime.tv_sec);
-    header->microseconds = static_cast<uint32_t>(presentationTime.tv_usec);
-    DeliverFrame(frameSize);
-    ContinuePlaying();
 }
 
 void ZFrameSink::Emit(size_t totalLength) {

@@ -1,7 +1,6 @@
 #include "stream/sinks/ZG711AudioSink.h"
 
 #include "stream/log/KsLog.h"
-#include "stream/rtp/ZFramedRTPSource.h"
 
 ZG711AudioSink::ZG711AudioSink(rtsp::UsageEnvironment& env, uint32_t codec, ZStreamHandle sessionId,
                                ZStreamFrameCallback callback, void* user)
@@ -12,10 +11,10 @@ ZG711AudioSink::ZG711AudioSink(rtsp::UsageEnvironment& env, uint32_t codec, ZStr
 
 ZG711AudioSink::~ZG711AudioSink() { KsTrace("ZG711AudioSink is destroying...\r\n"); }
 
-void ZG711AudioSink::DeliverFrame(size_t frameSize) {
-    const ZFramedRTPSource* source = FramedSource();
-    if (!callback_ || !source || frameSize == 0) return;
-    const RtpFrameInfo& info = source->Info();
+void ZG711AudioSink::DeliverFrame(const RtpFrame& frame) {
+    if (!callback_ || frame.size == 0) return;
+    const RtpFrameInfo& info = frame.info;
+    const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
     header->payloadLength = static_cast<uint32_t>(frameSize);
     header->frameType = info.frameType;

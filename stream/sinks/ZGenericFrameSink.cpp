@@ -4,7 +4,6 @@
 
 #include "stream/log/KsLog.h"
 #include "stream/rtp/ByteOrder.h"
-#include "stream/rtp/ZFramedRTPSource.h"
 
 namespace {
 constexpr size_t kBufferSize = 0x1FFFFF;
@@ -22,10 +21,10 @@ ZGenericFrameSink::ZGenericFrameSink(rtsp::UsageEnvironment& env, ZStreamHandle 
 
 ZGenericFrameSink::~ZGenericFrameSink() { KsTrace("~ZGenericFrameSink is destroying...\r\n"); }
 
-void ZGenericFrameSink::DeliverFrame(size_t frameSize) {
-    const ZFramedRTPSource* source = FramedSource();
-    if (!callback_ || !source) return;
-    const RtpFrameInfo& info = source->Info();
+void ZGenericFrameSink::DeliverFrame(const RtpFrame& frame) {
+    if (!callback_) return;
+    const RtpFrameInfo& info = frame.info;
+    const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
     if (info.frameType == 15) {
         header->seconds = 0;

@@ -9,5 +9,5 @@ public:
     ~ZGenericFrameSink() override;
 
 protected:
-    void DeliverFrame(size_t frameSize) override;
+    void DeliverFrame(const RtpFrame& frame) override;
 };

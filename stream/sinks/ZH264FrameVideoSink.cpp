@@ -2,7 +2,6 @@
 
 #include "stream/log/KsLog.h"
 #include "stream/rtp/ByteOrder.h"
-#include "stream/rtp/ZFramedRTPSource.h"
 
 namespace {
 constexpr size_t kBufferSize = 0xFFFFF;
@@ -42,10 +41,10 @@ uint32_t ZH264FrameVideoSink::FrameTypeOf(const uint8_t* payload, size_t size, b
 
 ZH264FrameVideoSink::~ZH264FrameVideoSink() { KsTrace("ZH264FrameVideoSink is destroying...\r\n"); }
 
-void ZH264FrameVideoSink::DeliverFrame(size_t frameSize) {
-    const ZFramedRTPSource* source = FramedSource();
-    if (!callback_ || !source) return;
-    const RtpFrameInfo& info = source->Info();
+void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
+    if (!callback_) return;
+    const RtpFrameInfo& info = frame.info;
+    const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
     header->codec = kCodecH264;
     if (!info.extended) {

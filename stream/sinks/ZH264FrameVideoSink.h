@@ -14,7 +14,7 @@ public:
     ~ZH264FrameVideoSink() override;
 
 protected:
-    void DeliverFrame(size_t frameSize) override;
+    void DeliverFrame(const RtpFrame& frame) override;
 
 private:
     const int32_t* framingOption_;

@@ -75,8 +75,7 @@ struct Frame {
 
 class RecordingTarget : public IRtpFrameTarget {
 public:
-    RecordingTarget(const RtpPayloadRules& rules, size_t capacity, size_t growLimit = 0)
-        : rules_(rules), area_(capacity), growLimit_(growLimit) {}
+    explicit RecordingTarget(size_t capacity, size_t growLimit = 0) : area_(capacity), growLimit_(growLimit) {}
     uint8_t* PayloadArea() override { return area_.data(); }
     size_t PayloadCapacity() const override { return area_.size(); }
     bool GrowPayload(size_t size) override {
@@ -84,13 +83,12 @@ public:
         area_.resize(size);
         return true;
     }
-    void OnFrame(size_t size, size_t truncated, uint32_t s, uint32_t us) override {
-        frames.push_back({Bytes(area_.begin(), area_.begin() + size), truncated, s, us, rules_.Info()});
+    void OnFrame(const RtpFrame& f) override {
+        frames.push_back({Bytes(area_.begin(), area_.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
     }
     std::vector<Frame> frames;
 
 private:
-    const RtpPayloadRules& rules_;
     Bytes area_;
     size_t growLimit_;
 };
@@ -99,7 +97,7 @@ private:
 std::vector<Frame> Feed(RtpPayloadRules& rules, const std::vector<Pkt>& packets, size_t capacity = 4096,
                         size_t growLimit = 0, uint32_t clockRate = 90000) {
     RtpFrameAssembler assembler(rules, 96, clockRate);
-    RecordingTarget target(rules, capacity, growLimit);
+    RecordingTarget target(capacity, growLimit);
     assembler.SetTarget(&target);
     for (const Pkt& p : packets) {
         Bytes b = Build(p);
@@ -363,7 +361,7 @@ TEST(RtpReassembly, MalformedPacketsAreDiscarded) {
 
     // Datagrams too short for their RTP header are dropped, never kept.
     RtpFrameAssembler assembler(rules, 96, 90000);
-    RecordingTarget target(rules, 100);
+    RecordingTarget target(100);
     assembler.SetTarget(&target);
     uint8_t shortPacket[11] = {0x80};
     assembler.HandlePacket(shortPacket, sizeof shortPacket);
@@ -377,7 +375,7 @@ TEST(RtpReassembly, MalformedPacketsAreDiscarded) {
 TEST(RtpReassembly, PaddingIsStrippedAndOtherVersionsAreDropped) {
     G711PayloadRules rules;
     RtpFrameAssembler assembler(rules, 96, 8000);
-    RecordingTarget target(rules, 100);
+    RecordingTarget target(100);
     assembler.SetTarget(&target);
     auto send = [&](Bytes b) { assembler.HandlePacket(b.data(), b.size()); };
 

@@ -297,7 +297,8 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
     auto sink = std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option);
     ZH264FrameVideoSink* started = sink.get();
     subsession->SetSink(std::move(sink));
-    ASSERT_TRUE(started->StartPlaying(*subsession->ReadSource(), [] {}));
+    ASSERT_NE(subsession->FrameSource(), nullptr);
+    ASSERT_TRUE(started->StartPlaying(*subsession->FrameSource(), [] {}));
     rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
     Steps(scheduler, 5);
 
