@@ -10,10 +10,10 @@
 #include "common/ModulePath.h"
 #include "rtsp/RtspUrl.h"
 #include "stream/log/KsLog.h"
+#include "stream/log/ZTrace.h"
 #include "stream/session/SessionCommand.h"
 #include "stream/session/SessionIndexTable.h"
 #include "stream/session/ZRTSPSessionPool.h"
-#include "stream/log/ZTrace.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "RtspTestServer.h"
-#include "stream/ZFrameHeader.h"
 #include "stream/KolStream.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "stream/rtp/ZFramedRTPSource.h"
 
+#include "stream/log/KsLog.h"
 #include "stream/rtp/G711PayloadRules.h"
 #include "stream/rtp/GenericPayloadRules.h"
 #include "stream/rtp/H264PayloadRules.h"
-#include "stream/log/KsLog.h"
 
 ZFramedRTPSource::ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
                                    unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType)

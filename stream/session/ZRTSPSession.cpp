@@ -5,14 +5,14 @@
 
 #include "rtsp/NetUtil.h"
 #include "stream/log/KsLog.h"
-#include "stream/session/StreamHeader.h"
-#include "stream/sinks/ZDummyFrameSink.h"
 #include "stream/rtp/ZFramedRTPSource.h"
+#include "stream/session/StreamHeader.h"
+#include "stream/session/ZMediaSession.h"
+#include "stream/session/ZMediaSubsession.h"
+#include "stream/sinks/ZDummyFrameSink.h"
 #include "stream/sinks/ZG711AudioSink.h"
 #include "stream/sinks/ZGenericFrameSink.h"
 #include "stream/sinks/ZH264FrameVideoSink.h"
-#include "stream/session/ZMediaSession.h"
-#include "stream/session/ZMediaSubsession.h"
 
 bool ToRtspTransport(int32_t code, rtsp::RtspTransport& transport) {
     switch (code) {

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "stream/KolStream.h"
-#include "stream/thread/KolThread.h"
 #include "stream/session/SessionCommand.h"
+#include "stream/thread/KolThread.h"
 
 class ZRTSPSession;
 

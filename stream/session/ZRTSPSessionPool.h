@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "stream/KolStream.h"
-#include "stream/thread/KolThread.h"
 #include "stream/session/SessionCommand.h"
+#include "stream/thread/KolThread.h"
 
 class ZRTSPSession;
 

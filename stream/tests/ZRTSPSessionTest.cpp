@@ -19,11 +19,11 @@
 #include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"
 #include "rtsp/tests/ScriptedRtspServer.h"
-#include "stream/sinks/ZGenericFrameSink.h"
-#include "stream/sinks/ZH264FrameVideoSink.h"
 #include "stream/session/ZMediaSession.h"
 #include "stream/session/ZMediaSubsession.h"
 #include "stream/session/ZRTSPSession.h"
+#include "stream/sinks/ZGenericFrameSink.h"
+#include "stream/sinks/ZH264FrameVideoSink.h"
 #include "stream/tests/StreamCollector.h"
 
 namespace {
