@@ -34,6 +34,11 @@ bool ZFrameSink::StartPlaying(ZFramedRTPSource& source, AfterPlayingFunc afterPl
     return rtsp::MediaSink::StartPlaying(source, std::move(afterPlaying));
 }
 
+bool ZFrameSink::StartPlaying(rtsp::MediaSource& source, AfterPlayingFunc afterPlaying) {
+    if (!IsPlaying()) frames_ = nullptr;
+    return rtsp::MediaSink::StartPlaying(source, std::move(afterPlaying));
+}
+
 void ZFrameSink::StopPlaying() {
     rtsp::MediaSink::StopPlaying();
     frames_ = nullptr;
@@ -41,14 +46,14 @@ void ZFrameSink::StopPlaying() {
 
 bool ZFrameSink::ContinuePlaying() {
     if (!m_source) return false;
-    if (m_source == frames_) return frames_->GetFrames(*this, [this] { OnSourceClosure(); });
+    if (m_source == frames_) return frames_->GetFrames(*this, [this] { OnClosed(); });
     return m_source->GetNextFrame(
         Payload(), static_cast<unsigned>(PayloadCapacity()),
         [this](unsigned, unsigned truncated, timeval, unsigned) {
             WarnTruncated(truncated);
             ContinuePlaying();
         },
-        [this] { OnSourceClosure(); });
+        [this] { OnClosed(); });
 }
 
 void ZFrameSink::OnFrame(const RtpFrame& frame) {
@@ -57,6 +62,11 @@ void ZFrameSink::OnFrame(const RtpFrame& frame) {
     header->seconds = frame.seconds;
     header->microseconds = frame.microseconds;
     DeliverFrame(frame);
+}
+
+void ZFrameSink::OnClosed() {
+    frames_ = nullptr;
+    OnSourceClosure();  // may destroy this sink
 }
 
 void ZFrameSink::WarnTruncated(size_t truncated) {

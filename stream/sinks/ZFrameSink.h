@@ -24,9 +24,10 @@ public:
     ~ZFrameSink() override;
 
     // Plays kolstream's own source: its frames and their facts come to
-    // DeliverFrame. From any other source frames are taken and discarded.
+    // DeliverFrame.
     bool StartPlaying(ZFramedRTPSource& source, AfterPlayingFunc afterPlaying);
-    using rtsp::MediaSink::StartPlaying;
+    // Plays any other source: its frames are taken and discarded.
+    bool StartPlaying(rtsp::MediaSource& source, AfterPlayingFunc afterPlaying);
     void StopPlaying() override;
 
     // Grows the payload area to `payloadSize` bytes keeping its contents; null
@@ -56,6 +57,7 @@ private:
     bool GrowPayload(size_t payloadSize) override { return GrowBuffer(payloadSize) != nullptr; }
     void OnFrame(const RtpFrame& frame) override;
     void WarnTruncated(size_t truncated);
+    void OnClosed();
 
     std::vector<uint8_t> buffer_;
     ZFramedRTPSource* frames_ = nullptr;  // the source, when it is kolstream's own
