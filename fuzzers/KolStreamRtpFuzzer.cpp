@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "rtsp/RtcpReceiverReport.h"
-#include "stream/G711PayloadRules.h"
-#include "stream/GenericPayloadRules.h"
-#include "stream/H264PayloadRules.h"
-#include "stream/RtpFrameAssembler.h"
-#include "stream/RtpFrameTarget.h"
-#include "stream/StreamHeader.h"
+#include "stream/rtp/G711PayloadRules.h"
+#include "stream/rtp/GenericPayloadRules.h"
+#include "stream/rtp/H264PayloadRules.h"
+#include "stream/rtp/RtpFrameAssembler.h"
+#include "stream/rtp/RtpFrameTarget.h"
+#include "stream/session/StreamHeader.h"
 
 namespace {
 class Target : public IRtpFrameTarget {
@@ -25,9 +25,9 @@ public:
         area_.resize(size);
         return true;
     }
-    void OnFrame(size_t size, size_t, uint32_t, uint32_t) override {
+    void OnFrame(const RtpFrame& frame) override {
         // Touch every byte handed on, so a frame beyond the area is caught.
-        for (size_t i = 0; i < size; ++i) sum_ += area_[i];
+        for (size_t i = 0; i < frame.size; ++i) sum_ += area_[i];
     }
 
 private:

@@ -9,11 +9,11 @@
 
 #include "common/ModulePath.h"
 #include "rtsp/RtspUrl.h"
-#include "stream/KsLog.h"
-#include "stream/SessionCommand.h"
-#include "stream/SessionIndexTable.h"
-#include "stream/ZRTSPSessionPool.h"
-#include "stream/ZTrace.h"
+#include "stream/log/KsLog.h"
+#include "stream/log/ZTrace.h"
+#include "stream/session/SessionCommand.h"
+#include "stream/session/SessionIndexTable.h"
+#include "stream/session/ZRTSPSessionPool.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 using ZStreamHandle = int32_t;
 
 // One delivered frame: ZFrameHeader and payload, `length` = 32 + payload length.
-// The block belongs to the library and is reused after the call.
+// The block belongs to the library and is reused after the call; it comes on
+// the stream's thread (the hand-off contract: stream/rtp/RtpFrameTarget.h).
 using ZStreamFrameCallback = void (*)(ZStreamHandle handle, const void* frame, uint32_t length, void* user);
 // An RTSP outcome: 0xFFFF0000 + kind (0x0000 failure, 0x1000 time-out, 0x2000
 // success) + RTSP command number. `text` may be null; valid during the call.

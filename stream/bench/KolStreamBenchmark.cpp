@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "RtspTestServer.h"
-#include "common/ZFrameHeader.h"
 #include "stream/KolStream.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 

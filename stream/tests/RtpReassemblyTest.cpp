@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "stream/G711PayloadRules.h"
-#include "stream/GenericPayloadRules.h"
-#include "stream/H264PayloadRules.h"
-#include "stream/RtpFrameAssembler.h"
-#include "stream/RtpFrameTarget.h"
+#include "stream/rtp/G711PayloadRules.h"
+#include "stream/rtp/GenericPayloadRules.h"
+#include "stream/rtp/H264PayloadRules.h"
+#include "stream/rtp/RtpFrameAssembler.h"
+#include "stream/rtp/RtpFrameTarget.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ struct Frame {
 
 class RecordingTarget : public IRtpFrameTarget {
 public:
-    RecordingTarget(const RtpPayloadRules& rules, size_t capacity, size_t growLimit = 0)
-        : rules_(rules), area_(capacity), growLimit_(growLimit) {}
+    explicit RecordingTarget(size_t capacity, size_t growLimit = 0) : area_(capacity), growLimit_(growLimit) {}
     uint8_t* PayloadArea() override { return area_.data(); }
     size_t PayloadCapacity() const override { return area_.size(); }
     bool GrowPayload(size_t size) override {
@@ -84,13 +83,12 @@ public:
         area_.resize(size);
         return true;
     }
-    void OnFrame(size_t size, size_t truncated, uint32_t s, uint32_t us) override {
-        frames.push_back({Bytes(area_.begin(), area_.begin() + size), truncated, s, us, rules_.Info()});
+    void OnFrame(const RtpFrame& f) override {
+        frames.push_back({Bytes(area_.begin(), area_.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
     }
     std::vector<Frame> frames;
 
 private:
-    const RtpPayloadRules& rules_;
     Bytes area_;
     size_t growLimit_;
 };
@@ -99,7 +97,7 @@ private:
 std::vector<Frame> Feed(RtpPayloadRules& rules, const std::vector<Pkt>& packets, size_t capacity = 4096,
                         size_t growLimit = 0, uint32_t clockRate = 90000) {
     RtpFrameAssembler assembler(rules, 96, clockRate);
-    RecordingTarget target(rules, capacity, growLimit);
+    RecordingTarget target(capacity, growLimit);
     assembler.SetTarget(&target);
     for (const Pkt& p : packets) {
         Bytes b = Build(p);
@@ -363,13 +361,40 @@ TEST(RtpReassembly, MalformedPacketsAreDiscarded) {
 
     // Datagrams too short for their RTP header are dropped, never kept.
     RtpFrameAssembler assembler(rules, 96, 90000);
-    RecordingTarget target(rules, 100);
+    RecordingTarget target(100);
     assembler.SetTarget(&target);
     uint8_t shortPacket[11] = {0x80};
     assembler.HandlePacket(shortPacket, sizeof shortPacket);
     uint8_t extensionCut[14] = {0x90, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0x40, 0};
     assembler.HandlePacket(extensionCut, sizeof extensionCut);
     EXPECT_EQ(assembler.PacketCount(), 0u);
+}
+
+// The header is read by the RTP rules: only version 2 counts, and padding
+// (its length in the last byte) is never copied into a frame.
+TEST(RtpReassembly, PaddingIsStrippedAndOtherVersionsAreDropped) {
+    G711PayloadRules rules;
+    RtpFrameAssembler assembler(rules, 96, 8000);
+    RecordingTarget target(100);
+    assembler.SetTarget(&target);
+    auto send = [&](Bytes b) { assembler.HandlePacket(b.data(), b.size()); };
+
+    Bytes padded = Cat({Build(Pkt(1, 160, true, Bytes({1, 2, 3}))), {0, 0, 3}});
+    padded[0] |= 0x20;
+    send(padded);
+    Bytes versionZero = Build(Pkt(2, 320, true, Bytes({7, 7})));
+    versionZero[0] &= 0x3F;
+    send(versionZero);
+    Bytes paddingBeyondPayload = Cat({Build(Pkt(2, 320, true, Bytes({8}))), {9}});
+    paddingBeyondPayload[0] |= 0x20;
+    send(paddingBeyondPayload);
+    send(Build(Pkt(2, 320, true, Bytes({4}))));
+    send(Build(Pkt(3, 480, true, Bytes({5}))));
+
+    ASSERT_EQ(target.frames.size(), 2u);
+    EXPECT_EQ(target.frames[0].bytes, Bytes({1, 2, 3}));
+    EXPECT_EQ(target.frames[1].bytes, Bytes({4}));
+    EXPECT_EQ(assembler.PacketCount(), 3u);
 }
 
 TEST(RtpReassembly, PresentationTimeIsTheRtpClockInMilliseconds) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stream/KolStream.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 
 struct CollectedFrame {
     ZFrameHeader header;

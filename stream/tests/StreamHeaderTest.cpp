@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/Base64.h"
-#include "stream/StreamHeader.h"
+#include "stream/session/StreamHeader.h"
 
 namespace {
 

@@ -19,10 +19,11 @@
 #include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"
 #include "rtsp/tests/ScriptedRtspServer.h"
-#include "stream/ZH264FrameVideoSink.h"
-#include "stream/ZMediaSession.h"
-#include "stream/ZMediaSubsession.h"
-#include "stream/ZRTSPSession.h"
+#include "stream/session/ZMediaSession.h"
+#include "stream/session/ZMediaSubsession.h"
+#include "stream/session/ZRTSPSession.h"
+#include "stream/sinks/ZGenericFrameSink.h"
+#include "stream/sinks/ZH264FrameVideoSink.h"
 #include "stream/tests/StreamCollector.h"
 
 namespace {
@@ -297,7 +298,8 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
     auto sink = std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option);
     ZH264FrameVideoSink* started = sink.get();
     subsession->SetSink(std::move(sink));
-    ASSERT_TRUE(started->StartPlaying(*subsession->ReadSource(), [] {}));
+    ASSERT_NE(subsession->FrameSource(), nullptr);
+    ASSERT_TRUE(started->StartPlaying(*subsession->FrameSource(), [] {}));
     rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
     Steps(scheduler, 5);
 
@@ -316,6 +318,73 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].payload, (Bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02}));
     EXPECT_EQ(got[0].header.microseconds, 133000u);  // ts 12000
+}
+
+// An RTP packet with the maker's header extension: frame type, a 16-bit word
+// (the generic media format number), frame number and frame length.
+Bytes ExtendedRtp(uint16_t seq, uint32_t ts, bool marker, uint8_t frameType, uint16_t word, uint32_t number,
+                  uint32_t length, const Bytes& payload) {
+    Bytes b = {0x90, uint8_t((marker ? 0x80 : 0) | 96), uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24),
+               uint8_t(ts >> 16), uint8_t(ts >> 8), uint8_t(ts), 1, 2, 3, 4,
+               uint8_t(0x40 | frameType << 2), 0, 0, 3, uint8_t(word >> 8), uint8_t(word), 0, 0,
+               uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number),
+               uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+const char kGenericSdp[] =
+    "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
+    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 ZPF-GENERIC/90000\r\na=control:track1\r\n";
+
+// The frame number, type and media format a generic stream's packets carry
+// reach the caller's header with the frame, through the real source and sink.
+TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
+    rtsp::TaskScheduler scheduler;
+    rtsp::UsageEnvironment env(scheduler);
+    int32_t option = 1;
+    auto session = ZMediaSession::CreateNew(env, kGenericSdp, rtsp::RtspTransport::BackConnect, &option, "127.0.0.1");
+    ASSERT_TRUE(session);
+    auto* subsession = static_cast<ZMediaSubsession*>(session->Subsessions().front().get());
+    ASSERT_TRUE(subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
+    ASSERT_NE(subsession->FrameSource(), nullptr);
+    StreamCollector frames;
+    auto sink = std::make_unique<ZGenericFrameSink>(env, 5, &StreamCollector::OnFrame, &frames);
+    ZGenericFrameSink* started = sink.get();
+    subsession->SetSink(std::move(sink));
+    ASSERT_TRUE(started->StartPlaying(*subsession->FrameSource(), [] {}));
+    rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
+    Steps(scheduler, 5);
+
+    // Two frames of two fragments each; the device's 20 trailing bytes follow the payload.
+    Bytes stream;
+    for (uint8_t number : {7, 8}) {
+        const uint16_t seq = static_cast<uint16_t>(number * 2);
+        const uint32_t ts = number * 3000u;
+        Bytes first = {0xAA, number, 2, 1};
+        first.insert(first.end(), 24, number);
+        Bytes second = {0xAA, number, 2, 2};
+        second.insert(second.end(), 16, 0xEE);
+        for (const Bytes& packet : {ExtendedRtp(seq, ts, false, 6, 33, number, 20, first),
+                                    ExtendedRtp(seq + 1, ts, true, 6, 33, number, 20, second)}) {
+            Bytes framed = Interleaved(packet);
+            stream.insert(stream.end(), framed.begin(), framed.end());
+        }
+    }
+    ASSERT_EQ(send(server.get(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    Steps(scheduler, 20);
+
+    auto got = frames.Frames();
+    ASSERT_EQ(got.size(), 2u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        const uint32_t number = 7 + static_cast<uint32_t>(i);
+        EXPECT_EQ(got[i].header.frameNumber, number);
+        EXPECT_EQ(got[i].header.frameType, 6u);
+        EXPECT_EQ(got[i].header.codec, kZFrameCodecGeneric);
+        EXPECT_EQ(got[i].header.width, 33u);
+        EXPECT_EQ(got[i].header.seconds * 1000000u + got[i].header.microseconds, number * 3000u / 90u * 1000u);
+        EXPECT_EQ(got[i].payload, Bytes(20, static_cast<uint8_t>(number)));
+    }
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "stream/KsLog.h"
-#include "stream/ZLogRing.h"
-#include "stream/ZTrace.h"
+#include "stream/log/KsLog.h"
+#include "stream/log/ZLogRing.h"
+#include "stream/log/ZTrace.h"
 
 namespace {
 

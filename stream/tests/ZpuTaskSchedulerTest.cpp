@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "stream/ZUsageEnvironment.h"
-#include "stream/ZpuTaskScheduler.h"
+#include "stream/thread/ZUsageEnvironment.h"
+#include "stream/thread/ZpuTaskScheduler.h"
 
 TEST(ZpuTaskScheduler, LoopEndsSoonAfterTheFlagIsSet) {
     ZpuTaskScheduler scheduler;

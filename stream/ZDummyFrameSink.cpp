@@ -1,7 +1,0 @@
-#include "stream/ZDummyFrameSink.h"
-
-#include "stream/KsLog.h"
-
-ZDummyFrameSink::ZDummyFrameSink(rtsp::UsageEnvironment& env) : ZFrameSink(env, 0x20000, 0, nullptr, nullptr) {}
-
-ZDummyFrameSink::~ZDummyFrameSink() { KsTrace("ZDummyFrameSink is destroying ...\r\n"); }

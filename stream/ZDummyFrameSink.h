@@ -1,9 +1,0 @@
-#pragma once
-// Keeps pulling frames of a payload nobody plays and discards them.
-#include "stream/ZFrameSink.h"
-
-class ZDummyFrameSink : public ZFrameSink {
-public:
-    explicit ZDummyFrameSink(rtsp::UsageEnvironment& env);
-    ~ZDummyFrameSink() override;
-};

@@ -1,0 +1,109 @@
+#include "stream/rtp/ZFramedRTPSource.h"
+
+#include "stream/log/KsLog.h"
+#include "stream/rtp/G711PayloadRules.h"
+#include "stream/rtp/GenericPayloadRules.h"
+#include "stream/rtp/H264PayloadRules.h"
+
+ZFramedRTPSource::ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
+                                   unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType)
+    : rtsp::RtpSource(env, rtpSocket, payloadFormat, clockRate),
+      rules_(std::move(rules)),
+      assembler_(*rules_, payloadFormat, clockRate),
+      mimeType_(std::move(mimeType)),
+      packet_(kPacketBufferSize + 1) {}
+
+ZFramedRTPSource::~ZFramedRTPSource() {
+    *alive_ = false;
+    Interface().StopNetworkReading();
+}
+
+std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateH264(rtsp::UsageEnvironment& env,
+                                                               rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
+                                                               unsigned clockRate, const int32_t* framingOption) {
+    auto source = std::make_unique<ZFramedRTPSource>(
+        env, rtpSocket, payloadFormat, clockRate, std::make_unique<H264PayloadRules>(framingOption), "video/H264");
+    KsTrace("Created ZH264VideoRTPSource: %p\n", static_cast<void*>(source.get()));
+    return source;
+}
+
+std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateGeneric(rtsp::UsageEnvironment& env,
+                                                                  rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
+                                                                  unsigned clockRate) {
+    auto source = std::make_unique<ZFramedRTPSource>(env, rtpSocket, payloadFormat, clockRate,
+                                                     std::make_unique<GenericPayloadRules>(), "stream/zpf-generic");
+    KsTrace("Created ZGenericFramedRTPSource: %p\n", static_cast<void*>(source.get()));
+    return source;
+}
+
+std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateG711(rtsp::UsageEnvironment& env,
+                                                               rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
+                                                               unsigned clockRate, const std::string& mimeType) {
+    auto source = std::make_unique<ZFramedRTPSource>(env, rtpSocket, payloadFormat, clockRate,
+                                                     std::make_unique<G711PayloadRules>(), mimeType);
+    KsTrace("Created ZG711AudioRTPSource: %p\n", static_cast<void*>(source.get()));
+    return source;
+}
+
+bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
+    if (IsCurrentlyAwaitingData()) {
+        Env().SetResultMsg("ZFramedRTPSource::GetFrames(): a frame request is already outstanding");
+        return false;
+    }
+    frameTarget_ = &target;
+    // The frames go to the target, never to this request's callback.
+    return GetNextFrame(target.PayloadArea(), static_cast<unsigned>(target.PayloadCapacity()),
+                        [](unsigned, unsigned, timeval, unsigned) {}, std::move(onClose));
+}
+
+void ZFramedRTPSource::DoGetNextFrame() {
+    assembler_.SetTarget(frameTarget_ ? frameTarget_ : this);
+    if (inRead_) return;  // the running read loop serves this request
+    if (!Interface().IsReading()) {
+        KsDebug("Start to listen network IO for RTP interface.\r\n");
+        Interface().StartNetworkReading([this] { ReadPackets(); });
+    } else {
+        ReadPackets();
+    }
+}
+
+void ZFramedRTPSource::DoStopGettingFrames() {
+    assembler_.SetTarget(nullptr);
+    frameTarget_ = nullptr;
+    Interface().StopNetworkReading();
+}
+
+void ZFramedRTPSource::ReadPackets() {
+    if (inRead_) return;
+    auto alive = alive_;
+    inRead_ = true;
+    while (IsCurrentlyAwaitingData()) {
+        unsigned bytesRead = 0;
+        sockaddr_in from{};
+        bool incomplete = false;
+        if (!Interface().HandleRead(packet_.data(), static_cast<unsigned>(packet_.size()), bytesRead, from,
+                                    incomplete)) {
+            KsWarning("Failed to read data from RTP interface.(%p), idle buffer: %u err = %d.\r\n",
+                      static_cast<void*>(this), kPacketBufferSize, errno);
+            break;
+        }
+        if (bytesRead == 0) break;
+        if (bytesRead > kPacketBufferSize) {
+            // Longer than the packet buffer: skipped whole, never cut into a frame.
+            KsWarning("RTP packet longer than %u bytes skipped.\r\n", kPacketBufferSize);
+            continue;
+        }
+        assembler_.HandlePacket(packet_.data(), bytesRead);
+        if (!*alive) return;
+    }
+    inRead_ = false;
+}
+
+void ZFramedRTPSource::OnFrame(const RtpFrame& frame) {
+    m_frameSize = static_cast<unsigned>(frame.size);
+    m_numTruncatedBytes = static_cast<unsigned>(frame.truncated);
+    m_presentationTime.tv_sec = frame.seconds;
+    m_presentationTime.tv_usec = frame.microseconds;
+    m_durationInMicroseconds = 0;
+    AfterGetting();
+}

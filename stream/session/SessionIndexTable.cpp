@@ -1,0 +1,53 @@
+#include "stream/session/SessionIndexTable.h"
+
+#include <atomic>
+
+#include "stream/log/KsLog.h"
+
+namespace {
+std::atomic<ZStreamHandle> g_lastIndex{0};  // process-wide, never reused
+}  // namespace
+
+SessionIndexTable::~SessionIndexTable() {
+    std::vector<std::unique_ptr<ZRTSPSessionInstance>> instances;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        instances.swap(instances_);
+    }
+    instances.clear();  // in array order
+}
+
+ZRTSPSessionInstance* SessionIndexTable::Open(bool nonBlocking) {
+    const ZStreamHandle index = ++g_lastIndex;
+    auto instance = std::make_unique<ZRTSPSessionInstance>(index, nonBlocking);
+    if (!instance->Start()) {
+        KsError("Failed to create ZRTSPSessionInstance thread GetLastError() = %d, session index = %d\n", errno, index);
+        return nullptr;
+    }
+    KsTrace("Succeed to create ZRTSPSessionInstance, session index = %d\n", index);
+    std::lock_guard<std::mutex> lock(mutex_);
+    instances_.push_back(std::move(instance));
+    return instances_.back().get();
+}
+
+ZRTSPSessionInstance* SessionIndexTable::Find(ZStreamHandle handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& instance : instances_)
+        if (instance->Index() == handle) return instance.get();
+    return nullptr;
+}
+
+void SessionIndexTable::Remove(ZStreamHandle handle) {
+    std::unique_ptr<ZRTSPSessionInstance> removed;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = instances_.begin(); it != instances_.end(); ++it) {
+            if ((*it)->Index() == handle) {
+                removed = std::move(*it);
+                instances_.erase(it);
+                break;
+            }
+        }
+    }
+    // Destroyed outside the lock: it waits for the stream's thread.
+}
