@@ -5,7 +5,7 @@
 
 #include "common/H264Sps.h"
 #include "common/LogWrite.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "device/VendorFrameConverter.h"
 
 namespace {

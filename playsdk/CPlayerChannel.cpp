@@ -1,7 +1,7 @@
 #include "playsdk/CPlayerChannel.h"
 
 #include "common/LogWrite.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "display/WindowWatch.h"
 
 #include <cstring>

@@ -14,7 +14,7 @@ extern "C" {
 
 #include "TestMedia.h"
 #include "common/ModulePath.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "decode/VDecode.h"
 
 namespace {

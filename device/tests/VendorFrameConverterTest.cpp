@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "device/VendorFrameConverter.h"
 
 namespace {

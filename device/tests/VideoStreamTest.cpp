@@ -12,7 +12,7 @@
 
 #include "RtspTestServer.h"
 #include "common/H264Sps.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"
 #include "device/ZevoDevice.h"

@@ -16,7 +16,7 @@
 
 #include "PulseTestServer.h"
 #include "TestMedia.h"
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 #include "display/VShow.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"

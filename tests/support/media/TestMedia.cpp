@@ -1,6 +1,6 @@
 #include "TestMedia.h"
 
-#include "common/ZFrameHeader.h"
+#include "stream/ZFrameHeader.h"
 
 extern "C" {
 #include <libavutil/md5.h>
