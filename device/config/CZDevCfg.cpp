@@ -326,10 +326,12 @@ int32_t CZDevCfg::GetP2PID(const char* puId, char* id) {
     int result = m_owner.SendRequest(request, kTimeoutMs, "GetP2PID");
     if (result != 0) return result;
     IZXmlElement* message = request.AnswerMessage();
-    const char* text = ChildText(message, "id");
-    if (!text) return ZDEV_ERR_ANSWER_INCOMPLETE;
+    if (!message) return ZDEV_ERR_ANSWER_INCOMPLETE;
+    // A refusal carries no id: its own code tells more than the missing id.
     int32_t resultCode = AnswerResult(m_owner.Parser(), message);
     if (resultCode != 0) return resultCode;
+    const char* text = ChildText(message, "id");
+    if (!text) return ZDEV_ERR_ANSWER_INCOMPLETE;
     if (!*text) return ZDEV_ERR_P2P_ID_EMPTY;
     CopyTextToField(id, kIdWidth, Utf8ToAnsi(text).c_str());
     return ZDEV_OK;
