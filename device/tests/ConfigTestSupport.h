@@ -49,6 +49,11 @@ public:
         ends.push_back({total, session});
         return 0;
     }
+    void Clear() {
+        begins.clear();
+        ends.clear();
+        rows.clear();
+    }
     template <class Record>
     Record Row(size_t index) const {
         Record record;
