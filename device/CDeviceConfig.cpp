@@ -34,6 +34,7 @@ CDeviceConfig::CDeviceConfig(IClock& clock)
 CDeviceConfig::~CDeviceConfig() {
     // A login must not leave its channel calling back into a destroyed object.
     Logout();
+    DropEvents();
     StopUpgradeData();
     if (m_parser) m_parser->Release();
 }

@@ -74,6 +74,8 @@ private:
     static int OnHeartbeat(IZevoCommand* channel, void* user);
     static int OnReconnect(IZevoCommand* channel, void* user);
     static int OnLinkLost(IZevoCommand* channel, void* user);
+    // Cancels the event subscription and drops the sink (also on a borrowed channel).
+    void DropEvents();
     static int OnNotifyEvent(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);
     int32_t SendBytes(const char* type, int channel, int kind, const void* data, int length, uint32_t timeoutMs,
                       const std::string& copyName);

@@ -262,15 +262,20 @@ int32_t CDeviceConfig::ControlDev(int channel, int type, const void* data, int l
 int32_t CDeviceConfig::RegisterNotify(INotifyEventCB* sink) {
     if (!m_channel || !m_parser) return ZDEV_ERR_NO_CHANNEL;
     // A second registration replaces the first sink and its subscription.
-    if (m_eventSubscription != -1) {
-        m_channel->Unsubscribe(m_eventSubscription);
-        m_eventSubscription = -1;
-    }
     if (sink) sink->AddRef();
-    if (m_eventSink) m_eventSink->Release();
+    DropEvents();
     m_eventSink = sink;
     m_eventSubscription = m_channel->Subscribe("NotifyEvent", &CDeviceConfig::OnNotifyEvent, this);
     return ZDEV_OK;
+}
+
+void CDeviceConfig::DropEvents() {
+    if (m_eventSubscription != -1 && m_channel) m_channel->Unsubscribe(m_eventSubscription);
+    m_eventSubscription = -1;
+    if (m_eventSink) {
+        m_eventSink->Release();
+        m_eventSink = nullptr;
+    }
 }
 
 int CDeviceConfig::OnNotifyEvent(IZevoCommand*, int, IZXmlDocument* document, void* user) {

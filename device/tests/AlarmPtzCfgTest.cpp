@@ -120,6 +120,7 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
          [=] { return alarm->AlarmLinkIO(kGu, kDomain, kRoute, link.get()); }, ZDEV_ERR_NO_ANSWER, 7},
     };
     RunRows(*this, sim, *state, clock, table);
+    ExpectRequestsWellFormed(sim);
 }
 
 TEST_F(ConfigTest, AlarmRules) {
@@ -240,6 +241,7 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
          }},
     };
     RunRows(*this, sim, *state, clock, table);
+    ExpectRequestsWellFormed(sim);
 }
 
 TEST_F(ConfigTest, PtzRules) {

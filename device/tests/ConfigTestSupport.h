@@ -1,7 +1,10 @@
 #pragma once
 // A device-configuration object attached to the simulated CMS whose device
 // state answers every configuration request, with helpers for the tables.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,4 +133,32 @@ inline void RunRows(ConfigTest& test, cmssim::CmsSimulator& sim, cmssim::SimDevi
         state.Heal(row.type);
     }
     (void)test;
+}
+
+// Every request the simulator recorded passes xmllint. Fails loudly when
+// xmllint (Debian package libxml2-utils) is missing.
+inline void ExpectRequestsWellFormed(cmssim::CmsSimulator& sim) {
+    ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0)
+        << "xmllint is missing: install the Debian package libxml2-utils";
+    char pattern[] = "/tmp/zevo-device-xml-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    auto requests = sim.Requests();
+    ASSERT_FALSE(requests.empty());
+    std::string files;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        std::string path = folder + "/" + std::to_string(i) + ".xml";
+        std::ofstream(path, std::ios::binary) << requests[i].body;
+        files += " '" + path + "'";
+    }
+    std::string command = "xmllint --noout" + files + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "");
+    std::system(("rm -rf '" + folder + "'").c_str());
 }

@@ -198,6 +198,7 @@ TEST_F(ConfigTest, DeviceParametersTable) {
          [=] { EXPECT_STREQ(p2pId->data(), "P2P-0123456789"); }},
     };
     RunRows(*this, sim, *state, clock, rows);
+    ExpectRequestsWellFormed(sim);
 }
 
 TEST_F(ConfigTest, DeviceParameterRules) {

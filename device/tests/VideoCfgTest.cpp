@@ -141,6 +141,7 @@ TEST_F(ConfigTest, VideoParametersTable) {
          ZDEV_ERR_GET_IRCUT, [=] { EXPECT_TRUE(SameBytes(ircut->sent, ircut->got)); }},
     };
     RunRows(*this, sim, *state, clock, rows);
+    ExpectRequestsWellFormed(sim);
     // Only the encode Get goes out without a channel id.
     EXPECT_NE(video->GetEncodeParameter(nullptr, kDomain, kRoute, &encode->got), ZDEV_ERR_ARGUMENT);
     EXPECT_EQ(video->GetDisplayParameter(nullptr, kDomain, kRoute, &display->got, 0), ZDEV_ERR_ARGUMENT);
