@@ -237,7 +237,7 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
          [=] {
              EXPECT_EQ(capability->suppMask, 3);
              EXPECT_EQ(capability->maxWayNum, 16);
-             EXPECT_EQ(capability->maxDwelltime, 1000);
+             EXPECT_EQ(static_cast<int32_t>(capability->maxDwelltime), 1000);  // unaligned: read by value
          }},
     };
     RunRows(*this, sim, *state, clock, table);
@@ -293,7 +293,7 @@ TEST_F(ConfigTest, PtzRules) {
     CruiseCapability capability{};
     ASSERT_EQ(ptz->GetCruiseCapabilitySet(kGu, &capability), 0);
     EXPECT_EQ(capability.suppMask, 1);
-    EXPECT_EQ(capability.maxSpeed, 0);
+    EXPECT_EQ(static_cast<int32_t>(capability.maxSpeed), 0);
 
     // A preset list announces its own count.
     SimMessage presets;

@@ -105,7 +105,7 @@ struct OpRow {
     std::function<int32_t()> call;
     int32_t noAnswer;
     int32_t refused;  // 7 where the operation returns the answer's own code
-    std::function<void()> check;  // after the call succeeded: the record filled from the answer
+    std::function<void()> check = nullptr;  // after the call succeeded: the record filled from the answer
 };
 
 // Runs every row: success with its fields and record, then refused, malformed

@@ -267,6 +267,7 @@ TEST_F(ConfigTest, TransparentParametersAndDeviceControl) {
 
     // Without route parameters nothing is sent; without data an empty payload travels.
     size_t asked = sim.RequestsOfType("GetTransparentParam").size();
+    length = sizeof buffer;
     EXPECT_EQ(device->GetTransparentParam(2, 34, buffer, &length, 1, "PU-1", "1000", nullptr), ZDEV_ERR_TRANSPARENT);
     EXPECT_EQ(sim.RequestsOfType("GetTransparentParam").size(), asked);
     ASSERT_EQ(device->SetTransparentParam(1, 5, nullptr, 0, 0, 0, 0, 0), 0);
