@@ -79,7 +79,8 @@ private:
     static int OnNotifyEvent(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);
     int32_t SendBytes(const char* type, int channel, int kind, const void* data, int length, uint32_t timeoutMs,
                       const std::string& copyName);
-    // Streams the firmware file to the sink; false when the file cannot be opened or read.
+    // Streams the firmware file to the sink until done or stopped; false when the
+    // file cannot be opened or read.
     bool TransferUpgrade(const std::string& path, IStreamCB* sink);
 
     IClock& m_clock;

@@ -180,17 +180,20 @@ bool CDeviceConfig::TransferUpgrade(const std::string& path, IStreamCB* sink) {
     sink->BegStreamCB(block.data(), static_cast<int>(kUpgradeTagBytes + kUpgradeHeadBytes));
     const long long rest = size - static_cast<long long>(kUpgradeHeadBytes);
     long long sent = 0;
-    bool complete = rest <= 0;
-    while (!complete && m_upgradeStop == 0) {
+    bool readable = true;
+    // A stop ends the transfer before its next block; that is no failure.
+    while (sent < rest && m_upgradeStop == 0) {
         long long n = file.Read(block.data(), block.size());
         // A read error, or a file that shrank under the transfer, ends it.
-        if (n <= 0) break;
+        if (n <= 0) {
+            readable = false;
+            break;
+        }
         sink->StreamCB(block.data(), static_cast<int>(n), 1);
         sent += n;
-        complete = sent >= rest;
     }
     sink->EndStreamCB();
-    return complete;
+    return readable;
 }
 
 int32_t CDeviceConfig::StopUpgradeData() {

@@ -1,6 +1,8 @@
 // Firmware upgrade, transparent parameters, device control and device events
 // against the simulated CMS, a TCP receiver of the test's own and coreutils base64.
 #include <arpa/inet.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -348,4 +350,87 @@ TEST_F(ConfigTest, TheUpgradeDomainFieldCarriesTheLoginPassword) {
     EXPECT_EQ(sent.Field("puId"), "admin");
     own->Logout();
     own->Release();
+}
+
+namespace {
+
+// Stops the transfer from inside its first data block, as another thread of the caller would.
+class StoppingSink : public TavUnknownImpl<IStreamCB> {
+public:
+    explicit StoppingSink(IDeviceConfig& device) : m_device(device) {}
+    int32_t BegStreamCB(const void*, int) override { return 0; }
+    int32_t StreamCB(const void*, int, int) override {
+        ++blocks;
+        m_device.StopUpgradeData();
+        return 0;
+    }
+    int32_t EndStreamCB() override {
+        ended = true;
+        return 0;
+    }
+    int32_t Reserved1(int, int) override { return -1; }
+    int32_t Reserved2(int, int) override { return -1; }
+    int blocks = 0;
+    bool ended = false;
+
+private:
+    IDeviceConfig& m_device;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(ConfigTest, AStoppedUpgradeEndsBeforeItsNextBlock) {
+    TempFolder folder;
+    std::string bytes;
+    std::string path = folder.MakeFile("big", 3 * 1048576 + 128, bytes);
+    std::wstring widePath(path.begin(), path.end());
+    char address[512] = {};
+    ASSERT_EQ(device->FirmwareUpgrade(widePath.c_str(), address, sizeof address), 0);
+    StoppingSink sink(*device);
+    EXPECT_EQ(device->StartUpgradeData(&sink), 0);
+    EXPECT_EQ(sink.blocks, 1);
+    EXPECT_TRUE(sink.ended);
+    // The stop forgot the file: nothing more to send until the next FirmwareUpgrade.
+    StoppingSink again(*device);
+    EXPECT_EQ(device->StartUpgradeData(&again), ZDEV_ERR_UPGRADE);
+    EXPECT_EQ(again.blocks, 0);
+}
+
+TEST_F(ConfigTest, DebugCopiesKeepTheirNamesAndHideDevicePasswords) {
+    char pattern[] = "/tmp/zevo-config-copies-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string stateHome = pattern;
+    std::string folder = stateHome + "/zevo/test_status/";
+    ASSERT_EQ(mkdir((stateHome + "/zevo").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const char* before = std::getenv("XDG_STATE_HOME");
+    std::string saved = before ? before : "";
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+
+    FTPParameter ftp{};
+    std::strcpy(ftp.ftpPwd, "ftp-secret");
+    EXPECT_EQ(dev->SetFTPParameter("PU-1", "1000", "", &ftp), 0);
+    EXPECT_EQ(dev->GetFTPParameter("PU-1", "1000", "", &ftp), 0);
+    MoveAlarmParameter motion{};
+    EXPECT_EQ(video->SetMoveAlarmParameter("GU-1", "1000", "", &motion), 0);
+    JointParameter joint{};
+    EXPECT_EQ(alarm->SetJointParameter("GU-1", 1, "1000", "", &joint), 0);
+    EXPECT_EQ(device->SetTransparentParam(0, 34, "x", 1, 0, 0, 0, 0), 0);
+
+    if (before) setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_STATE_HOME");
+    for (const char* name : {"SetFTPParameter_S.xml", "SetFTPParameter.xml", "GetFTPParameter.xml",
+                             "SetMDParameter_S.xml", "SetMDParameter.xml", "SetJointParameter_S.xml",
+                             "SetJointParameter_R.xml", "SetTransparentParam_34_S.xml", "SetTransparentParam_34.xml"}) {
+        std::string copy = ReadWhole(folder + name);
+        EXPECT_FALSE(copy.empty()) << name;
+        EXPECT_EQ(copy.find("ftp-secret"), std::string::npos) << name;
+    }
+    EXPECT_EQ(LastRequest("SetFTPParameter").Field("ftpPwd"), "ftp-secret");  // the request itself is whole
+    std::system(("rm -rf '" + stateHome + "'").c_str());
 }
