@@ -8,6 +8,10 @@
 #include "device/DeviceErrors.h"
 #include "device/DeviceRequest.h"
 #include "device/INotifyEventCB.h"
+#include "device/config/CZAlarmCfg.h"
+#include "device/config/CZDevCfg.h"
+#include "device/config/CZPTZCfg.h"
+#include "device/config/CZVideoCfg.h"
 #include "platform/Clock.h"
 #include "xml/IZXmlParser.h"
 
@@ -19,11 +23,19 @@ constexpr uint32_t kReloginPauseMs = 100;
 
 }  // namespace
 
-CDeviceConfig::CDeviceConfig(IClock& clock) : m_clock(clock), m_parser(ZevoCreateParser()) {}
+CDeviceConfig::CDeviceConfig(IClock& clock)
+    : m_clock(clock),
+      m_parser(ZevoCreateParser()),
+      m_videoCfg(std::make_unique<CZVideoCfg>(*this)),
+      m_devCfg(std::make_unique<CZDevCfg>(*this)),
+      m_alarmCfg(std::make_unique<CZAlarmCfg>(*this)),
+      m_ptzCfg(std::make_unique<CZPTZCfg>(*this)) {}
 
 CDeviceConfig::~CDeviceConfig() {
     // A login must not leave its channel calling back into a destroyed object.
     Logout();
+    DropEvents();
+    StopUpgradeData();
     if (m_parser) m_parser->Release();
 }
 
@@ -135,25 +147,25 @@ void CDeviceConfig::Logout() {
     }
 }
 
-// The configuration sub-interfaces are not part of this library yet: callers
-// get null, as for an object that has none.
-IZVideoCfg* CDeviceConfig::GetVideoCfg() { return nullptr; }
-IZDevCfg* CDeviceConfig::GetDevCfg() { return nullptr; }
-IAlarmCfg* CDeviceConfig::GetAlarmCfg() { return nullptr; }
-IPTZCfg* CDeviceConfig::GetPTZCfg() { return nullptr; }
+// Each getter hands out one reference, taken on this object.
+IZVideoCfg* CDeviceConfig::GetVideoCfg() {
+    m_videoCfg->AddRef();
+    return m_videoCfg.get();
+}
 
-// Upgrade, transparent parameters, device events and device control are not
-// part of this library yet; each answers with its own failure code.
-int32_t CDeviceConfig::FirmwareUpgrade(const wchar_t*, char*, int) { return ZDEV_ERR_UPGRADE; }
-int32_t CDeviceConfig::StartUpgradeData(IStreamCB*) { return ZDEV_ERR_UPGRADE; }
-int32_t CDeviceConfig::StopUpgradeData() { return ZDEV_OK; }
-int32_t CDeviceConfig::GetTransparentParam(int, int, void*, int*, int, const char*, const char*, const char*) {
-    return ZDEV_ERR_TRANSPARENT;
+IZDevCfg* CDeviceConfig::GetDevCfg() {
+    m_devCfg->AddRef();
+    return m_devCfg.get();
 }
-int32_t CDeviceConfig::SetTransparentParam(int, int, const void*, int, int, int, int, int) {
-    return ZDEV_ERR_NO_CHANNEL;
+
+IAlarmCfg* CDeviceConfig::GetAlarmCfg() {
+    m_alarmCfg->AddRef();
+    return m_alarmCfg.get();
 }
-int32_t CDeviceConfig::RegisterNotify(INotifyEventCB*) { return ZDEV_ERR_NO_CHANNEL; }
-int32_t CDeviceConfig::ControlDev(int, int, const void*, int) { return ZDEV_ERR_NO_CHANNEL; }
+
+IPTZCfg* CDeviceConfig::GetPTZCfg() {
+    m_ptzCfg->AddRef();
+    return m_ptzCfg.get();
+}
 
 int32_t CDeviceConfig::SetGlobalString(const char*) { return ZDEV_OK; }

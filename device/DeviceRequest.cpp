@@ -19,14 +19,21 @@ bool UrlCarriesCredentials(const std::string& text) {
     return at != std::string::npos && (hostEnd == std::string::npos || at < hostEnd);
 }
 
-void BlankForCopy(IZXmlElement* element, const std::string& secret) {
+bool IsBlankedName(IZXmlElement* element, const std::vector<std::string>& names) {
+    const char* name = element->GetName();
+    for (const std::string& blanked : names)
+        if (name && blanked == name) return true;
+    return false;
+}
+
+void BlankForCopy(IZXmlElement* element, const std::string& secret, const std::vector<std::string>& names) {
     for (IZXmlElement* child = element->FirstChildElement(nullptr); child; child = child->NextSiblingElement()) {
         const char* text = child->GetText(nullptr);
         std::string value = text ? text : "";
-        if ((!secret.empty() && value == secret) || UrlCarriesCredentials(value)) {
+        if ((!secret.empty() && value == secret) || UrlCarriesCredentials(value) || IsBlankedName(child, names)) {
             child->SetText("", FALSE);
         } else {
-            BlankForCopy(child, secret);
+            BlankForCopy(child, secret, names);
         }
     }
 }
@@ -62,7 +69,7 @@ void DeviceRequest::AddDomainRoute(const char* domainId, const char* route) {
 int DeviceRequest::Send(IZevoCommand* channel, CUniqueIdAllocator& ids, uint32_t timeoutMs,
                         const std::string& copyName) {
     if (!channel || !m_request) return ZEVO_CMD_NOT_CONNECTED;
-    if (!copyName.empty()) SaveDeviceDebugCopy(m_request, copyName + "_S.xml", m_secret);
+    if (!copyName.empty()) SaveDeviceDebugCopy(m_request, copyName + "_S.xml", m_secret, m_blankFields);
     int32_t sequence = ids.AllocId();
     IZXmlDocument* reply = nullptr;
     IZXmlDocument* request = m_request;
@@ -72,7 +79,7 @@ int DeviceRequest::Send(IZevoCommand* channel, CUniqueIdAllocator& ids, uint32_t
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) m_request = nullptr;
     m_answer.reset(reply);
     if (result != 0) return result;
-    if (!copyName.empty() && reply) SaveDeviceDebugCopy(reply, copyName + ".xml", m_secret);
+    if (!copyName.empty() && reply) SaveDeviceDebugCopy(reply, copyName + m_answerSuffix, m_secret, m_blankFields);
     return 0;
 }
 
@@ -99,10 +106,11 @@ bool CopyChildText(IZXmlElement* parent, const char* name, char* field, size_t s
     return true;
 }
 
-void SaveDeviceDebugCopy(IZXmlDocument* message, const std::string& fileName, const std::string& secret) {
+void SaveDeviceDebugCopy(IZXmlDocument* message, const std::string& fileName, const std::string& secret,
+                         const std::vector<std::string>& blankFields) {
     if (!message || CmsDebugCopyFolder().empty()) return;
     ZXmlPtr<IZXmlDocument> copy(static_cast<IZXmlDocument*>(message->Clone()));
     if (!copy) return;
-    BlankForCopy(copy.get(), secret);
+    BlankForCopy(copy.get(), secret, blankFields);
     SaveCmsDebugCopy(copy.get(), fileName);
 }

@@ -9,6 +9,7 @@
 //   IZXmlElement* message = request.AnswerMessage();
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
@@ -33,6 +34,10 @@ public:
 
     // A text that debug copies blank wherever a field holds it (the login password).
     void SetSecret(const std::string& secret) { m_secret = secret; }
+    // A field whose text debug copies always blank (the device's own passwords).
+    void BlankInCopies(const char* name) { m_blankFields.push_back(name); }
+    // The answer copy's suffix in place of ".xml".
+    void SetAnswerCopySuffix(const std::string& suffix) { m_answerSuffix = suffix; }
 
     // Sends the request and waits for its answer: 0, or the channel's code
     // (also -1002 when there is no channel or no document). With a copy name
@@ -49,6 +54,8 @@ private:
     IZXmlElement* m_root = nullptr;
     ZXmlPtr<IZXmlDocument> m_answer;
     std::string m_secret;
+    std::vector<std::string> m_blankFields;
+    std::string m_answerSuffix = ".xml";
 };
 
 // Reading an answer's fields.
@@ -62,4 +69,5 @@ bool CopyChildText(IZXmlElement* parent, const char* name, char* field, size_t s
 
 // Saves a debug copy of a device message: secrets, session ids and the
 // credentials of media URLs are blanked in the copy.
-void SaveDeviceDebugCopy(IZXmlDocument* message, const std::string& fileName, const std::string& secret);
+void SaveDeviceDebugCopy(IZXmlDocument* message, const std::string& fileName, const std::string& secret,
+                         const std::vector<std::string>& blankFields = {});

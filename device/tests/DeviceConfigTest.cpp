@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include "device/DeviceErrors.h"
+#include "device/config/IAlarmCfg.h"
+#include "device/config/IPTZCfg.h"
+#include "device/config/IZDevCfg.h"
+#include "device/config/IZVideoCfg.h"
 #include "device/tests/DeviceTestSupport.h"
 
 using cmssim::CmsSimulator;
@@ -205,11 +209,13 @@ TEST_F(LoginTest, ReleasingALoggedInObjectEndsItsChannel) {
 TEST(DeviceConfig, SubInterfacesAndReferenceCount) {
     SteppedClock clock;
     CDeviceConfig* device = new CDeviceConfig(clock);
-    // The configuration interfaces are not there: callers are told so with null.
-    EXPECT_EQ(device->GetVideoCfg(), nullptr);
-    EXPECT_EQ(device->GetDevCfg(), nullptr);
-    EXPECT_EQ(device->GetAlarmCfg(), nullptr);
-    EXPECT_EQ(device->GetPTZCfg(), nullptr);
+    // Each sub-interface holds a reference on the owner and gives it back on Release.
+    ITavUnknown* interfaces[] = {device->GetVideoCfg(), device->GetDevCfg(), device->GetAlarmCfg(),
+                                 device->GetPTZCfg()};
+    for (ITavUnknown* sub : interfaces) ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(device->AddRef(), 6);
+    EXPECT_EQ(device->Release(), 6);
+    for (ITavUnknown* sub : interfaces) sub->Release();
     EXPECT_EQ(device->SetGlobalString("anything"), 0);
     EXPECT_EQ(device->Attach(nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(device->SessionId(), "");

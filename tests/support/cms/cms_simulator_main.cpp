@@ -12,6 +12,7 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
+#include "tests/support/cms/SimDeviceState.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     cmssim::CmsSimulator simulator;
     config.ApplyTo(simulator);
     cmssim::InstallDeviceHandlers(simulator, device);
+    cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;
