@@ -2,6 +2,7 @@
 // against the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,10 +12,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Frame(const Bytes& payload) {
-    Bytes frame(32, 0);
+    Bytes frame(32 + payload.size(), 0);
     uint32_t length = uint32_t(payload.size());
     std::memcpy(frame.data() + 28, &length, 4);
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), frame.begin() + 32);
     return frame;
 }
 
