@@ -114,6 +114,8 @@ int32_t CTavPlayCtrl::OpenStream(HWND window, BOOL live, const uint8_t* header, 
 void CTavPlayCtrl::DetectKind(const uint8_t* payload, size_t payloadLength, uint32_t frameType) {
     StreamKind tag = PayloadTag(payload, payloadLength);
     if (tag == StreamKind::Hbms) {
+        // The window list is shared with the render-window operations.
+        CWinMutexLock lock(LibraryLock());
         m_kind = StreamKind::Hbms;
         RegisterOsdWindow(m_playWindow);
     } else if (tag == StreamKind::Msv2) {
@@ -432,7 +434,13 @@ void CTavPlayCtrl::SnapshotWorker(std::string path, void* channel, HWND window) 
         size_t dot = path.rfind(".jpg");
         written = dot == std::string::npos ? path + ".bmp" : path.substr(0, dot) + ".bmp";
     }
-    if (Tav_Snapshot(channel, window, written.c_str()) != 0) return;
+    {
+        // The engine does not check its channel handles: ask only while the
+        // channel is still this object's, with Close held off.
+        CWinMutexLock lock(LibraryLock());
+        if (!Opened() || m_channel != channel) return;
+        if (Tav_Snapshot(channel, window, written.c_str()) != 0) return;
+    }
     int polls = 0;
     while (Opened() && !FileExists(written)) {
         if (++polls > kSnapshotPolls) return;

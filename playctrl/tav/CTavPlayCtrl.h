@@ -102,7 +102,8 @@ private:
     OsdItems m_osd;
     std::vector<uint8_t> m_videoStrip;
     std::vector<uint8_t> m_audioStrip;
-    StreamKind m_kind = StreamKind::Unknown;
+    // Read by the user-interface thread's overlay and render operations.
+    std::atomic<StreamKind> m_kind{StreamKind::Unknown};
     std::vector<HWND> m_drawWindows;
     std::vector<uint8_t> m_vendorHeader;
 };

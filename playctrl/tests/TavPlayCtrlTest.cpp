@@ -143,3 +143,51 @@ TEST_P(TavPlayCtrl, HbmsClockAndOverlayAreDrawnOnEveryWindowOfTheStream) {
 INSTANTIATE_TEST_SUITE_P(Maker, TavPlayCtrl, ::testing::Values(std::string("ZevoPlayCtrlTav/ZevoPlayCtrlTav.so")));
 
 }  // namespace
+
+namespace {
+
+TEST_P(TavPlayCtrl, DrawNotifyReportsEachPictureOfItsWindow) {
+    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(adapter_->EnableDrawNotify(window_, TRUE), 0);
+    Feed(Frames(Wrapping::Plain));
+    Shown();
+    int drawn = 0;
+    for (const EventLog::Event& event : events_.Take()) drawn += event.kind == kPlayEventDrawn;
+    EXPECT_GT(drawn, 0);
+    ASSERT_EQ(adapter_->EnableDrawNotify(window_, FALSE), 0);
+    Feed(Frames(Wrapping::Plain));
+    Shown();
+    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventDrawn);
+}
+
+TEST_P(TavPlayCtrl, SnapshotInUpperCaseJpgIsTheEnginesOwnFile) {
+    ASSERT_EQ(Open(window_), 0);
+    Feed(Frames(Wrapping::Plain));
+    TempFolder folder("snapshot");
+    std::string path = folder.File("picture.JPG");
+    EXPECT_EQ(adapter_->GetImage(window_, path.c_str()), 0);
+    ASSERT_TRUE(PlayUntilEvent(kPlayEventSnapshot, 10));
+    std::vector<EventLog::Event> events = events_.Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].path, path);
+    Bytes file = ReadFileBytes(path);
+    ASSERT_GT(file.size(), 2u);
+    EXPECT_EQ(file[0], 'B') << "written as the engine writes it, a BMP";
+    EXPECT_EQ(file[1], 'M');
+}
+
+TEST_P(TavPlayCtrl, SnapshotOfAStreamClosedMeanwhileIsNotReported) {
+    ASSERT_EQ(Open(window_), 0);
+    Feed(Frames(Wrapping::Plain));
+    TempFolder folder("snapshot");
+    EXPECT_EQ(adapter_->GetImage(window_, folder.File("never.jpg").c_str()), 0);
+    adapter_->Close();
+    // The worker gives up once it sees the stream closed; the object stays
+    // alive for it even after the caller's last Release.
+    adapter_.reset();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    WaitDispatching([&] { return std::chrono::steady_clock::now() > deadline; });
+    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventSnapshot);
+}
+
+}  // namespace
