@@ -20,9 +20,10 @@ Bytes Frame(const Bytes& payload) {
 }
 
 Bytes Extension(const char* tag, uint32_t word, size_t totalLength) {
-    Bytes bytes(totalLength, 0xEE);
+    Bytes bytes(std::max<size_t>(totalLength, 8), 0xEE);
     std::memcpy(bytes.data(), tag, 4);
     std::memcpy(bytes.data() + 4, &word, 4);
+    bytes.resize(totalLength);
     return bytes;
 }
 }  // namespace
