@@ -124,6 +124,8 @@ public:
     virtual int32_t EnableDrawNotify(HWND window, BOOL on) = 0;
     virtual int32_t StartSmooth() = 0;
     virtual int32_t StopSmooth() = 0;
+
+protected:
     // Destroyed through Release only; Close runs first.
     virtual ~IZevoPlayCtrl() = default;
 };
