@@ -73,7 +73,9 @@ constexpr int32_t kPlayCtrlLibraryFailed = -3010;
 
 // Sent (or posted) to the parent of a zoom render window. lParam 0: the zoom
 // window shows nothing any more; otherwise the zoom follows window lParam.
-constexpr UINT WM_PLAY_RENDER_CLOSED = WM_USER + 6420;  // 7444
+constexpr UINT WM_PLAY_RENDER_CLOSED = WM_USER + 6420;
+static_assert(WM_PLAY_RENDER_CLOSED == 7444, "the number every play window knows");
+static_assert(sizeof(ZVideoInfo) == 12 && sizeof(ZFrameTime) == 24, "records shared between modules");
 
 class IZevoPlayCtrl : public ITavUnknown {
 public:
