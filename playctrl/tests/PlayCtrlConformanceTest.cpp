@@ -14,6 +14,18 @@ TEST_P(PlayCtrlConformance, CloseOnAFreshObjectIsQuiet) {
     EXPECT_TRUE(events_.Take().empty());
 }
 
+TEST_P(PlayCtrlConformance, CountsReferencesAndRefusesAFailedOpen) {
+    EXPECT_EQ(adapter_->AddRef(), 2);
+    EXPECT_EQ(adapter_->Release(), 2) << "the count before the drop";
+    Bytes header = StreamHeader(kWidth, kHeight);
+    int32_t result = adapter_->OpenStream(nullptr, TRUE, header.data(), int32_t(header.size()));
+    EXPECT_TRUE(result == kPlayCtrlOpenFailed || result == kPlayCtrlBadArgument) << result;
+    std::vector<Bytes> frames = Frames(Wrapping::Plain);
+    EXPECT_LT(adapter_->InputData(frames[0].data(), int32_t(frames[0].size()), 1), 0) << "nothing is open";
+    ASSERT_EQ(Open(window_), 0) << "a failed open leaves the object usable";
+    Feed(frames);
+}
+
 TEST_P(PlayCtrlConformance, EveryOperationOnAClosedObjectDoesNothing) {
     for (bool afterOpen : {false, true}) {
         SCOPED_TRACE(afterOpen ? "closed after a stream" : "never opened");
