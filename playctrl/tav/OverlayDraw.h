@@ -1,0 +1,24 @@
+#pragma once
+// Drawing of the device's display items and the overlay text onto a picture.
+#include <string>
+
+#include "common/WinTypes.h"
+#include "playctrl/tav/OsdItems.h"
+
+class QPainter;
+
+struct OverlayFont {
+    int height;
+    int weight;  // Windows weight, 100-900
+};
+
+// The overlay font by the drawing rectangle's right edge.
+OverlayFont OverlayFontForWidth(int32_t right);
+
+// Every shown item in white at its position, then `overlay` (when not empty)
+// centred over `rect` in orange-red.
+void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, const std::string& overlay);
+
+// Device and caller texts are narrow GBK.
+class QString;
+QString NarrowText(const char* text, size_t length);

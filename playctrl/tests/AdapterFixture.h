@@ -1,0 +1,202 @@
+#pragma once
+// The fixture of the adapter tests: an adapter module loaded by absolute path
+// from the build tree (the parameter, relative to bin/), an x264 stream made
+// at test time, an offscreen window and the adapter's events.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestMedia.h"
+#include "stream/ZFrameHeader.h"
+#include "platform/SharedLibrary.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "playctrl/IZevoPlayCtrl.h"
+
+
+constexpr uint16_t kWidth = 352;
+constexpr uint16_t kHeight = 288;
+
+struct Media {
+    TempFolder folder{"playctrl"};
+    std::string error;
+    std::vector<Bytes> units;  // 15 pictures, a key frame every 5
+};
+inline Media* g_media = nullptr;
+
+inline Bytes StreamHeader(uint16_t width, uint16_t height) {
+    Bytes header(10, 0);
+    std::memcpy(header.data() + 1, &width, 2);
+    std::memcpy(header.data() + 3, &height, 2);
+    return header;
+}
+
+inline void Put32(Bytes& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// How the device wraps each access unit.
+enum class Wrapping { Plain, Hbms, Msv2 };
+
+// An HBMS header with one shown clock item, or an MSV2 header of 16 bytes.
+inline Bytes ExtensionHeader(Wrapping wrapping) {
+    Bytes header;
+    if (wrapping == Wrapping::Hbms) {
+        header = {'H', 'B', 'M', 'S'};
+        Put32(header, 24);
+        Put32(header, 0);
+        Put32(header, 1000000000);
+        Put32(header, 0);
+        Put32(header, 4 | 1u << 9 | 1u << 13 | 1u << 18 | 1u << 25);  // clock at (16, 16)
+    } else if (wrapping == Wrapping::Msv2) {
+        header = {'M', 'S', 'V', '2'};
+        Put32(header, 16);
+        Put32(header, 0x11111111);
+        Put32(header, 0x22222222);
+    }
+    return header;
+}
+
+inline std::vector<Bytes> Frames(Wrapping wrapping) {
+    std::vector<Bytes> units;
+    for (const Bytes& unit : g_media->units) {
+        Bytes payload = ExtensionHeader(wrapping);
+        payload.insert(payload.end(), unit.begin(), unit.end());
+        units.push_back(payload);
+    }
+    std::vector<Bytes> frames;
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t type = IsKeyUnit(g_media->units[i]) ? kZFrameTypeVideoKey : kZFrameTypeVideo;
+        frames.push_back(WrapFrame(units[i], uint32_t(i), type, kZFrameCodecH264, kWidth, kHeight));
+    }
+    return frames;
+}
+
+// Events as the adapter reports them, from whatever thread.
+struct EventLog {
+    struct Event {
+        int32_t kind;
+        int32_t flag;
+        std::string path;            // kind 1
+        ZPlayRenderChange change{};  // kind 2
+    };
+    std::mutex mutex;
+    std::vector<Event> events;
+
+    static int32_t Record(int32_t kind, int32_t flag, void* data, void*, void* user) {
+        auto* log = static_cast<EventLog*>(user);
+        Event event{kind, flag, {}, {}};
+        if (kind == kPlayEventSnapshot && data != nullptr) event.path = static_cast<const char*>(data);
+        if (kind == kPlayEventRenderChange && data != nullptr) event.change = *static_cast<ZPlayRenderChange*>(data);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->events.push_back(event);
+        return 0;
+    }
+    std::vector<Event> Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Event> taken;
+        taken.swap(events);
+        return taken;
+    }
+    bool Has(int32_t kind) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Event& event : events)
+            if (event.kind == kind) return true;
+        return false;
+    }
+};
+
+// Drops the object's last reference.
+struct ReleaseAdapter {
+    void operator()(IZevoPlayCtrl* adapter) const {
+        if (adapter != nullptr) adapter->Release();
+    }
+};
+using AdapterPtr = std::unique_ptr<IZevoPlayCtrl, ReleaseAdapter>;
+
+class PlayCtrlConformance : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        g_media = new Media;
+        g_media->error = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
+        if (!g_media->error.empty()) return;
+        std::string path = g_media->folder.File("main.h264");
+        g_media->error = MakeH264(path, kWidth, kHeight, 15, 5);
+        if (g_media->error.empty()) g_media->units = SplitAccessUnits(ReadFileBytes(path));
+    }
+    static void TearDownTestSuite() {
+        delete g_media;
+        g_media = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(g_media->error.empty()) << g_media->error;
+        ASSERT_EQ(g_media->units.size(), 15u);
+        // Loaded by absolute path from the build tree, as the play windows load it.
+        std::string path = std::string(ZEVO_BIN_DIR) + "/" + GetParam();
+        ASSERT_TRUE(library_.Open(path)) << library_.LastError();
+        auto create = library_.Get<ZCreateDecPlayFn>(kCreateDecPlaySymbol);
+        ASSERT_NE(create, nullptr) << library_.LastError();
+        adapter_.reset(create());
+        ASSERT_NE(adapter_, nullptr);
+        adapter_->SetCallback(&EventLog::Record, &events_);
+        widget_.resize(kWidth, kHeight);
+        widget_.show();
+        window_ = WindowHandle(&widget_);
+    }
+    void TearDown() override {
+        if (adapter_) adapter_->Close();
+        adapter_.reset();
+        DispatchPending();
+    }
+
+    int32_t Open(HWND window) {
+        Bytes header = StreamHeader(kWidth, kHeight);
+        return adapter_->OpenStream(window, TRUE, header.data(), int32_t(header.size()));
+    }
+    void Feed(const std::vector<Bytes>& frames) {
+        for (const Bytes& frame : frames)
+            ASSERT_EQ(adapter_->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8])), 0);
+    }
+    // How much of the window differs from the empty window's colour.
+    double PaintedShare() {
+        DispatchPending();
+        QCoreApplication::processEvents();
+        QImage shown = widget_.grab().toImage();
+        QRgb background = shown.pixel(0, 0);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4) differing += shown.pixel(x, y) != background;
+        return double(differing) / double((shown.height() / 4) * (shown.width() / 4));
+    }
+    // Keeps the live stream going (the stream again and again), dispatching
+    // queued calls, until the event has come or `seconds` pass.
+    bool PlayUntilEvent(int32_t kind, int seconds) {
+        std::vector<Bytes> frames = Frames(Wrapping::Plain);
+        size_t next = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        WaitDispatching([&] {
+            if (events_.Has(kind) || std::chrono::steady_clock::now() > deadline) return true;
+            const Bytes& frame = frames[next++ % frames.size()];
+            adapter_->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8]));
+            return false;
+        });
+        return events_.Has(kind);
+    }
+
+    SharedLibrary library_;
+    AdapterPtr adapter_;
+    EventLog events_;
+    QWidget widget_;
+    HWND window_ = nullptr;
+};

@@ -1,0 +1,193 @@
+// What the maker's adapter adds over the engine: muted audio, the audio strip
+// buffer's bound, render windows with a zoom window, the overlay text and the
+// display items of HBMS streams drawn over the picture.
+#include "AdapterFixture.h"
+
+#include <QPainter>
+
+#include "stream/ZFrameHeader.h"
+#include "platform/ui/MessageHandler.h"
+
+namespace {
+
+class TavPlayCtrl : public PlayCtrlConformance {
+protected:
+    // Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
+    static int OverlayPixels(const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
+            }
+        return count;
+    }
+    QImage Shown() {
+        DispatchPending();
+        QCoreApplication::processEvents();
+        return widget_.grab().toImage();
+    }
+    static Bytes HbmsAudio(size_t payloadLength) {
+        Bytes payload = ExtensionHeader(Wrapping::Hbms);
+        payload.resize(payloadLength, 0xD5);
+        return WrapFrame(payload, 1, kZFrameTypeAudio, kZFrameCodecPcma, 8000, 0);
+    }
+};
+
+TEST_P(TavPlayCtrl, HbmsAudioFitsTheAudioBufferOrIsRefused) {
+    ASSERT_EQ(Open(window_), 0);
+    Feed(Frames(Wrapping::Hbms));  // the stream is HBMS from its first frame
+    Bytes fits = HbmsAudio(2016);
+    Bytes tooLarge = HbmsAudio(2017);
+    EXPECT_EQ(adapter_->InputData(fits.data(), int32_t(fits.size()), 4), 0);
+    EXPECT_EQ(adapter_->InputData(tooLarge.data(), int32_t(tooLarge.size()), 4), -1);
+    adapter_->SetMute(FALSE);
+    EXPECT_EQ(adapter_->GetMute(), 0);
+    adapter_->Close();
+    EXPECT_EQ(adapter_->GetMute(), 1) << "Close mutes again";
+}
+
+TEST_P(TavPlayCtrl, ZoomWindowFollowsItsOwnerAndIsDroppedWithTheStream) {
+    QWidget parent;
+    std::vector<LPARAM> told;
+    SetMessageHandler(&parent, [&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+        if (msg == WM_PLAY_RENDER_CLOSED) told.push_back(lParam);
+        return 0;
+    });
+    QWidget* zoom = new QWidget(&parent);
+    zoom->resize(176, 144);
+    parent.show();
+    HWND zoomWindow = WindowHandle(zoom);
+    QWidget other;
+    other.resize(176, 144);
+    other.show();
+    HWND otherWindow = WindowHandle(&other);
+
+    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(adapter_->SetPlayRender(otherWindow, nullptr), 0);
+    ASSERT_EQ(adapter_->SetPlayRender(zoomWindow, window_), 0);
+    std::vector<EventLog::Event> added = events_.Take();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[1].change.window, zoomWindow);
+    EXPECT_EQ(added[1].change.action, kRenderAdded);
+    EXPECT_EQ(added[1].change.added, 1);
+
+    RECT source{0, 0, 176, 144};
+    adapter_->SwapRender(otherWindow, window_, zoomWindow, &source);
+    DispatchPending();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
+    std::vector<EventLog::Event> swapped = events_.Take();
+    ASSERT_EQ(swapped.size(), 1u);
+    EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
+
+    adapter_->ClosePlayRender(otherWindow);
+    DispatchPending();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    std::vector<EventLog::Event> removed = events_.Take();
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].change.action, kRenderRemoved);
+    EXPECT_EQ(removed[0].change.added, 0);
+
+    adapter_->ClosePlayRender(otherWindow);
+    EXPECT_EQ(events_.Take().size(), 1u) << "a window never added is still reported removed";
+    adapter_->Close();
+    DispatchPending();
+    EXPECT_EQ(told.size(), 2u) << "the zoom was forgotten";
+}
+
+TEST_P(TavPlayCtrl, OverlayTextIsDrawnOverThePictureUntilCleared) {
+    ASSERT_EQ(Open(window_), 0);
+    std::vector<Bytes> frames = Frames(Wrapping::Plain);
+    ASSERT_EQ(adapter_->SetOverlayText(window_, "CAMERA 7"), 0);
+    Feed(frames);
+    QImage withText = Shown();
+    withText.save(QString(ZEVO_ARTIFACT_DIR) + "/playctrl-overlay-text.png");
+
+    // The same pictures again without the text: only the text's pixels differ.
+    ASSERT_EQ(adapter_->SetOverlayText(window_, nullptr), 0);
+    Feed(frames);
+    QImage cleared = Shown();
+    EXPECT_GT(OverlayPixels(withText) - OverlayPixels(cleared), 20) << "see test-artifacts/playctrl-overlay-text.png";
+    EXPECT_EQ(OverlayPixels(cleared.copy(0, 100, kWidth, 88)), OverlayPixels(withText.copy(0, 100, kWidth, 88)) -
+                                                                   (OverlayPixels(withText) - OverlayPixels(cleared)))
+        << "the text sits in the middle of the picture";
+}
+
+TEST_P(TavPlayCtrl, HbmsClockAndOverlayAreDrawnOnEveryWindowOfTheStream) {
+    QWidget second;
+    second.resize(kWidth, kHeight);
+    second.show();
+    ASSERT_EQ(Open(window_), 0);
+    std::vector<Bytes> frames = Frames(Wrapping::Hbms);
+    Feed({frames.begin(), frames.begin() + 1});
+    ASSERT_EQ(adapter_->SetPlayRender(WindowHandle(&second), nullptr), 0);
+    ASSERT_EQ(adapter_->SetOverlayText(window_, "HBMS"), 0);
+    Feed({frames.begin() + 1, frames.end()});
+    QImage first = Shown();
+    QCoreApplication::processEvents();
+    QImage onSecond = second.grab().toImage();
+    first.save(QString(ZEVO_ARTIFACT_DIR) + "/playctrl-hbms-osd.png");
+    ASSERT_EQ(adapter_->SetOverlayText(window_, nullptr), 0);
+    Feed(frames);
+    QImage cleared = Shown();
+    EXPECT_GT(OverlayPixels(first) - OverlayPixels(cleared), 10) << "see test-artifacts/playctrl-hbms-osd.png";
+    // The device clock's text is drawn in white from (16, 16).
+    int white = 0;
+    for (int y = 16; y < 40; ++y)
+        for (int x = 16; x < 200; ++x) white += onSecond.pixelColor(x, y) == QColor(255, 255, 255);
+    EXPECT_GT(white, 20) << "the render window shows the device clock too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Maker, TavPlayCtrl, ::testing::Values(std::string("ZevoPlayCtrlTav/ZevoPlayCtrlTav.so")));
+
+}  // namespace
+
+namespace {
+
+TEST_P(TavPlayCtrl, DrawNotifyReportsEachPictureOfItsWindow) {
+    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(adapter_->EnableDrawNotify(window_, TRUE), 0);
+    Feed(Frames(Wrapping::Plain));
+    Shown();
+    int drawn = 0;
+    for (const EventLog::Event& event : events_.Take()) drawn += event.kind == kPlayEventDrawn;
+    EXPECT_GT(drawn, 0);
+    ASSERT_EQ(adapter_->EnableDrawNotify(window_, FALSE), 0);
+    Feed(Frames(Wrapping::Plain));
+    Shown();
+    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventDrawn);
+}
+
+TEST_P(TavPlayCtrl, SnapshotInUpperCaseJpgIsTheEnginesOwnFile) {
+    ASSERT_EQ(Open(window_), 0);
+    Feed(Frames(Wrapping::Plain));
+    TempFolder folder("snapshot");
+    std::string path = folder.File("picture.JPG");
+    EXPECT_EQ(adapter_->GetImage(window_, path.c_str()), 0);
+    ASSERT_TRUE(PlayUntilEvent(kPlayEventSnapshot, 10));
+    std::vector<EventLog::Event> events = events_.Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].path, path);
+    Bytes file = ReadFileBytes(path);
+    ASSERT_GT(file.size(), 2u);
+    EXPECT_EQ(file[0], 'B') << "written as the engine writes it, a BMP";
+    EXPECT_EQ(file[1], 'M');
+}
+
+TEST_P(TavPlayCtrl, SnapshotOfAStreamClosedMeanwhileIsNotReported) {
+    ASSERT_EQ(Open(window_), 0);
+    Feed(Frames(Wrapping::Plain));
+    TempFolder folder("snapshot");
+    EXPECT_EQ(adapter_->GetImage(window_, folder.File("never.jpg").c_str()), 0);
+    adapter_->Close();
+    // The worker gives up once it sees the stream closed; the object stays
+    // alive for it even after the caller's last Release.
+    adapter_.reset();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    WaitDispatching([&] { return std::chrono::steady_clock::now() > deadline; });
+    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventSnapshot);
+}
+
+}  // namespace
