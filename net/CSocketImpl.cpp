@@ -97,10 +97,6 @@ int CSocketImpl::OpenMulticast(int localPort, const char* groupAddress, int) {
     const int loop = 0;
     if (setsockopt(socket.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) return -1;
     if (setsockopt(socket.Get(), IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) return -1;
-    // A closed stream's socket can outlive Close while a step still holds it;
-    // the group port must not refuse the next Open meanwhile.
-    const int reuse = 1;
-    if (setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0) return -1;
     const sockaddr_in local = AnyAddress(localPort);
     if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return -1;
     ip_mreq membership{};
