@@ -19,6 +19,9 @@ stop_started() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
 }
 trap stop_started EXIT
+# An interrupted script still stops what it started (through the EXIT trap).
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1.
 /usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /camera1 >"$run/camera.log" 2>&1 &
@@ -32,8 +35,14 @@ done
 [ -n "$camera_port" ] || { echo "The RTSP test camera did not start:"; cat "$run/camera.log"; exit 1; }
 camera_url="rtsp://127.0.0.1:$camera_port/camera1"
 
-# The simulated CMS: its sample organisation with the camera's address filled in.
-sed "s#@CAMERA_URL@#$camera_url#g" tests/support/cms/cms_simulator.xml >"$run/cms_simulator.xml"
+# The simulated CMS: its sample organisation, every channel's media URL
+# pointing at the camera started above.
+sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+  tests/support/cms/cms_simulator.xml >"$run/cms_simulator.xml"
+grep -q "mediaUrlTemplate=\"$camera_url\"" "$run/cms_simulator.xml" || {
+  echo "tests/support/cms/cms_simulator.xml has no mediaUrlTemplate for the camera"
+  exit 1
+}
 rm -f "$run/cms.port"
 build/tests/cms_simulator --config "$run/cms_simulator.xml" --port-file "$run/cms.port" >"$run/cms.log" 2>&1 &
 pids+=($!)

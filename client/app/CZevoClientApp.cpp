@@ -10,6 +10,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "common/ModulePath.h"
+#include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/UserIdleTime.h"
@@ -52,6 +53,14 @@ bool CZevoClientApp::InitInstance() {
     if (result == 255) m_flags.locked = 1;
     m_flags.exiting = 0;
 
+    // The live-video and playback tables open their streams through it.
+    if (ZSreamNonBlockInit() != 0) {
+        const std::wstring text = m_language ? m_language->GetText(L"public", L"jstream_inti_err") : std::wstring();
+        const std::wstring caption = m_language ? m_language->GetText(L"public", L"p_prompt") : std::wstring();
+        m_messageBox(nullptr, text, caption, 0x10);
+        return false;
+    }
+
     LastLogin remembered;
     ReadLastLogin(m_profile, remembered);
     m_idle = std::make_unique<CUserIdleTime>();
@@ -73,6 +82,8 @@ bool CZevoClientApp::InitInstance() {
     viewServices.idleMs = [idle](uint32_t& ms) { return idle->Read(ms); };
     viewServices.setSessionPassword = [this](const std::wstring& password) { SetSessionPassword(password); };
     m_frame = std::make_unique<CMainFrame>(std::move(frameServices), std::move(viewServices));
+    m_notice = std::make_unique<CMessageWndNotice>(CMessageWndNotice::CreateWindowFor(&m_frame->View()));
+    m_frame->View().SetNoticeWindow(m_notice.get());
 
     const std::string& rights = m_events->RebuildRights();
     m_frame->View().SetSessionFacts(rights, m_session->ModuleSets(), m_session->CmsType());
@@ -94,6 +105,9 @@ int CZevoClientApp::ExitInstance() {
     if (m_session) m_session->SetEventCallback(nullptr, nullptr);
     if (m_events) m_events->SetFrame(nullptr);
     m_frame.reset();
+    m_notice.reset();
+    // Only after the frame: its tables may still hold streams until they close.
+    ZStreamNonBlockUninit();
     if (m_idle) {
         m_idle->KeepDisplayAwake(false);
         m_idle.reset();

@@ -8,6 +8,7 @@
 #include "client/app/CSessionEvents.h"
 #include "client/app/ShowMessageBox.h"
 #include "client/host/CChildView.h"
+#include "client/host/CMessageWndNotice.h"
 #include "platform/ProfileFile.h"
 #include "platform/SingleInstanceLock.h"
 
@@ -40,6 +41,8 @@ private:
     ProfileFile m_profile;
     IZLanguage* m_language = nullptr;
     CZNetClient* m_session = nullptr;
+    // Outlives the frame, whose host view releases it.
+    std::unique_ptr<CMessageWndNotice> m_notice;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CUserIdleTime> m_idle;
     ShellFlags m_flags;

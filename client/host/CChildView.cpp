@@ -1,5 +1,6 @@
 #include "client/host/CChildView.h"
 
+#include "client/host/INoticeWindow.h"
 #include "client/models/TableCatalog.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
@@ -156,6 +157,12 @@ void CChildView::InitTables(IZevoCommand* command, const std::wstring& sessionId
     m_events.Subscribe(command);
 }
 
+void CChildView::SetNoticeWindow(INoticeWindow* window) {
+    if (m_notice && m_notice != window) m_notice->Release();
+    m_notice = window;
+    m_events.SetNoticeWindow(window);
+}
+
 void CChildView::NotifyLinkLost() { m_tables.ControlAll(TableControlLinkLost, 0, 0); }
 
 void CChildView::NotifySysCommand(int command) { m_tables.NotifySysCommand(command); }
@@ -182,6 +189,9 @@ void CChildView::Destroy() {
     m_events.Unsubscribe();
     m_tables.CloseAll();
     m_tabButtons.clear();
+    m_events.SetNoticeWindow(nullptr);
+    if (m_notice) m_notice->Release();
+    m_notice = nullptr;
     m_events.DropQueued();
     m_alive.reset();
 }

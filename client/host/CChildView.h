@@ -65,7 +65,8 @@ public:
     // Stops the monitor, cancels the subscriptions and closes the tables.
     void Destroy();
 
-    void SetNoticeWindow(INoticeWindow* window) { m_events.SetNoticeWindow(window); }
+    // Where the notices show; the view releases it when it is destroyed.
+    void SetNoticeWindow(INoticeWindow* window);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -90,6 +91,7 @@ private:
     Services m_services;
     CTableHost m_tables;
     CServerEventForwarder m_events;
+    INoticeWindow* m_notice = nullptr;
     std::unique_ptr<CResourceMonitor> m_monitor;
 
     struct TabPictures {

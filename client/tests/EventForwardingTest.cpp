@@ -41,6 +41,7 @@ public:
     void ShowNotice(const std::wstring& title, const std::wstring& text, COLORREF colour) override {
         shown.push_back({title, text, colour});
     }
+    void Release() override {}
     std::vector<Notice> shown;
 };
 
