@@ -1,5 +1,6 @@
 // kolstream against the real GStreamer RTSP server, and its frames against
 // what ffmpeg receives from the same server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +59,27 @@ void RequireProgram(const char* program, const char* package) {
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::string& path) {
+    Bytes bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Waits for a child to end, for at most `limit`; past it the child is killed.
+// Returns its wait status, or nothing when it had to be killed.
+std::optional<int> WaitForChild(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return status;
 }
 
 class KolStreamEndToEnd : public ::testing::Test {
@@ -394,21 +417,31 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     ::mkdir(dir.c_str(), 0700);
     const std::string video = dir + "/ffmpeg.h264", audio = dir + "/ffmpeg.alaw";
 
+    // Ours plays first, so the two clients never set up the shared media at the same time.
     StreamCollector c;
     ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
     ASSERT_GT(h, 0);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(c.WaitFrames(5, kCodecH264, 20000)) << "our client received no video";
+    const std::string ffmpegLog = dir + "/ffmpeg.log", url = server.Url();
     pid_t ffmpeg = fork();
     if (ffmpeg == 0) {
-        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-i",
-              server.Url().c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264", video.c_str(), "-map",
-              "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(), static_cast<char*>(nullptr));
+        int log = open(ffmpegLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0) dup2(log, STDERR_FILENO);
+        // -timeout: ffmpeg gives up by itself when the server sends nothing for 20 s.
+        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp",
+              "-timeout", "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f",
+              "h264", video.c_str(), "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    int status = 0;
-    waitpid(ffmpeg, &status, 0);
+    ASSERT_GT(ffmpeg, 0);
+    const std::optional<int> status = WaitForChild(ffmpeg, std::chrono::seconds(90));
     ZStreamClose(h);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ffmpeg failed";
+    ASSERT_TRUE(status) << "ffmpeg had not received its 3 s of media after 90 s and was killed; its errors:\n"
+                        << ReadText(ffmpegLog);
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "ffmpeg failed; its errors:\n"
+                                                                  << ReadText(ffmpegLog);
 
     Bytes ours;
     for (const auto& f : c.Frames(kCodecH264)) ours.insert(ours.end(), f.payload.begin(), f.payload.end());
