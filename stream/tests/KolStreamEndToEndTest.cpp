@@ -111,6 +111,19 @@ protected:
 std::unique_ptr<RtspTestServer> KolStreamEndToEnd::server_;
 std::string KolStreamEndToEnd::startError_;
 
+// The events a collector saw, for failure messages.
+std::string EventList(StreamCollector& c) {
+    std::string list;
+    const auto events = c.Events();
+    const auto texts = c.EventTexts();
+    for (size_t i = 0; i < events.size(); ++i) {
+        char code[16];
+        snprintf(code, sizeof code, "%08X", events[i]);
+        list += std::string(code) + " " + texts[i] + "\n";
+    }
+    return list;
+}
+
 bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
@@ -314,19 +327,26 @@ TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
 }
 
 TEST_F(KolStreamEndToEnd, ServerKilledMidStreamIsReportedAsAPlayFailure) {
-    RtspTestServer server;
-    StartOrFail(server);
+    // A server for each client: GStreamer's shared media, asked to PLAY a second
+    // client while it streams to the first, seeks its live pipeline (our PLAY has
+    // a Range) and on a busy machine answers 503, never answers, or aborts on an
+    // assertion of its own (rtsp-stream.c, rtsp-media.c).
+    RtspTestServer udpServer, tcpServer;
+    StartOrFail(udpServer);
+    StartOrFail(tcpServer);
     StreamCollector u, t;
-    ZStreamHandle hu = Open(server.Url(), ZSTREAM_TRANSPORT_UDP, u);
-    ZStreamHandle ht = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, t);
+    ZStreamHandle hu = Open(udpServer.Url(), ZSTREAM_TRANSPORT_UDP, u);
+    ZStreamHandle ht = Open(tcpServer.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, t);
     ASSERT_GT(hu, 0);
     ASSERT_GT(ht, 0);
-    ASSERT_EQ(ZStreamControl(hu, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(u.WaitFrames(3, kCodecH264));
-    ASSERT_TRUE(t.WaitFrames(3, kCodecH264));
-    kill(server.Pid(), SIGKILL);
-    server.Stop();
+    ASSERT_EQ(ZStreamControl(hu, ZSTREAM_PLAY, nullptr), 0) << EventList(u);
+    ASSERT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0) << EventList(t);
+    ASSERT_TRUE(u.WaitFrames(3, kCodecH264, 20000));
+    ASSERT_TRUE(t.WaitFrames(3, kCodecH264, 20000));
+    kill(udpServer.Pid(), SIGKILL);
+    kill(tcpServer.Pid(), SIGKILL);
+    udpServer.Stop();
+    tcpServer.Stop();
     // The lost connection is reported at once, so the caller can reconnect.
     EXPECT_TRUE(u.WaitEvent(kPlayFailed));
     EXPECT_TRUE(t.WaitEvent(kPlayFailed));
