@@ -50,8 +50,12 @@ Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$number
-openbox >"$work/openbox.log" 2>&1 &
+# openbox names itself on the root window before it takes new windows: a window
+# mapped in between is never managed (seen on a busy machine: the login dialog
+# stayed unmapped). Its start-up command runs once it is ready.
+openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
+wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
 wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 "$build/tests/cms_simulator" --config "$source_dir/tests/support/cms/cms_simulator.xml" \

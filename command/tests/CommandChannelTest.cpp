@@ -326,8 +326,9 @@ TEST_F(ChannelTest, ALostLinkIsNoticedAndConnectedAgain) {
     EXPECT_EQ(channel->Send(6, message), ZEVO_CMD_NOT_CONNECTED);
     message->Release();
     counters.acceptReconnect = 1;
-    clock.Advance(10001);
-    ASSERT_TRUE(WaitUntil([&] { return counters.reconnects == 3; }));
+    // The worker notes the time of a check only once the check (and the rejected
+    // stream's drop) is over, so a single step may fall inside the last check.
+    ASSERT_TRUE(AdvanceUntil(10001, [&] { return counters.reconnects == 3; }));
     EXPECT_TRUE(sim.WaitForAccepted(4, 3000));
     EXPECT_EQ(RequestAsync(8, "Echo", "third", 5000).get().second, "EchoResponse:third");
 }

@@ -1,5 +1,6 @@
 // kolstream against the real GStreamer RTSP server, and its frames against
 // what ffmpeg receives from the same server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,27 @@ Bytes ReadFile(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string ReadText(const std::string& path) {
+    Bytes bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Waits for a child to end, for at most `limit`; past it the child is killed.
+// Returns its wait status, or nothing when it had to be killed.
+std::optional<int> WaitForChild(pid_t child, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return status;
+}
+
 class KolStreamEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -87,6 +110,19 @@ protected:
 
 std::unique_ptr<RtspTestServer> KolStreamEndToEnd::server_;
 std::string KolStreamEndToEnd::startError_;
+
+// The events a collector saw, for failure messages.
+std::string EventList(StreamCollector& c) {
+    std::string list;
+    const auto events = c.Events();
+    const auto texts = c.EventTexts();
+    for (size_t i = 0; i < events.size(); ++i) {
+        char code[16];
+        snprintf(code, sizeof code, "%08X", events[i]);
+        list += std::string(code) + " " + texts[i] + "\n";
+    }
+    return list;
+}
 
 bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -291,19 +327,26 @@ TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
 }
 
 TEST_F(KolStreamEndToEnd, ServerKilledMidStreamIsReportedAsAPlayFailure) {
-    RtspTestServer server;
-    StartOrFail(server);
+    // A server for each client: GStreamer's shared media, asked to PLAY a second
+    // client while it streams to the first, seeks its live pipeline (our PLAY has
+    // a Range) and on a busy machine answers 503, never answers, or aborts on an
+    // assertion of its own (rtsp-stream.c, rtsp-media.c).
+    RtspTestServer udpServer, tcpServer;
+    StartOrFail(udpServer);
+    StartOrFail(tcpServer);
     StreamCollector u, t;
-    ZStreamHandle hu = Open(server.Url(), ZSTREAM_TRANSPORT_UDP, u);
-    ZStreamHandle ht = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, t);
+    ZStreamHandle hu = Open(udpServer.Url(), ZSTREAM_TRANSPORT_UDP, u);
+    ZStreamHandle ht = Open(tcpServer.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, t);
     ASSERT_GT(hu, 0);
     ASSERT_GT(ht, 0);
-    ASSERT_EQ(ZStreamControl(hu, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(u.WaitFrames(3, kCodecH264));
-    ASSERT_TRUE(t.WaitFrames(3, kCodecH264));
-    kill(server.Pid(), SIGKILL);
-    server.Stop();
+    ASSERT_EQ(ZStreamControl(hu, ZSTREAM_PLAY, nullptr), 0) << EventList(u);
+    ASSERT_EQ(ZStreamControl(ht, ZSTREAM_PLAY, nullptr), 0) << EventList(t);
+    ASSERT_TRUE(u.WaitFrames(3, kCodecH264, 20000));
+    ASSERT_TRUE(t.WaitFrames(3, kCodecH264, 20000));
+    kill(udpServer.Pid(), SIGKILL);
+    kill(tcpServer.Pid(), SIGKILL);
+    udpServer.Stop();
+    tcpServer.Stop();
     // The lost connection is reported at once, so the caller can reconnect.
     EXPECT_TRUE(u.WaitEvent(kPlayFailed));
     EXPECT_TRUE(t.WaitEvent(kPlayFailed));
@@ -394,21 +437,31 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     ::mkdir(dir.c_str(), 0700);
     const std::string video = dir + "/ffmpeg.h264", audio = dir + "/ffmpeg.alaw";
 
+    // Ours plays first, so the two clients never set up the shared media at the same time.
     StreamCollector c;
     ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
     ASSERT_GT(h, 0);
+    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+    ASSERT_TRUE(c.WaitFrames(5, kCodecH264, 20000)) << "our client received no video";
+    const std::string ffmpegLog = dir + "/ffmpeg.log", url = server.Url();
     pid_t ffmpeg = fork();
     if (ffmpeg == 0) {
-        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-i",
-              server.Url().c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264", video.c_str(), "-map",
-              "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(), static_cast<char*>(nullptr));
+        int log = open(ffmpegLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log >= 0) dup2(log, STDERR_FILENO);
+        // -timeout: ffmpeg gives up by itself when the server sends nothing for 20 s.
+        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp",
+              "-timeout", "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f",
+              "h264", video.c_str(), "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    int status = 0;
-    waitpid(ffmpeg, &status, 0);
+    ASSERT_GT(ffmpeg, 0);
+    const std::optional<int> status = WaitForChild(ffmpeg, std::chrono::seconds(90));
     ZStreamClose(h);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ffmpeg failed";
+    ASSERT_TRUE(status) << "ffmpeg had not received its 3 s of media after 90 s and was killed; its errors:\n"
+                        << ReadText(ffmpegLog);
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "ffmpeg failed; its errors:\n"
+                                                                  << ReadText(ffmpegLog);
 
     Bytes ours;
     for (const auto& f : c.Frames(kCodecH264)) ours.insert(ours.end(), f.payload.begin(), f.payload.end());
