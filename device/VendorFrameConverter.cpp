@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 #include "common/LogWrite.h"
 #include "stream/ZFrameHeader.h"
 

@@ -1,5 +1,5 @@
 // Feeds outside bytes to the H.264 parameter-set size parser.
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 
 #include <climits>
 #include <cstddef>

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 
 #include "platform/Clock.h"
@@ -100,25 +101,21 @@ CDispatchStream::~CDispatchStream() {
     for (auto& entry : queue) entry.stream->Release();
     for (auto& entry : list) entry.stream->Release();
     for (auto* stream : streams) stream->Release();
-    if (m_epoll >= 0) ::close(m_epoll);
     if (m_wakeEvent >= 0) ::close(m_wakeEvent);
 }
 
 bool CDispatchStream::StartSocketPool() {
     std::lock_guard<std::mutex> lock(m_createMutex);
-    if (m_epoll >= 0) return true;
-    const int epoll = epoll_create1(EPOLL_CLOEXEC);
-    if (epoll < 0) return false;
+    if (m_epoll.Valid()) return true;
+    CEpoll epoll;
+    if (!epoll.Create()) return false;
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event{};
-    event.events = EPOLLIN;  // level-triggered: one write wakes every worker
-    event.data.u64 = kWakeId;
-    if (wake < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &event) != 0) {
+    // Level-triggered: one write wakes every worker.
+    if (wake < 0 || !epoll.Add(wake, EPOLLIN, kWakeId)) {
         if (wake >= 0) ::close(wake);
-        ::close(epoll);
         return false;
     }
-    m_epoll = epoll;
+    m_epoll = std::move(epoll);
     m_wakeEvent = wake;
     for (int i = 0; i < ThreadsPerPool(); ++i) m_socketThreads.emplace_back([this] { SocketWorker(); });
     return true;
@@ -199,12 +196,11 @@ void CDispatchStream::FreeIoContext(ZevoIoContext* context) {
 
 int CDispatchStream::Arm(const ArmedStep& step) {
     const uint64_t id = m_nextArmId++;
-    epoll_event event{};
-    event.events = (step.context->direction == ZEVO_DIR_RECEIVE ? EPOLLIN | EPOLLRDHUP : EPOLLOUT) | EPOLLONESHOT;
-    event.data.u64 = id;
+    const uint32_t events =
+        (step.context->direction == ZEVO_DIR_RECEIVE ? EPOLLIN | EPOLLRDHUP : EPOLLOUT) | EPOLLONESHOT;
     m_armed[id] = step;
-    if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, step.descriptor, &event) == 0) return 0;
-    if (errno == ENOENT && epoll_ctl(m_epoll, EPOLL_CTL_ADD, step.descriptor, &event) == 0) return 0;
+    if (m_epoll.Modify(step.descriptor, events, id)) return 0;
+    if (errno == ENOENT && m_epoll.Add(step.descriptor, events, id)) return 0;
     m_armed.erase(id);
     return -1;
 }
@@ -246,10 +242,10 @@ void CDispatchStream::CancelSocketSteps(IZevoStream* stream, ISocketTransfer* tr
                 ++it;
             }
         }
-        if (m_epoll >= 0) {
+        if (m_epoll.Valid()) {
             for (int direction = 0; direction < 2; ++direction) {
                 const int descriptor = transfer->StepDescriptor(direction);
-                if (descriptor >= 0) epoll_ctl(m_epoll, EPOLL_CTL_DEL, descriptor, nullptr);
+                if (descriptor >= 0) m_epoll.Remove(descriptor);
             }
         }
     }
@@ -351,7 +347,7 @@ void CDispatchStream::SocketWorker() {
     t_workerOf = this;
     while (!m_stopping.load()) {
         epoll_event event{};
-        const int count = epoll_wait(m_epoll, &event, 1, kSocketWaitForever);
+        const int count = m_epoll.Wait(&event, 1, kSocketWaitForever);
         if (count <= 0 || event.data.u64 == kWakeId) continue;
         RunSocketStep(event.data.u64);
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/ISocketTransfer.h"
+#include "platform/Epoll.h"
 #include "net/ZevoNet.h"
 #include "net/ZevoStreamWake.h"
 
@@ -100,7 +101,7 @@ private:
     std::atomic<int32_t> m_refs{1};
     std::atomic<bool> m_stopping{false};
     std::mutex m_createMutex;
-    int m_epoll = -1;
+    CEpoll m_epoll;
     int m_wakeEvent = -1;
     std::vector<std::thread> m_socketThreads;
     std::vector<std::thread> m_completionThreads;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/RangBuf.h"
+#include "net/RangBuf.h"
 #include "net/ISocketTransfer.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"

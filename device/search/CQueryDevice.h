@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/RangBuf.h"
+#include "net/RangBuf.h"
 #include "common/ZThreadBase.h"
 #include "device/search/IQueryDevice.h"
 #include "device/search/ZSearchPacket.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "RtspTestServer.h"
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 #include "stream/ZFrameHeader.h"
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"

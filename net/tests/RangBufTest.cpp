@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/RangBuf.h"
+#include "net/RangBuf.h"
 
 namespace {
 std::vector<uint8_t> Bytes(int count, int start) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/Base64.h"
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 #include "stream/rtp/ByteOrder.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "RtspTestServer.h"
 #include "VlcRtspServer.h"
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 #include "common/ModulePath.h"
 #include "stream/KolStream.h"
 #include "stream/tests/StreamCollector.h"

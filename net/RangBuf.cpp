@@ -1,4 +1,4 @@
-#include "common/RangBuf.h"
+#include "net/RangBuf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "common/H264Sps.h"
+#include "codec/H264Sps.h"
 
-#include "common/BitReader.h"
+#include "codec/BitReader.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "common/BitReader.h"
+#include "codec/BitReader.h"
 
 uint32_t CBitReader::ReadBits(int n) {
     if (n <= 0) return 0;

@@ -1,6 +1,6 @@
-#include "common/BitReader.h"
-#include "common/H264Sps.h"
-#include "TestSupport.h"
+#include "codec/BitReader.h"
+#include "codec/H264Sps.h"
+#include "common/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
