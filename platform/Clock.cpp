@@ -20,6 +20,8 @@ public:
 }  // namespace
 
 IClock& SystemClock() {
-    static SteadyClock clock;
-    return clock;
+    // Never destroyed: transport and stream workers may still read the time
+    // while the process runs its exit handlers.
+    static SteadyClock* const clock = new SteadyClock();
+    return *clock;
 }
