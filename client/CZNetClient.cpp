@@ -186,8 +186,7 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
     return 0;
 }
 
-int CZNetClient::HandleRedirect(IZXmlDocument* answer, IZXmlElement* message, int redirectsLeft,
-                                bool followRedirect) {
+int CZNetClient::HandleRedirect(IZXmlDocument* answer, IZXmlElement* message, int redirectsLeft, bool followRedirect) {
     std::string address, portText;
     bool complete = ChildText(message, "cssIP", address) && ChildText(message, "cssPort", portText);
     long port = complete ? std::strtol(portText.c_str(), nullptr, 10) : 0;
@@ -208,8 +207,8 @@ int CZNetClient::HandleRedirect(IZXmlDocument* answer, IZXmlElement* message, in
         return ZEVO_LOGIN_TOO_MANY_REDIRECTS;
     }
     if (redirectsLeft <= 0) {
-        LogWrite("login redirected more than %d times; giving up at %s:%ld", kMaxRedirects,
-                 WideToUtf8(target).c_str(), port);
+        LogWrite("login redirected more than %d times; giving up at %s:%ld", kMaxRedirects, WideToUtf8(target).c_str(),
+                 port);
         return ZEVO_LOGIN_TOO_MANY_REDIRECTS;
     }
     LogWrite("login redirected to %s:%ld", WideToUtf8(target).c_str(), port);

@@ -18,7 +18,7 @@ class IZXmlParser;
 class IZevoCommand;
 
 // Login results besides the channel's and the CMS's own codes.
-constexpr int ZEVO_LOGIN_BAD_REDIRECT = -1001;      // redirect without a usable address or port
+constexpr int ZEVO_LOGIN_BAD_REDIRECT = -1001;        // redirect without a usable address or port
 constexpr int ZEVO_LOGIN_TOO_MANY_REDIRECTS = -1005;  // more redirects than one login follows
 
 class CZNetClient : public TavUnknownImpl<ITavUnknown> {

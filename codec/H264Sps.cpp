@@ -36,8 +36,20 @@ std::vector<uint8_t> Unescape(const uint8_t* data, int length) {
 
 bool HasChromaFormat(uint32_t profile) {
     switch (profile) {
-    case 100: case 110: case 122: case 244: case 144: case 44: case 83: case 86:
-    case 118: case 128: case 138: case 139: case 134: case 135:
+    case 100:
+    case 110:
+    case 122:
+    case 244:
+    case 144:
+    case 44:
+    case 83:
+    case 86:
+    case 118:
+    case 128:
+    case 138:
+    case 139:
+    case 134:
+    case 135:
         return true;
     default:
         return false;
@@ -63,7 +75,7 @@ bool ParseH264SpsBody(const uint8_t* body, int length, int* width, int* height) 
     if (body == nullptr || length < 3) return false;
     const uint32_t profile = body[0];
     CBitReader reader(body + 3, static_cast<size_t>(length - 3));  // after profile, flags and level
-    reader.ReadUe();  // seq_parameter_set_id
+    reader.ReadUe();                                               // seq_parameter_set_id
     uint32_t chromaFormat = 1;
     bool separateColourPlanes = false;
     if (HasChromaFormat(profile)) {

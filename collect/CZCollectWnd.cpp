@@ -20,10 +20,14 @@ QColor ColourOf(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(co
 
 int PictureIndex(uint8_t type) {
     switch (type) {
-    case kFavoriteRoot: return 0;
-    case kFavoriteDevice: return 1;
-    case kFavoriteChannel: return 2;
-    default: return -1;
+    case kFavoriteRoot:
+        return 0;
+    case kFavoriteDevice:
+        return 1;
+    case kFavoriteChannel:
+        return 2;
+    default:
+        return -1;
     }
 }
 

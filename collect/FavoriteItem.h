@@ -11,14 +11,14 @@ constexpr uint8_t kFavoriteChannel = 0;
 
 #pragma pack(push, 1)
 struct FavoriteItem {
-    int32_t id;  // assigned by the window; the root is 1
+    int32_t id;        // assigned by the window; the root is 1
     char indexID[32];  // key, and the element name in the file
     uint8_t type;
     uint8_t reserved;
     uint8_t typeAttr;
     char typeID[32];  // PU id of a device, GU id of a channel (its first 16 characters: the device's PU id)
     char domainID[32];
-    char name[64];  // UTF-8
+    char name[64];        // UTF-8
     uint8_t transport;    // not kept in the file
     uint8_t streamLevel;  // not kept in the file
     char domainPath[96];

@@ -63,9 +63,7 @@ CCommandStream::~CCommandStream() {
     }
 }
 
-int32_t CCommandStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CCommandStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CCommandStream::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -79,9 +77,7 @@ int CCommandStream::Detach() {
     return ZEVO_NO_SOCKET;
 }
 
-void CCommandStream::Close() {
-    m_closed = true;
-}
+void CCommandStream::Close() { m_closed = true; }
 
 int CCommandStream::IsActive(int direction, uint32_t ms) {
     if (m_closed || m_socketStream == nullptr || (direction != 0 && direction != 1)) return 0;
@@ -129,7 +125,8 @@ int CCommandStream::FetchFrame() {
     int printed = entry.document->Print(reinterpret_cast<char*>(m_output.data()) + kCommandFrameHeaderSize, room);
     if (printed > room && static_cast<uint32_t>(printed) <= kCommandFrameMaxBody) {
         m_output.assign(static_cast<size_t>(printed) + kCommandFrameHeaderSize + 1, 0);
-        printed = entry.document->Print(reinterpret_cast<char*>(m_output.data()) + kCommandFrameHeaderSize, printed + 1);
+        printed =
+            entry.document->Print(reinterpret_cast<char*>(m_output.data()) + kCommandFrameHeaderSize, printed + 1);
     }
     // The peer refuses an empty body and one above 16 MiB: such a document is not sent.
     if (printed < 1 || static_cast<uint32_t>(printed) > kCommandFrameMaxBody) {
@@ -164,7 +161,8 @@ int CCommandStream::ReceivedFrame() {
     // The type is read once, here: whoever sorts the message later reads the entry.
     IZXmlElement* root = document->FirstChildElement("message");
     const char* type = root != nullptr ? root->GetAttribute("type") : nullptr;
-    m_current = {m_clock.TickMs(), m_reader.Header().sequence, type != nullptr ? type : "", length, std::move(document)};
+    m_current = {m_clock.TickMs(), m_reader.Header().sequence, type != nullptr ? type : "", length,
+                 std::move(document)};
     return 1;
 }
 
@@ -240,6 +238,4 @@ int CCommandStream::GetRate(int direction) {
     return m_traffic[direction].Rate(m_clock.TickMs());
 }
 
-int CCommandStream::GetPollInterval(int, int rate) {
-    return TcpPollInterval(rate);
-}
+int CCommandStream::GetPollInterval(int, int rate) { return TcpPollInterval(rate); }

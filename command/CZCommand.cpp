@@ -215,7 +215,8 @@ int CZCommand::Send(int sequence, IZXmlDocument* message) {
     {
         CWinMutexLock lock(m_streamMutex);
         if (!m_stream) return ZEVO_CMD_NOT_CONNECTED;
-        if (m_stream->IsActive(ZEVO_DIR_RECEIVE, kSendIdleLimitMs) && m_stream->IsActive(ZEVO_DIR_SEND, kSendIdleLimitMs)) {
+        if (m_stream->IsActive(ZEVO_DIR_RECEIVE, kSendIdleLimitMs) &&
+            m_stream->IsActive(ZEVO_DIR_SEND, kSendIdleLimitMs)) {
             live = m_stream;
             live->AddRef();
         } else {
@@ -247,7 +248,8 @@ int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** rep
     }
     if (!WaitForReply(ticket, timeoutMs)) {
         m_inbox.Abandon(ticket);
-        LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(), timeoutMs);
+        LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(),
+                 timeoutMs);
         return ZEVO_CMD_TIMEOUT;
     }
     ZXmlPtr<IZXmlDocument> answer = m_inbox.TakeReply(ticket);
@@ -343,7 +345,8 @@ void CZCommand::CheckLiveness() {
             idleLimit = 3 * m_heartbeatMs;
         }
         bool lost = false;
-        if (m_stream && !(m_stream->IsActive(ZEVO_DIR_RECEIVE, idleLimit) && m_stream->IsActive(ZEVO_DIR_SEND, idleLimit))) {
+        if (m_stream &&
+            !(m_stream->IsActive(ZEVO_DIR_RECEIVE, idleLimit) && m_stream->IsActive(ZEVO_DIR_SEND, idleLimit))) {
             LogWrite("link to %s:%d lost", m_host.c_str(), m_port);
             CallLinkCallback(m_linkLost, m_linkLostUser);
             m_stream->Close();

@@ -24,7 +24,8 @@ void CCommandInbox::OnMessage(CommandMessageEntry entry) {
             dropped = std::move(entry.document);
         } else {
             for (Waiter& waiter : m_waiters) {
-                if (waiter.reply == nullptr && waiter.sequence == entry.sequence && IsReplyTo(entry.type, waiter.type)) {
+                if (waiter.reply == nullptr && waiter.sequence == entry.sequence &&
+                    IsReplyTo(entry.type, waiter.type)) {
                     waiter.reply = std::move(entry.document);
                     replied = true;
                     break;
@@ -135,9 +136,7 @@ void CCommandInbox::Abandon(int ticket) {
     }
 }
 
-void CCommandInbox::Forget(int ticket) {
-    TakeReply(ticket);
-}
+void CCommandInbox::Forget(int ticket) { TakeReply(ticket); }
 
 void CCommandInbox::WaitForArrivals(uint32_t ms) {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -52,7 +52,8 @@ public:
     // Takes every waiting message whose type `claimed` accepts, oldest first;
     // drops unclaimed messages older than the unclaimed life. `dropped` gets
     // the messages the backlog bound dropped since the last call.
-    std::vector<CommandMessageEntry> TakeClaimed(const std::function<bool(const std::string&)>& claimed, size_t& dropped);
+    std::vector<CommandMessageEntry> TakeClaimed(const std::function<bool(const std::string&)>& claimed,
+                                                 size_t& dropped);
     // Subscriptions changed: the next TakeClaimed looks at every waiting message again.
     void Rescan();
     // Ends (true) or allows (false) waits in WaitForArrivals.

@@ -12,8 +12,8 @@
 struct CommandMessageEntry {
     uint32_t tick = 0;
     uint32_t sequence = 0;
-    std::string type;     // the "type" of the root "message"; "" when absent
-    uint32_t bytes = 0;   // body bytes of the frame it came in
+    std::string type;    // the "type" of the root "message"; "" when absent
+    uint32_t bytes = 0;  // body bytes of the frame it came in
     ZXmlPtr<IZXmlDocument> document;
 };
 

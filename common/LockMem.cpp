@@ -117,8 +117,7 @@ int CLockMem::LockRead(uint32_t timeoutMs) {
         if (!Guard(kGuardWaitMs)) continue;
         Block block(m_region->Payload());
         int row = block.Find(tid);
-        if (block.Holds(row) ||
-            (block.HasRoomFor(row) && block.WriteHolds() <= 0 && block.WaitingWriters() <= 0)) {
+        if (block.Holds(row) || (block.HasRoomFor(row) && block.WriteHolds() <= 0 && block.WaitingWriters() <= 0)) {
             if (row < 0) row = block.Insert(tid);
             ++block.ReadHolds();
             ++block.RowReads(row);
@@ -217,8 +216,7 @@ void CLockMem::ReacquireReads(int32_t tid, int32_t count) {
         if (Guard(kGuardWaitMs)) {
             Block block(m_region->Payload());
             int row = block.Find(tid);
-            if (block.Holds(row) ||
-                (block.HasRoomFor(row) && block.WriteHolds() <= 0 && block.WaitingWriters() <= 0)) {
+            if (block.Holds(row) || (block.HasRoomFor(row) && block.WriteHolds() <= 0 && block.WaitingWriters() <= 0)) {
                 if (row < 0) row = block.Insert(tid);
                 block.RowReads(row) += count;
                 block.ReadHolds() += count;

@@ -2,12 +2,12 @@
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <strings.h>
 
 namespace {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-void AlphaAreaGeometry::ScaleRect(RECT& rect, bool toClient, int referenceWidth, int referenceHeight,
-                                  int clientWidth, int clientHeight)
-{
+void AlphaAreaGeometry::ScaleRect(RECT& rect, bool toClient, int referenceWidth, int referenceHeight, int clientWidth,
+                                  int clientHeight) {
     // A zero size on either side has no factor (a hidden or collapsed window).
-    if (referenceWidth == 0 || referenceHeight == 0 || clientWidth == 0 || clientHeight == 0)
-        return;
+    if (referenceWidth == 0 || referenceHeight == 0 || clientWidth == 0 || clientHeight == 0) return;
     double fx;
     double fy;
     if (toClient) {
@@ -23,8 +21,7 @@ void AlphaAreaGeometry::ScaleRect(RECT& rect, bool toClient, int referenceWidth,
     rect.bottom = static_cast<int32_t>(fy * rect.bottom + 0.5);
 }
 
-void AlphaAreaGeometry::ClampToClient(RECT& rect, const RECT& client)
-{
+void AlphaAreaGeometry::ClampToClient(RECT& rect, const RECT& client) {
     const int width = std::min(rect.right - rect.left, client.right - client.left);
     const int height = std::min(rect.bottom - rect.top, client.bottom - client.top);
     if (rect.left < client.left) {
@@ -45,8 +42,7 @@ void AlphaAreaGeometry::ClampToClient(RECT& rect, const RECT& client)
     }
 }
 
-RECT AlphaAreaGeometry::DrawnRect(POINT start, POINT point, int clientWidth, int clientHeight)
-{
+RECT AlphaAreaGeometry::DrawnRect(POINT start, POINT point, int clientWidth, int clientHeight) {
     RECT r{std::min(start.x, point.x), std::min(start.y, point.y), std::max(start.x, point.x),
            std::max(start.y, point.y)};
     r.left = std::max(r.left, 0);
@@ -56,8 +52,7 @@ RECT AlphaAreaGeometry::DrawnRect(POINT start, POINT point, int clientWidth, int
     return r;
 }
 
-void AlphaAreaGeometry::ShiftInside(RECT& rect, int clientWidth, int clientHeight)
-{
+void AlphaAreaGeometry::ShiftInside(RECT& rect, int clientWidth, int clientHeight) {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (rect.left < 0) {
@@ -78,7 +73,6 @@ void AlphaAreaGeometry::ShiftInside(RECT& rect, int clientWidth, int clientHeigh
     }
 }
 
-bool AlphaAreaGeometry::Contains(const RECT& rect, POINT point)
-{
+bool AlphaAreaGeometry::Contains(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }

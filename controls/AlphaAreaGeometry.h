@@ -8,8 +8,8 @@ public:
     // Scales between the reference (picture) size and the client size; each
     // coordinate becomes the integer part of factor x coordinate + 0.5. Nothing
     // happens while either size has a zero width or height.
-    static void ScaleRect(RECT& rect, bool toClient, int referenceWidth, int referenceHeight,
-                          int clientWidth, int clientHeight);
+    static void ScaleRect(RECT& rect, bool toClient, int referenceWidth, int referenceHeight, int clientWidth,
+                          int clientHeight);
 
     // Moves the rectangle into the client rectangle, shrinking it to the
     // client's size when it is larger.

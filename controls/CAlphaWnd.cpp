@@ -7,9 +7,8 @@
 #include <QPainterPath>
 
 CAlphaWnd::CAlphaWnd(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                         Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
-{
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                         Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -18,21 +17,15 @@ CAlphaWnd::CAlphaWnd(QWidget* owner)
 
 CAlphaWnd::~CAlphaWnd() = default;
 
-void CAlphaWnd::SetText(const std::wstring& text, COLORREF textColour, BOOL redraw)
-{
+void CAlphaWnd::SetText(const std::wstring& text, COLORREF textColour, BOOL redraw) {
     m_text = text;
     m_textColour = textColour;
-    if (redraw)
-        Redraw();
+    if (redraw) Redraw();
 }
 
-void CAlphaWnd::SetSelected(bool selected)
-{
-    m_frameColour = selected ? m_selectedFrameColour : m_normalFrameColour;
-}
+void CAlphaWnd::SetSelected(bool selected) { m_frameColour = selected ? m_selectedFrameColour : m_normalFrameColour; }
 
-void CAlphaWnd::Redraw()
-{
+void CAlphaWnd::Redraw() {
     const int w = width();
     const int h = height();
     m_composed = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
@@ -45,8 +38,7 @@ void CAlphaWnd::Redraw()
         if (!m_text.empty()) {
             painter.setPen(ToQColor(m_textColour));
             painter.setFont(MakeFont("宋体", 12, true));
-            painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine,
-                             QString::fromStdWString(m_text));
+            painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdWString(m_text));
         }
     }
     // Without a compositor the see-through part must be cut away: the window
@@ -55,8 +47,7 @@ void CAlphaWnd::Redraw()
     update();
 }
 
-void CAlphaWnd::paintEvent(QPaintEvent*)
-{
+void CAlphaWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_composed);

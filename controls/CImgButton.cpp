@@ -212,7 +212,8 @@ LRESULT CImgButton::OnNeedText(NMTTDISPINFOW* info) {
     info->lpszText = info->szText;
     std::wmemset(info->szText, L'\0', 80);
     SendMessage(WindowHandle(parentWidget()), WM_NOTIFY, info->hdr.idFrom, reinterpret_cast<LPARAM>(info));
-    const bool filled = info->lpszText != info->szText ? (info->lpszText && info->lpszText[0]) : info->szText[0] != L'\0';
+    const bool filled =
+        info->lpszText != info->szText ? (info->lpszText && info->lpszText[0]) : info->szText[0] != L'\0';
     if (filled) {
         return TRUE;
     }

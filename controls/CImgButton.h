@@ -27,7 +27,8 @@ public:
     // Loads its own pictures by skin name (null: none); 32-bit pictures are premultiplied.
     void SetImages(const char* normalName, const char* selectedName, int cropX = 0, int cropY = 0, bool resize = true);
     // Draws pictures that the caller owns and keeps alive for the life of the button.
-    void SetSharedImages(const QImage* normal, const QImage* selected, int cropX = 0, int cropY = 0, bool resize = true);
+    void SetSharedImages(const QImage* normal, const QImage* selected, int cropX = 0, int cropY = 0,
+                         bool resize = true);
     void SetToolTip(CToolTipCtrl* tooltip, const wchar_t* text);
     int GetImageWidth() const;
     int GetImageHeight() const;

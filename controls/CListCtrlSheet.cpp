@@ -12,13 +12,14 @@
 
 namespace {
 constexpr int kIconSize = 16;
-constexpr int kIconLeft = 2;      // the icon's place in the row
+constexpr int kIconLeft = 2;         // the icon's place in the row
 constexpr int kTextFontHeight = 12;  // 9 points
 constexpr int kRowFontHeight = 28;   // 21 points: gives the tall rows
 }  // namespace
 
 CListCtrlSheet::CListCtrlSheet(QWidget* parent)
-    : QWidget(parent), m_textFont(SkinFont(kTextFontHeight)),
+    : QWidget(parent),
+      m_textFont(SkinFont(kTextFontHeight)),
       m_rowHeight(QFontMetrics(SkinFont(kRowFontHeight)).height()) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }

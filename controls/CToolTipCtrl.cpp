@@ -29,7 +29,8 @@ void CToolTipCtrl::DelTool(QWidget* tool) {
 }
 
 int CToolTipCtrl::GetToolCount() const {
-    return static_cast<int>(std::count_if(m_tools.begin(), m_tools.end(), [](const Tool& t) { return !t.widget.isNull(); }));
+    return static_cast<int>(
+        std::count_if(m_tools.begin(), m_tools.end(), [](const Tool& t) { return !t.widget.isNull(); }));
 }
 
 const CToolTipCtrl::Tool* CToolTipCtrl::FindTool(QWidget* widget, const QPoint& point) const {

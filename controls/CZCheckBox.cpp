@@ -12,7 +12,8 @@
 #include <QPalette>
 
 CZCheckBox::CZCheckBox(QWidget* parent)
-    : COwnerDrawButton(parent, BS_AUTOCHECKBOX), m_boxColour(ToColorRef(QPalette().color(QPalette::Active, QPalette::Highlight))) {}
+    : COwnerDrawButton(parent, BS_AUTOCHECKBOX),
+      m_boxColour(ToColorRef(QPalette().color(QPalette::Active, QPalette::Highlight))) {}
 
 void CZCheckBox::SetCheck(int state) {
     m_check = state;
@@ -74,7 +75,8 @@ void CZCheckBox::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     if (!isEnabled()) {
         if (!label.isEmpty()) {
-            DrawDisabledLabel(painter, leftText ? box.left() : box.left() + 14, leftText ? box.top() + 1 : box.top(), label);
+            DrawDisabledLabel(painter, leftText ? box.left() : box.left() + 14, leftText ? box.top() + 1 : box.top(),
+                              label);
         }
     } else {
         QRect textRect = item;

@@ -37,8 +37,7 @@ QString ButtonText(const QString& given, const wchar_t* key, const wchar_t* buil
 }  // namespace
 
 CZCustomMessageBox::CZCustomMessageBox(int templateId, QWidget* parent)
-    : CZDialog(templateId, parent), m_closeButton(12), m_firstButton(12), m_secondButton(12),
-      m_textFont(SkinFont(12)) {
+    : CZDialog(templateId, parent), m_closeButton(12), m_firstButton(12), m_secondButton(12), m_textFont(SkinFont(12)) {
     LoadSkinImage("history\\cu_message_box.png", m_background);
     MakeFrameless(this);
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -118,7 +117,8 @@ bool CZCustomMessageBox::OnInitDialog() {
     move(area.center() - QPoint(w / 2, h / 2));
 
     m_closeButton.SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg", 0, 0, true);
-    CreateControl(&m_closeButton, this, QRect(w - m_closeButton.width() - 10, 3, m_closeButton.width(), m_closeButton.height()),
+    CreateControl(&m_closeButton, this,
+                  QRect(w - m_closeButton.width() - 10, 3, m_closeButton.width(), m_closeButton.height()),
                   IDC_MSGBOX_CLOSE);
 
     const bool twoButtons = (m_type & MB_OKCANCEL) != 0;

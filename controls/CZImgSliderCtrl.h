@@ -95,7 +95,7 @@ private:
     CZThumbButton* m_thumb;              // child window, id 100
     const QImage* m_sharedBk = nullptr;  // the caller's
     QImage m_ownBk;
-    const QImage* m_fill = nullptr;      // the caller's
+    const QImage* m_fill = nullptr;  // the caller's
     bool m_dragging = false;
     bool m_createdByCreate = false;
     COLORREF m_bkColour = 0;

@@ -1,11 +1,11 @@
 #include "controls/CZListCtrl.h"
 
+#include "controls/CToolTipCtrl.h"
 #include "controls/CZHScrollbar.h"
 #include "controls/CZHeadCtrl.h"
 #include "controls/CZVScrollbar.h"
 #include "controls/Palette.h"
 #include "controls/SkinImage.h"
-#include "controls/CToolTipCtrl.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiLook.h"
@@ -29,8 +29,7 @@ constexpr int kCheckRole = Qt::UserRole + 1;
 constexpr int kCheckPlaceWidth = 20;
 constexpr int kTextIndent = 5;
 
-Qt::Alignment AlignmentOf(int format)
-{
+Qt::Alignment AlignmentOf(int format) {
     switch (format & 3) {
     case LVCFMT_RIGHT:
         return Qt::AlignRight | Qt::AlignVCenter;
@@ -41,15 +40,14 @@ Qt::Alignment AlignmentOf(int format)
     }
 }
 
-} // namespace
+}  // namespace
 
 CZListCtrl::CZListCtrl(QWidget* parent)
     : QTreeWidget(parent),
       m_selectBk(Palette::kListSelection),
       m_selectText(Palette::kListSelectionText),
       m_normalBk(Palette::kListFace),
-      m_normalText(Palette::kListText)
-{
+      m_normalText(Palette::kListText) {
     // A report list: rows without tree decoration, whole rows selected.
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -68,14 +66,11 @@ CZListCtrl::CZListCtrl(QWidget* parent)
 
     QAbstractItemModel* m = model();
     connect(m, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (!m_sorting)
-            OnRowsInserted();
+        if (!m_sorting) OnRowsInserted();
     });
-    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                if (!m_sorting)
-                    OnRowsAboutToBeRemoved(first, last);
-            });
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (!m_sorting) OnRowsAboutToBeRemoved(first, last);
+    });
     connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (m_header->HasSelectAllBox()) {
             m_header->SetSelectAllCheck(0);
@@ -84,21 +79,18 @@ CZListCtrl::CZListCtrl(QWidget* parent)
     });
 }
 
-CZListCtrl::~CZListCtrl()
-{
+CZListCtrl::~CZListCtrl() {
     // The base classes clear the model after this object is gone: its
     // handlers must not run then.
     disconnect(model(), nullptr, this, nullptr);
 }
 
-void CZListCtrl::SetSkinnedScrollBars(bool horizontal, bool vertical)
-{
+void CZListCtrl::SetSkinnedScrollBars(bool horizontal, bool vertical) {
     m_skinnedHBar = horizontal;
     m_skinnedVBar = vertical;
 }
 
-void CZListCtrl::Init(BOOL checkBoxes)
-{
+void CZListCtrl::Init(BOOL checkBoxes) {
     if (m_skinnedHBar && !m_hBar) {
         m_hBar = new CZHScrollbar(this);
         SetDlgCtrlID(m_hBar, 65556);
@@ -122,21 +114,17 @@ void CZListCtrl::Init(BOOL checkBoxes)
     viewport()->update();
 }
 
-void CZListCtrl::SetToolTip(CToolTipCtrl* toolTip)
-{
+void CZListCtrl::SetToolTip(CToolTipCtrl* toolTip) {
     m_toolTip = toolTip;
     viewport()->setMouseTracking(toolTip != nullptr);
-    if (!toolTip)
-        return;
+    if (!toolTip) return;
     // The whole list is a tool whose text is asked for: the tip of the cell
     // last supplied by the parent.
     toolTip->AddTool(viewport());
     SetMessageHandler(viewport(), [this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-        if (msg != WM_NOTIFY || !lParam)
-            return 0;
+        if (msg != WM_NOTIFY || !lParam) return 0;
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        if (info->hdr.code != TTN_NEEDTEXTW || m_tipText.empty())
-            return 0;
+        if (info->hdr.code != TTN_NEEDTEXTW || m_tipText.empty()) return 0;
         const size_t count = std::min<size_t>(m_tipText.size(), 79);
         std::wmemcpy(info->szText, m_tipText.data(), count);
         info->szText[count] = L'\0';
@@ -145,28 +133,22 @@ void CZListCtrl::SetToolTip(CToolTipCtrl* toolTip)
     });
 }
 
-void CZListCtrl::SetHeaderColors(COLORREF text, COLORREF line, COLORREF background)
-{
+void CZListCtrl::SetHeaderColors(COLORREF text, COLORREF line, COLORREF background) {
     m_header->SetColors(text, line, background);
 }
 
-void CZListCtrl::EnableGoMapIcons()
-{
-    if (m_goMapIcon.isNull())
-        LoadSkinImagePremultiplied("history\\cu_gomap.png", m_goMapIcon);
-    if (m_goMapIconGray.isNull())
-        LoadSkinImagePremultiplied("history\\cu_gomap_gray.png", m_goMapIconGray);
+void CZListCtrl::EnableGoMapIcons() {
+    if (m_goMapIcon.isNull()) LoadSkinImagePremultiplied("history\\cu_gomap.png", m_goMapIcon);
+    if (m_goMapIconGray.isNull()) LoadSkinImagePremultiplied("history\\cu_gomap_gray.png", m_goMapIconGray);
     m_goMapIcons = true;
     viewport()->update();
 }
 
 // ---- columns ---------------------------------------------------------------
 
-int CZListCtrl::InsertColumn(int column, const std::wstring& heading, int format, int width)
-{
+int CZListCtrl::InsertColumn(int column, const std::wstring& heading, int format, int width) {
     const int count = columnCount();
-    if (column < 0)
-        return -1;
+    if (column < 0) return -1;
     column = std::min(column, count);
     QTreeWidgetItem* head = headerItem();
     // Shift headings right of the new column; the model has no column insert.
@@ -188,16 +170,13 @@ int CZListCtrl::InsertColumn(int column, const std::wstring& heading, int format
         it->setText(column, QString());
         it->setData(column, Qt::TextAlignmentRole, static_cast<int>(AlignmentOf(format)));
     }
-    if (width >= 0)
-        SetColumnWidth(column, width);
+    if (width >= 0) SetColumnWidth(column, width);
     return column;
 }
 
-BOOL CZListCtrl::DeleteColumn(int column)
-{
+BOOL CZListCtrl::DeleteColumn(int column) {
     const int count = columnCount();
-    if (column < 0 || column >= count)
-        return FALSE;
+    if (column < 0 || column >= count) return FALSE;
     QTreeWidgetItem* head = headerItem();
     for (int c = column; c + 1 < count; ++c) {
         head->setText(c, head->text(c + 1));
@@ -215,25 +194,20 @@ BOOL CZListCtrl::DeleteColumn(int column)
 
 int CZListCtrl::GetColumnCount() const { return columnCount(); }
 
-BOOL CZListCtrl::SetColumnWidth(int column, int width)
-{
-    if (column < 0 || column >= columnCount())
-        return FALSE;
+BOOL CZListCtrl::SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= columnCount()) return FALSE;
     m_header->resizeSection(column, std::max(width, m_header->MinimumWidth(column)));
     return TRUE;
 }
 
-int CZListCtrl::GetColumnWidth(int column) const
-{
+int CZListCtrl::GetColumnWidth(int column) const {
     return column >= 0 && column < columnCount() ? m_header->sectionSize(column) : 0;
 }
 
 // ---- rows ------------------------------------------------------------------
 
-int CZListCtrl::InsertItem(int row, const std::wstring& text)
-{
-    if (row < 0)
-        return -1;
+int CZListCtrl::InsertItem(int row, const std::wstring& text) {
+    if (row < 0) return -1;
     row = std::min(row, topLevelItemCount());
     auto* item = new QTreeWidgetItem;
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -247,59 +221,47 @@ int CZListCtrl::InsertItem(int row, const std::wstring& text)
     return row;
 }
 
-BOOL CZListCtrl::SetItemText(int row, int column, const std::wstring& text)
-{
+BOOL CZListCtrl::SetItemText(int row, int column, const std::wstring& text) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columnCount())
-        return FALSE;
+    if (!item || column < 0 || column >= columnCount()) return FALSE;
     item->setText(column, QString::fromStdWString(text));
     return TRUE;
 }
 
-std::wstring CZListCtrl::GetItemText(int row, int column) const
-{
+std::wstring CZListCtrl::GetItemText(int row, int column) const {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columnCount())
-        return std::wstring();
+    if (!item || column < 0 || column >= columnCount()) return std::wstring();
     return item->text(column).toStdWString();
 }
 
-BOOL CZListCtrl::SetItemData(int row, LPARAM data)
-{
+BOOL CZListCtrl::SetItemData(int row, LPARAM data) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
-        return FALSE;
+    if (!item) return FALSE;
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
     return TRUE;
 }
 
-LPARAM CZListCtrl::GetItemData(int row) const
-{
+LPARAM CZListCtrl::GetItemData(int row) const {
     QTreeWidgetItem* item = topLevelItem(row);
     return item ? static_cast<LPARAM>(item->data(0, kDataRole).toLongLong()) : 0;
 }
 
-BOOL CZListCtrl::DeleteItem(int row)
-{
-    if (row < 0 || row >= topLevelItemCount())
-        return FALSE;
+BOOL CZListCtrl::DeleteItem(int row) {
+    if (row < 0 || row >= topLevelItemCount()) return FALSE;
     delete takeTopLevelItem(row);
     return TRUE;
 }
 
-BOOL CZListCtrl::DeleteAllItems()
-{
+BOOL CZListCtrl::DeleteAllItems() {
     clear();
     return TRUE;
 }
 
 int CZListCtrl::GetItemCount() const { return topLevelItemCount(); }
 
-BOOL CZListCtrl::SetCheck(int row, BOOL check)
-{
+BOOL CZListCtrl::SetCheck(int row, BOOL check) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
-        return FALSE;
+    if (!item) return FALSE;
     const bool oldCheck = item->data(0, kCheckRole).toBool();
     const bool newCheck = check != FALSE;
     if (oldCheck != newCheck) {
@@ -310,73 +272,58 @@ BOOL CZListCtrl::SetCheck(int row, BOOL check)
     return TRUE;
 }
 
-BOOL CZListCtrl::GetCheck(int row) const
-{
+BOOL CZListCtrl::GetCheck(int row) const {
     QTreeWidgetItem* item = topLevelItem(row);
     return item && item->data(0, kCheckRole).toBool() ? TRUE : FALSE;
 }
 
-BOOL CZListCtrl::SetItemSelected(int row, bool selected)
-{
+BOOL CZListCtrl::SetItemSelected(int row, bool selected) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
-        return FALSE;
+    if (!item) return FALSE;
     item->setSelected(selected);
     return TRUE;
 }
 
-bool CZListCtrl::IsItemSelected(int row) const
-{
+bool CZListCtrl::IsItemSelected(int row) const {
     QTreeWidgetItem* item = topLevelItem(row);
     return item && item->isSelected();
 }
 
 int CZListCtrl::GetSelectedCount() const { return static_cast<int>(selectedItems().size()); }
 
-int CZListCtrl::GetNextSelectedItem(int after) const
-{
+int CZListCtrl::GetNextSelectedItem(int after) const {
     for (int row = std::max(after + 1, 0); row < topLevelItemCount(); ++row) {
-        if (topLevelItem(row)->isSelected())
-            return row;
+        if (topLevelItem(row)->isSelected()) return row;
     }
     return -1;
 }
 
-BOOL CZListCtrl::EnsureVisible(int row)
-{
+BOOL CZListCtrl::EnsureVisible(int row) {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item)
-        return FALSE;
+    if (!item) return FALSE;
     scrollToItem(item);
     return TRUE;
 }
 
-BOOL CZListCtrl::GetSubItemRect(int row, int column, RECT& rect) const
-{
+BOOL CZListCtrl::GetSubItemRect(int row, int column, RECT& rect) const {
     const QRect cell = CellRect(row, column);
-    if (cell.isNull())
-        return FALSE;
+    if (cell.isNull()) return FALSE;
     const QPoint origin = viewport()->mapTo(this, QPoint(0, 0));
     const QRect r = cell.translated(origin);
     rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
 }
 
-int CZListCtrl::SubItemHitTest(POINT point, int* column) const
-{
+int CZListCtrl::SubItemHitTest(POINT point, int* column) const {
     const QPoint at = viewport()->mapFrom(this, QPoint(point.x, point.y));
     const QModelIndex index = indexAt(at);
-    if (!index.isValid())
-        return -1;
-    if (column)
-        *column = index.column();
+    if (!index.isValid()) return -1;
+    if (column) *column = index.column();
     return index.row();
 }
 
-BOOL CZListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData)
-{
-    if (!compare)
-        return FALSE;
+BOOL CZListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData) {
+    if (!compare) return FALSE;
     QTreeWidgetItem* current = currentItem();
     std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
     m_sorting = true;
@@ -390,20 +337,16 @@ BOOL CZListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData)
         const LPARAM db = static_cast<LPARAM>(b.first->data(0, kDataRole).toLongLong());
         return compare(da, db, sortData) < 0;
     });
-    for (auto& row : rows)
-        addTopLevelItem(row.first);
-    for (auto& row : rows)
-        row.first->setSelected(row.second);
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (auto& row : rows) addTopLevelItem(row.first);
+    for (auto& row : rows) row.first->setSelected(row.second);
+    if (current) setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     m_sorting = false;
     return TRUE;
 }
 
 // ---- drawing ---------------------------------------------------------------
 
-ListRowStyleInfo CZListCtrl::AskRowStyle(int row) const
-{
+ListRowStyleInfo CZListCtrl::AskRowStyle(int row) const {
     ListRowStyleInfo info;
     std::memset(&info, 0, sizeof info);
     info.item = row;
@@ -412,50 +355,41 @@ ListRowStyleInfo CZListCtrl::AskRowStyle(int row) const
     return info;
 }
 
-QRect CZListCtrl::CellRect(int row, int column) const
-{
+QRect CZListCtrl::CellRect(int row, int column) const {
     QTreeWidgetItem* item = topLevelItem(row);
-    if (!item || column < 0 || column >= columnCount())
-        return QRect();
+    if (!item || column < 0 || column >= columnCount()) return QRect();
     const QRect rowRect = visualItemRect(item);
-    if (rowRect.isNull())
-        return QRect();
+    if (rowRect.isNull()) return QRect();
     return QRect(m_header->sectionViewportPosition(column), rowRect.top(), m_header->sectionSize(column),
                  rowRect.height());
 }
 
-QRect CZListCtrl::LabelRect(int row, int column) const
-{
+QRect CZListCtrl::LabelRect(int row, int column) const {
     QRect cell = CellRect(row, column);
-    if (column == 0 && m_checkBoxMode && !cell.isNull())
-        cell.setLeft(cell.left() + kCheckPlaceWidth);
+    if (column == 0 && m_checkBoxMode && !cell.isNull()) cell.setLeft(cell.left() + kCheckPlaceWidth);
     return cell;
 }
 
-QRect CZListCtrl::CheckSquare(int row) const
-{
+QRect CZListCtrl::CheckSquare(int row) const {
     const QRect cell = CellRect(row, 0);
-    if (cell.isNull())
-        return QRect();
+    if (cell.isNull()) return QRect();
     return QRect(cell.left() + 5, cell.top() + (cell.height() - 12) / 2, 12, 12);
 }
 
-void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int row = index.row();
     const ListRowStyleInfo style = AskRowStyle(row);
     const int columns = columnCount();
-    if (columns == 0)
-        return;
+    if (columns == 0) return;
 
     const QRect first = CellRect(row, 0);
     QRect rowRect(first.left(), option.rect.top(), 0, option.rect.height());
     for (int c = 0; c < columns; ++c)
-        rowRect.setRight(std::max(rowRect.right(), m_header->sectionViewportPosition(c) + m_header->sectionSize(c) - 1));
+        rowRect.setRight(
+            std::max(rowRect.right(), m_header->sectionViewportPosition(c) + m_header->sectionSize(c) - 1));
 
     QRect fill = rowRect;
-    if (m_checkBoxMode)
-        fill.setLeft(LabelRect(row, 0).left());
+    if (m_checkBoxMode) fill.setLeft(LabelRect(row, 0).left());
 
     const bool selected = selectionModel()->isRowSelected(row, index.parent());
     const bool useColors = style.useColors == 1;
@@ -482,12 +416,10 @@ void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
                 const QImage& icon = style.iconState == 1 ? m_goMapIcon : m_goMapIconGray;
                 const QSize size = m_goMapIcon.size();
                 const QPoint at(cell.left(), cell.top() + (cell.height() - size.height()) / 2);
-                if (!icon.isNull())
-                    painter->drawImage(at, icon);
+                if (!icon.isNull()) painter->drawImage(at, icon);
                 cell.setLeft(cell.left() + size.width() + 3);
             }
-            if (style.accentColumns & (1u << c))
-                cellText = style.accentText;
+            if (style.accentColumns & (1u << c)) cellText = style.accentText;
         }
         const QString label = index.sibling(row, c).data(Qt::DisplayRole).toString();
         const Qt::Alignment align =
@@ -521,34 +453,27 @@ void CZListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 
 // ---- mouse -----------------------------------------------------------------
 
-bool CZListCtrl::ToggleCheckAt(const QPoint& point)
-{
+bool CZListCtrl::ToggleCheckAt(const QPoint& point) {
     const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return false;
+    if (!index.isValid()) return false;
     const int row = index.row();
-    if (!CheckSquare(row).contains(point))
-        return false;
+    if (!CheckSquare(row).contains(point)) return false;
     SetCheck(row, GetCheck(row) ? FALSE : TRUE);
     return true;
 }
 
-bool CZListCtrl::HitLabel(const QPoint& point, int& row, int& column) const
-{
+bool CZListCtrl::HitLabel(const QPoint& point, int& row, int& column) const {
     const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return false;
+    if (!index.isValid()) return false;
     row = index.row();
     column = index.column();
     return LabelRect(row, column).contains(point);
 }
 
-void CZListCtrl::mousePressEvent(QMouseEvent* event)
-{
+void CZListCtrl::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        if (m_checkBoxMode)
-            ToggleCheckAt(at);
+        if (m_checkBoxMode) ToggleCheckAt(at);
         int row = -1;
         int column = -1;
         if (m_goMapIcons && !m_goMapIcon.isNull() && HitLabel(at, row, column)) {
@@ -564,22 +489,17 @@ void CZListCtrl::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void CZListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        ToggleCheckAt(event->position().toPoint());
+void CZListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) ToggleCheckAt(event->position().toPoint());
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void CZListCtrl::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_toolTip)
-        UpdateCellTip(event->position().toPoint());
+void CZListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    if (m_toolTip) UpdateCellTip(event->position().toPoint());
     QTreeWidget::mouseMoveEvent(event);
 }
 
-void CZListCtrl::UpdateCellTip(const QPoint& viewportPoint)
-{
+void CZListCtrl::UpdateCellTip(const QPoint& viewportPoint) {
     int row = -1;
     int column = -1;
     if (!HitLabel(viewportPoint, row, column) || !parentWidget()) {
@@ -601,29 +521,22 @@ void CZListCtrl::UpdateCellTip(const QPoint& viewportPoint)
 
 // ---- select-all box --------------------------------------------------------
 
-bool CZListCtrl::EveryRowChecked(int skipFirst, int skipLast) const
-{
+bool CZListCtrl::EveryRowChecked(int skipFirst, int skipLast) const {
     for (int row = 0; row < topLevelItemCount(); ++row) {
-        if (row >= skipFirst && row <= skipLast)
-            continue;
-        if (!GetCheck(row))
-            return false;
+        if (row >= skipFirst && row <= skipLast) continue;
+        if (!GetCheck(row)) return false;
     }
     return true;
 }
 
-void CZListCtrl::OnRowsInserted()
-{
-    if (!m_header->HasSelectAllBox())
-        return;
+void CZListCtrl::OnRowsInserted() {
+    if (!m_header->HasSelectAllBox()) return;
     m_header->SetSelectAllCheck(0);
     m_header->EnableSelectAll(true);
 }
 
-void CZListCtrl::OnRowsAboutToBeRemoved(int first, int last)
-{
-    if (!m_header->HasSelectAllBox())
-        return;
+void CZListCtrl::OnRowsAboutToBeRemoved(int first, int last) {
+    if (!m_header->HasSelectAllBox()) return;
     const int remaining = topLevelItemCount() - (last - first + 1);
     if (remaining <= 0) {
         m_header->SetSelectAllCheck(0);
@@ -633,10 +546,8 @@ void CZListCtrl::OnRowsAboutToBeRemoved(int first, int last)
     m_header->SetSelectAllCheck(EveryRowChecked(first, last) ? 1 : 0);
 }
 
-void CZListCtrl::OnCheckChanged(bool oldCheck, bool newCheck)
-{
-    if (!m_header->HasSelectAllBox() || oldCheck == newCheck)
-        return;
+void CZListCtrl::OnCheckChanged(bool oldCheck, bool newCheck) {
+    if (!m_header->HasSelectAllBox() || oldCheck == newCheck) return;
     if (!newCheck)
         m_header->SetSelectAllCheck(0);
     else

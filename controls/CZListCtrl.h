@@ -39,7 +39,7 @@ struct ListRowStyleInfo {
     COLORREF bk;             // row background when useColors is 1
     COLORREF text;           // row text colour when useColors is 1
     COLORREF accentText;
-    int32_t useColors;       // 1: apply bk, text, icons and accent columns
+    int32_t useColors;  // 1: apply bk, text, icons and accent columns
 };
 static_assert(sizeof(ListRowStyleInfo) == 28, "ListRowStyleInfo crosses libraries");
 
@@ -152,15 +152,15 @@ private:
     COLORREF m_selectText;
     COLORREF m_normalBk;
     COLORREF m_normalText;
-    CZHeadCtrl* m_header = nullptr;      // owned by the view
-    CZHScrollbar* m_hBar = nullptr;      // owned by the view once set
+    CZHeadCtrl* m_header = nullptr;  // owned by the view
+    CZHScrollbar* m_hBar = nullptr;  // owned by the view once set
     CZVScrollbar* m_vBar = nullptr;
-    CToolTipCtrl* m_toolTip = nullptr;   // the caller's
+    CToolTipCtrl* m_toolTip = nullptr;  // the caller's
     std::wstring m_tipText;
     bool m_checkBoxMode = false;
     QImage m_tick;
     QImage m_goMapIcon;
     QImage m_goMapIconGray;
     bool m_goMapIcons = false;
-    bool m_sorting = false;              // rows move, the select-all box stays
+    bool m_sorting = false;  // rows move, the select-all box stays
 };

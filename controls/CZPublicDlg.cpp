@@ -3,8 +3,11 @@
 #include "controls/ControlPlacement.h"
 
 CZPublicDlg::CZPublicDlg(int templateId, QWidget* parent)
-    : CZSkinDialog(templateId, parent, 2, DragBy::TitleBar), m_okButton(12), m_cancelButton(12),
-      m_okText(QString::fromUtf8("确定")), m_cancelText(QString::fromUtf8("取消")) {
+    : CZSkinDialog(templateId, parent, 2, DragBy::TitleBar),
+      m_okButton(12),
+      m_cancelButton(12),
+      m_okText(QString::fromUtf8("确定")),
+      m_cancelText(QString::fromUtf8("取消")) {
     m_okButton.setParent(this);
     m_cancelButton.setParent(this);
     m_okButton.hide();

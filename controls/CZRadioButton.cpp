@@ -20,13 +20,13 @@ struct PixelSet {
 const QRgb kCircleColours[] = {qRgb(164, 184, 198), qRgb(90, 128, 160),  qRgb(133, 158, 175), qRgb(180, 196, 207),
                                qRgb(102, 135, 163), qRgb(171, 186, 197), qRgb(181, 196, 207), qRgb(87, 124, 156),
                                qRgb(169, 185, 195), qRgb(223, 228, 229), qRgb(164, 183, 198), qRgb(222, 228, 229)};
-const PixelSet kCircle = {"ABCDEFGHIKLM",
-                          kCircleColours,
-                          {"4:A 5:B 6:C 7:B 8:A", "2:D 3:C 4:E 5:F 7:F 8:E 9:C 10:D", "1:G 2:H 3:I 9:I 10:H 11:G",
-                           "0:K 1:C 2:I 10:I 11:C 12:K", "0:L 1:E 11:E 12:L", "0:E 1:L 11:L 12:E", "0:C 12:C",
-                           "0:E 1:L 11:L 12:E", "0:L 1:E 11:E 12:L", "0:K 1:C 2:I 10:I 11:C 12:K",
-                           "1:G 2:H 3:I 9:I 10:H 11:G", "2:D 3:C 4:E 5:F 7:F 8:E 9:C 10:D",
-                           "3:M 4:A 5:B 6:C 7:B 8:A 9:K"}};
+const PixelSet kCircle = {
+    "ABCDEFGHIKLM",
+    kCircleColours,
+    {"4:A 5:B 6:C 7:B 8:A", "2:D 3:C 4:E 5:F 7:F 8:E 9:C 10:D", "1:G 2:H 3:I 9:I 10:H 11:G",
+     "0:K 1:C 2:I 10:I 11:C 12:K", "0:L 1:E 11:E 12:L", "0:E 1:L 11:L 12:E", "0:C 12:C", "0:E 1:L 11:L 12:E",
+     "0:L 1:E 11:E 12:L", "0:K 1:C 2:I 10:I 11:C 12:K", "1:G 2:H 3:I 9:I 10:H 11:G", "2:D 3:C 4:E 5:F 7:F 8:E 9:C 10:D",
+     "3:M 4:A 5:B 6:C 7:B 8:A 9:K"}};
 
 const QRgb kDotColours[] = {qRgb(242, 237, 215), qRgb(160, 209, 148), qRgb(77, 191, 72), qRgb(172, 222, 160),
                             qRgb(85, 213, 81),   qRgb(67, 195, 63),   qRgb(41, 168, 38), qRgb(66, 195, 63),
@@ -41,12 +41,12 @@ const QRgb kRingColours[] = {qRgb(244, 212, 140), qRgb(181, 196, 207), qRgb(253,
                              qRgb(247, 227, 179), qRgb(242, 237, 215), qRgb(251, 200, 99),  qRgb(254, 223, 156),
                              qRgb(254, 220, 152), qRgb(233, 236, 210), qRgb(253, 217, 140), qRgb(252, 211, 124),
                              qRgb(246, 224, 172)};
-const PixelSet kRing = {"ABCDEFGHIKLMN",
-                        kRingColours,
-                        {"", "6:A", "3:B 4:B 5:C 6:C 7:C 8:C 9:C", "3:D 4:D 5:E 6:F 7:E 8:G 9:G",
-                         "2:H 3:I 4:K 8:K 9:G 10:G", "2:L 3:E 9:E 10:G", "1:H 2:I 3:K 9:K 10:G 11:G",
-                         "2:M 3:N 9:G 10:G", "2:H 3:I 4:K 8:K 9:G 10:G", "3:L 4:L 5:E 7:E 8:G 9:G",
-                         "4:G 5:G 6:G 7:G 8:G", "6:G", ""}};
+const PixelSet kRing = {
+    "ABCDEFGHIKLMN",
+    kRingColours,
+    {"", "6:A", "3:B 4:B 5:C 6:C 7:C 8:C 9:C", "3:D 4:D 5:E 6:F 7:E 8:G 9:G", "2:H 3:I 4:K 8:K 9:G 10:G",
+     "2:L 3:E 9:E 10:G", "1:H 2:I 3:K 9:K 10:G 11:G", "2:M 3:N 9:G 10:G", "2:H 3:I 4:K 8:K 9:G 10:G",
+     "3:L 4:L 5:E 7:E 8:G 9:G", "4:G 5:G 6:G 7:G 8:G", "6:G", ""}};
 
 void DrawPixels(QPainter& painter, const QPoint& origin, const PixelSet& set) {
     const QString letters = QString::fromLatin1(set.letters);

@@ -1,7 +1,7 @@
 #pragma once
 // What the two tabbed sheets share: a frameless modal dialog in the skin with
-// a page list, image buttons whose clicks reach the sheet as WM_COMMAND, Return and Escape swallowed, closing by WM_CLOSE, and the
-// drawing of the frames around page and list and of the page title bar.
+// a page list, image buttons whose clicks reach the sheet as WM_COMMAND, Return and Escape swallowed, closing by
+// WM_CLOSE, and the drawing of the frames around page and list and of the page title bar.
 #include "common/WinTypes.h"
 #include "controls/CSheetSkin.h"
 #include "controls/CZDialog.h"
@@ -41,8 +41,7 @@ protected:
     // The page list in the rectangle, with the sheets' selection colour.
     void CreatePageList(const QRect& rect);
     // Frames around the page and the list, and the title bar over the page.
-    void PaintPageDecor(QPainter& painter, const QRect& page, int iconRow,
-                        CSheetSkin::MissingTitleBar missing) const;
+    void PaintPageDecor(QPainter& painter, const QRect& page, int iconRow, CSheetSkin::MissingTitleBar missing) const;
 
     CSheetSkin m_skin;
     CListCtrlSheet* m_pageList = nullptr;  // child of the sheet

@@ -1,8 +1,8 @@
 #include "controls/CZSkinScrollBar.h"
 
 #include "controls/Palette.h"
-#include "platform/ui/UiLook.h"
 #include "controls/SkinImage.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -15,16 +15,15 @@ namespace {
 constexpr int kRepeatDelayMs = 250;
 constexpr int kRepeatMs = 50;
 constexpr int kDefaultThickness = 16;
-} // namespace
+}  // namespace
 
-CZSkinScrollBar::CZSkinScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
-{
+CZSkinScrollBar::CZSkinScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
     if (orientation == Qt::Horizontal)
-        SetImages("realtime\\cu_hscroll_channel.png", "realtime\\cu_hscroll_left.png",
-                  "realtime\\cu_hscroll_thumb.png", "realtime\\cu_hscroll_right.png");
+        SetImages("realtime\\cu_hscroll_channel.png", "realtime\\cu_hscroll_left.png", "realtime\\cu_hscroll_thumb.png",
+                  "realtime\\cu_hscroll_right.png");
     else
-        SetImages("realtime\\cu_vscroll_channel.png", "realtime\\cu_vscroll_up.png",
-                  "realtime\\cu_vscroll_thumb.png", "realtime\\cu_vscroll_down.png");
+        SetImages("realtime\\cu_vscroll_channel.png", "realtime\\cu_vscroll_up.png", "realtime\\cu_vscroll_thumb.png",
+                  "realtime\\cu_vscroll_down.png");
     m_repeatDelay.setTimerType(Qt::PreciseTimer);
     m_repeat.setTimerType(Qt::PreciseTimer);
     m_repeatDelay.setSingleShot(true);
@@ -36,15 +35,13 @@ CZSkinScrollBar::CZSkinScrollBar(Qt::Orientation orientation, QWidget* parent) :
 
 CZSkinScrollBar::~CZSkinScrollBar() = default;
 
-void CZSkinScrollBar::SetOwnerList(CZListCtrl* list)
-{
+void CZSkinScrollBar::SetOwnerList(CZListCtrl* list) {
     m_owner = list;
     UpdateThumb();
 }
 
-void CZSkinScrollBar::SetImages(const std::string& channel, const std::string& firstArrow,
-                                const std::string& thumb, const std::string& secondArrow)
-{
+void CZSkinScrollBar::SetImages(const std::string& channel, const std::string& firstArrow, const std::string& thumb,
+                                const std::string& secondArrow) {
     LoadSkinImage(channel, m_channel);
     LoadSkinImage(firstArrow, m_firstArrow);
     LoadSkinImage(thumb, m_thumb);
@@ -53,27 +50,23 @@ void CZSkinScrollBar::SetImages(const std::string& channel, const std::string& f
     UpdateThumb();
 }
 
-int CZSkinScrollBar::Thickness() const
-{
+int CZSkinScrollBar::Thickness() const {
     int thickness = 0;
     for (const QImage* picture : {&m_channel, &m_firstArrow, &m_thumb, &m_secondArrow})
         thickness = std::max(thickness, orientation() == Qt::Horizontal ? picture->height() : picture->width());
     return thickness > 0 ? thickness : kDefaultThickness;
 }
 
-QSize CZSkinScrollBar::sizeHint() const
-{
+QSize CZSkinScrollBar::sizeHint() const {
     const int along = 100;
     return orientation() == Qt::Horizontal ? QSize(along, Thickness()) : QSize(Thickness(), along);
 }
 
-int CZSkinScrollBar::Along(const QPoint& point) const
-{
+int CZSkinScrollBar::Along(const QPoint& point) const {
     return orientation() == Qt::Horizontal ? point.x() : point.y();
 }
 
-void CZSkinScrollBar::RefreshState()
-{
+void CZSkinScrollBar::RefreshState() {
     const bool horizontal = orientation() == Qt::Horizontal;
     auto length = [horizontal](const QImage& picture) { return horizontal ? picture.width() : picture.height(); };
     m_track.barLength = horizontal ? width() : height();
@@ -84,15 +77,13 @@ void CZSkinScrollBar::RefreshState()
     m_track.limit = maximum() - minimum();
 }
 
-void CZSkinScrollBar::UpdateThumb()
-{
+void CZSkinScrollBar::UpdateThumb() {
     RefreshState();
     m_track.UpdateThumb();
     update();
 }
 
-void CZSkinScrollBar::Step(WPARAM code)
-{
+void CZSkinScrollBar::Step(WPARAM code) {
     if (m_owner) {
         static const SliderAction actions[] = {SliderSingleStepSub, SliderSingleStepAdd, SliderPageStepSub,
                                                SliderPageStepAdd};
@@ -103,14 +94,11 @@ void CZSkinScrollBar::Step(WPARAM code)
     UpdateThumb();
 }
 
-void CZSkinScrollBar::OnRepeatDelay()
-{
-    if (m_firstPressed || m_secondPressed)
-        m_repeat.start();
+void CZSkinScrollBar::OnRepeatDelay() {
+    if (m_firstPressed || m_secondPressed) m_repeat.start();
 }
 
-void CZSkinScrollBar::OnRepeat()
-{
+void CZSkinScrollBar::OnRepeat() {
     if (m_firstPressed)
         Step(SB_LINEUP);
     else if (m_secondPressed)
@@ -119,8 +107,7 @@ void CZSkinScrollBar::OnRepeat()
         m_repeat.stop();
 }
 
-void CZSkinScrollBar::mousePressEvent(QMouseEvent* event)
-{
+void CZSkinScrollBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -145,14 +132,12 @@ void CZSkinScrollBar::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void CZSkinScrollBar::mouseMoveEvent(QMouseEvent* event)
-{
+void CZSkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
     if (m_thumbPressed) {
         RefreshState();
         const int wanted = m_track.DragTo(Along(event->position().toPoint()));
         const int thumbPos = m_track.thumbPos;
-        if (wanted != m_track.position)
-            setValue(minimum() + wanted);
+        if (wanted != m_track.position) setValue(minimum() + wanted);
         // The thumb stays under the pointer while it is held.
         m_track.thumbPos = thumbPos;
         update();
@@ -160,8 +145,7 @@ void CZSkinScrollBar::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
-void CZSkinScrollBar::mouseReleaseEvent(QMouseEvent* event)
-{
+void CZSkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -186,32 +170,26 @@ void CZSkinScrollBar::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void CZSkinScrollBar::resizeEvent(QResizeEvent* event)
-{
+void CZSkinScrollBar::resizeEvent(QResizeEvent* event) {
     QScrollBar::resizeEvent(event);
     UpdateThumb();
 }
 
-void CZSkinScrollBar::sliderChange(SliderChange change)
-{
+void CZSkinScrollBar::sliderChange(SliderChange change) {
     QScrollBar::sliderChange(change);
     // Scrolling the list does by itself (keys, wheel) moves the thumb too;
     // a held thumb stays under the pointer.
-    if (!m_thumbPressed)
-        UpdateThumb();
+    if (!m_thumbPressed) UpdateThumb();
 }
 
-void CZSkinScrollBar::paintEvent(QPaintEvent*)
-{
+void CZSkinScrollBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(Palette::kTrackFace));
-    if (!m_channel.isNull())
-        painter.drawImage(rect(), m_channel);
+    if (!m_channel.isNull()) painter.drawImage(rect(), m_channel);
     const bool horizontal = orientation() == Qt::Horizontal;
     auto at = [horizontal](int along) { return horizontal ? QPoint(along, 0) : QPoint(0, along); };
     painter.drawImage(at(0), m_firstArrow);
     const int secondLength = horizontal ? m_secondArrow.width() : m_secondArrow.height();
     painter.drawImage(at(m_track.barLength - secondLength), m_secondArrow);
-    if (m_track.ThumbShown())
-        painter.drawImage(at(m_track.thumbPos), m_thumb);
+    if (m_track.ThumbShown()) painter.drawImage(at(m_track.thumbPos), m_thumb);
 }

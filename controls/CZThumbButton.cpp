@@ -5,17 +5,15 @@
 #include <QMouseEvent>
 
 namespace {
-POINT ScreenPoint(const QMouseEvent* event)
-{
+POINT ScreenPoint(const QMouseEvent* event) {
     const QPoint p = event->globalPosition().toPoint();
     return POINT{p.x(), p.y()};
 }
-} // namespace
+}  // namespace
 
 CZThumbButton::CZThumbButton(CZImgSliderCtrl* slider) : CImgButton(12, slider), m_slider(slider) {}
 
-void CZThumbButton::mousePressEvent(QMouseEvent* event)
-{
+void CZThumbButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_captured = true;
         m_slider->SetDragging(true);
@@ -25,8 +23,7 @@ void CZThumbButton::mousePressEvent(QMouseEvent* event)
     QAbstractButton::mousePressEvent(event);
 }
 
-void CZThumbButton::mouseMoveEvent(QMouseEvent* event)
-{
+void CZThumbButton::mouseMoveEvent(QMouseEvent* event) {
     if (m_captured) {
         const POINT now = ScreenPoint(event);
         m_slider->MoveThumb(m_lastCursor, now, TRUE);
@@ -35,8 +32,7 @@ void CZThumbButton::mouseMoveEvent(QMouseEvent* event)
     QAbstractButton::mouseMoveEvent(event);
 }
 
-void CZThumbButton::mouseReleaseEvent(QMouseEvent* event)
-{
+void CZThumbButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_slider->SetDragging(false);
         if (m_captured) {

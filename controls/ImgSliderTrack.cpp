@@ -2,47 +2,38 @@
 
 #include <algorithm>
 
-float ImgSliderTrack::Ratio(float part, float whole)
-{
+float ImgSliderTrack::Ratio(float part, float whole) {
     // An empty range or a track no longer than the thumb has no share to give.
     return whole == 0.0f ? 0.0f : part / whole;
 }
 
-int ImgSliderTrack::PositionFromRatio(float ratio) const
-{
+int ImgSliderTrack::PositionFromRatio(float ratio) const {
     return minimum + static_cast<int>(static_cast<float>(maximum - minimum) * ratio);
 }
 
-int ImgSliderTrack::ClampToAvailable(int pos) const
-{
-    if (pos > available)
-        pos = available;
-    if (pos < minimum)
-        pos = minimum;
+int ImgSliderTrack::ClampToAvailable(int pos) const {
+    if (pos > available) pos = available;
+    if (pos < minimum) pos = minimum;
     return pos;
 }
 
-void ImgSliderTrack::SetAvailable(int limit)
-{
-    if (limit > maximum)
-        limit = maximum;
-    if (limit < minimum)
-        limit = minimum;
+void ImgSliderTrack::SetAvailable(int limit) {
+    if (limit > maximum) limit = maximum;
+    if (limit < minimum) limit = minimum;
     available = limit;
 }
 
-RECT ImgSliderTrack::ThumbRect(const Box& box, int thumbWidth, int thumbHeight) const
-{
+RECT ImgSliderTrack::ThumbRect(const Box& box, int thumbWidth, int thumbHeight) const {
     const float ratio = Ratio(static_cast<float>(position - minimum), static_cast<float>(maximum - minimum));
     RECT r{};
     if (horizontal) {
-        r.left = static_cast<int>(static_cast<float>(box.width - thumbWidth - 2 * margin) * ratio
-                                  + static_cast<float>(box.left + margin));
+        r.left = static_cast<int>(static_cast<float>(box.width - thumbWidth - 2 * margin) * ratio +
+                                  static_cast<float>(box.left + margin));
         r.top = box.top + offset + (box.height - thumbHeight) / 2;
     } else {
         // A vertical slider grows upwards.
-        const int bottom = static_cast<int>(static_cast<float>(box.top + box.height - margin)
-                                            - static_cast<float>(box.height - thumbHeight - 2 * margin) * ratio);
+        const int bottom = static_cast<int>(static_cast<float>(box.top + box.height - margin) -
+                                            static_cast<float>(box.height - thumbHeight - 2 * margin) * ratio);
         r.top = bottom - thumbHeight;
         r.left = box.left + offset + (box.width - thumbWidth) / 2;
     }
@@ -51,20 +42,18 @@ RECT ImgSliderTrack::ThumbRect(const Box& box, int thumbWidth, int thumbHeight) 
     return r;
 }
 
-int ImgSliderTrack::UpdateAvailablePixel(const Box& box)
-{
+int ImgSliderTrack::UpdateAvailablePixel(const Box& box) {
     const float ratio = Ratio(static_cast<float>(available - minimum), static_cast<float>(maximum - minimum));
     if (horizontal)
-        availablePixel = static_cast<int>(static_cast<float>(box.width - 2 * margin) * ratio
-                                          + static_cast<float>(box.left + margin));
+        availablePixel = static_cast<int>(static_cast<float>(box.width - 2 * margin) * ratio +
+                                          static_cast<float>(box.left + margin));
     else
-        availablePixel = static_cast<int>(static_cast<float>(box.height - 2 * margin) * ratio
-                                          + static_cast<float>(box.top + margin));
+        availablePixel = static_cast<int>(static_cast<float>(box.height - 2 * margin) * ratio +
+                                          static_cast<float>(box.top + margin));
     return availablePixel;
 }
 
-RECT ImgSliderTrack::Drag(const Box& box, const RECT& thumb, int delta)
-{
+RECT ImgSliderTrack::Drag(const Box& box, const RECT& thumb, int delta) {
     RECT r = thumb;
     const int thumbWidth = thumb.right - thumb.left;
     const int thumbHeight = thumb.bottom - thumb.top;
@@ -106,8 +95,8 @@ RECT ImgSliderTrack::Drag(const Box& box, const RECT& thumb, int delta)
     }
     float ratio;
     if (horizontal)
-        ratio = Ratio(static_cast<float>(r.left - box.left - margin),
-                      static_cast<float>(box.width - 2 * margin - length));
+        ratio =
+            Ratio(static_cast<float>(r.left - box.left - margin), static_cast<float>(box.width - 2 * margin - length));
     else
         ratio = Ratio(static_cast<float>(box.top + box.height - r.bottom - margin),
                       static_cast<float>(box.height - 2 * margin - length));
@@ -115,10 +104,8 @@ RECT ImgSliderTrack::Drag(const Box& box, const RECT& thumb, int delta)
     return r;
 }
 
-bool ImgSliderTrack::TrackClick(const Box& box, const RECT& thumb, POINT point)
-{
-    if (pageStep == 0 || available == 0)
-        return false;
+bool ImgSliderTrack::TrackClick(const Box& box, const RECT& thumb, POINT point) {
+    if (pageStep == 0 || available == 0) return false;
 
     int pos = position;
     if (pageStep >= 0) {
@@ -146,8 +133,8 @@ bool ImgSliderTrack::TrackClick(const Box& box, const RECT& thumb, POINT point)
         const int thumbHeight = thumb.bottom - thumb.top;
         float ratio;
         if (horizontal)
-            ratio = Ratio(static_cast<float>(point.x - margin),
-                          static_cast<float>(box.width - 2 * margin - thumbWidth));
+            ratio =
+                Ratio(static_cast<float>(point.x - margin), static_cast<float>(box.width - 2 * margin - thumbWidth));
         else
             ratio = Ratio(static_cast<float>(box.height - margin - point.y),
                           static_cast<float>(box.height - 2 * margin - thumbHeight));
@@ -158,8 +145,7 @@ bool ImgSliderTrack::TrackClick(const Box& box, const RECT& thumb, POINT point)
         pos = minimum;
     else if (pos > available)
         pos = available - 1;
-    if (pos < minimum)
-        pos = minimum;
+    if (pos < minimum) pos = minimum;
     position = pos;
     return true;
 }

@@ -15,13 +15,13 @@ public:
     };
 
     bool horizontal = true;
-    int margin = 0;       // pixels kept free at both ends of the track
-    int offset = 0;       // thumb moved across the track by this
+    int margin = 0;  // pixels kept free at both ends of the track
+    int offset = 0;  // thumb moved across the track by this
     int minimum = 0;
     int maximum = 100;
     int position = 0;
-    int pageStep = 5;     // -1: a track click jumps to the clicked place
-    int available = 0;    // highest position the thumb may take
+    int pageStep = 5;   // -1: a track click jumps to the clicked place
+    int available = 0;  // highest position the thumb may take
     int availablePixel = 0;
 
     // Position clamped to [minimum, available]; the minimum wins when the

@@ -12,8 +12,7 @@ double Linear(uint8_t channel) {
 }
 
 double RelativeLuminance(COLORREF colour) {
-    return 0.2126 * Linear(GetRValue(colour)) + 0.7152 * Linear(GetGValue(colour)) +
-           0.0722 * Linear(GetBValue(colour));
+    return 0.2126 * Linear(GetRValue(colour)) + 0.7152 * Linear(GetGValue(colour)) + 0.0722 * Linear(GetBValue(colour));
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace Palette {
 // Window faces and the text on them.
 constexpr COLORREF kWindowFace = RGB(235, 236, 237);
 constexpr COLORREF kWindowText = RGB(0, 0, 0);
-constexpr COLORREF kButtonFace = RGB(212, 208, 200);  // a radio button's ground until its owner sets one
-constexpr COLORREF kFrameLine = RGB(144, 144, 144);   // frames around the sheets' pages and page lists
-constexpr COLORREF kTrackFace = RGB(130, 130, 130);   // the skinned scroll bar's ground
-constexpr COLORREF kClusterFace = RGB(188, 188, 188); // the ground under the alpha windows of a cluster
+constexpr COLORREF kButtonFace = RGB(212, 208, 200);   // a radio button's ground until its owner sets one
+constexpr COLORREF kFrameLine = RGB(144, 144, 144);    // frames around the sheets' pages and page lists
+constexpr COLORREF kTrackFace = RGB(130, 130, 130);    // the skinned scroll bar's ground
+constexpr COLORREF kClusterFace = RGB(188, 188, 188);  // the ground under the alpha windows of a cluster
 constexpr COLORREF kCheckMark = RGB(0, 160, 0);
 
 // Captions and titles.
@@ -53,8 +53,8 @@ constexpr COLORREF kMenuText = RGB(0, 0, 0);
 constexpr COLORREF kMenuSelection = RGB(74, 126, 0);
 constexpr COLORREF kMenuSelectionText = RGB(255, 0, 0);
 constexpr COLORREF kMenuSeparator = RGB(170, 170, 170);
-constexpr COLORREF kMenuGrayedText = RGB(128, 128, 128);   // over...
-constexpr COLORREF kMenuGrayedShadow = RGB(255, 255, 255); // ...its engraved copy
+constexpr COLORREF kMenuGrayedText = RGB(128, 128, 128);    // over...
+constexpr COLORREF kMenuGrayedShadow = RGB(255, 255, 255);  // ...its engraved copy
 constexpr COLORREF kMenuCheckFace = RGB(186, 186, 186);
 constexpr COLORREF kMenuCheckEdgeLight = RGB(0, 100, 190);
 constexpr COLORREF kMenuCheckEdgeDark = RGB(0, 180, 200);

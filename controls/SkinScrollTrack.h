@@ -11,9 +11,9 @@ public:
     int firstArrowLength = 0;
     int thumbLength = 0;
     int secondArrowLength = 0;
-    int position = 0;   // the owner's scroll position
-    int limit = 100;    // the owner's scroll limit; 0 hides the thumb
-    int thumbPos = 0;   // offset of the thumb's near edge from the bar's near edge
+    int position = 0;  // the owner's scroll position
+    int limit = 100;   // the owner's scroll limit; 0 hides the thumb
+    int thumbPos = 0;  // offset of the thumb's near edge from the bar's near edge
 
     bool ThumbShown() const { return limit != 0; }
 

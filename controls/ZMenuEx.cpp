@@ -19,16 +19,14 @@ const char kIdProperty[] = "zmenuId";
 
 // The flags last appended with each command id (or submenu), shared by every
 // menu of this library and never cleared.
-std::unordered_map<uintptr_t, UINT>& AppendFlags()
-{
+std::unordered_map<uintptr_t, UINT>& AppendFlags() {
     static std::unordered_map<uintptr_t, UINT> flags;
     return flags;
 }
 
 QColor Colour(COLORREF c) { return ToQColor(c); }
 
-void Draw3dRect(QPainter& painter, const QRect& r, COLORREF topLeft, COLORREF bottomRight)
-{
+void Draw3dRect(QPainter& painter, const QRect& r, COLORREF topLeft, COLORREF bottomRight) {
     const int right = r.left() + r.width() - 1;
     const int bottom = r.top() + r.height() - 1;
     painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), Colour(topLeft));
@@ -37,17 +35,13 @@ void Draw3dRect(QPainter& painter, const QRect& r, COLORREF topLeft, COLORREF bo
     painter.fillRect(QRect(r.left(), bottom, r.width(), 1), Colour(bottomRight));
 }
 
-} // namespace
+}  // namespace
 
-ZMenuEx::ZMenuEx(QWidget* parent) : QMenu(parent)
-{
-    setFont(MakeFont("宋体", 12));
-}
+ZMenuEx::ZMenuEx(QWidget* parent) : QMenu(parent) { setFont(MakeFont("宋体", 12)); }
 
 ZMenuEx::~ZMenuEx() = default;
 
-BOOL ZMenuEx::AppendMenu(UINT flags, UINT id, const std::wstring& text)
-{
+BOOL ZMenuEx::AppendMenu(UINT flags, UINT id, const std::wstring& text) {
     AppendFlags()[id] = flags;
     if ((flags & MF_SEPARATOR) || (id == 0 && text.empty())) {
         QAction* separator = addSeparator();
@@ -62,8 +56,7 @@ BOOL ZMenuEx::AppendMenu(UINT flags, UINT id, const std::wstring& text)
     return TRUE;
 }
 
-BOOL ZMenuEx::AppendMenu(UINT flags, ZMenuEx& submenu, const std::wstring& text)
-{
+BOOL ZMenuEx::AppendMenu(UINT flags, ZMenuEx& submenu, const std::wstring& text) {
     flags |= MF_POPUP;
     AppendFlags()[reinterpret_cast<uintptr_t>(&submenu)] = flags;
     submenu.setTitle(QString::fromStdWString(text));
@@ -73,15 +66,12 @@ BOOL ZMenuEx::AppendMenu(UINT flags, ZMenuEx& submenu, const std::wstring& text)
     return TRUE;
 }
 
-void ZMenuEx::ConvertToOwnerDraw()
-{
-    if (m_converted)
-        return;
+void ZMenuEx::ConvertToOwnerDraw() {
+    if (m_converted) return;
     Convert(m_items);
 }
 
-void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records)
-{
+void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records) {
     m_converted = true;
     setStyle(ZMenuStyle::Instance());
     const auto& flagsById = AppendFlags();
@@ -90,8 +80,7 @@ void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records)
         ZMenuEx* submenu = dynamic_cast<ZMenuEx*>(action->menu());
         record->id = action->menu() ? kSubmenuId : action->property(kIdProperty).toUInt();
         record->text = action->isSeparator() ? std::wstring() : action->text().toStdWString();
-        if (submenu && !submenu->m_converted)
-            submenu->Convert(records);  // its records join this menu's list
+        if (submenu && !submenu->m_converted) submenu->Convert(records);  // its records join this menu's list
 
         // The item takes the flags last appended with its id (or submenu).
         const uintptr_t key = submenu ? reinterpret_cast<uintptr_t>(submenu) : record->id;
@@ -101,8 +90,7 @@ void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records)
             action->setCheckable((flags & MF_CHECKED) != 0);
             action->setChecked((flags & MF_CHECKED) != 0);
         }
-        if (!action->isSeparator())
-            action->setEnabled((flags & (MF_GRAYED | MF_DISABLED)) == 0);
+        if (!action->isSeparator()) action->setEnabled((flags & (MF_GRAYED | MF_DISABLED)) == 0);
         action->setProperty(kRecordProperty, QVariant::fromValue<void*>(record.get()));
         records.push_back(std::move(record));
     }
@@ -110,37 +98,29 @@ void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records)
     adjustSize();
 }
 
-const ZMENUITEM* ZMenuEx::RecordOf(const QAction* action) const
-{
+const ZMENUITEM* ZMenuEx::RecordOf(const QAction* action) const {
     return static_cast<const ZMENUITEM*>(action->property(kRecordProperty).value<void*>());
 }
 
-int ZMenuEx::TrackPopupMenu(UINT flags, int x, int y, HWND owner, const RECT*)
-{
+int ZMenuEx::TrackPopupMenu(UINT flags, int x, int y, HWND owner, const RECT*) {
     ConvertToOwnerDraw();
     QAction* chosen = exec(QPoint(x, y));
     UINT id = 0;
-    if (chosen && !chosen->menu() && !chosen->isSeparator())
-        id = chosen->property(kIdProperty).toUInt();
-    if (flags & TPM_RETURNCMD)
-        return static_cast<int>(id);
-    if (id != 0 && !(flags & TPM_NONOTIFY))
-        PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0);
+    if (chosen && !chosen->menu() && !chosen->isSeparator()) id = chosen->property(kIdProperty).toUInt();
+    if (flags & TPM_RETURNCMD) return static_cast<int>(id);
+    if (id != 0 && !(flags & TPM_NONOTIFY)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0);
     return id != 0 ? TRUE : FALSE;
 }
 
-QSize ZMenuEx::MeasureItem(const ZMENUITEM& item) const
-{
+QSize ZMenuEx::MeasureItem(const ZMENUITEM& item) const {
     const QFontMetrics metrics(font());
     const QString text = QString::fromStdWString(item.text);
     const QSize extent = metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextShowMnemonic, text);
-    if (item.id == 0)
-        return QSize(extent.width(), 5);
+    if (item.id == 0) return QSize(extent.width(), 5);
     return QSize(extent.width() + 25, metrics.height() + 2);
 }
 
-void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
-{
+void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const {
     const QRect& r = info.rect;
     const ZMENUITEM empty;
     const ZMENUITEM& item = info.item ? *info.item : empty;
@@ -152,10 +132,10 @@ void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
 
     if (item.id == 0) {
         const int middle = r.top() + r.height() / 2;
-        Draw3dRect(painter, QRect(r.left() + 27, middle, r.width() - 28, 2), Palette::kMenuSeparator, Palette::kMenuFace);
+        Draw3dRect(painter, QRect(r.left() + 27, middle, r.width() - 28, 2), Palette::kMenuSeparator,
+                   Palette::kMenuFace);
     } else {
-        if (info.selected)
-            painter.fillRect(r, Colour(Palette::kMenuSelection));
+        if (info.selected) painter.fillRect(r, Colour(Palette::kMenuSelection));
         const QString text = QString::fromStdWString(item.text);
         const QSize measured = MeasureItem(item);
         const int textHeight = measured.height() - 2;
@@ -184,8 +164,7 @@ void ZMenuEx::DrawItem(QPainter& painter, const DrawItemInfo& info) const
     painter.restore();
 }
 
-void ZMenuEx::paintEvent(QPaintEvent* event)
-{
+void ZMenuEx::paintEvent(QPaintEvent* event) {
     if (!m_converted) {
         QMenu::paintEvent(event);
         return;
@@ -194,8 +173,7 @@ void ZMenuEx::paintEvent(QPaintEvent* event)
     painter.fillRect(rect(), Colour(Palette::kMenuFace));
     for (QAction* action : actions()) {
         const QRect r = actionGeometry(action);
-        if (!action->isVisible() || r.isEmpty() || !event->rect().intersects(r))
-            continue;
+        if (!action->isVisible() || r.isEmpty() || !event->rect().intersects(r)) continue;
         DrawItemInfo info{RecordOf(action), r, activeAction() == action, !action->isEnabled(),
                           action->isCheckable() && action->isChecked()};
         DrawItem(painter, info);

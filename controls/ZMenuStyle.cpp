@@ -8,10 +8,9 @@
 
 namespace {
 constexpr int kCheckMarkWidth = 16;
-} // namespace
+}  // namespace
 
-ZMenuStyle* ZMenuStyle::Instance()
-{
+ZMenuStyle* ZMenuStyle::Instance() {
     static QPointer<ZMenuStyle> instance;
     if (!instance) {
         instance = new ZMenuStyle;
@@ -21,8 +20,7 @@ ZMenuStyle* ZMenuStyle::Instance()
 }
 
 QSize ZMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                                   const QWidget* widget) const
-{
+                                   const QWidget* widget) const {
     const auto* menu = dynamic_cast<const ZMenuEx*>(widget);
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if (type == CT_MenuItem && menu && item) {
@@ -38,8 +36,7 @@ QSize ZMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
-int ZMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
-{
+int ZMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (dynamic_cast<const ZMenuEx*>(widget)) {
         switch (metric) {
         case PM_MenuPanelWidth:
@@ -55,9 +52,7 @@ int ZMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
 }
 
 void ZMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const
-{
-    if ((element == PE_PanelMenu || element == PE_FrameMenu) && dynamic_cast<const ZMenuEx*>(widget))
-        return;
+                               const QWidget* widget) const {
+    if ((element == PE_PanelMenu || element == PE_FrameMenu) && dynamic_cast<const ZMenuEx*>(widget)) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

@@ -151,8 +151,8 @@ void CVideoCodecFF::DeliverBlock(const AVFrame& frame, FFPictureInfo& info) {
     uint8_t* dst[4] = {y, u, v, nullptr};
     int dstLines[4] = {width, chromaWidth, chromaWidth, 0};
     if (IsPlanar420(frame.format)) {
-        av_image_copy(dst, dstLines, const_cast<const uint8_t**>(frame.data), frame.linesize, AV_PIX_FMT_YUV420P,
-                      width, height);
+        av_image_copy(dst, dstLines, const_cast<const uint8_t**>(frame.data), frame.linesize, AV_PIX_FMT_YUV420P, width,
+                      height);
     } else {
         m_blockScaler.reset(sws_getCachedContext(m_blockScaler.release(), width, height,
                                                  static_cast<AVPixelFormat>(frame.format), width, height,

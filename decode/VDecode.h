@@ -19,7 +19,7 @@ enum FFOutputForm : int32_t {
 struct FFPictureInfo {
     int32_t pictureCounter;  // the decoder's count of decoded frames
     int32_t outputForm;
-    uint32_t timeLow;        // as given with the frame
+    uint32_t timeLow;  // as given with the frame
     uint32_t timeHigh;
     int32_t width;
     int32_t height;

@@ -36,8 +36,7 @@ public:
     int32_t GetStoreLog(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery* query,
                         IDataLogCB* sink) override;
     int32_t GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) override;
-    int32_t GetGuMapLocation(const char* guId, const char* domainId, const char* route,
-                             GuMapLocation* result) override;
+    int32_t GetGuMapLocation(const char* guId, const char* domainId, const char* route, GuMapLocation* result) override;
 
     int32_t FirmwareUpgrade(const wchar_t* path, char* address, int size) override;
     int32_t StartUpgradeData(IStreamCB* sink) override;
@@ -85,10 +84,10 @@ private:
 
     IClock& m_clock;
     IZXmlParser* m_parser = nullptr;
-    IZevoCommand* m_channel = nullptr;       // the channel requests go out on
-    IZevoCommand* m_ownChannel = nullptr;    // the one Login opened; never a borrowed one
-    std::string m_firstIdentity;        // PU id (Attach) or user name (Login)
-    std::string m_secondIdentity;       // domain id (Attach) or password (Login)
+    IZevoCommand* m_channel = nullptr;     // the channel requests go out on
+    IZevoCommand* m_ownChannel = nullptr;  // the one Login opened; never a borrowed one
+    std::string m_firstIdentity;           // PU id (Attach) or user name (Login)
+    std::string m_secondIdentity;          // domain id (Attach) or password (Login)
     std::string m_sessionId;
     CUniqueIdAllocator m_ids;
     int32_t m_loggedIn = 0;
@@ -105,7 +104,7 @@ private:
     // Upgrade: a stop may come from another thread during a transfer.
     std::mutex m_upgradeMutex;
     std::atomic<int32_t> m_upgradeStop{0};
-    std::string m_upgradeFile;          // file of the last successful FirmwareUpgrade (UTF-8)
-    IStreamCB* m_upgradeSink = nullptr; // held without a reference
+    std::string m_upgradeFile;           // file of the last successful FirmwareUpgrade (UTF-8)
+    IStreamCB* m_upgradeSink = nullptr;  // held without a reference
     uint8_t m_upgradeTag[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 };

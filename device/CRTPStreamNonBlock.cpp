@@ -61,8 +61,7 @@ int32_t CRTPStreamNonBlock::OpenRecord(const char* url, int recordType, const ch
                                        IStreamCB* sink, const char* property) {
     std::optional<std::string> recordUrl = BuildRecordUrl(url, recordType, startTime, endTime, property);
     if (!recordUrl) return ZDEV_ERR_ARGUMENT;
-    return Open(recordUrl->c_str(), sink, kRecordTransport, kRecordSessionOption) == 0 ? ZDEV_OK
-                                                                                          : ZDEV_ERR_RECORD_OPEN;
+    return Open(recordUrl->c_str(), sink, kRecordTransport, kRecordSessionOption) == 0 ? ZDEV_OK : ZDEV_ERR_RECORD_OPEN;
 }
 
 int32_t CRTPStreamNonBlock::Close() {

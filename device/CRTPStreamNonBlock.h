@@ -44,6 +44,6 @@ private:
     ZStreamHeaderBuffer m_headerRequest{};  // filled by the stream library when the header is ready
     int32_t m_sessionOption = 0;            // read by the stream library after Open returned
     std::atomic<int> m_kind{ZSTREAM_KIND_MAKER};
-    int m_openKind = ZSTREAM_KIND_MAKER;    // the kind the session was opened with
+    int m_openKind = ZSTREAM_KIND_MAKER;  // the kind the session was opened with
     VendorFrameConverter m_converter;
 };

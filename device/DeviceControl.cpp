@@ -174,8 +174,8 @@ bool CDeviceConfig::TransferUpgrade(const std::string& path, IStreamCB* sink) {
         std::lock_guard<std::mutex> lock(m_upgradeMutex);
         std::memcpy(block.data(), m_upgradeTag, kUpgradeTagBytes);
     }
-    if (size < 0 || file.Read(block.data() + kUpgradeTagBytes, kUpgradeHeadBytes) !=
-                        static_cast<long long>(kUpgradeHeadBytes))
+    if (size < 0 ||
+        file.Read(block.data() + kUpgradeTagBytes, kUpgradeHeadBytes) != static_cast<long long>(kUpgradeHeadBytes))
         return false;
     sink->BegStreamCB(block.data(), static_cast<int>(kUpgradeTagBytes + kUpgradeHeadBytes));
     const long long rest = size - static_cast<long long>(kUpgradeHeadBytes);

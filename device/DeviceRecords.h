@@ -24,13 +24,13 @@ struct WeekSchedule {
 };
 
 struct ZMediaUrlRequest {
-    int32_t media;         // media selector (0 live)
-    char mssId[32];        // storage server; sent only when not empty
+    int32_t media;   // media selector (0 live)
+    char mssId[32];  // storage server; sent only when not empty
     int32_t connectMode;
-    char guId[32];         // the channel
-    char cmsIp[128];       // the CMS address as the caller knows it
+    char guId[32];    // the channel
+    char cmsIp[128];  // the CMS address as the caller knows it
     char domainId[32];
-    char route[260];       // domain ids separated by backslashes
+    char route[260];  // domain ids separated by backslashes
 };
 
 struct ZMediaUrlAnswer {
@@ -40,17 +40,17 @@ struct ZMediaUrlAnswer {
 };
 
 struct ZStoreLogQuery {
-    int32_t storeType;     // 1: on a storage server ("GetMssStoreLog"); else sent as storePath
+    int32_t storeType;  // 1: on a storage server ("GetMssStoreLog"); else sent as storePath
     int32_t recType;
     char mssId[32];
     char hdGroupId[32];
     char begTime[32];
     char endTime[32];
-    int32_t begNode;       // first record wanted
-    int32_t endNode;       // last record wanted; -1: up to the last the server has
-    char puName[64];       // for the caller's display, not sent
+    int32_t begNode;  // first record wanted
+    int32_t endNode;  // last record wanted; -1: up to the last the server has
+    char puName[64];  // for the caller's display, not sent
     char guName[64];
-    int32_t sessId;        // query session from an earlier answer
+    int32_t sessId;  // query session from an earlier answer
 };
 
 struct ZStoreLogRecord {

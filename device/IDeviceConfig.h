@@ -48,8 +48,7 @@ public:
 
     virtual int32_t GetTransparentParam(int channel, int type, void* buffer, int* length, int routeFlag,
                                         const char* puId, const char* domainId, const char* route) = 0;
-    virtual int32_t SetTransparentParam(int channel, int type, const void* data, int length, int, int, int,
-                                        int) = 0;
+    virtual int32_t SetTransparentParam(int channel, int type, const void* data, int length, int, int, int, int) = 0;
     virtual int32_t RegisterNotify(INotifyEventCB* sink) = 0;
     virtual int32_t ControlDev(int channel, int type, const void* data, int length) = 0;
     // Accepted and without effect.

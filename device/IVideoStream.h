@@ -10,9 +10,9 @@ enum ZStreamKind : int32_t {
     ZSTREAM_KIND_MAKER = 1,  // already ZFrameHeader frames
     ZSTREAM_KIND_HIK = 2,
     ZSTREAM_KIND_DAH = 3,
-    ZSTREAM_KIND_HBN = 4,    // "MSV2"/"HBMS" vendor blocks
-    ZSTREAM_KIND_BSM = 6,    // 16-byte vendor headers, "HXAF" audio
-    ZSTREAM_KIND_RWK = 7,    // vendor record layout
+    ZSTREAM_KIND_HBN = 4,  // "MSV2"/"HBMS" vendor blocks
+    ZSTREAM_KIND_BSM = 6,  // 16-byte vendor headers, "HXAF" audio
+    ZSTREAM_KIND_RWK = 7,  // vendor record layout
     ZSTREAM_KIND_XMT = 8,
     ZSTREAM_KIND_TPS = 9,
 };

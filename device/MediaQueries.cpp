@@ -57,9 +57,8 @@ int32_t CDeviceConfig::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAns
     return ZDEV_OK;
 }
 
-int CDeviceConfig::StoreLogPage(const char* guId, const char* domainId, const char* route,
-                                const ZStoreLogQuery& page, IDataLogCB* sink, int& announced, int& total,
-                                int& session) {
+int CDeviceConfig::StoreLogPage(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery& page,
+                                IDataLogCB* sink, int& announced, int& total, int& session) {
     const bool onStorageServer = page.storeType == 1;
     DeviceRequest message(Parser(), onStorageServer ? "GetMssStoreLog" : "GetStoreLog");
     message.Add("sessionId", SessionId());

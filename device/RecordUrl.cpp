@@ -18,8 +18,8 @@ std::optional<std::string> BuildRecordUrl(const char* url, int recordType, const
     if (!url || !startTime || !endTime) return std::nullopt;
     std::string begin = startTime, end = endTime, extra = TextOrEmpty(property);
     if (!SafeQueryValue(begin) || !SafeQueryValue(end) || !SafeQueryValue(extra)) return std::nullopt;
-    std::string result = std::string(url) + "/recordType=" + IntToStr(recordType) + "&startTime=" + begin +
-                         "&endTime=" + end;
+    std::string result =
+        std::string(url) + "/recordType=" + IntToStr(recordType) + "&startTime=" + begin + "&endTime=" + end;
     if (!extra.empty()) result += "&property=" + extra;
     return result;
 }

@@ -61,8 +61,8 @@ void VendorFrameConverter::End() {
 
 void VendorFrameConverter::Drop(const char* why) {
     // The first drop and then every hundredth, so a broken stream cannot flood the log.
-    if (m_dropped++ % 100 == 0) LogWrite("vendor stream kind %d: frame dropped (%s), %u so far\n", m_kind, why,
-                                         m_dropped);
+    if (m_dropped++ % 100 == 0)
+        LogWrite("vendor stream kind %d: frame dropped (%s), %u so far\n", m_kind, why, m_dropped);
 }
 
 void VendorFrameConverter::Convert(const uint8_t* frame, size_t length, Output output, void* user) {
@@ -88,9 +88,12 @@ void VendorFrameConverter::Convert(const uint8_t* frame, size_t length, Output o
 void VendorFrameConverter::ConvertBlocks(const uint8_t* in, const uint8_t* payload, uint32_t length, Output output,
                                          void* user) {
     if (m_flavour == 0) {
-        if (length >= 4 && std::memcmp(payload, kTagMsv2, 4) == 0) m_flavour = 1;
-        else if (length >= 4 && std::memcmp(payload, kTagHbms, 4) == 0) m_flavour = 2;
-        else return;  // the flavour is decided by the first frame that starts with a tag
+        if (length >= 4 && std::memcmp(payload, kTagMsv2, 4) == 0)
+            m_flavour = 1;
+        else if (length >= 4 && std::memcmp(payload, kTagHbms, 4) == 0)
+            m_flavour = 2;
+        else
+            return;  // the flavour is decided by the first frame that starts with a tag
     }
     const char* tag = m_flavour == 1 ? kTagMsv2 : kTagHbms;
     const ZFrameHeader incoming = ReadHeader(in);
@@ -191,8 +194,8 @@ void VendorFrameConverter::ConvertVendorHeader(const uint8_t* in, const uint8_t*
         if (Le32(payload + 12) == 1) {
             out.frameType = kZFrameTypeVideoKey;
             int width = 0, height = 0;
-            if (ParseH264SpsSize(data, static_cast<int>(dataLength), &width, &height) == 1 && width > 0 &&
-                height > 0 && width <= 0xFFFF && height <= 0xFFFF) {
+            if (ParseH264SpsSize(data, static_cast<int>(dataLength), &width, &height) == 1 && width > 0 && height > 0 &&
+                width <= 0xFFFF && height <= 0xFFFF) {
                 m_width = static_cast<uint16_t>(width);
                 m_height = static_cast<uint16_t>(height);
             }
@@ -226,9 +229,12 @@ void VendorFrameConverter::ConvertRecord(const uint8_t* in, const uint8_t* paylo
         out.height = static_cast<uint16_t>(Le32(payload + 48));
     } else {
         const uint32_t audioCodec = Le32(payload + 8);
-        if (audioCodec == kRwkAudioPcma) out.codec = kZFrameCodecPcma;
-        else if (audioCodec == kRwkAudioPcmu) out.codec = kZFrameCodecPcmu;
-        else return;
+        if (audioCodec == kRwkAudioPcma)
+            out.codec = kZFrameCodecPcma;
+        else if (audioCodec == kRwkAudioPcmu)
+            out.codec = kZFrameCodecPcmu;
+        else
+            return;
         out.frameType = kZFrameTypeAudio;
         out.width = 8000;
     }

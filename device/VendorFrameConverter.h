@@ -37,8 +37,7 @@ public:
 
 private:
     void ConvertBlocks(const uint8_t* header, const uint8_t* payload, uint32_t length, Output output, void* user);
-    void ConvertVendorHeader(const uint8_t* header, const uint8_t* payload, uint32_t length, Output output,
-                             void* user);
+    void ConvertVendorHeader(const uint8_t* header, const uint8_t* payload, uint32_t length, Output output, void* user);
     void ConvertRecord(const uint8_t* header, const uint8_t* payload, uint32_t length, Output output, void* user);
     void Drop(const char* why);
 
@@ -49,9 +48,9 @@ private:
     uint32_t m_videoLength = 0;    // payload bytes of the frame in progress
     uint32_t m_audioFill = 0;
     uint32_t m_audioLength = 0;
-    int m_flavour = 0;             // kind 4: 0 undecided, 1 "MSV2", 2 "HBMS"
-    uint32_t m_frameCounter = 0;   // kind 4: video frames of the session
-    uint16_t m_width = 0;          // kind 6: the last picture size found in a parameter set
+    int m_flavour = 0;            // kind 4: 0 undecided, 1 "MSV2", 2 "HBMS"
+    uint32_t m_frameCounter = 0;  // kind 4: video frames of the session
+    uint16_t m_width = 0;         // kind 6: the last picture size found in a parameter set
     uint16_t m_height = 0;
     uint32_t m_dropped = 0;
 };

@@ -52,8 +52,8 @@ int WriteFile(const std::string& path, int width, int height, const std::vector<
 
 }  // namespace
 
-int WriteYuvBitmap(const std::string& path, const uint8_t* y, const uint8_t* u, const uint8_t* v, int width,
-                   int height, int lumaStride, int chromaStride) {
+int WriteYuvBitmap(const std::string& path, const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
+                   int lumaStride, int chromaStride) {
     if (width < 1 || height < 1 || !y || !u || !v) return -2;
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (int row = 0; row < height; ++row) {

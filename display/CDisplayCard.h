@@ -48,7 +48,7 @@ private:
     HWND m_window = nullptr;
     SurfaceDCCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
-    RECT m_picture{};  // 0, 0, picture width, picture height
+    RECT m_picture{};     // 0, 0, picture width, picture height
     RECT m_windowRect{};  // client area
     std::atomic<bool> m_presented{false};
     int32_t m_surfaceMode = 2;

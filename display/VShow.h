@@ -79,8 +79,7 @@ ZEVO_EXPORT int32_t GetCardCount();
 ZEVO_EXPORT int32_t GetScreenCount();
 ZEVO_EXPORT int32_t GetScreenCountEx();
 ZEVO_EXPORT void GetScreenRect(int32_t index, RECT* out);
-ZEVO_EXPORT IVideoShow* CreateCard(const void* device, int32_t width, int32_t height, int32_t surfaceMode,
-                                   HWND window);
+ZEVO_EXPORT IVideoShow* CreateCard(const void* device, int32_t width, int32_t height, int32_t surfaceMode, HWND window);
 ZEVO_EXPORT int32_t FillCard(IVideoShow* card, const uint8_t* data, int32_t length, const RECT* destination,
                              const RECT* source);
 ZEVO_EXPORT int32_t CloseCard(IVideoShow* card);

@@ -31,20 +31,14 @@ size_t WriteIntoBuffer(char* bytes, size_t, size_t count, void* user) {
     return taken;
 }
 
-size_t DiscardBody(char*, size_t, size_t count, void*) {
-    return count;
-}
+size_t DiscardBody(char*, size_t, size_t count, void*) { return count; }
 }  // namespace
 
 CZFtpStream::CZFtpStream(IClock& clock) : CZThreadBase(1, "ZFtpStream"), m_clock(clock) {}
 
-CZFtpStream::~CZFtpStream() {
-    Close();
-}
+CZFtpStream::~CZFtpStream() { Close(); }
 
-int32_t CZFtpStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CZFtpStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CZFtpStream::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -195,9 +189,7 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     return 0;
 }
 
-void CZFtpStream::FreeBuffer(char* buffer) {
-    delete[] buffer;
-}
+void CZFtpStream::FreeBuffer(char* buffer) { delete[] buffer; }
 
 int CZFtpStream::Open(const char* host, int port, const char* user, const char* password) {
     // Requests queued before Open are kept: they are what the worker serves first.

@@ -17,7 +17,8 @@ const FieldRule kOsdFields[] = {
     ZEVO_TEXT(OSDParameter, textDisplayData),
     ZEVO_FIELD(OSDParameter, maxWidth, FieldKind::Raw),
 };
-const FieldRule kPointFields[] = {ZEVO_BYTE(PresetPoint, presetNo), ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw)};
+const FieldRule kPointFields[] = {ZEVO_BYTE(PresetPoint, presetNo),
+                                  ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw)};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Feeds RTP packet sequences to kolstream's frame reassembly and to the reception
-// figures of the receiver reports, and SDP text to its stream-header parsers. Input: a selector byte, then packets, each a
-// 16-bit big-endian length and its bytes (selector 3: the rest is SDP text).
+// figures of the receiver reports, and SDP text to its stream-header parsers. Input: a selector byte, then packets,
+// each a 16-bit big-endian length and its bytes (selector 3: the rest is SDP text).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     H264PayloadRules h264(&option);
     G711PayloadRules g711;
     GenericPayloadRules generic;
-    RtpPayloadRules* rules = selector == 1 ? static_cast<RtpPayloadRules*>(&g711)
+    RtpPayloadRules* rules = selector == 1   ? static_cast<RtpPayloadRules*>(&g711)
                              : selector == 2 ? static_cast<RtpPayloadRules*>(&generic)
                                              : static_cast<RtpPayloadRules*>(&h264);
     RtpFrameAssembler assembler(*rules, 96, 90000);

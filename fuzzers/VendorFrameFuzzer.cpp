@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "stream/ZFrameHeader.h"
 #include "device/VendorFrameConverter.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 

@@ -68,8 +68,7 @@ std::map<std::string, CZLanguage::Section> CZLanguage::ReadTexts(IZXmlDocument& 
         auto inserted = texts.emplace(section->GetName(), Section());
         if (!inserted.second) continue;
         Section& keys = inserted.first->second;
-        for (IZXmlElement* key = section->FirstChildElement(nullptr); key != nullptr;
-             key = key->NextSiblingElement()) {
+        for (IZXmlElement* key = section->FirstChildElement(nullptr); key != nullptr; key = key->NextSiblingElement()) {
             keys.emplace(key->GetName(), key->GetText(nullptr));
         }
     }

@@ -35,8 +35,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 class CMessageWndWidget : public QWidget {
 public:
     CMessageWndWidget(CZMessageWnd& owner, QWidget* parent)
-        : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                              Qt::WindowStaysOnTopHint),
+        : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
           m_owner(owner) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -291,7 +290,9 @@ void CZMessageWnd::ShowNow(int show) {
     if (!m_window) return;
     if (!show) {
         switch (m_animMode) {
-        case 0: HideAtOnce(); break;
+        case 0:
+            HideAtOnce();
+            break;
         case 1:
             m_direction = 0;
             m_opacity = 255;
@@ -352,8 +353,7 @@ void CZMessageWnd::ShowNow(int show) {
 void CZMessageWnd::OnTick() {
     if (!m_window) return;
     const uint32_t now = m_clock.TickMs();
-    if (m_countdownArmed && m_remaining >= 0 &&
-        TickDiff(now, m_startTick) >= static_cast<uint32_t>(m_remaining)) {
+    if (m_countdownArmed && m_remaining >= 0 && TickDiff(now, m_startTick) >= static_cast<uint32_t>(m_remaining)) {
         m_startTick = now;
         m_remaining = -1;
         ShowNow(0);

@@ -38,11 +38,12 @@ bool OpenFolderOfPath(const std::string& path, std::function<void(bool)> done) {
     // Asynchronous: the user-interface thread never waits for the file manager.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs),
                                                 QCoreApplication::instance());  // deletes itself when answered
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, itemFolder, done](QDBusPendingCallWatcher*) {
-        const bool taken = !watcher->isError();
-        if (!taken) OpenWithXdgOpen(itemFolder);
-        if (done) done(taken);
-        watcher->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [watcher, itemFolder, done](QDBusPendingCallWatcher*) {
+                         const bool taken = !watcher->isError();
+                         if (!taken) OpenWithXdgOpen(itemFolder);
+                         if (done) done(taken);
+                         watcher->deleteLater();
+                     });
     return true;
 }

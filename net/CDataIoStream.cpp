@@ -29,9 +29,7 @@ void CDataIoStream::ReleaseLower(IClock& clock, uint32_t waitMs) {
     m_lower = nullptr;
 }
 
-int32_t CDataIoStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CDataIoStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CDataIoStream::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -39,9 +37,7 @@ int32_t CDataIoStream::Release() {
     return before;
 }
 
-void CDataIoStream::Close() {
-    m_closed = true;
-}
+void CDataIoStream::Close() { m_closed = true; }
 
 void CDataIoStream::Shutdown(IClock& clock, uint32_t waitMs) {
     std::lock_guard<std::recursive_mutex> lock(m_stepMutex);
@@ -89,10 +85,6 @@ int CDataIoStream::OnComplete(int direction, int phase, int bytes) {
     return m_written >= m_sendLength ? 1 : 0;
 }
 
-int CDataIoStream::PollReceive(int) {
-    return 0;
-}
+int CDataIoStream::PollReceive(int) { return 0; }
 
-int CDataIoStream::CompleteReceive(int, int) {
-    return -1;
-}
+int CDataIoStream::CompleteReceive(int, int) { return -1; }

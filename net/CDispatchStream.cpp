@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
+#include <utility>
 
 #include "platform/Clock.h"
 
@@ -28,17 +28,11 @@ int ProcessorCount() {
 
 CDispatchStream::CDispatchStream() = default;
 
-int CDispatchStream::ThreadsPerPool() {
-    return 4 * ProcessorCount();
-}
+int CDispatchStream::ThreadsPerPool() { return 4 * ProcessorCount(); }
 
-bool CDispatchStream::OnWorkerThread() const {
-    return t_workerOf == this;
-}
+bool CDispatchStream::OnWorkerThread() const { return t_workerOf == this; }
 
-int32_t CDispatchStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CDispatchStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CDispatchStream::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -186,13 +180,9 @@ int CDispatchStream::PostCompletion(IZevoStream* stream, int direction, int phas
     return 0;
 }
 
-ZevoIoContext* CDispatchStream::AllocIoContext() {
-    return new ZevoIoContext{};
-}
+ZevoIoContext* CDispatchStream::AllocIoContext() { return new ZevoIoContext{}; }
 
-void CDispatchStream::FreeIoContext(ZevoIoContext* context) {
-    delete context;
-}
+void CDispatchStream::FreeIoContext(ZevoIoContext* context) { delete context; }
 
 int CDispatchStream::Arm(const ArmedStep& step) {
     const uint64_t id = m_nextArmId++;
@@ -292,12 +282,14 @@ void CDispatchStream::WakeFollower(IZevoStream* lower, int direction) {
         upper = it->second;
     }
     // The step of upper that reads the receive ring, or writes the send ring.
-    WakeStep(upper, direction, direction == ZEVO_DIR_RECEIVE ? 1 : 0);  // touches only the queue: safe if upper just went
+    WakeStep(upper, direction,
+             direction == ZEVO_DIR_RECEIVE ? 1 : 0);  // touches only the queue: safe if upper just went
 }
 
 void CDispatchStream::Finish(IZevoStream* stream, int direction, int phase, int bytes) {
     const int answer = stream->OnComplete(direction, phase, bytes);
-    const bool movedRingBytes = (direction == ZEVO_DIR_RECEIVE && phase == 0) || (direction == ZEVO_DIR_SEND && phase == 1);
+    const bool movedRingBytes =
+        (direction == ZEVO_DIR_RECEIVE && phase == 0) || (direction == ZEVO_DIR_SEND && phase == 1);
     if (bytes > 0 && movedRingBytes) WakeFollower(stream, direction);
     if (answer == 0) {
         stream->Post(direction, phase);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "net/ISocketTransfer.h"
-#include "platform/Epoll.h"
 #include "net/ZevoNet.h"
 #include "net/ZevoStreamWake.h"
+#include "platform/Epoll.h"
 
 class CDispatchStream : public IZevoDispatchStream, public IZevoStreamWake {
 public:
@@ -112,7 +112,7 @@ private:
 
     std::mutex m_armedMutex;
     std::unordered_map<uint64_t, ArmedStep> m_armed;  // keyed by a never-reused id
-    uint64_t m_nextArmId = 1;                          // 0 is the wake event
+    uint64_t m_nextArmId = 1;                         // 0 is the wake event
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;  // idle poll workers wait here

@@ -75,9 +75,7 @@ private:
 };
 }  // namespace
 
-void CSocketImpl::Release() {
-    delete this;
-}
+void CSocketImpl::Release() { delete this; }
 
 int CSocketImpl::GetLocalAddress(char* buffer, int length) {
     if (buffer == nullptr || length <= 0) return -1;
@@ -157,9 +155,7 @@ int CSocketImpl::Accept(int listeningSocket, uint32_t timeoutMs) {
     return accepted;
 }
 
-int CSocketImpl::CloseSocket(int socket) {
-    return ::close(socket);
-}
+int CSocketImpl::CloseSocket(int socket) { return ::close(socket); }
 
 int CSocketImpl::SetBufferSizes(int socket, int receiveSize, int sendSize) {
     setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);

@@ -13,9 +13,7 @@ CZMulticastData::~CZMulticastData() {
     if (m_net != nullptr) m_net->Release();
 }
 
-int32_t CZMulticastData::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CZMulticastData::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CZMulticastData::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -111,9 +109,7 @@ int CZMulticastData::Send(const char* data, int length) {
     return 0;
 }
 
-int CZMulticastData::FetchQueued(std::vector<uint8_t>& buffer) {
-    return m_queue.PopOldest(buffer);
-}
+int CZMulticastData::FetchQueued(std::vector<uint8_t>& buffer) { return m_queue.PopOldest(buffer); }
 
 void CZMulticastData::DeliverReceived(const char* data, int length) {
     StreamDataCallback callback = nullptr;

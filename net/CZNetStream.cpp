@@ -14,9 +14,7 @@ CZNetStream::~CZNetStream() {
     if (m_net != nullptr) m_net->Release();
 }
 
-int32_t CZNetStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CZNetStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CZNetStream::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -86,9 +84,7 @@ int CZNetStream::Send(const char* data, int length) {
     return 0;
 }
 
-int CZNetStream::FetchQueued(std::vector<uint8_t>& buffer) {
-    return m_queue.PopOldest(buffer);
-}
+int CZNetStream::FetchQueued(std::vector<uint8_t>& buffer) { return m_queue.PopOldest(buffer); }
 
 ZEVO_EXTERN_C IZNetStream* ZevoCreateStream() {
     IZevoNet* net = ZCreateCUNet();

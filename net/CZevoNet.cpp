@@ -44,9 +44,7 @@ int32_t CZevoNet::Release() {
     return before;
 }
 
-IZevoSocket* CZevoNet::CreateSocket() {
-    return new CSocketImpl();
-}
+IZevoSocket* CZevoNet::CreateSocket() { return new CSocketImpl(); }
 
 IZevoDispatchStream* CZevoNet::GetDispatcher() {
     std::lock_guard<std::mutex> lock(m_dispatcherMutex);
@@ -55,17 +53,11 @@ IZevoDispatchStream* CZevoNet::GetDispatcher() {
     return m_dispatcher;
 }
 
-IZevoStream* CZevoNet::CreateTcpStream() {
-    return new CZevoTcpStream();
-}
+IZevoStream* CZevoNet::CreateTcpStream() { return new CZevoTcpStream(); }
 
-IZevoStream* CZevoNet::CreateUdpStream() {
-    return new CZevoUdpStream();
-}
+IZevoStream* CZevoNet::CreateUdpStream() { return new CZevoUdpStream(); }
 
-ZEVO_EXTERN_C IZevoNet* ZCreateCUNet() {
-    return CZevoNet::Acquire();
-}
+ZEVO_EXTERN_C IZevoNet* ZCreateCUNet() { return CZevoNet::Acquire(); }
 
 ZEVO_EXTERN_C IZevoStreamWake* ZevoStreamWakeOf(IZevoDispatchStream* dispatcher) {
     return dynamic_cast<CDispatchStream*>(dispatcher);

@@ -20,9 +20,7 @@ int SocketBufferSize(int socket, int option) {
     return size;
 }
 
-bool IsTransient(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
+bool IsTransient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 }  // namespace
 
 // Holds a direction's ring "in use" for one Read, Write or poll; gives up at
@@ -57,9 +55,7 @@ CZevoSocketStream::~CZevoSocketStream() {
     if (m_ownsSocket && m_socket != ZEVO_NO_SOCKET) ::close(m_socket);
 }
 
-int32_t CZevoSocketStream::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CZevoSocketStream::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 // Returns the count before the release, as every reference-counted object here does.
 int32_t CZevoSocketStream::Release() {
@@ -94,9 +90,7 @@ int CZevoSocketStream::Detach() {
     return owned ? m_socket : ZEVO_NO_SOCKET;
 }
 
-void CZevoSocketStream::SetOwner(IZevoDispatchStream* dispatcher) {
-    m_owner.store(dispatcher);
-}
+void CZevoSocketStream::SetOwner(IZevoDispatchStream* dispatcher) { m_owner.store(dispatcher); }
 
 int CZevoSocketStream::GetHandle(int direction, int phase) {
     const bool socketStep = (direction == ZEVO_DIR_RECEIVE && phase == 1) || (direction == ZEVO_DIR_SEND && phase == 0);
@@ -223,7 +217,8 @@ int CZevoSocketStream::Poll(int direction, int phase) {
         m_sent = 0;
         RingAccess access(m_ringBusy[direction]);
         if (!access) return 0;
-        m_fetched = m_ring[direction]->Read(m_sendScratch.data(), std::min(MaxSendFetch(), static_cast<int>(m_sendScratch.size())));
+        m_fetched = m_ring[direction]->Read(m_sendScratch.data(),
+                                            std::min(MaxSendFetch(), static_cast<int>(m_sendScratch.size())));
         if (m_fetched == 0 && m_closed.load()) {
             ShutdownSocket(SHUT_RDWR);
             return -1;

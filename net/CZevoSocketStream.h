@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "net/RangBuf.h"
 #include "net/ISocketTransfer.h"
+#include "net/RangBuf.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
@@ -54,7 +54,10 @@ protected:
     virtual int MaxSendFetch() const { return static_cast<int>(m_sendScratch.size()); }
     // A datagram of 0 bytes is no end of stream.
     virtual bool EmptyReceiveEndsStream() const { return true; }
-    virtual void OnCallFailed(int direction, int error) { (void)direction; (void)error; }
+    virtual void OnCallFailed(int direction, int error) {
+        (void)direction;
+        (void)error;
+    }
 
 private:
     class RingAccess;

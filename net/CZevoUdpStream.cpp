@@ -11,7 +11,7 @@
 namespace {
 // The largest payload of one IPv4 UDP datagram.
 constexpr int kMaxDatagram = 65507;
-}
+}  // namespace
 
 CZevoUdpStream::CZevoUdpStream(IClock& clock) : CZevoSocketStream(clock) {}
 
@@ -32,9 +32,7 @@ int CZevoUdpStream::IsActive(int direction, uint32_t ms) {
     return SinceLastTransfer(direction) <= ms ? 1 : 0;
 }
 
-int CZevoUdpStream::GetPollInterval(int, int) {
-    return kUdpPollInterval;
-}
+int CZevoUdpStream::GetPollInterval(int, int) { return kUdpPollInterval; }
 
 long CZevoUdpStream::ReceiveCall(int socket, void* buffer, size_t length) {
     socklen_t sourceLength = sizeof m_lastSource;
@@ -46,9 +44,7 @@ long CZevoUdpStream::SendCall(int socket, const void* data, size_t length) {
                     sizeof m_destination);
 }
 
-int CZevoUdpStream::MaxSendFetch() const {
-    return kMaxDatagram;
-}
+int CZevoUdpStream::MaxSendFetch() const { return kMaxDatagram; }
 
 void CZevoUdpStream::OnCallFailed(int direction, int error) {
     if (direction == ZEVO_DIR_RECEIVE) {

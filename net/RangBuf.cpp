@@ -11,9 +11,7 @@ constexpr int kWriteIndex = 1;
 
 CRangBuf::CRangBuf() = default;
 
-CRangBuf::~CRangBuf() {
-    Free();
-}
+CRangBuf::~CRangBuf() { Free(); }
 
 int CRangBuf::Init(void* memory, int size) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -59,9 +57,7 @@ int32_t CRangBuf::LoadIndex(int which) const {
     return value;
 }
 
-void CRangBuf::StoreIndex(int which, int32_t value) {
-    std::memcpy(m_block + which * 4, &value, sizeof value);
-}
+void CRangBuf::StoreIndex(int which, int32_t value) { std::memcpy(m_block + which * 4, &value, sizeof value); }
 
 int CRangBuf::DataSizeLocked() const {
     if (m_block == nullptr) return 0;

@@ -24,9 +24,9 @@ constexpr int kNodeIdRole = Qt::UserRole;
 
 // Picture order of the image list.
 const char* const kPictureNames[] = {
-    "realtime\\cu_tree_reg.jpg",       "realtime\\cu_tree_dev.jpg",         "realtime\\cu_tree_POS.jpg",
-    "realtime\\cu_tree_input.jpg",     "realtime\\cu_tree_output.jpg",      "realtime\\cu_tree_show_chan.jpg",
-    "realtime\\cu_tree_dev_off.jpg",   "realtime\\cu_tree_domain.jpg",      "realtime\\cu_tree_domain_off.jpg",
+    "realtime\\cu_tree_reg.jpg",     "realtime\\cu_tree_dev.jpg",    "realtime\\cu_tree_POS.jpg",
+    "realtime\\cu_tree_input.jpg",   "realtime\\cu_tree_output.jpg", "realtime\\cu_tree_show_chan.jpg",
+    "realtime\\cu_tree_dev_off.jpg", "realtime\\cu_tree_domain.jpg", "realtime\\cu_tree_domain_off.jpg",
 };
 
 QColor ColourOf(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
@@ -145,14 +145,22 @@ NodeInfo CNodeTreeWnd::NodeOf(const QTreeWidgetItem* item) const {
 
 int CNodeTreeWnd::PictureOf(const NodeInfo& node) const {
     switch (node.kind) {
-    case kNodeArea: return 0;
-    case kNodeDevice: return node.state ? 1 : 6;
-    case kNodeVideoChannel: return 2;
-    case kNodeAlarmInput: return 3;
-    case kNodeAlarmOutput: return 4;
-    case kNodeDisplayChannel: return 5;
-    case kNodeDomain: return node.state ? 7 : 8;
-    default: return -1;
+    case kNodeArea:
+        return 0;
+    case kNodeDevice:
+        return node.state ? 1 : 6;
+    case kNodeVideoChannel:
+        return 2;
+    case kNodeAlarmInput:
+        return 3;
+    case kNodeAlarmOutput:
+        return 4;
+    case kNodeDisplayChannel:
+        return 5;
+    case kNodeDomain:
+        return node.state ? 7 : 8;
+    default:
+        return -1;
     }
 }
 
@@ -226,9 +234,11 @@ void CNodeTreeWnd::OnNodeTreeRebuild() {
     m_rootItem = new QTreeWidgetItem(m_tree);  // owned by the tree
     m_rootItem->setData(0, kNodeIdRole, root.nodeId);
     m_rootItem->setText(0, CutLabel(AnsiToWide(TextFromField(root.name, sizeof root.name))));
-    if (!m_pictures.empty() && !m_pictures[0].isNull()) m_rootItem->setIcon(0, QIcon(QPixmap::fromImage(m_pictures[0])));
+    if (!m_pictures.empty() && !m_pictures[0].isNull())
+        m_rootItem->setIcon(0, QIcon(QPixmap::fromImage(m_pictures[0])));
     m_rootItem->setSizeHint(0, QSize(-1, m_tree->fontMetrics().height() + 8));
-    for (const ModelNode* child : m_model->ListChildren(root.nodeId, m_expandOffline != 0)) InsertChild(m_rootItem, *child);
+    for (const ModelNode* child : m_model->ListChildren(root.nodeId, m_expandOffline != 0))
+        InsertChild(m_rootItem, *child);
     m_rootItem->setExpanded(true);
 }
 

@@ -25,8 +25,7 @@ public:
     ~CNodeTreeWnd() override;
 
     // IZNodeTree
-    void Init(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
-              const char* rootAreaName) override;
+    void Init(IZevoCommand* command, const char* sessionId, const char* rootAreaId, const char* rootAreaName) override;
     void SetShowOptions(int expandOffline, int videoOnly) override;
     int Create(HWND parent, const RECT* rect, UINT id) override;
     void Reserved() override {}

@@ -59,5 +59,4 @@ static_assert(sizeof(NodeTreeNotify) == 241, "NodeTreeNotify crosses library bou
 constexpr UINT WM_NODETREE_NOTIFY = WM_USER + 100;
 
 // Called once per node; the node and the texts are valid during the call only.
-using NodeEnumCallback = void (*)(const NodeInfo* node, const char* idPath, const char* namePath, int user1,
-                                  int user2);
+using NodeEnumCallback = void (*)(const NodeInfo* node, const char* idPath, const char* namePath, int user1, int user2);

@@ -35,6 +35,4 @@ constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
 
 // Whether `deadline` has been reached at `now`, for deadlines less than 2^31 ms away.
-inline bool TickReached(uint32_t now, uint32_t deadline) {
-    return static_cast<int32_t>(now - deadline) >= 0;
-}
+inline bool TickReached(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }

@@ -86,7 +86,8 @@ bool DataProtector::Unprotect(const std::vector<uint8_t>& sealed, std::vector<ui
     if (!LoadKey()) return false;
     const uint8_t* nonce = sealed.data() + sizeof kMagic;
     std::vector<uint8_t> out(sealed.size() - header - crypto_secretbox_MACBYTES);
-    if (crypto_secretbox_open_easy(out.data(), sealed.data() + header, sealed.size() - header, nonce, m_key.data()) != 0)
+    if (crypto_secretbox_open_easy(out.data(), sealed.data() + header, sealed.size() - header, nonce, m_key.data()) !=
+        0)
         return false;
     plain.swap(out);
     return true;

@@ -36,9 +36,7 @@ bool CEpoll::Modify(int descriptor, uint32_t events, uint64_t id) {
     return Control(m_fd, EPOLL_CTL_MOD, descriptor, events, id);
 }
 
-bool CEpoll::Remove(int descriptor) {
-    return epoll_ctl(m_fd, EPOLL_CTL_DEL, descriptor, nullptr) == 0;
-}
+bool CEpoll::Remove(int descriptor) { return epoll_ctl(m_fd, EPOLL_CTL_DEL, descriptor, nullptr) == 0; }
 
 int CEpoll::Wait(epoll_event* events, int capacity, int timeoutMs) {
     return epoll_wait(m_fd, events, capacity, timeoutMs);

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,7 +102,9 @@ bool ProfileFile::SetString(const std::string& section, const std::string& key, 
     return Change(section, key, &value);
 }
 
-bool ProfileFile::DeleteKey(const std::string& section, const std::string& key) { return Change(section, key, nullptr); }
+bool ProfileFile::DeleteKey(const std::string& section, const std::string& key) {
+    return Change(section, key, nullptr);
+}
 
 bool ProfileFile::Change(const std::string& section, const std::string& key, const std::string* value) {
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||

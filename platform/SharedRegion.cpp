@@ -32,16 +32,14 @@ struct SharedRegion::Header {
 
 namespace {
 
-size_t PayloadOffset() {
-    return (sizeof(SharedRegion::Header) + kPayloadAlign - 1) / kPayloadAlign * kPayloadAlign;
-}
+size_t PayloadOffset() { return (sizeof(SharedRegion::Header) + kPayloadAlign - 1) / kPayloadAlign * kPayloadAlign; }
 
 std::string EncodeName(const std::string& name) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : name) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-                     c == '-';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '_' || c == '-';
         if (plain) {
             out += static_cast<char>(c);
         } else {

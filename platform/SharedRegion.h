@@ -5,11 +5,11 @@
 // The object is removed when its last user closes it.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <pthread.h>
 #include <string>
-#include <ctime>
 
 // The CLOCK_MONOTONIC time `ms` milliseconds from now, for the timed waits on
 // process-shared mutexes and condition variables.

@@ -58,7 +58,8 @@ std::string UserRuntimeDir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') {
         struct stat st {};
-        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return PrivateSubfolder(runtime, "zevo");
+        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            return PrivateSubfolder(runtime, "zevo");
     }
     // Without a session folder: a folder of our own in /tmp, refused when someone else made it.
     std::string folder = "/tmp/zevo-" + std::to_string(geteuid()) + "/";

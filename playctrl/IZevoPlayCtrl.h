@@ -16,12 +16,12 @@ constexpr int32_t kStreamHeaderPrefix = 10;
 using ZPlayCtrlEventProc = int32_t (*)(int32_t kind, int32_t flag, void* data, void* extra, void* user);
 
 // Event kinds.
-constexpr int32_t kPlayEventSnapshot = 1;       // data: the file path written
-constexpr int32_t kPlayEventRenderChange = 2;   // data: ZPlayRenderChange*
-constexpr int32_t kPlayEventRecordStart = 3;    // data: window; extra: file name
-constexpr int32_t kPlayEventRecordEnd = 4;      // data: window; extra: file name
-constexpr int32_t kPlayEventDrawn = 5;          // data: the QPainter of the picture; extra: const RECT*
-constexpr int32_t kPlayEventSwapRender = 6;     // data: window a; extra: window b
+constexpr int32_t kPlayEventSnapshot = 1;      // data: the file path written
+constexpr int32_t kPlayEventRenderChange = 2;  // data: ZPlayRenderChange*
+constexpr int32_t kPlayEventRecordStart = 3;   // data: window; extra: file name
+constexpr int32_t kPlayEventRecordEnd = 4;     // data: window; extra: file name
+constexpr int32_t kPlayEventDrawn = 5;         // data: the QPainter of the picture; extra: const RECT*
+constexpr int32_t kPlayEventSwapRender = 6;    // data: window a; extra: window b
 
 // Actions of ZPlayRenderChange.
 constexpr int32_t kRenderStreamClosed = 1;
@@ -103,8 +103,7 @@ public:
     virtual int32_t StartRecord(const char* name, int32_t limitType, int32_t limit) = 0;
     virtual void StopRecord() = 0;
     virtual int32_t IsRecording() = 0;
-    virtual int32_t StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format,
-                                   HWND window) = 0;
+    virtual int32_t StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format, HWND window) = 0;
     virtual void StopWndRecord(HWND window) = 0;
     virtual int32_t IsWndRecording(HWND window) = 0;
     virtual int32_t SetPlayRender(HWND render, HWND zoomOwner) = 0;
@@ -134,5 +133,5 @@ protected:
 
 // The one export of every adapter module: a new object with one reference, or
 // null when memory is short.
-extern "C" using ZCreateDecPlayFn = IZevoPlayCtrl* (*)();
+extern "C" using ZCreateDecPlayFn = IZevoPlayCtrl * (*)();
 constexpr const char* kCreateDecPlaySymbol = "ZCreateDecPlay";

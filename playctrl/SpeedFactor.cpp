@@ -17,13 +17,20 @@ void SpeedFactor::Step(int32_t step) {
 
 void SpeedFactor::SetLevel(int32_t level) {
     if (level == 0) return;
-    if (level >= 5) m_exponent = 3;
-    else if (level >= 3) m_exponent = 2;
-    else if (level == 2) m_exponent = 1;
-    else if (level == 1) m_exponent = 0;
-    else if (level >= -2) m_exponent = -1;
-    else if (level >= -4) m_exponent = -2;
-    else m_exponent = -3;
+    if (level >= 5)
+        m_exponent = 3;
+    else if (level >= 3)
+        m_exponent = 2;
+    else if (level == 2)
+        m_exponent = 1;
+    else if (level == 1)
+        m_exponent = 0;
+    else if (level >= -2)
+        m_exponent = -1;
+    else if (level >= -4)
+        m_exponent = -2;
+    else
+        m_exponent = -3;
 }
 
 void SpeedFactor::Defer(int32_t step) {

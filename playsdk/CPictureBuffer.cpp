@@ -8,13 +8,14 @@ CPictureBuffer::CPictureBuffer(int32_t pictureLength) { Rebuild(pictureLength); 
 
 void CPictureBuffer::Rebuild(int32_t pictureLength) {
     m_slots.assign(kCapacity, SmoothPicture{});
-    for (SmoothPicture& slot : m_slots) slot.bytes.assign(static_cast<size_t>(pictureLength > 0 ? pictureLength : 0), 0);
+    for (SmoothPicture& slot : m_slots)
+        slot.bytes.assign(static_cast<size_t>(pictureLength > 0 ? pictureLength : 0), 0);
     m_write = m_read = m_count = 0;
     m_pictureLength = pictureLength;
 }
 
-int32_t CPictureBuffer::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height,
-                            uint32_t timeLow, uint32_t timeHigh, const uint8_t* const planes[3]) {
+int32_t CPictureBuffer::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
+                            uint32_t timeHigh, const uint8_t* const planes[3]) {
     CWinMutexLock lock(m_mutex);
     const int32_t total = sizes[0] + sizes[1] + sizes[2];
     if (total != m_pictureLength) Rebuild(total);

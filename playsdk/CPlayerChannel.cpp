@@ -1,8 +1,8 @@
 #include "playsdk/CPlayerChannel.h"
 
 #include "common/LogWrite.h"
-#include "stream/ZFrameHeader.h"
 #include "display/WindowWatch.h"
+#include "stream/ZFrameHeader.h"
 
 #include <cstring>
 
@@ -316,8 +316,7 @@ void CPlayerChannel::DrawSmoothPicture(const SmoothPicture& picture) {
     DrawPicture(picture.Y(), picture.U(), picture.V(), picture.width, picture.height);
 }
 
-void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                                 int32_t height) {
+void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height) {
     const RECT source{0, 0, width, height};
     for (auto& [window, target] : m_targets) {
         if (target->intercept) continue;

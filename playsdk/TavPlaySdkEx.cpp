@@ -80,7 +80,8 @@ int32_t Tav_InputData(TavChannel channel, const uint8_t* frame, int32_t length) 
 
 int32_t Tav_InputAudio(TavChannel channel, const uint8_t* data, int32_t length, int32_t formatCode,
                        int32_t sampleRate) {
-    return OnChannel(channel, [&](CPlayerChannel* c) { return c->PC_InputAudio(data, length, formatCode, sampleRate); });
+    return OnChannel(channel,
+                     [&](CPlayerChannel* c) { return c->PC_InputAudio(data, length, formatCode, sampleRate); });
 }
 
 void Tav_ClosePlayInfiTee(TavChannel channel, HWND window) {

@@ -70,25 +70,30 @@ bool Authenticator::TakeChallenge(const std::vector<const std::string*>& challen
     if (!m_hasCredentials) return false;
     const std::string* basic = nullptr;
     for (const std::string* challenge : challenges) {
-        if (strncasecmp(challenge->c_str(), "Digest", 6) == 0 &&
-            (challenge->size() == 6 || (*challenge)[6] == ' ')) {
+        if (strncasecmp(challenge->c_str(), "Digest", 6) == 0 && (challenge->size() == 6 || (*challenge)[6] == ' ')) {
             std::vector<std::pair<std::string, std::string>> parameters;
             if (!ReadParameters(*challenge, 6, parameters)) continue;
             std::string realm, nonce, opaque, algorithm;
             bool qopAuth = false;
             bool stale = false;
             for (const auto& [name, value] : parameters) {
-                if (strcasecmp(name.c_str(), "realm") == 0) realm = value;
-                else if (strcasecmp(name.c_str(), "nonce") == 0) nonce = value;
-                else if (strcasecmp(name.c_str(), "opaque") == 0) opaque = value;
-                else if (strcasecmp(name.c_str(), "algorithm") == 0) algorithm = value;
-                else if (strcasecmp(name.c_str(), "stale") == 0) stale = strcasecmp(value.c_str(), "true") == 0;
+                if (strcasecmp(name.c_str(), "realm") == 0)
+                    realm = value;
+                else if (strcasecmp(name.c_str(), "nonce") == 0)
+                    nonce = value;
+                else if (strcasecmp(name.c_str(), "opaque") == 0)
+                    opaque = value;
+                else if (strcasecmp(name.c_str(), "algorithm") == 0)
+                    algorithm = value;
+                else if (strcasecmp(name.c_str(), "stale") == 0)
+                    stale = strcasecmp(value.c_str(), "true") == 0;
                 else if (strcasecmp(name.c_str(), "qop") == 0) {
                     // "auth" among a comma-separated list
                     size_t start = 0;
                     while (start <= value.size()) {
                         size_t comma = value.find(',', start);
-                        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                        std::string item =
+                            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                         while (!item.empty() && item.front() == ' ') item.erase(0, 1);
                         while (!item.empty() && item.back() == ' ') item.pop_back();
                         if (strcasecmp(item.c_str(), "auth") == 0) qopAuth = true;
@@ -127,8 +132,8 @@ std::string Authenticator::AuthorizationHeader(const std::string& method, const 
     if (!m_digest) return "Authorization: Basic " + Base64EncodeText(credentials.data(), credentials.size()) + "\r\n";
     std::string ha1 = Md5Hex(m_username + ":" + m_realm + ":" + m_password);
     std::string ha2 = Md5Hex(method + ":" + uri);
-    std::string header = "Authorization: Digest username=\"" + m_username + "\", realm=\"" + m_realm +
-                         "\", nonce=\"" + m_nonce + "\", uri=\"" + uri + "\", ";
+    std::string header = "Authorization: Digest username=\"" + m_username + "\", realm=\"" + m_realm + "\", nonce=\"" +
+                         m_nonce + "\", uri=\"" + uri + "\", ";
     if (m_qopAuth) {
         char count[9];
         std::snprintf(count, sizeof count, "%08x", ++m_nonceCount);

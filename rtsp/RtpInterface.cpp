@@ -88,8 +88,8 @@ bool RtpInterface::HandleRead(uint8_t* buffer, unsigned bufferMaxSize, unsigned&
     }
     if (!m_udp || !m_udp->Valid()) return false;
     socklen_t length = sizeof fromAddress;
-    ssize_t got = recvfrom(m_udp->Fd(), buffer, bufferMaxSize, MSG_TRUNC, reinterpret_cast<sockaddr*>(&fromAddress),
-                           &length);
+    ssize_t got =
+        recvfrom(m_udp->Fd(), buffer, bufferMaxSize, MSG_TRUNC, reinterpret_cast<sockaddr*>(&fromAddress), &length);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
         // A refused earlier send (ICMP) shows up here; it is not a reason to stop reading.

@@ -81,9 +81,7 @@ RtspClient::~RtspClient() {
 
 std::string RtspClient::PeerAddress() const { return m_url.host + ":" + std::to_string(m_url.port); }
 
-std::string RtspClient::Context(unsigned cseq) const {
-    return "CSeq " + std::to_string(cseq) + " to " + PeerAddress();
-}
+std::string RtspClient::Context(unsigned cseq) const { return "CSeq " + std::to_string(cseq) + " to " + PeerAddress(); }
 
 unsigned RtspClient::SendOptionsCommand(ResponseHandler handler) {
     Request request;
@@ -126,8 +124,8 @@ unsigned RtspClient::SendSetupCommand(MediaSubsession& subsession, ResponseHandl
     case RtspTransport::BackConnect: {
         std::string local = m_socket.valid() && !m_connecting ? LocalIpv4Of(m_socket.get()) : "";
         if (local.empty()) local = "0.0.0.0";
-        std::snprintf(text, sizeof text, "Transport: RTP/AVP%s%s%s=%d-%d;%s%s\r\n", "/TCP;unicast", "",
-                      ";client_port", port, port + 1, "destination=", local.c_str());
+        std::snprintf(text, sizeof text, "Transport: RTP/AVP%s%s%s=%d-%d;%s%s\r\n", "/TCP;unicast", "", ";client_port",
+                      port, port + 1, "destination=", local.c_str());
         break;
     }
     }
@@ -181,8 +179,8 @@ std::string RtspClient::BuildRequestText(const Request& request) {
 
 unsigned RtspClient::SendRequest(Request request) {
     if (m_pending.size() >= kMaxPendingRequests) {
-        m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: " +
-                           std::to_string(m_pending.size()) + " requests wait for an answer");
+        m_env.SetResultMsg(request.method + " to " + PeerAddress() + " not sent: " + std::to_string(m_pending.size()) +
+                           " requests wait for an answer");
         return 0;
     }
     if (m_output.size() > kMaxOutputBytes) {
@@ -359,8 +357,10 @@ bool RtspClient::ProcessInput() {
         std::memmove(m_input.data(), m_input.data() + used, m_inputBytes - used);
         m_inputBytes -= used;
         used = 0;
-        if (item.message.isResponse) HandleResponse(item.message);
-        else HandleServerRequest(item.message);
+        if (item.message.isResponse)
+            HandleResponse(item.message);
+        else
+            HandleServerRequest(item.message);
         if (gone()) return false;
     }
     std::memmove(m_input.data(), m_input.data() + used, m_inputBytes - used);
@@ -373,8 +373,9 @@ void RtspClient::HandleServerRequest(const RtspMessage& request) {
     if (!request.CSeq(cseq)) return;
     if (m_output.size() > kMaxOutputBytes) {
         // A server that keeps asking and never reads our answers would make us hold them all.
-        ConnectionFailed(-ENOBUFS, "connection to " + PeerAddress() + " dropped: the server sends requests and "
-                                   "does not read our answers");
+        ConnectionFailed(-ENOBUFS, "connection to " + PeerAddress() +
+                                       " dropped: the server sends requests and "
+                                       "does not read our answers");
         return;
     }
     m_output += "RTSP/1.0 405 Method Not Allowed\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n";
@@ -421,7 +422,8 @@ void RtspClient::HandleResponse(RtspMessage& response) {
     Request request = std::move(found->second);
     m_pending.erase(found);
 
-    if (response.statusCode == 401 && request.authRetries < 2 && m_auth.TakeChallenge(response.Headers("WWW-Authenticate"))) {
+    if (response.statusCode == 401 && request.authRetries < 2 &&
+        m_auth.TakeChallenge(response.Headers("WWW-Authenticate"))) {
         ++request.authRetries;
         std::string error;
         int errorCode = 0;

@@ -14,9 +14,7 @@ bool IsTokenChar(char c) {
 }
 
 // A header name: the token characters of RFC 7230, section 3.2.6.
-bool IsHeaderNameChar(char c) {
-    return IsTokenChar(c) || (c != 0 && std::strchr("!#$%&'*+^`|~", c) != nullptr);
-}
+bool IsHeaderNameChar(char c) { return IsTokenChar(c) || (c != 0 && std::strchr("!#$%&'*+^`|~", c) != nullptr); }
 
 std::string Trim(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
@@ -202,8 +200,8 @@ RtspParseResult ParseRtspStream(const uint8_t* data, size_t size, const RtspPars
         }
         if (bodyLength > limits.maxBodyBytes) {
             result.status = RtspParseStatus::Error;
-            result.error = "body of " + std::to_string(bodyLength) + " bytes exceeds " +
-                           std::to_string(limits.maxBodyBytes);
+            result.error =
+                "body of " + std::to_string(bodyLength) + " bytes exceeds " + std::to_string(limits.maxBodyBytes);
             result.errorOffset = start;
             return result;
         }

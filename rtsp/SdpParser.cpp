@@ -19,10 +19,10 @@ struct StaticPayload {
 
 // The static RTP payload types of RFC 3551 that devices still send.
 const StaticPayload kStaticPayloads[] = {
-    {0, "PCMU", 8000, 1},  {3, "GSM", 8000, 1},   {4, "G723", 8000, 1},  {5, "DVI4", 8000, 1},
-    {6, "DVI4", 16000, 1}, {7, "LPC", 8000, 1},   {8, "PCMA", 8000, 1},  {9, "G722", 8000, 1},
-    {10, "L16", 44100, 2}, {11, "L16", 44100, 1}, {12, "QCELP", 8000, 1}, {14, "MPA", 90000, 1},
-    {15, "G728", 8000, 1}, {18, "G729", 8000, 1}, {26, "JPEG", 90000, 1}, {31, "H261", 90000, 1},
+    {0, "PCMU", 8000, 1},  {3, "GSM", 8000, 1},    {4, "G723", 8000, 1},   {5, "DVI4", 8000, 1},
+    {6, "DVI4", 16000, 1}, {7, "LPC", 8000, 1},    {8, "PCMA", 8000, 1},   {9, "G722", 8000, 1},
+    {10, "L16", 44100, 2}, {11, "L16", 44100, 1},  {12, "QCELP", 8000, 1}, {14, "MPA", 90000, 1},
+    {15, "G728", 8000, 1}, {18, "G729", 8000, 1},  {26, "JPEG", 90000, 1}, {31, "H261", 90000, 1},
     {32, "MPV", 90000, 1}, {33, "MP2T", 90000, 1}, {34, "H263", 90000, 1},
 };
 
@@ -80,7 +80,8 @@ bool ParseRange(const std::string& value, double& start, double& end) {
         for (char c : part) {
             if (c >= '0' && c <= '9') {
                 digits = true;
-                if (scale == 0) value = value * 10 + (c - '0');
+                if (scale == 0)
+                    value = value * 10 + (c - '0');
                 else {
                     value += (c - '0') * scale;
                     scale /= 10;
@@ -196,7 +197,8 @@ bool ApplyFmtp(const std::string& value, SdpMedia& media, size_t maxParameters) 
     size_t start = 0;
     while (start < rest.size()) {
         size_t semicolon = rest.find(';', start);
-        std::string item = Trim(rest.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+        std::string item =
+            Trim(rest.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
         if (!item.empty()) {
             if (media.fmtp.size() >= maxParameters) return false;
             size_t equals = item.find('=');
@@ -287,8 +289,10 @@ bool ParseSdp(const char* text, size_t size, SdpDescription& out, std::string& e
             if (!media) out.sessionName = value;
             break;
         case 'c':
-            if (media) media->connectionAddress = ConnectionAddress(value);
-            else out.connectionAddress = ConnectionAddress(value);
+            if (media)
+                media->connectionAddress = ConnectionAddress(value);
+            else
+                out.connectionAddress = ConnectionAddress(value);
             break;
         case 'a': {
             size_t colon = value.find(':');

@@ -11,10 +11,10 @@ namespace rtsp {
 using SdpAttributes = std::vector<std::pair<std::string, std::string>>;  // a=name[:value], in order
 
 struct SdpMedia {
-    std::string medium;        // "video", "audio", ...
-    uint16_t port = 0;         // the m= port; 0 when none was given
-    std::string protocol;      // "RTP" for RTP/AVP profiles, "UDP" for raw UDP
-    std::string transport;     // the m= transport text, e.g. "RTP/AVP"
+    std::string medium;         // "video", "audio", ...
+    uint16_t port = 0;          // the m= port; 0 when none was given
+    std::string protocol;       // "RTP" for RTP/AVP profiles, "UDP" for raw UDP
+    std::string transport;      // the m= transport text, e.g. "RTP/AVP"
     uint8_t payloadFormat = 0;  // the first format of the m= line
     std::string codecName;      // upper case, from a=rtpmap or the static payload table
     unsigned timestampFrequency = 0;

@@ -21,8 +21,10 @@ SimpleRtpSource::~SimpleRtpSource() {
 
 void SimpleRtpSource::DoGetNextFrame() {
     if (m_inRead) return;  // the running read loop serves this request
-    if (!Interface().IsReading()) Interface().StartNetworkReading([this] { ReadPackets(); });
-    else ReadPackets();
+    if (!Interface().IsReading())
+        Interface().StartNetworkReading([this] { ReadPackets(); });
+    else
+        ReadPackets();
 }
 
 void SimpleRtpSource::DoStopGettingFrames() { Interface().StopNetworkReading(); }
@@ -36,7 +38,8 @@ void SimpleRtpSource::ReadPackets() {
         unsigned bytesRead = 0;
         sockaddr_in from{};
         bool incomplete = false;
-        if (!Interface().HandleRead(m_packet.data(), static_cast<unsigned>(m_packet.size()), bytesRead, from, incomplete) ||
+        if (!Interface().HandleRead(m_packet.data(), static_cast<unsigned>(m_packet.size()), bytesRead, from,
+                                    incomplete) ||
             bytesRead == 0) {
             break;
         }

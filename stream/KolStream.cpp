@@ -72,8 +72,8 @@ int32_t Play(Library& library, ZRTSPSessionInstance* instance, ZStreamHandle han
     PlayRecord record{handle, range ? range->begin : 0, range ? range->end : 0};
     KsTrace("Client Application invoke playSession, play %d, begTime %u, endTime %u.\n", handle, record.begin,
             record.end);
-    int32_t result = instance ? instance->SendCommand(&record, SESSION_PLAY)
-                              : library.pool->SendCommand(&record, SESSION_PLAY);
+    int32_t result =
+        instance ? instance->SendCommand(&record, SESSION_PLAY) : library.pool->SendCommand(&record, SESSION_PLAY);
     KsTrace("Client Application invoke playSession, play %d, begTime %u, endTime %u, return %d.\n", handle,
             record.begin, record.end, result);
     return result;
@@ -207,8 +207,8 @@ ZEVO_EXPORT void ZStreamClose(ZStreamHandle handle) {
     if (!instance) return;
     KsTrace("Client application invoke closeSession function, close %d, sendCommand SESSION_CLOSE\n", handle);
     int32_t result = instance->SendCommand(&record, SESSION_CLOSE);
-    KsTrace("Client application invoke closeSession function, close %d, sendCommand SESSION_CLOSE, return %d\n",
-            handle, result);
+    KsTrace("Client application invoke closeSession function, close %d, sendCommand SESSION_CLOSE, return %d\n", handle,
+            result);
     table.Remove(handle);
 }
 

@@ -44,11 +44,11 @@ enum ZStreamTransport : int32_t {
 
 // Control commands.
 enum ZStreamCommand : int32_t {
-    ZSTREAM_PLAY = 1,          // ZStreamPlayRange* or null
+    ZSTREAM_PLAY = 1,  // ZStreamPlayRange* or null
     ZSTREAM_PAUSE = 2,
-    ZSTREAM_HEADER = 3,        // ZStreamHeaderBuffer*
-    ZSTREAM_MEDIA_INFO = 4,    // ZStreamMediaInfo*
-    ZSTREAM_OPTION = 6,        // int32_t*: 1 start codes before H.264 units, else 4-byte lengths
+    ZSTREAM_HEADER = 3,      // ZStreamHeaderBuffer*
+    ZSTREAM_MEDIA_INFO = 4,  // ZStreamMediaInfo*
+    ZSTREAM_OPTION = 6,      // int32_t*: 1 start codes before H.264 units, else 4-byte lengths
     ZSTREAM_KEY_FRAME = 8,
 };
 

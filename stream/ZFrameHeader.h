@@ -28,8 +28,8 @@ constexpr uint32_t kZFrameMagic = 0x0132DCA9;  // 20110505
 
 // Frame types. The RTP header extension carries the type in 4 bits, so every value 0..15
 // may arrive from a device and is passed on unchanged.
-constexpr uint32_t kZFrameTypeVideoKey = 1;      // H.264 access unit that begins with an SPS or PPS
-constexpr uint32_t kZFrameTypeVideo = 2;          // other video frame
+constexpr uint32_t kZFrameTypeVideoKey = 1;  // H.264 access unit that begins with an SPS or PPS
+constexpr uint32_t kZFrameTypeVideo = 2;     // other video frame
 constexpr uint32_t kZFrameTypeAudio = 4;
 constexpr uint32_t kZFrameTypeGenericSized = 5;  // generic frame whose extension carries a picture size
 constexpr uint32_t kZFrameTypeEndOfStream = 15;

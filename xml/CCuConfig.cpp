@@ -113,8 +113,8 @@ int CCuConfig::Save() {
     if (m_keepUnreadableFile) {
         std::string kept = m_path + ".bad";
         if (std::rename(m_path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
-            LogWrite("settings file %s not saved: cannot keep the old file as %s: %s", m_path.c_str(),
-                     kept.c_str(), std::strerror(errno));
+            LogWrite("settings file %s not saved: cannot keep the old file as %s: %s", m_path.c_str(), kept.c_str(),
+                     std::strerror(errno));
             return -1;
         }
         m_keepUnreadableFile = false;

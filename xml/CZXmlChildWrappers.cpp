@@ -20,8 +20,7 @@ IZXmlElement* CZXmlChildWrappers::HandOut(TiXmlElement* node, IZXmlDocument* doc
     return wrapper;
 }
 
-int CZXmlChildWrappers::Insert(TiXmlNode* parent, IZXmlElement* child, IZXmlElement* before,
-                               IZXmlDocument* document) {
+int CZXmlChildWrappers::Insert(TiXmlNode* parent, IZXmlElement* child, IZXmlElement* before, IZXmlDocument* document) {
     // Only a free element may be inserted: anything else already has an owner,
     // and a second one would free it twice. A document is never a child.
     auto* element = dynamic_cast<CZXmlElement*>(child);

@@ -160,8 +160,8 @@ int CZXmlDocument::ParseText(const char* text) {
     if (m_tree.Error()) {
         reason = m_tree.ErrorDesc();
         if (m_tree.ErrorRow() > 0) {
-            reason += " (line " + std::to_string(m_tree.ErrorRow()) + ", column " +
-                      std::to_string(m_tree.ErrorCol()) + ")";
+            reason +=
+                " (line " + std::to_string(m_tree.ErrorRow()) + ", column " + std::to_string(m_tree.ErrorCol()) + ")";
         } else if (m_tree.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
             // TinyXML gives no place when the text ends in the middle of a node.
             reason += " (the text ends early, at " + EndPosition(text) + ")";

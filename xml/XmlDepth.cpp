@@ -7,9 +7,7 @@ namespace {
 
 // TinyXML's idea of a letter in UTF-8 text: every byte from 127 up is one.
 bool IsNameStart(unsigned char c) { return c >= 127 || std::isalpha(c) || c == '_'; }
-bool IsNameChar(unsigned char c) {
-    return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':';
-}
+bool IsNameChar(unsigned char c) { return c >= 127 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Just past the first `end` from `p`, or the terminating zero.

@@ -63,7 +63,8 @@ void CSessionEvents::Handle(int code) {
         ForceExit(key.empty() ? std::wstring() : Text(L"culogin", Utf8ToWide(key).c_str()));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

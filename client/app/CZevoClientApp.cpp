@@ -8,8 +8,8 @@
 #include "client/models/LoginProfile.h"
 #include "client/models/LoginTexts.h"
 #include "common/LogWrite.h"
-#include "common/StringUtil.h"
 #include "common/ModulePath.h"
+#include "common/StringUtil.h"
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "platform/UserFolders.h"
@@ -95,8 +95,7 @@ bool CZevoClientApp::InitInstance() {
     m_frame->SetCaptionColour(RGB(255, 255, 255));
     m_frame->setWindowTitle(QString::fromStdWString(domainName));
     m_frame->showMaximized();
-    m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName,
-                               rights);
+    m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName, rights);
     m_events->SetFrame(m_frame.get());
     return true;
 }

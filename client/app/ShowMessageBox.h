@@ -12,5 +12,6 @@ int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring&
                    IZLanguage* language);
 
 // How windows of the shell show a message box; tests put their own in its place.
-using MessageBoxFn = std::function<int(QWidget* owner, const std::wstring& text, const std::wstring& caption, int type)>;
+using MessageBoxFn =
+    std::function<int(QWidget* owner, const std::wstring& text, const std::wstring& caption, int type)>;
 MessageBoxFn DefaultMessageBox(IZLanguage* language);

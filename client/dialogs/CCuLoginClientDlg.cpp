@@ -142,7 +142,8 @@ void CCuLoginClientDlg::LoadTexts() {
     m_loginButton.setText(text(L"ok"));
     m_exitButton.setText(text(L"exit"));
     m_wait.SetWindowText(text(L"login_wait"));
-    for (CZTransStatic* label : {&m_languageLabel, &m_serverLabel, &m_userLabel, &m_portLabel, &m_passwordLabel, &m_wait}) {
+    for (CZTransStatic* label :
+         {&m_languageLabel, &m_serverLabel, &m_userLabel, &m_portLabel, &m_passwordLabel, &m_wait}) {
         label->SetTextColor(kLabelColour);
     }
 }
@@ -209,7 +210,8 @@ LRESULT CCuLoginClientDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LOGIN_RESULT:
         OnLoginResult(static_cast<int>(lParam));
         return 0;
-    default: return CZDialog::WindowProc(msg, wParam, lParam);
+    default:
+        return CZDialog::WindowProc(msg, wParam, lParam);
     }
 }
 

@@ -16,8 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
-CMainFrame::CMainFrame(Services services, CChildView::Services viewServices)
-    : m_services(std::move(services)) {
+CMainFrame::CMainFrame(Services services, CChildView::Services viewServices) : m_services(std::move(services)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     MakeFrameless(this);
     setMouseTracking(true);
@@ -98,7 +97,8 @@ void CMainFrame::paintEvent(QPaintEvent*) {
     painter.drawImage(close.left, close.top, m_hover == CaptionButton::Close ? m_closeHot : m_close);
     const RECT max = MaxButtonRect(m_metrics, W);
     const bool hotMax = m_hover == CaptionButton::MaxRestore;
-    painter.drawImage(max.left, max.top, isMaximized() ? (hotMax ? m_restoreHot : m_restore) : (hotMax ? m_maxHot : m_max));
+    painter.drawImage(max.left, max.top,
+                      isMaximized() ? (hotMax ? m_restoreHot : m_restore) : (hotMax ? m_maxHot : m_max));
     const RECT min = MinButtonRect(m_metrics, W);
     painter.drawImage(min.left, min.top, m_hover == CaptionButton::Minimise ? m_minHot : m_min);
     tileY(m_leftBorder, 0, m_metrics.titleLeftHeight, H);
@@ -168,7 +168,9 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
     const uint32_t previous = m_lastClick;
     m_lastClick = SystemClock().TickMs();
     const bool inTitle = p.y() >= 0 && p.y() < m_metrics.titleMidHeight;
-    if (previous != 0 && TickDiff(m_lastClick, previous) <= static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+    if (previous != 0 &&
+        TickDiff(m_lastClick, previous) <=
+            static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
         inTitle) {
         m_lastClick = 0;
         ToggleMaximise();
@@ -200,7 +202,8 @@ void CMainFrame::mouseReleaseEvent(QMouseEvent* event) {
             showMinimized();
         }
         break;
-    case CaptionButton::None: break;
+    case CaptionButton::None:
+        break;
     }
 }
 

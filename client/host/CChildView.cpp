@@ -8,11 +8,11 @@
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowTimer.h"
-#include "platform/ui/UiLook.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -31,10 +31,9 @@ CChildView::CChildView(Services services, QWidget* parent)
       m_services(std::move(services)),
       m_tables(m_services.folder),
       m_events(m_tables, m_services.language,
-               CServerEventForwarder::UiAccess{
-                   [](std::function<void()> call) { PostToUiThread(std::move(call)); },
-                   [this] { SetTimer(WindowHandle(this), kDeliveryTimer, 100); },
-                   [this] { KillTimer(WindowHandle(this), kDeliveryTimer); }}),
+               CServerEventForwarder::UiAccess{[](std::function<void()> call) { PostToUiThread(std::move(call)); },
+                                               [this] { SetTimer(WindowHandle(this), kDeliveryTimer, 100); },
+                                               [this] { KillTimer(WindowHandle(this), kDeliveryTimer); }}),
       m_logo(12, this),
       m_lockButton(12, this) {
     for (const TableDescriptor& table : TableCatalog()) {
@@ -221,20 +220,25 @@ LRESULT CChildView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_HOSTVIEW_MESSAGE: return OnHostViewMessage(wParam, lParam);
+    case WM_HOSTVIEW_MESSAGE:
+        return OnHostViewMessage(wParam, lParam);
     case WM_TIMER:
         if (wParam == kDeliveryTimer) m_events.DeliverQueued();
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 LRESULT CChildView::OnHostViewMessage(WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
     case 100:
-        if (m_monitor) m_monitor->SetIdleLock(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        if (m_monitor)
+            m_monitor->SetIdleLock(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
         break;
-    case 101: m_tables.NotifyTable(kTableEMap, TableNotifyMapPreview, reinterpret_cast<void*>(lParam), 196, 0); break;
+    case 101:
+        m_tables.NotifyTable(kTableEMap, TableNotifyMapPreview, reinterpret_cast<void*>(lParam), 196, 0);
+        break;
     case 102:
         m_tables.NotifyTable(kTableRecordedVideo, TableNotifyDisplaySetting, reinterpret_cast<void*>(lParam), 4, 0);
         break;
@@ -250,7 +254,8 @@ LRESULT CChildView::OnHostViewMessage(WPARAM wParam, LPARAM lParam) {
             m_services.setSessionPassword(std::wstring(reinterpret_cast<const wchar_t*>(lParam)));
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }

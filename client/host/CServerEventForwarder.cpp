@@ -16,9 +16,7 @@ namespace {
 
 // The "message" element of a push; null when there is none. The wrapper
 // belongs to the document.
-IZXmlElement* MessageOf(IZXmlDocument* document) {
-    return document ? document->FirstChildElement("message") : nullptr;
-}
+IZXmlElement* MessageOf(IZXmlDocument* document) { return document ? document->FirstChildElement("message") : nullptr; }
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -98,7 +96,8 @@ std::wstring CServerEventForwarder::NoticeText(const NoticeFields& fields, COLOR
     const std::wstring p1 = Utf8ToWide(fields.parameter1);
     const std::wstring p2 = Utf8ToWide(fields.parameter2);
     switch (fields.messageId) {
-    case 0: return p2;
+    case 0:
+        return p2;
     case 9: {
         if (fields.parameter2.empty()) return std::wstring();
         colour = kRed;
@@ -110,16 +109,20 @@ std::wstring CServerEventForwarder::NoticeText(const NoticeFields& fields, COLOR
                 Text(L"public", StrToInt(fields.parameter1) == 0 ? L"p_dev_online" : L"p_dev_offline")};
             return FormatWithStrings(L"%s[%s]%s", parts, 3);
         }
-        case 2: return FormatWithInteger(Text(L"msg", L"msg_svr_offline"), StrToInt(fields.parameter2));
-        default: return std::wstring();
+        case 2:
+            return FormatWithInteger(Text(L"msg", L"msg_svr_offline"), StrToInt(fields.parameter2));
+        default:
+            return std::wstring();
         }
     }
     case 100: {
         const std::wstring parts[2] = {p2, p1};
         return FormatWithStrings(Text(L"culogin", L"ipsan_offline"), parts, 2);
     }
-    case 101: return FormatWithStrings(Text(L"culogin", L"ipsan_online"), &p2, 1);
-    default: return std::wstring();
+    case 101:
+        return FormatWithStrings(Text(L"culogin", L"ipsan_online"), &p2, 1);
+    default:
+        return std::wstring();
     }
 }
 

@@ -99,9 +99,8 @@ std::vector<int> CTableHost::LoadedIds() const {
 void CTableHost::InitTables(IZevoCommand* command, const std::wstring& sessionId, const std::wstring& domainId,
                             const std::wstring& domainName, const std::wstring& rootAreaId,
                             const std::wstring& rootAreaName, const std::string& rights) {
-    const std::string session = WideToAnsi(sessionId), domain = WideToAnsi(domainId),
-                      name = WideToAnsi(domainName), rootId = WideToAnsi(rootAreaId),
-                      rootName = WideToAnsi(rootAreaName);
+    const std::string session = WideToAnsi(sessionId), domain = WideToAnsi(domainId), name = WideToAnsi(domainName),
+                      rootId = WideToAnsi(rootAreaId), rootName = WideToAnsi(rootAreaName);
     for (const auto& [id, entry] : m_tables) {
         IZClientTable* table = entry->table;
         table->Init(command, session.c_str(), domain.c_str(), name.c_str(), rootId.c_str(), rootName.c_str(),

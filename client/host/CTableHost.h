@@ -41,8 +41,8 @@ public:
 
     // Init, Control 0 and 1 to every table, then Control 5 to live video.
     void InitTables(IZevoCommand* command, const std::wstring& sessionId, const std::wstring& domainId,
-                    const std::wstring& domainName, const std::wstring& rootAreaId,
-                    const std::wstring& rootAreaName, const std::string& rights);
+                    const std::wstring& domainName, const std::wstring& rootAreaId, const std::wstring& rootAreaName,
+                    const std::string& rights);
 
     void ControlAll(int code, intptr_t a, intptr_t b);
     // Notify to one table when it is loaded; 0 otherwise.

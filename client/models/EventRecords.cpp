@@ -29,8 +29,8 @@ void PutReceived(char (&field)[N], const std::string& text) {
 }  // namespace
 
 bool ReadAlarmRecord(IZXmlElement* message, AlarmRecord& record) {
-    static const char* const kRequired[] = {"alarmId", "puId", "guId", "puName", "guName",
-                                            "alarmType", "actionType", "alarmTime"};
+    static const char* const kRequired[] = {"alarmId", "puId",      "guId",       "puName",
+                                            "guName",  "alarmType", "actionType", "alarmTime"};
     std::string values[8];
     for (int i = 0; i < 8; ++i) {
         if (!MessageField(message, kRequired[i], values[i])) return false;

@@ -56,13 +56,18 @@ SIZE MinimumFrameSize(int workWidth, int workHeight) {
 FrameCursor CursorForHit(int hit) {
     switch (hit) {
     case HTLEFT:
-    case HTRIGHT: return FrameCursor::SizeWE;
+    case HTRIGHT:
+        return FrameCursor::SizeWE;
     case HTTOP:
-    case HTBOTTOM: return FrameCursor::SizeNS;
+    case HTBOTTOM:
+        return FrameCursor::SizeNS;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return FrameCursor::SizeNWSE;
+    case HTBOTTOMRIGHT:
+        return FrameCursor::SizeNWSE;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return FrameCursor::SizeNESW;
-    default: return FrameCursor::Arrow;
+    case HTBOTTOMLEFT:
+        return FrameCursor::SizeNESW;
+    default:
+        return FrameCursor::Arrow;
     }
 }

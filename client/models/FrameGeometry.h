@@ -52,7 +52,9 @@ RECT CaptionTextRect(const FrameMetrics& m, int width);
 // The smallest size of the frame: 850 x 570, or the work area where smaller.
 SIZE MinimumFrameSize(int workWidth, int workHeight);
 
-inline bool PointInRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+inline bool PointInRect(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // The cursor shape for a hit code.
 enum class FrameCursor { Arrow, SizeWE, SizeNS, SizeNWSE, SizeNESW };

@@ -104,10 +104,15 @@ std::wstring LoginErrorText(IZLanguage* language, int code, const LoginVersions&
 
 const char* ForcedOfflineKey(const std::wstring& reason) {
     switch (StrToInt(WideToUtf8(reason))) {
-    case 0: return "user_deleted";
-    case 1: return "user_modified";
-    case 2: return "group_deleted";
-    case 3: return "group_modified";
-    default: return "";
+    case 0:
+        return "user_deleted";
+    case 1:
+        return "user_modified";
+    case 2:
+        return "group_deleted";
+    case 3:
+        return "group_modified";
+    default:
+        return "";
     }
 }

@@ -35,13 +35,20 @@ bool TableAllowed(int id, const std::string& rights, int moduleSets, int cmsType
     switch (id) {
     case kTableLiveVideo:
     case kTableAlarmTicker:
-    case kTableCustomer: return true;
-    case kTableRecordedVideo: return HasRight(list, "2");
-    case kTableDeviceStatus: return HasRight(list, "8") && cmsType == 0;
-    case kTableAlarmList: return HasRight(list, "7") && (moduleSets & 0x08) != 0;
-    case kTableEMap: return HasRight(list, "6") && (moduleSets & 0x10) != 0;
-    case kTableTvWall: return HasRight(list, "1") && (moduleSets & 0x20) != 0;
-    default: return false;
+    case kTableCustomer:
+        return true;
+    case kTableRecordedVideo:
+        return HasRight(list, "2");
+    case kTableDeviceStatus:
+        return HasRight(list, "8") && cmsType == 0;
+    case kTableAlarmList:
+        return HasRight(list, "7") && (moduleSets & 0x08) != 0;
+    case kTableEMap:
+        return HasRight(list, "6") && (moduleSets & 0x10) != 0;
+    case kTableTvWall:
+        return HasRight(list, "1") && (moduleSets & 0x20) != 0;
+    default:
+        return false;
     }
 }
 

@@ -110,9 +110,14 @@ TEST(LoginTextsTest, ForcedOfflineReasons) {
 
 TEST(EventRecordsTest, AlarmRecordFromSubmitAlarm) {
     const std::string name70(70, 'n');
-    ParsedMessage message(CmsText("SubmitAlarm", {{"alarmId", "A1"}, {"puId", "PU"}, {"guId", "GU"},
-                                                  {"puName", name70}, {"guName", "Gate"}, {"alarmType", "8"},
-                                                  {"actionType", "0"}, {"alarmTime", "2026-12-14 10:00:00"}}));
+    ParsedMessage message(CmsText("SubmitAlarm", {{"alarmId", "A1"},
+                                                  {"puId", "PU"},
+                                                  {"guId", "GU"},
+                                                  {"puName", name70},
+                                                  {"guName", "Gate"},
+                                                  {"alarmType", "8"},
+                                                  {"actionType", "0"},
+                                                  {"alarmTime", "2026-12-14 10:00:00"}}));
     AlarmRecord record;
     std::memset(&record, 0x55, sizeof record);
     ASSERT_TRUE(ReadAlarmRecord(message.Message(), record));
@@ -128,14 +133,24 @@ TEST(EventRecordsTest, AlarmRecordFromSubmitAlarm) {
 }
 
 TEST(EventRecordsTest, AlarmsThatAreDropped) {
-    ParsedMessage withoutName(CmsText("SubmitAlarm", {{"alarmId", "A"}, {"puId", "P"}, {"guId", "G"},
-                                                      {"guName", "g"}, {"alarmType", "1"}, {"actionType", "0"},
+    ParsedMessage withoutName(CmsText("SubmitAlarm", {{"alarmId", "A"},
+                                                      {"puId", "P"},
+                                                      {"guId", "G"},
+                                                      {"guName", "g"},
+                                                      {"alarmType", "1"},
+                                                      {"actionType", "0"},
                                                       {"alarmTime", "t"}}));
     AlarmRecord record;
     EXPECT_FALSE(ReadAlarmRecord(withoutName.Message(), record));
-    ParsedMessage ended(CmsText("SubmitAlarm", {{"alarmId", "A"}, {"puId", "P"}, {"guId", "G"}, {"puName", "p"},
-                                                {"guName", "g"}, {"alarmType", "1"}, {"actionType", "1"},
-                                                {"alarmTime", "t"}, {"data", "d"}}));
+    ParsedMessage ended(CmsText("SubmitAlarm", {{"alarmId", "A"},
+                                                {"puId", "P"},
+                                                {"guId", "G"},
+                                                {"puName", "p"},
+                                                {"guName", "g"},
+                                                {"alarmType", "1"},
+                                                {"actionType", "1"},
+                                                {"alarmTime", "t"},
+                                                {"data", "d"}}));
     EXPECT_FALSE(ReadAlarmRecord(ended.Message(), record));
 }
 
@@ -227,12 +242,25 @@ struct MonitorProbe {
 
     MonitorProbe() {
         CResourceMonitor::Sources sources;
-        sources.idleMs = [this](uint32_t& ms) { ms = idle; return true; };
-        sources.cpuPercent = [this](int& percent) { percent = cpu; return true; };
-        sources.memory = [this](uint64_t& t, uint64_t& u) { t = total; u = used; return true; };
+        sources.idleMs = [this](uint32_t& ms) {
+            ms = idle;
+            return true;
+        };
+        sources.cpuPercent = [this](int& percent) {
+            percent = cpu;
+            return true;
+        };
+        sources.memory = [this](uint64_t& t, uint64_t& u) {
+            t = total;
+            u = used;
+            return true;
+        };
         CResourceMonitor::Actions actions;
         actions.isLocked = [this] { return locked; };
-        actions.lock = [this] { ++locks; locked = true; };
+        actions.lock = [this] {
+            ++locks;
+            locked = true;
+        };
         actions.display = [this](const std::wstring& text, bool changed, bool) { shown.emplace_back(text, changed); };
         monitor = std::make_unique<CResourceMonitor>(clock, std::move(sources), std::move(actions), L"%d %d %d");
     }
@@ -311,9 +339,8 @@ TEST(FrameGeometryTest, HitTestAndButtons) {
     const struct {
         int x, y, hit;
     } cases[] = {
-        {500, 300, HTCLIENT}, {4, 4, HTCLIENT},       {0, 699, HTBOTTOMLEFT}, {2, 2, HTTOPLEFT},
-        {998, 1, HTTOPRIGHT}, {998, 695, HTBOTTOMRIGHT}, {1, 300, HTLEFT},   {500, 1, HTTOP},
-        {500, 696, HTBOTTOM}, {997, 300, HTRIGHT},
+        {500, 300, HTCLIENT},      {4, 4, HTCLIENT}, {0, 699, HTBOTTOMLEFT}, {2, 2, HTTOPLEFT},    {998, 1, HTTOPRIGHT},
+        {998, 695, HTBOTTOMRIGHT}, {1, 300, HTLEFT}, {500, 1, HTTOP},        {500, 696, HTBOTTOM}, {997, 300, HTRIGHT},
     };
     for (const auto& c : cases) EXPECT_EQ(FrameHitTest(m, W, H, c.x, c.y), c.hit) << c.x << "," << c.y;
 
@@ -344,12 +371,12 @@ TEST(TableCatalogTest, RightsModuleBitsAndServerType) {
         int cmsType;
         bool allowed;
     } cases[] = {
-        {kTableLiveVideo, "", 0, 0, true},        {kTableAlarmTicker, "", 0, 0, true},
-        {kTableCustomer, "", 0, 0, true},         {kTableRecordedVideo, "", 0, 0, false},
-        {kTableRecordedVideo, "2;", 0, 0, true},  {kTableDeviceStatus, "8;", 0, 0, true},
-        {kTableDeviceStatus, "8;", 0, 1, false},  {kTableAlarmList, "7;", 0x08, 0, true},
-        {kTableAlarmList, "7;", 0x10, 0, false},  {kTableEMap, "6;", 0x10, 0, true},
-        {kTableEMap, "16;", 0x10, 0, false},      {kTableTvWall, "1;", 0x20, 0, true},
+        {kTableLiveVideo, "", 0, 0, true},       {kTableAlarmTicker, "", 0, 0, true},
+        {kTableCustomer, "", 0, 0, true},        {kTableRecordedVideo, "", 0, 0, false},
+        {kTableRecordedVideo, "2;", 0, 0, true}, {kTableDeviceStatus, "8;", 0, 0, true},
+        {kTableDeviceStatus, "8;", 0, 1, false}, {kTableAlarmList, "7;", 0x08, 0, true},
+        {kTableAlarmList, "7;", 0x10, 0, false}, {kTableEMap, "6;", 0x10, 0, true},
+        {kTableEMap, "16;", 0x10, 0, false},     {kTableTvWall, "1;", 0x20, 0, true},
         {kTableTvWall, "11;", 0x20, 0, false},
     };
     for (const auto& c : cases) {

@@ -88,8 +88,14 @@ protected:
 };
 
 std::string Alarm(const char* id, const char* actionType) {
-    return CmsText("SubmitAlarm", {{"alarmId", id}, {"puId", "P"}, {"guId", "G"}, {"puName", "p"}, {"guName", "g"},
-                                   {"alarmType", "1"}, {"actionType", actionType}, {"alarmTime", "t"}});
+    return CmsText("SubmitAlarm", {{"alarmId", id},
+                                   {"puId", "P"},
+                                   {"guId", "G"},
+                                   {"puName", "p"},
+                                   {"guName", "g"},
+                                   {"alarmType", "1"},
+                                   {"actionType", actionType},
+                                   {"alarmTime", "t"}});
 }
 
 }  // namespace
@@ -111,8 +117,8 @@ TEST_F(EventForwardingTest, AlarmsReachLiveTickerAndMapOnTheUiThread) {
 TEST_F(EventForwardingTest, NoticeMessages) {
     const auto notify = [this](const char* id, const char* p1, const char* p2, const char* p3) {
         Push(&CServerEventForwarder::OnNotifyMessage,
-             CmsText("NotifyMessage", {{"messageId", id}, {"parameter1", p1}, {"parameter2", p2},
-                                       {"parameter3", p3}, {"content", ""}}));
+             CmsText("NotifyMessage",
+                     {{"messageId", id}, {"parameter1", p1}, {"parameter2", p2}, {"parameter3", p3}, {"content", ""}}));
         RunPosted();
     };
     notify("9", "0", "Store-A", "");
@@ -159,7 +165,8 @@ TEST_F(EventForwardingTest, OnlineStatesAreBatchedByTheTimer) {
     EXPECT_FALSE(forwarder->TimerRunning());
     std::string expected;
     for (int i = 0; i < 20; ++i) expected += "Notify 4 60 -1 PU" + std::to_string(i) + ";";
-    for (const char* library : {"ZevoRTVideo", "ZevoDevStatus", "ZevoTVWall", "ZevoEMap"}) EXPECT_EQ(Calls(library), expected);
+    for (const char* library : {"ZevoRTVideo", "ZevoDevStatus", "ZevoTVWall", "ZevoEMap"})
+        EXPECT_EQ(Calls(library), expected);
 
     Push(&CServerEventForwarder::OnChangeChildOnlineState,
          CmsText("ChangeChildOnlineState", {{"domainId", "C1"}, {"childState", "1"}}));

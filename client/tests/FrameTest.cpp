@@ -88,7 +88,7 @@ TEST_F(FrameTest, MinimumSizeAndHostPlacement) {
     EXPECT_GE(frame->minimumWidth(), 1);
     EXPECT_LE(frame->minimumWidth(), 850);
     const FrameMetrics& m = frame->Metrics();
-    EXPECT_EQ(frame->View().geometry(), QRect(m.leftBorderWidth, m.titleMidHeight,
-                                              1000 - m.leftBorderWidth - m.rightBorderWidth,
-                                              700 - m.titleMidHeight - m.bottomBorderHeight));
+    EXPECT_EQ(frame->View().geometry(),
+              QRect(m.leftBorderWidth, m.titleMidHeight, 1000 - m.leftBorderWidth - m.rightBorderWidth,
+                    700 - m.titleMidHeight - m.bottomBorderHeight));
 }

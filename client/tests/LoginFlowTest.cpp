@@ -124,8 +124,9 @@ TEST_F(LoginFlowTest, VersionMismatchNamesTheThreeVersions) {
     CLoginController controller(false, Services());
     StartEnglish(controller);
     const CLoginController::Outcome outcome = LoginWith(controller, L"127.0.0.1", sim.Port(), L"pa55word");
-    EXPECT_EQ(outcome.error, L"This client version (V1.0.0.0) is too old. The server needs at least version "
-                             L"V2.0.1.3 (server version V2.5.0.10).");
+    EXPECT_EQ(outcome.error,
+              L"This client version (V1.0.0.0) is too old. The server needs at least version "
+              L"V2.0.1.3 (server version V2.5.0.10).");
 }
 
 TEST_F(LoginFlowTest, RedirectIsFollowedAndEndlessRedirectsStop) {

@@ -231,8 +231,8 @@ TEST_F(PluginHostTest, HostViewHasNoTabForAnAbsentTable) {
     view.CreateContent();
     EXPECT_NE(view.TabButton(kTableLiveVideo), nullptr);
     EXPECT_EQ(view.TabButton(kTableRecordedVideo), nullptr);  // Create failed
-    EXPECT_EQ(view.TabButton(kTableEMap), nullptr);            // no content window
-    EXPECT_EQ(view.TabButton(kTableAlarmList), nullptr);       // no library
+    EXPECT_EQ(view.TabButton(kTableEMap), nullptr);           // no content window
+    EXPECT_EQ(view.TabButton(kTableAlarmList), nullptr);      // no library
 }
 
 TEST_F(PluginHostTest, AlreadyLockedAtCreation) {

@@ -44,8 +44,7 @@ protected:
     static void SetUpTestSuite() {
         std::string base = std::string(ZEVO_ARTIFACT_DIR) + "/sps-" + std::to_string(getpid()) + "-";
         std::string command = "ffmpeg -nostdin -v error -y";
-        for (const StreamCase& c : kStreams)
-            command += std::string(" -f lavfi -i testsrc=size=") + c.size + ":rate=25";
+        for (const StreamCase& c : kStreams) command += std::string(" -f lavfi -i testsrc=size=") + c.size + ":rate=25";
         int index = 0;
         for (const StreamCase& c : kStreams)
             command += " -map " + std::to_string(index++) + " -frames:v 1 -c:v libx264 -preset ultrafast " + c.options +
@@ -141,7 +140,23 @@ TEST(H264Sps, HandMadeMainProfileParameterSet) {
     // profile 77, level 40; sps_id 0, log2_max_frame_num 0, poc type 0 (lsb 0), 1 ref frame,
     // no gaps, width 119+1 MBs, height 67+1 map units, frame_mbs_only, direct 8x8,
     // cropping with bottom offset 4: coded 1920x1088, shown 1920x1080.
-    std::string bits = "1" "1" "1" "1" "010" "0" "0000001111000" "0000001000100" "1" "1" "1" "1" "1" "1" "00101" "1";
+    std::string bits =
+        "1"
+        "1"
+        "1"
+        "1"
+        "010"
+        "0"
+        "0000001111000"
+        "0000001000100"
+        "1"
+        "1"
+        "1"
+        "1"
+        "1"
+        "1"
+        "00101"
+        "1";
     std::vector<uint8_t> sps = {0, 0, 0, 1, 0x67, 77, 0x40, 40};
     for (size_t i = 0; i < bits.size(); i += 8) {
         std::string byte = bits.substr(i, 8);

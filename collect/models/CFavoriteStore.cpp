@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kRootIndex[] = "FAVI00000001";
 
-const char* const kFieldNames[] = {"indexID", "type",   "typeAttr",    "typeID",       "domainID",
+const char* const kFieldNames[] = {"indexID", "type",       "typeAttr",    "typeID",       "domainID",
                                    "name",    "domainPath", "videoPathID", "videoPathName"};
 
 int ReadInt(const char* text) {
@@ -217,9 +217,7 @@ IZXmlElement* CFavoriteStore::RootElement(bool& created) {
     return element;
 }
 
-IZXmlElement* CFavoriteStore::DevList(bool& created) {
-    return Child(RootElement(created), "devList", true, created);
-}
+IZXmlElement* CFavoriteStore::DevList(bool& created) { return Child(RootElement(created), "devList", true, created); }
 
 void CFavoriteStore::WriteFields(IZXmlElement* element, const FavoriteItem& item) {
     const std::string values[] = {

@@ -162,8 +162,8 @@ TEST_F(CollectWndTest, FreshFileHoldsTheRootAlone) {
     EXPECT_EQ(text.find("devList"), std::string::npos) << "no devList before the first favourite";
     ExpectWellFormed();
     EXPECT_EQ(ReadWithPython(), "0 操作员 admin\n");
-    for (const char* field : {"indexID", "type", "typeAttr", "typeID", "domainID", "name", "domainPath",
-                              "videoPathID", "videoPathName"}) {
+    for (const char* field :
+         {"indexID", "type", "typeAttr", "typeID", "domainID", "name", "domainPath", "videoPathID", "videoPathName"}) {
         EXPECT_NE(text.find(std::string("<") + field), std::string::npos) << field;
     }
     EXPECT_NE(text.find("<type>48</type>"), std::string::npos);

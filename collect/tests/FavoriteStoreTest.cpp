@@ -36,8 +36,8 @@ protected:
         return text.str();
     }
     static std::string Fields(const std::string& index, int type, const std::string& typeId, const std::string& name) {
-        return "<indexID>" + index + "</indexID><type>" + std::to_string(type) + "</type><typeAttr>0</typeAttr><typeID>" +
-               typeId + "</typeID><domainID>1</domainID><name>" + name +
+        return "<indexID>" + index + "</indexID><type>" + std::to_string(type) +
+               "</type><typeAttr>0</typeAttr><typeID>" + typeId + "</typeID><domainID>1</domainID><name>" + name +
                "</name><domainPath/><videoPathID/><videoPathName/>";
     }
 
@@ -49,8 +49,9 @@ TEST_F(FavoriteStoreTest, OddFilesLeaveAWorkingStore) {
     const std::string longName(300, 'n');
     std::string chinese;
     for (int i = 0; i < 40; ++i) chinese += "收";
-    const std::string whole = "<message type=\"LocalFavoriteInfo\"><FAVI00000001>" + Fields("FAVI00000001", 48, "", "root") +
-                              "<devList><DEVIA>" + Fields("DEVIA", 32, "A", longName) + "</DEVIA><DEVIB>" +
+    const std::string whole = "<message type=\"LocalFavoriteInfo\"><FAVI00000001>" +
+                              Fields("FAVI00000001", 48, "", "root") + "<devList><DEVIA>" +
+                              Fields("DEVIA", 32, "A", longName) + "</DEVIA><DEVIB>" +
                               Fields("DEVIB", 32, "B", chinese) + "</DEVIB></devList></FAVI00000001></message>";
     struct Case {
         const char* label;
@@ -61,8 +62,12 @@ TEST_F(FavoriteStoreTest, OddFilesLeaveAWorkingStore) {
         {"empty", "", 0},
         {"not XML", "this is not a favourites file", 0},
         {"truncated", whole.substr(0, whole.size() / 2), 0},
-        {"other root element", "<favourites><FAVI00000001>" + Fields("FAVI00000001", 48, "", "r") + "</FAVI00000001></favourites>", 0},
-        {"root without fields", "<message><FAVI00000001><devList><DEVIA>" + Fields("DEVIA", 32, "A", "a") + "</DEVIA></devList></FAVI00000001></message>", 1},
+        {"other root element",
+         "<favourites><FAVI00000001>" + Fields("FAVI00000001", 48, "", "r") + "</FAVI00000001></favourites>", 0},
+        {"root without fields",
+         "<message><FAVI00000001><devList><DEVIA>" + Fields("DEVIA", 32, "A", "a") +
+             "</DEVIA></devList></FAVI00000001></message>",
+         1},
         {"whole", whole, 2},
     };
     for (const Case& c : cases) {
@@ -99,9 +104,9 @@ TEST_F(FavoriteStoreTest, ElementNamesAreCheckedAsXmlNames) {
         const char* name;
         bool valid;
     };
-    const Case cases[] = {{"DEVIPU0001", true}, {"_x", true}, {"GAVI-1.2_3", true}, {"收藏", true},
-                          {"", false},          {"1x", false}, {"-x", false},       {".x", false},
-                          {"a b", false},       {"a<b", false}, {"a\"b", false},    {"a/b", false}};
+    const Case cases[] = {{"DEVIPU0001", true}, {"_x", true},   {"GAVI-1.2_3", true}, {"收藏", true},
+                          {"", false},          {"1x", false},  {"-x", false},        {".x", false},
+                          {"a b", false},       {"a<b", false}, {"a\"b", false},      {"a/b", false}};
     for (const Case& c : cases) EXPECT_EQ(IsXmlElementName(c.name), c.valid) << c.name;
     EXPECT_FALSE(IsXmlElementName(nullptr));
 }

@@ -24,9 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRunTime = std::chrono::seconds(2);
 constexpr size_t kBulkBody = 64 * 1024;
 
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // CPU seconds (user and system) of the whole process so far.
 double CpuSeconds() {
@@ -197,8 +195,8 @@ Figures Framed() {
 int main() {
     const Figures plain = PlainSocket();
     const Figures framed = Framed();
-    std::printf("%-40s %14s %16s %10s\n", "loopback, 200-byte and 64 KiB documents", "round trips/s",
-                "CPU us/trip", "MB/s");
+    std::printf("%-40s %14s %16s %10s\n", "loopback, 200-byte and 64 KiB documents", "round trips/s", "CPU us/trip",
+                "MB/s");
     std::printf("%-40s %14.0f %16.1f %10.1f\n", "CCommandStream over ZevoNet", framed.roundTrips,
                 framed.cpuMicrosPerTrip, framed.megabytes);
     std::printf("%-40s %14.0f %16.1f %10.1f\n", "plain blocking socket (the limit)", plain.roundTrips,

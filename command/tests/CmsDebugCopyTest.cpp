@@ -18,10 +18,10 @@ TEST(CmsDebugCopyTest, SecretNamesAreFoundInAnyCaseAnywhereInTheName) {
         const char* name;
         bool secret;
     } cases[] = {
-        {"password", true},     {"Password", true},    {"userPassword", true}, {"OLDPASSWORD", true},
-        {"passwd", true},       {"adminPasswd", true}, {"pwd", true},          {"devicePwd", true},
-        {"PWD2", true},         {"sessionid", true},   {"SessionID", true},    {"clientSessionId", true},
-        {"session", false},     {"username", false},   {"pass", false},        {"id", false},
+        {"password", true}, {"Password", true},    {"userPassword", true}, {"OLDPASSWORD", true},
+        {"passwd", true},   {"adminPasswd", true}, {"pwd", true},          {"devicePwd", true},
+        {"PWD2", true},     {"sessionid", true},   {"SessionID", true},    {"clientSessionId", true},
+        {"session", false}, {"username", false},   {"pass", false},        {"id", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSecretFieldName(c.name), c.secret) << c.name;

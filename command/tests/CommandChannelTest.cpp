@@ -129,12 +129,12 @@ protected:
     PendingRequest RequestAsync(int sequence, const char* type, const std::string& value, uint32_t timeoutMs) {
         IZXmlDocument* request = Message(type, value);
         return PendingRequest(clock, std::async(std::launch::async, [this, sequence, request, timeoutMs] {
-            IZXmlDocument* reply = nullptr;
-            int result = channel->Request(sequence, request, &reply, timeoutMs);
-            std::string text = reply ? TypeOf(reply) + ":" + FieldOf(reply, "value") : "";
-            if (reply) reply->Release();
-            return std::make_pair(result, text);
-        }));
+                                  IZXmlDocument* reply = nullptr;
+                                  int result = channel->Request(sequence, request, &reply, timeoutMs);
+                                  std::string text = reply ? TypeOf(reply) + ":" + FieldOf(reply, "value") : "";
+                                  if (reply) reply->Release();
+                                  return std::make_pair(result, text);
+                              }));
     }
 
     CmsSimulator sim;

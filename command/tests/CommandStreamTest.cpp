@@ -220,7 +220,8 @@ TEST_F(CommandStreamTest, BadHeadersAndBodiesDropThePeer) {
         {"bad magic", "TAV-" + Frame(2, "<message type=\"B\"/>").substr(4)},
         {"length 0", Frame(2, "", 0)},
         {"not XML", Frame(2, "<message type=\"B\">")},
-        {"nested 40,000 levels deep", Frame(2, "<message type=\"B\">" + Repeat("<a>", 40000) + Repeat("</a>", 40000) + "</message>")},
+        {"nested 40,000 levels deep",
+         Frame(2, "<message type=\"B\">" + Repeat("<a>", 40000) + Repeat("</a>", 40000) + "</message>")},
         {"zero byte inside", Frame(2, std::string("<message type=\"B\"/>\0<x/>", 24))},
     };
     for (const auto& c : cases) {

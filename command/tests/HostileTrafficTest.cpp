@@ -35,7 +35,8 @@ std::string Repeat(const std::string& piece, int times) {
 std::string PushFrames(const char* type, int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) {
-        bytes += SimFrameIo::Encode(0, "<message type=\"" + std::string(type) + "\"><n>" + std::to_string(i) + "</n></message>");
+        bytes += SimFrameIo::Encode(
+            0, "<message type=\"" + std::string(type) + "\"><n>" + std::to_string(i) + "</n></message>");
     }
     return bytes;
 }
@@ -123,7 +124,8 @@ TEST_F(HostileTrafficTest, MemoryHeldStaysBoundedAndRequestsAreAnswered) {
     } cases[] = {
         {"40,000 levels of nesting in one frame",
          [this] {
-             const std::string body = "<message type=\"Deep\">" + Repeat("<a>", 40000) + Repeat("</a>", 40000) + "</message>";
+             const std::string body =
+                 "<message type=\"Deep\">" + Repeat("<a>", 40000) + Repeat("</a>", 40000) + "</message>";
              ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), SimFrameIo::Encode(0, body)));
          },
          10, true},

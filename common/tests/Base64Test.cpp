@@ -1,5 +1,5 @@
-#include "common/Base64.h"
 #include "TestSupport.h"
+#include "common/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,7 @@ std::string TempPath(const std::string& name) {
     return std::string(ZEVO_ARTIFACT_DIR) + "/base64-" + std::to_string(getpid()) + "-" + name;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Runs coreutils base64 on a file; `ok` tells whether it succeeded.
 std::string RunBase64(const std::string& args, const std::string& input, bool* ok = nullptr) {

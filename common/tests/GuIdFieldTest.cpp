@@ -8,8 +8,8 @@ TEST(GuIdField, PiecesOfAChannelId) {
         int field;
         const char* expected;
     } cases[] = {
-        {0, "330"}, {1, "IPC"}, {2, "3301IPC000000001"}, {3, "3301IPC000000001-AV"},
-        {4, "1"},   {5, "07"},  {6, "AV"},               {7, ""}, {-1, ""},
+        {0, "330"}, {1, "IPC"}, {2, "3301IPC000000001"}, {3, "3301IPC000000001-AV"}, {4, "1"}, {5, "07"}, {6, "AV"},
+        {7, ""},    {-1, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(GetGuIdField(id, c.field), c.expected) << c.field;
 }

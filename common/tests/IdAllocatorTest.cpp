@@ -24,7 +24,6 @@ TEST(UniqueIdAllocator, WrapsAfterTheLargestId) {
     EXPECT_EQ(ids.AllocId(), INT32_MAX);
     EXPECT_EQ(ids.AllocId(), 1);
     EXPECT_EQ(ids.AllocId(), 2);
-
 }
 
 TEST(UniqueIdAllocator, ThreadsNeverShareAnId) {

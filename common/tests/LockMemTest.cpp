@@ -1,13 +1,13 @@
+#include "TestSupport.h"
 #include "common/LockMem.h"
 #include "common/WinTypes.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <sys/mman.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>

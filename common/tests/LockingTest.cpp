@@ -1,9 +1,9 @@
+#include "TestSupport.h"
 #include "common/WinEvent.h"
 #include "common/WinMutex.h"
 #include "common/WinTypes.h"
 #include "common/ZThreadBase.h"
 #include "platform/SharedRegion.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

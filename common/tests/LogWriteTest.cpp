@@ -6,8 +6,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,7 +75,10 @@ TEST_F(LogWriteTest, RotatesOnlyAboveTheSizeBound) {
     for (const Case& c : cases) {
         unlink((path + ".bak").c_str());
         ASSERT_EQ(truncate(path.c_str(), 0) == 0 || FileSize(path) < 0, true);
-        { std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(static_cast<size_t>(c.startSize), 'x'); }
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                << std::string(static_cast<size_t>(c.startSize), 'x');
+        }
         LogWrite("next");
         if (c.rotates) {
             EXPECT_EQ(FileSize(path + ".bak"), c.startSize);

@@ -26,8 +26,8 @@ std::wstring IconvToWide(const std::string& utf8) {
 const char* const kSamples[] = {
     "",
     "plain ASCII 123",
-    "\xE5\xAE\x8B\xE4\xBD\x93",                  // 宋体
-    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA5",  // café € 🎥
+    "\xE5\xAE\x8B\xE4\xBD\x93",                                                      // 宋体
+    "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA5",                                     // café € 🎥
     "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",  // range edges
 };
 
@@ -54,10 +54,16 @@ TEST(StringUtil, ConversionsStopAtNulAndReplaceMalformedInput) {
         const char* input;
         const wchar_t* expected;
     } cases[] = {
-        {"a\xFF" "b", L"a\xFFFD" L"b"},               // byte never valid
-        {"\xC0\xAF", L"\xFFFD\xFFFD"},                // overlong form
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},      // encoded surrogate
-        {"\xE5\xAE" "x", L"\xFFFD" L"x"},             // truncated sequence is one replacement
+        {"a\xFF"
+         "b",
+         L"a\xFFFD"
+         L"b"},                                   // byte never valid
+        {"\xC0\xAF", L"\xFFFD\xFFFD"},            // overlong form
+        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},  // encoded surrogate
+        {"\xE5\xAE"
+         "x",
+         L"\xFFFD"
+         L"x"},                                             // truncated sequence is one replacement
         {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},  // beyond U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToWide(c.input), c.expected) << c.input;
@@ -74,8 +80,15 @@ TEST(StringUtil, IntegerTexts) {
     struct Case {
         const char* text;
         int32_t value;
-    } cases[] = {{"abc", 0}, {" 42x", 42}, {"-7", -7}, {"+5", 5}, {"", 0}, {"-", 0}, {"\t\n12", 12},
-                 {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}};
+    } cases[] = {{"abc", 0},
+                 {" 42x", 42},
+                 {"-7", -7},
+                 {"+5", 5},
+                 {"", 0},
+                 {"-", 0},
+                 {"\t\n12", 12},
+                 {"99999999999", INT32_MAX},
+                 {"-99999999999", INT32_MIN}};
     for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
@@ -131,13 +144,8 @@ TEST(StringUtil, BackslashList) {
         const char* text;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"", {}},
-        {"abc", {"abc"}},
-        {"\\", {"", ""}},
-        {"a\\b", {"a", "b"}},
-        {"\\a", {"", "a"}},
-        {"a\\", {"a", ""}},
-        {"a\\\\b", {"a", "", "b"}},
+        {"", {}},           {"abc", {"abc"}},   {"\\", {"", ""}},           {"a\\b", {"a", "b"}},
+        {"\\a", {"", "a"}}, {"a\\", {"a", ""}}, {"a\\\\b", {"a", "", "b"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> list = {"kept"};
@@ -157,8 +165,8 @@ TEST(StringUtil, FieldCopyKeepsZeroAndWholeCharacters) {
         {"abcdefgh", 8, "abcdefg"},
         {nullptr, 4, ""},
         {"", 4, ""},
-        {"ab\xE5\xAE\x8B", 5, "ab"},                // a 3-byte character needs 4 more bytes
-        {"ab\xE5\xAE\x8B", 6, "ab\xE5\xAE\x8B"},    // fits with its zero
+        {"ab\xE5\xAE\x8B", 5, "ab"},              // a 3-byte character needs 4 more bytes
+        {"ab\xE5\xAE\x8B", 6, "ab\xE5\xAE\x8B"},  // fits with its zero
         {"\xE5\xAE\x8B\xE4\xBD\x93", 6, "\xE5\xAE\x8B"},
         {"x", 1, ""},
     };

@@ -12,15 +12,13 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b)
-{
+bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 class AlphaWndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         parent.resize(372, 308);
         parent.move(100, 80);
         cluster = new CAlphaWndCluster(TRUE, &parent);
@@ -38,8 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     }
 
-    void Drag(QPoint from, QPoint to)
-    {
+    void Drag(QPoint from, QPoint to) {
         QTest::mousePress(cluster, Qt::LeftButton, Qt::NoModifier, from);
         const int steps = 4;
         for (int i = 1; i <= steps; ++i) {
@@ -61,8 +58,7 @@ protected:
     std::vector<Report> reports;
 };
 
-TEST_F(AlphaWndTest, AreasAreScaledBothWays)
-{
+TEST_F(AlphaWndTest, AreasAreScaledBothWays) {
     const RECT given[] = {{100, 100, 300, 200}, {0, 0, 0, 50}};
     ASSERT_TRUE(cluster->SetAreas(given, 2));
     ASSERT_EQ(cluster->GetAreaCount(), 1) << "empty rectangles are skipped";
@@ -79,15 +75,14 @@ TEST_F(AlphaWndTest, AreasAreScaledBothWays)
     QApplication::processEvents();
     EXPECT_EQ(cluster->GetArea(0)->geometry().topLeft(), cluster->mapToGlobal(QPoint(50, 50)));
 
-    const RECT six[] = {{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10},
+    const RECT six[] = {{0, 0, 10, 10},  {20, 0, 30, 10}, {40, 0, 50, 10},
                         {60, 0, 70, 10}, {80, 0, 90, 10}, {100, 0, 110, 10}};
     cluster->SetAreas(six, 6);
     EXPECT_EQ(cluster->GetAreaCount(), 6) << "the maximum is not applied to given areas";
     EXPECT_EQ(cluster->GetAreas(back, 5), 5);
 }
 
-TEST_F(AlphaWndTest, DrawingAnAreaReportsItAndDisarms)
-{
+TEST_F(AlphaWndTest, DrawingAnAreaReportsItAndDisarms) {
     cluster->SetDrawingArmed(true);
     Drag(QPoint(40, 30), QPoint(140, 90));
     ASSERT_EQ(cluster->GetAreaCount(), 1);
@@ -116,8 +111,7 @@ TEST_F(AlphaWndTest, DrawingAnAreaReportsItAndDisarms)
     EXPECT_FALSE(cluster->GetArea(0)->mask().contains(QPoint(50, 30)));
 }
 
-TEST_F(AlphaWndTest, AClickWithoutMovingDropsTheAreaAndStaysArmed)
-{
+TEST_F(AlphaWndTest, AClickWithoutMovingDropsTheAreaAndStaysArmed) {
     cluster->SetDrawingArmed(true);
     QTest::mouseClick(cluster, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     DispatchPending();
@@ -127,8 +121,7 @@ TEST_F(AlphaWndTest, AClickWithoutMovingDropsTheAreaAndStaysArmed)
     EXPECT_EQ(reports[0].wParam, 1u);
 }
 
-TEST_F(AlphaWndTest, SelectingAndMovingAnArea)
-{
+TEST_F(AlphaWndTest, SelectingAndMovingAnArea) {
     cluster->SetReferenceSize(352, 288);
     const RECT given[] = {{20, 20, 120, 80}, {60, 40, 200, 150}};
     cluster->SetAreas(given, 2);
@@ -156,8 +149,7 @@ TEST_F(AlphaWndTest, SelectingAndMovingAnArea)
     EXPECT_EQ(cluster->GetArea(1)->geometry().topLeft(), cluster->mapToGlobal(QPoint(moved.left, moved.top)));
 }
 
-TEST_F(AlphaWndTest, DoubleClickClearsAndRearmsInNotifyMode)
-{
+TEST_F(AlphaWndTest, DoubleClickClearsAndRearmsInNotifyMode) {
     const RECT given[] = {{100, 100, 300, 200}};
     cluster->SetAreas(given, 1);
     QTest::mouseDClick(cluster, Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
@@ -168,8 +160,7 @@ TEST_F(AlphaWndTest, DoubleClickClearsAndRearmsInNotifyMode)
     EXPECT_EQ(reports.back().wParam, 1u);
 }
 
-TEST(AlphaWndClusterQuiet, DoubleClickDeletesTheAreaUnderIt)
-{
+TEST(AlphaWndClusterQuiet, DoubleClickDeletesTheAreaUnderIt) {
     QWidget parent;
     parent.resize(200, 200);
     CAlphaWndCluster cluster(FALSE, &parent);
@@ -200,4 +191,4 @@ TEST(AlphaWndClusterQuiet, DoubleClickDeletesTheAreaUnderIt)
     EXPECT_TRUE(Same(cluster.GetAreaClientRect(0), RECT{0, 0, 200, 200}));
 }
 
-} // namespace
+}  // namespace

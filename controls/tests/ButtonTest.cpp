@@ -196,10 +196,10 @@ TEST(RadioButton, DrawsTheCircleFromItsPixelTable) {
     auto* radio = new CZRadioButton(&parent);
     CreateControl(radio, &parent, QRect(0, 0, 100, 13), 1);
     radio->SetBkColor(RGB(1, 2, 3));
-    EXPECT_EQ(PixelAt(*radio, 5, 0), QColor(90, 128, 160));   // row 0, column 5: B
-    EXPECT_EQ(PixelAt(*radio, 6, 6), QColor(1, 2, 3));        // the centre shows the background
+    EXPECT_EQ(PixelAt(*radio, 5, 0), QColor(90, 128, 160));  // row 0, column 5: B
+    EXPECT_EQ(PixelAt(*radio, 6, 6), QColor(1, 2, 3));       // the centre shows the background
     radio->SetCheck(1);
-    EXPECT_EQ(PixelAt(*radio, 6, 6), QColor(56, 185, 53));    // the dot's centre
+    EXPECT_EQ(PixelAt(*radio, 6, 6), QColor(56, 185, 53));  // the dot's centre
 }
 
 }  // namespace

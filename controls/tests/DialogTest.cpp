@@ -19,7 +19,8 @@ void Click(QWidget* control) {
 }
 
 int RunBox(CMessageBoxDlg& box, const std::function<void()>& actions) {
-    return RunModal(box, [&box] { return box.DoModal(); }, actions);
+    return RunModal(
+        box, [&box] { return box.DoModal(); }, actions);
 }
 
 TEST(MessageBox, OneButtonBoxAndReturn) {
@@ -96,9 +97,8 @@ TEST(MessageBox, CheckBoxFitsItsLabel) {
         const char* label;
         bool longerThanTheDefault;
     };
-    const Case cases[] = {{"Again", false},
-                          {"Open the folder of the downloaded records afterwards", true},
-                          {"x", false}};
+    const Case cases[] = {
+        {"Again", false}, {"Open the folder of the downloaded records afterwards", true}, {"x", false}};
     for (const Case& c : cases) {
         CMessageBoxDlg box;
         box.SetMessage("Download the selected records?", "Download", 0x41);
@@ -136,7 +136,8 @@ TEST(MessageBox, ButtonsWithoutATextSayTheBuiltInTexts) {
     given.SetButtonTexts(QString::fromUtf8("是"), "");
     given.SetMessage("Delete the tour?", "Question", MB_OKCANCEL);
     RunBox(given, [&given] {
-        EXPECT_EQ(dynamic_cast<QAbstractButton*>(GetDlgItem(&given, IDC_MSGBOX_FIRST))->text(), QString::fromUtf8("是"));
+        EXPECT_EQ(dynamic_cast<QAbstractButton*>(GetDlgItem(&given, IDC_MSGBOX_FIRST))->text(),
+                  QString::fromUtf8("是"));
         EXPECT_EQ(dynamic_cast<QAbstractButton*>(GetDlgItem(&given, IDC_MSGBOX_SECOND))->text(), "CANCEL");
         Click(GetDlgItem(&given, IDC_MSGBOX_CLOSE));
     });
@@ -217,8 +218,8 @@ TEST(PublicDlg, ItsButtonsReachTheDialogAsCommands) {
     const Case cases[] = {{IDC_PUBLIC_OK, IDOK}, {IDC_PUBLIC_CANCEL, IDCANCEL}};
     for (const Case& c : cases) {
         CSettingsDlg dialog;
-        const int result = RunModal(dialog, [&dialog] { return dialog.DoModal(); },
-                                    [&dialog, &c] { Click(GetDlgItem(&dialog, c.button)); });
+        const int result = RunModal(
+            dialog, [&dialog] { return dialog.DoModal(); }, [&dialog, &c] { Click(GetDlgItem(&dialog, c.button)); });
         EXPECT_EQ(result, c.expected) << "button " << c.button;
         EXPECT_EQ(dialog.commands, 1) << "one command per click";
     }
@@ -226,43 +227,48 @@ TEST(PublicDlg, ItsButtonsReachTheDialogAsCommands) {
 
 TEST(PublicDlg, OnlyItsButtonsAndCloseEndIt) {
     CSettingsDlg dialog;
-    int result = RunModal(dialog, [&dialog] { return dialog.DoModal(); }, [&dialog] {
-        const QRect client = dialog.GetClientArea();
-        EXPECT_EQ(client.size(), QSize(320, 160));
-        QWidget* ok = GetDlgItem(&dialog, IDC_PUBLIC_OK);
-        QWidget* cancel = GetDlgItem(&dialog, IDC_PUBLIC_CANCEL);
-        ASSERT_NE(ok, nullptr);
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->geometry().right() + 1, client.right() + 1 - 11);
-        EXPECT_EQ(cancel->geometry().bottom() + 1, client.bottom() + 1 - 11);
-        EXPECT_EQ(ok->geometry().right() + 1, cancel->x() - 20);
-        EXPECT_EQ(static_cast<QAbstractButton*>(ok)->text(), QString::fromUtf8("确定"));
-        SaveScreenshot(dialog, "publicdlg");
+    int result = RunModal(
+        dialog, [&dialog] { return dialog.DoModal(); },
+        [&dialog] {
+            const QRect client = dialog.GetClientArea();
+            EXPECT_EQ(client.size(), QSize(320, 160));
+            QWidget* ok = GetDlgItem(&dialog, IDC_PUBLIC_OK);
+            QWidget* cancel = GetDlgItem(&dialog, IDC_PUBLIC_CANCEL);
+            ASSERT_NE(ok, nullptr);
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->geometry().right() + 1, client.right() + 1 - 11);
+            EXPECT_EQ(cancel->geometry().bottom() + 1, client.bottom() + 1 - 11);
+            EXPECT_EQ(ok->geometry().right() + 1, cancel->x() - 20);
+            EXPECT_EQ(static_cast<QAbstractButton*>(ok)->text(), QString::fromUtf8("确定"));
+            SaveScreenshot(dialog, "publicdlg");
 
-        QTest::keyClick(&dialog, Qt::Key_Return);
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible());
-        // Close picture pressed, released outside: stays open.
-        const QPoint close = dialog.CloseRect().center();
-        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, close);
-        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-        EXPECT_TRUE(dialog.isVisible());
-        Click(ok);
-    });
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog.isVisible());
+            // Close picture pressed, released outside: stays open.
+            const QPoint close = dialog.CloseRect().center();
+            QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, close);
+            QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+            EXPECT_TRUE(dialog.isVisible());
+            Click(ok);
+        });
     EXPECT_EQ(result, IDOK);
 
     CSettingsDlg closing;
-    result = RunModal(closing, [&closing] { return closing.DoModal(); }, [&closing] {
-        QTest::mouseMove(&closing, closing.CloseRect().center());
-        EXPECT_EQ(closing.GetCloseState(), 1);
-        SaveScreenshot(closing, "publicdlg_close_hot");
-        QTest::mouseClick(&closing, Qt::LeftButton, Qt::NoModifier, closing.CloseRect().center());
-    });
+    result = RunModal(
+        closing, [&closing] { return closing.DoModal(); },
+        [&closing] {
+            QTest::mouseMove(&closing, closing.CloseRect().center());
+            EXPECT_EQ(closing.GetCloseState(), 1);
+            SaveScreenshot(closing, "publicdlg_close_hot");
+            QTest::mouseClick(&closing, Qt::LeftButton, Qt::NoModifier, closing.CloseRect().center());
+        });
     EXPECT_EQ(result, IDCANCEL);
 
     CSettingsDlg messaged;
-    result = RunModal(messaged, [&messaged] { return messaged.DoModal(); },
-                      [&messaged] { SendMessage(WindowHandle(&messaged), WM_CLOSE, 0, 0); });
+    result = RunModal(
+        messaged, [&messaged] { return messaged.DoModal(); },
+        [&messaged] { SendMessage(WindowHandle(&messaged), WM_CLOSE, 0, 0); });
     EXPECT_EQ(result, IDCANCEL);
 }
 
@@ -287,21 +293,23 @@ TEST(CustomDlg, DraggedByItsFaceAndClosedByItsPicture) {
     CZCustomDlg dialog(300, nullptr);
     dialog.SetCaptionText("Tour");
     dialog.SetClientSize(240, 120);
-    int result = RunModal(dialog, [&dialog] { return dialog.DoModal(); }, [&dialog] {
-        const QMargins frame = dialog.Skin().FrameMargins();
-        EXPECT_EQ(dialog.GetClientArea(), QRect(frame.left(), frame.top(), 240, 120));
-        EXPECT_EQ(dialog.CloseRect().topLeft(), QPoint(dialog.width() - dialog.Skin().close.width() - 3, 3));
-        SaveScreenshot(dialog, "customdlg");
-        const QPoint start = dialog.pos();
-        const QPoint face = dialog.GetClientArea().center();
-        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, face);
-        QTest::mouseMove(&dialog, face + QPoint(-10, 5));
-        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, face + QPoint(-10, 5));
-        EXPECT_EQ(dialog.pos(), start + QPoint(-10, 5));
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible());
-        QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, dialog.CloseRect().center());
-    });
+    int result = RunModal(
+        dialog, [&dialog] { return dialog.DoModal(); },
+        [&dialog] {
+            const QMargins frame = dialog.Skin().FrameMargins();
+            EXPECT_EQ(dialog.GetClientArea(), QRect(frame.left(), frame.top(), 240, 120));
+            EXPECT_EQ(dialog.CloseRect().topLeft(), QPoint(dialog.width() - dialog.Skin().close.width() - 3, 3));
+            SaveScreenshot(dialog, "customdlg");
+            const QPoint start = dialog.pos();
+            const QPoint face = dialog.GetClientArea().center();
+            QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, face);
+            QTest::mouseMove(&dialog, face + QPoint(-10, 5));
+            QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, face + QPoint(-10, 5));
+            EXPECT_EQ(dialog.pos(), start + QPoint(-10, 5));
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog.isVisible());
+            QTest::mouseClick(&dialog, Qt::LeftButton, Qt::NoModifier, dialog.CloseRect().center());
+        });
     EXPECT_EQ(result, IDCANCEL);
 }
 

@@ -43,9 +43,9 @@ TEST_F(EditTest, TextLimitCountsBytes) {
     };
     const QString han = QString::fromUtf8("监控中心录像");  // three bytes each in UTF-8
     const Case cases[] = {
-        {10, "abcdefghijk", "abcdefghij"},               // the eleventh letter is refused
-        {10, han.left(4), han.left(3)},                 // 12 bytes: the fourth character goes
-        {9, han.left(4), han.left(3)},                  // exactly full at the third
+        {10, "abcdefghijk", "abcdefghij"},                              // the eleventh letter is refused
+        {10, han.left(4), han.left(3)},                                 // 12 bytes: the fourth character goes
+        {9, han.left(4), han.left(3)},                                  // exactly full at the third
         {8, QString::fromUtf8("ab监控"), QString::fromUtf8("ab监控")},  // exactly 8 bytes fit
         {7, QString::fromUtf8("ab监控"), QString::fromUtf8("ab监")},
         {4, QString::fromUtf8("a监b"), QString::fromUtf8("a监")},

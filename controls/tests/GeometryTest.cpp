@@ -8,15 +8,13 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b)
-{
+bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 ImgSliderTrack::Box SliderBox() { return {0, 0, 220, 20}; }
 
-TEST(ImgSliderTrack, PositionNeverPassesTheAvailableLimit)
-{
+TEST(ImgSliderTrack, PositionNeverPassesTheAvailableLimit) {
     ImgSliderTrack t;
     t.SetPos(40);
     EXPECT_EQ(t.position, 0) << "default limit 0 allows no position above 0";
@@ -31,8 +29,7 @@ TEST(ImgSliderTrack, PositionNeverPassesTheAvailableLimit)
     EXPECT_EQ(t.position, 0);
 }
 
-TEST(ImgSliderTrack, ThumbPlacementBothOrientations)
-{
+TEST(ImgSliderTrack, ThumbPlacementBothOrientations) {
     ImgSliderTrack t;
     t.SetAvailable(100);
     t.SetPos(50);
@@ -59,8 +56,7 @@ TEST(ImgSliderTrack, ThumbPlacementBothOrientations)
     EXPECT_EQ(r.left, 0) << "an empty range places the thumb at the start";
 }
 
-TEST(ImgSliderTrack, DragStopsAtMarginAndLimit)
-{
+TEST(ImgSliderTrack, DragStopsAtMarginAndLimit) {
     ImgSliderTrack t;
     t.margin = 10;
     t.SetAvailable(100);
@@ -82,8 +78,7 @@ TEST(ImgSliderTrack, DragStopsAtMarginAndLimit)
     EXPECT_EQ(t.position, 50) << "a drag beyond the limit gives the limit";
 }
 
-TEST(ImgSliderTrack, VerticalDragGrowsUpwards)
-{
+TEST(ImgSliderTrack, VerticalDragGrowsUpwards) {
     ImgSliderTrack v;
     v.horizontal = false;
     v.SetAvailable(50);
@@ -99,8 +94,7 @@ TEST(ImgSliderTrack, VerticalDragGrowsUpwards)
     EXPECT_EQ(v.position, 25);
 }
 
-TEST(ImgSliderTrack, TrackClicks)
-{
+TEST(ImgSliderTrack, TrackClicks) {
     ImgSliderTrack t;
     RECT thumb{100, 5, 120, 15};
     EXPECT_FALSE(t.TrackClick(SliderBox(), thumb, POINT{10, 8})) << "limit 0: track clicks do nothing";
@@ -131,8 +125,7 @@ TEST(ImgSliderTrack, TrackClicks)
     EXPECT_EQ(v.position, 90) << "a vertical slider grows upwards";
 }
 
-TEST(AlphaAreaGeometry, ScaleRoundTrip)
-{
+TEST(AlphaAreaGeometry, ScaleRoundTrip) {
     RECT r{100, 100, 300, 200};
     AlphaAreaGeometry::ScaleRect(r, true, 704, 576, 352, 288);
     EXPECT_TRUE(Same(r, RECT{50, 50, 150, 100}));
@@ -146,8 +139,7 @@ TEST(AlphaAreaGeometry, ScaleRoundTrip)
     EXPECT_TRUE(Same(same, RECT{1, 2, 3, 4})) << "a collapsed window does not divide by zero";
 }
 
-TEST(AlphaAreaGeometry, ClampAndShift)
-{
+TEST(AlphaAreaGeometry, ClampAndShift) {
     const RECT client{0, 0, 352, 288};
     struct Case {
         RECT in;
@@ -172,8 +164,7 @@ TEST(AlphaAreaGeometry, ClampAndShift)
     EXPECT_TRUE(Same(drawn, RECT{0, 80, 100, 288}));
 }
 
-TEST(SkinScrollTrack, ThumbAndDrag)
-{
+TEST(SkinScrollTrack, ThumbAndDrag) {
     SkinScrollTrack t;
     t.barLength = 200;
     t.firstArrowLength = 16;
@@ -200,4 +191,4 @@ TEST(SkinScrollTrack, ThumbAndDrag)
     EXPECT_EQ(t.DragTo(100), 74) << "no limit, no movement";
 }
 
-} // namespace
+}  // namespace

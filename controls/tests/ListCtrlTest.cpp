@@ -18,15 +18,13 @@ namespace {
 
 class ListCtrlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         parent.resize(420, 260);
         list = new CZListCtrl(&parent);
         list->setGeometry(10, 10, 400, 240);
     }
 
-    void Fill(BOOL checkBoxes, int rows = 4)
-    {
+    void Fill(BOOL checkBoxes, int rows = 4) {
         list->Init(checkBoxes);
         list->InsertColumn(0, L"名称", LVCFMT_LEFT, 120);
         list->InsertColumn(1, L"状态", LVCFMT_LEFT, 100);
@@ -41,15 +39,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     }
 
-    QPoint CellCentre(int row, int column)
-    {
+    QPoint CellCentre(int row, int column) {
         RECT r{};
         EXPECT_TRUE(list->GetSubItemRect(row, column, r));
         return list->viewport()->mapFrom(list, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     }
 
-    QPoint CheckSquareCentre(int row)
-    {
+    QPoint CheckSquareCentre(int row) {
         RECT r{};
         EXPECT_TRUE(list->GetSubItemRect(row, 0, r));
         return list->viewport()->mapFrom(list, QPoint(r.left + 11, (r.top + r.bottom) / 2));
@@ -61,12 +57,10 @@ protected:
     CZListCtrl* list = nullptr;  // owned by parent
 };
 
-TEST_F(ListCtrlTest, RowStylesAreAskedOfTheParent)
-{
+TEST_F(ListCtrlTest, RowStylesAreAskedOfTheParent) {
     std::set<int> asked;
     parent.answer = [&asked](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-        if (msg != WM_LIST_GETROWSTYLE)
-            return 0;
+        if (msg != WM_LIST_GETROWSTYLE) return 0;
         auto* info = reinterpret_cast<ListRowStyleInfo*>(lParam);
         EXPECT_EQ(info->useColors, 0) << "the list zeroes the record";
         asked.insert(info->item);
@@ -112,13 +106,11 @@ TEST_F(ListCtrlTest, RowStylesAreAskedOfTheParent)
     SaveScreenshot(*list, "list_selected");
 }
 
-TEST_F(ListCtrlTest, CellTipsComeFromTheParent)
-{
+TEST_F(ListCtrlTest, CellTipsComeFromTheParent) {
     CToolTipCtrl tips;
     std::vector<std::pair<int, int>> asked;
     parent.answer = [&asked](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-        if (msg != WM_LIST_GETCELLTIP)
-            return 0;
+        if (msg != WM_LIST_GETCELLTIP) return 0;
         auto* info = reinterpret_cast<ListCellTipInfo*>(lParam);
         asked.emplace_back(info->item, info->subItem);
         if (info->subItem == 2) {
@@ -146,8 +138,7 @@ TEST_F(ListCtrlTest, CellTipsComeFromTheParent)
     QToolTip::hideText();
 }
 
-TEST_F(ListCtrlTest, PressOnTheIconPlaceTellsTheParent)
-{
+TEST_F(ListCtrlTest, PressOnTheIconPlaceTellsTheParent) {
     Fill(FALSE);
     list->EnableGoMapIcons();
     RECT cell{};
@@ -166,8 +157,7 @@ TEST_F(ListCtrlTest, PressOnTheIconPlaceTellsTheParent)
     EXPECT_TRUE(list->IsItemSelected(3)) << "the press goes on to the selection";
 }
 
-TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox)
-{
+TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox) {
     Fill(TRUE, 0);
     CZHeadCtrl* header = list->GetHeaderCtrl();
     CZCheckBox* box = header->GetSelectAllBox();
@@ -176,16 +166,14 @@ TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox)
     EXPECT_EQ(header->GetSelectAllState(), 1);
     EXPECT_FALSE(box->isEnabled()) << "no rows yet";
 
-    for (int r = 0; r < 3; ++r)
-        list->InsertItem(r, L"Row " + std::to_wstring(r));
+    for (int r = 0; r < 3; ++r) list->InsertItem(r, L"Row " + std::to_wstring(r));
     EXPECT_TRUE(box->isEnabled());
     EXPECT_EQ(box->GetCheck(), 0);
 
     // Ticking every row by its check square ticks the box.
     for (int r = 0; r < 3; ++r)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CheckSquareCentre(r));
-    for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE(list->GetCheck(r)) << r;
+    for (int r = 0; r < 3; ++r) EXPECT_TRUE(list->GetCheck(r)) << r;
     EXPECT_EQ(box->GetCheck(), 1);
     SaveScreenshot(parent, "list_checked");
 
@@ -196,11 +184,9 @@ TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox)
     // The box checks every row.
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     EXPECT_EQ(box->GetCheck(), 1);
-    for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE(list->GetCheck(r)) << r;
+    for (int r = 0; r < 3; ++r) EXPECT_TRUE(list->GetCheck(r)) << r;
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-    for (int r = 0; r < 3; ++r)
-        EXPECT_FALSE(list->GetCheck(r)) << r;
+    for (int r = 0; r < 3; ++r) EXPECT_FALSE(list->GetCheck(r)) << r;
 
     // Deleting the one unchecked row leaves only checked rows.
     list->SetCheck(0, TRUE);
@@ -218,14 +204,12 @@ TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox)
     EXPECT_EQ(list->GetColumnWidth(1), 26);
 }
 
-int CompareByData(LPARAM a, LPARAM b, LPARAM descending)
-{
+int CompareByData(LPARAM a, LPARAM b, LPARAM descending) {
     const int order = a < b ? -1 : (a > b ? 1 : 0);
     return descending ? -order : order;
 }
 
-TEST_F(ListCtrlTest, SortingKeepsEachRowTogether)
-{
+TEST_F(ListCtrlTest, SortingKeepsEachRowTogether) {
     Fill(TRUE, 5);
     list->SetCheck(4, TRUE);
     list->SetItemSelected(4, true);
@@ -245,8 +229,7 @@ TEST_F(ListCtrlTest, SortingKeepsEachRowTogether)
     SaveScreenshot(parent, "list_sorted");
 }
 
-TEST_F(ListCtrlTest, KeysAndClicksSelectRows)
-{
+TEST_F(ListCtrlTest, KeysAndClicksSelectRows) {
     Fill(FALSE);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(1, 1));
     EXPECT_EQ(list->GetNextSelectedItem(), 1);
@@ -264,8 +247,7 @@ TEST_F(ListCtrlTest, KeysAndClicksSelectRows)
     EXPECT_EQ(list->SubItemHitTest(POINT{5, 235}, &column), -1) << "below the last row";
 }
 
-TEST_F(ListCtrlTest, AListWithoutAParentDrawsDefaults)
-{
+TEST_F(ListCtrlTest, AListWithoutAParentDrawsDefaults) {
     CZListCtrl orphan;
     orphan.resize(200, 100);
     orphan.Init(FALSE);
@@ -277,4 +259,4 @@ TEST_F(ListCtrlTest, AListWithoutAParentDrawsDefaults)
     EXPECT_EQ(shot.pixelColor(90, 5), QColor(255, 255, 255));
 }
 
-} // namespace
+}  // namespace

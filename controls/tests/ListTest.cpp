@@ -59,7 +59,7 @@ TEST_F(PageListTest, ClickOnARowHighlightsItAndTellsTheParent) {
 TEST_F(PageListTest, RowsDrawTheirHighlightSeparatorAndIcons) {
     const int h = list.RowHeight();
     list.SetHighlightRow(0);
-    EXPECT_EQ(PixelAt(list, 60, 1), QColor(Qt::white));          // row 0 starts 3 pixels lower
+    EXPECT_EQ(PixelAt(list, 60, 1), QColor(Qt::white));  // row 0 starts 3 pixels lower
     EXPECT_EQ(PixelAt(list, 60, 4), QColor(107, 162, 8));
     // The separator fades from RGB(46,46,46) to white; its first pixel is white.
     EXPECT_EQ(PixelAt(list, 2, 2 * h - 1), QColor(Qt::white));
@@ -107,7 +107,8 @@ TEST(TreeCtrl, SelectionKeepsTheHighlightWithoutFocus) {
     EXPECT_FALSE(tree->hasFocus());
     EXPECT_EQ(tree->palette().color(QPalette::Inactive, QPalette::Highlight), tree->HighlightColour());
     const QRect row = tree->visualItemRect(device);
-    EXPECT_EQ(tree->viewport()->grab().toImage().pixelColor(row.right() - 3, row.center().y()), tree->HighlightColour());
+    EXPECT_EQ(tree->viewport()->grab().toImage().pixelColor(row.right() - 3, row.center().y()),
+              tree->HighlightColour());
     SaveScreenshot(window, "tree_unfocused");
 }
 

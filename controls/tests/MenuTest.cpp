@@ -15,8 +15,7 @@
 namespace {
 
 // Runs the actions once the menu is up (menus run their own loop).
-void WhenMenuShows(const std::function<void(QMenu*)>& actions)
-{
+void WhenMenuShows(const std::function<void(QMenu*)>& actions) {
     QTimer::singleShot(0, [actions] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
@@ -24,19 +23,16 @@ void WhenMenuShows(const std::function<void(QMenu*)>& actions)
     });
 }
 
-QAction* ActionWithText(QMenu* menu, const QString& text)
-{
+QAction* ActionWithText(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
+        if (action->text() == text) return action;
     }
     return nullptr;
 }
 
 class MenuTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sub.AppendMenu(MF_STRING, 2001, L"1 x 1");
         sub.AppendMenu(MF_STRING, 2004, L"2 x 2");
         menu.AppendMenu(MF_STRING, 1001, L"&Play");
@@ -50,17 +46,15 @@ protected:
     ZMenuEx sub;
 };
 
-TEST_F(MenuTest, ConversionMakesARecordForEveryItem)
-{
+TEST_F(MenuTest, ConversionMakesARecordForEveryItem) {
     menu.ConvertToOwnerDraw();
     EXPECT_TRUE(menu.IsConverted());
     EXPECT_TRUE(sub.IsConverted()) << "submenus are converted with the menu";
     std::vector<std::pair<std::wstring, UINT>> records;
-    for (const auto& r : menu.Items())
-        records.emplace_back(r->text, r->id);
+    for (const auto& r : menu.Items()) records.emplace_back(r->text, r->id);
     const std::vector<std::pair<std::wstring, UINT>> expected = {
-        {L"&Play", 1001}, {L"Record", 1002}, {L"", 0}, {L"Talk", 1003}, {L"", 0},
-        {L"1 x 1", 2001}, {L"2 x 2", 2004},  // the submenu's records join before its item's
+        {L"&Play", 1001},        {L"Record", 1002}, {L"", 0}, {L"Talk", 1003}, {L"", 0},
+        {L"1 x 1", 2001},        {L"2 x 2", 2004},  // the submenu's records join before its item's
         {L"Layout", 0xFFFFFFFFu}};
     EXPECT_EQ(records, expected);
 
@@ -72,8 +66,7 @@ TEST_F(MenuTest, ConversionMakesARecordForEveryItem)
     EXPECT_EQ(item.width(), metrics.size(Qt::TextSingleLine, "Record").width() + 25);
 }
 
-TEST_F(MenuTest, KeysChooseAndTheIdIsReturned)
-{
+TEST_F(MenuTest, KeysChooseAndTheIdIsReturned) {
     WhenMenuShows([](QMenu* shown) {
         SaveScreenshot(*shown, "menu_open");
         QTest::keyClick(shown, Qt::Key_Down);
@@ -83,8 +76,7 @@ TEST_F(MenuTest, KeysChooseAndTheIdIsReturned)
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 100, 100, nullptr), 1002);
 }
 
-TEST_F(MenuTest, AMouseChoiceIsPostedToTheOwner)
-{
+TEST_F(MenuTest, AMouseChoiceIsPostedToTheOwner) {
     CRecordingParent owner;
     WhenMenuShows([](QMenu* shown) {
         QAction* play = ActionWithText(shown, "&Play");
@@ -98,14 +90,12 @@ TEST_F(MenuTest, AMouseChoiceIsPostedToTheOwner)
     EXPECT_EQ(LOWORD(owner.messages[0].wParam), 1001);
 }
 
-TEST_F(MenuTest, EscapeChoosesNothing)
-{
+TEST_F(MenuTest, EscapeChoosesNothing) {
     WhenMenuShows([](QMenu* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr), 0);
 }
 
-TEST_F(MenuTest, TheSubmenuOpensAndItsItemsAreDrawnToo)
-{
+TEST_F(MenuTest, TheSubmenuOpensAndItsItemsAreDrawnToo) {
     WhenMenuShows([this](QMenu* shown) {
         QAction* layout = ActionWithText(shown, "Layout");
         ASSERT_NE(layout, nullptr);
@@ -124,8 +114,7 @@ TEST_F(MenuTest, TheSubmenuOpensAndItsItemsAreDrawnToo)
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr), 2004);
 }
 
-TEST_F(MenuTest, ItemsAreDrawnInTheMenusColours)
-{
+TEST_F(MenuTest, ItemsAreDrawnInTheMenusColours) {
     menu.ConvertToOwnerDraw();
     QImage canvas(160, 60, QImage::Format_RGB32);
     canvas.fill(Qt::black);
@@ -157,8 +146,7 @@ TEST_F(MenuTest, ItemsAreDrawnInTheMenusColours)
     EXPECT_TRUE(redText) << "the selected item's text is red";
 }
 
-TEST(ZMenuExFlags, TheLastAppendedFlagsOfAnIdWin)
-{
+TEST(ZMenuExFlags, TheLastAppendedFlagsOfAnIdWin) {
     ZMenuEx first;
     first.AppendMenu(MF_CHECKED, 4242, L"Mute");
     ZMenuEx second;
@@ -169,4 +157,4 @@ TEST(ZMenuExFlags, TheLastAppendedFlagsOfAnIdWin)
     EXPECT_FALSE(first.actions().front()->isChecked()) << "one map for every menu of the library";
 }
 
-} // namespace
+}  // namespace

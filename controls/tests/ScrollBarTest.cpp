@@ -13,8 +13,7 @@ namespace {
 
 class ScrollBarTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         parent.resize(320, 240);
         list = new CZListCtrl(&parent);
         list->setGeometry(0, 0, 320, 240);
@@ -22,8 +21,7 @@ protected:
         list->Init(FALSE);
         list->InsertColumn(0, L"Channel", LVCFMT_LEFT, 200);
         list->InsertColumn(1, L"Device", LVCFMT_LEFT, 300);
-        for (int r = 0; r < 60; ++r)
-            list->InsertItem(r, L"Channel " + std::to_wstring(r));
+        for (int r = 0; r < 60; ++r) list->InsertItem(r, L"Channel " + std::to_wstring(r));
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         bar = list->GetVScrollbar();
@@ -37,8 +35,7 @@ protected:
     CZVScrollbar* bar = nullptr;
 };
 
-TEST_F(ScrollBarTest, TheListWearsThePictureBars)
-{
+TEST_F(ScrollBarTest, TheListWearsThePictureBars) {
     EXPECT_EQ(list->verticalScrollBar(), bar);
     EXPECT_EQ(list->horizontalScrollBar(), list->GetHScrollbar());
     EXPECT_EQ(GetDlgCtrlID(bar), 65557);
@@ -48,8 +45,7 @@ TEST_F(ScrollBarTest, TheListWearsThePictureBars)
     SaveScreenshot(parent, "list_scrollbars");
 }
 
-TEST_F(ScrollBarTest, AClickOnAnArrowStepsOnRelease)
-{
+TEST_F(ScrollBarTest, AClickOnAnArrowStepsOnRelease) {
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, SecondArrow());
     EXPECT_EQ(bar->value(), 0) << "nothing before the release";
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, SecondArrow());
@@ -58,8 +54,7 @@ TEST_F(ScrollBarTest, AClickOnAnArrowStepsOnRelease)
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterTheDelay)
-{
+TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterTheDelay) {
     QElapsedTimer held;
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, SecondArrow());
     held.start();
@@ -74,8 +69,7 @@ TEST_F(ScrollBarTest, HoldingAnArrowRepeatsAfterTheDelay)
     EXPECT_EQ(bar->value(), before + 1) << "the repeat stops with the release";
 }
 
-TEST_F(ScrollBarTest, ChannelClicksPageTowardsThePointer)
-{
+TEST_F(ScrollBarTest, ChannelClicksPageTowardsThePointer) {
     const int page = bar->pageStep();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() - 40));
     EXPECT_EQ(bar->value(), page);
@@ -85,8 +79,7 @@ TEST_F(ScrollBarTest, ChannelClicksPageTowardsThePointer)
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST_F(ScrollBarTest, DraggingTheThumbScrollsTheList)
-{
+TEST_F(ScrollBarTest, DraggingTheThumbScrollsTheList) {
     const int first = bar->ThumbPosition();
     const QPoint grip(bar->width() / 2, first + 5);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
@@ -104,8 +97,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbScrollsTheList)
     EXPECT_EQ(bar->ThumbPosition(), first);
 }
 
-TEST(SkinScrollBarAlone, WithoutAListItTellsItsParent)
-{
+TEST(SkinScrollBarAlone, WithoutAListItTellsItsParent) {
     CRecordingParent parent;
     parent.resize(100, 200);
     auto* bar = new CZVScrollbar(&parent);
@@ -123,4 +115,4 @@ TEST(SkinScrollBarAlone, WithoutAListItTellsItsParent)
     SaveScreenshot(*bar, "vscroll_no_thumb");
 }
 
-} // namespace
+}  // namespace

@@ -27,25 +27,21 @@ struct LeaveLog {
 template <typename Base>
 class RecordingPage : public Base {
 public:
-    RecordingPage(const std::string& name, LeaveLog& log) : Base(100), m_name(name), m_log(log)
-    {
+    RecordingPage(const std::string& name, LeaveLog& log) : Base(100), m_name(name), m_log(log) {
         this->resize(300, 200);
     }
-    BOOL OnInitDialog() override
-    {
+    BOOL OnInitDialog() override {
         Base::OnInitDialog();
         ++initCount;
         auto* label = new QLabel(QString::fromStdString(m_name), this);
         label->move(20, 20);
         return TRUE;
     }
-    BOOL ApplyPage() override
-    {
+    BOOL ApplyPage() override {
         ++applied;
         return TRUE;
     }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_PAGE_LEAVE) {
             m_log.entries.emplace_back(m_name, wParam);
             return answer;
@@ -63,15 +59,13 @@ private:
 using CustomPage = RecordingPage<CZCustomPage>;
 using PropertyPage = RecordingPage<CZPropertyPage>;
 
-QImage Icon(QColor colour)
-{
+QImage Icon(QColor colour) {
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(colour);
     return icon;
 }
 
-void ClickRow(CListCtrlSheet* list, int row)
-{
+void ClickRow(CListCtrlSheet* list, int row) {
     const int h = list->RowHeight();
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(40, row * h + h / 2));
 }
@@ -80,11 +74,9 @@ void ClickRow(CListCtrlSheet* list, int row)
 class SettingsSheet : public CZCustomSheet {
 public:
     SettingsSheet() : CZCustomSheet(L"视频参数", 200, nullptr, 0) {}
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_COMMAND && LOWORD(wParam) == ID_CUSTOMSHEET_BUTTON1) {
-            for (CZCustomPage* page : pages)
-                page->ApplyPage();
+            for (CZCustomPage* page : pages) page->ApplyPage();
             return 0;
         }
         return CZCustomSheet::WindowProc(msg, wParam, lParam);
@@ -94,8 +86,7 @@ public:
 
 class CustomSheetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sheet.SetButtonTexts(L"确定", L"取消", L"应用");
         const char* names[] = {"Picture", "Network", "Motion"};
         const QColor colours[] = {QColor(200, 60, 60), QColor(60, 160, 60), QColor(60, 60, 200)};
@@ -106,8 +97,7 @@ protected:
             sheet.pages.push_back(pages.back().get());
         }
     }
-    void Open()
-    {
+    void Open() {
         sheet.OnInitDialog();
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
@@ -118,8 +108,7 @@ protected:
     SettingsSheet sheet;
 };
 
-TEST_F(CustomSheetTest, PageIdsAreRegisteredOnce)
-{
+TEST_F(CustomSheetTest, PageIdsAreRegisteredOnce) {
     CustomPage extra("Extra", log);
     EXPECT_FALSE(sheet.AddPage(1, &extra, L"Extra"));
     EXPECT_FALSE(sheet.SetActivePage(7, FALSE));
@@ -129,8 +118,7 @@ TEST_F(CustomSheetTest, PageIdsAreRegisteredOnce)
     EXPECT_EQ(sheet.GetPageList()->GetItemText(3).size(), 30) << "titles are cut to 30 characters";
 }
 
-TEST_F(CustomSheetTest, TheFirstPageFixesTheSheetsSize)
-{
+TEST_F(CustomSheetTest, TheFirstPageFixesTheSheetsSize) {
     Open();
     EXPECT_EQ(log.entries, (std::vector<std::pair<std::string, WPARAM>>{{"Picture", 1}}));
     const QMargins frame = SkinFramePictures().FrameMargins();
@@ -143,8 +131,7 @@ TEST_F(CustomSheetTest, TheFirstPageFixesTheSheetsSize)
     SaveScreenshot(sheet, "customsheet_first");
 }
 
-TEST_F(CustomSheetTest, ClickingARowSwitchesPagesWithTheLeaveMessage)
-{
+TEST_F(CustomSheetTest, ClickingARowSwitchesPagesWithTheLeaveMessage) {
     Open();
     log.entries.clear();
     ClickRow(sheet.GetPageList(), 1);
@@ -179,33 +166,35 @@ TEST_F(CustomSheetTest, ClickingARowSwitchesPagesWithTheLeaveMessage)
     EXPECT_EQ(sheet.GetCurrentPageTitle(), "Network");
 }
 
-TEST_F(CustomSheetTest, ButtonsApplyOrCloseAndKeysCloseNothing)
-{
-    const int result = RunModal(sheet, [this] { return sheet.DoModal(); }, [this] {
-        QTest::keyClick(&sheet, Qt::Key_Return);
-        QTest::keyClick(&sheet, Qt::Key_Escape);
-        QTest::keyClick(pages[0].get(), Qt::Key_Escape);
-        EXPECT_TRUE(sheet.isVisible()) << "Return and Escape close nothing";
+TEST_F(CustomSheetTest, ButtonsApplyOrCloseAndKeysCloseNothing) {
+    const int result = RunModal(
+        sheet, [this] { return sheet.DoModal(); },
+        [this] {
+            QTest::keyClick(&sheet, Qt::Key_Return);
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+            QTest::keyClick(pages[0].get(), Qt::Key_Escape);
+            EXPECT_TRUE(sheet.isVisible()) << "Return and Escape close nothing";
 
-        CImgButton* apply = sheet.GetButton(ID_CUSTOMSHEET_BUTTON1);
-        QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        EXPECT_EQ(pages[0]->applied, 1);
-        EXPECT_TRUE(sheet.isVisible());
+            CImgButton* apply = sheet.GetButton(ID_CUSTOMSHEET_BUTTON1);
+            QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            EXPECT_EQ(pages[0]->applied, 1);
+            EXPECT_TRUE(sheet.isVisible());
 
-        CImgButton* cancel = sheet.GetButton(ID_CUSTOMSHEET_BUTTON2);
-        QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    });
+            CImgButton* cancel = sheet.GetButton(ID_CUSTOMSHEET_BUTTON2);
+            QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(pages[0]->isVisible());
 }
 
-TEST_F(CustomSheetTest, TheCloseButtonCloses)
-{
-    const int result = RunModal(sheet, [this] { return sheet.DoModal(); }, [this] {
-        CImgButton* close = sheet.GetButton(ID_CUSTOMSHEET_CLOSE);
-        EXPECT_EQ(close->x(), sheet.width() - close->width() - 3);
-        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    });
+TEST_F(CustomSheetTest, TheCloseButtonCloses) {
+    const int result = RunModal(
+        sheet, [this] { return sheet.DoModal(); },
+        [this] {
+            CImgButton* close = sheet.GetButton(ID_CUSTOMSHEET_CLOSE);
+            EXPECT_EQ(close->x(), sheet.width() - close->width() - 3);
+            QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        });
     EXPECT_EQ(result, IDCANCEL);
 }
 
@@ -213,8 +202,7 @@ TEST_F(CustomSheetTest, TheCloseButtonCloses)
 
 class PropertySheetTest : public ::testing::Test {
 protected:
-    void Build(CZPropertySheet& sheet)
-    {
+    void Build(CZPropertySheet& sheet) {
         const char* names[] = {"Device", "Alarm", "Record"};
         for (int i = 0; i < 3; ++i) {
             pages.push_back(std::make_unique<PropertyPage>(names[i], log));
@@ -229,8 +217,7 @@ protected:
     std::vector<std::unique_ptr<PropertyPage>> pages;
 };
 
-TEST_F(PropertySheetTest, TheWidePageListAddsThirtyPixels)
-{
+TEST_F(PropertySheetTest, TheWidePageListAddsThirtyPixels) {
     CZPropertySheet narrow(L"参数设置", L"Settings", nullptr);
     Build(narrow);
     std::vector<std::unique_ptr<PropertyPage>> first;
@@ -245,8 +232,7 @@ TEST_F(PropertySheetTest, TheWidePageListAddsThirtyPixels)
     wide.close();
 }
 
-TEST_F(PropertySheetTest, WithoutNotifyPagesNoPageHearsOfTheChange)
-{
+TEST_F(PropertySheetTest, WithoutNotifyPagesNoPageHearsOfTheChange) {
     CZPropertySheet sheet(L"参数设置", L"Settings", nullptr);
     Build(sheet);
     ClickRow(sheet.GetPageList(), 2);
@@ -260,8 +246,7 @@ TEST_F(PropertySheetTest, WithoutNotifyPagesNoPageHearsOfTheChange)
     sheet.close();
 }
 
-TEST_F(PropertySheetTest, WithNotifyPagesTheCurrentPageIsToldItIsLeft)
-{
+TEST_F(PropertySheetTest, WithNotifyPagesTheCurrentPageIsToldItIsLeft) {
     CZPropertySheet sheet(L"参数设置", L"Settings", nullptr, TRUE, 1);
     Build(sheet);
     EXPECT_TRUE(pages[1]->isVisible()) << "the first-page argument is shown first";
@@ -275,33 +260,35 @@ TEST_F(PropertySheetTest, WithNotifyPagesTheCurrentPageIsToldItIsLeft)
     sheet.close();
 }
 
-TEST_F(PropertySheetTest, OkAndTheCloseButtonClose)
-{
+TEST_F(PropertySheetTest, OkAndTheCloseButtonClose) {
     CZPropertySheet sheet(L"参数设置", L"Settings", nullptr);
-    const int viaOk = RunModal(sheet, [&sheet] { return sheet.DoModal(); }, [this, &sheet] {
-        EXPECT_EQ(GetDlgCtrlID(sheet.GetButton(ID_PROPSHEET_APPLY)), ID_PROPSHEET_APPLY);
-        QTest::mouseClick(sheet.GetButton(ID_PROPSHEET_APPLY), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        EXPECT_TRUE(sheet.isVisible()) << "Apply belongs to the derived sheet";
-        QTest::keyClick(&sheet, Qt::Key_Escape);
-        EXPECT_TRUE(sheet.isVisible());
-        QTest::mouseClick(sheet.GetButton(ID_PROPSHEET_OK), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    });
+    const int viaOk = RunModal(
+        sheet, [&sheet] { return sheet.DoModal(); },
+        [this, &sheet] {
+            EXPECT_EQ(GetDlgCtrlID(sheet.GetButton(ID_PROPSHEET_APPLY)), ID_PROPSHEET_APPLY);
+            QTest::mouseClick(sheet.GetButton(ID_PROPSHEET_APPLY), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            EXPECT_TRUE(sheet.isVisible()) << "Apply belongs to the derived sheet";
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+            EXPECT_TRUE(sheet.isVisible());
+            QTest::mouseClick(sheet.GetButton(ID_PROPSHEET_OK), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        });
     EXPECT_EQ(viaOk, IDCANCEL);
 
     CZPropertySheet second(L"参数设置", L"Settings", nullptr);
-    const int viaClose = RunModal(second, [&second] { return second.DoModal(); }, [&second] {
-        const QPoint onClose = second.GetCloseRect().center();
-        QTest::mouseMove(&second, onClose);
-        EXPECT_TRUE(second.IsCloseHot());
-        QTest::mouseMove(&second, QPoint(60, 60));
-        EXPECT_FALSE(second.IsCloseHot());
-        QTest::mouseClick(&second, Qt::LeftButton, Qt::NoModifier, onClose);
-    });
+    const int viaClose = RunModal(
+        second, [&second] { return second.DoModal(); },
+        [&second] {
+            const QPoint onClose = second.GetCloseRect().center();
+            QTest::mouseMove(&second, onClose);
+            EXPECT_TRUE(second.IsCloseHot());
+            QTest::mouseMove(&second, QPoint(60, 60));
+            EXPECT_FALSE(second.IsCloseHot());
+            QTest::mouseClick(&second, Qt::LeftButton, Qt::NoModifier, onClose);
+        });
     EXPECT_EQ(viaClose, IDCANCEL);
 }
 
-TEST(SheetSkin, TheTitleBarWithoutItsPicture)
-{
+TEST(SheetSkin, TheTitleBarWithoutItsPicture) {
     CSheetSkin skin;
     skin.pageTitle = QImage();  // missing
     QImage canvas(200, 22, QImage::Format_RGB32);
@@ -316,8 +303,7 @@ TEST(SheetSkin, TheTitleBarWithoutItsPicture)
     EXPECT_GT(canvas.pixelColor(199, 20).red(), 250) << "and ends nearly white";
 }
 
-TEST_F(PropertySheetTest, ButtonTextsComeFromTheLanguageFile)
-{
+TEST_F(PropertySheetTest, ButtonTextsComeFromTheLanguageFile) {
     IZLanguage* language = ZevoCreateLanguage();
     ASSERT_NE(language, nullptr);
     ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_en.xml", TRUE), 0);
@@ -332,4 +318,4 @@ TEST_F(PropertySheetTest, ButtonTextsComeFromTheLanguageFile)
     language->Release();
 }
 
-} // namespace
+}  // namespace

@@ -13,7 +13,7 @@ TEST(SkinImage, PremultiplicationDropsTheRemainder) {
     const Case cases[] = {
         {qRgba(200, 200, 200, 128), qRgba(100, 100, 100, 128)},  // 100.39 cut to 100
         {qRgba(255, 90, 7, 0), qRgba(0, 0, 0, 0)},               // transparent becomes black
-        {qRgba(12, 34, 56, 255), qRgba(12, 34, 56, 255)},         // opaque keeps its colour
+        {qRgba(12, 34, 56, 255), qRgba(12, 34, 56, 255)},        // opaque keeps its colour
         {qRgba(254, 255, 1, 254), qRgba(253, 254, 0, 254)},
         {qRgba(255, 128, 3, 1), qRgba(1, 0, 0, 1)},
     };
@@ -75,11 +75,11 @@ TEST(SkinImage, EveryNamedPictureIsDrawnAtItsSize) {
         int height;
     };
     const Named pictures[] = {
-        {"realtime\\cu_property_title.jpg", 16, 26},         {"realtime\\cu_property_border_left.jpg", 4, 16},
-        {"realtime\\cu_property_border_right.jpg", 4, 16},   {"realtime\\cu_property_border_bottom.jpg", 16, 4},
-        {"realtime\\cu_page_title.jpg", 16, 22},             {"realtime\\cu_title_close.jpg", 22, 20},
-        {"realtime\\cu_sel_title_close.jpg", 22, 20},        {"realtime\\cu_property_btn.jpg", 72, 23},
-        {"realtime\\cu_property_sel_btn.jpg", 72, 23},       {"history\\cu_message_box.png", 380, 180},
+        {"realtime\\cu_property_title.jpg", 16, 26},       {"realtime\\cu_property_border_left.jpg", 4, 16},
+        {"realtime\\cu_property_border_right.jpg", 4, 16}, {"realtime\\cu_property_border_bottom.jpg", 16, 4},
+        {"realtime\\cu_page_title.jpg", 16, 22},           {"realtime\\cu_title_close.jpg", 22, 20},
+        {"realtime\\cu_sel_title_close.jpg", 22, 20},      {"realtime\\cu_property_btn.jpg", 72, 23},
+        {"realtime\\cu_property_sel_btn.jpg", 72, 23},     {"history\\cu_message_box.png", 380, 180},
     };
     for (const Named& named : pictures) {
         QImage picture;

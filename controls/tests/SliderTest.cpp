@@ -14,8 +14,7 @@
 
 namespace {
 
-QImage Picture(int w, int h, QColor colour)
-{
+QImage Picture(int w, int h, QColor colour) {
     QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
     picture.fill(colour);
     return picture;
@@ -23,8 +22,7 @@ QImage Picture(int w, int h, QColor colour)
 
 class SliderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         parent.resize(260, 60);
         slider = new CZImgSliderCtrl(&parent);
         slider->SetSharedBkImage(&background);
@@ -37,8 +35,7 @@ protected:
             if (msg == WM_NOTIFY) {
                 const auto* header = reinterpret_cast<const NMHDR*>(lParam);
                 codes.push_back(header->code);
-                if (header->code == ISN_POSCHANGING)
-                    positionsSeen.push_back(slider->GetPos());
+                if (header->code == ISN_POSCHANGING) positionsSeen.push_back(slider->GetPos());
                 return parentAnswer;
             }
             return 0;
@@ -51,8 +48,7 @@ protected:
 
     // Drags the thumb from its centre by dx in steps of 10 pixels; the cursor
     // moves on the screen while the thumb follows it.
-    void Drag(int dx)
-    {
+    void Drag(int dx) {
         CZThumbButton* t = slider->GetThumb();
         const QPoint start(t->width() / 2, t->height() / 2);
         const QPoint startGlobal = t->mapToGlobal(start);
@@ -66,8 +62,8 @@ protected:
                              Qt::NoModifier);
             QApplication::sendEvent(t, &move);
         }
-        QMouseEvent release(QEvent::MouseButtonRelease, t->mapFromGlobal(global), global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, t->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(t, &release);
         EXPECT_FALSE(slider->IsDragging());
     }
@@ -83,8 +79,7 @@ protected:
     LRESULT parentAnswer = 0;
 };
 
-TEST_F(SliderTest, TakesItsPicturesSizes)
-{
+TEST_F(SliderTest, TakesItsPicturesSizes) {
     EXPECT_EQ(slider->size(), QSize(220, 16));
     EXPECT_EQ(slider->GetThumb()->size(), QSize(20, 16));
     EXPECT_EQ(GetDlgCtrlID(slider->GetThumb()), 100);
@@ -94,8 +89,7 @@ TEST_F(SliderTest, TakesItsPicturesSizes)
     SaveScreenshot(*slider, "slider_middle");
 }
 
-TEST_F(SliderTest, DraggingReportsEveryMoveAndTheRelease)
-{
+TEST_F(SliderTest, DraggingReportsEveryMoveAndTheRelease) {
     Drag(60);
     EXPECT_EQ(Count(ISN_POSCHANGING), 6);
     EXPECT_EQ(Count(NM_RELEASEDCAPTURE), 1);
@@ -106,29 +100,25 @@ TEST_F(SliderTest, DraggingReportsEveryMoveAndTheRelease)
     EXPECT_EQ(slider->GetThumb()->x(), 60);
 }
 
-TEST_F(SliderTest, TheParentsAnswerDoesNotHoldTheThumb)
-{
+TEST_F(SliderTest, TheParentsAnswerDoesNotHoldTheThumb) {
     parentAnswer = 1;  // the report carries no answer: a non-zero one vetoes nothing
     Drag(40);
     EXPECT_EQ(slider->GetPos(), 20);
     EXPECT_EQ(Count(ISN_POSCHANGING), 4);
 }
 
-TEST_F(SliderTest, TheAvailableLimitStopsTheThumb)
-{
+TEST_F(SliderTest, TheAvailableLimitStopsTheThumb) {
     slider->SetAvailablePos(40);
     SaveScreenshot(*slider, "slider_limit");
     Drag(200);
     EXPECT_EQ(slider->GetPos(), 40) << "a drag beyond the limit gives the limit";
-    for (int p : positionsSeen)
-        EXPECT_LE(p, 40);
+    for (int p : positionsSeen) EXPECT_LE(p, 40);
     Drag(-300);
     EXPECT_EQ(slider->GetPos(), 0) << "a drag past the start stops at the minimum";
     EXPECT_EQ(slider->GetThumb()->x(), 0);
 }
 
-TEST_F(SliderTest, TrackClicksPage)
-{
+TEST_F(SliderTest, TrackClicksPage) {
     slider->SetPos(50);
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
     EXPECT_EQ(slider->GetPos(), 45);
@@ -149,8 +139,7 @@ TEST_F(SliderTest, TrackClicksPage)
     EXPECT_TRUE(codes.empty()) << "without an available limit the track does nothing";
 }
 
-TEST_F(SliderTest, TheTipShowsThePositionUnlessTheParentSaysOtherwise)
-{
+TEST_F(SliderTest, TheTipShowsThePositionUnlessTheParentSaysOtherwise) {
     CToolTipCtrl tips;
     slider->SetThumbToolTip(&tips);
     slider->SetPos(37);
@@ -168,8 +157,7 @@ TEST_F(SliderTest, TheTipShowsThePositionUnlessTheParentSaysOtherwise)
     EXPECT_EQ(tips.TextFor(t, QPoint(5, 5)), L"00:37");
 }
 
-TEST_F(SliderTest, VerticalSliderGrowsUpwards)
-{
+TEST_F(SliderTest, VerticalSliderGrowsUpwards) {
     QImage tall = Picture(16, 120, QColor(60, 60, 70));
     QImage knob = Picture(16, 20, QColor(220, 220, 220));
     CZImgSliderCtrl vertical(&parent);
@@ -187,4 +175,4 @@ TEST_F(SliderTest, VerticalSliderGrowsUpwards)
     EXPECT_FALSE(vertical.GetThumb()->isVisible());
 }
 
-} // namespace
+}  // namespace

@@ -14,8 +14,8 @@ extern "C" {
 
 #include "TestMedia.h"
 #include "common/ModulePath.h"
-#include "stream/ZFrameHeader.h"
 #include "decode/VDecode.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void FeedFrames(FFChannel channel, const std::vector<Bytes>& frames) {
         std::memcpy(&header, frame.data(), sizeof header);
         uint64_t ms = uint64_t(header.seconds) * 1000 + header.microseconds / 1000;
         FFInputData(channel, static_cast<int32_t>(header.frameType), frame.data() + sizeof header,
-                    static_cast<int32_t>(header.payloadLength), static_cast<uint32_t>(ms), static_cast<uint32_t>(ms >> 32));
+                    static_cast<int32_t>(header.payloadLength), static_cast<uint32_t>(ms),
+                    static_cast<uint32_t>(ms >> 32));
     }
 }
 
@@ -145,9 +146,9 @@ TEST_F(VDecode, SizeChangeMidStream) {
 // Extended input: the 16-bit numbering decides what is decoded.
 struct ContinuityCase {
     const char* name;
-    std::vector<uint16_t> numbers;   // frame numbers given to consecutive units
-    std::vector<int> keyIndexes;     // units given as key frames (type 1)
-    size_t pictures;                 // pictures expected
+    std::vector<uint16_t> numbers;  // frame numbers given to consecutive units
+    std::vector<int> keyIndexes;    // units given as key frames (type 1)
+    size_t pictures;                // pictures expected
 };
 
 class VDecodeContinuity : public VDecode, public ::testing::WithParamInterface<ContinuityCase> {};
@@ -169,14 +170,15 @@ TEST_P(VDecodeContinuity, DecodesOnlyInSequence) {
     FFCloseChannel(channel);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, VDecodeContinuity,
-    ::testing::Values(ContinuityCase{"InOrder", {10, 11, 12, 13, 14, 15}, {0, 3}, 6},
-                      // 11 is missing: 12 and 13 are dropped until the key frame 14.
-                      ContinuityCase{"LostFrame", {10, 12, 13, 14, 15, 16}, {0, 3}, 1 + 3},
-                      ContinuityCase{"WrapIsNoLoss", {65534, 65535, 0, 1}, {0, 3}, 4},
-                      ContinuityCase{"NonKeyFirstIsDropped", {5, 6, 7, 8}, {3}, 1}),
-    [](const ::testing::TestParamInfo<ContinuityCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Numbers, VDecodeContinuity,
+                         ::testing::Values(ContinuityCase{"InOrder", {10, 11, 12, 13, 14, 15}, {0, 3}, 6},
+                                           // 11 is missing: 12 and 13 are dropped until the key frame 14.
+                                           ContinuityCase{"LostFrame", {10, 12, 13, 14, 15, 16}, {0, 3}, 1 + 3},
+                                           ContinuityCase{"WrapIsNoLoss", {65534, 65535, 0, 1}, {0, 3}, 4},
+                                           ContinuityCase{"NonKeyFirstIsDropped", {5, 6, 7, 8}, {3}, 1}),
+                         [](const ::testing::TestParamInfo<ContinuityCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(VDecode, PlainCallbackGetsConvertedBgra) {
     std::string path = Make("p.h264", 320, 240, 3);
@@ -223,7 +225,8 @@ TEST_F(VDecode, FfmpegLogMovesAsideAboveTenMegabytes) {
     }
     av_log(nullptr, AV_LOG_ERROR, "message %d", 42);
     av_log(nullptr, AV_LOG_DEBUG, "not for the file");
-    struct stat back {}, fresh {};
+    struct stat back {
+    }, fresh{};
     EXPECT_EQ(stat((log + ".back").c_str(), &back), 0);
     EXPECT_EQ(back.st_size, 10485761);
     ASSERT_EQ(stat(log.c_str(), &fresh), 0);

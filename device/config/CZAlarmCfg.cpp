@@ -32,8 +32,8 @@ const FieldRule kHideAlarmFields[] = {
 };
 
 // The linkage groups, in the order they travel; the channel texts go unconverted.
-const FieldRule kJointRecord[] = {
-    ZEVO_FIELD(JointParameter, recordEnableChannel, FieldKind::Raw), ZEVO_INT(JointParameter, recordSecond)};
+const FieldRule kJointRecord[] = {ZEVO_FIELD(JointParameter, recordEnableChannel, FieldKind::Raw),
+                                  ZEVO_INT(JointParameter, recordSecond)};
 const FieldRule kJointIo[] = {
     ZEVO_OPTIONAL(JointParameter, beepEnable, FieldKind::Int),
     ZEVO_OPTIONAL(JointParameter, beepSecond, FieldKind::Int),
@@ -55,9 +55,14 @@ const JointGroup kJointGroups[] = {
 
 // Alarm rows: every one of these must be there for the row to count.
 const FieldRule kAlarmRowFields[] = {
-    ZEVO_TEXT(AlarmRecord, alarmId), ZEVO_TEXT(AlarmRecord, puId),      ZEVO_TEXT(AlarmRecord, guId),
-    ZEVO_TEXT(AlarmRecord, puName),  ZEVO_TEXT(AlarmRecord, guName),    ZEVO_INT(AlarmRecord, alarmType),
-    ZEVO_INT(AlarmRecord, state),    ZEVO_TEXT(AlarmRecord, alarmTime),
+    ZEVO_TEXT(AlarmRecord, alarmId),
+    ZEVO_TEXT(AlarmRecord, puId),
+    ZEVO_TEXT(AlarmRecord, guId),
+    ZEVO_TEXT(AlarmRecord, puName),
+    ZEVO_TEXT(AlarmRecord, guName),
+    ZEVO_INT(AlarmRecord, alarmType),
+    ZEVO_INT(AlarmRecord, state),
+    ZEVO_TEXT(AlarmRecord, alarmTime),
     ZEVO_OPTIONAL(AlarmRecord, data, FieldKind::Text),
 };
 
@@ -199,8 +204,7 @@ int32_t CZAlarmCfg::GetAlarmState(const char* alarmId, AlarmDealInfo* info) {
     DeviceRequest request(m_owner.Parser(), "GetAlarmState");
     request.Add("sessionId", m_owner.SessionId());
     request.Add("alarmId", alarmId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetAlarmState") != 0 || !request.Answer())
-        return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kTimeoutMs, "GetAlarmState") != 0 || !request.Answer()) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kDealFields)) return ZDEV_ERR_ALARM_STATE;
     CopyTextToField(info->alarmId, sizeof info->alarmId, alarmId);

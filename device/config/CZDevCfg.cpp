@@ -15,25 +15,28 @@ namespace {
 constexpr uint32_t kTimeoutMs = 5000;
 
 const FieldRule kDeviceInfoFields[] = {
-    ZEVO_TEXT(DeviceInfo, manuInfo),   ZEVO_TEXT(DeviceInfo, releaseDate), ZEVO_TEXT(DeviceInfo, devVersion),
-    ZEVO_INT(DeviceInfo, puType),      ZEVO_INT(DeviceInfo, puSubType),    ZEVO_TEXT(DeviceInfo, hwVersion),
-    ZEVO_INT(DeviceInfo, diNum),       ZEVO_INT(DeviceInfo, doNum),        ZEVO_INT(DeviceInfo, channelNum),
-    ZEVO_INT(DeviceInfo, RS485Num),    ZEVO_INT(DeviceInfo, RS232Num),
+    ZEVO_TEXT(DeviceInfo, manuInfo), ZEVO_TEXT(DeviceInfo, releaseDate), ZEVO_TEXT(DeviceInfo, devVersion),
+    ZEVO_INT(DeviceInfo, puType),    ZEVO_INT(DeviceInfo, puSubType),    ZEVO_TEXT(DeviceInfo, hwVersion),
+    ZEVO_INT(DeviceInfo, diNum),     ZEVO_INT(DeviceInfo, doNum),        ZEVO_INT(DeviceInfo, channelNum),
+    ZEVO_INT(DeviceInfo, RS485Num),  ZEVO_INT(DeviceInfo, RS232Num),
 };
 // The platform addresses travel unconverted; an empty element empties them.
 const FieldRule kPlatformFields[] = {
-    ZEVO_FIELD(PlatformInfo, cmsIp, FieldKind::Raw), ZEVO_INT(PlatformInfo, cmsPort),
-    ZEVO_FIELD(PlatformInfo, mdsIp, FieldKind::Raw), ZEVO_INT(PlatformInfo, mdsPort),
-    ZEVO_INT(PlatformInfo, protocol),                ZEVO_INT(PlatformInfo, isConCms),
+    ZEVO_FIELD(PlatformInfo, cmsIp, FieldKind::Raw),
+    ZEVO_INT(PlatformInfo, cmsPort),
+    ZEVO_FIELD(PlatformInfo, mdsIp, FieldKind::Raw),
+    ZEVO_INT(PlatformInfo, mdsPort),
+    ZEVO_INT(PlatformInfo, protocol),
+    ZEVO_INT(PlatformInfo, isConCms),
 };
-const FieldRule kGetTimeFields[] = {
-    ZEVO_TEXT(DeviceTime, time), ZEVO_INT(DeviceTime, timeZone), ZEVO_INT(DeviceTime, syncEnable)};
+const FieldRule kGetTimeFields[] = {ZEVO_TEXT(DeviceTime, time), ZEVO_INT(DeviceTime, timeZone),
+                                    ZEVO_INT(DeviceTime, syncEnable)};
 const FieldRule kSetTimeFields[] = {ZEVO_INT(DeviceTime, syncEnable), ZEVO_TEXT(DeviceTime, time),
                                     ZEVO_INT(DeviceTime, timeZone), ZEVO_INT(DeviceTime, setFlag)};
 const FieldRule kNtpFields[] = {
-    ZEVO_TEXT(DeviceNTPInfo, ntpServerIp), ZEVO_INT(DeviceNTPInfo, timeZone),  ZEVO_INT(DeviceNTPInfo, timeInterval),
-    ZEVO_INT(DeviceNTPInfo, ntpEnable),    ZEVO_INT(DeviceNTPInfo, dstEnable),
-    ZEVO_OPTIONAL(DeviceNTPInfo, reserve, FieldKind::Text),
+    ZEVO_TEXT(DeviceNTPInfo, ntpServerIp), ZEVO_INT(DeviceNTPInfo, timeZone),
+    ZEVO_INT(DeviceNTPInfo, timeInterval), ZEVO_INT(DeviceNTPInfo, ntpEnable),
+    ZEVO_INT(DeviceNTPInfo, dstEnable),    ZEVO_OPTIONAL(DeviceNTPInfo, reserve, FieldKind::Text),
 };
 const FieldRule kSerialFields[] = {
     ZEVO_INT(SerialParameter, serialNo), ZEVO_INT(SerialParameter, baudRate), ZEVO_INT(SerialParameter, dataBit),
@@ -49,32 +52,35 @@ const FieldRule kSmtpFields[] = {
     ZEVO_TEXT(SMTPParameter, mailRctp2), ZEVO_TEXT(SMTPParameter, mailRctp3), ZEVO_INT(SMTPParameter, SSLEnable),
 };
 const FieldRule kUpnpFields[] = {
-    ZEVO_TEXT(UPNPParameter, upnpIp),          ZEVO_INT(UPNPParameter, upnpEnable),
-    ZEVO_INT(UPNPParameter, upnpEthNo),        ZEVO_INT(UPNPParameter, upnpModel),
-    ZEVO_INT(UPNPParameter, upnpRefreshTime),  ZEVO_INT(UPNPParameter, upnpDataPort),
-    ZEVO_INT(UPNPParameter, upnpWebPort),      ZEVO_INT(UPNPParameter, upnpDataPortResult),
+    ZEVO_TEXT(UPNPParameter, upnpIp),           ZEVO_INT(UPNPParameter, upnpEnable),
+    ZEVO_INT(UPNPParameter, upnpEthNo),         ZEVO_INT(UPNPParameter, upnpModel),
+    ZEVO_INT(UPNPParameter, upnpRefreshTime),   ZEVO_INT(UPNPParameter, upnpDataPort),
+    ZEVO_INT(UPNPParameter, upnpWebPort),       ZEVO_INT(UPNPParameter, upnpDataPortResult),
     ZEVO_INT(UPNPParameter, upnpWebPortResult),
 };
 const FieldRule kPppoeFields[] = {
-    ZEVO_INT(PPPOEInfo, pppoeEnable),   ZEVO_TEXT(PPPOEInfo, pppoeIp),         ZEVO_TEXT(PPPOEInfo, pppoeAccount),
-    ZEVO_TEXT(PPPOEInfo, pppoePasswd),  ZEVO_INT(PPPOEInfo, pppoeInterface),
+    ZEVO_INT(PPPOEInfo, pppoeEnable),  ZEVO_TEXT(PPPOEInfo, pppoeIp),       ZEVO_TEXT(PPPOEInfo, pppoeAccount),
+    ZEVO_TEXT(PPPOEInfo, pppoePasswd), ZEVO_INT(PPPOEInfo, pppoeInterface),
 };
 const FieldRule kDdnsFields[] = {
-    ZEVO_INT(DdnsConfig, open),  ZEVO_INT(DdnsConfig, type),  ZEVO_INT(DdnsConfig, port), ZEVO_INT(DdnsConfig, times),
+    ZEVO_INT(DdnsConfig, open),
+    ZEVO_INT(DdnsConfig, type),
+    ZEVO_INT(DdnsConfig, port),
+    ZEVO_INT(DdnsConfig, times),
     ZEVO_FIELD(DdnsConfig, account, FieldKind::TextOrEmpty),
     ZEVO_FIELD(DdnsConfig, userName, FieldKind::TextOrEmpty),
     ZEVO_FIELD(DdnsConfig, password, FieldKind::TextOrEmpty),
 };
 const FieldRule kNetworkEntryFields[] = {
-    ZEVO_TEXT(NetworkEntry, ip), ZEVO_TEXT(NetworkEntry, netmask), ZEVO_TEXT(NetworkEntry, gateway),
+    ZEVO_TEXT(NetworkEntry, ip),        ZEVO_TEXT(NetworkEntry, netmask), ZEVO_TEXT(NetworkEntry, gateway),
     ZEVO_INT(NetworkEntry, dhcpEnable), ZEVO_TEXT(NetworkEntry, mac),
 };
 const FieldRule kDnsFields[] = {
-    ZEVO_TEXT(NetworkInfo, mainDns),   ZEVO_TEXT(NetworkInfo, backupDns), ZEVO_INT(NetworkInfo, autoDnsEnable),
-    ZEVO_INT(NetworkInfo, cmdPort),    ZEVO_INT(NetworkInfo, dataPort),   ZEVO_INT(NetworkInfo, webPort),
+    ZEVO_TEXT(NetworkInfo, mainDns), ZEVO_TEXT(NetworkInfo, backupDns), ZEVO_INT(NetworkInfo, autoDnsEnable),
+    ZEVO_INT(NetworkInfo, cmdPort),  ZEVO_INT(NetworkInfo, dataPort),   ZEVO_INT(NetworkInfo, webPort),
 };
 const FieldRule kDiskFields[] = {
-    ZEVO_INT(DiskEntry, totalSize), ZEVO_INT(DiskEntry, freeSize),   ZEVO_INT(DiskEntry, isBackup),
+    ZEVO_INT(DiskEntry, totalSize),  ZEVO_INT(DiskEntry, freeSize), ZEVO_INT(DiskEntry, isBackup),
     ZEVO_INT(DiskEntry, diskStatus), ZEVO_INT(DiskEntry, diskType), ZEVO_INT(DiskEntry, sysFileType),
 };
 
@@ -118,8 +124,7 @@ int32_t CZDevCfg::GetPlatformInfo(const char* puId, const char* domainId, const 
     return RunGet(m_owner, kGetPlatform, puId, domainId, route, info);
 }
 
-int32_t CZDevCfg::SetPlatformInfo(const char* puId, const char* domainId, const char* route,
-                                  const PlatformInfo* info) {
+int32_t CZDevCfg::SetPlatformInfo(const char* puId, const char* domainId, const char* route, const PlatformInfo* info) {
     if (!info) return ZDEV_ERR_ARGUMENT;
     return RunSet(m_owner, kSetPlatform, puId, domainId, route, info);
 }
@@ -192,8 +197,7 @@ int32_t CZDevCfg::GetNetworkInfo(const char* puId, const char* domainId, const c
     return ZDEV_OK;
 }
 
-int32_t CZDevCfg::SetNetworkInfo(const char* puId, const char* domainId, const char* route,
-                                 const NetworkInfo* info) {
+int32_t CZDevCfg::SetNetworkInfo(const char* puId, const char* domainId, const char* route, const NetworkInfo* info) {
     if (!info) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "SetNetworkInfo");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
@@ -238,8 +242,7 @@ int32_t CZDevCfg::GetSerialParameter(const char* puId, int serialNo, const char*
     request.AddInt("serialNo", serialNo);
     if (m_owner.SendRequest(request, kTimeoutMs, kGetSerial.type) != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
-    if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kSerialFields))
-        return ZDEV_ERR_GET_SERIAL;
+    if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kSerialFields)) return ZDEV_ERR_GET_SERIAL;
     ReadFields(message, parameter, kSerialFields);
     return ZDEV_OK;
 }
@@ -250,8 +253,7 @@ int32_t CZDevCfg::SetSerialParameter(const char* puId, const char* domainId, con
     return RunSet(m_owner, kSetSerial, puId, domainId, route, parameter);
 }
 
-int32_t CZDevCfg::GetFTPParameter(const char* puId, const char* domainId, const char* route,
-                                  FTPParameter* parameter) {
+int32_t CZDevCfg::GetFTPParameter(const char* puId, const char* domainId, const char* route, FTPParameter* parameter) {
     if (!parameter) return ZDEV_ERR_ARGUMENT;
     return RunGet(m_owner, kGetFtp, puId, domainId, route, parameter);
 }
@@ -311,8 +313,7 @@ int32_t CZDevCfg::GetDdnsConfig(const char* puId, const char* domainId, const ch
     return RunGet(m_owner, kGetDdns, puId, domainId, route, config);
 }
 
-int32_t CZDevCfg::SetDdnsConfig(const char* puId, const char* domainId, const char* route,
-                                const DdnsConfig* config) {
+int32_t CZDevCfg::SetDdnsConfig(const char* puId, const char* domainId, const char* route, const DdnsConfig* config) {
     if (!config) return ZDEV_ERR_ARGUMENT;
     return RunSet(m_owner, kSetDdns, puId, domainId, route, config);
 }

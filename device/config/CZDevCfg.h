@@ -18,8 +18,7 @@ public:
     int32_t GetFormatProgress(const char* puId, int diskNo, const char* domainId, const char* route,
                               int* progress) override;
     int32_t GetNetworkInfo(const char* puId, const char* domainId, const char* route, NetworkInfo* info) override;
-    int32_t SetNetworkInfo(const char* puId, const char* domainId, const char* route,
-                           const NetworkInfo* info) override;
+    int32_t SetNetworkInfo(const char* puId, const char* domainId, const char* route, const NetworkInfo* info) override;
     int32_t GetDeviceTime(const char* puId, const char* domainId, const char* route, DeviceTime* time) override;
     int32_t SetDeviceTime(const char* puId, const char* domainId, const char* route, const DeviceTime* time) override;
     int32_t GetDeviceNTPInfo(const char* puId, const char* domainId, const char* route, DeviceNTPInfo* info) override;
@@ -45,7 +44,6 @@ public:
     int32_t SetPPPOEInfo(const char* puId, const char* domainId, const char* route, const PPPOEInfo* info) override;
     int32_t ControlDevice(const char* puId, int command, const char* domainId, const char* route) override;
     int32_t GetDdnsConfig(const char* puId, const char* domainId, const char* route, DdnsConfig* config) override;
-    int32_t SetDdnsConfig(const char* puId, const char* domainId, const char* route,
-                          const DdnsConfig* config) override;
+    int32_t SetDdnsConfig(const char* puId, const char* domainId, const char* route, const DdnsConfig* config) override;
     int32_t GetP2PID(const char* puId, char* id) override;
 };

@@ -24,11 +24,14 @@ const FieldRule kPtzFields[] = {
     ZEVO_INT(PTZParameter, verify),   ZEVO_INT(PTZParameter, ptzProt), ZEVO_INT(PTZParameter, ptzAddr),
 };
 // Names are the message's UTF-8 bytes, unconverted.
-const FieldRule kPresetListFields[] = {ZEVO_BYTE(PresetPoint, presetNo), ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw)};
-const FieldRule kSetPresetFields[] = {ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw), ZEVO_BYTE(PresetPoint, presetNo)};
+const FieldRule kPresetListFields[] = {ZEVO_BYTE(PresetPoint, presetNo),
+                                       ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw)};
+const FieldRule kSetPresetFields[] = {ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw),
+                                      ZEVO_BYTE(PresetPoint, presetNo)};
 const FieldRule kCruisePointFields[] = {ZEVO_BYTE(PresetPoint, presetNo), ZEVO_BYTE(PresetPoint, speed),
                                         ZEVO_BYTE(PresetPoint, dwellTime)};
-const FieldRule kCruiseNameFields[] = {ZEVO_FIELD(CruiseWay, cruiseName, FieldKind::Raw), ZEVO_BYTE(CruiseWay, cruiseNo)};
+const FieldRule kCruiseNameFields[] = {ZEVO_FIELD(CruiseWay, cruiseName, FieldKind::Raw),
+                                       ZEVO_BYTE(CruiseWay, cruiseNo)};
 const FieldRule k3DFields[] = {ZEVO_INT(Control3DParameter, xOffset), ZEVO_INT(Control3DParameter, yOffset),
                                ZEVO_INT(Control3DParameter, amplify)};
 const FieldRule kCapabilityHead[] = {ZEVO_BYTE(CruiseCapability, suppMask),
@@ -44,8 +47,7 @@ uint8_t ByteOf(const char* text) { return static_cast<uint8_t>(StrToInt(TextOrEm
 
 }  // namespace
 
-int32_t CZPTZCfg::GetPTZParameter(const char* guId, const char* domainId, const char* route,
-                                  PTZParameter* parameter) {
+int32_t CZPTZCfg::GetPTZParameter(const char* guId, const char* domainId, const char* route, PTZParameter* parameter) {
     if (!parameter) return ZDEV_ERR_ARGUMENT;
     // These two requests name the channel before the domain.
     DeviceRequest request(m_owner.Parser(), "GetPTZParameter");
@@ -72,8 +74,7 @@ int32_t CZPTZCfg::SetPTZParameter(const char* guId, const char* domainId, const 
     return ZDEV_OK;
 }
 
-int32_t CZPTZCfg::ControlPTZCmd(const char* guId, const char* domainId, const char* route, int direction,
-                                int param) {
+int32_t CZPTZCfg::ControlPTZCmd(const char* guId, const char* domainId, const char* route, int direction, int param) {
     if (!guId) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "ControlPTZCmd");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
@@ -151,7 +152,8 @@ int32_t CZPTZCfg::GetCruiseWay(const char* guId, const char* domainId, const cha
     if (number && ByteOf(number) != way->cruiseNo) return ZDEV_ERR_CRUISE_LIST;
     IZXmlElement* points = message->FirstChildElement("cruiseWay");
     if (!points) return ZDEV_ERR_CRUISE_LIST;
-    if (const char* name = ChildText(message, "cruiseName")) CopyTextToField(way->cruiseName, sizeof way->cruiseName, name);
+    if (const char* name = ChildText(message, "cruiseName"))
+        CopyTextToField(way->cruiseName, sizeof way->cruiseName, name);
     way->pointCount = ByteOf(points->GetAttribute("count"));
     int limit = way->pointCount < kMaxCruisePoints ? way->pointCount : kMaxCruisePoints;
     int filled = 0;

@@ -13,16 +13,14 @@ public:
                             PTZParameter* parameter) override;
     int32_t SetPTZParameter(const char* guId, const char* domainId, const char* route,
                             const PTZParameter* parameter) override;
-    int32_t ControlPTZCmd(const char* guId, const char* domainId, const char* route, int direction,
-                          int param) override;
+    int32_t ControlPTZCmd(const char* guId, const char* domainId, const char* route, int direction, int param) override;
     int32_t GetPresetPointSet(const char* guId, const char* domainId, const char* route, IDataLogCB* sink) override;
     int32_t SetPresetPoint(const char* guId, const char* domainId, const char* route, int presetAction,
                            const PresetPoint* point) override;
     int32_t GetCruiseWaySet(const char* guId, const char* domainId, const char* route, CruiseWaySet* set) override;
     int32_t GetCruiseWay(const char* guId, const char* domainId, const char* route, CruiseWay* way) override;
     int32_t AddCruiseWay(const char* guId, const char* domainId, const char* route, CruiseWay* way) override;
-    int32_t ModifyCruiseWay(const char* guId, const char* domainId, const char* route,
-                            const CruiseWay* way) override;
+    int32_t ModifyCruiseWay(const char* guId, const char* domainId, const char* route, const CruiseWay* way) override;
     int32_t SetCruiseWay(const char* guId, const char* domainId, const char* route, int cruiseAction,
                          uint8_t cruiseNo) override;
     int32_t Control3D(const char* guId, const char* domainId, const char* route,
@@ -31,6 +29,6 @@ public:
     int32_t GetCruiseCapabilitySet(const char* guId, CruiseCapability* capability) override;
 
 private:
-    int32_t SendCruiseWay(const char* type, const char* guId, const char* domainId, const char* route,
-                          CruiseWay* way, const CruiseWay& source);
+    int32_t SendCruiseWay(const char* type, const char* guId, const char* domainId, const char* route, CruiseWay* way,
+                          const CruiseWay& source);
 };

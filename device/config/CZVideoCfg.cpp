@@ -16,16 +16,16 @@ namespace {
 constexpr uint32_t kTimeoutMs = 5000;
 
 const FieldRule kEncodeFields[] = {
-    ZEVO_INT(EncodeParameter, videoFormat),   ZEVO_INT(EncodeParameter, frameRate),
+    ZEVO_INT(EncodeParameter, videoFormat),    ZEVO_INT(EncodeParameter, frameRate),
     ZEVO_INT(EncodeParameter, iFrameInterval), ZEVO_INT(EncodeParameter, videoType),
-    ZEVO_INT(EncodeParameter, resolution),    ZEVO_INT(EncodeParameter, bitRateType),
-    ZEVO_INT(EncodeParameter, QpValue),       ZEVO_INT(EncodeParameter, codeRate),
-    ZEVO_INT(EncodeParameter, framePriority), ZEVO_INT(EncodeParameter, audioType),
-    ZEVO_INT(EncodeParameter, audioEnable),   ZEVO_INT(EncodeParameter, encodeLevel),
+    ZEVO_INT(EncodeParameter, resolution),     ZEVO_INT(EncodeParameter, bitRateType),
+    ZEVO_INT(EncodeParameter, QpValue),        ZEVO_INT(EncodeParameter, codeRate),
+    ZEVO_INT(EncodeParameter, framePriority),  ZEVO_INT(EncodeParameter, audioType),
+    ZEVO_INT(EncodeParameter, audioEnable),    ZEVO_INT(EncodeParameter, encodeLevel),
     ZEVO_INT(EncodeParameter, audioInputMode),
 };
 const FieldRule kDisplayFields[] = {
-    ZEVO_INT(DisplayParameter, contrast), ZEVO_INT(DisplayParameter, bright), ZEVO_INT(DisplayParameter, hue),
+    ZEVO_INT(DisplayParameter, contrast),   ZEVO_INT(DisplayParameter, bright),    ZEVO_INT(DisplayParameter, hue),
     ZEVO_INT(DisplayParameter, saturation), ZEVO_INT(DisplayParameter, sharpness),
 };
 // Wire order: the colour comes fourth in each group, the text after the maxima.
@@ -52,7 +52,7 @@ const FieldRule kMotionFields[] = {
     ZEVO_OPTIONAL(MoveAlarmParameter, maxHeight, FieldKind::Int),
 };
 const FieldRule kSetHideFields[] = {
-    ZEVO_INT(HideParameter, hideEnable), ZEVO_INT(HideParameter, hideNum), ZEVO_INT(HideParameter, hideColor),
+    ZEVO_INT(HideParameter, hideEnable), ZEVO_INT(HideParameter, hideNum),   ZEVO_INT(HideParameter, hideColor),
     ZEVO_INT(HideParameter, maxWidth),   ZEVO_INT(HideParameter, maxHeight),
 };
 // The answer's count of areas comes from its rectangles, never from an element.
@@ -117,8 +117,7 @@ ConfigOp WithExtras(ConfigOp op, decltype(ConfigOp::writeExtra) write, decltype(
 
 const ConfigOp kGetEncode = ChannelOp("GetEncodeParameter", kEncodeFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_ENCODE);
 const ConfigOp kSetEncode = ChannelOp("SetEncodeParameter", kEncodeFields, ZDEV_ERR_SET_ENCODE, ZDEV_ERR_SET_ENCODE);
-const ConfigOp kGetDisplay =
-    ChannelOp("GetDisplayParameter", kDisplayFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_DISPLAY);
+const ConfigOp kGetDisplay = ChannelOp("GetDisplayParameter", kDisplayFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_DISPLAY);
 const ConfigOp kGetDefDisplay =
     ChannelOp("GetDefDisplayParameter", kDisplayFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_DISPLAY);
 const ConfigOp kSetDisplay =
@@ -137,10 +136,10 @@ const ConfigOp kGetMotion =
 const ConfigOp kSetMotion =
     WithExtras(ChannelOp("SetMoveAlarmParameter", kMotionFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_MOTION),
                WriteMotionExtra, nullptr, "SetMDParameter");
-const ConfigOp kGetHide = WithExtras(ChannelOp("GetHideParameter", kGetHideFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_HIDE),
-                                     nullptr, ReadHideAreas);
-const ConfigOp kSetHide = WithExtras(ChannelOp("SetHideParameter", kSetHideFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_HIDE),
-                                     WriteHideAreas, nullptr);
+const ConfigOp kGetHide = WithExtras(
+    ChannelOp("GetHideParameter", kGetHideFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_HIDE), nullptr, ReadHideAreas);
+const ConfigOp kSetHide = WithExtras(
+    ChannelOp("SetHideParameter", kSetHideFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_HIDE), WriteHideAreas, nullptr);
 const ConfigOp kGetVideoLost =
     WithExtras(ChannelOp("GetVideoLostAlarmParameter", kVideoLostFields, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_VIDEO_LOST),
                nullptr, ReadSchedule<VideoLostAlarmParameter>);
@@ -261,8 +260,7 @@ int32_t CZVideoCfg::SetVideoLostAlarmParameter(const char* guId, const char* dom
     return RunSet(m_owner, kSetVideoLost, guId, domainId, route, parameter);
 }
 
-int32_t CZVideoCfg::GetResolutionInfo(const char* guId, const char* domainId, const char* route,
-                                      ResolutionInfo* info) {
+int32_t CZVideoCfg::GetResolutionInfo(const char* guId, const char* domainId, const char* route, ResolutionInfo* info) {
     if (!guId || !info) return ZDEV_ERR_ARGUMENT;
     return RunGet(m_owner, kGetResolution, guId, domainId, route, info);
 }

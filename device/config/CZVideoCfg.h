@@ -16,8 +16,8 @@ public:
                                EncodeParameter* parameter) override;
     int32_t SetEncodeParameter(const char* guId, const char* domainId, const char* route,
                                const EncodeParameter* parameter) override;
-    int32_t GetDisplayParameter(const char* guId, const char* domainId, const char* route,
-                                DisplayParameter* parameter, int isDefault) override;
+    int32_t GetDisplayParameter(const char* guId, const char* domainId, const char* route, DisplayParameter* parameter,
+                                int isDefault) override;
     int32_t SetDisplayParameter(const char* guId, const char* domainId, const char* route,
                                 const DisplayParameter* parameter) override;
     int32_t GetOSDParameter(const char* guId, const char* domainId, const char* route,
@@ -40,8 +40,7 @@ public:
                                        VideoLostAlarmParameter* parameter) override;
     int32_t SetVideoLostAlarmParameter(const char* guId, const char* domainId, const char* route,
                                        const VideoLostAlarmParameter* parameter) override;
-    int32_t GetResolutionInfo(const char* guId, const char* domainId, const char* route,
-                              ResolutionInfo* info) override;
+    int32_t GetResolutionInfo(const char* guId, const char* domainId, const char* route, ResolutionInfo* info) override;
     int32_t SetResolutionInfo(const char* guId, const char* domainId, const char* route,
                               const ResolutionInfo* info) override;
     int32_t GetIrcutControlInfo(const char* guId, const char* domainId, const char* route,

@@ -19,8 +19,8 @@ int32_t AnswerResult(IZXmlParser* parser, IZXmlElement* message) {
     return message && parser ? parser->GetChildInt(message, "resultCode") : -1;
 }
 
-int32_t RunGet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId,
-               const char* route, void* record) {
+int32_t RunGet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId, const char* route,
+               void* record) {
     DeviceRequest request(owner.Parser(), op.type);
     AddEnvelope(owner, request, domainId, route, op.target, target);
     if (owner.SendRequest(request, op.timeoutMs, op.copyName ? op.copyName : op.type) != 0) return op.noAnswer;
@@ -32,8 +32,8 @@ int32_t RunGet(CDeviceConfig& owner, const ConfigOp& op, const char* target, con
     return ZDEV_OK;
 }
 
-int32_t RunSet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId,
-               const char* route, const void* record) {
+int32_t RunSet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId, const char* route,
+               const void* record) {
     DeviceRequest request(owner.Parser(), op.type);
     AddEnvelope(owner, request, domainId, route, op.target, target);
     WriteFields(owner.Parser(), request.Root(), record, op.fields);

@@ -16,12 +16,12 @@ class IZXmlElement;
 class IZXmlParser;
 
 struct ConfigOp {
-    const char* type;       // message name
-    const char* target;     // "puId" or "guId"
+    const char* type;    // message name
+    const char* target;  // "puId" or "guId"
     FieldList fields;
     uint32_t timeoutMs;
-    int32_t noAnswer;       // the channel's request failed or timed out
-    int32_t refused;        // no message, a non-zero resultCode or (Get) a required field missing
+    int32_t noAnswer;  // the channel's request failed or timed out
+    int32_t refused;   // no message, a non-zero resultCode or (Get) a required field missing
     bool requireFields = true;
     bool noDocumentIsDone = false;  // Set: a request answered without a document counts as done
     // Fields that do not fit a row: schedules, areas, lists.
@@ -36,7 +36,7 @@ void AddEnvelope(CDeviceConfig& owner, DeviceRequest& request, const char* domai
 // The answer message's resultCode; -1 when the message or the code is missing.
 int32_t AnswerResult(IZXmlParser* parser, IZXmlElement* message);
 
-int32_t RunGet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId,
-               const char* route, void* record);
-int32_t RunSet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId,
-               const char* route, const void* record);
+int32_t RunGet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId, const char* route,
+               void* record);
+int32_t RunSet(CDeviceConfig& owner, const ConfigOp& op, const char* target, const char* domainId, const char* route,
+               const void* record);

@@ -14,11 +14,11 @@ class IZXmlElement;
 class IZXmlParser;
 
 enum class FieldKind {
-    Int,        // decimal; read with the leading-integer rule
-    Byte,       // decimal of an unsigned byte; read into its low eight bits
-    Text,       // code-page converted; an answer element without text leaves the field
-    TextOrEmpty,// code-page converted; an answer element without text empties the field
-    Raw,        // travels unconverted; an answer element without text empties the field
+    Int,          // decimal; read with the leading-integer rule
+    Byte,         // decimal of an unsigned byte; read into its low eight bits
+    Text,         // code-page converted; an answer element without text leaves the field
+    TextOrEmpty,  // code-page converted; an answer element without text empties the field
+    Raw,          // travels unconverted; an answer element without text empties the field
 };
 
 struct FieldRule {
@@ -26,7 +26,7 @@ struct FieldRule {
     size_t offset;
     size_t width;  // bytes of the field
     FieldKind kind;
-    bool optional; // an answer may lack it without failing a Get that requires its fields
+    bool optional;  // an answer may lack it without failing a Get that requires its fields
 };
 
 #define ZEVO_FIELD(Record, member, kind) \

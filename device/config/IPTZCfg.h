@@ -17,12 +17,10 @@ public:
     virtual int32_t ControlPTZCmd(const char* guId, const char* domainId, const char* route, int direction,
                                   int param) = 0;
     // OnBegin(0, 0), a PresetPoint per preset, OnEnd(announced count, -1).
-    virtual int32_t GetPresetPointSet(const char* guId, const char* domainId, const char* route,
-                                      IDataLogCB* sink) = 0;
+    virtual int32_t GetPresetPointSet(const char* guId, const char* domainId, const char* route, IDataLogCB* sink) = 0;
     virtual int32_t SetPresetPoint(const char* guId, const char* domainId, const char* route, int presetAction,
                                    const PresetPoint* point) = 0;
-    virtual int32_t GetCruiseWaySet(const char* guId, const char* domainId, const char* route,
-                                    CruiseWaySet* set) = 0;
+    virtual int32_t GetCruiseWaySet(const char* guId, const char* domainId, const char* route, CruiseWaySet* set) = 0;
     // `cruiseNo` of the record says which way; the rest is filled.
     virtual int32_t GetCruiseWay(const char* guId, const char* domainId, const char* route, CruiseWay* way) = 0;
     // The number the device assigned is written back into `cruiseNo`.

@@ -43,8 +43,7 @@ public:
     virtual int32_t SetUPNPParameter(const char* puId, const char* domainId, const char* route,
                                      const UPNPParameter* parameter) = 0;
     virtual int32_t GetPPPOEInfo(const char* puId, const char* domainId, const char* route, PPPOEInfo* info) = 0;
-    virtual int32_t SetPPPOEInfo(const char* puId, const char* domainId, const char* route,
-                                 const PPPOEInfo* info) = 0;
+    virtual int32_t SetPPPOEInfo(const char* puId, const char* domainId, const char* route, const PPPOEInfo* info) = 0;
     // The device's own result code for the command, or -8002 / -8061.
     virtual int32_t ControlDevice(const char* puId, int command, const char* domainId, const char* route) = 0;
     virtual int32_t GetDdnsConfig(const char* puId, const char* domainId, const char* route, DdnsConfig* config) = 0;

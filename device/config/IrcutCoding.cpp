@@ -78,7 +78,8 @@ void ReadIrcut(IZXmlElement* parent, IrcutControlInfo& info) {
         if (index < 0 || index >= count || !HasFields(ircut, kModeFields)) continue;
         IrcutChannel& channel = info.channels[index];
         ReadFields(ircut, &channel, kModeFields);
-        if (IZXmlElement* autoSwitch = ircut->FirstChildElement("autoSwitch")) ReadFields(autoSwitch, &channel, kSensitiveField);
+        if (IZXmlElement* autoSwitch = ircut->FirstChildElement("autoSwitch"))
+            ReadFields(autoSwitch, &channel, kSensitiveField);
         if (IZXmlElement* rtcSwitch = ircut->FirstChildElement("rtcSwitch")) ReadFields(rtcSwitch, &channel, kRtcField);
         if (IZXmlElement* timer = ircut->FirstChildElement("timerSwitch")) ReadTimer(timer, channel);
     }

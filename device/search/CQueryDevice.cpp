@@ -17,9 +17,7 @@ CQueryDevice::~CQueryDevice() {
     Stop();
 }
 
-int32_t CQueryDevice::AddRef() {
-    return m_refs.fetch_add(1) + 1;
-}
+int32_t CQueryDevice::AddRef() { return m_refs.fetch_add(1) + 1; }
 
 int32_t CQueryDevice::Release() {
     const int32_t before = m_refs.fetch_sub(1);
@@ -193,6 +191,4 @@ void CQueryDevice::Handle(const SearchPacket& packet) {
     GetUniqueIdAllocator().FreeId(regno);
 }
 
-ZEVO_EXTERN_C IQueryDevice* CreateQueryDev() {
-    return new CQueryDevice();
-}
+ZEVO_EXTERN_C IQueryDevice* CreateQueryDev() { return new CQueryDevice(); }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "net/RangBuf.h"
 #include "common/ZThreadBase.h"
 #include "device/search/IQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
+#include "net/RangBuf.h"
 #include "net/ZevoDataStream.h"
 #include "platform/Clock.h"
 

@@ -16,9 +16,7 @@ void WriteInt32(uint8_t* bytes, int32_t signedValue) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-std::string ReadText(const uint8_t* bytes) {
-    return TextFromField(reinterpret_cast<const char*>(bytes), 32);
-}
+std::string ReadText(const uint8_t* bytes) { return TextFromField(reinterpret_cast<const char*>(bytes), 32); }
 }  // namespace
 
 SearchParse ParseSearchPacket(const uint8_t* data, size_t size, SearchPacket& packet, size_t& consumed) {

@@ -96,7 +96,8 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
              rows->Clear();
              return alarm->GetAlarm(query.get(), rows.get());
          },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_ALARM,
+         ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_GET_ALARM,
          [=] {
              // The row without its time is skipped; the total is the log's.
              ASSERT_EQ(rows->rows.size(), 2u);
@@ -107,10 +108,16 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
              EXPECT_EQ(rows->rows[0].size(), sizeof(AlarmRecord));
              EXPECT_EQ(rows->ends, (std::vector<std::pair<int, int>>{{3, -1}}));
          }},
-        {"DealAlarm", {"sessionId", "alarmId", "description"},
-         [=] { return alarm->DealAlarm("A-0", &deal->sent); }, ZDEV_ERR_NO_ANSWER, 7},
-        {"GetAlarmState", {"sessionId", "alarmId"}, [=] { return alarm->GetAlarmState("A-0", &deal->got); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_ALARM_STATE,
+        {"DealAlarm",
+         {"sessionId", "alarmId", "description"},
+         [=] { return alarm->DealAlarm("A-0", &deal->sent); },
+         ZDEV_ERR_NO_ANSWER,
+         7},
+        {"GetAlarmState",
+         {"sessionId", "alarmId"},
+         [=] { return alarm->GetAlarmState("A-0", &deal->got); },
+         ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_ALARM_STATE,
          [=] {
              EXPECT_STREQ(deal->got.alarmId, "A-0");
              EXPECT_STREQ(deal->got.operatorName, "admin");
@@ -180,11 +187,15 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
         {"SetPTZParameter",
          {"sessionId", "guId", "domainId", "domainNode", "baudRate", "dataBit", "stopBit", "verify", "ptzProt",
           "ptzAddr"},
-         [=] { return ptz->SetPTZParameter(kGu, kDomain, kRoute, &params->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return ptz->SetPTZParameter(kGu, kDomain, kRoute, &params->sent); },
+         ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_PTZ},
-        {"GetPTZParameter", {"sessionId", "guId", "domainId", "domainNode"},
-         [=] { return ptz->GetPTZParameter(kGu, kDomain, kRoute, &params->got); }, ZDEV_ERR_NO_ANSWER,
-         ZDEV_ERR_GET_PTZ, [=] { EXPECT_TRUE(SameBytes(params->sent, params->got)); }},
+        {"GetPTZParameter",
+         {"sessionId", "guId", "domainId", "domainNode"},
+         [=] { return ptz->GetPTZParameter(kGu, kDomain, kRoute, &params->got); },
+         ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_GET_PTZ,
+         [=] { EXPECT_TRUE(SameBytes(params->sent, params->got)); }},
         {"ControlPTZCmd", Envelope({"guId", "direction", "param"}),
          [=] { return ptz->ControlPTZCmd(kGu, kDomain, kRoute, 3, 5); }, ZDEV_ERR_NO_ANSWER, 7},
         {"SetPresetPoint", Envelope({"guId", "presetAction", "presetName", "presetNo"}),
@@ -225,14 +236,18 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
              EXPECT_STREQ(set->ways[0].cruiseName, "Round");
          }},
         {"SetCruiseWay", Envelope({"guId", "cruiseAction", "cruiseNo"}),
-         [=] { return ptz->SetCruiseWay(kGu, kDomain, kRoute, 1, 1); }, ZDEV_ERR_NO_ANSWER,
-         ZDEV_ERR_SET_PRESET_CRUISE},
+         [=] { return ptz->SetCruiseWay(kGu, kDomain, kRoute, 1, 1); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_PRESET_CRUISE},
         {"3DControl", Envelope({"guId", "xOffset", "yOffset", "amplify"}),
          [=] { return ptz->Control3D(kGu, kDomain, kRoute, move.get()); }, ZDEV_ERR_NO_ANSWER, 7},
-        {"3DGoback", {"sessionId", "domainId", "guId"}, [=] { return ptz->Goback3D(kGu); }, ZDEV_ERR_NO_ANSWER,
+        {"3DGoback",
+         {"sessionId", "domainId", "guId"},
+         [=] { return ptz->Goback3D(kGu); },
+         ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GOBACK_3D},
-        {"GetCruiseCapabilitySet", {"sessionId", "domainId", "guId"},
-         [=] { return ptz->GetCruiseCapabilitySet(kGu, capability.get()); }, ZDEV_ERR_NO_ANSWER,
+        {"GetCruiseCapabilitySet",
+         {"sessionId", "domainId", "guId"},
+         [=] { return ptz->GetCruiseCapabilitySet(kGu, capability.get()); },
+         ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_CRUISE_CAPABILITY,
          [=] {
              EXPECT_EQ(capability->suppMask, 3);

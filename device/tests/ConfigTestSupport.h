@@ -104,7 +104,7 @@ struct OpRow {
     Names fields;
     std::function<int32_t()> call;
     int32_t noAnswer;
-    int32_t refused;  // 7 where the operation returns the answer's own code
+    int32_t refused;                        // 7 where the operation returns the answer's own code
     std::function<void()> check = nullptr;  // after the call succeeded: the record filled from the answer
 };
 

@@ -96,7 +96,8 @@ TEST_F(ConfigTest, DeviceParametersTable) {
     ddns->sent = {1, 2, 8080, 30, "account", "name", "ddns-secret"};
 
     SimElement info;
-    for (const char* text : {"manuInfo", "releaseDate", "devVersion", "hwVersion"}) info.Add(text, std::string(text) + "-v");
+    for (const char* text : {"manuInfo", "releaseDate", "devVersion", "hwVersion"})
+        info.Add(text, std::string(text) + "-v");
     for (const char* number : {"puType", "puSubType", "diNum", "doNum", "channelNum", "RS485Num", "RS232Num"})
         info.Add(number, 3);
     state->Store("DeviceInfo", kPu, info);
@@ -120,17 +121,20 @@ TEST_F(ConfigTest, DeviceParametersTable) {
     auto p2pId = std::make_shared<std::array<char, 32>>();
     const Names setPlatformFields = Envelope({"puId", "cmsIp", "cmsPort", "mdsIp", "mdsPort", "protocol", "isConCms"});
     std::vector<OpRow> rows = {
-        {"GetDeviceInfo", Envelope({"puId"}), [=] { return dev->GetDeviceInfo(kPu, kDomain, kRoute, deviceInfo.get()); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_DEVICE_INFO,
+        {"GetDeviceInfo", Envelope({"puId"}),
+         [=] { return dev->GetDeviceInfo(kPu, kDomain, kRoute, deviceInfo.get()); }, ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_DEVICE_INFO,
          [=] {
              EXPECT_STREQ(deviceInfo->manuInfo, "manuInfo-v");
              EXPECT_STREQ(deviceInfo->hwVersion, "hwVersion-v");
              EXPECT_EQ(deviceInfo->RS232Num, 3);
          }},
-        {"SetPlatformInfo", setPlatformFields, [=] { return dev->SetPlatformInfo(kPu, kDomain, kRoute, &platform->sent); },
-         ZDEV_ERR_SET_PLATFORM, ZDEV_ERR_SET_PLATFORM},
-        {"GetPlatformInfo", Envelope({"puId"}), [=] { return dev->GetPlatformInfo(kPu, kDomain, kRoute, &platform->got); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_PLATFORM, [=] { EXPECT_TRUE(SameBytes(platform->sent, platform->got)); }},
+        {"SetPlatformInfo", setPlatformFields,
+         [=] { return dev->SetPlatformInfo(kPu, kDomain, kRoute, &platform->sent); }, ZDEV_ERR_SET_PLATFORM,
+         ZDEV_ERR_SET_PLATFORM},
+        {"GetPlatformInfo", Envelope({"puId"}),
+         [=] { return dev->GetPlatformInfo(kPu, kDomain, kRoute, &platform->got); }, ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_GET_PLATFORM, [=] { EXPECT_TRUE(SameBytes(platform->sent, platform->got)); }},
         {"GetDiskInfo", Envelope({"puId"}), [=] { return dev->GetDiskInfo(kPu, kDomain, kRoute, disk.get()); },
          ZDEV_ERR_NO_ANSWER, ZDEV_ERR_DISK_INFO,
          [=] {
@@ -174,18 +178,19 @@ TEST_F(ConfigTest, DeviceParametersTable) {
                    "mailRctp3", "SSLEnable"}),
          [=] { return dev->SetSMTPParameter(kPu, kDomain, kRoute, &smtp->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_SMTP},
-        {"GetSMTPParameter", Envelope({"puId"}), [=] { return dev->GetSMTPParameter(kPu, kDomain, kRoute, &smtp->got); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_SMTP, [=] { EXPECT_TRUE(SameBytes(smtp->sent, smtp->got)); }},
+        {"GetSMTPParameter", Envelope({"puId"}),
+         [=] { return dev->GetSMTPParameter(kPu, kDomain, kRoute, &smtp->got); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_SMTP,
+         [=] { EXPECT_TRUE(SameBytes(smtp->sent, smtp->got)); }},
         {"SetUPNPParameter",
          Envelope({"puId", "upnpIp", "upnpEnable", "upnpEthNo", "upnpModel", "upnpRefreshTime", "upnpDataPort",
                    "upnpWebPort", "upnpDataPortResult", "upnpWebPortResult"}),
          [=] { return dev->SetUPNPParameter(kPu, kDomain, kRoute, &upnp->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_UPNP},
-        {"GetUPNPParameter", Envelope({"puId"}), [=] { return dev->GetUPNPParameter(kPu, kDomain, kRoute, &upnp->got); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_UPNP, [=] { EXPECT_TRUE(SameBytes(upnp->sent, upnp->got)); }},
+        {"GetUPNPParameter", Envelope({"puId"}),
+         [=] { return dev->GetUPNPParameter(kPu, kDomain, kRoute, &upnp->got); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_UPNP,
+         [=] { EXPECT_TRUE(SameBytes(upnp->sent, upnp->got)); }},
         {"SetPPPOEInfo", Envelope({"puId", "pppoeEnable", "pppoeIp", "pppoeAccount", "pppoePasswd", "pppoeInterface"}),
-         [=] { return dev->SetPPPOEInfo(kPu, kDomain, kRoute, &pppoe->sent); }, ZDEV_ERR_NO_ANSWER,
-         ZDEV_ERR_SET_PPPOE},
+         [=] { return dev->SetPPPOEInfo(kPu, kDomain, kRoute, &pppoe->sent); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_PPPOE},
         {"GetPPPOEInfo", Envelope({"puId"}), [=] { return dev->GetPPPOEInfo(kPu, kDomain, kRoute, &pppoe->got); },
          ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_PPPOE, [=] { EXPECT_TRUE(SameBytes(pppoe->sent, pppoe->got)); }},
         {"ControlDevice", Envelope({"puId", "command"}), [=] { return dev->ControlDevice(kPu, 4, kDomain, kRoute); },
@@ -194,7 +199,11 @@ TEST_F(ConfigTest, DeviceParametersTable) {
          [=] { return dev->SetDdnsConfig(kPu, kDomain, kRoute, &ddns->sent); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_DDNS},
         {"GetDdnsConfig", Envelope({"puId"}), [=] { return dev->GetDdnsConfig(kPu, kDomain, kRoute, &ddns->got); },
          ZDEV_ERR_NO_ANSWER, ZDEV_ERR_GET_DDNS, [=] { EXPECT_TRUE(SameBytes(ddns->sent, ddns->got)); }},
-        {"GetP2PID", {"sessionId", "puId"}, [=] { return dev->GetP2PID(kPu, p2pId->data()); }, ZEVO_CMD_TIMEOUT, 7,
+        {"GetP2PID",
+         {"sessionId", "puId"},
+         [=] { return dev->GetP2PID(kPu, p2pId->data()); },
+         ZEVO_CMD_TIMEOUT,
+         7,
          [=] { EXPECT_STREQ(p2pId->data(), "P2P-0123456789"); }},
     };
     RunRows(*this, sim, *state, clock, rows);

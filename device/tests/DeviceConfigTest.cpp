@@ -1,8 +1,8 @@
 // The device-configuration object: login, heartbeat, reconnection, attach,
 // logout, sub-interfaces and debug copies, against the simulated CMS.
 #include <atomic>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -243,8 +243,10 @@ TEST_F(AttachedDeviceTest, DebugCopiesHideSessionsAndCredentials) {
     EXPECT_EQ(device->GetMediaURL(&request, &answer), 0);
     EXPECT_STREQ(answer.url, "rtsp://admin:hidden@127.0.0.1:554/live");  // the caller gets it whole
 
-    if (before) setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_STATE_HOME");
+    if (before)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
     std::string sent = ReadFile(folder + "GetMediaURL_S.xml");
     std::string received = ReadFile(folder + "GetMediaURL.xml");
     EXPECT_NE(sent.find("GetMediaURL"), std::string::npos);

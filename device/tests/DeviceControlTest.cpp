@@ -2,9 +2,9 @@
 // against the simulated CMS, a TCP receiver of the test's own and coreutils base64.
 #include <arpa/inet.h>
 #include <iterator>
-#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,7 +55,8 @@ std::string Shell(const std::string& command) {
 
 // Base64 of a file's first `count` bytes (or all), by coreutils.
 std::string CoreutilsBase64(const std::string& path, int count = -1) {
-    EXPECT_EQ(std::system("command -v base64 >/dev/null 2>&1"), 0) << "base64 is missing: install the Debian package coreutils";
+    EXPECT_EQ(std::system("command -v base64 >/dev/null 2>&1"), 0)
+        << "base64 is missing: install the Debian package coreutils";
     std::string head = count < 0 ? "cat" : "head -c " + std::to_string(count);
     return Shell(head + " '" + path + "' | base64 -w0");
 }
@@ -86,7 +87,8 @@ public:
             int connection = accept(m_listen, nullptr, nullptr);
             if (connection < 0) return;
             char buffer[65536];
-            for (ssize_t n; (n = read(connection, buffer, sizeof buffer)) > 0;) m_received.append(buffer, static_cast<size_t>(n));
+            for (ssize_t n; (n = read(connection, buffer, sizeof buffer)) > 0;)
+                m_received.append(buffer, static_cast<size_t>(n));
             close(connection);
         });
     }
@@ -152,7 +154,8 @@ class EventSink : public TavUnknownImpl<INotifyEventCB> {
 public:
     int32_t OnEvent(int channel, int kind, int type, const void* data, int length) override {
         std::lock_guard<std::mutex> lock(mutex);
-        events.push_back({channel, kind, type, std::string(static_cast<const char*>(data), static_cast<size_t>(length))});
+        events.push_back(
+            {channel, kind, type, std::string(static_cast<const char*>(data), static_cast<size_t>(length))});
         return 0;
     }
     struct Event {
@@ -289,7 +292,8 @@ TEST_F(ConfigTest, TransparentParametersAndDeviceControl) {
         std::function<int32_t()> call;
         int32_t refused;
     } failures[] = {
-        {"SetTransparentParam", [&] { return device->SetTransparentParam(2, 34, "x", 1, 0, 0, 0, 0); }, ZDEV_ERR_REFUSED},
+        {"SetTransparentParam", [&] { return device->SetTransparentParam(2, 34, "x", 1, 0, 0, 0, 0); },
+         ZDEV_ERR_REFUSED},
         {"GetTransparentParam",
          [&] {
              int size = sizeof buffer;
@@ -422,8 +426,10 @@ TEST_F(ConfigTest, DebugCopiesKeepTheirNamesAndHideDevicePasswords) {
     EXPECT_EQ(alarm->SetJointParameter("GU-1", 1, "1000", "", &joint), 0);
     EXPECT_EQ(device->SetTransparentParam(0, 34, "x", 1, 0, 0, 0, 0), 0);
 
-    if (before) setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_STATE_HOME");
+    if (before)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
     for (const char* name : {"SetFTPParameter_S.xml", "SetFTPParameter.xml", "GetFTPParameter.xml",
                              "SetMDParameter_S.xml", "SetMDParameter.xml", "SetJointParameter_S.xml",
                              "SetJointParameter_R.xml", "SetTransparentParam_34_S.xml", "SetTransparentParam_34.xml"}) {

@@ -88,17 +88,17 @@ TEST_F(ScheduleCodingTest, ReadingIgnoresWhatHasNoPlace) {
     WeekSchedule start = Zeroed();
     start.days[1][0] = {1, 1, 1, 1, 2, 2, 2};
     start.days[3][3] = {1, 9, 9, 9, 9, 9, 9};
-    WeekSchedule schedule =
-        Read("<weekDays>"
-             "<weekDay Id=\"9\"><timeSegs><timeSeg enable=\"1\">01:00:00-02:00:00</timeSeg></timeSegs></weekDay>"
-             "<weekDay><timeSegs><timeSeg enable=\"1\">01:00:00-02:00:00</timeSeg></timeSegs></weekDay>"
-             "<weekDay Id=\"1\"/>"
-             "<weekDay Id=\"3\"><timeSegs>"
-             "<timeSeg enable=\"1\">00:00:01-00:00:02</timeSeg><timeSeg enable=\"0\">x</timeSeg>"
-             "<timeSeg>10:20:30</timeSeg><timeSeg enable=\"1\">23:00:00-23:59:59</timeSeg>"
-             "<timeSeg enable=\"1\">05:00:00-06:00:00</timeSeg>"
-             "</timeSegs></weekDay></weekDays>",
-             start);
+    WeekSchedule schedule = Read(
+        "<weekDays>"
+        "<weekDay Id=\"9\"><timeSegs><timeSeg enable=\"1\">01:00:00-02:00:00</timeSeg></timeSegs></weekDay>"
+        "<weekDay><timeSegs><timeSeg enable=\"1\">01:00:00-02:00:00</timeSeg></timeSegs></weekDay>"
+        "<weekDay Id=\"1\"/>"
+        "<weekDay Id=\"3\"><timeSegs>"
+        "<timeSeg enable=\"1\">00:00:01-00:00:02</timeSeg><timeSeg enable=\"0\">x</timeSeg>"
+        "<timeSeg>10:20:30</timeSeg><timeSeg enable=\"1\">23:00:00-23:59:59</timeSeg>"
+        "<timeSeg enable=\"1\">05:00:00-06:00:00</timeSeg>"
+        "</timeSegs></weekDay></weekDays>",
+        start);
     EXPECT_EQ(std::memcmp(&schedule.days[1][0], &start.days[1][0], sizeof(TimeSegment)), 0);
     const TimeSegment& first = schedule.days[3][0];
     EXPECT_EQ(first.endSecond, 2);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "stream/ZFrameHeader.h"
 #include "device/VendorFrameConverter.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -208,9 +208,9 @@ TEST(VendorHeaders, AudioAndVideoWithTheirPictureSize) {
         return Incoming(payload, kZFrameTypeVideo, 12);
     };
     c.Feed(frame("HXAF", 3500000, 0, Bytes(160, 0x55)));
-    c.Feed(frame("HXVF", 4000250, 0, Bytes(10, 1)));     // before any parameter set: no size
-    c.Feed(frame("HXVF", 4040000, 1, kCifSps));          // key frame with its parameter set
-    c.Feed(frame("HXVF", 4080000, 1, Bytes(20, 0)));     // key frame without: keeps the size
+    c.Feed(frame("HXVF", 4000250, 0, Bytes(10, 1)));  // before any parameter set: no size
+    c.Feed(frame("HXVF", 4040000, 1, kCifSps));       // key frame with its parameter set
+    c.Feed(frame("HXVF", 4080000, 1, Bytes(20, 0)));  // key frame without: keeps the size
     c.Feed(frame("HXVF", 4120000, 0, Bytes(20, 0)));
     ASSERT_EQ(c.frames.size(), 5u);
     EXPECT_EQ(c.frames[0].header.frameType, kZFrameTypeAudio);
@@ -237,8 +237,8 @@ TEST(VendorHeaders, AudioAndVideoWithTheirPictureSize) {
 }
 
 TEST(VendorRecords, VideoAudioAndRefusedRecords) {
-    auto record = [](uint32_t valid, uint32_t media, uint32_t audioCodec, uint32_t key, uint64_t ms,
-                     const Bytes& data, uint32_t announced) {
+    auto record = [](uint32_t valid, uint32_t media, uint32_t audioCodec, uint32_t key, uint64_t ms, const Bytes& data,
+                     uint32_t announced) {
         Bytes payload;
         Put32(payload, valid);
         Put32(payload, media);
@@ -259,8 +259,8 @@ TEST(VendorRecords, VideoAudioAndRefusedRecords) {
     c.Feed(record(1, 1, 0, 1, 61234, Bytes(40, 7), 40));
     c.Feed(record(1, 2, 102, 0, 1000, Bytes(8, 1), 8));
     c.Feed(record(1, 2, 103, 0, 1000, Bytes(8, 2), 8));
-    c.Feed(record(1, 2, 104, 0, 1000, Bytes(8, 3), 8));   // unknown audio codec
-    c.Feed(record(0, 1, 0, 1, 1000, Bytes(8, 4), 8));     // not valid
+    c.Feed(record(1, 2, 104, 0, 1000, Bytes(8, 3), 8));  // unknown audio codec
+    c.Feed(record(0, 1, 0, 1, 1000, Bytes(8, 4), 8));    // not valid
     ASSERT_EQ(c.frames.size(), 3u);
     EXPECT_EQ(c.frames[0].header.frameType, kZFrameTypeVideoKey);
     EXPECT_EQ(c.frames[0].header.codec, kZFrameCodecH264);

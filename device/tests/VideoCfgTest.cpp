@@ -78,10 +78,9 @@ TEST_F(ConfigTest, VideoParametersTable) {
          [=] { return video->GetDisplayParameter(kGu, kDomain, kRoute, defaults.get(), 1); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_DISPLAY, [=] { EXPECT_EQ(defaults->sharpness, 128); }},
         {"SetOSDParameter",
-         Envelope({"guId", "displayTimeEnable", "timeDisplayX", "timeDisplayY", "timeDisplayColor",
-                   "displayTextEnable", "textDisplayX", "textDisplayY", "textDisplayColor", "maxWidth", "maxHeight",
-                   "textDisplayData", "displayStreamEnable", "timeDisplayW", "timeDisplayH", "textDisplayW",
-                   "textDisplayH"}),
+         Envelope({"guId", "displayTimeEnable", "timeDisplayX", "timeDisplayY", "timeDisplayColor", "displayTextEnable",
+                   "textDisplayX", "textDisplayY", "textDisplayColor", "maxWidth", "maxHeight", "textDisplayData",
+                   "displayStreamEnable", "timeDisplayW", "timeDisplayH", "textDisplayW", "textDisplayH"}),
          [=] { return video->SetOSDParameter(kGu, kDomain, kRoute, &osd->sent); }, ZDEV_ERR_SET_DISPLAY,
          ZDEV_ERR_SET_DISPLAY,
          [=] {
@@ -129,8 +128,7 @@ TEST_F(ConfigTest, VideoParametersTable) {
          [=] { return video->GetVideoLostAlarmParameter(kGu, kDomain, kRoute, &lost->got); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_VIDEO_LOST, [=] { EXPECT_TRUE(SameBytes(lost->sent, lost->got)); }},
         {"SetResolutionInfo", Envelope({"guId", "resolution"}),
-         [=] { return video->SetResolutionInfo(kGu, kDomain, kRoute, &resolution->sent); }, ZDEV_ERR_SET_RESOLUTION,
-         7},
+         [=] { return video->SetResolutionInfo(kGu, kDomain, kRoute, &resolution->sent); }, ZDEV_ERR_SET_RESOLUTION, 7},
         {"GetResolutionInfo", Envelope({"guId"}),
          [=] { return video->GetResolutionInfo(kGu, kDomain, kRoute, &resolution->got); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_RESOLUTION, [=] { EXPECT_EQ(resolution->got.resolution, 9); }},
@@ -149,10 +147,10 @@ TEST_F(ConfigTest, VideoParametersTable) {
 
 TEST_F(ConfigTest, ScheduleCodingOnTheWire) {
     RecordParameter plan{};
-    plan.schedule.days[3][0] = {1, 8, 0, 0, 24, 0, 0};     // to the end of the day
-    plan.schedule.days[3][1] = {0, 0, 0, 0, 0, 0, 0};      // empty: not sent
+    plan.schedule.days[3][0] = {1, 8, 0, 0, 24, 0, 0};  // to the end of the day
+    plan.schedule.days[3][1] = {0, 0, 0, 0, 0, 0, 0};   // empty: not sent
     plan.schedule.days[3][2] = {0, 12, 30, 15, 23, 59, 59};
-    plan.schedule.days[5][0] = {1, 0, 0, 0, 0, 0, 0};      // enabled but empty: not sent
+    plan.schedule.days[5][0] = {1, 0, 0, 0, 0, 0, 0};  // enabled but empty: not sent
     ASSERT_EQ(video->SetRecordParameter(kGu, kDomain, kRoute, &plan), 0);
     SimMessage sent = LastRequest("SetRecordParameter");
     const SimElement* weekDays = sent.Fields().Child("weekDays");
@@ -187,7 +185,8 @@ TEST_F(ConfigTest, ScheduleCodingOnTheWire) {
         SimElement& weekDay = days.Add("weekDay");
         weekDay.SetAttribute("Id", id);
         SimElement& segs = weekDay.Add("timeSegs");
-        for (int i = 0; i < 5; ++i) segs.Add("timeSeg", "0" + std::to_string(i) + ":00:00-05:00:00").SetAttribute("enable", "1");
+        for (int i = 0; i < 5; ++i)
+            segs.Add("timeSeg", "0" + std::to_string(i) + ":00:00-05:00:00").SetAttribute("enable", "1");
     }
     state->Store("RecordParameter", kGu, answer);
     RecordParameter read{};

@@ -12,12 +12,12 @@
 
 #include "RtspTestServer.h"
 #include "codec/H264Sps.h"
-#include "stream/ZFrameHeader.h"
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"
 #include "device/ZevoDevice.h"
 #include "rtsp/tests/ScriptedRtspServer.h"
 #include "stream/KolStream.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -207,8 +207,8 @@ TEST_F(VideoStreamTest, OpenRecordAsksForThePlaybackUrl) {
             rtsp::ScriptedRtspServer server({"RTSP/1.0 404 Not Found\r\nCSeq: {cseq}\r\n\r\n", "CLOSE"});
             FrameSink sink;
             IVideoStream* stream = nonBlocking ? ZCreateStreamNonBlock() : CreateRTPStream();
-            int result = stream->OpenRecord(server.Url().c_str(), 1, "20260101000000", "20260101000100", &sink,
-                                            c.property);
+            int result =
+                stream->OpenRecord(server.Url().c_str(), 1, "20260101000000", "20260101000100", &sink, c.property);
             if (nonBlocking) {
                 EXPECT_EQ(result, 0);  // the exchange runs in the background
                 for (int i = 0; i < 2000 && server.Requests().empty(); ++i)

@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <atomic>
 #include <thread>
 
 #include "TestMedia.h"
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{1000, 500, 2, 352, 288, {167, 0, 833, 500}},  // 4:3 in a wide window
                       RateCase{400, 400, 3, 352, 288, {0, 87, 400, 313}},    // 16:9: 175 / 2 truncated
                       RateCase{400, 400, 2, 352, 288, {0, 50, 400, 350}},
-                      RateCase{704, 576, 1, 352, 288, {0, 0, 704, 576}},     // the picture's own aspect: no bands
+                      RateCase{704, 576, 1, 352, 288, {0, 0, 704, 576}},  // the picture's own aspect: no bands
                       RateCase{800, 400, 1, 640, 480, {133, 0, 667, 400}},
                       RateCase{640, 720, 1, 1920, 1080, {0, 180, 640, 540}},
                       RateCase{640, 480, 7, 1920, 1080, {0, 0, 640, 480}}));  // unknown mode fills
@@ -219,10 +219,14 @@ TEST_F(VShowCard, CaptureMatchesFfmpegBgraOnce) {
     TempFolder folder("vshow");
     const std::string yuvPath = folder.File("p.yuv"), bgraPath = folder.File("p.bgra");
     int status = 0;
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240 -frames:v 1 -pix_fmt yuv420p -f "
-               "rawvideo '" + yuvPath + "' && /usr/bin/ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s 320x240 "
-               "-i '" + yuvPath + "' -pix_fmt bgra -f rawvideo '" + bgraPath + "'",
-               &status);
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240 -frames:v 1 -pix_fmt yuv420p -f "
+        "rawvideo '" +
+            yuvPath +
+            "' && /usr/bin/ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s 320x240 "
+            "-i '" +
+            yuvPath + "' -pix_fmt bgra -f rawvideo '" + bgraPath + "'",
+        &status);
     ASSERT_EQ(status, 0);
     Bytes yuv = ReadFileBytes(yuvPath), bgra = ReadFileBytes(bgraPath);
     ASSERT_EQ(yuv.size(), 320u * 240 * 3 / 2);

@@ -31,8 +31,7 @@ Texts ReadTexts(const std::string& path) {
          section = section->NextSiblingElement()) {
         EXPECT_EQ(texts.count(section->GetName()), 0u) << path << ": section repeated: " << section->GetName();
         auto& keys = texts[section->GetName()];
-        for (IZXmlElement* key = section->FirstChildElement(nullptr); key != nullptr;
-             key = key->NextSiblingElement()) {
+        for (IZXmlElement* key = section->FirstChildElement(nullptr); key != nullptr; key = key->NextSiblingElement()) {
             EXPECT_EQ(keys.count(key->GetName()), 0u) << path << ": key repeated: " << key->GetName();
             keys[key->GetName()] = key->GetText(nullptr);
         }
@@ -84,20 +83,48 @@ TEST(LanguageFiles, BothLanguagesHoldTheSameKeysAndFormats) {
 
 TEST(LanguageFiles, TheShellFindsItsTextsInBothLanguages) {
     const std::vector<std::pair<const char*, const char*>> needed = {
-        {"public", "p_OK"},          {"public", "p_cancel"},        {"public", "p_use"},
-        {"public", "p_prompt"},      {"public", "p_offline"},       {"public", "p_dev_online"},
-        {"public", "p_dev_offline"}, {"public", "jstream_inti_err"}, {"public", "system_exit"},
-        {"public", "sys_info"},      {"culogin", "title"},          {"culogin", "lan"},
-        {"culogin", "cms"},          {"culogin", "user"},           {"culogin", "port"},
-        {"culogin", "pwd"},          {"culogin", "copyright"},      {"culogin", "ok"},
-        {"culogin", "exit"},         {"culogin", "login_wait"},     {"culogin", "version"},
-        {"culogin", "user_deleted"}, {"culogin", "user_modified"},  {"culogin", "group_deleted"},
-        {"culogin", "group_modified"}, {"culogin", "notify_tip"},   {"culogin", "cur_user"},
-        {"culogin", "ipsan_online"}, {"culogin", "ipsan_offline"},  {"realtime", "rttable"},
-        {"history", "rttable"},      {"history", "storesvr"},       {"alarm", "rttable"},
-        {"EMap", "rttable"},         {"TVWall", "rttable"},         {"DevStatus", "rttable"},
-        {"Grazefield", "rttable"},   {"msg", "msg_svr_offline"},    {"Zerrcode", "Z296"},
-        {"Zerrcode", "Z319"},        {"Zerrcode", "Z1001"},         {"Zerrcode", "ZUnknown"},
+        {"public", "p_OK"},
+        {"public", "p_cancel"},
+        {"public", "p_use"},
+        {"public", "p_prompt"},
+        {"public", "p_offline"},
+        {"public", "p_dev_online"},
+        {"public", "p_dev_offline"},
+        {"public", "jstream_inti_err"},
+        {"public", "system_exit"},
+        {"public", "sys_info"},
+        {"culogin", "title"},
+        {"culogin", "lan"},
+        {"culogin", "cms"},
+        {"culogin", "user"},
+        {"culogin", "port"},
+        {"culogin", "pwd"},
+        {"culogin", "copyright"},
+        {"culogin", "ok"},
+        {"culogin", "exit"},
+        {"culogin", "login_wait"},
+        {"culogin", "version"},
+        {"culogin", "user_deleted"},
+        {"culogin", "user_modified"},
+        {"culogin", "group_deleted"},
+        {"culogin", "group_modified"},
+        {"culogin", "notify_tip"},
+        {"culogin", "cur_user"},
+        {"culogin", "ipsan_online"},
+        {"culogin", "ipsan_offline"},
+        {"realtime", "rttable"},
+        {"history", "rttable"},
+        {"history", "storesvr"},
+        {"alarm", "rttable"},
+        {"EMap", "rttable"},
+        {"TVWall", "rttable"},
+        {"DevStatus", "rttable"},
+        {"Grazefield", "rttable"},
+        {"msg", "msg_svr_offline"},
+        {"Zerrcode", "Z296"},
+        {"Zerrcode", "Z319"},
+        {"Zerrcode", "Z1001"},
+        {"Zerrcode", "ZUnknown"},
         {"Zerrcode", "ZBaseCode"},
     };
     ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -76,8 +76,7 @@ TEST(Language, TextsAreFoundOnlyWhereTheyStand) {
 TEST(Language, AReloadReplacesTheTextsAndAFailedLoadLeavesNone) {
     ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
     ASSERT_EQ(language->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
-    const std::string second = WriteLanguageFile(
-        "second.xml", "<t><culogin><same>second</same></culogin></t>");
+    const std::string second = WriteLanguageFile("second.xml", "<t><culogin><same>second</same></culogin></t>");
     ASSERT_EQ(language->Load(second.c_str(), TRUE), 0);
     EXPECT_EQ(language->GetTextA("culogin", "same"), "second");
     EXPECT_EQ(language->GetTextA("culogin", "only_first"), "");

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "messagewnd/FolderOpener.h"
 #include "platform/ui/testing/QtTestEnvironment.h"

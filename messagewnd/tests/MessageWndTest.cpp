@@ -45,16 +45,11 @@ TEST(MessagePlacementTest, TargetAndHiddenRectanglePerPlacement) {
         RECT hidden;
     };
     const Case cases[] = {
-        {0, Rect(110, 70, w, h), Rect(110, 70, w, h)},
-        {1, Rect(450, 350, w, h), Rect(450, 350, w, h)},
-        {2, Rect(450, 50, w, h), Rect(450, -150, w, h)},
-        {3, Rect(450, 651, w, h), Rect(450, 851, w, h)},
-        {4, Rect(100, 350, w, h), Rect(-200, 350, w, h)},
-        {5, Rect(801, 350, w, h), Rect(1101, 350, w, h)},
-        {6, Rect(100, 50, w, h), Rect(100, -150, w, h)},
-        {7, Rect(801, 50, w, h), Rect(801, -150, w, h)},
-        {8, Rect(100, 651, w, h), Rect(100, 851, w, h)},
-        {9, Rect(801, 651, w, h), Rect(801, 851, w, h)},
+        {0, Rect(110, 70, w, h), Rect(110, 70, w, h)},    {1, Rect(450, 350, w, h), Rect(450, 350, w, h)},
+        {2, Rect(450, 50, w, h), Rect(450, -150, w, h)},  {3, Rect(450, 651, w, h), Rect(450, 851, w, h)},
+        {4, Rect(100, 350, w, h), Rect(-200, 350, w, h)}, {5, Rect(801, 350, w, h), Rect(1101, 350, w, h)},
+        {6, Rect(100, 50, w, h), Rect(100, -150, w, h)},  {7, Rect(801, 50, w, h), Rect(801, -150, w, h)},
+        {8, Rect(100, 651, w, h), Rect(100, 851, w, h)},  {9, Rect(801, 651, w, h), Rect(801, 851, w, h)},
     };
     for (const Case& c : cases) {
         MessagePlacement placement{};

@@ -76,9 +76,7 @@ private:
     size_t m_nextAnswer = 0;
 };
 
-long long Ms(Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-}
+long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 }  // namespace
 
 TEST(Dispatcher, AnswersDecideTheNextStep) {
@@ -230,8 +228,8 @@ TEST(Dispatcher, AWokenStepIsPolledWithoutWaitingForItsInterval) {
     EXPECT_TRUE(WaitUntil([&] { return upper->closes.load() > 0; }));
     wake->FollowRings(lower, nullptr);
 
-    for (IZevoStream* each : {static_cast<IZevoStream*>(stream), static_cast<IZevoStream*>(upper),
-                              static_cast<IZevoStream*>(lower)}) {
+    for (IZevoStream* each :
+         {static_cast<IZevoStream*>(stream), static_cast<IZevoStream*>(upper), static_cast<IZevoStream*>(lower)}) {
         dispatcher->RemoveStream(each);
         each->Release();
     }

@@ -87,9 +87,7 @@ void CloseQuietly(int& socket) {
     socket = -1;
 }
 
-uint8_t PatternByte(size_t index) {
-    return static_cast<uint8_t>((index * 7 + index / 251) & 0xFF);
-}
+uint8_t PatternByte(size_t index) { return static_cast<uint8_t>((index * 7 + index / 251) & 0xFF); }
 
 void LoopbackTransport::Open() {
     net = ZCreateCUNet();

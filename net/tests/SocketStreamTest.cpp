@@ -43,7 +43,8 @@ std::vector<uint8_t> ReadFromRing(IZevoStream* stream, size_t count) {
     std::vector<uint8_t> bytes(count);
     size_t done = 0;
     WaitUntil([&] {
-        done += static_cast<size_t>(stream->Read(ZEVO_DIR_RECEIVE, bytes.data() + done, static_cast<int>(count - done)));
+        done +=
+            static_cast<size_t>(stream->Read(ZEVO_DIR_RECEIVE, bytes.data() + done, static_cast<int>(count - done)));
         return done == count;
     });
     bytes.resize(done);
@@ -112,7 +113,8 @@ TEST_F(TcpStreamTest, PeerThatStopsReadingFillsTheSendRingAndLosesNothing) {
 
 TEST_F(TcpStreamTest, CloseSendsWhatTheSendRingHoldsThenClosesTheConnection) {
     const std::vector<uint8_t> data = Pattern(400 * 1024);
-    ASSERT_EQ(m_stream->Write(ZEVO_DIR_SEND, data.data(), static_cast<int>(data.size())), static_cast<int>(data.size()));
+    ASSERT_EQ(m_stream->Write(ZEVO_DIR_SEND, data.data(), static_cast<int>(data.size())),
+              static_cast<int>(data.size()));
     m_stream->Close();
     bool closed = false;
     const std::string received = ReceiveUntilClosed(m_pair.server, closed);
@@ -252,7 +254,7 @@ TEST(SocketOperations, ConnectAcceptAndTheirTimeouts) {
     const int accepted = sockets->Accept(listener, 2000);
     ASSERT_GE(accepted, 0);
     EXPECT_EQ(fcntl(client, F_GETFL) & O_NONBLOCK, 0);  // blocking again after the connect
-    EXPECT_EQ(sockets->Accept(listener, 50), -1);        // nobody else is coming
+    EXPECT_EQ(sockets->Accept(listener, 50), -1);       // nobody else is coming
     EXPECT_EQ(sockets->SetBufferSizes(accepted, 0x10000, 0x10000), 1);
     sockets->CloseSocket(client);
     sockets->CloseSocket(accepted);

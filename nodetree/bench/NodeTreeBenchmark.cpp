@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         tree->Init(command, "session-1", "1", "Root area");
         NodeInfo root{};
         tree->GetRootNode(&root);
-        tree->EnumChannels(&root, [](const NodeInfo*, const char*, const char*, int, int) { ++g_channels; }, 0, 0);
+        tree->EnumChannels(
+            &root, [](const NodeInfo*, const char*, const char*, int, int) { ++g_channels; }, 0, 0);
         tree->Tree()->expandAll();
         owner.show();
         app.processEvents();

@@ -69,10 +69,17 @@ void CManageNodeTreeWnd::InitSession(IZevoCommand* command, const char* sessionI
 
 void CManageNodeTreeWnd::SetText(int type, const char* text) {
     switch (type) {
-    case 1: m_userName = TextOrEmpty(text); break;
-    case 2: m_domainId = TextOrEmpty(text); break;
-    case 3: m_domainName = TextOrEmpty(text); break;
-    default: break;
+    case 1:
+        m_userName = TextOrEmpty(text);
+        break;
+    case 2:
+        m_domainId = TextOrEmpty(text);
+        break;
+    case 3:
+        m_domainName = TextOrEmpty(text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -345,8 +352,8 @@ void CManageNodeTreeWnd::EnumChannels(const ModelNode* node, NodeEnumCallback ca
                     idPath += '\\';
                     namePath += '\\';
                 }
-                idPath += TextFromField((*it)->info.id, sizeof (*it)->info.id);
-                namePath += TextFromField((*it)->info.name, sizeof (*it)->info.name);
+                idPath += TextFromField((*it)->info.id, sizeof(*it)->info.id);
+                namePath += TextFromField((*it)->info.name, sizeof(*it)->info.name);
             }
             NodeInfo copy = current->info;
             callback(&copy, idPath.c_str(), namePath.c_str(), user1, user2);

@@ -82,9 +82,7 @@ void CManageNodeTreeWnd::LoadAllPages(const NodeInfo& node, PageQuery query) {
 
 void CManageNodeTreeWnd::LoadSubAreas(const NodeInfo& node) { LoadAllPages(node, &CManageNodeTreeWnd::QueryAreas); }
 void CManageNodeTreeWnd::LoadDevices(const NodeInfo& node) { LoadAllPages(node, &CManageNodeTreeWnd::QueryDevices); }
-void CManageNodeTreeWnd::LoadChannels(const NodeInfo& node) {
-    LoadAllPages(node, &CManageNodeTreeWnd::QueryChannels);
-}
+void CManageNodeTreeWnd::LoadChannels(const NodeInfo& node) { LoadAllPages(node, &CManageNodeTreeWnd::QueryChannels); }
 void CManageNodeTreeWnd::LoadChildDomains(const NodeInfo& node) {
     LoadAllPages(node, &CManageNodeTreeWnd::QueryChildDomains);
 }

@@ -265,14 +265,15 @@ TEST_F(NodeModelTest, TransportDefaultsAndChannelPaths) {
     } seen;
     static Seen* target = nullptr;
     target = &seen;
-    model->EnumChannels(model->Root(),
-                        [](const NodeInfo*, const char* idPath, const char* namePath, int user1, int user2) {
-                            EXPECT_EQ(user1, 7);
-                            EXPECT_EQ(user2, 9);
-                            target->ids.push_back(idPath);
-                            target->names.push_back(namePath);
-                        },
-                        7, 9);
+    model->EnumChannels(
+        model->Root(),
+        [](const NodeInfo*, const char* idPath, const char* namePath, int user1, int user2) {
+            EXPECT_EQ(user1, 7);
+            EXPECT_EQ(user2, 9);
+            target->ids.push_back(idPath);
+            target->names.push_back(namePath);
+        },
+        7, 9);
     EXPECT_EQ(seen.ids, (std::vector<std::string>{"1000\\1\\10\\PU00000000000001\\PU00000000000001-AV-0-01",
                                                   "1000\\1\\10\\PU00000000000001\\PU00000000000001-AV-0-02"}));
     EXPECT_EQ(seen.names[0], "Head office\\Root area\\Hall\\Device PU00000000000001\\Camera 1");
@@ -281,7 +282,7 @@ TEST_F(NodeModelTest, TransportDefaultsAndChannelPaths) {
 // Answers to GetDeviceList that lack what the model needs.
 struct MalformedCase {
     const char* label;
-    const char* answer;  // the answer's body
+    const char* answer;                 // the answer's body
     std::vector<std::string> expected;  // ids below the area afterwards
 };
 
@@ -309,21 +310,46 @@ TEST_P(MalformedAnswerTest, TakesWhatIsWholeAndNothingElse) {
     "<device><puId>" id "</puId><puName>n</puName><domainId>1000</domainId><puType>1</puType>" extra "</device>"
 
 const MalformedCase kMalformed[] = {
-    {"error result", "<message type='GetDeviceListResponse'><resultCode>5</resultCode><count>1</count><deviceList>" DEVICE("P1", "<puState>1</puState>") "</deviceList></message>", {}},
-    {"no result code", "<message type='GetDeviceListResponse'><count>1</count><deviceList>" DEVICE("P1", "<puState>1</puState>") "</deviceList></message>", {}},
-    {"no count", "<message type='GetDeviceListResponse'><resultCode>0</resultCode><deviceList>" DEVICE("P1", "<puState>1</puState>") "</deviceList></message>", {}},
-    {"device without state skipped", "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>1</count><deviceList>" DEVICE("P1", "") DEVICE("P2", "<puState>1</puState><guList><gu><guid>G1</guid><guName>g</guName><guType>0</guType><guAttributes>0</guAttributes></gu></guList>") "</deviceList></message>", {"P2", "G1"}},
-    {"channel without attributes skipped", "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>1</count><deviceList>" DEVICE("P1", "<puState>1</puState><guList><gu><guid>G1</guid><guName>g</guName><guType>0</guType></gu><gu><guid>G2</guid><guName>g</guName><guType>9</guType><guAttributes>1</guAttributes></gu></guList>") "</deviceList></message>", {"P1", "G2"}},
-    {"result code not a number", "<message type='GetDeviceListResponse'><resultCode>x</resultCode><count>1</count><deviceList>" DEVICE("P1", "<puState>1</puState>") "</deviceList></message>", {}},
-    {"no device list", "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>3</count></message>", {}},
+    {"error result",
+     "<message type='GetDeviceListResponse'><resultCode>5</resultCode><count>1</count><deviceList>" DEVICE(
+         "P1", "<puState>1</puState>") "</deviceList></message>",
+     {}},
+    {"no result code",
+     "<message type='GetDeviceListResponse'><count>1</count><deviceList>" DEVICE(
+         "P1", "<puState>1</puState>") "</deviceList></message>",
+     {}},
+    {"no count",
+     "<message type='GetDeviceListResponse'><resultCode>0</resultCode><deviceList>" DEVICE(
+         "P1", "<puState>1</puState>") "</deviceList></message>",
+     {}},
+    {"device without state skipped",
+     "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>1</count><deviceList>" DEVICE("P1", "")
+         DEVICE("P2",
+                "<puState>1</puState><guList><gu><guid>G1</guid><guName>g</guName><guType>0</guType><guAttributes>0</"
+                "guAttributes></gu></guList>") "</deviceList></message>",
+     {"P2", "G1"}},
+    {"channel without attributes skipped",
+     "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>1</count><deviceList>" DEVICE(
+         "P1",
+         "<puState>1</puState><guList><gu><guid>G1</guid><guName>g</guName><guType>0</guType></gu><gu><guid>G2</"
+         "guid><guName>g</guName><guType>9</guType><guAttributes>1</guAttributes></gu></guList>") "</deviceList></"
+                                                                                                  "message>",
+     {"P1", "G2"}},
+    {"result code not a number",
+     "<message type='GetDeviceListResponse'><resultCode>x</resultCode><count>1</count><deviceList>" DEVICE(
+         "P1", "<puState>1</puState>") "</deviceList></message>",
+     {}},
+    {"no device list",
+     "<message type='GetDeviceListResponse'><resultCode>0</resultCode><count>3</count></message>",
+     {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, MalformedAnswerTest, ::testing::ValuesIn(kMalformed),
-                         [](const auto& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Answers, MalformedAnswerTest, ::testing::ValuesIn(kMalformed), [](const auto& info) {
+    std::string name = info.param.label;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 TEST_F(NodeModelTest, LongNamesAreCutWithoutSplittingCharacters) {
     organisation->AddArea({"10", std::string(70, 'x'), kDomain, ""});

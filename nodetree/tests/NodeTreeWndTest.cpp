@@ -205,7 +205,8 @@ TEST_F(NodeTreeWndTest, LocateFetchesEachLevelAndSelects) {
     // The mouse rests over the tree: locating still selects the located node.
     QWidget* viewport = tree->Tree()->viewport();
     const QPoint onTop = tree->Tree()->visualItemRect(tree->Tree()->topLevelItem(0)).center();
-    QMouseEvent move(QEvent::MouseMove, onTop, viewport->mapToGlobal(onTop), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, onTop, viewport->mapToGlobal(onTop), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     tree->LocateNode(kDomain, "", 0, L"1000\\1\\11\\12\\PU00000000000003\\PU00000000000003-AV-0-01");
     NodeInfo selected{};
@@ -304,12 +305,13 @@ TEST_F(NodeTreeWndTest, EnumerationFillsTheBranchAndScreenshot) {
     tree->GetRootNode(&root);
     static int channels = 0;
     channels = 0;
-    tree->EnumChannels(&root, [](const NodeInfo*, const char*, const char*, int, int) { ++channels; }, 0, 0);
+    tree->EnumChannels(
+        &root, [](const NodeInfo*, const char*, const char*, int, int) { ++channels; }, 0, 0);
     EXPECT_EQ(channels, 6) << "every video channel of our domain and the branch";
     static int children = 0;
     children = 0;
-    const int listed = tree->EnumChildren(NodeIdOf("PU00000000000001"), 1,
-                                          [](const NodeInfo*, const char*, const char*, int, int) { ++children; }, 0, 0);
+    const int listed = tree->EnumChildren(
+        NodeIdOf("PU00000000000001"), 1, [](const NodeInfo*, const char*, const char*, int, int) { ++children; }, 0, 0);
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(children, 2) << "the alarm input is skipped but counted";
 

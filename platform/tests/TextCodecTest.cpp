@@ -5,7 +5,9 @@
 #include <cstring>
 
 TEST(TextCodec, SafePrefixNeverEndsInsideACharacter) {
-    const char* text = "a\xE5\xAE\x8B" "b\xF0\x9F\x8E\xA5";  // a 宋 b 🎥
+    const char* text =
+        "a\xE5\xAE\x8B"
+        "b\xF0\x9F\x8E\xA5";  // a 宋 b 🎥
     size_t length = std::strlen(text);
     struct Case {
         size_t limit;

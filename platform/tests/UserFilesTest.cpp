@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <tuple>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,9 +84,7 @@ TEST_F(UserFilesTest, FoldersFollowXdgAndArePrivate) {
 
 TEST_F(UserFilesTest, ProfileKeepsSectionsKeysAndOtherLines) {
     std::string path = home + "/profile.ini";
-    {
-        std::ofstream(path) << "; note\n[Other]\nkeep=1\n\n[CU_LOGIN]\nServer = 10.0.0.1\n\n[Tail]\nx=y\n";
-    }
+    { std::ofstream(path) << "; note\n[Other]\nkeep=1\n\n[CU_LOGIN]\nServer = 10.0.0.1\n\n[Tail]\nx=y\n"; }
     ProfileFile profile(path);
     EXPECT_EQ(profile.GetString("cu_login", "SERVER"), "10.0.0.1");
     EXPECT_EQ(profile.GetString("CU_LOGIN", "missing", "dflt"), "dflt");
@@ -99,7 +97,8 @@ TEST_F(UserFilesTest, ProfileKeepsSectionsKeysAndOtherLines) {
     EXPECT_TRUE(profile.SetString("New", "k", "v=w"));
     EXPECT_TRUE(profile.DeleteKey("Tail", "x"));
     EXPECT_TRUE(profile.DeleteKey("Tail", "absent"));
-    EXPECT_EQ(ReadFile(path), "; note\n[Other]\nkeep=1\n\n[CU_LOGIN]\nserver=10.0.0.2\nUser=admin\n\n[Tail]\n[New]\nk=v=w\n");
+    EXPECT_EQ(ReadFile(path),
+              "; note\n[Other]\nkeep=1\n\n[CU_LOGIN]\nserver=10.0.0.2\nUser=admin\n\n[Tail]\n[New]\nk=v=w\n");
     EXPECT_EQ(profile.GetString("New", "k"), "v=w");
     EXPECT_EQ(ModeOf(path), 0600);
 
@@ -108,8 +107,13 @@ TEST_F(UserFilesTest, ProfileKeepsSectionsKeysAndOtherLines) {
         const char* section;
         const char* key;
         const char* value;
-    } bad[] = {{"CU_LOGIN", "User", "x\n[CU_LOGIN]\nPassword=1"}, {"CU_LOGIN", "a\nb", "v"}, {"A]", "k", "v"},
-               {"CU_LOGIN", "k=v", "v"}, {"", "k", "v"}, {"S", "", "v"}, {"S", "k", "v\r"}};
+    } bad[] = {{"CU_LOGIN", "User", "x\n[CU_LOGIN]\nPassword=1"},
+               {"CU_LOGIN", "a\nb", "v"},
+               {"A]", "k", "v"},
+               {"CU_LOGIN", "k=v", "v"},
+               {"", "k", "v"},
+               {"S", "", "v"},
+               {"S", "k", "v\r"}};
     for (const Bad& b : bad) EXPECT_FALSE(profile.SetString(b.section, b.key, b.value)) << b.key;
     EXPECT_EQ(profile.GetString("CU_LOGIN", "User"), "admin");
 

@@ -21,9 +21,7 @@ void SetDlgCtrlID(QWidget* control, int id) {
     }
 }
 
-int GetDlgCtrlID(const QWidget* control) {
-    return control ? control->property(kCtrlIdProperty).toInt() : 0;
-}
+int GetDlgCtrlID(const QWidget* control) { return control ? control->property(kCtrlIdProperty).toInt() : 0; }
 
 int GetDlgCtrlID(HWND control) { return GetDlgCtrlID(WidgetFromHandle(control)); }
 

@@ -67,9 +67,7 @@ private:
 
 }  // namespace
 
-void MakeFrameless(QWidget* window) {
-    window->setWindowFlag(Qt::FramelessWindowHint, true);
-}
+void MakeFrameless(QWidget* window) { window->setWindowFlag(Qt::FramelessWindowHint, true); }
 
 void StartWindowDrag(QWidget* window, const QPoint& globalPress) {
     if (!window) {

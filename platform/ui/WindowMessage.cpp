@@ -57,7 +57,8 @@ public:
         }
         m_arrived.notify_all();
         // Wakes the event loop; a wake that finds the queue empty does nothing.
-        QMetaObject::invokeMethod(app, [] { CUiCallQueue::Instance().RunAll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { CUiCallQueue::Instance().RunAll(); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -160,9 +161,8 @@ BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) {
         return FALSE;
     }
-    bool queued = PostToUiThread([window, msg, wParam, lParam] {
-        CWindowRegistry::Instance().Deliver(window, msg, wParam, lParam);
-    });
+    bool queued = PostToUiThread(
+        [window, msg, wParam, lParam] { CWindowRegistry::Instance().Deliver(window, msg, wParam, lParam); });
     return queued ? TRUE : FALSE;
 }
 
@@ -197,6 +197,4 @@ void WaitBusyDispatching(const std::function<bool()>& done) {
     WaitDispatching(done);
 }
 
-void WakeDispatchingWaiters() {
-    CUiCallQueue::Instance().WakeWaiters();
-}
+void WakeDispatchingWaiters() { CUiCallQueue::Instance().WakeWaiters(); }

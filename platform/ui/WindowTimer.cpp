@@ -17,9 +17,7 @@ const char kTimerSetName[] = "zevoWindowTimers";
 // The timers of one window, a hidden child object so they end with it.
 class CWindowTimerSet : public QObject {
 public:
-    CWindowTimerSet(QWidget* window, HWND handle) : QObject(window), m_handle(handle) {
-        setObjectName(kTimerSetName);
-    }
+    CWindowTimerSet(QWidget* window, HWND handle) : QObject(window), m_handle(handle) { setObjectName(kTimerSetName); }
 
     void Start(UINT id, UINT elapseMs) {
         auto& timer = m_timers[id];

@@ -11,12 +11,12 @@
 
 #include "common/LogWrite.h"
 #include "common/WinMutex.h"
-#include "stream/ZFrameHeader.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playctrl/tav/OverlayDraw.h"
 #include "playsdk/TavPlaySdkEx.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 constexpr size_t kFrameHeaderBytes = sizeof(ZFrameHeader);

@@ -46,8 +46,7 @@ public:
     int32_t StartRecord(const char* name, int32_t limitType, int32_t limit) override;
     void StopRecord() override {}
     int32_t IsRecording() override { return 0; }
-    int32_t StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format,
-                           HWND window) override;
+    int32_t StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format, HWND window) override;
     void StopWndRecord(HWND) override {}
     int32_t IsWndRecording(HWND) override { return 0; }
     int32_t SetPlayRender(HWND render, HWND zoomOwner) override;

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "TestMedia.h"
-#include "stream/ZFrameHeader.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playctrl/IZevoPlayCtrl.h"
+#include "stream/ZFrameHeader.h"
 
 
 constexpr uint16_t kWidth = 352;

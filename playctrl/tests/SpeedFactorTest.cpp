@@ -24,7 +24,8 @@ TEST(SpeedFactor, LevelsMapToFactors) {
     struct Case {
         int32_t level;
         int32_t speed;
-    } cases[] = {{9, 8}, {5, 8}, {4, 4}, {3, 4}, {2, 2}, {1, 1}, {-1, -2}, {-2, -2}, {-3, -4}, {-4, -4}, {-5, -8}, {-20, -8}};
+    } cases[] = {{9, 8},   {5, 8},   {4, 4},   {3, 4},   {2, 2},   {1, 1},
+                 {-1, -2}, {-2, -2}, {-3, -4}, {-4, -4}, {-5, -8}, {-20, -8}};
     for (const Case& c : cases) {
         SpeedFactor speed;
         speed.Step(2);  // a level replaces whatever was set before

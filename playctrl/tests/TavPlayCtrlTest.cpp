@@ -5,8 +5,8 @@
 
 #include <QPainter>
 
-#include "stream/ZFrameHeader.h"
 #include "platform/ui/MessageHandler.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST_P(TavPlayCtrl, OverlayTextIsDrawnOverThePictureUntilCleared) {
     Feed(frames);
     QImage cleared = Shown();
     EXPECT_GT(OverlayPixels(withText) - OverlayPixels(cleared), 20) << "see test-artifacts/playctrl-overlay-text.png";
-    EXPECT_EQ(OverlayPixels(cleared.copy(0, 100, kWidth, 88)), OverlayPixels(withText.copy(0, 100, kWidth, 88)) -
-                                                                   (OverlayPixels(withText) - OverlayPixels(cleared)))
+    EXPECT_EQ(OverlayPixels(cleared.copy(0, 100, kWidth, 88)),
+              OverlayPixels(withText.copy(0, 100, kWidth, 88)) - (OverlayPixels(withText) - OverlayPixels(cleared)))
         << "the text sits in the middle of the picture";
 }
 

@@ -117,18 +117,18 @@ TEST_P(PacingTable, IntervalAfterAPictureAt1000Ms) {
     EXPECT_EQ(pacer.Next(c.counter, c.timeMs, c.waiting), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, PacingTable,
-    ::testing::Values(PaceCase{"FourWaiting", 11, 1040, 4, 40}, PaceCase{"SixWaiting", 11, 1040, 6, 40},
-                      PaceCase{"OneWaitingStretches", 11, 1040, 1, 42},   // 40 x 1.06 truncated
-                      PaceCase{"TwoWaiting", 11, 1040, 2, 41},            // 40 x 1.04
-                      PaceCase{"ThreeWaiting", 11, 1040, 3, 40},          // 40 x 1.02 = 40.8
-                      PaceCase{"SevenWaiting", 11, 1040, 7, 39},          // 40 x 0.98
-                      PaceCase{"FullRingShortens", 11, 1040, 12, 35},     // 40 x 0.88
-                      PaceCase{"JumpIsCappedAt500", 11, 3000, 5, 500},
-                      PaceCase{"EarlierTimeKeepsInterval", 11, 900, 5, 40},
-                      PaceCase{"CounterGapKeepsInterval", 13, 1100, 5, 40}),
-    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, PacingTable,
+                         ::testing::Values(PaceCase{"FourWaiting", 11, 1040, 4, 40},
+                                           PaceCase{"SixWaiting", 11, 1040, 6, 40},
+                                           PaceCase{"OneWaitingStretches", 11, 1040, 1, 42},  // 40 x 1.06 truncated
+                                           PaceCase{"TwoWaiting", 11, 1040, 2, 41},           // 40 x 1.04
+                                           PaceCase{"ThreeWaiting", 11, 1040, 3, 40},         // 40 x 1.02 = 40.8
+                                           PaceCase{"SevenWaiting", 11, 1040, 7, 39},         // 40 x 0.98
+                                           PaceCase{"FullRingShortens", 11, 1040, 12, 35},    // 40 x 0.88
+                                           PaceCase{"JumpIsCappedAt500", 11, 3000, 5, 500},
+                                           PaceCase{"EarlierTimeKeepsInterval", 11, 900, 5, 40},
+                                           PaceCase{"CounterGapKeepsInterval", 13, 1100, 5, 40}),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 TEST(Pacing, KeptIntervalIsTheLastComputedOne) {
     CSmoothPacer pacer;

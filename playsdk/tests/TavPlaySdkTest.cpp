@@ -16,12 +16,12 @@
 
 #include "PulseTestServer.h"
 #include "TestMedia.h"
-#include "stream/ZFrameHeader.h"
 #include "display/VShow.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playsdk/TavPlaySdkEx.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -170,20 +170,19 @@ std::vector<Bytes> Join(std::vector<Bytes> a, const std::vector<Bytes>& b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, TavPlayAcceptance,
-    ::testing::Values(
-        AcceptCase{"WholeStream", [] { return MainFrames(0, 15, 1); }, 15, 352},
-        // The first key frame is unit 5: nothing before it is shown.
-        AcceptCase{"StartsWithoutKeyFrame", [] { return MainFrames(2, 15, 3); }, 10, 352},
-        // Number 8 is lost: 9 and 10 wait for the key frame 11.
-        AcceptCase{"LostFrameNumber",
-                   [] { return Join(MainFrames(0, 7, 1), MainFrames(8, 15, 9)); }, 12, 352},
-        // 320 x 180 frames are dropped until their key frame (unit 3 of that stream).
-        AcceptCase{"SizeChangeWaitsForKeyFrame",
-                   [] {
-                       std::vector<Bytes> wide(g_media->wideUnits.begin() + 1, g_media->wideUnits.end());
-                       return Join(MainFrames(0, 7, 1), WrapVideo(wide, 8, 320, 180));
-                   },
-                   7 + 3, 320}),
+    ::testing::Values(AcceptCase{"WholeStream", [] { return MainFrames(0, 15, 1); }, 15, 352},
+                      // The first key frame is unit 5: nothing before it is shown.
+                      AcceptCase{"StartsWithoutKeyFrame", [] { return MainFrames(2, 15, 3); }, 10, 352},
+                      // Number 8 is lost: 9 and 10 wait for the key frame 11.
+                      AcceptCase{"LostFrameNumber", [] { return Join(MainFrames(0, 7, 1), MainFrames(8, 15, 9)); }, 12,
+                                 352},
+                      // 320 x 180 frames are dropped until their key frame (unit 3 of that stream).
+                      AcceptCase{"SizeChangeWaitsForKeyFrame",
+                                 [] {
+                                     std::vector<Bytes> wide(g_media->wideUnits.begin() + 1, g_media->wideUnits.end());
+                                     return Join(MainFrames(0, 7, 1), WrapVideo(wide, 8, 320, 180));
+                                 },
+                                 7 + 3, 320}),
     [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
 
 
@@ -271,8 +270,9 @@ TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
 TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     const std::string all = g_media->folder.File("all.bgra");
     int status = 0;
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -pix_fmt bgra -f rawvideo '" + all + "'",
-               &status);
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -pix_fmt bgra -f rawvideo '" + all + "'",
+        &status);
     ASSERT_EQ(status, 0);
     Bytes bgra = ReadFileBytes(all);
     const size_t pictureBytes = 352 * 288 * 4;
@@ -298,7 +298,8 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     // Exactly: ffmpeg's own decoding of that picture, captured by a card of
     // its own, gives the same file, so the engine decoded the same pixels.
     const std::string yuvPath = g_media->folder.File("all.yuv");
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -f rawvideo '" + yuvPath + "'", &status);
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -f rawvideo '" + yuvPath + "'",
+               &status);
     ASSERT_EQ(status, 0);
     Bytes yuv = ReadFileBytes(yuvPath);
     const size_t yuvBytes = 352 * 288 * 3 / 2;
@@ -382,8 +383,8 @@ TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     int status = 0;
     const std::string noise = g_media->folder.File("noise.ulaw"), pcm = g_media->folder.File("noise.pcm");
     RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=3 -t 0.4 -f mulaw '" +
-                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise +
-                   "' -f s16le '" + pcm + "'",
+                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise + "' -f s16le '" +
+                   pcm + "'",
                &status);
     ASSERT_EQ(status, 0);
     Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);

@@ -18,27 +18,27 @@
 namespace {
 
 enum class Look {
-    Flat,          // one colour
-    Bar,           // vertical gradient from the first colour to the second
-    Button,        // rounded button face with a gradient on the window face
-    Close,         // a cross on a title-bar gradient
-    MessageBox,    // rounded box with a caption band, transparent corners
-    Tick,          // a check mark in the first colour on white
-    Pin,           // a map pin in the first colour, transparent around it
-    ArrowLeft,     // scroll-bar arrow buttons: a triangle in the second colour
-    ArrowRight,    //   on a button face of the first colour
+    Flat,        // one colour
+    Bar,         // vertical gradient from the first colour to the second
+    Button,      // rounded button face with a gradient on the window face
+    Close,       // a cross on a title-bar gradient
+    MessageBox,  // rounded box with a caption band, transparent corners
+    Tick,        // a check mark in the first colour on white
+    Pin,         // a map pin in the first colour, transparent around it
+    ArrowLeft,   // scroll-bar arrow buttons: a triangle in the second colour
+    ArrowRight,  //   on a button face of the first colour
     ArrowUp,
     ArrowDown,
     // 16 x 16 tree pictures on the tree's face colour (their mask colour).
-    TreeArea,      // a folder
-    TreeDevice,    // an encoder box with a status light in the second colour
-    TreeCamera,    // a camera body
-    TreeInput,     // an arrow into a contact
-    TreeOutput,    // an arrow out of a bell
-    TreeDisplay,   // a monitor
-    TreeDomain,    // a globe
-    TreeFavourite, // a shield with a star
-    Toast,         // the notice window: rounded face, caption band, transparent corners
+    TreeArea,       // a folder
+    TreeDevice,     // an encoder box with a status light in the second colour
+    TreeCamera,     // a camera body
+    TreeInput,      // an arrow into a contact
+    TreeOutput,     // an arrow out of a bell
+    TreeDisplay,    // a monitor
+    TreeDomain,     // a globe
+    TreeFavourite,  // a shield with a star
+    Toast,          // the notice window: rounded face, caption band, transparent corners
 };
 
 struct Picture {

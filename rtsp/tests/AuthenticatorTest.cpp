@@ -22,7 +22,8 @@ TEST(Authenticator, AnswersBasic) {
     EXPECT_EQ(auth.AuthorizationHeader("OPTIONS", "rtsp://h/"), "");  // nothing before a challenge
     std::string challenge = "Basic realm=\"x\"";
     EXPECT_TRUE(auth.TakeChallenge({&challenge}));
-    EXPECT_EQ(auth.AuthorizationHeader("OPTIONS", "rtsp://h/"), "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n");
+    EXPECT_EQ(auth.AuthorizationHeader("OPTIONS", "rtsp://h/"),
+              "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n");
     EXPECT_FALSE(auth.TakeChallenge({&challenge}));  // the same refusal again: give up
 }
 
@@ -34,9 +35,10 @@ TEST(Authenticator, AnswersDigestAndPrefersItOverBasic) {
     ASSERT_TRUE(auth.TakeChallenge({&basic, &digest}));
     std::string ha1 = Md5Hex("user:GStreamer RTSP Server:secret");
     std::string ha2 = Md5Hex("DESCRIBE:rtsp://127.0.0.1:8554/test");
-    std::string expected = "Authorization: Digest username=\"user\", realm=\"GStreamer RTSP Server\", nonce=\"abc123\", "
-                           "uri=\"rtsp://127.0.0.1:8554/test\", response=\"" +
-                           Md5Hex(ha1 + ":abc123:" + ha2) + "\"\r\n";
+    std::string expected =
+        "Authorization: Digest username=\"user\", realm=\"GStreamer RTSP Server\", nonce=\"abc123\", "
+        "uri=\"rtsp://127.0.0.1:8554/test\", response=\"" +
+        Md5Hex(ha1 + ":abc123:" + ha2) + "\"\r\n";
     EXPECT_EQ(auth.AuthorizationHeader("DESCRIBE", "rtsp://127.0.0.1:8554/test"), expected);
     EXPECT_FALSE(auth.TakeChallenge({&digest}));  // same nonce refused: wrong password
     std::string stale = "Digest realm=\"GStreamer RTSP Server\", nonce=\"abc123\", stale=TRUE";
@@ -55,7 +57,8 @@ TEST(Authenticator, AnswersDigestWithQopAndOpaque) {
     EXPECT_NE(header.find("opaque=\"op\""), std::string::npos);
     size_t cnonceAt = header.find("cnonce=\"") + 8;
     std::string cnonce = header.substr(cnonceAt, header.find('"', cnonceAt) - cnonceAt);
-    std::string response = Md5Hex(Md5Hex("user:r:secret") + ":n1:00000001:" + cnonce + ":auth:" + Md5Hex("PLAY:rtsp://h/s"));
+    std::string response =
+        Md5Hex(Md5Hex("user:r:secret") + ":n1:00000001:" + cnonce + ":auth:" + Md5Hex("PLAY:rtsp://h/s"));
     EXPECT_NE(header.find("response=\"" + response + "\""), std::string::npos) << header;
     EXPECT_NE(auth.AuthorizationHeader("PLAY", "rtsp://h/s").find("nc=00000002"), std::string::npos);
 }
@@ -63,12 +66,12 @@ TEST(Authenticator, AnswersDigestWithQopAndOpaque) {
 TEST(Authenticator, RefusesUnusableChallenges) {
     Authenticator auth;
     auth.SetCredentials("u", "p");
-    for (std::string bad : {std::string("Digest realm=\"r\""),                    // no nonce
-                            std::string("Digest realm=\"r\", nonce=\"unterminated"),  // open quote
-                            std::string("Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256"),
-                            std::string("Digest realm=\"r\r\nX: y\", nonce=\"n\""),  // would break our header
-                            std::string("Digest nonce=\"") + std::string(5000, 'n') + "\"",
-                            std::string("Bearer token")}) {
+    for (std::string bad :
+         {std::string("Digest realm=\"r\""),                        // no nonce
+          std::string("Digest realm=\"r\", nonce=\"unterminated"),  // open quote
+          std::string("Digest realm=\"r\", nonce=\"n\", algorithm=SHA-256"),
+          std::string("Digest realm=\"r\r\nX: y\", nonce=\"n\""),  // would break our header
+          std::string("Digest nonce=\"") + std::string(5000, 'n') + "\"", std::string("Bearer token")}) {
         EXPECT_FALSE(auth.TakeChallenge({&bad})) << bad.substr(0, 40);
     }
     Authenticator none;
@@ -82,12 +85,12 @@ TEST(RtspUrl, TheUrlForLogsNeverHoldsThePassword) {
         const char* logged;
     } cases[] = {
         {"rtsp://user:secret@host:554/live", "rtsp://host:554/live"},
-        {"rtsp://user:pa/secret@host/", "rtsp://host/"},     // a raw '/' in the password
-        {"rtsp:/user:secret@host/x", "rtsp:/host/x"},        // one slash only
+        {"rtsp://user:pa/secret@host/", "rtsp://host/"},  // a raw '/' in the password
+        {"rtsp:/user:secret@host/x", "rtsp:/host/x"},     // one slash only
         {"rtsp:user:secret@host", "rtsp:host"},
-        {"user:secret@host/x", "user:host/x"},               // no scheme: "user:" reads as one
-        {"rtsp://u:se@cret@host/", "rtsp://host/"},          // a raw '@' in the password
-        {"rtsp://a:b@host/secret@y", "rtsp://y"},            // a path with '@' is lost rather than a password shown
+        {"user:secret@host/x", "user:host/x"},       // no scheme: "user:" reads as one
+        {"rtsp://u:se@cret@host/", "rtsp://host/"},  // a raw '@' in the password
+        {"rtsp://a:b@host/secret@y", "rtsp://y"},    // a path with '@' is lost rather than a password shown
         {"rtsp://host/x", "rtsp://host/x"},
         {"", ""},
     };

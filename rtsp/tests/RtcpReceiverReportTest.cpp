@@ -9,9 +9,19 @@ namespace rtsp {
 namespace {
 
 std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t timestamp, uint32_t ssrc = 0xABCD0001) {
-    return {0x80, 96, uint8_t(sequence >> 8), uint8_t(sequence), uint8_t(timestamp >> 24), uint8_t(timestamp >> 16),
-            uint8_t(timestamp >> 8), uint8_t(timestamp), uint8_t(ssrc >> 24), uint8_t(ssrc >> 16),
-            uint8_t(ssrc >> 8), uint8_t(ssrc), 0x41};
+    return {0x80,
+            96,
+            uint8_t(sequence >> 8),
+            uint8_t(sequence),
+            uint8_t(timestamp >> 24),
+            uint8_t(timestamp >> 16),
+            uint8_t(timestamp >> 8),
+            uint8_t(timestamp),
+            uint8_t(ssrc >> 24),
+            uint8_t(ssrc >> 16),
+            uint8_t(ssrc >> 8),
+            uint8_t(ssrc),
+            0x41};
 }
 
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
@@ -75,7 +85,7 @@ TEST(RtpReceptionStats, TheReportCarriesTheFiguresAndTheCname) {
     EXPECT_EQ(Word(report, 0) & 0xFFFF, 7u);  // length in words, less one
     EXPECT_EQ(Word(report, 4), 0x01020304u);
     EXPECT_EQ(Word(report, 8), 0xABCD0001u);
-    EXPECT_EQ(report[12], 51);                // 1 of 5 lost: 51/256
+    EXPECT_EQ(report[12], 51);  // 1 of 5 lost: 51/256
     EXPECT_EQ(Word(report, 12) & 0xFFFFFF, 1u);
     EXPECT_EQ(Word(report, 16), 104u);
     EXPECT_EQ(report[33], 202);

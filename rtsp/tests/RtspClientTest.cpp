@@ -113,13 +113,12 @@ TEST_P(RtspClientAgainstServer, SetsUpPlaysPausesAndResumes) {
     client.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transports, RtspClientAgainstServer,
-    ::testing::Values(ServerCase{"UdpNoAuth", "none", RtspTransport::Udp, "pcma"},
-                      ServerCase{"TcpNoAuth", "none", RtspTransport::Interleaved, "pcma"},
-                      ServerCase{"UdpBasic", "basic", RtspTransport::Udp, "pcma"},
-                      ServerCase{"TcpDigest", "digest", RtspTransport::Interleaved, "g722"}),
-    [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transports, RtspClientAgainstServer,
+                         ::testing::Values(ServerCase{"UdpNoAuth", "none", RtspTransport::Udp, "pcma"},
+                                           ServerCase{"TcpNoAuth", "none", RtspTransport::Interleaved, "pcma"},
+                                           ServerCase{"UdpBasic", "basic", RtspTransport::Udp, "pcma"},
+                                           ServerCase{"TcpDigest", "digest", RtspTransport::Interleaved, "g722"}),
+                         [](const ::testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 TEST(RtspClientAgainstServerErrors, WrongPasswordEndsWith401) {
     for (const char* auth : {"basic", "digest"}) {

@@ -77,9 +77,10 @@ TEST(RtspClientScripted, SendsTheRequestFormsTheStreamLibraryRelies) {
     std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 6u);
     const std::string base = "rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/test";
-    EXPECT_EQ(requests[0], "DESCRIBE " + base + " RTSP/1.0\r\nCSeq: 1\r\n"
-                           "User-Agent: ZRTSPSession (LIVE555 Streaming Media v0.0.0.19(2012.12.19))\r\n"
-                           "Accept: application/sdp\r\n\r\n");
+    EXPECT_EQ(requests[0], "DESCRIBE " + base +
+                               " RTSP/1.0\r\nCSeq: 1\r\n"
+                               "User-Agent: ZRTSPSession (LIVE555 Streaming Media v0.0.0.19(2012.12.19))\r\n"
+                               "Accept: application/sdp\r\n\r\n");
     EXPECT_TRUE(Contains(requests[1], "SETUP " + base + "/track1 RTSP/1.0\r\n"));
     char transport[160];
     std::snprintf(transport, sizeof transport, "Transport: RTP/AVP;unicast;client_port=%u-%u\r\n",
@@ -91,7 +92,8 @@ TEST(RtspClientScripted, SendsTheRequestFormsTheStreamLibraryRelies) {
                   audio.ClientPortNum() + 1);
     EXPECT_TRUE(Contains(requests[2], transport)) << requests[2];
     EXPECT_TRUE(Contains(requests[2], "Session: abc123\r\n"));
-    EXPECT_TRUE(Contains(requests[3], "PLAY " + base + "/ RTSP/1.0\r\n") || Contains(requests[3], "PLAY " + base + " RTSP/1.0\r\n"))
+    EXPECT_TRUE(Contains(requests[3], "PLAY " + base + "/ RTSP/1.0\r\n") ||
+                Contains(requests[3], "PLAY " + base + " RTSP/1.0\r\n"))
         << requests[3];
     // An end not after the start leaves the range open: "npt=0-0" would be an empty range.
     EXPECT_TRUE(Contains(requests[3], "Range: npt=0.000-\r\n")) << requests[3];
@@ -304,7 +306,8 @@ TEST(RtpInterface, KeepsABoundedQueueOfTcpPackets) {
     EXPECT_EQ(bytesRead, 50u);  // cut to the reader's buffer
     EXPECT_EQ(buffer[0], 0);
     EXPECT_FALSE(incomplete);
-    for (size_t i = 1; i < RtpInterface::kMaxQueuedPackets; ++i) ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
+    for (size_t i = 1; i < RtpInterface::kMaxQueuedPackets; ++i)
+        ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
     ASSERT_TRUE(rtp.HandleRead(buffer, sizeof buffer, bytesRead, from, incomplete));
     EXPECT_EQ(bytesRead, 0u);  // empty
     // Either side may go first: an interface gone leaves no stale receiver behind.

@@ -97,9 +97,8 @@ TEST(RtspServerQuirks, PlaySendsAnOpenRangeUnlessItHasARealEnd) {
         double end;
         const char* range;
     } cases[] = {
-        {0, 0, "Range: npt=0.000-\r\n"},   {5, 0, "Range: npt=5.000-\r\n"},
-        {5, 5, "Range: npt=5.000-\r\n"},   {5, 3, "Range: npt=5.000-\r\n"},
-        {0, -1, "Range: npt=0.000-\r\n"},  {2.5, 10, "Range: npt=2.500-10.000\r\n"},
+        {0, 0, "Range: npt=0.000-\r\n"}, {5, 0, "Range: npt=5.000-\r\n"},  {5, 5, "Range: npt=5.000-\r\n"},
+        {5, 3, "Range: npt=5.000-\r\n"}, {0, -1, "Range: npt=0.000-\r\n"}, {2.5, 10, "Range: npt=2.500-10.000\r\n"},
     };
     std::vector<std::string> replies(std::size(cases) + 1, kOk);
     replies.push_back("SILENT");
@@ -183,9 +182,9 @@ TEST(RtspServerQuirks, ReceiverReportsGoOnTheOddInterleavedChannel) {
     EXPECT_EQ(frame[1], 1);  // the RTCP channel of interleaved=0-1
     std::string packet = frame.substr(4);
     ExpectReceiverReport(packet, video.RtpSourceOf()->Interface().OwnSsrc(), 1);
-    EXPECT_EQ(Read32(packet, 8), 2u);               // the sender's SSRC
-    EXPECT_EQ(Read32(packet, 12) & 0xFFFFFF, 1u);   // packet 12 never came
-    EXPECT_EQ(Read32(packet, 16), 13u);             // the highest sequence number seen
+    EXPECT_EQ(Read32(packet, 8), 2u);              // the sender's SSRC
+    EXPECT_EQ(Read32(packet, 12) & 0xFFFFFF, 1u);  // packet 12 never came
+    EXPECT_EQ(Read32(packet, 16), 13u);            // the highest sequence number seen
 }
 
 TEST(RtspServerQuirks, AServerThatNeverReadsOurAnswersLosesTheConnection) {

@@ -77,8 +77,9 @@ TEST(RtspStreamParser, EverySplitGivesTheSameMessagesAndFrames) {
 }
 
 TEST(RtspStreamParser, ReadsHeadersCaseInsensitivelyAndFoldsContinuations) {
-    std::string input = "RTSP/1.0 401 Unauthorized\nCSEQ: 7\nWWW-Authenticate: Basic realm=\"a\"\n"
-                        "WWW-Authenticate: Digest realm=\"b\",\n nonce=\"c\"\n\n";
+    std::string input =
+        "RTSP/1.0 401 Unauthorized\nCSEQ: 7\nWWW-Authenticate: Basic realm=\"a\"\n"
+        "WWW-Authenticate: Digest realm=\"b\",\n nonce=\"c\"\n\n";
     RtspParseResult result = ParseRtspStream(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     ASSERT_EQ(result.status, RtspParseStatus::Message);
     unsigned cseq = 0;
@@ -129,10 +130,11 @@ TEST(RtspStreamParser, RefusesMalformedAndOversizedInput) {
 TEST(RtspStreamParser, SkipsHeaderLinesItDoesNotUnderstand) {
     // Lines without a colon, names with odd characters, NUL bytes and continuations of
     // skipped lines are left out; the headers around them stay.
-    std::string input = std::string("RTSP/1.0 200 OK\r\nNoColonHere\r\nBad Name: x\r\n folded onto the bad one\r\n"
-                                    ": no name\r\nX-Nul: a\0b\r\nCseq: 4\r\nX-Odd!#$%&'*+^`|~: kept\r\n"
-                                    "Content-Length: 2\r\n\r\nok",
-                                    149);
+    std::string input = std::string(
+        "RTSP/1.0 200 OK\r\nNoColonHere\r\nBad Name: x\r\n folded onto the bad one\r\n"
+        ": no name\r\nX-Nul: a\0b\r\nCseq: 4\r\nX-Odd!#$%&'*+^`|~: kept\r\n"
+        "Content-Length: 2\r\n\r\nok",
+        149);
     ASSERT_EQ(input.size(), 149u);
     RtspParseResult result = ParseRtspStream(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     ASSERT_EQ(result.status, RtspParseStatus::Message) << result.error;

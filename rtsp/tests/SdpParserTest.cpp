@@ -96,7 +96,8 @@ TEST(SdpParser, EveryCutParsesOrFailsCleanly) {
             std::string error;
             bool ok = ParseSdp(prefix.data(), prefix.size(), sdp, error);
             size_t mediaLines = 0;
-            for (size_t at = prefix.find("\nm="); at != std::string::npos; at = prefix.find("\nm=", at + 1)) ++mediaLines;
+            for (size_t at = prefix.find("\nm="); at != std::string::npos; at = prefix.find("\nm=", at + 1))
+                ++mediaLines;
             if (ok) {
                 EXPECT_LE(sdp.media.size(), mediaLines);
             }
@@ -168,10 +169,11 @@ TEST(SdpParser, AMalformedMediumIsLeftOutAndTheOthersKept) {
 
 TEST(SdpParser, WhiteSpaceAtTheEndOfALineIsIgnored) {
     // A camera's description: a tab and a space after the payload type, spaces elsewhere.
-    const char text[] = "v=0 \r\ns=cam\t\r\nc=IN IP4 10.1.2.3 \r\na=control:* \r\n"
-                        "m=video 0 RTP/AVP 96\t \r\na=rtpmap:96 H264/90000 \r\na=control:trackID=1\t\r\n"
-                        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA== \r\n"
-                        "m=audio 0 RTP/AVP 0 \nm=audio 0 RTP/AVP 8\t\n";
+    const char text[] =
+        "v=0 \r\ns=cam\t\r\nc=IN IP4 10.1.2.3 \r\na=control:* \r\n"
+        "m=video 0 RTP/AVP 96\t \r\na=rtpmap:96 H264/90000 \r\na=control:trackID=1\t\r\n"
+        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IAH5WoFAFuQA==,aM48gA== \r\n"
+        "m=audio 0 RTP/AVP 0 \nm=audio 0 RTP/AVP 8\t\n";
     SdpDescription sdp;
     std::string error;
     ASSERT_TRUE(ParseSdp(text, sizeof text - 1, sdp, error)) << error;
@@ -189,8 +191,9 @@ TEST(SdpParser, WhiteSpaceAtTheEndOfALineIsIgnored) {
 }
 
 TEST(SdpParser, IgnoresWhatItDoesNotKnow) {
-    const char text[] = "v=0\r\nnonsense line\r\nx\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:9 G722/8000\r\na=rtpmap:8 bad\r\n"
-                        "a=range:npt=abc-\r\na=fmtp:8 =;;novalue\r\n";
+    const char text[] =
+        "v=0\r\nnonsense line\r\nx\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:9 G722/8000\r\na=rtpmap:8 bad\r\n"
+        "a=range:npt=abc-\r\na=fmtp:8 =;;novalue\r\n";
     SdpDescription sdp;
     std::string error;
     ASSERT_TRUE(ParseSdp(text, sizeof text - 1, sdp, error)) << error;

@@ -61,8 +61,8 @@ Ffmpeg StartFfmpeg(const std::string& url, const std::string& log) {
     if (f.pid == 0) {
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) dup2(fd, STDERR_FILENO);
-        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "warning", "-stats", "-rtsp_transport", "tcp",
-              "-i", url.c_str(), "-t", std::to_string(kSeconds).c_str(), "-copyinkf", "-c", "copy", "-f", "null", "-",
+        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "warning", "-stats", "-rtsp_transport", "tcp", "-i",
+              url.c_str(), "-t", std::to_string(kSeconds).c_str(), "-copyinkf", "-c", "copy", "-f", "null", "-",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -111,8 +111,8 @@ void Run(const RtspTestServer& server, int streams) {
     }
     std::vector<Ffmpeg> ffmpegs;
     for (int i = 0; i < streams; ++i)
-        ffmpegs.push_back(StartFfmpeg(url, "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(i) + ".log"));
+        ffmpegs.push_back(StartFfmpeg(
+            url, "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".log"));
 
     for (ZStreamHandle h : handles) ZStreamControl(h, ZSTREAM_PLAY, nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every stream under way
@@ -139,13 +139,14 @@ void Run(const RtspTestServer& server, int streams) {
     const double streamMinutes = streams * kSeconds / 60.0;
     // The server sends in bursts under load: the frames of a window follow the
     // media time it covered, shown beside them.
-    std::printf("%3d streams | kolstream %6.3f CPU s/stream-min, %6llu frames (%5.1f media s/stream), %4llu lost | "
-                "ffmpeg %6.3f CPU s/stream-min, %6llu frames, %4llu packets missed\n",
-                streams, (CpuSeconds(after) - CpuSeconds(before)) / streamMinutes,
-                static_cast<unsigned long long>(end.frames - start.frames),
-                double(end.mediaMs - start.mediaMs) / 1000.0 / streams,
-                static_cast<unsigned long long>(end.lost - start.lost), ffmpegCpu / streamMinutes,
-                static_cast<unsigned long long>(ffmpegFrames), static_cast<unsigned long long>(ffmpegMissed));
+    std::printf(
+        "%3d streams | kolstream %6.3f CPU s/stream-min, %6llu frames (%5.1f media s/stream), %4llu lost | "
+        "ffmpeg %6.3f CPU s/stream-min, %6llu frames, %4llu packets missed\n",
+        streams, (CpuSeconds(after) - CpuSeconds(before)) / streamMinutes,
+        static_cast<unsigned long long>(end.frames - start.frames),
+        double(end.mediaMs - start.mediaMs) / 1000.0 / streams, static_cast<unsigned long long>(end.lost - start.lost),
+        ffmpegCpu / streamMinutes, static_cast<unsigned long long>(ffmpegFrames),
+        static_cast<unsigned long long>(ffmpegMissed));
     std::fflush(stdout);
 }
 
@@ -168,9 +169,10 @@ int main() {
     if (KolStreamInit(1, 8) != 0) return 1;
     // One client first: the server can abort on a burst of first connections.
     ZStreamHandle warm = ZStreamOpen(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, nullptr, nullptr);
-    std::printf("1080p H.264 at %d fps over RTSP/TCP, %d s per run, %d frames per stream expected; "
-                "kolstream and ffmpeg receive at the same time\n",
-                kFps, kSeconds, kFps * kSeconds);
+    std::printf(
+        "1080p H.264 at %d fps over RTSP/TCP, %d s per run, %d frames per stream expected; "
+        "kolstream and ffmpeg receive at the same time\n",
+        kFps, kSeconds, kFps * kSeconds);
     for (int streams : {1, 16, 36}) Run(server, streams);
     ZStreamClose(warm);
     KolStreamUninit();

@@ -10,12 +10,12 @@ void WriteLevel(int level, const char* format, va_list arguments) { ZTrace::Writ
 
 }  // namespace
 
-#define KS_LOG_LEVEL(name, level)               \
-    void name(const char* format, ...) {        \
-        va_list arguments;                      \
-        va_start(arguments, format);            \
-        WriteLevel(level, format, arguments);   \
-        va_end(arguments);                      \
+#define KS_LOG_LEVEL(name, level)             \
+    void name(const char* format, ...) {      \
+        va_list arguments;                    \
+        va_start(arguments, format);          \
+        WriteLevel(level, format, arguments); \
+        va_end(arguments);                    \
     }
 
 KS_LOG_LEVEL(KsDebug, ZTRACE_DEBUG)

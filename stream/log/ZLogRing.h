@@ -26,5 +26,5 @@ private:
     std::vector<char> m_buffer;
     size_t m_aStart = 0;  // first region
     size_t m_aSize = 0;
-    size_t m_bSize = 0;   // second region, always from the buffer's start
+    size_t m_bSize = 0;  // second region, always from the buffer's start
 };

@@ -57,12 +57,18 @@ void ZTrace::Flush() {
 
 const char* ZTrace::Tag(int level) {
     switch (level) {
-    case ZTRACE_DETAIL: return "ZPU-DETAIL: ";
-    case ZTRACE_DEBUG: return "ZPU-DEBUG: ";
-    case ZTRACE_TRACE: return "ZPU-TRACE: ";
-    case ZTRACE_WARNING: return "ZPU-WARNING: ";
-    case ZTRACE_ERROR: return "ZPU-ERROR: ";
-    default: return "ZPU-PRIVATE: ";
+    case ZTRACE_DETAIL:
+        return "ZPU-DETAIL: ";
+    case ZTRACE_DEBUG:
+        return "ZPU-DEBUG: ";
+    case ZTRACE_TRACE:
+        return "ZPU-TRACE: ";
+    case ZTRACE_WARNING:
+        return "ZPU-WARNING: ";
+    case ZTRACE_ERROR:
+        return "ZPU-ERROR: ";
+    default:
+        return "ZPU-PRIVATE: ";
     }
 }
 

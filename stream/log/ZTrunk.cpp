@@ -27,8 +27,10 @@ void ZTrunk::OpenFile() {
     if (fd >= 0 && fchmod(fd, 0600) == 0) m_file = fdopen(fd, "wb");
     if (!m_file && fd >= 0) close(fd);
     m_bytesWritten = 0;
-    if (m_file) DebugPrintf("Mode:%d, Succeed to open log file for writing: %s\n", -1, m_path.c_str());
-    else DebugPrintf("Failed to open log file: %s\n", m_path.c_str());
+    if (m_file)
+        DebugPrintf("Mode:%d, Succeed to open log file for writing: %s\n", -1, m_path.c_str());
+    else
+        DebugPrintf("Failed to open log file: %s\n", m_path.c_str());
 }
 
 std::string ZTrunk::Format(const char* format, va_list arguments) {

@@ -2,8 +2,8 @@
 // The log writer: callers copy text into a ring under a lock and signal; the writer
 // thread ("ZTrunk") writes it to the file. A full ring drops text; nothing waits for
 // the file. The file is emptied when opened and again whenever it passes its limit.
-#include <cstdarg>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>

@@ -37,9 +37,10 @@ bool GenericPayloadRules::ReadExtension(const ReceivedRtpPacket& packet, IRtpFra
     info_.extended = true;
     if (!EnsureCapacity(target)) return false;
     if (info_.frameType == 5)
-        KsDebug("This is private RTP packet, RTP is extended. frame_type: %u, frame_length: %u, width: %u, "
-                "height %u\n",
-                info_.frameType, info_.frameLength, info_.width, info_.height);
+        KsDebug(
+            "This is private RTP packet, RTP is extended. frame_type: %u, frame_length: %u, width: %u, "
+            "height %u\n",
+            info_.frameType, info_.frameLength, info_.width, info_.height);
     else
         KsDebug("This is private Ext Media RTP packet, RTP is extended. fExtMeidaFmt: %u, frame_length: %u\n",
                 info_.rate, info_.frameLength);

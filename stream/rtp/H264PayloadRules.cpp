@@ -102,9 +102,10 @@ void H264PayloadRules::ReadExtension(const ReceivedRtpPacket& packet) {
     info_.frameLength = packet.ExtFrameLength();
     info_.extended = true;
     if (info_.frameType == 15)
-        KsDebug("This is private RTP packet, RTP is extended. frame_num: %u frame_type: %u, frame_length: %u, "
-                "width: %u, height %u\n",
-                info_.frameNumber, info_.frameType, info_.frameLength, info_.width, info_.height);
+        KsDebug(
+            "This is private RTP packet, RTP is extended. frame_num: %u frame_type: %u, frame_length: %u, "
+            "width: %u, height %u\n",
+            info_.frameNumber, info_.frameType, info_.frameLength, info_.width, info_.height);
 }
 
 void H264PayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
@@ -135,8 +136,7 @@ size_t H264PayloadRules::BeginFrameUnit(uint8_t* destination, size_t space) {
 
 void H264PayloadRules::EndFrameUnit(uint8_t* endOfData) {
     if (UsesStartCodes() || !lengthSlot_) return;
-    if (endOfData >= lengthSlot_ + 4)
-        WriteBe32(lengthSlot_, static_cast<uint32_t>(endOfData - (lengthSlot_ + 4)));
+    if (endOfData >= lengthSlot_ + 4) WriteBe32(lengthSlot_, static_cast<uint32_t>(endOfData - (lengthSlot_ + 4)));
     lengthSlot_ = nullptr;
 }
 

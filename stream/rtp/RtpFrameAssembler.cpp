@@ -32,8 +32,7 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
         return;
     }
     if (packet.HasOwnExtension() && packet.ExtFrameType() == kFrameTypeEndOfStream) {
-        KsTrace("This is last RTP packet frame_type = %u pay_load = %d.\n", kFrameTypeEndOfStream,
-                packet.payloadType);
+        KsTrace("This is last RTP packet frame_type = %u pay_load = %d.\n", kFrameTypeEndOfStream, packet.payloadType);
         rules_.ReadEndOfStreamExtension(packet);
         KsTrace("handle last rtp packet, frameSize = %zu, dataSize = %zu.\n", frameSize_, size);
         DeliverEndOfStream();

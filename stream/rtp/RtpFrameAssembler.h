@@ -25,8 +25,7 @@ public:
     void HandlePacket(uint8_t* bytes, size_t size);
 
     uint32_t PacketCount() const { return packetCount_; }
-    static void PresentationTime(uint32_t timestamp, uint32_t clockRate, uint32_t& seconds,
-                                 uint32_t& microseconds);
+    static void PresentationTime(uint32_t timestamp, uint32_t clockRate, uint32_t& seconds, uint32_t& microseconds);
 
 private:
     bool HandleLoss(const ReceivedRtpPacket& packet);
@@ -49,14 +48,14 @@ private:
     uint32_t clockRate_;
 
     RtpUnitFlags flags_;
-    size_t frameSize_ = 0;    // F
-    size_t truncated_ = 0;    // T
+    size_t frameSize_ = 0;  // F
+    size_t truncated_ = 0;  // T
     bool firstPacket_ = true;
-    uint16_t expected_ = 0;   // E
-    bool inLoss_ = false;     // L
-    uint16_t lossNext_ = 0;   // N
-    bool unitOpen_ = false;   // U
-    size_t unitStart_ = 0;    // S
+    uint16_t expected_ = 0;       // E
+    bool inLoss_ = false;         // L
+    uint16_t lossNext_ = 0;       // N
+    bool unitOpen_ = false;       // U
+    size_t unitStart_ = 0;        // S
     uint32_t lastTimestamp_ = 0;  // P; meaningful once hasLastTimestamp_ (0 is a timestamp like any other)
     bool hasLastTimestamp_ = false;
     bool previousFrameCompleted_ = true;  // C

@@ -20,8 +20,8 @@ public:
     // Reads the payload header and the header extension of a packet. Sets the
     // unit flags and the size of the payload header to skip. False when the
     // packet must be discarded.
-    virtual bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target,
-                                      RtpUnitFlags& flags, size_t& specialSize) = 0;
+    virtual bool ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget& target, RtpUnitFlags& flags,
+                                      size_t& specialSize) = 0;
     // Writes what goes in front of a unit; returns the bytes written.
     virtual size_t BeginFrameUnit(uint8_t* destination, size_t space);
     // The open unit ends at endOfData.

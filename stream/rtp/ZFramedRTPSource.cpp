@@ -18,11 +18,11 @@ ZFramedRTPSource::~ZFramedRTPSource() {
     Interface().StopNetworkReading();
 }
 
-std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateH264(rtsp::UsageEnvironment& env,
-                                                               rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
-                                                               unsigned clockRate, const int32_t* framingOption) {
-    auto source = std::make_unique<ZFramedRTPSource>(
-        env, rtpSocket, payloadFormat, clockRate, std::make_unique<H264PayloadRules>(framingOption), "video/H264");
+std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateH264(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket,
+                                                               uint8_t payloadFormat, unsigned clockRate,
+                                                               const int32_t* framingOption) {
+    auto source = std::make_unique<ZFramedRTPSource>(env, rtpSocket, payloadFormat, clockRate,
+                                                     std::make_unique<H264PayloadRules>(framingOption), "video/H264");
     KsTrace("Created ZH264VideoRTPSource: %p\n", static_cast<void*>(source.get()));
     return source;
 }
@@ -36,9 +36,9 @@ std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateGeneric(rtsp::UsageEnv
     return source;
 }
 
-std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateG711(rtsp::UsageEnvironment& env,
-                                                               rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
-                                                               unsigned clockRate, const std::string& mimeType) {
+std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateG711(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket,
+                                                               uint8_t payloadFormat, unsigned clockRate,
+                                                               const std::string& mimeType) {
     auto source = std::make_unique<ZFramedRTPSource>(env, rtpSocket, payloadFormat, clockRate,
                                                      std::make_unique<G711PayloadRules>(), mimeType);
     KsTrace("Created ZG711AudioRTPSource: %p\n", static_cast<void*>(source.get()));
@@ -52,8 +52,9 @@ bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
     }
     frameTarget_ = &target;
     // The frames go to the target, never to this request's callback.
-    return GetNextFrame(target.PayloadArea(), static_cast<unsigned>(target.PayloadCapacity()),
-                        [](unsigned, unsigned, timeval, unsigned) {}, std::move(onClose));
+    return GetNextFrame(
+        target.PayloadArea(), static_cast<unsigned>(target.PayloadCapacity()),
+        [](unsigned, unsigned, timeval, unsigned) {}, std::move(onClose));
 }
 
 void ZFramedRTPSource::DoGetNextFrame() {

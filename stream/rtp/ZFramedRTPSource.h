@@ -17,8 +17,8 @@ public:
     // Each packet is read into a buffer of this size; longer ones are skipped.
     static constexpr unsigned kPacketBufferSize = 15000;
 
-    ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
-                     unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType);
+    ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat, unsigned clockRate,
+                     std::unique_ptr<RtpPayloadRules> rules, std::string mimeType);
     ~ZFramedRTPSource() override;
 
     static std::unique_ptr<ZFramedRTPSource> CreateH264(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket,

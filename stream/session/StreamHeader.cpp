@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/Base64.h"
 #include "codec/H264Sps.h"
+#include "common/Base64.h"
 #include "stream/rtp/ByteOrder.h"
 
 namespace {

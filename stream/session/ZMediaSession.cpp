@@ -3,8 +3,8 @@
 #include "stream/log/KsLog.h"
 #include "stream/session/ZMediaSubsession.h"
 
-ZMediaSession::ZMediaSession(rtsp::UsageEnvironment& env, rtsp::RtspTransport transport,
-                             const int32_t* framingOption, std::string serverAddress)
+ZMediaSession::ZMediaSession(rtsp::UsageEnvironment& env, rtsp::RtspTransport transport, const int32_t* framingOption,
+                             std::string serverAddress)
     : rtsp::MediaSession(env),
       transport_(transport),
       framingOption_(framingOption),

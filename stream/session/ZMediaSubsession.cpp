@@ -41,8 +41,7 @@ bool ZMediaSubsession::CreateSourceObjects(int useSpecialRtpOffset) {
         source = ZFramedRTPSource::CreateH264(Env(), m_rtpSocket.get(), RtpPayloadFormat(), RtpTimestampFrequency(),
                                               session_.FramingOption());
     } else if (codec == "ZPF-GENERIC") {
-        source = ZFramedRTPSource::CreateGeneric(Env(), m_rtpSocket.get(), RtpPayloadFormat(),
-                                                 RtpTimestampFrequency());
+        source = ZFramedRTPSource::CreateGeneric(Env(), m_rtpSocket.get(), RtpPayloadFormat(), RtpTimestampFrequency());
     } else if (codec == "PCMU" || codec == "PCMA") {
         source = ZFramedRTPSource::CreateG711(Env(), m_rtpSocket.get(), RtpPayloadFormat(), RtpTimestampFrequency(),
                                               MediumName() + "/" + codec);

@@ -16,10 +16,17 @@
 
 bool ToRtspTransport(int32_t code, rtsp::RtspTransport& transport) {
     switch (code) {
-    case ZSTREAM_TRANSPORT_INTERLEAVED: transport = rtsp::RtspTransport::Interleaved; return true;
-    case ZSTREAM_TRANSPORT_UDP: transport = rtsp::RtspTransport::Udp; return true;
-    case ZSTREAM_TRANSPORT_BACK_CONNECT: transport = rtsp::RtspTransport::BackConnect; return true;
-    default: return false;
+    case ZSTREAM_TRANSPORT_INTERLEAVED:
+        transport = rtsp::RtspTransport::Interleaved;
+        return true;
+    case ZSTREAM_TRANSPORT_UDP:
+        transport = rtsp::RtspTransport::Udp;
+        return true;
+    case ZSTREAM_TRANSPORT_BACK_CONNECT:
+        transport = rtsp::RtspTransport::BackConnect;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -154,8 +161,8 @@ void ZRTSPSession::AfterOptions(int code, const std::string& text) {
     }
     KsTrace(" \"OPTIONS\" request returned: \r\n %s \r\n", text.c_str());
     SuperviseRequest(&ZRTSPSession::DescribeTimeout);
-    watchingCSeq_ = client_->SendDescribeCommand(
-        [this](rtsp::RtspClient&, int c, const std::string& t) { AfterDescribe(c, t); });
+    watchingCSeq_ =
+        client_->SendDescribeCommand([this](rtsp::RtspClient&, int c, const std::string& t) { AfterDescribe(c, t); });
     if (!watchingCSeq_) SetupFailed(kFailure + kDescribe, env_.GetResultMsg());
 }
 
@@ -393,8 +400,7 @@ void ZRTSPSession::AfterSetParameter(int code, const std::string& text) {
 // ---- time-outs ----
 
 void ZRTSPSession::OptionsTimeout() {
-    KsWarning("continueAfterOPTIONSTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr,
-              static_cast<void*>(this));
+    KsWarning("continueAfterOPTIONSTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
     watchingCSeq_ = 0;
     SetupFailed(kTimeout + kOptions, "RTSP OPTION command timeout");
 }
@@ -441,8 +447,8 @@ void ZRTSPSession::InjectMediaSink() {
                 sink = std::make_unique<ZGenericFrameSink>(env_, id_, frameCallback_, frameUser_);
         } else if (medium == "audio") {
             if (codec == "PCMA" || codec == "PCMU") {
-                sink = std::make_unique<ZG711AudioSink>(env_, codec == "PCMA" ? 21 : 22, id_, frameCallback_,
-                                                        frameUser_);
+                sink =
+                    std::make_unique<ZG711AudioSink>(env_, codec == "PCMA" ? 21 : 22, id_, frameCallback_, frameUser_);
             } else if (codec != "ZPF-GENERIC" && codec != "MPEG4-GENERIC") {
                 KsTrace("Found unsupport stream(%s, %s), create dummy sink to process it\r\n", medium.c_str(),
                         codec.c_str());

@@ -35,8 +35,7 @@ public:
     ZRTSPSession(const ZRTSPSession&) = delete;
     ZRTSPSession& operator=(const ZRTSPSession&) = delete;
 
-    int32_t Setup(const std::string& url, rtsp::RtspTransport transport, CompletionFunc completion,
-                  bool nonBlocking);
+    int32_t Setup(const std::string& url, rtsp::RtspTransport transport, CompletionFunc completion, bool nonBlocking);
     int32_t Play(double begin, double end, CompletionFunc completion);
     int32_t Pause(CompletionFunc completion);
     int32_t SetKeyFrame(CompletionFunc completion);

@@ -69,8 +69,8 @@ int32_t ZRTSPSessionInstance::OnSessionSetup(const OpenRecord& record) {
         session_->SetSetupDoneHook([this](bool ok) { OnSetupEnded(ok); });
         result = session_->Setup(record.url, transport, nullptr, true);
     } else {
-        result = session_->Setup(record.url, transport,
-                                 [this](int32_t r, int32_t phase) { OnCompletion(r, phase); }, false);
+        result = session_->Setup(
+            record.url, transport, [this](int32_t r, int32_t phase) { OnCompletion(r, phase); }, false);
     }
     if (result == ZRTSPSession::kPending) return result;
     if (result < 0) {

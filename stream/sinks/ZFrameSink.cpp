@@ -71,9 +71,10 @@ void ZFrameSink::OnClosed() {
 
 void ZFrameSink::WarnTruncated(size_t truncated) {
     if (truncated > 0)
-        KsWarning("ZFramedRTPSource::doGetNextFrame1():       The total received frame size exceeds the client's "
-                  "buffer size       droping %zu bytes.\r\n",
-                  truncated);
+        KsWarning(
+            "ZFramedRTPSource::doGetNextFrame1():       The total received frame size exceeds the client's "
+            "buffer size       droping %zu bytes.\r\n",
+            truncated);
 }
 
 void ZFrameSink::Emit(size_t totalLength) {

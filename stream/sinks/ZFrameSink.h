@@ -19,8 +19,8 @@ public:
     // No frame grows a buffer beyond this, whatever its header extension says.
     static constexpr size_t kMaxFramePayload = 8u << 20;
 
-    ZFrameSink(rtsp::UsageEnvironment& env, size_t bufferSize, ZStreamHandle sessionId,
-               ZStreamFrameCallback callback, void* user);
+    ZFrameSink(rtsp::UsageEnvironment& env, size_t bufferSize, ZStreamHandle sessionId, ZStreamFrameCallback callback,
+               void* user);
     ~ZFrameSink() override;
 
     // Plays kolstream's own source: its frames and their facts come to

@@ -4,8 +4,8 @@
 
 class ZG711AudioSink : public ZFrameSink {
 public:
-    ZG711AudioSink(rtsp::UsageEnvironment& env, uint32_t codec, ZStreamHandle sessionId,
-                   ZStreamFrameCallback callback, void* user);
+    ZG711AudioSink(rtsp::UsageEnvironment& env, uint32_t codec, ZStreamHandle sessionId, ZStreamFrameCallback callback,
+                   void* user);
     ~ZG711AudioSink() override;
 
 protected:

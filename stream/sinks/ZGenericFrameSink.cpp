@@ -42,8 +42,8 @@ void ZGenericFrameSink::DeliverFrame(const RtpFrame& frame) {
     if (ReadBe32(payload) == kPrivateMagic) {
         const uint32_t framedLength = ReadBe32(payload + 12);
         if (framedLength != frameSize) {
-            KsWarning("the frame is not complete, can't deliver to outside frame_size: %zu real_size: %u.\n",
-                      frameSize, framedLength);
+            KsWarning("the frame is not complete, can't deliver to outside frame_size: %zu real_size: %u.\n", frameSize,
+                      framedLength);
             return;
         }
         header->frameNumber = info.frameNumber;

@@ -4,8 +4,7 @@
 
 class ZGenericFrameSink : public ZFrameSink {
 public:
-    ZGenericFrameSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId, ZStreamFrameCallback callback,
-                      void* user);
+    ZGenericFrameSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId, ZStreamFrameCallback callback, void* user);
     ~ZGenericFrameSink() override;
 
 protected:

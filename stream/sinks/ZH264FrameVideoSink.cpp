@@ -53,9 +53,10 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
         header->frameNumber = ++counter_;
         header->frameType = FrameTypeOf(Payload(), frameSize, !framingOption_ || *framingOption_ == 1);
         header->payloadLength = static_cast<uint32_t>(frameSize);
-        KsDebug("Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
-                "frame->size %zu\n",
-                sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
+        KsDebug(
+            "Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
+            "frame->size %zu\n",
+            sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
         Emit(frameSize + sizeof(ZFrameHeader));
         KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, sessionId_);
         return;
@@ -73,16 +74,17 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
         return;
     }
     if (counter_ != 0 && counter_ != info.frameNumber && info.frameNumber - counter_ >= 20)
-        KsWarning("Detect frame lossing: %u, expecting %u, but %u currently.\n", info.frameNumber - counter_,
-                  counter_, info.frameNumber);
+        KsWarning("Detect frame lossing: %u, expecting %u, but %u currently.\n", info.frameNumber - counter_, counter_,
+                  info.frameNumber);
     counter_ = info.frameNumber + 1;
     header->frameNumber = info.frameNumber;
     header->width = info.width;
     header->height = info.height;
     header->payloadLength = static_cast<uint32_t>(frameSize);
-    KsDebug("Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
-            "frame->size %zu\n",
-            sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
+    KsDebug(
+        "Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
+        "frame->size %zu\n",
+        sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
     if (info.width == 0 || info.height == 0) {
         KsWarning("Maybe not receive rtp extension data, width(%u), height(%u).\n", info.width, info.height);
         return;
@@ -91,8 +93,8 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
         if (firstSizeChange_)
             firstSizeChange_ = false;
         else
-            KsTrace("lastVideoWidth(%u), lastVideoHeight(%u): videoWidth(%u), VideoHeight(%u).\n",
-                    info.previousWidth, info.previousHeight, info.width, info.height);
+            KsTrace("lastVideoWidth(%u), lastVideoHeight(%u): videoWidth(%u), VideoHeight(%u).\n", info.previousWidth,
+                    info.previousHeight, info.width, info.height);
     }
     Emit(frameSize + sizeof(ZFrameHeader));
     KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, sessionId_);

@@ -7,8 +7,8 @@
 class ZH264FrameVideoSink : public ZFrameSink {
 public:
     // `framingOption` is the session's: 1 start codes, else 4-byte lengths.
-    ZH264FrameVideoSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId, ZStreamFrameCallback callback,
-                        void* user, const int32_t* framingOption);
+    ZH264FrameVideoSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId, ZStreamFrameCallback callback, void* user,
+                        const int32_t* framingOption);
     // The type of an access unit without frame information: 1 or 2.
     static uint32_t FrameTypeOf(const uint8_t* payload, size_t size, bool startCodes);
     ~ZH264FrameVideoSink() override;

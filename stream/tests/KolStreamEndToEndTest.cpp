@@ -186,9 +186,10 @@ TEST_F(KolStreamEndToEnd, MediaInfoPictureSizeMatchesFfprobe) {
     options.audio = "none";
     RtspTestServer server(options);
     StartOrFail(server);
-    std::string probed = RunCapture("/usr/bin/ffprobe -v error -rtsp_transport tcp -select_streams v:0 "
-                                    "-show_entries stream=width,height -of csv=p=0 " +
-                                    server.Url() + " 2>/dev/null");
+    std::string probed = RunCapture(
+        "/usr/bin/ffprobe -v error -rtsp_transport tcp -select_streams v:0 "
+        "-show_entries stream=width,height -of csv=p=0 " +
+        server.Url() + " 2>/dev/null");
     StreamCollector c;
     ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
     ASSERT_GT(h, 0);
@@ -449,10 +450,9 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
         int log = open(ffmpegLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (log >= 0) dup2(log, STDERR_FILENO);
         // -timeout: ffmpeg gives up by itself when the server sends nothing for 20 s.
-        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp",
-              "-timeout", "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f",
-              "h264", video.c_str(), "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(),
-              static_cast<char*>(nullptr));
+        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-timeout",
+              "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264", video.c_str(),
+              "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(ffmpeg, 0);
@@ -461,7 +461,7 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     ASSERT_TRUE(status) << "ffmpeg had not received its 3 s of media after 90 s and was killed; its errors:\n"
                         << ReadText(ffmpegLog);
     ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "ffmpeg failed; its errors:\n"
-                                                                  << ReadText(ffmpegLog);
+                                                                 << ReadText(ffmpegLog);
 
     Bytes ours;
     for (const auto& f : c.Frames(kCodecH264)) ours.insert(ours.end(), f.payload.begin(), f.payload.end());
@@ -491,9 +491,10 @@ TEST(KolStreamAgainstVlc, PlaysOverUdpWithBasicAndRefusalsEndTheOpen) {
     VlcRtspServer vlc(options);
     std::string error;
     ASSERT_TRUE(vlc.Start(error)) << error;
-    std::string probed = RunCapture("/usr/bin/ffprobe -v error -rtsp_transport udp -select_streams v:0 "
-                                    "-show_entries stream=width,height -of csv=p=0 " +
-                                    vlc.Url(true) + " 2>/dev/null");
+    std::string probed = RunCapture(
+        "/usr/bin/ffprobe -v error -rtsp_transport udp -select_streams v:0 "
+        "-show_entries stream=width,height -of csv=p=0 " +
+        vlc.Url(true) + " 2>/dev/null");
     ASSERT_EQ(probed, "352,288\n");
     ASSERT_EQ(KolStreamInit(1, 8), 0);
 
@@ -566,11 +567,16 @@ TEST(KolStreamLibrary, NoPasswordReachesTheLogWhateverTheUrlsShape) {
     // Each password holds a marker; the opens fail (nothing listens on port 1, or the URL
     // is unusable) after the URL has been logged.
     const char* urls[] = {
-        "rtsp://user:pw1MARK@127.0.0.1:1/x",     "rtsp://user:pa/pw2MARK@127.0.0.1:1/x",
-        "rtsp:/user:pw3MARK@127.0.0.1:1/x",      "rtsp://user:pw4@MARK@127.0.0.1:1/x",
-        "rtsp://user:pw5MARK@127.0.0.1:1",       "RTSP://user:pw6MARK@127.0.0.1:1/x",
-        "user:pw7MARK@127.0.0.1:1/x",            "rtsp://us%40er:pw8MARK%2F@127.0.0.1:1/x",
-        "rtsp://user:pw9MARK@127.0.0.1:1/a@b/c", "rtsp://user:pw10MARK@[::1]:1/x",
+        "rtsp://user:pw1MARK@127.0.0.1:1/x",
+        "rtsp://user:pa/pw2MARK@127.0.0.1:1/x",
+        "rtsp:/user:pw3MARK@127.0.0.1:1/x",
+        "rtsp://user:pw4@MARK@127.0.0.1:1/x",
+        "rtsp://user:pw5MARK@127.0.0.1:1",
+        "RTSP://user:pw6MARK@127.0.0.1:1/x",
+        "user:pw7MARK@127.0.0.1:1/x",
+        "rtsp://us%40er:pw8MARK%2F@127.0.0.1:1/x",
+        "rtsp://user:pw9MARK@127.0.0.1:1/a@b/c",
+        "rtsp://user:pw10MARK@[::1]:1/x",
     };
     ASSERT_EQ(KolStreamInit(1, 8), 0);
     for (const char* url : urls) EXPECT_LT(ZStreamOpen(url, ZSTREAM_TRANSPORT_UDP, nullptr, nullptr), 0) << url;
@@ -599,8 +605,8 @@ TEST(KolStreamLibrary, PoolModeServesOpenPlayAndClose) {
 
     // The first extended open switches the pool to non-blocking opens; play waits for the set-up.
     StreamCollector d;
-    ZStreamHandle g = ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame,
-                                    &d, &StreamCollector::OnEvent, &d);
+    ZStreamHandle g = ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame, &d,
+                                    &StreamCollector::OnEvent, &d);
     ASSERT_GT(g, h);
     ASSERT_EQ(ZStreamControl(g, ZSTREAM_PLAY, nullptr), 0);
     EXPECT_TRUE(d.WaitEvent(kPlayDone));

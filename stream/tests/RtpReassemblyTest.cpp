@@ -52,13 +52,22 @@ Bytes Build(const Pkt& p) {
                0x78};
     if (p.hasExt) {
         const Ext& e = p.ext;
-        Bytes x = {e.profile, 0, 0, 3,
-                   static_cast<uint8_t>(e.word16 >> 8), static_cast<uint8_t>(e.word16),
-                   static_cast<uint8_t>(e.word18 >> 8), static_cast<uint8_t>(e.word18),
-                   static_cast<uint8_t>(e.frameNumber >> 24), static_cast<uint8_t>(e.frameNumber >> 16),
-                   static_cast<uint8_t>(e.frameNumber >> 8), static_cast<uint8_t>(e.frameNumber),
-                   static_cast<uint8_t>(e.frameLength >> 24), static_cast<uint8_t>(e.frameLength >> 16),
-                   static_cast<uint8_t>(e.frameLength >> 8), static_cast<uint8_t>(e.frameLength)};
+        Bytes x = {e.profile,
+                   0,
+                   0,
+                   3,
+                   static_cast<uint8_t>(e.word16 >> 8),
+                   static_cast<uint8_t>(e.word16),
+                   static_cast<uint8_t>(e.word18 >> 8),
+                   static_cast<uint8_t>(e.word18),
+                   static_cast<uint8_t>(e.frameNumber >> 24),
+                   static_cast<uint8_t>(e.frameNumber >> 16),
+                   static_cast<uint8_t>(e.frameNumber >> 8),
+                   static_cast<uint8_t>(e.frameNumber),
+                   static_cast<uint8_t>(e.frameLength >> 24),
+                   static_cast<uint8_t>(e.frameLength >> 16),
+                   static_cast<uint8_t>(e.frameLength >> 8),
+                   static_cast<uint8_t>(e.frameLength)};
         b.insert(b.end(), x.begin(), x.end());
     }
     b.insert(b.end(), p.payload.begin(), p.payload.end());
@@ -84,7 +93,8 @@ public:
         return true;
     }
     void OnFrame(const RtpFrame& f) override {
-        frames.push_back({Bytes(area_.begin(), area_.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
+        frames.push_back(
+            {Bytes(area_.begin(), area_.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
     }
     std::vector<Frame> frames;
 
@@ -163,8 +173,8 @@ TEST(RtpReassembly, AStreamStartingAtTimestampZeroKeepsItsFirstPictureApart) {
 TEST(RtpReassembly, MultiTimeAggregatesAreSplitToo) {
     H264PayloadRules rules(nullptr);
     // MTAP16: decoding order base, then per unit its size, order difference and time offset.
-    const Bytes mtap = Cat({{0x7A, 0x00, 0x01}, {0x00, 0x08, 0x00, 0x00, 0x00}, kSps, {0x00, 0x07, 0x00, 0x00, 0x00},
-                            kPps});
+    const Bytes mtap =
+        Cat({{0x7A, 0x00, 0x01}, {0x00, 0x08, 0x00, 0x00, 0x00}, kSps, {0x00, 0x07, 0x00, 0x00, 0x00}, kPps});
     auto frames = Feed(rules, {{1, 3000, true, mtap}, {2, 6000, true, kSlice}});
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].bytes, Cat({kStart, kSps, kStart, kPps}));
@@ -231,8 +241,8 @@ TEST(RtpReassembly, ExtendedFuFrameInOrderAndWithTheMiddleLost) {
 
 TEST(RtpReassembly, ExtendedGapBetweenFramesDropsNothing) {
     H264PayloadRules rules(nullptr);
-    auto frames = Feed(rules, {{10, 3000, true, kSlice, true, H264Ext(2, 1, 8)},
-                               {14, 6000, true, kSlice, true, H264Ext(2, 2, 8)}});
+    auto frames = Feed(
+        rules, {{10, 3000, true, kSlice, true, H264Ext(2, 1, 8)}, {14, 6000, true, kSlice, true, H264Ext(2, 2, 8)}});
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[1].info.frameNumber, 2u);
     EXPECT_EQ(frames[1].bytes, Cat({kStart, kSlice}));
@@ -272,8 +282,8 @@ TEST(RtpReassembly, EndOfStreamPacketHandsOnAnEmptyType15Frame) {
     G711PayloadRules rules;
     Ext audio{Profile(4), 25, 0, 1, 160};
     Ext end{Profile(15), 0, 0, 2, 0};
-    auto frames = Feed(rules, {{1, 160, true, Bytes(160, 0xD5), true, audio}, {2, 320, true, {}, true, end}}, 4096,
-                       0, 8000);
+    auto frames =
+        Feed(rules, {{1, 160, true, Bytes(160, 0xD5), true, audio}, {2, 320, true, {}, true, end}}, 4096, 0, 8000);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].bytes.size(), 160u);
     EXPECT_EQ(frames[1].bytes.size(), 0u);
@@ -284,9 +294,10 @@ TEST(RtpReassembly, EndOfStreamPacketHandsOnAnEmptyType15Frame) {
 TEST(RtpReassembly, G711PacketsAreFramesCarryingTheExtensionRate) {
     G711PayloadRules rules;
     Ext audio{Profile(4), 25, 0, 1, 160};
-    auto frames = Feed(rules, {{1, 160, true, Bytes(160, 0xD5), true, audio},
-                               {2, 320, true, Bytes(160, 0x55), true, audio},
-                               {3, 480, true, Bytes(160, 0x55), true, audio}},
+    auto frames = Feed(rules,
+                       {{1, 160, true, Bytes(160, 0xD5), true, audio},
+                        {2, 320, true, Bytes(160, 0x55), true, audio},
+                        {3, 480, true, Bytes(160, 0x55), true, audio}},
                        4096, 0, 8000);
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].bytes, Bytes(160, 0xD5));
@@ -294,8 +305,7 @@ TEST(RtpReassembly, G711PacketsAreFramesCarryingTheExtensionRate) {
     EXPECT_EQ(frames[1].microseconds, 40000u);
 
     G711PayloadRules plain;
-    auto plainFrames =
-        Feed(plain, {{1, 160, true, Bytes(160, 0xD5)}, {2, 320, true, Bytes(160, 0x55)}}, 4096, 0, 8000);
+    auto plainFrames = Feed(plain, {{1, 160, true, Bytes(160, 0xD5)}, {2, 320, true, Bytes(160, 0x55)}}, 4096, 0, 8000);
     ASSERT_EQ(plainFrames.size(), 1u);  // a frame without extension ends when the next timestamp arrives
     EXPECT_EQ(plainFrames[0].info.frameType, 4u);
     EXPECT_EQ(plainFrames[0].microseconds, 20000u);
@@ -308,8 +318,8 @@ TEST(RtpReassembly, GenericFragmentsFormOneFrame) {
     // DD CC 05 00 02 00 01 00: frame 5, two fragments, first fragment.
     Bytes f1 = Cat({{0xDD, 0xCC, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00}, Bytes(10, 1)});
     Bytes f2 = Cat({{0xDD, 0xCC, 0x05, 0x00, 0x02, 0x00, 0x02, 0x00}, Bytes(6, 2)});
-    auto frames = Feed(rules, {{1, 3000, false, f1, true, GenericExt(40, 16)},
-                               {2, 3000, true, f2, true, GenericExt(41, 16)}});
+    auto frames =
+        Feed(rules, {{1, 3000, false, f1, true, GenericExt(40, 16)}, {2, 3000, true, f2, true, GenericExt(41, 16)}});
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].bytes, Cat({Bytes(10, 1), Bytes(6, 2)}));
     EXPECT_EQ(frames[0].info.frameNumber, 41u);  // the last fragment's extension
@@ -338,8 +348,9 @@ TEST(RtpReassembly, GenericFrameLengthGrowsTheAreaOnlyUpToTheSinkLimit) {
     EXPECT_EQ(grown[0].bytes, Bytes(100, 7));
 
     GenericPayloadRules refused;
-    auto dropped = Feed(refused, {{1, 3000, true, frag, true, GenericExt(1, 0xFFFFFFF0u)},
-                                  {2, 6000, true, Cat({{0xAA, 2, 1, 1}, Bytes(4, 9)}), true, GenericExt(2, 4)}},
+    auto dropped = Feed(refused,
+                        {{1, 3000, true, frag, true, GenericExt(1, 0xFFFFFFF0u)},
+                         {2, 6000, true, Cat({{0xAA, 2, 1, 1}, Bytes(4, 9)}), true, GenericExt(2, 4)}},
                         50, 1000);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0].bytes, Bytes(4, 9));
@@ -348,9 +359,9 @@ TEST(RtpReassembly, GenericFrameLengthGrowsTheAreaOnlyUpToTheSinkLimit) {
 TEST(RtpReassembly, MalformedPacketsAreDiscarded) {
     H264PayloadRules rules(nullptr);
     std::vector<Pkt> packets = {
-        {1, 3000, true, {0x7C}},                           // fragmentation unit without its header
-        {2, 6000, true, {0x78, 0x00, 0x09, 0x67}},         // aggregate unit longer than the packet
-        {3, 9000, true, {0x78, 0x00}},                     // aggregate without units
+        {1, 3000, true, {0x7C}},                    // fragmentation unit without its header
+        {2, 6000, true, {0x78, 0x00, 0x09, 0x67}},  // aggregate unit longer than the packet
+        {3, 9000, true, {0x78, 0x00}},              // aggregate without units
         {4, 12000, true, kSlice},
         {5, 15000, true, kSlice},
     };

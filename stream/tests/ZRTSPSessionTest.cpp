@@ -67,12 +67,13 @@ TEST(ZRTSPSession, UnansweredOptionsTimesOutAfterEightSeconds) {
     int32_t completed = 0, phase = 0;
     ZRTSPSession session(env);
     session.SetCallbacks(1, nullptr, nullptr, &StreamCollector::OnEvent, &events);
-    ASSERT_EQ(session.Setup("rtsp://127.0.0.1:" + std::to_string(port) + "/x", rtsp::RtspTransport::Udp,
-                            [&](int32_t result, int32_t p) {
-                                completed = result;
-                                phase = p;
-                            },
-                            false),
+    ASSERT_EQ(session.Setup(
+                  "rtsp://127.0.0.1:" + std::to_string(port) + "/x", rtsp::RtspTransport::Udp,
+                  [&](int32_t result, int32_t p) {
+                      completed = result;
+                      phase = p;
+                  },
+                  false),
               ZRTSPSession::kPending);
     Steps(scheduler, 5);
     clock.Advance(7990);
@@ -263,8 +264,18 @@ const char kSdp[] =
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
 
 Bytes Rtp(uint16_t seq, uint32_t ts, const Bytes& payload) {
-    Bytes b = {0x80, 0x80 | 96, uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24), uint8_t(ts >> 16),
-               uint8_t(ts >> 8), uint8_t(ts), 1, 2, 3, 4};
+    Bytes b = {0x80,
+               0x80 | 96,
+               uint8_t(seq >> 8),
+               uint8_t(seq),
+               uint8_t(ts >> 24),
+               uint8_t(ts >> 16),
+               uint8_t(ts >> 8),
+               uint8_t(ts),
+               1,
+               2,
+               3,
+               4};
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
@@ -324,11 +335,34 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
 // (the generic media format number), frame number and frame length.
 Bytes ExtendedRtp(uint16_t seq, uint32_t ts, bool marker, uint8_t frameType, uint16_t word, uint32_t number,
                   uint32_t length, const Bytes& payload) {
-    Bytes b = {0x90, uint8_t((marker ? 0x80 : 0) | 96), uint8_t(seq >> 8), uint8_t(seq), uint8_t(ts >> 24),
-               uint8_t(ts >> 16), uint8_t(ts >> 8), uint8_t(ts), 1, 2, 3, 4,
-               uint8_t(0x40 | frameType << 2), 0, 0, 3, uint8_t(word >> 8), uint8_t(word), 0, 0,
-               uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number),
-               uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    Bytes b = {0x90,
+               uint8_t((marker ? 0x80 : 0) | 96),
+               uint8_t(seq >> 8),
+               uint8_t(seq),
+               uint8_t(ts >> 24),
+               uint8_t(ts >> 16),
+               uint8_t(ts >> 8),
+               uint8_t(ts),
+               1,
+               2,
+               3,
+               4,
+               uint8_t(0x40 | frameType << 2),
+               0,
+               0,
+               3,
+               uint8_t(word >> 8),
+               uint8_t(word),
+               0,
+               0,
+               uint8_t(number >> 24),
+               uint8_t(number >> 16),
+               uint8_t(number >> 8),
+               uint8_t(number),
+               uint8_t(length >> 24),
+               uint8_t(length >> 16),
+               uint8_t(length >> 8),
+               uint8_t(length)};
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }

@@ -74,8 +74,15 @@ TEST_F(CmsMessageTest, ChildIntReadsLikeAtol) {
         int value;
     };
     const Case cases[] = {
-        {"0", 0},         {"", 0},           {"-1", -1},       {"42abc", 42},   {"  +7", 7},
-        {"\n\t-12 ", -12}, {"abc", 0},        {"2147483647", INT_MAX}, {"99999999999", INT_MAX},
+        {"0", 0},
+        {"", 0},
+        {"-1", -1},
+        {"42abc", 42},
+        {"  +7", 7},
+        {"\n\t-12 ", -12},
+        {"abc", 0},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
         {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases) {

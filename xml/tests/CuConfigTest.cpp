@@ -148,7 +148,8 @@ TEST_F(CuConfigTest, AValueThatCannotBeSavedStaysInMemory) {
     EXPECT_STREQ(config->GetValue("s", "first"), "1");
     fs::remove_all(path);
     EXPECT_EQ(config->SetValue("s", "second", "2"), 0);
-    EXPECT_EQ(ReadFileBytes(path), "<CU>\n    <s>\n        <first>1</first>\n        <second>2</second>\n    </s>\n</CU>\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              "<CU>\n    <s>\n        <first>1</first>\n        <second>2</second>\n    </s>\n</CU>\n");
 }
 
 TEST_F(CuConfigTest, AnUnloadedObjectHasNoFileToWrite) {

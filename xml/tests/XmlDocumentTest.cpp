@@ -225,14 +225,8 @@ TEST_F(XmlDocumentTest, CloneOfADocumentIsIndependent) {
 // through print and parse, through files, and past xmllint.
 TEST_F(XmlDocumentTest, TextsAndAttributesRoundTripUnchanged) {
     const char* texts[] = {
-        "a & b < c > d",
-        "quote \" and apostrophe '",
-        "&amp; stays literal &lt;",
-        "  leading and trailing  ",
-        "two  spaces\tand a tab",
-        "line one\nline two",
-        "视频监控客户端 – ünïcödé",
-        "]]> outside cdata",
+        "a & b < c > d",          "quote \" and apostrophe '", "&amp; stays literal &lt;", "  leading and trailing  ",
+        "two  spaces\tand a tab", "line one\nline two",        "视频监控客户端 – ünïcödé", "]]> outside cdata",
     };
     int index = 0;
     for (const char* text : texts) {

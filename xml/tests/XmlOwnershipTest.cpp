@@ -70,8 +70,7 @@ TEST_F(XmlOwnershipTest, TreesBuiltFromTheLeavesUpAreFreedOnce) {
         if (intoDocument) {
             ASSERT_EQ(document->InsertChild(top, nullptr), 0);
             EXPECT_EQ(leaf->GetDocument(), document.get());
-            EXPECT_EQ(PrintedText(document.get()),
-                      "<top>\n    <branch>\n        <leaf />\n    </branch>\n</top>\n");
+            EXPECT_EQ(PrintedText(document.get()), "<top>\n    <branch>\n        <leaf />\n    </branch>\n</top>\n");
         } else {
             top->Release();
         }
@@ -130,7 +129,8 @@ TEST_F(XmlOwnershipTest, RemovedChildrenAreFreedAndTheirWrappersGoInert) {
 TEST_F(XmlOwnershipTest, ReleasingADocumentReleasesEverythingHandedOut) {
     ZXmlPtr<IZXmlDocument> document(parser->CreateDocument());
     std::string text = "<r>";
-    for (int i = 0; i < 200; ++i) text += "<item n=\"" + std::to_string(i) + "\"><v>" + std::to_string(i) + "</v></item>";
+    for (int i = 0; i < 200; ++i)
+        text += "<item n=\"" + std::to_string(i) + "\"><v>" + std::to_string(i) + "</v></item>";
     text += "</r>";
     ASSERT_EQ(document->Parse(text.c_str()), 0);
     int sum = 0;
@@ -138,7 +138,7 @@ TEST_F(XmlOwnershipTest, ReleasingADocumentReleasesEverythingHandedOut) {
     for (IZXmlElement* item = document->FirstChildElement("r")->FirstChildElement("item"); item != nullptr;
          item = item->NextSiblingElement()) {
         sum += parser->GetChildInt(item, "v");
-        item->FirstChildElement("v");  // asked twice: a second wrapper, also owned
+        item->FirstChildElement("v");                               // asked twice: a second wrapper, also owned
         ZXmlPtr<IZXmlAttribute> attribute(item->FirstAttribute());  // attributes are the caller's
     }
     EXPECT_EQ(sum, 199 * 200 / 2);

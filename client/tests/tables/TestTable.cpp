@@ -66,7 +66,8 @@ public:
         Log("SetCaption " + std::string(caption.begin(), caption.end()));
     }
     int Control(int code, intptr_t a, intptr_t b) override {
-        Log("Control " + std::to_string(code) + " " + std::to_string(code <= 1 ? 0 : a) + " " + std::to_string(code <= 1 ? 0 : b));
+        Log("Control " + std::to_string(code) + " " + std::to_string(code <= 1 ? 0 : a) + " " +
+            std::to_string(code <= 1 ? 0 : b));
         if (code == 1) {
             m_callback = reinterpret_cast<ClientTableCallback>(a);
             m_callbackUser = reinterpret_cast<void*>(b);

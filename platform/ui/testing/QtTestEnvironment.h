@@ -24,5 +24,4 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
-inline ::testing::Environment* const g_qtTestEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CQtTestEnvironment);
+inline ::testing::Environment* const g_qtTestEnvironment = ::testing::AddGlobalTestEnvironment(new CQtTestEnvironment);

@@ -165,7 +165,7 @@ TEST(DialogItems, ControlsAreFoundByIdAndGroupsWrap) {
     SetGroupStart(c[0], true);
     SetGroupStart(c[3], true);
     EXPECT_EQ(GetNextDlgGroupItem(c[0]), c[1]);
-    EXPECT_EQ(GetNextDlgGroupItem(c[2]), c[0]);        // wraps inside the first group
+    EXPECT_EQ(GetNextDlgGroupItem(c[2]), c[0]);  // wraps inside the first group
     EXPECT_EQ(GetNextDlgGroupItem(c[0], true), c[2]);
     EXPECT_EQ(GetNextDlgGroupItem(c[4]), c[3]);
     EXPECT_EQ(GetNextDlgGroupItem(&parent), &parent);  // no parent: itself

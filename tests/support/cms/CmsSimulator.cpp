@@ -39,7 +39,9 @@ struct CmsSimulator::Connection {
 };
 
 CmsSimulator::CmsSimulator() {
-    m_handlers["ClientUserLogin"] = [](CmsSimulator& sim, const SimRequest& request) { return sim.AnswerLogin(request); };
+    m_handlers["ClientUserLogin"] = [](CmsSimulator& sim, const SimRequest& request) {
+        return sim.AnswerLogin(request);
+    };
     m_handlers["CuHeart"] = [](CmsSimulator& sim, const SimRequest& request) { return sim.AnswerHeart(request); };
 }
 

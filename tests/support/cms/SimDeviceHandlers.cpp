@@ -61,9 +61,9 @@ void InstallDeviceHandlers(CmsSimulator& simulator, const SimDeviceSettings& dev
     auto settings = std::make_shared<const SimDeviceSettings>(deviceSettings);
 
     simulator.SetHandler("UserLogin", [settings](CmsSimulator&, const SimRequest& request) {
-        bool accepted = settings->userName.empty() ||
-                        (request.message.Field("userName").value_or("") == settings->userName &&
-                         request.message.Field("password").value_or("") == settings->password);
+        bool accepted =
+            settings->userName.empty() || (request.message.Field("userName").value_or("") == settings->userName &&
+                                           request.message.Field("password").value_or("") == settings->password);
         SimMessage answer = CmsSimulator::MakeAnswer(request, accepted ? 0 : settings->badLoginCode);
         if (accepted && settings->keepAliveTime >= 0) answer.Add("keepAliveTime", settings->keepAliveTime);
         return std::optional<SimMessage>(answer);
@@ -100,7 +100,8 @@ void InstallDeviceHandlers(CmsSimulator& simulator, const SimDeviceSettings& dev
     });
     simulator.SetHandler("GetGuMapLocation", [settings](CmsSimulator&, const SimRequest& request) {
         auto found = settings->mapLocations.find(request.message.Field("guId").value_or(""));
-        if (found == settings->mapLocations.end()) return std::optional<SimMessage>(CmsSimulator::MakeAnswer(request, 1));
+        if (found == settings->mapLocations.end())
+            return std::optional<SimMessage>(CmsSimulator::MakeAnswer(request, 1));
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         answer.Add("defenceId", found->second.defenceId);
         answer.Add("mapId", found->second.mapId);

@@ -13,24 +13,43 @@ struct StoredSetting {
     const char* key;
 };
 const StoredSetting kStoredSettings[] = {
-    {"DeviceInfo", ""},        {"PlatformInfo", ""},           {"DiskInfo", ""},
-    {"NetworkInfo", ""},       {"DeviceTime", ""},             {"DeviceNTPInfo", ""},
-    {"SerialParameter", "serialNo"}, {"FTPParameter", ""},     {"SMTPParameter", ""},
-    {"UPNPParameter", ""},     {"PPPOEInfo", ""},              {"DdnsConfig", ""},
-    {"P2PID", ""},             {"FormatProgress", ""},         {"EncodeParameter", ""},
-    {"DisplayParameter", ""},  {"DefDisplayParameter", ""},    {"OSDParameter", ""},
-    {"RecordParameter", ""},   {"MoveAlarmParameter", ""},     {"HideParameter", ""},
-    {"VideoLostAlarmParameter", ""}, {"ResolutionInfo", ""},   {"IrcutControlInfo", ""},
-    {"IoAlarmParameter", ""},  {"HideAlarmParameter", ""},     {"JointParameter", "alarmType"},
-    {"PTZParameter", ""},      {"CruiseCapabilitySet", ""},
+    {"DeviceInfo", ""},
+    {"PlatformInfo", ""},
+    {"DiskInfo", ""},
+    {"NetworkInfo", ""},
+    {"DeviceTime", ""},
+    {"DeviceNTPInfo", ""},
+    {"SerialParameter", "serialNo"},
+    {"FTPParameter", ""},
+    {"SMTPParameter", ""},
+    {"UPNPParameter", ""},
+    {"PPPOEInfo", ""},
+    {"DdnsConfig", ""},
+    {"P2PID", ""},
+    {"FormatProgress", ""},
+    {"EncodeParameter", ""},
+    {"DisplayParameter", ""},
+    {"DefDisplayParameter", ""},
+    {"OSDParameter", ""},
+    {"RecordParameter", ""},
+    {"MoveAlarmParameter", ""},
+    {"HideParameter", ""},
+    {"VideoLostAlarmParameter", ""},
+    {"ResolutionInfo", ""},
+    {"IrcutControlInfo", ""},
+    {"IoAlarmParameter", ""},
+    {"HideAlarmParameter", ""},
+    {"JointParameter", "alarmType"},
+    {"PTZParameter", ""},
+    {"CruiseCapabilitySet", ""},
 };
 
 // Requests answered with resultCode 0 alone.
 const char* const kPlainRequests[] = {"ControlDevice", "ControlPTZCmd", "SetCruiseWay", "3DControl",
                                       "3DGoback",      "AlarmLinkIO",   "ControlDev"};
 const char* const kSpecialRequests[] = {
-    "FormatDisk",      "GetPresetPointSet",   "SetPresetPoint", "GetCruiseWaySet", "GetCruiseWay",
-    "AddCruiseWay",    "ModifyCruiseWay",     "GetAlarm",       "GetAlarmState",   "DealAlarm",
+    "FormatDisk",      "GetPresetPointSet",   "SetPresetPoint",     "GetCruiseWaySet", "GetCruiseWay",
+    "AddCruiseWay",    "ModifyCruiseWay",     "GetAlarm",           "GetAlarmState",   "DealAlarm",
     "FirmwareUpgrade", "GetTransparentParam", "SetTransparentParam"};
 
 const char* const kEnvelope[] = {"sessionId", "domainId", "domainNode", "guId", "puId"};
@@ -206,8 +225,8 @@ std::optional<SimMessage> SimDeviceState::AnswerSpecial(const SimRequest& reques
         payload.Add("data", message.Field("data").value_or(""));
         m_transparent[message.Field("type").value_or("") + "|" + message.Field("channel").value_or("")] = payload;
     } else if (type == "GetTransparentParam") {
-        auto found = m_transparent.find(message.Field("type").value_or("") + "|" +
-                                        message.Field("channel").value_or(""));
+        auto found =
+            m_transparent.find(message.Field("type").value_or("") + "|" + message.Field("channel").value_or(""));
         if (found == m_transparent.end()) return CmsSimulator::MakeAnswer(request, 1);
         AppendChildren(answer, found->second);
     } else if (type.find("Cruise") != std::string::npos) {

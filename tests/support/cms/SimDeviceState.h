@@ -60,7 +60,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, Fault> m_faults;
-    std::map<std::string, SimElement> m_settings;  // setting "|" target -> fields
+    std::map<std::string, SimElement> m_settings;                // setting "|" target -> fields
     std::map<std::string, std::map<int, SimElement>> m_presets;  // target -> number -> point
     std::map<std::string, std::map<int, SimElement>> m_cruises;  // target -> number -> way
     std::map<std::string, SimElement> m_transparent;             // type "|" channel -> fields

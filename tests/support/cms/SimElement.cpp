@@ -6,17 +6,14 @@
 
 namespace cmssim {
 
-SimElement::SimElement(std::string name, std::string text)
-    : m_name(std::move(name)), m_text(std::move(text)) {}
+SimElement::SimElement(std::string name, std::string text) : m_name(std::move(name)), m_text(std::move(text)) {}
 
 SimElement& SimElement::Add(std::string name, std::string text) {
     m_children.emplace_back(std::move(name), std::move(text));
     return m_children.back();
 }
 
-SimElement& SimElement::Add(std::string name, long long value) {
-    return Add(std::move(name), std::to_string(value));
-}
+SimElement& SimElement::Add(std::string name, long long value) { return Add(std::move(name), std::to_string(value)); }
 
 const SimElement* SimElement::Child(const std::string& name) const {
     for (const SimElement& child : m_children) {

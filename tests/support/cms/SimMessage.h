@@ -22,7 +22,9 @@ public:
     SimElement& Fields() { return m_root; }
     const SimElement& Fields() const { return m_root; }
 
-    SimElement& Add(std::string name, std::string text = std::string()) { return m_root.Add(std::move(name), std::move(text)); }
+    SimElement& Add(std::string name, std::string text = std::string()) {
+        return m_root.Add(std::move(name), std::move(text));
+    }
     SimElement& Add(std::string name, long long value) { return m_root.Add(std::move(name), value); }
     std::optional<std::string> Field(const std::string& name) const { return m_root.ChildText(name); }
     // The field as a decimal number; the fallback when absent or not a number.

@@ -70,8 +70,7 @@ public:
     // `areas` areas below the root area of `domainId`, each with `devicesPerArea`
     // devices of `channelsPerDevice` video channels; every `offlineEvery`-th
     // device is offline (0: none).
-    void Generate(const std::string& domainId, int areas, int devicesPerArea, int channelsPerDevice,
-                  int offlineEvery);
+    void Generate(const std::string& domainId, int areas, int devicesPerArea, int channelsPerDevice, int offlineEvery);
 
     const std::string& OwnDomainId() const { return m_ownDomainId; }
     const SimArea* RootArea(const std::string& domainId) const;

@@ -60,8 +60,8 @@ std::string PulseTestServer::Start() {
         int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execl("/usr/bin/pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-              "--use-pid-file=no", "--disable-shm=yes", "--system=no", "-F", config.c_str(), nullptr);
+        execl("/usr/bin/pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+              "--disable-shm=yes", "--system=no", "-F", config.c_str(), nullptr);
         _exit(127);
     }
     if (m_pid < 0) return "fork failed";
@@ -101,8 +101,7 @@ void PulseTestServer::ReadPipe() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (size_t i = 0; i < whole; ++i)
-                m_samples.push_back(
-                    static_cast<int16_t>(uint8_t(pending[2 * i]) | (uint8_t(pending[2 * i + 1]) << 8)));
+                m_samples.push_back(static_cast<int16_t>(uint8_t(pending[2 * i]) | (uint8_t(pending[2 * i + 1]) << 8)));
         }
         pending.erase(0, whole * 2);
         m_more.notify_all();

@@ -103,7 +103,8 @@ bool IsKeyUnit(const Bytes& unit) {
 
 std::vector<std::string> FfmpegFrameMd5(const std::string& path) {
     int status = 0;
-    std::string out = RunCommand("/usr/bin/ffmpeg -nostdin -v error -i '" + path + "' -f framemd5 - 2>/dev/null", &status);
+    std::string out =
+        RunCommand("/usr/bin/ffmpeg -nostdin -v error -i '" + path + "' -f framemd5 - 2>/dev/null", &status);
     std::vector<std::string> sums;
     std::istringstream lines(out);
     std::string line;
@@ -125,8 +126,7 @@ std::string Md5Hex(const uint8_t* data, size_t size) {
     return text;
 }
 
-Bytes WrapFrame(const Bytes& payload, uint32_t number, uint32_t type, uint32_t codec, uint16_t width,
-                uint16_t height) {
+Bytes WrapFrame(const Bytes& payload, uint32_t number, uint32_t type, uint32_t codec, uint16_t width, uint16_t height) {
     ZFrameHeader header{};
     header.magic = kZFrameMagic;
     header.frameNumber = number;

@@ -45,7 +45,6 @@ std::vector<std::string> FfmpegFrameMd5(const std::string& path);
 std::string Md5Hex(const uint8_t* data, size_t size);
 
 // One frame: the 32-byte header and the payload. Time = number x 40 ms.
-Bytes WrapFrame(const Bytes& payload, uint32_t number, uint32_t type, uint32_t codec, uint16_t width,
-                uint16_t height);
+Bytes WrapFrame(const Bytes& payload, uint32_t number, uint32_t type, uint32_t codec, uint16_t width, uint16_t height);
 // The H.264 access units of a stream as frames numbered from `firstNumber`.
 std::vector<Bytes> WrapVideo(const std::vector<Bytes>& units, uint32_t firstNumber, uint16_t width, uint16_t height);

@@ -19,9 +19,7 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 }
 }  // namespace
 
-ChildProcess::~ChildProcess() {
-    Stop();
-}
+ChildProcess::~ChildProcess() { Stop(); }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, std::string& error) {
     Stop();

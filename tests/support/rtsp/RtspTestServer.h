@@ -19,10 +19,10 @@ struct RtspTestServerOptions {
     int width = 320;
     int height = 240;
     int fps = 25;
-    int keyInterval = 25;         // frames between key frames
-    std::string audio = "pcma";   // "pcma", "pcmu", "g722" or "none"
+    int keyInterval = 25;            // frames between key frames
+    std::string audio = "pcma";      // "pcma", "pcmu", "g722" or "none"
     std::string audioWave = "sine";  // "sine" or "white-noise"
-    std::string transport = "all";  // "all", "udp" or "tcp"
+    std::string transport = "all";   // "all", "udp" or "tcp"
 };
 
 class RtspTestServer {

@@ -125,9 +125,14 @@ bool VlcRtspServer::MakeClip(std::string& error) {
     std::string clip = m_folder + "/clip.mp4";
     if (access(clip.c_str(), R_OK) == 0) return true;
     std::string size = std::to_string(m_options.width) + "x" + std::to_string(m_options.height);
-    int status = RunToEnd({kFfmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                           "testsrc=size=" + size + ":rate=25", "-t", "45", "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                           "25", "-bf", "0", "-profile:v", "baseline", "-pix_fmt", "yuv420p", clip});
+    int status = RunToEnd({kFfmpeg,    "-nostdin",   "-v",
+                           "error",    "-y",         "-f",
+                           "lavfi",    "-i",         "testsrc=size=" + size + ":rate=25",
+                           "-t",       "45",         "-c:v",
+                           "libx264",  "-preset",    "ultrafast",
+                           "-g",       "25",         "-bf",
+                           "0",        "-profile:v", "baseline",
+                           "-pix_fmt", "yuv420p",    clip});
     if (status != 0) {
         error = "ffmpeg could not make the clip for VLC (status " + std::to_string(status) + ")";
         return false;
@@ -138,9 +143,17 @@ bool VlcRtspServer::MakeClip(std::string& error) {
 
 bool VlcRtspServer::Launch(uint16_t port, std::string& error) {
     std::vector<std::string> arguments = {
-        kCvlc, "-I", "dummy", "--no-audio", m_folder + "/clip.mp4", "--sout",
-        "#rtp{sdp=rtsp://127.0.0.1:" + std::to_string(port) + "/test}", "--sout-rtsp-user", m_options.user,
-        "--sout-rtsp-pwd", m_options.password,
+        kCvlc,
+        "-I",
+        "dummy",
+        "--no-audio",
+        m_folder + "/clip.mp4",
+        "--sout",
+        "#rtp{sdp=rtsp://127.0.0.1:" + std::to_string(port) + "/test}",
+        "--sout-rtsp-user",
+        m_options.user,
+        "--sout-rtsp-pwd",
+        m_options.password,
     };
     std::vector<std::string> environment = {"HOME=" + m_folder + "/home", "PATH=/usr/bin:/bin", "LANG=C"};
     std::vector<char*> argv = Pointers(arguments);

@@ -101,8 +101,7 @@ TEST(AudTone, PlaysDecodedSamplesOnTheSoundOutput) {
     AudioCodecFormat format{kAudioFormatAlaw, 1, 8000, 16, 320};
     AudioCodecHandle handle = AudioCodecOpen(&format);
     ASSERT_NE(handle, nullptr);
-    for (size_t at = 0; at < noise.size(); at += 320)
-        ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320);
+    for (size_t at = 0; at < noise.size(); at += 320) ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320);
     std::vector<int16_t> sink = pulse.ReadSink(&ContainsPlayed, &expected, 10000);
     AudioCodecClose(handle);
     EXPECT_TRUE(ContainsPlayed(sink, &expected)) << "the sink gave " << sink.size() << " samples without ours";

@@ -236,8 +236,9 @@ TEST(SimConfigFileTest, ReadsUsersRedirectAndCannedAnswers) {
     ASSERT_EQ(config->answers.size(), 1u);
     EXPECT_EQ(config->answers[0].answer.Fields().Child("areas")->Child("area")->Text(), "1");
 
-    for (const char* bad : {"<cmsSimulator port='70000'/>", "<other/>", "<cmsSimulator><user permissions='x'/></cmsSimulator>",
-                            "<cmsSimulator><answer request='A'/></cmsSimulator>", "<cmsSimulator"}) {
+    for (const char* bad :
+         {"<cmsSimulator port='70000'/>", "<other/>", "<cmsSimulator><user permissions='x'/></cmsSimulator>",
+          "<cmsSimulator><answer request='A'/></cmsSimulator>", "<cmsSimulator"}) {
         EXPECT_FALSE(SimConfigFile::Parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty());
     }
