@@ -9,6 +9,7 @@ jobs=$(nproc)
 export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
+bash scripts/check-format.sh
 cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
