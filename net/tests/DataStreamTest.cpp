@@ -304,8 +304,9 @@ TEST_F(TcpDataStreamTest, SendNeedsAConnection) {
 }
 
 TEST_F(TcpDataStreamTest, SendRefusesOnceNothingMovedForThreeSeconds) {
-    // The socket stream may outlive the test by a step still in flight: the clock stays.
-    static SimulatedClock clock(1000);
+    // The socket stream may outlive the test, even the exit handlers, by a step
+    // still in flight: the clock is never destroyed.
+    static SimulatedClock& clock = *new SimulatedClock(1000);
     auto* stream = new CZNetStream(new ClockedNet(clock));
     ASSERT_EQ(stream->Connect("127.0.0.1", m_port, 2000), 0);
     int peer = accept(m_listener, nullptr, nullptr);
