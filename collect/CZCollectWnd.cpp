@@ -9,6 +9,7 @@
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/DragPicture.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WindowHandle.h"
 
@@ -301,16 +302,7 @@ void CZCollectWnd::BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos) {
         m_dragItemInfo = info;
         m_dropTarget = reinterpret_cast<HWND>(static_cast<intptr_t>(result));
         m_dragItem = item;
-        const QRect itemRect = m_tree->visualItemRect(item);
-        QPixmap picture(itemRect.size().isEmpty() ? QSize(16, 16) : itemRect.size());
-        picture.fill(Qt::transparent);
-        m_tree->viewport()->render(&picture, QPoint(), QRegion(itemRect));
-        m_dragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_dragImage->setPixmap(picture);
-        m_dragImage->adjustSize();
-        m_dragImage->move(screen - QPoint(8, 8));
-        m_dragImage->show();
+        m_dragImage = ShowItemDragPicture(*m_tree, item, screen);
         m_tree->viewport()->grabMouse();
     }
     m_tree->setCurrentItem(item);

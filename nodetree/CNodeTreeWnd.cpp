@@ -14,6 +14,7 @@
 #include "controls/CZTreeCtrl.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/DragPicture.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -622,17 +623,7 @@ void CNodeTreeWnd::BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos) {
         m_dragNode = node;
         m_dropTarget = reinterpret_cast<HWND>(static_cast<intptr_t>(result));
         m_dragItem = item;
-        // The drag image: the item's picture and text, held at (8, 8).
-        const QRect itemRect = m_tree->visualItemRect(item);
-        QPixmap picture(itemRect.size().isEmpty() ? QSize(16, 16) : itemRect.size());
-        picture.fill(Qt::transparent);
-        m_tree->viewport()->render(&picture, QPoint(), QRegion(itemRect));
-        m_dragImage = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_dragImage->setPixmap(picture);
-        m_dragImage->adjustSize();
-        m_dragImage->move(screen - QPoint(8, 8));
-        m_dragImage->show();
+        m_dragImage = ShowItemDragPicture(*m_tree, item, screen);
         m_tree->viewport()->grabMouse();
     }
     SelectItem(item);
