@@ -98,7 +98,8 @@ WindowState ReadWindowState(HWND window) {
         if (made) WatchTable::Instance().Watch(window, snapshot);
         if (QWidget* widget = WidgetFromHandle(window)) snapshot->Read(*widget);
     } else if (made) {
-        PostToUiThread([window, snapshot] { WatchTable::Instance().Watch(window, snapshot); });
+        // A structured binding cannot be captured before C++20: capture a copy.
+        PostToUiThread([window, watched = snapshot] { WatchTable::Instance().Watch(window, watched); });
     }
     state.known = snapshot->known;
     state.visible = snapshot->visible;
