@@ -13,12 +13,6 @@ constexpr const char* kGu = "GU-5";
 constexpr const char* kDomain = "1000";
 constexpr const char* kRoute = "11\\22";
 
-template <class Record>
-struct Pair {
-    Record sent{};
-    Record got{};
-};
-
 SimElement AlarmNode(int index, bool withTime = true) {
     SimElement node("alarmNode");
     node.Add("alarmId", "A-" + std::to_string(index));

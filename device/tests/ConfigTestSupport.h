@@ -38,6 +38,13 @@ bool SameBytes(const Record& a, const Record& b) {
 }
 
 // Collects the raw rows of a list query.
+// Every Set record with distinct values, and the Get record it must come back as.
+template <class Record>
+struct Pair {
+    Record sent{};
+    Record got{};
+};
+
 class RawRows : public TavUnknownImpl<IDataLogCB> {
 public:
     int32_t OnBegin(int first, int last) override {

@@ -15,13 +15,6 @@ constexpr const char* kPu = "PU-7";
 constexpr const char* kDomain = "1000";
 constexpr const char* kRoute = "11\\22";
 
-// Every Set record with distinct values, and the Get record it must come back as.
-template <class Record>
-struct Pair {
-    Record sent{};
-    Record got{};
-};
-
 }  // namespace
 
 TEST_F(ConfigTest, DeviceParametersTable) {

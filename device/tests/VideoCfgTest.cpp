@@ -13,12 +13,6 @@ constexpr const char* kGu = "GU-3";
 constexpr const char* kDomain = "1000";
 constexpr const char* kRoute = "11\\22";
 
-template <class Record>
-struct Pair {
-    Record sent{};
-    Record got{};
-};
-
 void FillSchedule(WeekSchedule& schedule, int seed) {
     schedule.days[seed % 8][0] = {1, 8, 0, 0, 24, 0, 0};
     schedule.days[(seed + 3) % 8][0] = {0, 1, 2, 3, 4, 5, 6};
