@@ -12,20 +12,13 @@
 #include <thread>
 
 #include "FtpTestServer.h"
-#include "NetNamespace.h"
+#include "NamespaceEnvironment.h"
 #include "ftpstream/CZFtpStream.h"
 
 namespace {
 
 // The tests run in a network namespace of their own: the anonymous way needs
 // the FTP port 21 to itself.
-class NamespaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(EnterMulticastNamespace(error)) << error;
-    }
-};
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
 
 const char kUser[] = "mapuser";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MulticastPeer.h"
-#include "NetNamespace.h"
+#include "NamespaceEnvironment.h"
 #include "net/CZMulticastData.h"
 #include "net/CZMulticastIOStream.h"
 #include "net/CZNetStream.h"
@@ -22,13 +22,6 @@
 namespace {
 
 // Every test of this program runs in a network namespace of its own.
-class NamespaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(EnterMulticastNamespace(error)) << error;
-    }
-};
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
 
 std::string Pattern(size_t count, size_t seed = 0) {

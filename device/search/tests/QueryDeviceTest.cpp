@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "MulticastPeer.h"
-#include "NetNamespace.h"
+#include "NamespaceEnvironment.h"
 #include "device/search/CQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
 
 namespace {
 
 // Every test of this program runs in a network namespace of its own.
-class NamespaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(EnterMulticastNamespace(error)) << error;
-    }
-};
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
 
 const char kGroup[] = "239.255.20.1";
