@@ -1,7 +1,6 @@
 #include "playwnd/session/CStreamDataEx.h"
 
 #include <cstring>
-#include <new>
 
 #include "codec/H264Sps.h"
 #include "common/DebugPrintf.h"
@@ -36,7 +35,7 @@ bool FitsField(const char* field, size_t size) { return std::memchr(field, 0, si
 
 }  // namespace
 
-CStreamDataEx* CStreamDataEx::Create() { return new (std::nothrow) CStreamDataEx(); }
+CStreamDataEx* CStreamDataEx::Create() { return new CStreamDataEx(); }  // null when memory is short
 
 CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) { m_stop.Create(nullptr, 1); }
 
@@ -48,9 +47,9 @@ CStreamDataEx::~CStreamDataEx() {
 int32_t CStreamDataEx::AddRef() { return ++m_references; }
 
 int32_t CStreamDataEx::Release() {
-    int32_t left = --m_references;
-    if (left <= 0) delete this;
-    return left;
+    int32_t before = m_references.fetch_sub(1);
+    if (before - 1 <= 0) delete this;
+    return before;
 }
 
 void CStreamDataEx::SetOwner(HWND ownerWindow, std::shared_ptr<const SessionTexts> texts) {
