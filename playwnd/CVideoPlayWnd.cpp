@@ -56,6 +56,7 @@ CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : m_inner(std::move(inner))
 
 CVideoPlayWnd::~CVideoPlayWnd() {
     m_deleting = true;
+    for (const QMetaObject::Connection& connection : m_windowWatch) QObject::disconnect(connection);
     StopAll(TRUE);
     if (m_ownWindow) {
         SetMessageHandler(m_ownWindow, nullptr);
@@ -85,12 +86,17 @@ int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
     m_inner.wnd->SetNotifyWnd(WindowHandle(m_ownWindow));
     m_inner.wnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
     if (m_deleteWithWindow) {
-        // The owner destroys the window; its going deletes this object.
+        // The owner destroys the window; its going deletes this object, once Qt has finished
+        // destroying the widgets (sessions must not stop inside a widget's destructor).
         auto gone = [this] {
-            if (!m_deleting) delete this;
+            if (m_deleting) return;
+            m_deleting = true;
+            for (const QMetaObject::Connection& connection : m_windowWatch) QObject::disconnect(connection);
+            if (!PostToUiThread([this] { delete this; })) delete this;
         };
-        QObject::connect(m_ownWindow, &QObject::destroyed, gone);
-        if (QWidget* layout = m_inner.wnd->GetWnd()) QObject::connect(layout, &QObject::destroyed, gone);
+        m_windowWatch.push_back(QObject::connect(m_ownWindow.data(), &QObject::destroyed, gone));
+        if (QWidget* layout = m_inner.wnd->GetWnd())
+            m_windowWatch.push_back(QObject::connect(layout, &QObject::destroyed, gone));
     }
     return 0;
 }

@@ -12,8 +12,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+#include <QMetaObject>
 #include <QPointer>
+#include <QWidget>
 
 #include "common/WinMutex.h"
 #include "playwnd/CStackManage.h"
@@ -182,6 +185,7 @@ private:
     HWND m_notifyWnd = nullptr;
     QPointer<QWidget> m_ownWindow;  // owned by its Qt parent
     bool m_deleteWithWindow = false;
+    std::vector<QMetaObject::Connection> m_windowWatch;
     bool m_deleting = false;
     SessionMap m_own;
     SessionMap m_viewers;
