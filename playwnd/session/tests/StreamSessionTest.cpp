@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -259,6 +260,70 @@ TEST_F(StreamSessionTest, ALevelSwitchSessionReportsItsFirstOutcome) {
     ASSERT_TRUE(DispatchUntil([&] { return !owner.Switches().empty(); }));
     EXPECT_EQ(owner.Switches(), std::vector<int>{0});
     EXPECT_TRUE(owner.Prompts().empty());  // a switch shows no connecting texts
+}
+
+namespace {
+
+// The P2P service's side: maps the device port once told to.
+class MappingManager : public IZP2PManage {
+public:
+    void Release() override {}
+    int32_t RegNetPort(const char* deviceId, uint16_t port, int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        registered = std::string(deviceId) + ":" + std::to_string(port);
+        return 0;
+    }
+    int32_t GetMapAddr(const char* deviceId, uint16_t port, ZP2PMapAddr* out) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++asked;
+        if (std::string(deviceId) + ":" + std::to_string(port) != registered) return kP2PUnknownDevice;
+        std::strcpy(out->localAddress, "127.0.0.1");
+        out->localPort = localPort;
+        out->state = mapped ? kP2PMapped : 0;
+        return 0;
+    }
+    void UnusedMapAddr(const char* deviceId, uint16_t port) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = std::string(deviceId) + ":" + std::to_string(port);
+    }
+    int Asked() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
+
+    std::mutex mutex;
+    std::string registered, released;
+    uint16_t localPort = 0;
+    std::atomic<bool> mapped{false};
+    int asked = 0;
+};
+
+}  // namespace
+
+TEST_F(StreamSessionTest, AP2PChannelPlaysThroughItsMappedPort) {
+    RtspTestServer server;
+    StartServer(server);
+    MappingManager manager;
+    manager.localPort = server.Port();
+    ZPlayChannelInfo record = Record("rtsp://user:secret@10.255.255.1:8554/test", "ZevoPlayCtrlTav");
+    record.connectType = kConnectTypeP2P;
+    std::strcpy(record.p2pId, "P2PDEVICE01");
+    SessionPtr session(CStreamDataEx::Create());
+    session->SetOwner(owner_.Handle(), Texts());
+    session->SetP2PManager(&manager);
+    session->Start(nullptr, owner_.video, record, nullptr);
+    // Not mapped yet: the worker keeps asking and never connects.
+    ASSERT_TRUE(DispatchUntil([&] { return manager.Asked() >= 3; }));
+    EXPECT_EQ(owner_.Prompts(), std::vector<std::string>{"mapping"});
+    {
+        std::lock_guard<std::mutex> lock(manager.mutex);
+        EXPECT_EQ(manager.registered, "P2PDEVICE01:8554");
+    }
+    manager.mapped = true;
+    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 10; }));
+    session->Stop();
+    std::lock_guard<std::mutex> lock(manager.mutex);
+    EXPECT_EQ(manager.released, "P2PDEVICE01:8554");
 }
 
 TEST_F(StreamSessionTest, StopEndsTheWorkerAtEveryStage) {
