@@ -227,3 +227,36 @@ TEST_F(VideoPlayWndTest, NoticesAreRelayedToTheOwnersWindow) {
     play_->SetSplit(2, 2, FALSE);
     EXPECT_TRUE(notices.empty());
 }
+
+TEST_F(VideoPlayWndTest, ASwitchOfASharedStreamLeavesTheOtherWindowOnTheOldLevel) {
+    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(Playing(0));
+    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_EQ(play_->Viewers(), 1u);
+    HWND owner = play_->GetVideoHwnd(0);
+    HWND viewer = play_->GetVideoHwnd(1);
+
+    SCOPED_TRACE("moving the shared stream swaps the owner with its viewer");
+    EXPECT_EQ(play_->MoveSharedStream(0, FALSE, nullptr, nullptr, 255, -1), 1);
+    EXPECT_EQ(play_->GetVideoHwnd(0), viewer);
+    EXPECT_EQ(play_->GetVideoHwnd(1), owner);
+    ZPlayChannelInfo info{};
+    EXPECT_EQ(play_->GetChannelInfoByHwnd(owner, &info), 0);
+    EXPECT_EQ(play_->MoveSharedStream(1, FALSE, nullptr, nullptr, 0, 3), 1);  // every other window is in the range
+    EXPECT_EQ(play_->GetVideoHwnd(1), owner);
+    EXPECT_EQ(play_->MoveSharedStream(1, FALSE, nullptr, nullptr, 255, -1), 1);  // and back
+    EXPECT_EQ(play_->GetVideoHwnd(0), owner);
+
+    SCOPED_TRACE("the owner's switch moves its session to the viewer first");
+    ASSERT_EQ(play_->SwitchStreamLevel(0, 2), 0);
+    EXPECT_EQ(play_->GetVideoHwnd(0), viewer);
+    ASSERT_TRUE(DispatchUntil([&] { return play_->PendingSessions() == 0 && play_->IsPlaying(0) == 1; }));
+    EXPECT_EQ(play_->OwnSessions(), 2u);
+    EXPECT_EQ(play_->Viewers(), 0u);
+    ASSERT_EQ(play_->GetChannelInfo(0, &info), 0);
+    EXPECT_NE(std::string(info.url).find("level=2"), std::string::npos);
+    ASSERT_EQ(play_->GetChannelInfo(1, &info), 0);
+    EXPECT_NE(std::string(info.url).find("level=1"), std::string::npos);
+    EXPECT_EQ(play_->IsPlaying(1), 1);
+}
