@@ -49,7 +49,8 @@ void PacingFigures(int fps, int frames) {
     std::uniform_int_distribution<int> jitter(0, 40);
     const double interval = 1000.0 / fps;
     std::vector<uint32_t> arrival(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) arrival[size_t(i)] = uint32_t(std::lround(i * interval)) + 50 + uint32_t(jitter(random));
+    for (int i = 0; i < frames; ++i)
+        arrival[size_t(i)] = uint32_t(std::lround(i * interval)) + 50 + uint32_t(jitter(random));
     for (int i = 1; i < frames; ++i) arrival[size_t(i)] = std::max(arrival[size_t(i)], arrival[size_t(i - 1)]);
 
     CFramePacer pacer(0);
@@ -95,8 +96,9 @@ void PacingFigures(int fps, int frames) {
     for (double e : errors) mean += e;
     mean /= double(errors.size());
     double p99 = errors[size_t(double(errors.size() - 1) * 0.99)];
-    std::printf("pacing %d fps, %d frames, arrival jitter 0-40 ms: error mean %.2f ms, p99 %.0f ms, queue at most %zu\n",
-                fps, frames, mean, p99, largest);
+    std::printf(
+        "pacing %d fps, %d frames, arrival jitter 0-40 ms: error mean %.2f ms, p99 %.0f ms, queue at most %zu\n", fps,
+        frames, mean, p99, largest);
 }
 
 struct Release {

@@ -234,7 +234,8 @@ void CStreamDataEx::Worker() {
                 if (stage == Stage::Stopped) break;
                 continue;
             }
-            stage = IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
+            stage =
+                IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
             CloseStream();
             CloseDecoder();
             if (stage == Stage::Stopped) break;
@@ -386,7 +387,8 @@ bool CStreamDataEx::SendHandshake(WPARAM flag) {
 
 CStreamDataEx::Stage CStreamDataEx::StartDecoder() {
     if (Stopped()) return Stage::Stopped;
-    IZevoPlayCtrl* decoder = CreateDecPlay(DecodingAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)));
+    IZevoPlayCtrl* decoder =
+        CreateDecPlay(DecodingAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)));
     if (decoder == nullptr) {
         PostPrompt(m_texts.decoderMissing);
         return Stage::Stopped;  // the worker ends for good

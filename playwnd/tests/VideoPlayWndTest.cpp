@@ -31,7 +31,8 @@ bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
     return done();
 }
 
-ZPlayChannelInfo Record(const std::string& url, uint8_t levelMode = 0, const char* channelId = "3301IPC000000001-AV-1-01") {
+ZPlayChannelInfo Record(const std::string& url, uint8_t levelMode = 0,
+                        const char* channelId = "3301IPC000000001-AV-1-01") {
     ZPlayChannelInfo record{};
     record.connectMode = kConnectLive;
     std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
@@ -174,7 +175,7 @@ TEST_F(VideoPlayWndTest, LevelSwitchRefusalsAndASwitchWithoutGap) {
     ASSERT_EQ(play_->SwitchStreamLevel(1, 2), 0);
     EXPECT_EQ(play_->PendingSessions(), 1u);
     EXPECT_EQ(play_->SwitchStreamLevel(1, 0), -1);  // a switch is pending
-    EXPECT_EQ(play_->IsPlaying(1), 1);             // the old stream plays on meanwhile
+    EXPECT_EQ(play_->IsPlaying(1), 1);              // the old stream plays on meanwhile
     ASSERT_TRUE(DispatchUntil([&] { return play_->PendingSessions() == 0 && play_->IsPlaying(1) == 1; }));
     ZPlayChannelInfo now{};
     ASSERT_EQ(play_->GetChannelInfo(1, &now), 0);
