@@ -405,6 +405,7 @@ int CVideoPlayWnd::StopHwnd(HWND window) {
     CWinMutexLock lock(m_mutex);
     if (m_refusePlays) return 0;
     if (!LeaveSession(window)) StopOwn(window);
+    StopPending(window);
     return 0;
 }
 
@@ -416,10 +417,9 @@ int CVideoPlayWnd::StopWindow(int index) {
     {
         CWinMutexLock lock(m_mutex);
         m_store.RemoveRequest(window, TRUE);
-        if (!LeaveSession(window)) {
-            StopOwn(window);
-            StopPending(window);
-        }
+        if (!LeaveSession(window)) StopOwn(window);
+        // A viewer's level switch may be pending too: it must not bring the stopped window back.
+        StopPending(window);
     }
     m_inner.wnd->SetWndPromptText(index, nullptr);
     m_inner.wnd->SetWndCaption(index, nullptr);

@@ -261,3 +261,18 @@ TEST_F(VideoPlayWndTest, ASwitchOfASharedStreamLeavesTheOtherWindowOnTheOldLevel
     EXPECT_NE(std::string(info.url).find("level=1"), std::string::npos);
     EXPECT_EQ(play_->IsPlaying(1), 1);
 }
+
+TEST_F(VideoPlayWndTest, StoppingAViewerEndsItsPendingSwitch) {
+    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(Playing(0));
+    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_EQ(play_->Viewers(), 1u);
+    ASSERT_EQ(play_->SwitchStreamLevel(1, 2), 0);
+    EXPECT_EQ(play_->PendingSessions(), 1u);
+    EXPECT_EQ(play_->StopWindow(1), 0);
+    EXPECT_EQ(play_->PendingSessions(), 0u);
+    EXPECT_EQ(play_->Viewers(), 0u);
+    EXPECT_FALSE(DispatchUntil([&] { return play_->IsPlaying(1) == 1 || play_->OwnSessions() != 1; }, 2));
+    EXPECT_EQ(play_->IsPlaying(0), 1);
+}
