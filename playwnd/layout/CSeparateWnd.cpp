@@ -853,6 +853,9 @@ void CSeparateWnd::DragRelease(CPanelWnd* window, const QPoint& global) {
     if (!targetWindow || targetWindow->MouseMode() != 0) return;
     if (SendNotice(targetWindow, PWN_DROP_QUERY) != 0) return;
     if (sourceCell == targetCell) return;
+    // Held through the notice too, so its handler cannot relayout under the swap.
+    RelayoutHold hold(m_relayout);
+    if (!hold.Held()) return;
     SwapCells(targetCell, sourceCell);
     SendSwapNotice(m_active[sourceCell], targetCell);
 }
