@@ -52,13 +52,15 @@ public:
 // A split window of w x h inside a shown parent, with 36 cells reserved.
 class LayoutTest : public ::testing::Test {
 protected:
-    void Open(int w = 801, int h = 601) {
+    // Owners register tool buttons and the slider before reserving: only cells
+    // made later (or active at the call) get them.
+    void Open(int w = 801, int h = 601, int reserve = 36) {
         parent.resize(w + 20, h + 20);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         const RECT rect{0, 0, w, h};
         ASSERT_EQ(0, layout.Create(WindowHandle(&parent), &rect, 230));
-        layout.ReserveWindows(36);
+        if (reserve > 0) layout.ReserveWindows(reserve);
     }
     void SetUp() override { Open(); }
 
