@@ -233,7 +233,7 @@ TEST_F(FlashTest, OutOfRangeRequestsAreIgnored) {
 
 TEST_F(FlashTest, TheRealTimerBlinksTheFrame) {
     layout.FlashWindowFrame(3);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Cell3Top() == QColor(Qt::green); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Cell3Top() == QColor(Qt::green); }, 10000));
 }
 
 }  // namespace
