@@ -430,7 +430,8 @@ void CPanelWnd::PaintContent(QPainter& painter) {
         const QString text = QString::fromStdWString(m_prompt);
         const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
         const QRect needed = painter.boundingRect(video, flags, text);
-        QRect target(video.left(), video.top() + (video.height() - needed.height()) / 2, video.width(), needed.height());
+        QRect target(video.left(), video.top() + (video.height() - needed.height()) / 2, video.width(),
+                     needed.height());
         painter.drawText(target, flags, text);
         return;
     }
@@ -439,7 +440,8 @@ void CPanelWnd::PaintContent(QPainter& painter) {
     int top = video.top() + lineHeight;
     const QStringList parts = QString::fromStdWString(m_prompt).split('#');
     for (const QString& part : parts) {
-        const QRect area(video.left() + kPromptMarginX, top, std::max(1, video.width() - kPromptMarginX), video.height());
+        const QRect area(video.left() + kPromptMarginX, top, std::max(1, video.width() - kPromptMarginX),
+                         video.height());
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QRect used = painter.boundingRect(area, flags, part);
         painter.drawText(area, flags, part);
@@ -514,7 +516,8 @@ void CPanelWnd::OnWheel(int delta, const QPoint& global, uint32_t keys) {
     record.code = PWN_MOUSE;
     record.message = kMouseWheel;
     record.wParam = static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16;
-    record.lParam = (static_cast<uint32_t>(static_cast<uint16_t>(global.y())) << 16) | static_cast<uint16_t>(global.x());
+    record.lParam =
+        (static_cast<uint32_t>(static_cast<uint16_t>(global.y())) << 16) | static_cast<uint16_t>(global.x());
     m_owner.SendNotice(this, record);
 }
 
@@ -580,8 +583,7 @@ LRESULT CPanelWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!IsSplit() && m_owner.DragEnabled()) m_owner.DragRelease(this, mapToGlobal(point));
         return 0;
     case kMouseWheel:
-        if (!IsSplit())
-            OnWheel(static_cast<int16_t>(HIWORD(wParam)), point, static_cast<uint32_t>(LOWORD(wParam)));
+        if (!IsSplit()) OnWheel(static_cast<int16_t>(HIWORD(wParam)), point, static_cast<uint32_t>(LOWORD(wParam)));
         return 0;
     case WM_VIDEOWND_MOUSE: {
         const auto* mouse = reinterpret_cast<const VideoMouseRecord*>(lParam);

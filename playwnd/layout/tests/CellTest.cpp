@@ -52,7 +52,7 @@ TEST_F(CellTest, RawMouseInANonZeroMode) {
     const ZPlayWndNotice& raw = parent.notices[0].record;
     EXPECT_EQ(513u, raw.message);
     EXPECT_EQ((40u << 16) | 30u, raw.lParam);
-    EXPECT_EQ(1u, raw.wParam);  // the left button is held
+    EXPECT_EQ(1u, raw.wParam);                 // the left button is held
     EXPECT_EQ(1, layout.GetSelectedWindow());  // selected all the same
 }
 
@@ -220,8 +220,7 @@ TEST_F(ToolStripTest, SliderWidthLeavesRoomForTheButtons) {
     // Four buttons and a 300-pixel track in a 320-pixel cell: s = 200.
     layout.GetWnd()->resize(642, 400);
     ASSERT_EQ(320, Window(0)->width());
-    layout.SetToolStripSlider(1201, 1501, 220, 8, Solid(300, 10, Qt::gray), Solid(10, 10, Qt::white), nullptr,
-                              nullptr);
+    layout.SetToolStripSlider(1201, 1501, 220, 8, Solid(300, 10, Qt::gray), Solid(10, 10, Qt::white), nullptr, nullptr);
     CZImgSliderCtrl* slider = Window(0)->Slider();
     ASSERT_NE(nullptr, slider);
     EXPECT_EQ(5999, GetDlgCtrlID(slider));
@@ -309,7 +308,8 @@ TEST_F(ToolStripTest, TextsAreDrawnInTheirPlaces) {
     const QImage picture = Window(0)->grab().toImage();
     int red = 0;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) red += picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 80;
+        for (int x = 0; x < picture.width(); ++x)
+            red += picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 80;
     EXPECT_GT(red, 20);  // the prompt is drawn in the video area
     layout.SetWndPromptText(0, nullptr);
     EXPECT_TRUE(Window(0)->PromptText().empty());

@@ -16,7 +16,8 @@ TEST(LayoutGeometry, GridOfTwoByTwoLeavesOnePixelLines) {
         int index;
         Span x;
         Span y;
-    } cases[] = {{0, {1, 399}, {1, 299}}, {1, {401, 799}, {1, 299}}, {2, {1, 399}, {301, 599}}, {3, {401, 799}, {301, 599}}};
+    } cases[] = {
+        {0, {1, 399}, {1, 299}}, {1, {401, 799}, {1, 299}}, {2, {1, 399}, {301, 599}}, {3, {401, 799}, {301, 599}}};
     for (const auto& c : cases) {
         const QRect r = PlaceCell(GridCellFractions(2, 2, c.index, 1), 801, 601, 1);
         EXPECT_EQ(c.x.first, r.left()) << c.index;
@@ -44,16 +45,23 @@ TEST(LayoutGeometry, SpecialLayouts) {
         int rightGap, bottomGap;
     };
     const Expect cases[] = {
-        {1, 0, 0.0f, 0.666f, 0.0f, 0.666f, 0, 0},  {1, 1, 0.666f, 1.0f, 0.0f, 0.333f, 1, 0},
-        {1, 3, 0.0f, 0.333f, 0.666f, 1.0f, 0, 1},  {1, 5, 0.666f, 1.0f, 0.666f, 1.0f, 1, 1},
+        {1, 0, 0.0f, 0.666f, 0.0f, 0.666f, 0, 0},
+        {1, 1, 0.666f, 1.0f, 0.0f, 0.333f, 1, 0},
+        {1, 3, 0.0f, 0.333f, 0.666f, 1.0f, 0, 1},
+        {1, 5, 0.666f, 1.0f, 0.666f, 1.0f, 1, 1},
         // Layout 2 numbers its bottom row from right to left.
-        {2, 0, 0.0f, 0.75f, 0.0f, 0.75f, 0, 0},    {2, 4, 0.75f, 1.0f, 0.75f, 1.0f, 1, 1},
-        {2, 5, 0.5f, 0.75f, 0.75f, 1.0f, 0, 1},    {2, 6, 0.25f, 0.5f, 0.75f, 1.0f, 0, 1},
+        {2, 0, 0.0f, 0.75f, 0.0f, 0.75f, 0, 0},
+        {2, 4, 0.75f, 1.0f, 0.75f, 1.0f, 1, 1},
+        {2, 5, 0.5f, 0.75f, 0.75f, 1.0f, 0, 1},
+        {2, 6, 0.25f, 0.5f, 0.75f, 1.0f, 0, 1},
         {2, 7, 0.0f, 0.25f, 0.75f, 1.0f, 0, 1},
         // Layout 3: the centre, then the ring clockwise from the top-left corner.
-        {3, 0, 0.25f, 0.75f, 0.25f, 0.75f, 0, 0},  {3, 1, 0.0f, 0.25f, 0.0f, 0.25f, 0, 0},
-        {3, 4, 0.75f, 1.0f, 0.0f, 0.25f, 1, 0},    {3, 7, 0.75f, 1.0f, 0.75f, 1.0f, 1, 1},
-        {3, 10, 0.0f, 0.25f, 0.75f, 1.0f, 0, 1},   {3, 12, 0.0f, 0.25f, 0.25f, 0.5f, 0, 0},
+        {3, 0, 0.25f, 0.75f, 0.25f, 0.75f, 0, 0},
+        {3, 1, 0.0f, 0.25f, 0.0f, 0.25f, 0, 0},
+        {3, 4, 0.75f, 1.0f, 0.0f, 0.25f, 1, 0},
+        {3, 7, 0.75f, 1.0f, 0.75f, 1.0f, 1, 1},
+        {3, 10, 0.0f, 0.25f, 0.75f, 1.0f, 0, 1},
+        {3, 12, 0.0f, 0.25f, 0.25f, 0.5f, 0, 0},
     };
     for (const Expect& e : cases) {
         const std::vector<CellFractions> cells = SpecialLayoutFractions(e.type, 1);

@@ -65,9 +65,7 @@ protected:
     void SetUp() override { Open(); }
 
     CPanelWnd* Window(int index) { return layout.WindowOrPooled(index); }
-    CVideoWnd* Surface(int index) {
-        return static_cast<CVideoWnd*>(WidgetFromHandle(layout.GetVideoHwnd(index)));
-    }
+    CVideoWnd* Surface(int index) { return static_cast<CVideoWnd*>(WidgetFromHandle(layout.GetVideoHwnd(index))); }
     // A window's rectangle in the layout window's coordinates.
     QRect RectOf(int index) {
         CPanelWnd* window = Window(index);
