@@ -311,6 +311,17 @@ TEST_F(ToolStripTest, TextsAreDrawnInTheirPlaces) {
         for (int x = 0; x < picture.width(); ++x)
             red += picture.pixelColor(x, y).red() > 200 && picture.pixelColor(x, y).green() < 80;
     EXPECT_GT(red, 20);  // the prompt is drawn in the video area
+    // Line by line at "#", left-aligned 12 pixels in.
+    layout.SetPromptMultiLine(TRUE);
+    layout.SetWndPromptText(0, "first#second");
+    const QImage lines = Window(0)->grab().toImage();
+    int leftmost = lines.width();
+    for (int y = 0; y < lines.height(); ++y)
+        for (int x = 0; x < lines.width(); ++x)
+            if (lines.pixelColor(x, y).red() > 200 && lines.pixelColor(x, y).green() < 80)
+                leftmost = std::min(leftmost, x);
+    EXPECT_GE(leftmost, 12);
+    EXPECT_LT(leftmost, 20);
     layout.SetWndPromptText(0, nullptr);
     EXPECT_TRUE(Window(0)->PromptText().empty());
 }

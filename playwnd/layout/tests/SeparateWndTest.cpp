@@ -146,6 +146,24 @@ TEST_F(LayoutTest, SelectionStartsAtTheFirstWindow) {
     EXPECT_EQ(-1, layout.GetSelectedWindow());  // the selected cell went to the pool
 }
 
+TEST_F(LayoutTest, SelectedSubWindowIsFramedOnAllFourSides) {
+    ASSERT_EQ(0, layout.SetSplit(2, 2, FALSE));
+    layout.SplitCell(0, 2, 2);
+    layout.SelectWindow(1);  // the top-right sub-window of cell 0
+    const QRect sub = RectOf(1);
+    const QImage picture = layout.GetWnd()->grab().toImage();
+    const QColor red(Qt::red);
+    // Inner sides painted by the cell, outer sides (top, right) by the layout window.
+    EXPECT_EQ(red, picture.pixelColor(sub.left() - 1, sub.center().y()));
+    EXPECT_EQ(red, picture.pixelColor(sub.center().x(), sub.bottom() + 1));
+    EXPECT_EQ(red, picture.pixelColor(sub.center().x(), sub.top() - 1));
+    EXPECT_EQ(red, picture.pixelColor(sub.right() + 1, sub.center().y()));
+    // The other sub-windows' lines keep the frame colour.
+    const QRect first = RectOf(0);
+    EXPECT_EQ(QColor(Qt::white), picture.pixelColor(first.center().x(), first.bottom() + 1));
+    EXPECT_EQ(QColor(Qt::white), picture.pixelColor(first.center().x(), first.top() - 1));
+}
+
 TEST_F(LayoutTest, PoolTakesCellsBackInTheirOrder) {
     ASSERT_EQ(0, layout.SetSplit(4, 4, FALSE));
     std::vector<HWND> surfaces;
