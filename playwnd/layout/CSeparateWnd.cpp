@@ -862,7 +862,7 @@ void CSeparateWnd::DragRelease(CPanelWnd* window, const QPoint& global) {
 }
 
 void CSeparateWnd::StartDragImage(const QPoint& global) {
-    CPanelWnd* source = ActiveCell(m_dragSource);
+    CPanelWnd* source = WindowAt(m_dragSource);
     if (!source) return;
     QWidget* surface = source->Surface() ? static_cast<QWidget*>(source->Surface()) : source;
     const QSize size = CDragThumbnail::SizeFor(surface->size());
