@@ -28,6 +28,14 @@ constexpr int kBlinkPeriodMs = 500;
 constexpr int kSliderStepPerButton = 30;
 constexpr int kPromptMarginX = 12;
 
+// Text stays inside its rectangle, as the strips' texts must not run over the buttons.
+void DrawClippedText(QPainter& painter, const QRect& area, int flags, const std::wstring& text) {
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawText(area, flags, QString::fromStdWString(text));
+    painter.restore();
+}
+
 std::wstring FromUtf8(const char* text) { return text ? QString::fromUtf8(text).toStdWString() : std::wstring(); }
 
 // At most 79 characters of the owner's text, always terminated.
@@ -403,7 +411,7 @@ void CPanelWnd::PaintContent(QPainter& painter) {
                 painter.setFont(m_owner.StatusFont());
                 painter.setPen(ToQColor(colours.captionText));
                 const QRect band(QPoint(m_captionLeftLimit + 1, cy - ph), QPoint(cx - 1, cy - 1));
-                painter.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdWString(m_caption));
+                DrawClippedText(painter, band, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
             }
             video.setBottom(video.bottom() - ph);
         } else {
@@ -417,8 +425,7 @@ void CPanelWnd::PaintContent(QPainter& painter) {
         if (!m_status.empty()) {
             painter.setFont(m_owner.StatusFont());
             painter.setPen(ToQColor(colours.statusText));
-            painter.drawText(strip.adjusted(0, 1, 0, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                             QString::fromStdWString(m_status));
+            DrawClippedText(painter, strip.adjusted(0, 1, 0, 0), Qt::AlignCenter | Qt::TextSingleLine, m_status);
         }
         video.setBottom(video.bottom() - kStatusStripHeight);
     }
