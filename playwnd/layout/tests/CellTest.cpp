@@ -327,3 +327,36 @@ TEST_F(ToolStripTest, TextsAreDrawnInTheirPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+class RegistrationTest : public LayoutTest {
+protected:
+    void SetUp() override { Open(801, 601, 0); }
+};
+
+// Buttons and the slider registered before the reserve reach every cell made
+// later; those registered after reach only the cells active at the call.
+TEST_F(RegistrationTest, CellsMadeLaterCarryWhatWasRegisteredBefore) {
+    const QImage picture = Solid(20, 16, Qt::darkGray);
+    layout.AddToolButton(1401, 1301, 8, -5, picture, nullptr, 0);
+    layout.SetToolStripSlider(1201, 1501, 220, 8, Solid(300, 10, Qt::gray), Solid(10, 10, Qt::white), nullptr,
+                              &picture);
+    layout.ReserveWindows(36);
+    layout.AddToolButton(1402, 1302, 40, -5, picture, nullptr, 0);
+    ASSERT_EQ(0, layout.SetSplit(2, 2, FALSE));
+    EXPECT_EQ(2, Window(0)->ButtonCount());
+    EXPECT_EQ(1, Window(1)->ButtonCount());
+    EXPECT_NE(nullptr, Window(1)->Slider());
+    EXPECT_NE(nullptr, Window(20)->Slider());  // a pooled cell
+    // A split and its way back recreate the surface, the buttons and the slider.
+    layout.SplitCell(1, 2, 2);
+    EXPECT_EQ(nullptr, layout.ActiveCell(1)->Slider());
+    EXPECT_EQ(2, Window(1)->ButtonCount());  // a sub-window made now has every registered button
+    layout.SplitCell(1, 1, 1);
+    EXPECT_EQ(2, Window(1)->ButtonCount());
+    EXPECT_NE(nullptr, Window(1)->Slider());
+    EXPECT_NE(nullptr, Window(1)->Surface());
+}
+
+}  // namespace
