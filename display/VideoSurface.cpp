@@ -50,8 +50,12 @@ SurfaceTable& Table() {
 
 // User-interface thread: the widget's painter for this surface, made when missing.
 void EnsurePainter(QWidget* widget, const std::shared_ptr<CVideoSurface>& surface) {
-    for (SurfacePainter* painter : widget->findChildren<SurfacePainter*>(QString(), Qt::FindDirectChildrenOnly))
-        if (painter->Serves(surface)) return;
+    // SurfacePainter has no meta-object of its own, so findChildren would match
+    // any QObject child: look at the real type instead.
+    for (QObject* child : widget->children()) {
+        auto* painter = dynamic_cast<SurfacePainter*>(child);
+        if (painter && painter->Serves(surface)) return;
+    }
     new SurfacePainter(widget, surface);  // owned by the widget
 }
 
