@@ -24,14 +24,15 @@ bool KolThread::Start() {
     return true;
 }
 
-void KolThread::Stop() {
+void KolThread::RequestStop() {
+    ZThread::RequestStop();
     watch_ = true;
     if (wakeTrigger_) scheduler_->TriggerEvent(wakeTrigger_);
 }
 
 void KolThread::StopAndWait() {
     if (!Started()) return;
-    Stop();
+    RequestStop();
     JoinThread();
 }
 

@@ -29,6 +29,8 @@ public:
     bool Start();
     // Ends the loop and waits for the thread.
     void StopAndWait();
+    // Asks the loop to end and returns at once.
+    void RequestStop() override;
 
     // On a caller's thread: runs the command on the loop and returns its result,
     // or -21 when the thread no longer runs.
@@ -44,7 +46,6 @@ protected:
     virtual void OnExit() = 0;
 
     int Run() override;
-    void Stop() override;
 
 private:
     void OnWakeUp();
