@@ -100,6 +100,13 @@ function(zevo_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
+  # Under the sanitizers a test's own code is built without optimisation: ASan
+  # and UBSan then see every access in it (none is optimised away), the main
+  # build compiles the same sources at -O2 with every warning, and optimising
+  # test bodies under the sanitizers was two thirds of that build's time.
+  if(ZEVO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)

@@ -323,6 +323,8 @@ void CZCommand::DeliverPushes() {
 }
 
 void CZCommand::Deliver(CommandMessageEntry& push) {
+    // The handler runs under the (recursive) subscription lock, so Unsubscribe
+    // from another thread waits for it, and a handler may still unsubscribe itself.
     CWinMutexLock lock(m_subscriptionMutex);
     auto range = m_subscriptions.equal_range(push.type);
     for (auto it = range.first; it != range.second; ++it) {

@@ -37,6 +37,9 @@ public:
     virtual void Disconnect() = 0;
     // Returns the subscription id.
     virtual int Subscribe(const char* type, CommandMessageHandler handler, void* user) = 0;
+    // Once it returns, the subscription's handler is not running and never runs
+    // again: a handler running on the channel's worker is waited for, unless the
+    // call comes from inside that handler.
     virtual void Unsubscribe(int id) = 0;
     virtual int SetHeartbeatCallback(CommandLinkCallback callback, void* user) = 0;
     virtual int SetReconnectCallback(CommandReconnectCallback callback, void* user) = 0;

@@ -1,21 +1,17 @@
 #pragma once
 // Base of objects that run a fixed number of worker threads. Workers sleep
 // between passes with WaitForStop and leave when it returns 1.
+// Stop asks them to end and waits for them (RequestStop only asks).
 // A derived class calls Stop() in its own destructor, before its members go.
-#include "common/WinEvent.h"
+#include "common/ZThreadOwner.h"
 
-#include <cstdint>
 #include <string>
-#include <thread>
-#include <vector>
 
-class CZThreadBase {
+class CZThreadBase : public CZThreadOwner {
 public:
     // `threadName` names the workers (with their index) for debuggers.
     explicit CZThreadBase(int threadCount, const char* threadName = "ZThread");
-    virtual ~CZThreadBase();
-    CZThreadBase(const CZThreadBase&) = delete;
-    CZThreadBase& operator=(const CZThreadBase&) = delete;
+    ~CZThreadBase() override;
 
     // Starts the workers: 0, or -1 when a thread cannot be created (those
     // already created keep running) or the workers are running already.
@@ -24,12 +20,7 @@ public:
     virtual void Stop();
     virtual void ThreadProc(int index) = 0;
 
-    // 1 when stop was signalled within `ms`, else 0.
-    int WaitForStop(uint32_t ms);
-
 private:
     const int m_threadCount;
     std::string m_threadName;
-    std::vector<std::thread> m_threads;
-    CWinEvent m_stopEvent;
 };

@@ -131,10 +131,8 @@ int32_t CDeviceConfig::Attach(IZevoCommand* channel, const char* puId, const cha
 void CDeviceConfig::Logout() {
     if (!m_loggedIn) return;
     m_loggedIn = 0;
-    if (m_eventSink) {
-        m_eventSink->Release();
-        m_eventSink = nullptr;
-    }
+    // The sink goes last: the event handler (waited for by Unsubscribe) and the
+    // link callbacks (on the channel's worker, joined by Disconnect) may use it.
     if (m_ownChannel) {
         if (m_eventSubscription != -1) {
             m_ownChannel->Unsubscribe(m_eventSubscription);
@@ -144,6 +142,10 @@ void CDeviceConfig::Logout() {
         m_ownChannel->Disconnect();
         m_ownChannel->Release();
         m_ownChannel = nullptr;
+    }
+    if (m_eventSink) {
+        m_eventSink->Release();
+        m_eventSink = nullptr;
     }
 }
 

@@ -17,22 +17,22 @@
 namespace {
 class Target : public IRtpFrameTarget {
 public:
-    explicit Target(size_t size) : area_(size) {}
-    uint8_t* PayloadArea() override { return area_.data(); }
-    size_t PayloadCapacity() const override { return area_.size(); }
+    explicit Target(size_t size) : m_area(size) {}
+    uint8_t* PayloadArea() override { return m_area.data(); }
+    size_t PayloadCapacity() const override { return m_area.size(); }
     bool GrowPayload(size_t size) override {
         if (size > 65536) return false;
-        area_.resize(size);
+        m_area.resize(size);
         return true;
     }
     void OnFrame(const RtpFrame& frame) override {
         // Touch every byte handed on, so a frame beyond the area is caught.
-        for (size_t i = 0; i < frame.size; ++i) sum_ += area_[i];
+        for (size_t i = 0; i < frame.size; ++i) m_sum += m_area[i];
     }
 
 private:
-    std::vector<uint8_t> area_;
-    unsigned sum_ = 0;
+    std::vector<uint8_t> m_area;
+    unsigned m_sum = 0;
 };
 }  // namespace
 

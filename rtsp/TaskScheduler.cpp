@@ -1,7 +1,7 @@
 #include "rtsp/TaskScheduler.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,32 @@
 
 namespace rtsp {
 
+namespace {
+// The epoll id of the wake-up descriptor; a socket's id is its descriptor.
+constexpr uint64_t kWakeId = UINT64_MAX;
+
+uint32_t EpollEventsFor(int conditions) {
+    uint32_t events = 0;
+    if (conditions & SOCKET_READABLE) events |= EPOLLIN;
+    if (conditions & SOCKET_WRITABLE) events |= EPOLLOUT;
+    if (conditions & SOCKET_EXCEPTION) events |= EPOLLPRI;
+    return events;
+}
+
+int ConditionsOf(uint32_t events) {
+    int conditions = 0;
+    if (events & (EPOLLIN | EPOLLHUP)) conditions |= SOCKET_READABLE;
+    if (events & EPOLLOUT) conditions |= SOCKET_WRITABLE;
+    if (events & (EPOLLPRI | EPOLLERR)) conditions |= SOCKET_EXCEPTION;
+    return conditions;
+}
+}  // namespace
+
 TaskScheduler::TaskScheduler(IClock& clock)
-    : m_clock(clock), m_lastTick(clock.TickMs()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : m_clock(clock), m_lastTick(clock.TickMs()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    // Without an epoll set (no descriptor left) no socket is ever ready; tasks and triggers still run.
+    if (m_epoll.Create() && m_wakeFd.valid()) m_epoll.Add(m_wakeFd.get(), EPOLLIN, kWakeId);
+}
 
 TaskScheduler::~TaskScheduler() = default;
 
@@ -53,9 +77,21 @@ void TaskScheduler::SetBackgroundHandling(int socket, int conditions, Background
         return;
     }
     m_handlers[socket] = Handler{conditions, std::move(handler)};
+    Watch(socket, conditions);
 }
 
-void TaskScheduler::DisableBackgroundHandling(int socket) { m_handlers.erase(socket); }
+void TaskScheduler::Watch(int socket, int conditions) {
+    const uint32_t events = EpollEventsFor(conditions);
+    const uint64_t id = static_cast<uint64_t>(socket);
+    // The set may still hold the descriptor (a new handler for it) or may have lost it
+    // (closed and opened again under the same number): try the other way on refusal.
+    if (m_epoll.Modify(socket, events, id)) return;
+    if (errno == ENOENT) m_epoll.Add(socket, events, id);
+}
+
+void TaskScheduler::DisableBackgroundHandling(int socket) {
+    if (m_handlers.erase(socket) != 0) m_epoll.Remove(socket);  // fails harmlessly on a closed socket
+}
 
 bool TaskScheduler::HasBackgroundHandling(int socket) const { return m_handlers.count(socket) != 0; }
 
@@ -100,33 +136,24 @@ int TaskScheduler::MillisecondsToNextTask() {
 }
 
 std::vector<std::pair<int, int>> TaskScheduler::PollSockets(int timeoutMs) {
-    std::vector<pollfd> fds;
-    fds.reserve(m_handlers.size() + 1);
-    if (m_wakeFd.valid()) fds.push_back(pollfd{m_wakeFd.get(), POLLIN, 0});
-    for (const auto& [socket, handler] : m_handlers) {
-        short events = 0;
-        if (handler.conditions & SOCKET_READABLE) events |= POLLIN;
-        if (handler.conditions & SOCKET_WRITABLE) events |= POLLOUT;
-        if (handler.conditions & SOCKET_EXCEPTION) events |= POLLPRI;
-        fds.push_back(pollfd{socket, events, 0});
-    }
+    std::vector<epoll_event> events(m_handlers.size() + 1);
     std::vector<std::pair<int, int>> ready;
-    int count = poll(fds.data(), fds.size(), timeoutMs);
+    int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), timeoutMs);
     if (count <= 0) return ready;  // time-out or interruption: the tasks still run
-    for (const pollfd& entry : fds) {
-        if (entry.revents == 0) continue;
-        if (entry.fd == m_wakeFd.get()) {
+    for (int i = 0; i < count; ++i) {
+        if (events[i].data.u64 == kWakeId) {
             uint64_t value = 0;
             ssize_t got = read(m_wakeFd.get(), &value, sizeof value);
             (void)got;
             continue;
         }
-        int conditions = 0;
-        if (entry.revents & (POLLIN | POLLHUP)) conditions |= SOCKET_READABLE;
-        if (entry.revents & POLLOUT) conditions |= SOCKET_WRITABLE;
-        if (entry.revents & (POLLPRI | POLLERR | POLLNVAL)) conditions |= SOCKET_EXCEPTION;
-        ready.emplace_back(entry.fd, conditions);
+        const int socket = static_cast<int>(events[i].data.u64);
+        // A socket closed without its handler being removed has left the set by itself.
+        if (m_handlers.count(socket) == 0) continue;
+        ready.emplace_back(socket, ConditionsOf(events[i].events));
     }
+    // epoll reports in no fixed order; socket order keeps the round-robin fair and repeatable.
+    std::sort(ready.begin(), ready.end());
     return ready;
 }
 

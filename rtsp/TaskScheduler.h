@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Epoll.h"
 #include "rtsp/UniqueFd.h"
 
 namespace rtsp {
@@ -58,8 +59,8 @@ public:
     // Runs single steps until `*watch` becomes true (forever when null).
     virtual void DoEventLoop(const std::atomic<bool>* watch = nullptr);
     // Waits for sockets at most up to the next due task, and at most `maxDelayMicroseconds`
-    // when it is not 0; then serves one ready socket handler (round-robin), one pending event
-    // trigger, and the first delayed task when it is due.
+    // when it is not 0; then serves one ready socket handler (round-robin in socket order),
+    // one pending event trigger, and the first delayed task when it is due.
     virtual void SingleStep(unsigned maxDelayMicroseconds = 0);
 
     IClock& Clock() { return m_clock; }
@@ -67,12 +68,12 @@ public:
     uint64_t NowMs();
 
 protected:
-    // Serves one socket handler among those `poll` found ready; false when none was ready.
+    // Serves one socket handler among the ready ones (sorted by socket); false when none was ready.
     bool ServeOneReadyHandler(const std::vector<std::pair<int, int>>& ready);
     void ServeOneEventTrigger();
     void RunDueDelayedTask();
-    // Polls the registered sockets and the wake-up descriptor; returns the ready ones
-    // (socket, conditions), without the wake-up descriptor.
+    // Waits on the epoll set of the registered sockets and the wake-up descriptor; returns
+    // the ready sockets (socket, conditions) in socket order, without the wake-up descriptor.
     std::vector<std::pair<int, int>> PollSockets(int timeoutMs);
     int MillisecondsToNextTask();
 
@@ -90,9 +91,13 @@ private:
     std::map<std::pair<uint64_t, TaskToken>, TaskFunc> m_tasks;  // (due ms, token) → task
     std::map<TaskToken, uint64_t> m_taskDue;
 
+    // Puts `socket` in the epoll set for `conditions`, or changes what it is watched for.
+    void Watch(int socket, int conditions);
+
     std::map<int, Handler> m_handlers;
     int m_lastServedSocket = -1;
 
+    CEpoll m_epoll;     // the handlers' sockets and the wake-up descriptor, level-triggered
     UniqueFd m_wakeFd;  // eventfd written by TriggerEvent
     std::atomic<uint32_t> m_triggered{0};
     uint32_t m_triggersInUse = 0;

@@ -10,14 +10,19 @@ if [ "$#" -gt 0 ]; then
 else
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
 fi
-differing=0
-for file in "${files[@]}"; do
-    if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-        echo "$file"
-        differing=$((differing + 1))
-    fi
-done
-if [ "$differing" -gt 0 ]; then
-    echo "$differing file(s) differ from .clang-format; run clang-format -i on them" >&2
+[ "${#files[@]}" -gt 0 ] || exit 0
+# One clang-format run over many files at a time (starting it per file cost
+# minutes); each violation it reports names its file.
+report=$(printf '%s\0' "${files[@]}" | xargs -0 clang-format --dry-run --Werror 2>&1) && status=0 || status=$?
+mapfile -t differing < <(printf '%s\n' "$report" |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+if [ "${#differing[@]}" -gt 0 ]; then
+    printf '%s\n' "${differing[@]}"
+    echo "${#differing[@]} file(s) differ from .clang-format; run clang-format -i on them" >&2
     exit 1
+fi
+if [ "$status" -ne 0 ]; then
+    printf '%s\n' "$report" >&2
+    echo "clang-format failed (exit $status)" >&2
+    exit 2
 fi

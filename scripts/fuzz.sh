@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (every library they link is
-# instrumented) and runs each for a while, one after the other.
+# instrumented) and runs each for a while, several side by side.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-c CORPUS_ROOT] [-b BUILD_DIR] [TARGET ...]
+#   scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-c CORPUS_ROOT] [-b BUILD_DIR] [TARGET ...]
 #
 #   -t  time per target (default 300 s)
+#   -j  targets run at the same time, one process each (default: the number of
+#       cores); every target still gets its full time
 #   -c  where each target keeps its corpus, in CORPUS_ROOT/TARGET/ (default
 #       fuzzers/corpus/); new inputs go there, the seeds (fuzzers/seeds/TARGET/)
 #       are read as well and never written
@@ -22,12 +24,14 @@ source_dir=$(pwd)
 seconds=300
 corpus_root=$source_dir/fuzzers/corpus
 build_dir=$source_dir/build-fuzz
-while getopts "t:c:b:" option; do
+jobs=$(nproc)
+while getopts "t:j:c:b:" option; do
   case $option in
     t) seconds=$OPTARG ;;
+    j) jobs=$OPTARG ;;
     c) corpus_root=$OPTARG ;;
     b) build_dir=$OPTARG ;;
-    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -59,25 +63,52 @@ fi
 artifacts=$build_dir/fuzz-artifacts
 mkdir -p "$artifacts"
 known_faults=$source_dir/fuzzers/known-faults.txt
-failed=()
-known=()
-for target in "${targets[@]}"; do
-  program=$build_dir/fuzzers/$target
-  if [ ! -x "$program" ]; then
-    echo "fuzz.sh: no fuzz target $target" >&2
-    failed+=("$target")
-    continue
-  fi
-  corpus=$corpus_root/$target
+
+# Runs one target; its log and exit status land in the artifacts folder.
+run_target() {
+  local target=$1
+  local program=$build_dir/fuzzers/$target
+  local corpus=$corpus_root/$target
+  local status=0
   mkdir -p "$corpus"
-  log=$artifacts/$target.log
-  echo "== $target: ${seconds} s, corpus $corpus"
-  status=0
   "$program" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" -timeout=25 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-    "$corpus" "$source_dir/fuzzers/seeds/$target" >"$log" 2>&1 || status=$?
+    "$corpus" "$source_dir/fuzzers/seeds/$target" >"$artifacts/$target.log" 2>&1 || status=$?
+  echo "$status" >"$artifacts/$target.status"
+}
+
+failed=()
+known=()
+runnable=()
+for target in "${targets[@]}"; do
+  if [ -x "$build_dir/fuzzers/$target" ]; then
+    runnable+=("$target")
+  else
+    echo "fuzz.sh: no fuzz target $target" >&2
+    failed+=("$target")
+  fi
+done
+
+echo "== ${#runnable[@]} targets, ${seconds} s each, ${jobs} at a time, corpus $corpus_root"
+running=0
+for target in "${runnable[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "$artifacts/$target.status"
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait || true
+
+# The reports, in the order the targets were given.
+for target in "${runnable[@]}"; do
+  log=$artifacts/$target.log
+  status=$(cat "$artifacts/$target.status" 2>/dev/null || echo 125)
+  echo "== $target"
   grep -E "^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::number_of_executed_units)" "$log" | tail -2 || true
-  if [ $status -eq 0 ]; then
+  if [ "$status" -eq 0 ]; then
     continue
   fi
   tail -40 "$log"

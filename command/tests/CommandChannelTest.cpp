@@ -1,8 +1,11 @@
 // The command channel against the simulated CMS, on simulated time.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "command/IZevoCommand.h"
@@ -237,6 +240,53 @@ TEST_F(ChannelTest, ALateReplyIsNotTakenByTheNextRequest) {
     // Another caller with its own numbering uses the same sequence number.
     auto next = RequestAsync(7, "Slow", "", 5000);
     EXPECT_EQ(next.get(), std::make_pair(0, std::string("SlowResponse:fresh")));
+}
+
+// A handler that holds until let go and then unsubscribes itself (which must not wait for itself).
+struct HeldHandler {
+    static int Run(IZevoCommand* channel, int, IZXmlDocument*, void* user) {
+        auto* self = static_cast<HeldHandler*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->running = true;
+        self->changed.notify_all();
+        self->changed.wait(lock, [self] { return self->letGo; });
+        lock.unlock();
+        channel->Unsubscribe(self->id);
+        lock.lock();
+        self->running = false;
+        return 1;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int id = -1;
+    bool running = false;
+    bool letGo = false;
+};
+
+TEST_F(ChannelTest, UnsubscribeWaitsForTheRunningHandler) {
+    ConnectChannel();
+    HeldHandler held;
+    held.id = channel->Subscribe("Notice", &HeldHandler::Run, &held);
+    sim.Push(SimMessage("Notice"));
+    {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(10), [&] { return held.running; }));
+    }
+    std::atomic<bool> returned{false};
+    std::thread other([&] {
+        channel->Unsubscribe(held.id);
+        returned = true;
+    });
+    // Give a faulty Unsubscribe time to return while the handler still runs.
+    EXPECT_FALSE(WaitUntil([&] { return returned.load(); }, 300));
+    {
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.letGo = true;
+        held.changed.notify_all();
+    }
+    other.join();
+    std::lock_guard<std::mutex> lock(held.mutex);
+    EXPECT_FALSE(held.running);
 }
 
 TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {

@@ -63,13 +63,13 @@ protected:
     void TearDown() override { FFUninit(); }
 
     std::string Make(const char* name, int width, int height, int frames, int keyInterval = 25) {
-        std::string path = folder_.File(name);
+        std::string path = m_folder.File(name);
         std::string error = MakeH264(path, width, height, frames, keyInterval);
         EXPECT_TRUE(error.empty()) << error;
         return path;
     }
 
-    TempFolder folder_{"vdecode"};
+    TempFolder m_folder{"vdecode"};
 };
 
 struct StreamCase {

@@ -1,7 +1,10 @@
 // Firmware upgrade, transparent parameters, device control and device events
 // against the simulated CMS, a TCP receiver of the test's own and coreutils base64.
 #include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -337,6 +340,63 @@ TEST_F(ConfigTest, DeviceEventsReachTheSink) {
     EXPECT_EQ(sink->events[0].type, 17);
     EXPECT_EQ(sink->events[0].bytes, std::string("\x00\x01\x02\x03\x04\x05", 6));
     EXPECT_EQ(sink->events[1].bytes, "\x01\x02");
+    sink->Release();
+}
+
+// A sink whose event handling holds until the test lets it go, and that notes a
+// release arriving while it handles an event.
+class HoldingSink : public TavUnknownImpl<INotifyEventCB> {
+public:
+    int32_t OnEvent(int, int, int, const void*, int) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        inEvent = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return letGo; });
+        inEvent = false;
+        return 0;
+    }
+    int32_t Release() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (inEvent) releasedInEvent = true;
+            changed.notify_all();
+        }
+        return TavUnknownImpl::Release();
+    }
+    void LetGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inEvent = false;
+    bool letGo = false;
+    bool releasedInEvent = false;
+};
+
+TEST_F(ConfigTest, LogoutDropsTheEventSinkOnlyAfterItsRunningHandlerReturned) {
+    CDeviceConfig* own = new CDeviceConfig(clock);
+    ASSERT_EQ(own->Login("127.0.0.1", sim.Port(), "admin", "device-pass", 3000), 0);
+    auto* sink = new HoldingSink;
+    ASSERT_EQ(own->RegisterNotify(sink), 0);
+    sim.Push(cmssim::SimDeviceState::NotifyEvent(2, 5, "AQI="));
+    bool entered;
+    {
+        std::unique_lock<std::mutex> lock(sink->mutex);
+        entered = sink->changed.wait_for(lock, std::chrono::seconds(10), [&] { return sink->inEvent; });
+    }
+    EXPECT_TRUE(entered);
+    std::thread logout([&] { own->Logout(); });
+    if (entered) {
+        // A faulty Logout releases the sink at once; a sound one waits for the handler.
+        std::unique_lock<std::mutex> lock(sink->mutex);
+        sink->changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return sink->releasedInEvent; });
+        EXPECT_FALSE(sink->releasedInEvent);
+    }
+    sink->LetGo();
+    logout.join();
+    own->Release();
     sink->Release();
 }
 

@@ -83,43 +83,43 @@ bool Near(QColor a, QColor b, int tolerance = 6) {
 class VShowCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        widget_.resize(400, 300);
-        widget_.setAutoFillBackground(true);
-        QPalette palette = widget_.palette();
+        m_widget.resize(400, 300);
+        m_widget.setAutoFillBackground(true);
+        QPalette palette = m_widget.palette();
         palette.setColor(QPalette::Window, Qt::white);
-        widget_.setPalette(palette);
-        widget_.show();
-        window_ = WindowHandle(&widget_);
-        picture_.Quadrants();
+        m_widget.setPalette(palette);
+        m_widget.show();
+        m_window = WindowHandle(&m_widget);
+        m_picture.Quadrants();
     }
     void TearDown() override {
-        if (card_ != nullptr) CloseCard(card_);
+        if (m_card != nullptr) CloseCard(m_card);
     }
 
     // What the widget shows once every queued repaint has run.
     QImage Shown() {
         DispatchPending();
         QCoreApplication::processEvents();
-        return widget_.grab().toImage();
+        return m_widget.grab().toImage();
     }
 
     int32_t FillPicture(IVideoShow* card, const Yuv& p) {
-        RECT client{0, 0, widget_.width(), widget_.height()}, source{0, 0, p.width, p.height};
+        RECT client{0, 0, m_widget.width(), m_widget.height()}, source{0, 0, p.width, p.height};
         return FillCardYUV(card, p.y.data(), p.u.data(), p.v.data(), &client, &source);
     }
 
-    QWidget widget_;
-    HWND window_ = nullptr;
-    Yuv picture_{320, 240};
-    IVideoShow* card_ = nullptr;
+    QWidget m_widget;
+    HWND m_window = nullptr;
+    Yuv m_picture{320, 240};
+    IVideoShow* m_card = nullptr;
 };
 
 TEST_F(VShowCard, PaintsThePictureWithBlackBandsByRateMode) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
-    ASSERT_NE(card_, nullptr);
-    EXPECT_EQ(SetRateMode(card_, VSHOW_RATE_16_9), 0);
-    EXPECT_EQ(GetRateMode(card_), VSHOW_RATE_16_9);
-    ASSERT_EQ(FillPicture(card_, picture_), 0);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    ASSERT_NE(m_card, nullptr);
+    EXPECT_EQ(SetRateMode(m_card, VSHOW_RATE_16_9), 0);
+    EXPECT_EQ(GetRateMode(m_card), VSHOW_RATE_16_9);
+    ASSERT_EQ(FillPicture(m_card, m_picture), 0);
     QImage shown = Shown();
     // 16:9 in 400 x 300: 400 x 225, bands of 37 above and below.
     EXPECT_EQ(shown.pixelColor(200, 10), QColor(Qt::black));
@@ -130,28 +130,28 @@ TEST_F(VShowCard, PaintsThePictureWithBlackBandsByRateMode) {
     EXPECT_TRUE(Near(shown.pixelColor(350, 240), QuadrantColour(3)));
 
     // The window grows: the picture follows at the new size.
-    widget_.resize(600, 300);
-    ASSERT_EQ(FillPicture(card_, picture_), 0);
+    m_widget.resize(600, 300);
+    ASSERT_EQ(FillPicture(m_card, m_picture), 0);
     shown = Shown();
     EXPECT_EQ(shown.pixelColor(20, 150), QColor(Qt::black));  // 16:9 of 600 x 300 is 533 wide
     EXPECT_TRUE(Near(shown.pixelColor(100, 100), QuadrantColour(0)));
 }
 
 TEST_F(VShowCard, DigitalZoomShowsTheRectangleOverTheWholeDestination) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     RECT quarter{0, 0, 160, 120};
-    SetDigitalZoom(card_, &quarter);
-    FillPicture(card_, picture_);
+    SetDigitalZoom(m_card, &quarter);
+    FillPicture(m_card, m_picture);
     QImage shown = Shown();
     for (QPoint at : {QPoint(5, 5), QPoint(395, 5), QPoint(5, 295), QPoint(395, 295), QPoint(200, 150)})
         EXPECT_TRUE(Near(shown.pixelColor(at), QuadrantColour(0))) << at.x() << "," << at.y();
-    SetDigitalZoom(card_, nullptr);
-    FillPicture(card_, picture_);
+    SetDigitalZoom(m_card, nullptr);
+    FillPicture(m_card, m_picture);
     EXPECT_TRUE(Near(Shown().pixelColor(395, 295), QuadrantColour(3)));
 }
 
 TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     struct Overlay {
         RECT seen{};
         static int32_t Draw(QPainter* painter, const RECT* picture, void* user) {
@@ -160,8 +160,8 @@ TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
             return 1;
         }
     } overlay;
-    SetCardSurfaceDC_CB(card_, &Overlay::Draw, &overlay);
-    FillPicture(card_, picture_);
+    SetCardSurfaceDC_CB(m_card, &Overlay::Draw, &overlay);
+    FillPicture(m_card, m_picture);
     QImage shown = Shown();
     EXPECT_EQ(overlay.seen.right, 320);
     EXPECT_EQ(overlay.seen.bottom, 240);
@@ -170,9 +170,9 @@ TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
 }
 
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};
-    std::thread feeder([&] { result = FillPicture(card_, picture_); });
+    std::thread feeder([&] { result = FillPicture(m_card, m_picture); });
     WaitDispatching([&] { return result != 1; });
     feeder.join();
     EXPECT_EQ(result, 0);
@@ -180,35 +180,35 @@ TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
 }
 
 TEST_F(VShowCard, NewPictureSizeIsStillShown) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
-    FillPicture(card_, picture_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    FillPicture(m_card, m_picture);
     Yuv large(640, 480);
     large.Quadrants();
-    ASSERT_EQ(FillPicture(card_, large), 0);
+    ASSERT_EQ(FillPicture(m_card, large), 0);
     EXPECT_TRUE(Near(Shown().pixelColor(390, 290), QuadrantColour(3)));
 }
 
 TEST_F(VShowCard, RefreshAnswersWhetherAPictureIsShown) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
-    EXPECT_EQ(RefreshCard(card_), 0);
-    FillPicture(card_, picture_);
-    EXPECT_NE(RefreshCard(card_), 0);
-    EXPECT_EQ(ResetCard(card_), 0);
-    EXPECT_EQ(RefreshCard(card_), 0);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    EXPECT_EQ(RefreshCard(m_card), 0);
+    FillPicture(m_card, m_picture);
+    EXPECT_NE(RefreshCard(m_card), 0);
+    EXPECT_EQ(ResetCard(m_card), 0);
+    EXPECT_EQ(RefreshCard(m_card), 0);
     EXPECT_EQ(Shown().pixelColor(200, 150), QColor(Qt::black));  // a reset card leaves the window black
 }
 
 TEST_F(VShowCard, CardNeedsASize) {
-    EXPECT_EQ(CreateCard(nullptr, 0, 300, kVShowSurfaceYV12, window_), nullptr);
-    EXPECT_EQ(CreateCard(nullptr, 400, 0, kVShowSurfaceYV12, window_), nullptr);
+    EXPECT_EQ(CreateCard(nullptr, 0, 300, kVShowSurfaceYV12, m_window), nullptr);
+    EXPECT_EQ(CreateCard(nullptr, 400, 0, kVShowSurfaceYV12, m_window), nullptr);
 }
 
 TEST_F(VShowCard, ClosingTheCardGivesTheWindowBack) {
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
-    FillPicture(card_, picture_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    FillPicture(m_card, m_picture);
     EXPECT_NE(Shown().pixelColor(200, 150), QColor(Qt::white));
-    CloseCard(card_);
-    card_ = nullptr;
+    CloseCard(m_card);
+    m_card = nullptr;
     Shown();
     EXPECT_EQ(Shown().pixelColor(200, 150), QColor(Qt::white));
 }
@@ -236,10 +236,10 @@ TEST_F(VShowCard, CaptureMatchesFfmpegBgraOnce) {
     std::copy(yuv.begin() + 76800, yuv.begin() + 96000, p.u.begin());
     std::copy(yuv.begin() + 96000, yuv.end(), p.v.begin());
 
-    card_ = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, window_);
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     const std::string bmp = folder.File("snap.bmp");
-    EXPECT_EQ(CaptureVideo(card_, bmp.c_str()), 0);
-    ASSERT_EQ(FillPicture(card_, p), 0);
+    EXPECT_EQ(CaptureVideo(m_card, bmp.c_str()), 0);
+    ASSERT_EQ(FillPicture(m_card, p), 0);
     Bytes file = ReadFileBytes(bmp);
     ASSERT_EQ(file.size(), 54u + 320 * 240 * 4);
     EXPECT_EQ(file[0], 'B');
@@ -260,7 +260,7 @@ TEST_F(VShowCard, CaptureMatchesFfmpegBgraOnce) {
 
     // Only the next picture is captured.
     std::remove(bmp.c_str());
-    FillPicture(card_, p);
+    FillPicture(m_card, p);
     EXPECT_TRUE(ReadFileBytes(bmp).empty());
 }
 

@@ -144,35 +144,35 @@ protected:
         ASSERT_EQ(g_media->units.size(), 15u);
         // Loaded by absolute path from the build tree, as the play windows load it.
         std::string path = std::string(ZEVO_BIN_DIR) + "/" + GetParam();
-        ASSERT_TRUE(library_.Open(path)) << library_.LastError();
-        auto create = library_.Get<ZCreateDecPlayFn>(kCreateDecPlaySymbol);
-        ASSERT_NE(create, nullptr) << library_.LastError();
-        adapter_.reset(create());
-        ASSERT_NE(adapter_, nullptr);
-        adapter_->SetCallback(&EventLog::Record, &events_);
-        widget_.resize(kWidth, kHeight);
-        widget_.show();
-        window_ = WindowHandle(&widget_);
+        ASSERT_TRUE(m_library.Open(path)) << m_library.LastError();
+        auto create = m_library.Get<ZCreateDecPlayFn>(kCreateDecPlaySymbol);
+        ASSERT_NE(create, nullptr) << m_library.LastError();
+        m_adapter.reset(create());
+        ASSERT_NE(m_adapter, nullptr);
+        m_adapter->SetCallback(&EventLog::Record, &m_events);
+        m_widget.resize(kWidth, kHeight);
+        m_widget.show();
+        m_window = WindowHandle(&m_widget);
     }
     void TearDown() override {
-        if (adapter_) adapter_->Close();
-        adapter_.reset();
+        if (m_adapter) m_adapter->Close();
+        m_adapter.reset();
         DispatchPending();
     }
 
     int32_t Open(HWND window) {
         Bytes header = StreamHeader(kWidth, kHeight);
-        return adapter_->OpenStream(window, TRUE, header.data(), int32_t(header.size()));
+        return m_adapter->OpenStream(window, TRUE, header.data(), int32_t(header.size()));
     }
     void Feed(const std::vector<Bytes>& frames) {
         for (const Bytes& frame : frames)
-            ASSERT_EQ(adapter_->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8])), 0);
+            ASSERT_EQ(m_adapter->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8])), 0);
     }
     // How much of the window differs from the empty window's colour.
     double PaintedShare() {
         DispatchPending();
         QCoreApplication::processEvents();
-        QImage shown = widget_.grab().toImage();
+        QImage shown = m_widget.grab().toImage();
         QRgb background = shown.pixel(0, 0);
         int differing = 0;
         for (int y = 0; y < shown.height(); y += 4)
@@ -186,17 +186,17 @@ protected:
         size_t next = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         WaitDispatching([&] {
-            if (events_.Has(kind) || std::chrono::steady_clock::now() > deadline) return true;
+            if (m_events.Has(kind) || std::chrono::steady_clock::now() > deadline) return true;
             const Bytes& frame = frames[next++ % frames.size()];
-            adapter_->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8]));
+            m_adapter->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8]));
             return false;
         });
-        return events_.Has(kind);
+        return m_events.Has(kind);
     }
 
-    SharedLibrary library_;
-    AdapterPtr adapter_;
-    EventLog events_;
-    QWidget widget_;
-    HWND window_ = nullptr;
+    SharedLibrary m_library;
+    AdapterPtr m_adapter;
+    EventLog m_events;
+    QWidget m_widget;
+    HWND m_window = nullptr;
 };

@@ -60,15 +60,15 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
     }
-    SimulatedClock clock_{5000};
-    OsdItems items_{clock_};
+    SimulatedClock m_clock{5000};
+    OsdItems m_items{m_clock};
 };
 }  // namespace
 
 TEST_F(OsdItemsTest, ClockShowsDeviceTimeAndAdvances) {
     Bytes header = HeaderBuilder(1000000000).Clock(32, 48).Build();
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), false));
-    OsdSlots slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), false));
+    OsdSlots slots = m_items.Snapshot();
     EXPECT_EQ(slots[0].tag, kOsdTagTime);
     EXPECT_EQ(std::string(slots[0].text), LocalTime(999971200));
     EXPECT_EQ(std::string(slots[0].text), "2001-09-08 17:46:40");
@@ -76,22 +76,22 @@ TEST_F(OsdItemsTest, ClockShowsDeviceTimeAndAdvances) {
     EXPECT_EQ(slots[0].y, 48);
     EXPECT_TRUE(slots[0].Shown());
 
-    clock_.Advance(2000);
+    m_clock.Advance(2000);
     Bytes empty = HeaderBuilder(0).Build();  // no items: clocks only move on
-    ASSERT_TRUE(items_.Update(empty.data(), empty.size(), false));
-    EXPECT_EQ(std::string(items_.Snapshot()[0].text), LocalTime(999971202));
+    ASSERT_TRUE(m_items.Update(empty.data(), empty.size(), false));
+    EXPECT_EQ(std::string(m_items.Snapshot()[0].text), LocalTime(999971202));
 }
 
 TEST_F(OsdItemsTest, TextItemsComeWithKeyFramesOnly) {
     Bytes header = HeaderBuilder(1000000000).Clock(0, 0).Text("Gate 1", 16, 32).Build();
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), true));
-    OsdSlots slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), true));
+    OsdSlots slots = m_items.Snapshot();
     EXPECT_EQ(slots[1].tag, kOsdTagText);
     EXPECT_EQ(std::string(slots[1].text), "Gate 1");
     EXPECT_EQ(slots[1].TextLength(), 6u);
 
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), false));
-    slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), false));
+    slots = m_items.Snapshot();
     EXPECT_EQ(slots[0].tag, kOsdTagTime);
     EXPECT_EQ(slots[1].tag, 0u) << "a P-frame header clears the texts";
 }
@@ -100,8 +100,8 @@ TEST_F(OsdItemsTest, AtMostTenItemsAreKept) {
     HeaderBuilder builder(1000000000);
     for (int i = 0; i < 11; ++i) builder.Text("T" + std::to_string(i), 0, uint32_t(16 * i));
     Bytes header = builder.Build();
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), true));
-    OsdSlots slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), true));
+    OsdSlots slots = m_items.Snapshot();
     EXPECT_EQ(std::string(slots[9].text), "T9");
     for (const OsdItem& item : slots) EXPECT_NE(std::string(item.text), "T10");
 }
@@ -109,8 +109,8 @@ TEST_F(OsdItemsTest, AtMostTenItemsAreKept) {
 TEST_F(OsdItemsTest, TextsAreCutAndNeverReadPastTheirItem) {
     std::string longText(100, 'x');
     Bytes header = HeaderBuilder(1).Text(longText, 0, 0).Text("open", 0, 16, false).Build();
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), true));
-    OsdSlots slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), true));
+    OsdSlots slots = m_items.Snapshot();
     EXPECT_EQ(std::string(slots[0].text), std::string(63, 'x'));
     EXPECT_EQ(std::string(slots[1].text), "open") << "a text without NUL ends with its item";
 }
@@ -118,20 +118,20 @@ TEST_F(OsdItemsTest, TextsAreCutAndNeverReadPastTheirItem) {
 TEST_F(OsdItemsTest, ItemsBeyondTheHeaderAreNotRead) {
     // The header length stops 3 bytes inside the text item: the walk ends there.
     Bytes header = HeaderBuilder(1).Clock(0, 0).Text("hidden", 0, 16).Build(-3);
-    ASSERT_TRUE(items_.Update(header.data(), header.size(), true));
-    OsdSlots slots = items_.Snapshot();
+    ASSERT_TRUE(m_items.Update(header.data(), header.size(), true));
+    OsdSlots slots = m_items.Snapshot();
     EXPECT_EQ(slots[0].tag, kOsdTagTime);
     EXPECT_EQ(slots[1].tag, 0u);
 
     Bytes tooLong = HeaderBuilder(1).Clock(0, 0).Build(40);
-    EXPECT_FALSE(items_.Update(tooLong.data(), tooLong.size(), true)) << "a header longer than its payload";
-    EXPECT_EQ(items_.Snapshot()[0].tag, kOsdTagTime) << "leaves the items as they were";
+    EXPECT_FALSE(m_items.Update(tooLong.data(), tooLong.size(), true)) << "a header longer than its payload";
+    EXPECT_EQ(m_items.Snapshot()[0].tag, kOsdTagTime) << "leaves the items as they were";
 
     Bytes zero = HeaderBuilder(1).Build();
     Put32(zero, 0);  // an item length of 0 ends the walk
     Put32(zero, ItemWord(4, 1, true, 0, 0));
     uint32_t length = uint32_t(zero.size());
     std::memcpy(zero.data() + 4, &length, 4);
-    ASSERT_TRUE(items_.Update(zero.data(), zero.size(), true));
-    EXPECT_EQ(items_.Snapshot()[0].tag, 0u);
+    ASSERT_TRUE(m_items.Update(zero.data(), zero.size(), true));
+    EXPECT_EQ(m_items.Snapshot()[0].tag, 0u);
 }

@@ -9,20 +9,20 @@
 namespace {
 
 TEST_P(PlayCtrlConformance, CloseOnAFreshObjectIsQuiet) {
-    adapter_->Close();
-    adapter_->Close();
-    EXPECT_TRUE(events_.Take().empty());
+    m_adapter->Close();
+    m_adapter->Close();
+    EXPECT_TRUE(m_events.Take().empty());
 }
 
 TEST_P(PlayCtrlConformance, CountsReferencesAndRefusesAFailedOpen) {
-    EXPECT_EQ(adapter_->AddRef(), 2);
-    EXPECT_EQ(adapter_->Release(), 2) << "the count before the drop";
+    EXPECT_EQ(m_adapter->AddRef(), 2);
+    EXPECT_EQ(m_adapter->Release(), 2) << "the count before the drop";
     Bytes header = StreamHeader(kWidth, kHeight);
-    int32_t result = adapter_->OpenStream(nullptr, TRUE, header.data(), int32_t(header.size()));
+    int32_t result = m_adapter->OpenStream(nullptr, TRUE, header.data(), int32_t(header.size()));
     EXPECT_TRUE(result == kPlayCtrlOpenFailed || result == kPlayCtrlBadArgument) << result;
     std::vector<Bytes> frames = Frames(Wrapping::Plain);
-    EXPECT_LT(adapter_->InputData(frames[0].data(), int32_t(frames[0].size()), 1), 0) << "nothing is open";
-    ASSERT_EQ(Open(window_), 0) << "a failed open leaves the object usable";
+    EXPECT_LT(m_adapter->InputData(frames[0].data(), int32_t(frames[0].size()), 1), 0) << "nothing is open";
+    ASSERT_EQ(Open(m_window), 0) << "a failed open leaves the object usable";
     Feed(frames);
 }
 
@@ -30,9 +30,9 @@ TEST_P(PlayCtrlConformance, EveryOperationOnAClosedObjectDoesNothing) {
     for (bool afterOpen : {false, true}) {
         SCOPED_TRACE(afterOpen ? "closed after a stream" : "never opened");
         if (afterOpen) {
-            ASSERT_EQ(Open(window_), 0);
-            adapter_->Close();
-            events_.Take();
+            ASSERT_EQ(Open(m_window), 0);
+            m_adapter->Close();
+            m_events.Take();
         }
         std::vector<Bytes> frames = Frames(Wrapping::Plain);
         uint8_t audio[160] = {};
@@ -44,38 +44,38 @@ TEST_P(PlayCtrlConformance, EveryOperationOnAClosedObjectDoesNothing) {
             int32_t result;
             std::set<int32_t> allowed;
         } cases[] = {
-            {"InputData", adapter_->InputData(frames[0].data(), int32_t(frames[0].size()), 1), {-1, -3005}},
-            {"InputAudio", adapter_->InputAudio(audio, sizeof(audio), 21, 8000), {-3005}},
-            {"GetImage", adapter_->GetImage(window_, "/nonexistent/x.jpg"), {0, -3003, -3005}},
-            {"SetDigitalZoom", adapter_->SetDigitalZoom(window_, &rect), {0, -1, -3005}},
-            {"StartRecord", adapter_->StartRecord(nullptr, 0, 0), {-3005, -3008}},
-            {"StartWndRecord", adapter_->StartWndRecord("x", 0, 1, 0, nullptr), {-3005, -3008}},
-            {"IsRecording", adapter_->IsRecording(), {0}},
-            {"IsWndRecording", adapter_->IsWndRecording(nullptr), {0}},
-            {"SetPlayRender", adapter_->SetPlayRender(window_, nullptr), {0, -1, -3005, -3006}},
-            {"GetBufferedFrames", adapter_->GetBufferedFrames(), {-1}},
-            {"GetFrameTime", adapter_->GetFrameTime(&first, &current), {0}},
-            {"ResetSourceBuffer", adapter_->ResetSourceBuffer(), {0}},
-            {"InterceptShow", adapter_->InterceptShow(window_, TRUE), {0, -1}},
-            {"StartSmooth", adapter_->StartSmooth(), {0, -1}},
-            {"StopSmooth", adapter_->StopSmooth(), {0, -1}},
-            {"SetSpeed", adapter_->SetSpeed(2), {0}},
-            {"SetSpeedEx", adapter_->SetSpeedEx(3, FALSE), {0}},
-            {"Pause", adapter_->Pause(), {0}},
-            {"GetMute", adapter_->GetMute(), {1}},
+            {"InputData", m_adapter->InputData(frames[0].data(), int32_t(frames[0].size()), 1), {-1, -3005}},
+            {"InputAudio", m_adapter->InputAudio(audio, sizeof(audio), 21, 8000), {-3005}},
+            {"GetImage", m_adapter->GetImage(m_window, "/nonexistent/x.jpg"), {0, -3003, -3005}},
+            {"SetDigitalZoom", m_adapter->SetDigitalZoom(m_window, &rect), {0, -1, -3005}},
+            {"StartRecord", m_adapter->StartRecord(nullptr, 0, 0), {-3005, -3008}},
+            {"StartWndRecord", m_adapter->StartWndRecord("x", 0, 1, 0, nullptr), {-3005, -3008}},
+            {"IsRecording", m_adapter->IsRecording(), {0}},
+            {"IsWndRecording", m_adapter->IsWndRecording(nullptr), {0}},
+            {"SetPlayRender", m_adapter->SetPlayRender(m_window, nullptr), {0, -1, -3005, -3006}},
+            {"GetBufferedFrames", m_adapter->GetBufferedFrames(), {-1}},
+            {"GetFrameTime", m_adapter->GetFrameTime(&first, &current), {0}},
+            {"ResetSourceBuffer", m_adapter->ResetSourceBuffer(), {0}},
+            {"InterceptShow", m_adapter->InterceptShow(m_window, TRUE), {0, -1}},
+            {"StartSmooth", m_adapter->StartSmooth(), {0, -1}},
+            {"StopSmooth", m_adapter->StopSmooth(), {0, -1}},
+            {"SetSpeed", m_adapter->SetSpeed(2), {0}},
+            {"SetSpeedEx", m_adapter->SetSpeedEx(3, FALSE), {0}},
+            {"Pause", m_adapter->Pause(), {0}},
+            {"GetMute", m_adapter->GetMute(), {1}},
         };
         for (const Case& c : cases) EXPECT_TRUE(c.allowed.count(c.result)) << c.operation << " answered " << c.result;
-        adapter_->GetVideoInfo(&info, window_);
+        m_adapter->GetVideoInfo(&info, m_window);
         EXPECT_EQ(info.rateMode, -1) << "no rate mode is known";
-        adapter_->StopRecord();
-        adapter_->StopWndRecord(nullptr);
-        adapter_->ClosePlayRender(window_);
-        adapter_->SwapRender(window_, window_, nullptr, nullptr);
-        adapter_->RefreshHwnd(window_);
-        adapter_->EnableFrameTime(TRUE);
-        adapter_->SetCurPlayTime(1000, 0);
+        m_adapter->StopRecord();
+        m_adapter->StopWndRecord(nullptr);
+        m_adapter->ClosePlayRender(m_window);
+        m_adapter->SwapRender(m_window, m_window, nullptr, nullptr);
+        m_adapter->RefreshHwnd(m_window);
+        m_adapter->EnableFrameTime(TRUE);
+        m_adapter->SetCurPlayTime(1000, 0);
         DispatchPending();
-        EXPECT_TRUE(events_.Take().empty()) << "a closed object sends no events";
+        EXPECT_TRUE(m_events.Take().empty()) << "a closed object sends no events";
     }
 }
 
@@ -83,33 +83,33 @@ TEST_P(PlayCtrlConformance, EveryOperationOnAClosedObjectDoesNothing) {
 TEST_P(PlayCtrlConformance, PlaysPlainAndWrappedFramesIntoTheWindow) {
     for (Wrapping wrapping : {Wrapping::Plain, Wrapping::Hbms, Wrapping::Msv2}) {
         SCOPED_TRACE(wrapping == Wrapping::Plain ? "plain" : wrapping == Wrapping::Hbms ? "HBMS" : "MSV2");
-        ASSERT_EQ(Open(window_), 0);
-        EXPECT_EQ(adapter_->GetOpenMode(), kOpenModeLive);
-        EXPECT_EQ(adapter_->GetMute(), 1) << "every adapter starts muted";
+        ASSERT_EQ(Open(m_window), 0);
+        EXPECT_EQ(m_adapter->GetOpenMode(), kOpenModeLive);
+        EXPECT_EQ(m_adapter->GetMute(), 1) << "every adapter starts muted";
         Feed(Frames(wrapping));
         ZVideoInfo info{0, 0, 0};
-        adapter_->GetVideoInfo(&info, window_);
+        m_adapter->GetVideoInfo(&info, m_window);
         EXPECT_EQ(info.width, kWidth);
         EXPECT_EQ(info.height, kHeight);
         EXPECT_GT(PaintedShare(), 0.5) << "the decoded picture fills the window";
-        adapter_->Close();
-        std::vector<EventLog::Event> closed = events_.Take();
+        m_adapter->Close();
+        std::vector<EventLog::Event> closed = m_events.Take();
         ASSERT_EQ(closed.size(), 1u);
         EXPECT_EQ(closed[0].kind, kPlayEventRenderChange);
-        EXPECT_EQ(closed[0].change.window, window_);
+        EXPECT_EQ(closed[0].change.window, m_window);
         EXPECT_EQ(closed[0].change.action, kRenderStreamClosed);
     }
 }
 
 TEST_P(PlayCtrlConformance, RefusesForeignAndTruncatedFrames) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     std::vector<Bytes> frames = Frames(Wrapping::Plain);
     Bytes foreign = frames[0];
     foreign[0] ^= 0xFF;
-    EXPECT_LT(adapter_->InputData(foreign.data(), int32_t(foreign.size()), 1), 0);
-    EXPECT_LT(adapter_->InputData(frames[0].data(), 0, 1), 0);
-    EXPECT_LT(adapter_->InputData(frames[0].data(), 20, 1), 0) << "shorter than its header";
-    EXPECT_LT(adapter_->InputData(frames[0].data(), int32_t(frames[0].size()) - 1, 1), 0)
+    EXPECT_LT(m_adapter->InputData(foreign.data(), int32_t(foreign.size()), 1), 0);
+    EXPECT_LT(m_adapter->InputData(frames[0].data(), 0, 1), 0);
+    EXPECT_LT(m_adapter->InputData(frames[0].data(), 20, 1), 0) << "shorter than its header";
+    EXPECT_LT(m_adapter->InputData(frames[0].data(), int32_t(frames[0].size()) - 1, 1), 0)
         << "payload length beyond what was handed over";
 
     std::vector<Bytes> hbms = Frames(Wrapping::Hbms);
@@ -119,21 +119,21 @@ TEST_P(PlayCtrlConformance, RefusesForeignAndTruncatedFrames) {
     broken.resize(32 + 40);
     uint32_t shortLength = 40;
     std::memcpy(broken.data() + 28, &shortLength, 4);
-    EXPECT_LT(adapter_->InputData(broken.data(), int32_t(broken.size()), 1), 0);
+    EXPECT_LT(m_adapter->InputData(broken.data(), int32_t(broken.size()), 1), 0);
     // The stream goes on after the refused frames.
     Feed(hbms);
     EXPECT_GT(PaintedShare(), 0.5);
 }
 
 TEST_P(PlayCtrlConformance, PauseAndSpeedLeaveTheStreamPlaying) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     std::vector<Bytes> frames = Frames(Wrapping::Plain);
     Feed({frames.begin(), frames.begin() + 5});
-    EXPECT_EQ(adapter_->SetSpeed(2), 0);
-    EXPECT_EQ(adapter_->SetSpeedEx(-3, TRUE), 0);
-    EXPECT_EQ(adapter_->Pause(), 0);
-    EXPECT_EQ(adapter_->Pause(), 0);
-    int32_t speed = adapter_->GetSpeed();
+    EXPECT_EQ(m_adapter->SetSpeed(2), 0);
+    EXPECT_EQ(m_adapter->SetSpeedEx(-3, TRUE), 0);
+    EXPECT_EQ(m_adapter->Pause(), 0);
+    EXPECT_EQ(m_adapter->Pause(), 0);
+    int32_t speed = m_adapter->GetSpeed();
     EXPECT_TRUE(speed == 0 || (speed >= -8 && speed <= 8)) << speed;
     Feed({frames.begin() + 5, frames.end()});
     EXPECT_GT(PaintedShare(), 0.5);
@@ -142,14 +142,14 @@ TEST_P(PlayCtrlConformance, PauseAndSpeedLeaveTheStreamPlaying) {
 TEST_P(PlayCtrlConformance, SnapshotIsAJpegOfThePictureSize) {
     std::string identify = MissingProgram("/usr/bin/identify", "imagemagick");
     ASSERT_TRUE(identify.empty()) << identify;
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     Feed(Frames(Wrapping::Plain));
     PaintedShare();
     TempFolder folder("snapshot");
     std::string path = folder.File("picture.jpg");
-    EXPECT_EQ(adapter_->GetImage(window_, path.c_str()), 0);
+    EXPECT_EQ(m_adapter->GetImage(m_window, path.c_str()), 0);
     ASSERT_TRUE(PlayUntilEvent(kPlayEventSnapshot, 10));
-    std::vector<EventLog::Event> events = events_.Take();
+    std::vector<EventLog::Event> events = m_events.Take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].flag, 1);
     EXPECT_EQ(events[0].path, path);

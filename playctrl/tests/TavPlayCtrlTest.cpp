@@ -25,7 +25,7 @@ protected:
     QImage Shown() {
         DispatchPending();
         QCoreApplication::processEvents();
-        return widget_.grab().toImage();
+        return m_widget.grab().toImage();
     }
     static Bytes HbmsAudio(size_t payloadLength) {
         Bytes payload = ExtensionHeader(Wrapping::Hbms);
@@ -35,16 +35,16 @@ protected:
 };
 
 TEST_P(TavPlayCtrl, HbmsAudioFitsTheAudioBufferOrIsRefused) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     Feed(Frames(Wrapping::Hbms));  // the stream is HBMS from its first frame
     Bytes fits = HbmsAudio(2016);
     Bytes tooLarge = HbmsAudio(2017);
-    EXPECT_EQ(adapter_->InputData(fits.data(), int32_t(fits.size()), 4), 0);
-    EXPECT_EQ(adapter_->InputData(tooLarge.data(), int32_t(tooLarge.size()), 4), -1);
-    adapter_->SetMute(FALSE);
-    EXPECT_EQ(adapter_->GetMute(), 0);
-    adapter_->Close();
-    EXPECT_EQ(adapter_->GetMute(), 1) << "Close mutes again";
+    EXPECT_EQ(m_adapter->InputData(fits.data(), int32_t(fits.size()), 4), 0);
+    EXPECT_EQ(m_adapter->InputData(tooLarge.data(), int32_t(tooLarge.size()), 4), -1);
+    m_adapter->SetMute(FALSE);
+    EXPECT_EQ(m_adapter->GetMute(), 0);
+    m_adapter->Close();
+    EXPECT_EQ(m_adapter->GetMute(), 1) << "Close mutes again";
 }
 
 TEST_P(TavPlayCtrl, ZoomWindowFollowsItsOwnerAndIsDroppedWithTheStream) {
@@ -63,50 +63,50 @@ TEST_P(TavPlayCtrl, ZoomWindowFollowsItsOwnerAndIsDroppedWithTheStream) {
     other.show();
     HWND otherWindow = WindowHandle(&other);
 
-    ASSERT_EQ(Open(window_), 0);
-    ASSERT_EQ(adapter_->SetPlayRender(otherWindow, nullptr), 0);
-    ASSERT_EQ(adapter_->SetPlayRender(zoomWindow, window_), 0);
-    std::vector<EventLog::Event> added = events_.Take();
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(otherWindow, nullptr), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(zoomWindow, m_window), 0);
+    std::vector<EventLog::Event> added = m_events.Take();
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].change.window, zoomWindow);
     EXPECT_EQ(added[1].change.action, kRenderAdded);
     EXPECT_EQ(added[1].change.added, 1);
 
     RECT source{0, 0, 176, 144};
-    adapter_->SwapRender(otherWindow, window_, zoomWindow, &source);
+    m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &source);
     DispatchPending();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
-    std::vector<EventLog::Event> swapped = events_.Take();
+    std::vector<EventLog::Event> swapped = m_events.Take();
     ASSERT_EQ(swapped.size(), 1u);
     EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
 
-    adapter_->ClosePlayRender(otherWindow);
+    m_adapter->ClosePlayRender(otherWindow);
     DispatchPending();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
-    std::vector<EventLog::Event> removed = events_.Take();
+    std::vector<EventLog::Event> removed = m_events.Take();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].change.action, kRenderRemoved);
     EXPECT_EQ(removed[0].change.added, 0);
 
-    adapter_->ClosePlayRender(otherWindow);
-    EXPECT_EQ(events_.Take().size(), 1u) << "a window never added is still reported removed";
-    adapter_->Close();
+    m_adapter->ClosePlayRender(otherWindow);
+    EXPECT_EQ(m_events.Take().size(), 1u) << "a window never added is still reported removed";
+    m_adapter->Close();
     DispatchPending();
     EXPECT_EQ(told.size(), 2u) << "the zoom was forgotten";
 }
 
 TEST_P(TavPlayCtrl, OverlayTextIsDrawnOverThePictureUntilCleared) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     std::vector<Bytes> frames = Frames(Wrapping::Plain);
-    ASSERT_EQ(adapter_->SetOverlayText(window_, "CAMERA 7"), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, "CAMERA 7"), 0);
     Feed(frames);
     QImage withText = Shown();
     withText.save(QString(ZEVO_ARTIFACT_DIR) + "/playctrl-overlay-text.png");
 
     // The same pictures again without the text: only the text's pixels differ.
-    ASSERT_EQ(adapter_->SetOverlayText(window_, nullptr), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, nullptr), 0);
     Feed(frames);
     QImage cleared = Shown();
     EXPECT_GT(OverlayPixels(withText) - OverlayPixels(cleared), 20) << "see test-artifacts/playctrl-overlay-text.png";
@@ -119,17 +119,17 @@ TEST_P(TavPlayCtrl, HbmsClockAndOverlayAreDrawnOnEveryWindowOfTheStream) {
     QWidget second;
     second.resize(kWidth, kHeight);
     second.show();
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     std::vector<Bytes> frames = Frames(Wrapping::Hbms);
     Feed({frames.begin(), frames.begin() + 1});
-    ASSERT_EQ(adapter_->SetPlayRender(WindowHandle(&second), nullptr), 0);
-    ASSERT_EQ(adapter_->SetOverlayText(window_, "HBMS"), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(WindowHandle(&second), nullptr), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, "HBMS"), 0);
     Feed({frames.begin() + 1, frames.end()});
     QImage first = Shown();
     QCoreApplication::processEvents();
     QImage onSecond = second.grab().toImage();
     first.save(QString(ZEVO_ARTIFACT_DIR) + "/playctrl-hbms-osd.png");
-    ASSERT_EQ(adapter_->SetOverlayText(window_, nullptr), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, nullptr), 0);
     Feed(frames);
     QImage cleared = Shown();
     EXPECT_GT(OverlayPixels(first) - OverlayPixels(cleared), 10) << "see test-artifacts/playctrl-hbms-osd.png";
@@ -147,27 +147,27 @@ INSTANTIATE_TEST_SUITE_P(Maker, TavPlayCtrl, ::testing::Values(std::string("Zevo
 namespace {
 
 TEST_P(TavPlayCtrl, DrawNotifyReportsEachPictureOfItsWindow) {
-    ASSERT_EQ(Open(window_), 0);
-    ASSERT_EQ(adapter_->EnableDrawNotify(window_, TRUE), 0);
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->EnableDrawNotify(m_window, TRUE), 0);
     Feed(Frames(Wrapping::Plain));
     Shown();
     int drawn = 0;
-    for (const EventLog::Event& event : events_.Take()) drawn += event.kind == kPlayEventDrawn;
+    for (const EventLog::Event& event : m_events.Take()) drawn += event.kind == kPlayEventDrawn;
     EXPECT_GT(drawn, 0);
-    ASSERT_EQ(adapter_->EnableDrawNotify(window_, FALSE), 0);
+    ASSERT_EQ(m_adapter->EnableDrawNotify(m_window, FALSE), 0);
     Feed(Frames(Wrapping::Plain));
     Shown();
-    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventDrawn);
+    for (const EventLog::Event& event : m_events.Take()) EXPECT_NE(event.kind, kPlayEventDrawn);
 }
 
 TEST_P(TavPlayCtrl, SnapshotInUpperCaseJpgIsTheEnginesOwnFile) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     Feed(Frames(Wrapping::Plain));
     TempFolder folder("snapshot");
     std::string path = folder.File("picture.JPG");
-    EXPECT_EQ(adapter_->GetImage(window_, path.c_str()), 0);
+    EXPECT_EQ(m_adapter->GetImage(m_window, path.c_str()), 0);
     ASSERT_TRUE(PlayUntilEvent(kPlayEventSnapshot, 10));
-    std::vector<EventLog::Event> events = events_.Take();
+    std::vector<EventLog::Event> events = m_events.Take();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].path, path);
     Bytes file = ReadFileBytes(path);
@@ -177,17 +177,17 @@ TEST_P(TavPlayCtrl, SnapshotInUpperCaseJpgIsTheEnginesOwnFile) {
 }
 
 TEST_P(TavPlayCtrl, SnapshotOfAStreamClosedMeanwhileIsNotReported) {
-    ASSERT_EQ(Open(window_), 0);
+    ASSERT_EQ(Open(m_window), 0);
     Feed(Frames(Wrapping::Plain));
     TempFolder folder("snapshot");
-    EXPECT_EQ(adapter_->GetImage(window_, folder.File("never.jpg").c_str()), 0);
-    adapter_->Close();
+    EXPECT_EQ(m_adapter->GetImage(m_window, folder.File("never.jpg").c_str()), 0);
+    m_adapter->Close();
     // The worker gives up once it sees the stream closed; the object stays
     // alive for it even after the caller's last Release.
-    adapter_.reset();
+    m_adapter.reset();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     WaitDispatching([&] { return std::chrono::steady_clock::now() > deadline; });
-    for (const EventLog::Event& event : events_.Take()) EXPECT_NE(event.kind, kPlayEventSnapshot);
+    for (const EventLog::Event& event : m_events.Take()) EXPECT_NE(event.kind, kPlayEventSnapshot);
 }
 
 }  // namespace

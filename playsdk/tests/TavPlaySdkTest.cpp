@@ -78,10 +78,10 @@ protected:
         ASSERT_TRUE(g_media->error.empty()) << g_media->error;
         ASSERT_EQ(g_media->mainUnits.size(), 15u);
         ASSERT_EQ(Tav_Init(), 0);
-        window_ = MakeWindow(widget_, 352, 288);
+        m_window = MakeWindow(m_widget, 352, 288);
     }
     void TearDown() override {
-        if (channel_ != nullptr) Tav_CloseStream(channel_);
+        if (m_channel != nullptr) Tav_CloseStream(m_channel);
         Tav_Uninit();
     }
 
@@ -110,22 +110,22 @@ protected:
         return widget.grab().toImage();
     }
 
-    QWidget widget_;
-    HWND window_ = nullptr;
-    TavChannel channel_ = nullptr;
+    QWidget m_widget;
+    HWND m_window = nullptr;
+    TavChannel m_channel = nullptr;
 };
 
 TEST_F(TavPlay, ManagerCountsItsReferences) {
-    channel_ = Open(window_);
-    ASSERT_NE(channel_, nullptr);
+    m_channel = Open(m_window);
+    ASSERT_NE(m_channel, nullptr);
     ASSERT_EQ(Tav_Init(), 0);
     Tav_Uninit();
     int32_t info[3] = {};
-    EXPECT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0) << "one reference is left";
+    EXPECT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), 0) << "one reference is left";
     Tav_Uninit();
-    EXPECT_EQ(Tav_GetVideoInfo(channel_, info, window_), -1);
-    EXPECT_EQ(Tav_InputData(channel_, nullptr, 0), -1);
-    EXPECT_EQ(Open(window_), nullptr);
+    EXPECT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), -1);
+    EXPECT_EQ(Tav_InputData(m_channel, nullptr, 0), -1);
+    EXPECT_EQ(Open(m_window), nullptr);
     EXPECT_EQ(Tav_OpenAudio(1, 8000, 320), nullptr);
     ASSERT_EQ(Tav_Init(), 0);  // for the channel's close and TearDown
     ASSERT_EQ(Tav_Init(), 0);
@@ -134,11 +134,11 @@ TEST_F(TavPlay, ManagerCountsItsReferences) {
 TEST_F(TavPlay, OpenChecksItsArguments) {
     Bytes header = StreamHeader(352, 288);
     EXPECT_EQ(Tav_OpenStream(nullptr, header.data(), 10), nullptr);
-    EXPECT_EQ(Tav_OpenStream(window_, nullptr, 10), nullptr);
-    EXPECT_EQ(Tav_OpenStream(window_, header.data(), 0), nullptr);
+    EXPECT_EQ(Tav_OpenStream(m_window, nullptr, 10), nullptr);
+    EXPECT_EQ(Tav_OpenStream(m_window, header.data(), 0), nullptr);
     int32_t info[3];
-    EXPECT_EQ(Tav_GetVideoInfo(nullptr, info, window_), -100);
-    EXPECT_EQ(Tav_SetScreenScale(nullptr, window_, 1), -100);
+    EXPECT_EQ(Tav_GetVideoInfo(nullptr, info, m_window), -100);
+    EXPECT_EQ(Tav_SetScreenScale(nullptr, m_window, 1), -100);
 }
 
 // Which frames reach the screen.
@@ -152,14 +152,14 @@ struct AcceptCase {
 class TavPlayAcceptance : public TavPlay, public ::testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(TavPlayAcceptance, DrawsOnlyAcceptedFrames) {
-    channel_ = Open(window_);
-    ASSERT_NE(channel_, nullptr);
+    m_channel = Open(m_window);
+    ASSERT_NE(m_channel, nullptr);
     DrawCounter counter;
-    ASSERT_EQ(Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter), 0);
-    Feed(channel_, GetParam().frames());
+    ASSERT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter), 0);
+    Feed(m_channel, GetParam().frames());
     EXPECT_EQ(counter.count, GetParam().drawn);
     int32_t info[3] = {0, 0, -7};
-    ASSERT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0);
+    ASSERT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), 0);
     EXPECT_EQ(info[0], GetParam().finalWidth);
 }
 
@@ -196,72 +196,72 @@ int32_t FeedUnknownAudio(TavChannel channel) {
 TEST_F(TavPlay, TeeWindowsDrawTheSameStream) {
     QWidget second;
     HWND secondWindow = MakeWindow(second, 200, 150);
-    channel_ = Open(window_);
-    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);
-    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);  // still one target
+    m_channel = Open(m_window);
+    ASSERT_EQ(Tav_SetPlayInfiTee(m_channel, secondWindow, 1), 0);
+    ASSERT_EQ(Tav_SetPlayInfiTee(m_channel, secondWindow, 1), 0);  // still one target
     DrawCounter first, other;
-    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &first);
-    Tav_RegisterDrawFun(channel_, secondWindow, &DrawCounter::OnDraw, &other);
-    Feed(channel_, MainFrames(0, 5, 1));
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &first);
+    Tav_RegisterDrawFun(m_channel, secondWindow, &DrawCounter::OnDraw, &other);
+    Feed(m_channel, MainFrames(0, 5, 1));
     EXPECT_EQ(first.count, 5);
     EXPECT_EQ(other.count, 5);
     EXPECT_NE(Shown(second).pixelColor(100, 75), QColor(Qt::white));
 
     // Without windows the channel takes nothing, audio included, until a window comes back.
-    EXPECT_NE(FeedUnknownAudio(channel_), 0);
-    Tav_ClosePlayInfiTee(channel_, window_);
-    Tav_ClosePlayInfiTee(channel_, secondWindow);
-    EXPECT_EQ(FeedUnknownAudio(channel_), 0);
-    Feed(channel_, MainFrames(5, 10, 6));
-    ASSERT_EQ(Tav_SetPlayInfiTee(channel_, secondWindow, 1), 0);
-    EXPECT_NE(FeedUnknownAudio(channel_), 0);
+    EXPECT_NE(FeedUnknownAudio(m_channel), 0);
+    Tav_ClosePlayInfiTee(m_channel, m_window);
+    Tav_ClosePlayInfiTee(m_channel, secondWindow);
+    EXPECT_EQ(FeedUnknownAudio(m_channel), 0);
+    Feed(m_channel, MainFrames(5, 10, 6));
+    ASSERT_EQ(Tav_SetPlayInfiTee(m_channel, secondWindow, 1), 0);
+    EXPECT_NE(FeedUnknownAudio(m_channel), 0);
 }
 
 TEST_F(TavPlay, InterceptingEveryWindowStopsAllInput) {
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     DrawCounter counter;
-    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
-    Feed(channel_, MainFrames(0, 3, 1));
-    ASSERT_EQ(Tav_InterceptShow(channel_, window_, 1), 0);
-    EXPECT_EQ(FeedUnknownAudio(channel_), 0);
-    Feed(channel_, MainFrames(3, 5, 4));
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter);
+    Feed(m_channel, MainFrames(0, 3, 1));
+    ASSERT_EQ(Tav_InterceptShow(m_channel, m_window, 1), 0);
+    EXPECT_EQ(FeedUnknownAudio(m_channel), 0);
+    Feed(m_channel, MainFrames(3, 5, 4));
     EXPECT_EQ(counter.count, 3);
-    ASSERT_EQ(Tav_InterceptShow(channel_, window_, 0), 0);
-    EXPECT_NE(FeedUnknownAudio(channel_), 0);
-    Feed(channel_, MainFrames(5, 7, 6));  // from the next key frame on
+    ASSERT_EQ(Tav_InterceptShow(m_channel, m_window, 0), 0);
+    EXPECT_NE(FeedUnknownAudio(m_channel), 0);
+    Feed(m_channel, MainFrames(5, 7, 6));  // from the next key frame on
     EXPECT_EQ(counter.count, 5);
 }
 
 TEST_F(TavPlay, HiddenWindowGetsItsCardWhenShown) {
     QWidget hidden;
     HWND hiddenWindow = MakeWindow(hidden, 352, 288, false);
-    channel_ = Open(hiddenWindow);
-    ASSERT_NE(channel_, nullptr);
-    EXPECT_EQ(Tav_RefreshHwnd(channel_, hiddenWindow), -100) << "no card yet";
-    Feed(channel_, MainFrames(0, 3, 1));
+    m_channel = Open(hiddenWindow);
+    ASSERT_NE(m_channel, nullptr);
+    EXPECT_EQ(Tav_RefreshHwnd(m_channel, hiddenWindow), -100) << "no card yet";
+    Feed(m_channel, MainFrames(0, 3, 1));
     hidden.show();
-    Feed(channel_, MainFrames(3, 5, 4));
-    EXPECT_EQ(Tav_RefreshHwnd(channel_, hiddenWindow), 0) << "a picture has been shown";
+    Feed(m_channel, MainFrames(3, 5, 4));
+    EXPECT_EQ(Tav_RefreshHwnd(m_channel, hiddenWindow), 0) << "a picture has been shown";
     EXPECT_NE(Shown(hidden).pixelColor(176, 144), QColor(Qt::white));
-    EXPECT_EQ(Tav_RefreshHwnd(channel_, window_), -1) << "not a window of this channel";
+    EXPECT_EQ(Tav_RefreshHwnd(m_channel, m_window), -1) << "not a window of this channel";
 }
 
 TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
-    widget_.resize(400, 300);
-    channel_ = Open(window_);
-    ASSERT_EQ(Tav_SetScreenScale(channel_, window_, 1), 0);
-    Feed(channel_, MainFrames(0, 5, 1));
+    m_widget.resize(400, 300);
+    m_channel = Open(m_window);
+    ASSERT_EQ(Tav_SetScreenScale(m_channel, m_window, 1), 0);
+    Feed(m_channel, MainFrames(0, 5, 1));
     // 352 x 288 in 400 x 300: bands of 17 left and right.
-    QImage shown = Shown(widget_);
+    QImage shown = Shown(m_widget);
     EXPECT_EQ(shown.pixelColor(5, 150), QColor(Qt::black));
     EXPECT_NE(shown.pixelColor(200, 10), QColor(Qt::black));
-    Feed(channel_, WrapVideo(g_media->wideUnits, 6, 320, 180));
+    Feed(m_channel, WrapVideo(g_media->wideUnits, 6, 320, 180));
     // 320 x 180 in 400 x 300: bands of 37 above and below.
-    shown = Shown(widget_);
+    shown = Shown(m_widget);
     EXPECT_NE(shown.pixelColor(5, 150), QColor(Qt::black));
     EXPECT_EQ(shown.pixelColor(200, 10), QColor(Qt::black));
     int32_t info[3] = {};
-    ASSERT_EQ(Tav_GetVideoInfo(channel_, info, window_), 0);
+    ASSERT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), 0);
     EXPECT_EQ(info[0], 320);
     EXPECT_EQ(info[1], 180);
     EXPECT_EQ(info[2], 1);
@@ -278,12 +278,12 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     const size_t pictureBytes = 352 * 288 * 4;
     ASSERT_EQ(bgra.size(), 15 * pictureBytes);
 
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     const std::string snap = g_media->folder.File("snap.bmp");
-    Feed(channel_, MainFrames(0, 7, 1));
-    ASSERT_EQ(Tav_Snapshot(channel_, window_, snap.c_str()), 0);
+    Feed(m_channel, MainFrames(0, 7, 1));
+    ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
     EXPECT_TRUE(ReadFileBytes(snap).empty()) << "written only when the next picture is drawn";
-    Feed(channel_, MainFrames(7, 8, 8));
+    Feed(m_channel, MainFrames(7, 8, 8));
     Bytes file = ReadFileBytes(snap);
     ASSERT_EQ(file.size(), 54 + pictureBytes);
     const uint8_t* theirs = bgra.data() + 7 * pictureBytes;
@@ -305,7 +305,7 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     const size_t yuvBytes = 352 * 288 * 3 / 2;
     ASSERT_EQ(yuv.size(), 15 * yuvBytes);
     const uint8_t* y = yuv.data() + 7 * yuvBytes;
-    IVideoShow* card = CreateCard(nullptr, 352, 288, kVShowSurfaceYV12, window_);
+    IVideoShow* card = CreateCard(nullptr, 352, 288, kVShowSurfaceYV12, m_window);
     ASSERT_NE(card, nullptr);
     const std::string reference = g_media->folder.File("reference.bmp");
     CaptureVideo(card, reference.c_str());
@@ -316,12 +316,12 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
 }
 
 TEST_F(TavPlay, SnapshotWithoutFurtherPicturesWritesNothing) {
-    channel_ = Open(window_);
-    Feed(channel_, MainFrames(0, 3, 1));
+    m_channel = Open(m_window);
+    Feed(m_channel, MainFrames(0, 3, 1));
     const std::string snap = g_media->folder.File("never.bmp");
-    ASSERT_EQ(Tav_Snapshot(channel_, window_, snap.c_str()), 0);
-    Tav_CloseStream(channel_);
-    channel_ = nullptr;
+    ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
+    Tav_CloseStream(m_channel);
+    m_channel = nullptr;
     EXPECT_TRUE(ReadFileBytes(snap).empty());
 }
 
@@ -334,9 +334,9 @@ TEST_F(TavPlay, PaintedPictureIsTheDecodedOne) {
     ASSERT_EQ(status, 0);
     Bytes bgra = ReadFileBytes(last);
     ASSERT_EQ(bgra.size(), 352u * 288 * 4);
-    channel_ = Open(window_);
-    Feed(channel_, MainFrames(0, 5, 1));
-    QImage shown = Shown(widget_).convertToFormat(QImage::Format_RGB32);
+    m_channel = Open(m_window);
+    Feed(m_channel, MainFrames(0, 5, 1));
+    QImage shown = Shown(m_widget).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.width(), 352);
     double total = 0;
     for (int row = 0; row < 288; ++row) {
@@ -348,26 +348,26 @@ TEST_F(TavPlay, PaintedPictureIsTheDecodedOne) {
 }
 
 TEST_F(TavPlay, SmoothDisplayShowsEveryPictureOnItsThread) {
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     DrawCounter counter;
-    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
-    ASSERT_EQ(Tav_StartSmooth(channel_), 0);
-    ASSERT_EQ(Tav_StartSmooth(channel_), 0);
-    Feed(channel_, MainFrames(0, 10, 1));
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter);
+    ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
+    ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
+    Feed(m_channel, MainFrames(0, 10, 1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     WaitDispatching([&] { return counter.count == 10 || std::chrono::steady_clock::now() > deadline; });
     EXPECT_EQ(counter.count, 10);
     // The window operations are not held up by the pacing.
-    EXPECT_EQ(Tav_SetScreenScale(channel_, window_, 2), 0);
-    ASSERT_EQ(Tav_StopSmooth(channel_), 0);
-    EXPECT_EQ(Tav_StopSmooth(channel_), 0);
-    EXPECT_NE(Shown(widget_).pixelColor(176, 144), QColor(Qt::white));
+    EXPECT_EQ(Tav_SetScreenScale(m_channel, m_window, 2), 0);
+    ASSERT_EQ(Tav_StopSmooth(m_channel), 0);
+    EXPECT_EQ(Tav_StopSmooth(m_channel), 0);
+    EXPECT_NE(Shown(m_widget).pixelColor(176, 144), QColor(Qt::white));
 }
 
 TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     uint8_t block[160] = {};
-    EXPECT_EQ(Tav_InputAudio(channel_, block, 160, 1, 8000), -1) << "no audio frame yet";
+    EXPECT_EQ(Tav_InputAudio(m_channel, block, 160, 1, 8000), -1) << "no audio frame yet";
     EXPECT_EQ(Tav_StartSmooth(nullptr), -100);
     EXPECT_EQ(Tav_OpenAudio(0, 8000, 160), nullptr) << "no library decodes format 0";
     TavChannel audioOnly = Tav_OpenAudio(1, 8000, 160);
@@ -394,11 +394,11 @@ TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     } expected{std::vector<int16_t>(decoded.size() / 2)};
     std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
 
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     for (size_t at = 0; at < codes.size(); at += 320) {
         Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + 320)), uint32_t(at / 320),
                                 kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
-        ASSERT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size())), 320);
+        ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), 320);
     }
     auto contains = [](const std::vector<int16_t>& sink, const void* context) {
         const auto& played = static_cast<const Expected*>(context)->samples;
@@ -406,24 +406,24 @@ TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     };
     std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 10000);
     EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without ours";
-    Tav_CloseStream(channel_);
-    channel_ = nullptr;
+    Tav_CloseStream(m_channel);
+    m_channel = nullptr;
 }
 
 TEST_F(TavPlay, ShortOrOverlongFramesAreIgnored) {
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     DrawCounter counter;
-    Tav_RegisterDrawFun(channel_, window_, &DrawCounter::OnDraw, &counter);
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter);
     Bytes frame = MainFrames(0, 1, 1)[0];
-    EXPECT_EQ(Tav_InputData(channel_, frame.data(), 20), 0);
-    EXPECT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size()) - 1), 0);  // payload runs past the end
+    EXPECT_EQ(Tav_InputData(m_channel, frame.data(), 20), 0);
+    EXPECT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size()) - 1), 0);  // payload runs past the end
     EXPECT_EQ(counter.count, 0);
-    EXPECT_EQ(Tav_InputData(channel_, frame.data(), int32_t(frame.size())), 0);
+    EXPECT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), 0);
     EXPECT_EQ(counter.count, 1);
 }
 
 TEST_F(TavPlay, WindowOperationsGiveUpAfter100MsWhileAPictureIsDrawn) {
-    channel_ = Open(window_);
+    m_channel = Open(m_window);
     // The draw callback runs while the channel is held for the picture.
     struct Busy {
         TavChannel channel;
@@ -437,11 +437,11 @@ TEST_F(TavPlay, WindowOperationsGiveUpAfter100MsWhileAPictureIsDrawn) {
             }
             return 1;
         }
-    } busy{channel_, window_};
-    ASSERT_EQ(Tav_RegisterDrawFun(channel_, window_, &Busy::OnDraw, &busy), 0);
-    Feed(channel_, MainFrames(0, 1, 1));
+    } busy{m_channel, m_window};
+    ASSERT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &Busy::OnDraw, &busy), 0);
+    Feed(m_channel, MainFrames(0, 1, 1));
     EXPECT_EQ(busy.result, -101);
-    EXPECT_EQ(Tav_SetScreenScale(channel_, window_, 2), 0);
+    EXPECT_EQ(Tav_SetScreenScale(m_channel, m_window, 2), 0);
 }
 
 }  // namespace

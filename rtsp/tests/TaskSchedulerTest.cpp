@@ -71,6 +71,36 @@ TEST(TaskScheduler, ServesReadySocketsInTurnAndLetsHandlersRemoveThemselves) {
     for (int fd : {pairA[0], pairA[1], pairB[0], pairB[1]}) close(fd);
 }
 
+// The loop keeps a set of watched sockets: a changed handler, and a socket closed
+// without its handler removed whose number comes back, must still be watched right.
+TEST(TaskScheduler, WatchesAChangedHandlerAndANumberThatCameBack) {
+    TaskScheduler scheduler;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int seen = 0;
+    scheduler.SetBackgroundHandling(pair[0], SOCKET_READABLE, [&](int) { seen |= 1; });
+    scheduler.SetBackgroundHandling(pair[0], SOCKET_WRITABLE, [&](int conditions) {
+        EXPECT_EQ(conditions, SOCKET_WRITABLE);
+        seen |= 2;
+    });
+    scheduler.SingleStep(1000);
+    EXPECT_EQ(seen, 2);  // nothing to read, but writable
+
+    const int number = pair[0];
+    close(pair[0]);
+    close(pair[1]);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(pair[0], number);  // the lowest free numbers come back
+    scheduler.SetBackgroundHandling(pair[0], SOCKET_READABLE, [&](int conditions) {
+        EXPECT_EQ(conditions, SOCKET_READABLE);
+        seen |= 4;
+    });
+    ASSERT_EQ(write(pair[1], "r", 1), 1);
+    scheduler.SingleStep(1000);
+    EXPECT_EQ(seen, 2 | 4);
+    for (int fd : pair) close(fd);
+}
+
 TEST(TaskScheduler, TriggersFromAnotherThreadWakeTheLoop) {
     TaskScheduler scheduler;
     std::atomic<bool> stop{false};

@@ -15,7 +15,7 @@ ZTrunk::ZTrunk(const std::string& path, long fileLimit) : ZThread("ZTrunk"), m_p
 }
 
 ZTrunk::~ZTrunk() {
-    Stop();
+    RequestStop();
     JoinThread();
     if (m_file) std::fclose(m_file);
 }
@@ -59,7 +59,8 @@ void ZTrunk::Drain() {
     m_written.wait(lock, [this] { return (m_ring.Empty() && !m_writing) || !Started(); });
 }
 
-void ZTrunk::Stop() {
+void ZTrunk::RequestStop() {
+    ZThread::RequestStop();
     std::lock_guard<std::mutex> guard(m_lock);
     m_stop = true;
     m_signalled = true;

@@ -34,9 +34,11 @@ public:
     // Waits until the writer has written everything committed so far (for tests and shutdown).
     void Drain();
 
+    // Asks the writer to finish what it holds and end; returns at once.
+    void RequestStop() override;
+
 protected:
     int Run() override;
-    void Stop() override;
 
 private:
     void OpenFile();

@@ -2,7 +2,7 @@
 
 #include "stream/log/KsLog.h"
 
-G711PayloadRules::G711PayloadRules() { info_.frameType = 4; }
+G711PayloadRules::G711PayloadRules() { m_info.frameType = 4; }
 
 bool G711PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
                                             size_t& specialSize) {
@@ -14,12 +14,12 @@ bool G711PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRt
         KsDebug("This is other audio RTP packet.\n");
         return true;
     }
-    info_.frameType = packet.ExtFrameType();
-    info_.rate = packet.ExtWord16();
-    info_.frameNumber = packet.ExtFrameNumber();
-    info_.frameLength = packet.ExtFrameLength();
-    info_.extended = true;
-    KsDebug("RTP is extended. frame_num: %u, frame_type: %u, frame_length: %u, fps: %u\n", info_.frameNumber,
-            info_.frameType, info_.frameLength, info_.rate);
+    m_info.frameType = packet.ExtFrameType();
+    m_info.rate = packet.ExtWord16();
+    m_info.frameNumber = packet.ExtFrameNumber();
+    m_info.frameLength = packet.ExtFrameLength();
+    m_info.extended = true;
+    KsDebug("RTP is extended. frame_num: %u, frame_type: %u, frame_length: %u, fps: %u\n", m_info.frameNumber,
+            m_info.frameType, m_info.frameLength, m_info.rate);
     return true;
 }

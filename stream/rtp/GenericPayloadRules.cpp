@@ -7,16 +7,16 @@ namespace {
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 }  // namespace
 
-GenericPayloadRules::GenericPayloadRules() { info_.frameType = 5; }
+GenericPayloadRules::GenericPayloadRules() { m_info.frameType = 5; }
 
 bool GenericPayloadRules::EnsureCapacity(IRtpFrameTarget& target) {
     const size_t capacity = target.PayloadCapacity();
-    if (info_.frameLength <= capacity) return true;
-    if (!target.GrowPayload(info_.frameLength)) {
-        KsError("Failed to Realloc Frame Buffer, fMaxSize:%zu Realloc Buffer:%u\n", capacity, info_.frameLength);
+    if (m_info.frameLength <= capacity) return true;
+    if (!target.GrowPayload(m_info.frameLength)) {
+        KsError("Failed to Realloc Frame Buffer, fMaxSize:%zu Realloc Buffer:%u\n", capacity, m_info.frameLength);
         return false;
     }
-    KsDebug("fRameLength:%u Is Big Than fMaxSize:%zu Notity Sink Realloc\n", info_.frameLength, capacity);
+    KsDebug("fRameLength:%u Is Big Than fMaxSize:%zu Notity Sink Realloc\n", m_info.frameLength, capacity);
     return true;
 }
 
@@ -25,25 +25,25 @@ bool GenericPayloadRules::ReadExtension(const ReceivedRtpPacket& packet, IRtpFra
         KsDebug("This is other video RTP packet.\n");
         return true;
     }
-    info_.frameType = packet.ExtFrameType();
-    if (info_.frameType == 5) {
-        info_.width = packet.ExtWord16();
-        info_.height = packet.ExtWord18();
+    m_info.frameType = packet.ExtFrameType();
+    if (m_info.frameType == 5) {
+        m_info.width = packet.ExtWord16();
+        m_info.height = packet.ExtWord18();
     } else {
-        info_.rate = packet.ExtWord16();
+        m_info.rate = packet.ExtWord16();
     }
-    info_.frameNumber = packet.ExtFrameNumber();
-    info_.frameLength = packet.ExtFrameLength();
-    info_.extended = true;
+    m_info.frameNumber = packet.ExtFrameNumber();
+    m_info.frameLength = packet.ExtFrameLength();
+    m_info.extended = true;
     if (!EnsureCapacity(target)) return false;
-    if (info_.frameType == 5)
+    if (m_info.frameType == 5)
         KsDebug(
             "This is private RTP packet, RTP is extended. frame_type: %u, frame_length: %u, width: %u, "
             "height %u\n",
-            info_.frameType, info_.frameLength, info_.width, info_.height);
+            m_info.frameType, m_info.frameLength, m_info.width, m_info.height);
     else
         KsDebug("This is private Ext Media RTP packet, RTP is extended. fExtMeidaFmt: %u, frame_length: %u\n",
-                info_.rate, info_.frameLength);
+                m_info.rate, m_info.frameLength);
     return true;
 }
 
@@ -59,7 +59,7 @@ bool GenericPayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, 
     uint32_t frameNumber = 0;
     uint32_t fragmentCount = 0;
     uint32_t fragmentNumber = 0;
-    info_.extended = true;
+    m_info.extended = true;
     if (size >= 4 && payload[0] == 0xAA) {
         frameNumber = payload[1];
         fragmentCount = payload[2];
@@ -76,19 +76,19 @@ bool GenericPayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, 
         return false;
     }
 
-    const bool firstEver = lastFrameNumber_ == 0 && lastFragmentNumber_ == 0;
-    if (frameNumber == lastFrameNumber_ && !firstEver) {
-        if (fragmentNumber != lastFragmentNumber_ + 1) {
+    const bool firstEver = m_lastFrameNumber == 0 && m_lastFragmentNumber == 0;
+    if (frameNumber == m_lastFrameNumber && !firstEver) {
+        if (fragmentNumber != m_lastFragmentNumber + 1) {
             KsDebug("(Generic) el->frame_no: %u, Lost frag %u, el->frag_no: %u, last->frag_no: %u.\n", frameNumber,
-                    lastFragmentNumber_ + 1, fragmentNumber, lastFragmentNumber_);
+                    m_lastFragmentNumber + 1, fragmentNumber, m_lastFragmentNumber);
             return false;
         }
     } else {
-        info_.frameNumber = frameNumber;
+        m_info.frameNumber = frameNumber;
         if (fragmentNumber != 1) return false;
-        lastFrameNumber_ = frameNumber;
+        m_lastFrameNumber = frameNumber;
     }
-    lastFragmentNumber_ = fragmentNumber;
+    m_lastFragmentNumber = fragmentNumber;
     if (fragmentNumber > 1) flags.begins = false;
     if (fragmentNumber < fragmentCount) flags.completes = false;
     return true;
@@ -96,6 +96,6 @@ bool GenericPayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, 
 
 void GenericPayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
     RtpPayloadRules::ReadEndOfStreamExtension(packet);
-    info_.width = packet.ExtWord16();
-    info_.height = packet.ExtWord18();
+    m_info.width = packet.ExtWord16();
+    m_info.height = packet.ExtWord18();
 }

@@ -16,6 +16,6 @@ private:
     bool ReadExtension(const ReceivedRtpPacket& packet, IRtpFrameTarget& target);
     bool EnsureCapacity(IRtpFrameTarget& target);
 
-    uint32_t lastFrameNumber_ = 0;
-    uint32_t lastFragmentNumber_ = 0;
+    uint32_t m_lastFrameNumber = 0;
+    uint32_t m_lastFragmentNumber = 0;
 };

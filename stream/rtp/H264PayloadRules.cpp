@@ -30,8 +30,8 @@ bool ForEachAggregatedUnit(const uint8_t* data, size_t size, size_t prefix, Visi
 }
 }  // namespace
 
-H264PayloadRules::H264PayloadRules(const int32_t* framingOption) : framingOption_(framingOption) {
-    info_.frameType = 1;
+H264PayloadRules::H264PayloadRules(const int32_t* framingOption) : m_framingOption(framingOption) {
+    m_info.frameType = 1;
 }
 
 bool H264PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRtpFrameTarget&, RtpUnitFlags& flags,
@@ -39,7 +39,7 @@ bool H264PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRt
     uint8_t* payload = packet.Payload();
     const size_t size = packet.PayloadSize();
     const uint8_t nalType = payload[0] & 0x1F;
-    aggregate_ = false;
+    m_aggregate = false;
     switch (nalType) {
     case kFuA:
     case kFuB: {
@@ -66,14 +66,14 @@ bool H264PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRt
     case kMtap24: {
         // Aggregates are split into their NAL units, each with its own prefix.
         specialSize = nalType == kStapA ? 1 : 3;
-        aggregateUnitPrefix_ = nalType == kMtap16 ? 3 : nalType == kMtap24 ? 4 : 0;
+        m_aggregateUnitPrefix = nalType == kMtap16 ? 3 : nalType == kMtap24 ? 4 : 0;
         if (size <= specialSize ||
-            !ForEachAggregatedUnit(payload + specialSize, size - specialSize, aggregateUnitPrefix_,
+            !ForEachAggregatedUnit(payload + specialSize, size - specialSize, m_aggregateUnitPrefix,
                                    [](const uint8_t*, size_t) { return true; })) {
             KsDebug("Malformed H264 aggregation packet, size(%zu), type %d.\r\n", size, nalType);
             return false;
         }
-        aggregate_ = true;
+        m_aggregate = true;
         flags.begins = true;
         flags.completes = true;
         break;
@@ -89,29 +89,29 @@ bool H264PayloadRules::ProcessSpecialHeader(const ReceivedRtpPacket& packet, IRt
 }
 
 void H264PayloadRules::ReadExtension(const ReceivedRtpPacket& packet) {
-    info_.previousWidth = info_.width;
-    info_.previousHeight = info_.height;
+    m_info.previousWidth = m_info.width;
+    m_info.previousHeight = m_info.height;
     if (!packet.HasOwnExtension()) {
         KsDebug("This is other video RTP packet.\n");
         return;
     }
-    info_.frameType = packet.ExtFrameType();
-    info_.width = packet.ExtWord16();
-    info_.height = packet.ExtWord18();
-    info_.frameNumber = packet.ExtFrameNumber();
-    info_.frameLength = packet.ExtFrameLength();
-    info_.extended = true;
-    if (info_.frameType == 15)
+    m_info.frameType = packet.ExtFrameType();
+    m_info.width = packet.ExtWord16();
+    m_info.height = packet.ExtWord18();
+    m_info.frameNumber = packet.ExtFrameNumber();
+    m_info.frameLength = packet.ExtFrameLength();
+    m_info.extended = true;
+    if (m_info.frameType == 15)
         KsDebug(
             "This is private RTP packet, RTP is extended. frame_num: %u frame_type: %u, frame_length: %u, "
             "width: %u, height %u\n",
-            info_.frameNumber, info_.frameType, info_.frameLength, info_.width, info_.height);
+            m_info.frameNumber, m_info.frameType, m_info.frameLength, m_info.width, m_info.height);
 }
 
 void H264PayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
     RtpPayloadRules::ReadEndOfStreamExtension(packet);
-    info_.width = packet.ExtWord16();
-    info_.height = packet.ExtWord18();
+    m_info.width = packet.ExtWord16();
+    m_info.height = packet.ExtWord18();
 }
 
 void H264PayloadRules::WritePrefix(uint8_t* destination, uint32_t unitLength) const {
@@ -124,28 +124,28 @@ void H264PayloadRules::WritePrefix(uint8_t* destination, uint32_t unitLength) co
 }
 
 size_t H264PayloadRules::BeginFrameUnit(uint8_t* destination, size_t space) {
-    lengthSlot_ = nullptr;
-    if (aggregate_ || space < 4) return 0;  // aggregates write a prefix per unit
+    m_lengthSlot = nullptr;
+    if (m_aggregate || space < 4) return 0;  // aggregates write a prefix per unit
     if (UsesStartCodes()) {
         WritePrefix(destination, 0);
     } else {
-        lengthSlot_ = destination;  // filled when the unit ends
+        m_lengthSlot = destination;  // filled when the unit ends
     }
     return 4;
 }
 
 void H264PayloadRules::EndFrameUnit(uint8_t* endOfData) {
-    if (UsesStartCodes() || !lengthSlot_) return;
-    if (endOfData >= lengthSlot_ + 4) WriteBe32(lengthSlot_, static_cast<uint32_t>(endOfData - (lengthSlot_ + 4)));
-    lengthSlot_ = nullptr;
+    if (UsesStartCodes() || !m_lengthSlot) return;
+    if (endOfData >= m_lengthSlot + 4) WriteBe32(m_lengthSlot, static_cast<uint32_t>(endOfData - (m_lengthSlot + 4)));
+    m_lengthSlot = nullptr;
 }
 
 size_t H264PayloadRules::CopyPayload(uint8_t* destination, size_t space, const uint8_t* payload, size_t size,
                                      size_t& truncated) {
-    if (!aggregate_) return RtpPayloadRules::CopyPayload(destination, space, payload, size, truncated);
+    if (!m_aggregate) return RtpPayloadRules::CopyPayload(destination, space, payload, size, truncated);
     size_t written = 0;
     size_t dropped = 0;
-    ForEachAggregatedUnit(payload, size, aggregateUnitPrefix_, [&](const uint8_t* unit, size_t unitSize) {
+    ForEachAggregatedUnit(payload, size, m_aggregateUnitPrefix, [&](const uint8_t* unit, size_t unitSize) {
         if (dropped > 0 || space - written < 4 + unitSize) {
             dropped += unitSize;
             return true;

@@ -16,18 +16,18 @@ public:
     void EndFrameUnit(uint8_t* endOfData) override;
     size_t CopyPayload(uint8_t* destination, size_t space, const uint8_t* payload, size_t size,
                        size_t& truncated) override;
-    void OnFrameReset() override { lengthSlot_ = nullptr; }
+    void OnFrameReset() override { m_lengthSlot = nullptr; }
     void ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) override;
 
 private:
-    bool UsesStartCodes() const { return !framingOption_ || *framingOption_ == 1; }
+    bool UsesStartCodes() const { return !m_framingOption || *m_framingOption == 1; }
     void WritePrefix(uint8_t* destination, uint32_t unitLength) const;
     void ReadExtension(const ReceivedRtpPacket& packet);
 
-    const int32_t* framingOption_;
-    uint8_t* lengthSlot_ = nullptr;
+    const int32_t* m_framingOption;
+    uint8_t* m_lengthSlot = nullptr;
     // Bytes in front of each unit of the aggregation packet being copied
     // (after its 16-bit size); 0 when the packet is not an aggregate.
-    size_t aggregateUnitPrefix_ = 0;
-    bool aggregate_ = false;
+    size_t m_aggregateUnitPrefix = 0;
+    bool m_aggregate = false;
 };

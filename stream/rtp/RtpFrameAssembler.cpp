@@ -4,15 +4,15 @@
 #include "stream/rtp/RtpFrameTarget.h"
 
 RtpFrameAssembler::RtpFrameAssembler(RtpPayloadRules& rules, uint8_t payloadFormat, uint32_t clockRate)
-    : rules_(rules), payloadFormat_(payloadFormat), clockRate_(clockRate) {}
+    : m_rules(rules), m_payloadFormat(payloadFormat), m_clockRate(clockRate) {}
 
 void RtpFrameAssembler::SetTarget(IRtpFrameTarget* target) {
-    if (!target && target_) {
-        inLoss_ = false;
-        previousFrameCompleted_ = false;
+    if (!target && m_target) {
+        m_inLoss = false;
+        m_previousFrameCompleted = false;
         ResetForNextFrame();
     }
-    target_ = target;
+    m_target = target;
 }
 
 void RtpFrameAssembler::PresentationTime(uint32_t timestamp, uint32_t clockRate, uint32_t& seconds,
@@ -25,7 +25,7 @@ void RtpFrameAssembler::PresentationTime(uint32_t timestamp, uint32_t clockRate,
 }
 
 void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
-    if (!target_) return;
+    if (!m_target) return;
     ReceivedRtpPacket packet;
     if (!packet.Parse(bytes, size)) {
         KsDebug("not an RTP packet or incomplete, %zu bytes, dropped.\r\n", size);
@@ -33,8 +33,8 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     }
     if (packet.HasOwnExtension() && packet.ExtFrameType() == kFrameTypeEndOfStream) {
         KsTrace("This is last RTP packet frame_type = %u pay_load = %d.\n", kFrameTypeEndOfStream, packet.payloadType);
-        rules_.ReadEndOfStreamExtension(packet);
-        KsTrace("handle last rtp packet, frameSize = %zu, dataSize = %zu.\n", frameSize_, size);
+        m_rules.ReadEndOfStreamExtension(packet);
+        KsTrace("handle last rtp packet, frameSize = %zu, dataSize = %zu.\n", m_frameSize, size);
         DeliverEndOfStream();
         return;
     }
@@ -42,135 +42,135 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
         KsDebug("incomplete RTP packet(with extension), only %zu bytes, dropped.\r\n", size);
         return;
     }
-    ++packetCount_;
-    if (firstPacket_) {
-        expected_ = packet.sequenceNumber;
-        firstPacket_ = false;
+    ++m_packetCount;
+    if (m_firstPacket) {
+        m_expected = packet.sequenceNumber;
+        m_firstPacket = false;
     }
-    if (inLoss_ && !HandleLoss(packet)) return;
-    if (packet.sequenceNumber != expected_ && !HandleSequenceGap(packet)) return;
+    if (m_inLoss && !HandleLoss(packet)) return;
+    if (packet.sequenceNumber != m_expected && !HandleSequenceGap(packet)) return;
 
     if (!Extended()) {
         CompleteFrameWithoutExtension(packet);
-        if (!target_) return;  // the sink stopped while it took the frame
+        if (!m_target) return;  // the sink stopped while it took the frame
     }
 
     size_t special = 0;
-    if (!rules_.ProcessSpecialHeader(packet, *target_, flags_, special) || special > packet.PayloadSize()) {
+    if (!m_rules.ProcessSpecialHeader(packet, *m_target, m_flags, special) || special > packet.PayloadSize()) {
         HandleSpecialHeaderFailure(packet);
         return;
     }
-    uint8_t* area = target_->PayloadArea();
-    const size_t capacity = target_->PayloadCapacity();
-    if (flags_.begins) {
-        unitOpen_ = true;
-        unitStart_ = frameSize_;
-        if (capacity - frameSize_ < 4) {
-            KsWarning("#############The frame is error, fFrameSize = %zu.\n", frameSize_);
+    uint8_t* area = m_target->PayloadArea();
+    const size_t capacity = m_target->PayloadCapacity();
+    if (m_flags.begins) {
+        m_unitOpen = true;
+        m_unitStart = m_frameSize;
+        if (capacity - m_frameSize < 4) {
+            KsWarning("#############The frame is error, fFrameSize = %zu.\n", m_frameSize);
             EnterLoss(packet);
             return;
         }
-        if (packet.payloadType == payloadFormat_)
-            frameSize_ += rules_.BeginFrameUnit(area + frameSize_, capacity - frameSize_);
+        if (packet.payloadType == m_payloadFormat)
+            m_frameSize += m_rules.BeginFrameUnit(area + m_frameSize, capacity - m_frameSize);
     }
     size_t truncated = 0;
-    size_t copied = rules_.CopyPayload(area + frameSize_, capacity - frameSize_, packet.Payload() + special,
-                                       packet.PayloadSize() - special, truncated);
+    size_t copied = m_rules.CopyPayload(area + m_frameSize, capacity - m_frameSize, packet.Payload() + special,
+                                        packet.PayloadSize() - special, truncated);
     if (truncated > 0) {
         if (!Extended()) {
-            KsWarning("#############The frame is error, fFrameSize = %zu.\n", frameSize_);
+            KsWarning("#############The frame is error, fFrameSize = %zu.\n", m_frameSize);
             EnterLoss(packet);
             return;
         }
-        truncated_ += truncated;
+        m_truncated += truncated;
     }
-    frameSize_ += copied;
+    m_frameSize += copied;
 
     if (Extended()) CompleteFrameWithExtension(packet);
     NoteTimestamp(packet.timestamp);
-    expected_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
+    m_expected = static_cast<uint16_t>(packet.sequenceNumber + 1);
 }
 
 // Returns true when the packet ends the loss and is to be used.
 bool RtpFrameAssembler::HandleLoss(const ReceivedRtpPacket& packet) {
     const uint16_t seq = packet.sequenceNumber;
     if (Extended()) {
-        if (seq == lossNext_) {
+        if (seq == m_lossNext) {
             KsDebug("PacketLossInFragmentedFrame is True, discard packet(%d).\r\n", seq);
-            ++lossNext_;
+            ++m_lossNext;
             if (packet.hasExtension && packet.marker) {
-                expected_ = lossNext_;
+                m_expected = m_lossNext;
                 KsDebug("Last frame loss compelete, continue to receive next frame rtp packet.\n");
-                inLoss_ = false;
-                unitOpen_ = false;
+                m_inLoss = false;
+                m_unitOpen = false;
                 DropFrame();
             }
             NoteTimestamp(packet.timestamp);
             return false;
         }
         // Another gap: the damaged frame is gone; take this packet as a new start.
-        inLoss_ = false;
-        expected_ = seq;
+        m_inLoss = false;
+        m_expected = seq;
         return true;
     }
     // Without frame information a damaged frame is everything of its
     // timestamp. The first packet of a new timestamp that follows in sequence
     // starts the next frame; after another gap that frame may lack its head
     // too, so it is skipped as well.
-    if (seq == lossNext_ && packet.timestamp != lastTimestamp_) {
+    if (seq == m_lossNext && packet.timestamp != m_lastTimestamp) {
         KsDebug("Last frame loss compelete, continue to receive next frame rtp packet.\n");
-        inLoss_ = false;
-        unitOpen_ = false;
+        m_inLoss = false;
+        m_unitOpen = false;
         DropFrame();
-        expected_ = seq;
+        m_expected = seq;
         return true;
     }
     KsDebug("PacketLossInFragmentedFrame is True, discard packet(%d).\r\n", seq);
-    lossNext_ = static_cast<uint16_t>(seq + 1);
+    m_lossNext = static_cast<uint16_t>(seq + 1);
     NoteTimestamp(packet.timestamp);
     return false;
 }
 
 // Returns true when the packet is to be used after the gap.
 bool RtpFrameAssembler::HandleSequenceGap(const ReceivedRtpPacket& packet) {
-    if (Extended() && !((!hasLastTimestamp_ || packet.timestamp == lastTimestamp_) && !previousFrameCompleted_)) {
+    if (Extended() && !((!m_hasLastTimestamp || packet.timestamp == m_lastTimestamp) && !m_previousFrameCompleted)) {
         // The frame being built is incomplete; the frame-length check of the
         // sink catches what the remaining packets form.
         KsDebug("Incorrect packet seqNo(%d), but we're expecting seqNo %d, but this is next frame rtp packet.\n",
-                packet.sequenceNumber, expected_);
-        expected_ = packet.sequenceNumber;
+                packet.sequenceNumber, m_expected);
+        m_expected = packet.sequenceNumber;
         DropFrame();
         return true;
     }
     KsDebug("Incorrect packet seqNo(%d), but we're expecting seqNo %d, discard packet.\n", packet.sequenceNumber,
-            expected_);
+            m_expected);
     EnterLoss(packet);
     return false;
 }
 
 void RtpFrameAssembler::CompleteFrameWithoutExtension(const ReceivedRtpPacket& packet) {
-    if (!flags_.completes || !hasLastTimestamp_) return;
-    if (!unitOpen_) {
+    if (!m_flags.completes || !m_hasLastTimestamp) return;
+    if (!m_unitOpen) {
         KsDebug("Checked slice end, but didn't find slice header, discard packet, seqNo = %d.\n",
                 packet.sequenceNumber);
         return;
     }
-    rules_.EndFrameUnit(target_->PayloadArea() + frameSize_);
-    if (packet.timestamp != lastTimestamp_) {
-        unitOpen_ = false;
-        Deliver(lastTimestamp_);
+    m_rules.EndFrameUnit(m_target->PayloadArea() + m_frameSize);
+    if (packet.timestamp != m_lastTimestamp) {
+        m_unitOpen = false;
+        Deliver(m_lastTimestamp);
     }
 }
 
 void RtpFrameAssembler::CompleteFrameWithExtension(const ReceivedRtpPacket& packet) {
-    if (!flags_.completes) return;
-    if (!unitOpen_) {
+    if (!m_flags.completes) return;
+    if (!m_unitOpen) {
         KsDebug("Checked slice end, but didn't find slice header, discard packet, seqNo = %d.\n",
                 packet.sequenceNumber);
         return;
     }
-    rules_.EndFrameUnit(target_->PayloadArea() + frameSize_);
-    unitOpen_ = false;
+    m_rules.EndFrameUnit(m_target->PayloadArea() + m_frameSize);
+    m_unitOpen = false;
     if (packet.marker) Deliver(packet.timestamp);
 }
 
@@ -178,8 +178,8 @@ void RtpFrameAssembler::HandleSpecialHeaderFailure(const ReceivedRtpPacket& pack
     KsDebug("processSpecialHeader Failed, discard packet, seqNo = %d.\n", packet.sequenceNumber);
     if (Extended() && packet.hasExtension && packet.marker) {
         // The damaged frame ends with this packet.
-        expected_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
-        unitOpen_ = false;
+        m_expected = static_cast<uint16_t>(packet.sequenceNumber + 1);
+        m_unitOpen = false;
         DropFrame();
         NoteTimestamp(packet.timestamp);
         return;
@@ -188,47 +188,47 @@ void RtpFrameAssembler::HandleSpecialHeaderFailure(const ReceivedRtpPacket& pack
 }
 
 void RtpFrameAssembler::EnterLoss(const ReceivedRtpPacket& packet) {
-    inLoss_ = true;
-    lossNext_ = static_cast<uint16_t>(packet.sequenceNumber + 1);
+    m_inLoss = true;
+    m_lossNext = static_cast<uint16_t>(packet.sequenceNumber + 1);
     NoteTimestamp(packet.timestamp);
-    unitOpen_ = false;
+    m_unitOpen = false;
     DropFrame();
 }
 
 void RtpFrameAssembler::DropFrame() {
-    frameSize_ = 0;
-    truncated_ = 0;
-    rules_.OnFrameReset();
+    m_frameSize = 0;
+    m_truncated = 0;
+    m_rules.OnFrameReset();
 }
 
 void RtpFrameAssembler::NoteTimestamp(uint32_t timestamp) {
-    lastTimestamp_ = timestamp;
-    hasLastTimestamp_ = true;
+    m_lastTimestamp = timestamp;
+    m_hasLastTimestamp = true;
 }
 
 void RtpFrameAssembler::ResetForNextFrame() {
     DropFrame();
-    flags_ = RtpUnitFlags();
+    m_flags = RtpUnitFlags();
 }
 
 void RtpFrameAssembler::Deliver(uint32_t timestamp) {
-    PresentationTime(timestamp, clockRate_, seconds_, microseconds_);
-    previousFrameCompleted_ = true;
+    PresentationTime(timestamp, m_clockRate, m_seconds, m_microseconds);
+    m_previousFrameCompleted = true;
     HandOn();
 }
 
 void RtpFrameAssembler::DeliverEndOfStream() {
-    unitOpen_ = false;
+    m_unitOpen = false;
     HandOn();
 }
 
 void RtpFrameAssembler::HandOn() {
     RtpFrame frame;
-    frame.size = frameSize_;
-    frame.truncated = truncated_;
-    frame.seconds = seconds_;
-    frame.microseconds = microseconds_;
-    frame.info = rules_.Info();
+    frame.size = m_frameSize;
+    frame.truncated = m_truncated;
+    frame.seconds = m_seconds;
+    frame.microseconds = m_microseconds;
+    frame.info = m_rules.Info();
     ResetForNextFrame();
-    target_->OnFrame(frame);
+    m_target->OnFrame(frame);
 }

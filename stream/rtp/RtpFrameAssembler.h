@@ -24,7 +24,7 @@ public:
     // One whole packet, as received. Its bytes may be changed.
     void HandlePacket(uint8_t* bytes, size_t size);
 
-    uint32_t PacketCount() const { return packetCount_; }
+    uint32_t PacketCount() const { return m_packetCount; }
     static void PresentationTime(uint32_t timestamp, uint32_t clockRate, uint32_t& seconds, uint32_t& microseconds);
 
 private:
@@ -40,26 +40,26 @@ private:
     void HandOn();
     void ResetForNextFrame();
     void NoteTimestamp(uint32_t timestamp);
-    bool Extended() const { return rules_.Info().extended; }
+    bool Extended() const { return m_rules.Info().extended; }
 
-    RtpPayloadRules& rules_;
-    IRtpFrameTarget* target_ = nullptr;
-    uint8_t payloadFormat_;
-    uint32_t clockRate_;
+    RtpPayloadRules& m_rules;
+    IRtpFrameTarget* m_target = nullptr;
+    uint8_t m_payloadFormat;
+    uint32_t m_clockRate;
 
-    RtpUnitFlags flags_;
-    size_t frameSize_ = 0;  // F
-    size_t truncated_ = 0;  // T
-    bool firstPacket_ = true;
-    uint16_t expected_ = 0;       // E
-    bool inLoss_ = false;         // L
-    uint16_t lossNext_ = 0;       // N
-    bool unitOpen_ = false;       // U
-    size_t unitStart_ = 0;        // S
-    uint32_t lastTimestamp_ = 0;  // P; meaningful once hasLastTimestamp_ (0 is a timestamp like any other)
-    bool hasLastTimestamp_ = false;
-    bool previousFrameCompleted_ = true;  // C
-    uint32_t packetCount_ = 0;
-    uint32_t seconds_ = 0;
-    uint32_t microseconds_ = 0;
+    RtpUnitFlags m_flags;
+    size_t m_frameSize = 0;  // F
+    size_t m_truncated = 0;  // T
+    bool m_firstPacket = true;
+    uint16_t m_expected = 0;       // E
+    bool m_inLoss = false;         // L
+    uint16_t m_lossNext = 0;       // N
+    bool m_unitOpen = false;       // U
+    size_t m_unitStart = 0;        // S
+    uint32_t m_lastTimestamp = 0;  // P; meaningful once m_hasLastTimestamp (0 is a timestamp like any other)
+    bool m_hasLastTimestamp = false;
+    bool m_previousFrameCompleted = true;  // C
+    uint32_t m_packetCount = 0;
+    uint32_t m_seconds = 0;
+    uint32_t m_microseconds = 0;
 };

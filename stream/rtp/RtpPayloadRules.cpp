@@ -15,8 +15,8 @@ size_t RtpPayloadRules::CopyPayload(uint8_t* destination, size_t space, const ui
 }
 
 void RtpPayloadRules::ReadEndOfStreamExtension(const ReceivedRtpPacket& packet) {
-    info_.frameType = packet.ExtFrameType();
-    info_.frameNumber = packet.ExtFrameNumber();
-    info_.frameLength = packet.ExtFrameLength();
-    info_.extended = true;
+    m_info.frameType = packet.ExtFrameType();
+    m_info.frameNumber = packet.ExtFrameNumber();
+    m_info.frameLength = packet.ExtFrameLength();
+    m_info.extended = true;
 }

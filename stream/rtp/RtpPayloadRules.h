@@ -34,9 +34,9 @@ public:
     // Reads the extension of an end-of-stream packet.
     virtual void ReadEndOfStreamExtension(const ReceivedRtpPacket& packet);
 
-    RtpFrameInfo& Info() { return info_; }
-    const RtpFrameInfo& Info() const { return info_; }
+    RtpFrameInfo& Info() { return m_info; }
+    const RtpFrameInfo& Info() const { return m_info; }
 
 protected:
-    RtpFrameInfo info_;
+    RtpFrameInfo m_info;
 };

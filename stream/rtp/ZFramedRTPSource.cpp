@@ -8,13 +8,13 @@
 ZFramedRTPSource::ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
                                    unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType)
     : rtsp::RtpSource(env, rtpSocket, payloadFormat, clockRate),
-      rules_(std::move(rules)),
-      assembler_(*rules_, payloadFormat, clockRate),
-      mimeType_(std::move(mimeType)),
-      packet_(kPacketBufferSize + 1) {}
+      m_rules(std::move(rules)),
+      m_assembler(*m_rules, payloadFormat, clockRate),
+      m_mimeType(std::move(mimeType)),
+      m_packet(kPacketBufferSize + 1) {}
 
 ZFramedRTPSource::~ZFramedRTPSource() {
-    *alive_ = false;
+    *m_alive = false;
     Interface().StopNetworkReading();
 }
 
@@ -50,7 +50,7 @@ bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
         Env().SetResultMsg("ZFramedRTPSource::GetFrames(): a frame request is already outstanding");
         return false;
     }
-    frameTarget_ = &target;
+    m_frameTarget = &target;
     // The frames go to the target, never to this request's callback.
     return GetNextFrame(
         target.PayloadArea(), static_cast<unsigned>(target.PayloadCapacity()),
@@ -58,8 +58,8 @@ bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
 }
 
 void ZFramedRTPSource::DoGetNextFrame() {
-    assembler_.SetTarget(frameTarget_ ? frameTarget_ : this);
-    if (inRead_) return;  // the running read loop serves this request
+    m_assembler.SetTarget(m_frameTarget ? m_frameTarget : this);
+    if (m_inRead) return;  // the running read loop serves this request
     if (!Interface().IsReading()) {
         KsDebug("Start to listen network IO for RTP interface.\r\n");
         Interface().StartNetworkReading([this] { ReadPackets(); });
@@ -69,20 +69,20 @@ void ZFramedRTPSource::DoGetNextFrame() {
 }
 
 void ZFramedRTPSource::DoStopGettingFrames() {
-    assembler_.SetTarget(nullptr);
-    frameTarget_ = nullptr;
+    m_assembler.SetTarget(nullptr);
+    m_frameTarget = nullptr;
     Interface().StopNetworkReading();
 }
 
 void ZFramedRTPSource::ReadPackets() {
-    if (inRead_) return;
-    auto alive = alive_;
-    inRead_ = true;
+    if (m_inRead) return;
+    auto alive = m_alive;
+    m_inRead = true;
     while (IsCurrentlyAwaitingData()) {
         unsigned bytesRead = 0;
         sockaddr_in from{};
         bool incomplete = false;
-        if (!Interface().HandleRead(packet_.data(), static_cast<unsigned>(packet_.size()), bytesRead, from,
+        if (!Interface().HandleRead(m_packet.data(), static_cast<unsigned>(m_packet.size()), bytesRead, from,
                                     incomplete)) {
             KsWarning("Failed to read data from RTP interface.(%p), idle buffer: %u err = %d.\r\n",
                       static_cast<void*>(this), kPacketBufferSize, errno);
@@ -94,10 +94,10 @@ void ZFramedRTPSource::ReadPackets() {
             KsWarning("RTP packet longer than %u bytes skipped.\r\n", kPacketBufferSize);
             continue;
         }
-        assembler_.HandlePacket(packet_.data(), bytesRead);
+        m_assembler.HandlePacket(m_packet.data(), bytesRead);
         if (!*alive) return;
     }
-    inRead_ = false;
+    m_inRead = false;
 }
 
 void ZFramedRTPSource::OnFrame(const RtpFrame& frame) {

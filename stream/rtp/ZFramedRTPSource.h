@@ -30,8 +30,8 @@ public:
                                                         uint8_t payloadFormat, unsigned clockRate,
                                                         const std::string& mimeType);
 
-    const char* MimeType() const override { return mimeType_.c_str(); }
-    uint32_t PacketCount() const { return assembler_.PacketCount(); }
+    const char* MimeType() const override { return m_mimeType.c_str(); }
+    uint32_t PacketCount() const { return m_assembler.PacketCount(); }
 
     // Frames, each with its facts, go into `target` from now until
     // StopGettingFrames or the source's end (then `onClose`). The request stays
@@ -51,11 +51,11 @@ private:
     bool GrowPayload(size_t) override { return false; }
     void OnFrame(const RtpFrame& frame) override;
 
-    std::unique_ptr<RtpPayloadRules> rules_;
-    RtpFrameAssembler assembler_;
-    std::string mimeType_;
-    std::vector<uint8_t> packet_;
-    IRtpFrameTarget* frameTarget_ = nullptr;  // of GetFrames
-    bool inRead_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<RtpPayloadRules> m_rules;
+    RtpFrameAssembler m_assembler;
+    std::string m_mimeType;
+    std::vector<uint8_t> m_packet;
+    IRtpFrameTarget* m_frameTarget = nullptr;  // of GetFrames
+    bool m_inRead = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -11,8 +11,8 @@ std::atomic<ZStreamHandle> g_lastIndex{0};  // process-wide, never reused
 SessionIndexTable::~SessionIndexTable() {
     std::vector<std::unique_ptr<ZRTSPSessionInstance>> instances;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        instances.swap(instances_);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        instances.swap(m_instances);
     }
     instances.clear();  // in array order
 }
@@ -25,14 +25,14 @@ ZRTSPSessionInstance* SessionIndexTable::Open(bool nonBlocking) {
         return nullptr;
     }
     KsTrace("Succeed to create ZRTSPSessionInstance, session index = %d\n", index);
-    std::lock_guard<std::mutex> lock(mutex_);
-    instances_.push_back(std::move(instance));
-    return instances_.back().get();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_instances.push_back(std::move(instance));
+    return m_instances.back().get();
 }
 
 ZRTSPSessionInstance* SessionIndexTable::Find(ZStreamHandle handle) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& instance : instances_)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& instance : m_instances)
         if (instance->Index() == handle) return instance.get();
     return nullptr;
 }
@@ -40,11 +40,11 @@ ZRTSPSessionInstance* SessionIndexTable::Find(ZStreamHandle handle) {
 void SessionIndexTable::Remove(ZStreamHandle handle) {
     std::unique_ptr<ZRTSPSessionInstance> removed;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = instances_.begin(); it != instances_.end(); ++it) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_instances.begin(); it != m_instances.end(); ++it) {
             if ((*it)->Index() == handle) {
                 removed = std::move(*it);
-                instances_.erase(it);
+                m_instances.erase(it);
                 break;
             }
         }

@@ -18,6 +18,6 @@ public:
     void Remove(ZStreamHandle handle);
 
 private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ZRTSPSessionInstance>> instances_;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<ZRTSPSessionInstance>> m_instances;
 };

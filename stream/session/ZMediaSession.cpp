@@ -6,9 +6,9 @@
 ZMediaSession::ZMediaSession(rtsp::UsageEnvironment& env, rtsp::RtspTransport transport, const int32_t* framingOption,
                              std::string serverAddress)
     : rtsp::MediaSession(env),
-      transport_(transport),
-      framingOption_(framingOption),
-      serverAddress_(std::move(serverAddress)) {
+      m_transport(transport),
+      m_framingOption(framingOption),
+      m_serverAddress(std::move(serverAddress)) {
     KsTrace("ZMediaSession is creating %p...\r\n", static_cast<void*>(this));
 }
 

@@ -19,15 +19,15 @@ public:
                   std::string serverAddress);
     ~ZMediaSession() override;
 
-    rtsp::RtspTransport Transport() const { return transport_; }
-    const int32_t* FramingOption() const { return framingOption_; }
-    const std::string& ServerAddress() const { return serverAddress_; }
+    rtsp::RtspTransport Transport() const { return m_transport; }
+    const int32_t* FramingOption() const { return m_framingOption; }
+    const std::string& ServerAddress() const { return m_serverAddress; }
 
 protected:
     std::unique_ptr<rtsp::MediaSubsession> CreateNewMediaSubsession(const rtsp::SdpMedia& media) override;
 
 private:
-    rtsp::RtspTransport transport_;
-    const int32_t* framingOption_;
-    std::string serverAddress_;
+    rtsp::RtspTransport m_transport;
+    const int32_t* m_framingOption;
+    std::string m_serverAddress;
 };

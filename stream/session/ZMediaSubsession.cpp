@@ -19,7 +19,7 @@ constexpr int kMaxListenerPortAttempts = 32;
 }  // namespace
 
 ZMediaSubsession::ZMediaSubsession(ZMediaSession& parent, const rtsp::SdpMedia& media)
-    : rtsp::MediaSubsession(parent, media), session_(parent) {}
+    : rtsp::MediaSubsession(parent, media), m_session(parent) {}
 
 ZMediaSubsession::~ZMediaSubsession() {
     CloseListener();
@@ -27,19 +27,19 @@ ZMediaSubsession::~ZMediaSubsession() {
 }
 
 void ZMediaSubsession::CloseListener() {
-    if (!listener_.valid()) return;
-    Env().Scheduler().DisableBackgroundHandling(listener_.get());
-    listener_.reset();
+    if (!m_listener.valid()) return;
+    Env().Scheduler().DisableBackgroundHandling(m_listener.get());
+    m_listener.reset();
 }
 
 bool ZMediaSubsession::CreateSourceObjects(int useSpecialRtpOffset) {
-    frameSource_ = nullptr;
+    m_frameSource = nullptr;
     const std::string& codec = CodecName();
     if (ProtocolName() == "UDP") return rtsp::MediaSubsession::CreateSourceObjects(useSpecialRtpOffset);
     std::unique_ptr<ZFramedRTPSource> source;
     if (codec == "H264") {
         source = ZFramedRTPSource::CreateH264(Env(), m_rtpSocket.get(), RtpPayloadFormat(), RtpTimestampFrequency(),
-                                              session_.FramingOption());
+                                              m_session.FramingOption());
     } else if (codec == "ZPF-GENERIC") {
         source = ZFramedRTPSource::CreateGeneric(Env(), m_rtpSocket.get(), RtpPayloadFormat(), RtpTimestampFrequency());
     } else if (codec == "PCMU" || codec == "PCMA") {
@@ -48,7 +48,7 @@ bool ZMediaSubsession::CreateSourceObjects(int useSpecialRtpOffset) {
     } else {
         return rtsp::MediaSubsession::CreateSourceObjects(useSpecialRtpOffset);
     }
-    frameSource_ = source.get();
+    m_frameSource = source.get();
     m_rtpSource = source.get();
     m_readSource = std::move(source);
     return true;
@@ -75,12 +75,12 @@ bool ZMediaSubsession::InitiateBackConnect() {
             KsError("ZMediaSession::initiate(): unable to create RTP and RTCP sockets\n");
             return false;
         }
-        listener_ = rtsp::OpenTcpSocketBoundTo(ClientPortNum(), error);
-        if (listener_.valid() && listen(listener_.get(), 10) != 0) {
+        m_listener = rtsp::OpenTcpSocketBoundTo(ClientPortNum(), error);
+        if (m_listener.valid() && listen(m_listener.get(), 10) != 0) {
             error = "listen() on the RTP port " + std::to_string(ClientPortNum()) + " failed: " + strerror(errno);
-            listener_.reset();
+            m_listener.reset();
         }
-        if (listener_.valid() || Sdp().port != 0 || attempt >= kMaxListenerPortAttempts) break;
+        if (m_listener.valid() || Sdp().port != 0 || attempt >= kMaxListenerPortAttempts) break;
         setAside.push_back(std::move(m_rtpSocket));
         setAside.push_back(std::move(m_rtcpSocket));
     }
@@ -92,8 +92,8 @@ bool ZMediaSubsession::InitiateBackConnect() {
         DeInitiate();
         return false;
     }
-    if (listener_.valid()) {
-        Env().Scheduler().SetBackgroundHandling(listener_.get(), rtsp::SOCKET_READABLE | rtsp::SOCKET_EXCEPTION,
+    if (m_listener.valid()) {
+        Env().Scheduler().SetBackgroundHandling(m_listener.get(), rtsp::SOCKET_READABLE | rtsp::SOCKET_EXCEPTION,
                                                 [this](int) { AcceptConnection(); });
     } else {
         KsError("Cannot listen on the RTP port %u: %s\n", ClientPortNum(), error.c_str());
@@ -104,7 +104,7 @@ bool ZMediaSubsession::InitiateBackConnect() {
 void ZMediaSubsession::AcceptConnection() {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    int fd = accept(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &length);
+    int fd = accept(m_listener.get(), reinterpret_cast<sockaddr*>(&peer), &length);
     if (fd < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) Env().SetResultErrMsg("accept() failed: ", errno);
         return;
@@ -115,16 +115,16 @@ void ZMediaSubsession::AcceptConnection() {
     KsTrace("Accept RTP connection from RTSP server from peer %s for %s, socket: %d, rtpChannelId = %d\n", address,
             CodecName().c_str(), fd, rtpChannelId);
     // Only the RTSP server may feed this stream.
-    if (session_.ServerAddress() != address) {
+    if (m_session.ServerAddress() != address) {
         KsWarning("RTP connection from %s refused: the RTSP server is %s.\n", address,
-                  session_.ServerAddress().c_str());
+                  m_session.ServerAddress().c_str());
         return;
     }
-    if (connected_ || !RtpSourceOf()) {
+    if (m_connected || !RtpSourceOf()) {
         KsTrace("RTP connection has established, reject extra connection.\n");
         return;
     }
     rtsp::MakeNonBlocking(fd);
-    connected_ = true;
+    m_connected = true;
     RtpSourceOf()->Interface().SetStreamSocket(std::move(connection), rtpChannelId);
 }

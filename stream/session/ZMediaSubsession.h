@@ -18,7 +18,7 @@ public:
     bool InitiateWithTransport(rtsp::RtspTransport transport);
     // The source when it is kolstream's own (its sink takes frames with their
     // facts from it), else null.
-    ZFramedRTPSource* FrameSource() const { return ReadSource() ? frameSource_ : nullptr; }
+    ZFramedRTPSource* FrameSource() const { return ReadSource() ? m_frameSource : nullptr; }
 
 protected:
     bool CreateSourceObjects(int useSpecialRtpOffset) override;
@@ -28,8 +28,8 @@ private:
     void AcceptConnection();
     void CloseListener();
 
-    ZMediaSession& session_;
-    rtsp::UniqueFd listener_;
-    bool connected_ = false;
-    ZFramedRTPSource* frameSource_ = nullptr;  // owned as the read source
+    ZMediaSession& m_session;
+    rtsp::UniqueFd m_listener;
+    bool m_connected = false;
+    ZFramedRTPSource* m_frameSource = nullptr;  // owned as the read source
 };

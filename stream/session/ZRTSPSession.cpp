@@ -42,7 +42,7 @@ constexpr uint32_t kSuccess = 0xFFFF2000;
 constexpr uint32_t kOptions = 1, kDescribe = 2, kSetup = 3, kPlay = 4, kPause = 6, kSetParameter = 7, kResume = 8;
 }  // namespace
 
-ZRTSPSession::ZRTSPSession(rtsp::UsageEnvironment& env) : env_(env) {}
+ZRTSPSession::ZRTSPSession(rtsp::UsageEnvironment& env) : m_env(env) {}
 
 ZRTSPSession::~ZRTSPSession() {
     KsTrace("ZRTSPSession is destroying...%p\n", static_cast<void*>(this));
@@ -51,58 +51,58 @@ ZRTSPSession::~ZRTSPSession() {
 
 void ZRTSPSession::SetCallbacks(ZStreamHandle id, ZStreamFrameCallback frameCallback, void* frameUser,
                                 ZStreamEventCallback eventCallback, void* eventUser) {
-    if (!frameCallback_) {
-        frameCallback_ = frameCallback;
-        frameUser_ = frameUser;
+    if (!m_frameCallback) {
+        m_frameCallback = frameCallback;
+        m_frameUser = frameUser;
     }
-    if (!eventCallback_) {
-        eventCallback_ = eventCallback;
-        eventUser_ = eventUser;
+    if (!m_eventCallback) {
+        m_eventCallback = eventCallback;
+        m_eventUser = eventUser;
     }
-    id_ = id;
+    m_id = id;
 }
 
 uint64_t ZRTSPSession::PacketCount() const {
     uint64_t total = 0;
-    if (!mediaSession_) return 0;
-    for (const auto& subsession : mediaSession_->Subsessions())
+    if (!m_mediaSession) return 0;
+    for (const auto& subsession : m_mediaSession->Subsessions())
         if (const ZFramedRTPSource* source = static_cast<ZMediaSubsession*>(subsession.get())->FrameSource())
             total += source->PacketCount();
     return total;
 }
 
 void ZRTSPSession::Report(int32_t result, uint32_t event, const char* text, int32_t phase) {
-    pendingMarker_ = 0;
-    result_ = result;
-    phase_ = phase;
-    if (eventCallback_) eventCallback_(id_, static_cast<int32_t>(event), text, eventUser_);
-    CompletionFunc completion = std::move(completion_);
-    completion_ = nullptr;
+    m_pendingMarker = 0;
+    m_result = result;
+    m_phase = phase;
+    if (m_eventCallback) m_eventCallback(m_id, static_cast<int32_t>(event), text, m_eventUser);
+    CompletionFunc completion = std::move(m_completion);
+    m_completion = nullptr;
     if (completion) completion(result, phase);
 }
 
 void ZRTSPSession::SuperviseRequest(void (ZRTSPSession::*onTimeout)()) {
     StopSupervision();
-    timeoutTask_ = env_.Scheduler().ScheduleDelayedTask(kCommandTimeoutUs, [this, onTimeout] {
-        timeoutTask_ = 0;
+    m_timeoutTask = m_env.Scheduler().ScheduleDelayedTask(kCommandTimeoutUs, [this, onTimeout] {
+        m_timeoutTask = 0;
         (this->*onTimeout)();
     });
     KsTrace("addTimeoutSupervision fTimeoutTask = %llu ZRTSPSession = %p.\n",
-            static_cast<unsigned long long>(timeoutTask_), static_cast<void*>(this));
+            static_cast<unsigned long long>(m_timeoutTask), static_cast<void*>(this));
 }
 
-void ZRTSPSession::StopSupervision() { env_.Scheduler().UnscheduleDelayedTask(timeoutTask_); }
+void ZRTSPSession::StopSupervision() { m_env.Scheduler().UnscheduleDelayedTask(m_timeoutTask); }
 
 bool ZRTSPSession::TakeAnswer(const char* entryLine, const char* lateLine) {
     KsTrace(entryLine, static_cast<void*>(this));
     KsTrace("removeTimeoutSupervision fTimeoutTask = %llu, fWatchingCSeq = %u ZRTSPSession = %p.\n",
-            static_cast<unsigned long long>(timeoutTask_), watchingCSeq_, static_cast<void*>(this));
+            static_cast<unsigned long long>(m_timeoutTask), m_watchingCSeq, static_cast<void*>(this));
     StopSupervision();
-    if (watchingCSeq_ == 0) {
-        KsWarning(lateLine, watchingCSeq_);
+    if (m_watchingCSeq == 0) {
+        KsWarning(lateLine, m_watchingCSeq);
         return false;
     }
-    watchingCSeq_ = 0;
+    m_watchingCSeq = 0;
     return true;
 }
 
@@ -110,32 +110,32 @@ bool ZRTSPSession::TakeAnswer(const char* entryLine, const char* lateLine) {
 
 int32_t ZRTSPSession::Setup(const std::string& url, rtsp::RtspTransport transport, CompletionFunc completion,
                             bool nonBlocking) {
-    nonBlocking_ = nonBlocking;
-    transport_ = transport;
-    client_ = rtsp::RtspClient::CreateNew(env_, url);
-    if (!client_) {
-        KsError("Failed to create fRTSPClient = %p.\n", static_cast<void*>(client_.get()));
+    m_nonBlocking = nonBlocking;
+    m_transport = transport;
+    m_client = rtsp::RtspClient::CreateNew(m_env, url);
+    if (!m_client) {
+        KsError("Failed to create fRTSPClient = %p.\n", static_cast<void*>(m_client.get()));
         return ZSTREAM_ERR_SETUP;
     }
-    client_->SetUserAgent(kUserAgent);
-    client_->SetConnectionLostHandler([this](int, const std::string& reason) { OnConnectionLost(reason); });
-    KsTrace("ZRTSPClient::createNew this = %p.\n", static_cast<void*>(client_.get()));
-    pendingMarker_ = kPending;
-    phase_ = kPhaseSetup;
-    completion_ = std::move(completion);
-    state_ = kSettingUp;
+    m_client->SetUserAgent(kUserAgent);
+    m_client->SetConnectionLostHandler([this](int, const std::string& reason) { OnConnectionLost(reason); });
+    KsTrace("ZRTSPClient::createNew this = %p.\n", static_cast<void*>(m_client.get()));
+    m_pendingMarker = kPending;
+    m_phase = kPhaseSetup;
+    m_completion = std::move(completion);
+    m_state = kSettingUp;
     SuperviseRequest(&ZRTSPSession::OptionsTimeout);
-    watchingCSeq_ = client_->SendOptionsCommand(
+    m_watchingCSeq = m_client->SendOptionsCommand(
         [this](rtsp::RtspClient&, int code, const std::string& text) { AfterOptions(code, text); });
-    if (nonBlocking_) {
-        KsTrace("NOBLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", watchingCSeq_);
-        completion_ = nullptr;
-        if (!watchingCSeq_) StopSupervision();
-        return watchingCSeq_ ? 0 : ZSTREAM_ERR_SETUP;
+    if (m_nonBlocking) {
+        KsTrace("NOBLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", m_watchingCSeq);
+        m_completion = nullptr;
+        if (!m_watchingCSeq) StopSupervision();
+        return m_watchingCSeq ? 0 : ZSTREAM_ERR_SETUP;
     }
-    KsTrace("BLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", watchingCSeq_);
-    if (!watchingCSeq_) {
-        completion_ = nullptr;
+    KsTrace("BLOCK: SETUP IS COMPLETED, fWatchingCSeq(0x%x).\n", m_watchingCSeq);
+    if (!m_watchingCSeq) {
+        m_completion = nullptr;
         StopSupervision();
         return ZSTREAM_ERR_SETUP;
     }
@@ -144,7 +144,7 @@ int32_t ZRTSPSession::Setup(const std::string& url, rtsp::RtspTransport transpor
 
 void ZRTSPSession::SetupFailed(uint32_t event, const char* text) {
     Close();
-    if (nonBlocking_ && setupDoneHook_) setupDoneHook_(false);
+    if (m_nonBlocking && m_setupDoneHook) m_setupDoneHook(false);
     Report(ZSTREAM_ERR_SETUP, event, text, kPhaseSetup);
 }
 
@@ -161,9 +161,9 @@ void ZRTSPSession::AfterOptions(int code, const std::string& text) {
     }
     KsTrace(" \"OPTIONS\" request returned: \r\n %s \r\n", text.c_str());
     SuperviseRequest(&ZRTSPSession::DescribeTimeout);
-    watchingCSeq_ =
-        client_->SendDescribeCommand([this](rtsp::RtspClient&, int c, const std::string& t) { AfterDescribe(c, t); });
-    if (!watchingCSeq_) SetupFailed(kFailure + kDescribe, env_.GetResultMsg());
+    m_watchingCSeq =
+        m_client->SendDescribeCommand([this](rtsp::RtspClient&, int c, const std::string& t) { AfterDescribe(c, t); });
+    if (!m_watchingCSeq) SetupFailed(kFailure + kDescribe, m_env.GetResultMsg());
 }
 
 void ZRTSPSession::AfterDescribe(int code, const std::string& text) {
@@ -185,27 +185,27 @@ void ZRTSPSession::AfterDescribe(int code, const std::string& text) {
 }
 
 bool ZRTSPSession::SetupMediaSession(const std::string& sdp) {
-    std::string server = rtsp::PeerAddressOf(client_->SocketNum());
+    std::string server = rtsp::PeerAddressOf(m_client->SocketNum());
     server = server.substr(0, server.rfind(':'));
-    mediaSession_ = ZMediaSession::CreateNew(env_, sdp, transport_, &framingOption_, server);
-    if (!mediaSession_) {
-        KsError("Failed to create a MediaSession object from the SDP description: %s\r\n", env_.GetResultMsg());
+    m_mediaSession = ZMediaSession::CreateNew(m_env, sdp, m_transport, &m_framingOption, server);
+    if (!m_mediaSession) {
+        KsError("Failed to create a MediaSession object from the SDP description: %s\r\n", m_env.GetResultMsg());
         return false;
     }
-    for (const std::string& reason : mediaSession_->Description().skippedMedia)
+    for (const std::string& reason : m_mediaSession->Description().skippedMedia)
         KsWarning("A medium of the SDP description was left out: %s\r\n", reason.c_str());
-    if (!mediaSession_->HasSubsessions()) {
+    if (!m_mediaSession->HasSubsessions()) {
         KsError("This session has no media subsessions (i.e., \"m=\" lines)\r\n");
         return false;
     }
-    KsTrace("Create to createNew fMediaSession = %p, this = %p.\n", static_cast<void*>(mediaSession_.get()),
+    KsTrace("Create to createNew fMediaSession = %p, this = %p.\n", static_cast<void*>(m_mediaSession.get()),
             static_cast<void*>(this));
     bool failed = false;
-    for (const auto& sub : mediaSession_->Subsessions()) {
+    for (const auto& sub : m_mediaSession->Subsessions()) {
         auto* subsession = static_cast<ZMediaSubsession*>(sub.get());
-        if (!subsession->InitiateWithTransport(transport_)) {
+        if (!subsession->InitiateWithTransport(m_transport)) {
             KsError("Unable to create receiver for \"%s/%s\" subsession: %s\n", subsession->MediumName().c_str(),
-                    subsession->CodecName().c_str(), env_.GetResultMsg());
+                    subsession->CodecName().c_str(), m_env.GetResultMsg());
             failed = true;
             continue;
         }
@@ -228,22 +228,22 @@ bool ZRTSPSession::SetupMediaSession(const std::string& sdp) {
         }
     }
     if (failed) return false;
-    sdp_ = sdp;
-    setupIterator_ = std::make_unique<rtsp::MediaSubsessionIterator>(*mediaSession_);
+    m_sdp = sdp;
+    m_setupIterator = std::make_unique<rtsp::MediaSubsessionIterator>(*m_mediaSession);
     return true;
 }
 
 void ZRTSPSession::SetupStream() {
-    rtsp::MediaSubsession* next = setupIterator_->Next();
+    rtsp::MediaSubsession* next = m_setupIterator->Next();
     if (next) {
         SuperviseRequest(&ZRTSPSession::SetupTimeout);
-        watchingCSeq_ = client_->SendSetupCommand(
-            *next, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetup(c, t); }, transport_);
-        if (!watchingCSeq_) SetupFailed(kFailure + kSetup, env_.GetResultMsg());
+        m_watchingCSeq = m_client->SendSetupCommand(
+            *next, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetup(c, t); }, m_transport);
+        if (!m_watchingCSeq) SetupFailed(kFailure + kSetup, m_env.GetResultMsg());
         return;
     }
-    if (duration_ == 0) duration_ = std::max(0.0, mediaSession_->PlayEndTime() - 0.0);
-    state_ = kSetUp;
+    if (m_duration == 0) m_duration = std::max(0.0, m_mediaSession->PlayEndTime() - 0.0);
+    m_state = kSetUp;
 }
 
 void ZRTSPSession::AfterSetup(int code, const std::string& text) {
@@ -256,13 +256,13 @@ void ZRTSPSession::AfterSetup(int code, const std::string& text) {
         return;
     }
     SetupStream();
-    if (state_ != kSetUp) return;
+    if (m_state != kSetUp) return;
     Report(0, kSuccess + kSetup, text.c_str(), kPhaseSetup);
-    if (!nonBlocking_) return;
-    if (setupDoneHook_) setupDoneHook_(true);
-    if (playWanted_ && state_ == kSetUp) {
+    if (!m_nonBlocking) return;
+    if (m_setupDoneHook) m_setupDoneHook(true);
+    if (m_playWanted && m_state == kSetUp) {
         KsTrace("NOBLOCK: User have play the session.\n");
-        playWanted_ = false;
+        m_playWanted = false;
         Play(0, 0, nullptr);
     }
 }
@@ -270,45 +270,45 @@ void ZRTSPSession::AfterSetup(int code, const std::string& text) {
 // ---- play, pause, key frame ----
 
 int32_t ZRTSPSession::Play(double begin, double end, CompletionFunc completion) {
-    if (state_ == kClosed) {
-        KsTrace("Session = %p play fRTSPClientState = %d.\n", static_cast<void*>(this), state_);
+    if (m_state == kClosed) {
+        KsTrace("Session = %p play fRTSPClientState = %d.\n", static_cast<void*>(this), m_state);
         return 0;
     }
-    if (state_ == kSettingUp) {
-        KsTrace("Setup is not compele fRTSPClientState = %d.\n", state_);
-        playWanted_ = true;
+    if (m_state == kSettingUp) {
+        KsTrace("Setup is not compele fRTSPClientState = %d.\n", m_state);
+        m_playWanted = true;
         return 0;
     }
-    KsTrace("Setup is compeled fRTSPClientState = %d.\n", state_);
-    KsTrace("Session = %p start to play fRTSPClientState = %d.\n", static_cast<void*>(this), state_);
-    if (state_ != kSetUp && state_ != kPaused) {
-        KsWarning("This operation is not allowed to happen fRTSPClientState = %d.\n", state_);
+    KsTrace("Setup is compeled fRTSPClientState = %d.\n", m_state);
+    KsTrace("Session = %p start to play fRTSPClientState = %d.\n", static_cast<void*>(this), m_state);
+    if (m_state != kSetUp && m_state != kPaused) {
+        KsWarning("This operation is not allowed to happen fRTSPClientState = %d.\n", m_state);
         return ZSTREAM_ERR_PLAY;
     }
-    pendingMarker_ = kPending;
-    phase_ = kPhasePlay;
-    completion_ = nonBlocking_ ? nullptr : std::move(completion);
+    m_pendingMarker = kPending;
+    m_phase = kPhasePlay;
+    m_completion = m_nonBlocking ? nullptr : std::move(completion);
     SuperviseRequest(&ZRTSPSession::PlayTimeout);
-    if (state_ == kPaused) {
+    if (m_state == kPaused) {
         auto handler = [this](rtsp::RtspClient&, int c, const std::string& t) { AfterResume(c, t); };
         // A plain resume sends no Range, so the server goes on where it paused.
-        watchingCSeq_ = begin == 0 && end == 0 ? client_->SendResumeCommand(*mediaSession_, handler)
-                                               : client_->SendPlayCommand(*mediaSession_, handler, begin, end);
+        m_watchingCSeq = begin == 0 && end == 0 ? m_client->SendResumeCommand(*m_mediaSession, handler)
+                                                : m_client->SendPlayCommand(*m_mediaSession, handler, begin, end);
     } else {
         InjectMediaSink();
-        watchingCSeq_ = client_->SendPlayCommand(
-            *mediaSession_, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterPlay(c, t); }, begin, end);
+        m_watchingCSeq = m_client->SendPlayCommand(
+            *m_mediaSession, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterPlay(c, t); }, begin, end);
     }
-    KsTrace(nonBlocking_ ? "NOBLOCK: PLAY IS COMPLETED, fWatchingCSeq(0x%x).\n"
-                         : "BLOCK: PLAY IS COMPLETED, fWatchingCSeq(0x%x).\n",
-            watchingCSeq_);
-    if (!watchingCSeq_) {
+    KsTrace(m_nonBlocking ? "NOBLOCK: PLAY IS COMPLETED, fWatchingCSeq(0x%x).\n"
+                          : "BLOCK: PLAY IS COMPLETED, fWatchingCSeq(0x%x).\n",
+            m_watchingCSeq);
+    if (!m_watchingCSeq) {
         StopSupervision();
-        completion_ = nullptr;
-        pendingMarker_ = 0;
+        m_completion = nullptr;
+        m_pendingMarker = 0;
         return ZSTREAM_ERR_PLAY;
     }
-    return nonBlocking_ ? 0 : kPending;
+    return m_nonBlocking ? 0 : kPending;
 }
 
 void ZRTSPSession::AfterPlay(int code, const std::string& text) {
@@ -324,32 +324,32 @@ void ZRTSPSession::AfterPlay(int code, const std::string& text) {
 
 void ZRTSPSession::AfterResume(int code, const std::string& text) {
     if (!TakeAnswer("continueAfterRESUME pThis = %p.\n", "Failed to send RESUME pThis->fWatchingCSeq = %u.\n")) {
-        if (eventCallback_) eventCallback_(id_, static_cast<int32_t>(kFailure + kResume), text.c_str(), eventUser_);
+        if (m_eventCallback) m_eventCallback(m_id, static_cast<int32_t>(kFailure + kResume), text.c_str(), m_eventUser);
         return;
     }
     if (code != 0) {
         Report(ZSTREAM_ERR_PLAY, kFailure + kResume, text.c_str(), kPhasePlay);
         return;
     }
-    state_ = kPlaying;
+    m_state = kPlaying;
     Report(0, kSuccess + kResume, text.c_str(), kPhasePlay);
 }
 
 int32_t ZRTSPSession::Pause(CompletionFunc completion) {
-    if (state_ == kClosed) return 0;
+    if (m_state == kClosed) return 0;
     // While setting up, the requests of the set-up are in flight and there is nothing to pause.
-    if (state_ == kSettingUp || !mediaSession_) return ZSTREAM_ERR_PAUSE;
-    pendingMarker_ = kPending;
-    phase_ = kPhasePause;
-    completion_ = std::move(completion);
+    if (m_state == kSettingUp || !m_mediaSession) return ZSTREAM_ERR_PAUSE;
+    m_pendingMarker = kPending;
+    m_phase = kPhasePause;
+    m_completion = std::move(completion);
     // Non-blocking sessions wait at most as long as blocking ones.
     SuperviseRequest(&ZRTSPSession::PauseTimeout);
-    watchingCSeq_ = client_->SendPauseCommand(
-        *mediaSession_, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterPause(c, t); });
-    if (!watchingCSeq_) {
+    m_watchingCSeq = m_client->SendPauseCommand(
+        *m_mediaSession, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterPause(c, t); });
+    if (!m_watchingCSeq) {
         StopSupervision();
-        completion_ = nullptr;
-        pendingMarker_ = 0;
+        m_completion = nullptr;
+        m_pendingMarker = 0;
         return ZSTREAM_ERR_PAUSE;
     }
     return kPending;
@@ -361,23 +361,23 @@ void ZRTSPSession::AfterPause(int code, const std::string& text) {
         Report(ZSTREAM_ERR_PAUSE, kFailure + kPause, text.c_str(), kPhasePause);
         return;
     }
-    state_ = kPaused;
+    m_state = kPaused;
     Report(0, kSuccess + kPause, text.c_str(), kPhasePause);
 }
 
 int32_t ZRTSPSession::SetKeyFrame(CompletionFunc completion) {
-    if (state_ == kClosed) return 0;
-    if (state_ == kSettingUp || !mediaSession_) return -15;
-    pendingMarker_ = kPending;
-    phase_ = kPhaseKeyFrame;
-    completion_ = std::move(completion);
+    if (m_state == kClosed) return 0;
+    if (m_state == kSettingUp || !m_mediaSession) return -15;
+    m_pendingMarker = kPending;
+    m_phase = kPhaseKeyFrame;
+    m_completion = std::move(completion);
     SuperviseRequest(&ZRTSPSession::PauseTimeout);
-    watchingCSeq_ = client_->SendSetParameterCommand(
-        *mediaSession_, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetParameter(c, t); });
-    if (!watchingCSeq_) {
+    m_watchingCSeq = m_client->SendSetParameterCommand(
+        *m_mediaSession, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetParameter(c, t); });
+    if (!m_watchingCSeq) {
         StopSupervision();
-        completion_ = nullptr;
-        pendingMarker_ = 0;
+        m_completion = nullptr;
+        m_pendingMarker = 0;
         return -15;
     }
     return kPending;
@@ -386,8 +386,8 @@ int32_t ZRTSPSession::SetKeyFrame(CompletionFunc completion) {
 void ZRTSPSession::AfterSetParameter(int code, const std::string& text) {
     if (!TakeAnswer("continueAfterSetParamter pThis = %p.\n",
                     "Failed to send SetParamter pThis->fWatchingCSeq = %u.\n")) {
-        if (eventCallback_)
-            eventCallback_(id_, static_cast<int32_t>(kFailure + kSetParameter), text.c_str(), eventUser_);
+        if (m_eventCallback)
+            m_eventCallback(m_id, static_cast<int32_t>(kFailure + kSetParameter), text.c_str(), m_eventUser);
         return;
     }
     if (code != 0) {
@@ -401,40 +401,40 @@ void ZRTSPSession::AfterSetParameter(int code, const std::string& text) {
 
 void ZRTSPSession::OptionsTimeout() {
     KsWarning("continueAfterOPTIONSTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
-    watchingCSeq_ = 0;
+    m_watchingCSeq = 0;
     SetupFailed(kTimeout + kOptions, "RTSP OPTION command timeout");
 }
 
 void ZRTSPSession::DescribeTimeout() {
     KsWarning("continueAfterDESCRIBETimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr,
               static_cast<void*>(this));
-    watchingCSeq_ = 0;
+    m_watchingCSeq = 0;
     SetupFailed(kTimeout + kDescribe, "RTSP DESCRIBE command timeout");
 }
 
 void ZRTSPSession::SetupTimeout() {
     KsWarning("continueAfterSETUPTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
-    watchingCSeq_ = 0;
+    m_watchingCSeq = 0;
     SetupFailed(kTimeout + kSetup, "RTSP SETUP command timeout");
 }
 
 void ZRTSPSession::PlayTimeout() {
     KsWarning("continueAfterPLAYTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
-    watchingCSeq_ = 0;
-    state_ = kSetUp;
+    m_watchingCSeq = 0;
+    m_state = kSetUp;
     Report(ZSTREAM_ERR_PLAY, kTimeout + kPlay, "RTSP PLAY command timeout", kPhasePlay);
 }
 
 void ZRTSPSession::PauseTimeout() {
     KsWarning("continueAfterPauseTimeout fTimeoutTask = %p, ZRTSPSession = %p.\n", nullptr, static_cast<void*>(this));
-    watchingCSeq_ = 0;
-    Report(ZSTREAM_ERR_PAUSE, kTimeout + kPause, "RTSP PAUSE command timeout", phase_);
+    m_watchingCSeq = 0;
+    Report(ZSTREAM_ERR_PAUSE, kTimeout + kPause, "RTSP PAUSE command timeout", m_phase);
 }
 
 // ---- playing ----
 
 void ZRTSPSession::InjectMediaSink() {
-    for (const auto& sub : mediaSession_->Subsessions()) {
+    for (const auto& sub : m_mediaSession->Subsessions()) {
         rtsp::MediaSubsession* subsession = sub.get();
         if (!subsession->ReadSource() || subsession->Sink()) continue;
         const std::string& medium = subsession->MediumName();
@@ -442,26 +442,27 @@ void ZRTSPSession::InjectMediaSink() {
         std::unique_ptr<ZFrameSink> sink;
         if (medium == "video") {
             if (codec == "H264")
-                sink = std::make_unique<ZH264FrameVideoSink>(env_, id_, frameCallback_, frameUser_, &framingOption_);
+                sink =
+                    std::make_unique<ZH264FrameVideoSink>(m_env, m_id, m_frameCallback, m_frameUser, &m_framingOption);
             else if (codec == "ZPF-GENERIC")
-                sink = std::make_unique<ZGenericFrameSink>(env_, id_, frameCallback_, frameUser_);
+                sink = std::make_unique<ZGenericFrameSink>(m_env, m_id, m_frameCallback, m_frameUser);
         } else if (medium == "audio") {
             if (codec == "PCMA" || codec == "PCMU") {
-                sink =
-                    std::make_unique<ZG711AudioSink>(env_, codec == "PCMA" ? 21 : 22, id_, frameCallback_, frameUser_);
+                sink = std::make_unique<ZG711AudioSink>(m_env, codec == "PCMA" ? 21 : 22, m_id, m_frameCallback,
+                                                        m_frameUser);
             } else if (codec != "ZPF-GENERIC" && codec != "MPEG4-GENERIC") {
                 KsTrace("Found unsupport stream(%s, %s), create dummy sink to process it\r\n", medium.c_str(),
                         codec.c_str());
-                sink = std::make_unique<ZDummyFrameSink>(env_);
+                sink = std::make_unique<ZDummyFrameSink>(m_env);
             }
         }
         if (!sink) continue;
         ZFrameSink* started = sink.get();
         subsession->SetSink(std::move(sink));
-        std::weak_ptr<bool> alive = alive_;
+        std::weak_ptr<bool> alive = m_alive;
         auto afterPlaying = [this, subsession, alive] {
             // The sink is inside its own callback: close it from the event loop.
-            env_.Scheduler().ScheduleDelayedTask(0, [this, subsession, alive] {
+            m_env.Scheduler().ScheduleDelayedTask(0, [this, subsession, alive] {
                 if (!alive.expired()) SubsessionAfterPlaying(subsession);
             });
         };
@@ -476,33 +477,33 @@ void ZRTSPSession::InjectMediaSink() {
 }
 
 void ZRTSPSession::SubsessionAfterPlaying(rtsp::MediaSubsession* subsession) {
-    if (!mediaSession_) return;
+    if (!m_mediaSession) return;
     subsession->CloseSink();
-    for (const auto& sub : mediaSession_->Subsessions())
+    for (const auto& sub : m_mediaSession->Subsessions())
         if (sub->Sink()) return;
     KsTrace("Session after playing, invoking RTSP tearDown.\n");
     Close();
 }
 
 void ZRTSPSession::OnSessionStartPlaying() {
-    state_ = kPlaying;
+    m_state = kPlaying;
     const double slop = 5.0;
-    if (duration_ > 0) {
-        const double seconds = slop + duration_;
-        durationTask_ = env_.Scheduler().ScheduleDelayedTask(static_cast<int64_t>(seconds * 1000000), [this] {
-            durationTask_ = 0;
+    if (m_duration > 0) {
+        const double seconds = slop + m_duration;
+        m_durationTask = m_env.Scheduler().ScheduleDelayedTask(static_cast<int64_t>(seconds * 1000000), [this] {
+            m_durationTask = 0;
             KsTrace("Session after playing, invoking RTSP tearDown.\n");
             Close();
         });
         KsTrace("Schedule delay task(%llu) for sessionTimerHandler. secondsToDelay = %lu\n",
-                static_cast<unsigned long long>(durationTask_), static_cast<unsigned long>(seconds));
+                static_cast<unsigned long long>(m_durationTask), static_cast<unsigned long>(seconds));
     }
-    KsTrace("Receiving streamed data (for up to %f seconds) ...\n", duration_);
-    keepAliveMs_ = KeepAliveIntervalMs(client_->SessionTimeoutParameter());
-    env_.Scheduler().UnscheduleDelayedTask(keepAliveTask_);
-    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
-    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveMs_ / 1000);
+    KsTrace("Receiving streamed data (for up to %f seconds) ...\n", m_duration);
+    m_keepAliveMs = KeepAliveIntervalMs(m_client->SessionTimeoutParameter());
+    m_env.Scheduler().UnscheduleDelayedTask(m_keepAliveTask);
+    m_keepAliveTask = m_env.Scheduler().ScheduleDelayedTask(int64_t(m_keepAliveMs) * 1000, [this] { HeartbeatTask(); });
+    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(m_keepAliveTask),
+            m_keepAliveMs / 1000);
 }
 
 unsigned ZRTSPSession::KeepAliveIntervalMs(unsigned sessionTimeoutSeconds) {
@@ -513,61 +514,61 @@ unsigned ZRTSPSession::KeepAliveIntervalMs(unsigned sessionTimeoutSeconds) {
 }
 
 void ZRTSPSession::HeartbeatTask() {
-    keepAliveTask_ = 0;
-    if (!client_) return;
-    client_->SendOptionsCommand(nullptr);
-    keepAliveTask_ = env_.Scheduler().ScheduleDelayedTask(int64_t(keepAliveMs_) * 1000, [this] { HeartbeatTask(); });
-    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(keepAliveTask_),
-            keepAliveMs_ / 1000);
+    m_keepAliveTask = 0;
+    if (!m_client) return;
+    m_client->SendOptionsCommand(nullptr);
+    m_keepAliveTask = m_env.Scheduler().ScheduleDelayedTask(int64_t(m_keepAliveMs) * 1000, [this] { HeartbeatTask(); });
+    KsTrace("Start heart beat task(%llu): %u seconds\n", static_cast<unsigned long long>(m_keepAliveTask),
+            m_keepAliveMs / 1000);
 }
 
 void ZRTSPSession::OnConnectionLost(const std::string& reason) {
     // A failure of a request in flight has been reported by its own handler; a connection
     // lost while playing or paused is reported here, so the caller can reconnect at once.
-    if (state_ != kPlaying && state_ != kPaused) return;
+    if (m_state != kPlaying && m_state != kPaused) return;
     KsError("RTSP connection lost while playing: %s\n", reason.c_str());
     std::string text = reason;
     Close();
-    if (eventCallback_) eventCallback_(id_, static_cast<int32_t>(kFailure + kPlay), text.c_str(), eventUser_);
+    if (m_eventCallback) m_eventCallback(m_id, static_cast<int32_t>(kFailure + kPlay), text.c_str(), m_eventUser);
 }
 
 // ---- closing ----
 
 int32_t ZRTSPSession::Close() {
-    if (state_ != kClosed) CloseRTSPSession();
+    if (m_state != kClosed) CloseRTSPSession();
     return 1;
 }
 
 void ZRTSPSession::CloseRTSPSession() {
     KsTrace("ZRTSPSession::closeRTSPSession %p\n", static_cast<void*>(this));
-    rtsp::TaskScheduler& scheduler = env_.Scheduler();
-    scheduler.UnscheduleDelayedTask(timeoutTask_);
-    scheduler.UnscheduleDelayedTask(durationTask_);
-    scheduler.UnscheduleDelayedTask(keepAliveTask_);
-    if (mediaSession_) {
-        for (const auto& sub : mediaSession_->Subsessions()) sub->CloseSink();
-        setupIterator_.reset();
-        mediaSession_.reset();
+    rtsp::TaskScheduler& scheduler = m_env.Scheduler();
+    scheduler.UnscheduleDelayedTask(m_timeoutTask);
+    scheduler.UnscheduleDelayedTask(m_durationTask);
+    scheduler.UnscheduleDelayedTask(m_keepAliveTask);
+    if (m_mediaSession) {
+        for (const auto& sub : m_mediaSession->Subsessions()) sub->CloseSink();
+        m_setupIterator.reset();
+        m_mediaSession.reset();
     }
-    client_.reset();
-    state_ = kClosed;
+    m_client.reset();
+    m_state = kClosed;
 }
 
 // ---- queries ----
 
 int32_t ZRTSPSession::GetStreamHeader(ZStreamHeaderBuffer& buffer) const {
-    if (!mediaSession_) return ZSTREAM_ERR_GENERAL;
-    for (const auto& sub : mediaSession_->Subsessions()) {
+    if (!m_mediaSession) return ZSTREAM_ERR_GENERAL;
+    for (const auto& sub : m_mediaSession->Subsessions()) {
         if (!sub->RtpSourceOf()) continue;
-        if (sub->CodecName() == "H264") return CopySdpHeader(sdp_, buffer);
-        if (sub->CodecName() == "ZPF-GENERIC") return CopyDecodeHeader(sdp_, buffer);
+        if (sub->CodecName() == "H264") return CopySdpHeader(m_sdp, buffer);
+        if (sub->CodecName() == "ZPF-GENERIC") return CopyDecodeHeader(m_sdp, buffer);
     }
     return ZSTREAM_ERR_GENERAL;
 }
 
 int32_t ZRTSPSession::GetMediaInfo(ZStreamMediaInfo& info) const {
-    if (!mediaSession_) return ZSTREAM_ERR_GENERAL;
-    for (const auto& sub : mediaSession_->Subsessions()) {
+    if (!m_mediaSession) return ZSTREAM_ERR_GENERAL;
+    for (const auto& sub : m_mediaSession->Subsessions()) {
         if (!sub->RtpSourceOf() || sub->MediumName() != "video") continue;
         const std::string& codec = sub->CodecName();
         info.codec = codec == "H264" ? 11 : codec == "MPEG4" ? 12 : codec == "MJPEG" ? 13 : 0;

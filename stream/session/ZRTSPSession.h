@@ -53,12 +53,12 @@ public:
                       ZStreamEventCallback eventCallback, void* eventUser);
     // Runs once the set-up of a non-blocking session has ended (true: every SETUP
     // succeeded; runs before a remembered play).
-    void SetSetupDoneHook(std::function<void(bool ok)> hook) { setupDoneHook_ = std::move(hook); }
-    void SetFramingOption(int32_t value) { framingOption_ = value; }
-    int32_t State() const { return state_; }
-    ZStreamHandle Id() const { return id_; }
+    void SetSetupDoneHook(std::function<void(bool ok)> hook) { m_setupDoneHook = std::move(hook); }
+    void SetFramingOption(int32_t value) { m_framingOption = value; }
+    int32_t State() const { return m_state; }
+    ZStreamHandle Id() const { return m_id; }
     // The interval of the keep-alive OPTIONS: a margin before the server's session time-out.
-    unsigned KeepAliveMilliseconds() const { return keepAliveMs_; }
+    unsigned KeepAliveMilliseconds() const { return m_keepAliveMs; }
     // The interval for a server's session time-out in seconds (0: none given, RTSP's 60 s).
     static unsigned KeepAliveIntervalMs(unsigned sessionTimeoutSeconds);
     // RTP packets received by all subsessions.
@@ -93,34 +93,34 @@ private:
     void HeartbeatTask();
     void SubsessionAfterPlaying(rtsp::MediaSubsession* subsession);
 
-    rtsp::UsageEnvironment& env_;
-    std::unique_ptr<rtsp::RtspClient> client_;
-    std::unique_ptr<ZMediaSession> mediaSession_;
-    std::unique_ptr<rtsp::MediaSubsessionIterator> setupIterator_;
-    rtsp::RtspTransport transport_ = rtsp::RtspTransport::Udp;
-    int32_t framingOption_ = 1;
-    unsigned watchingCSeq_ = 0;
-    rtsp::TaskToken timeoutTask_ = 0;
-    rtsp::TaskToken durationTask_ = 0;
-    rtsp::TaskToken keepAliveTask_ = 0;
-    unsigned keepAliveMs_ = 55000;
-    double duration_ = 0;
-    int32_t state_ = kClosed;
+    rtsp::UsageEnvironment& m_env;
+    std::unique_ptr<rtsp::RtspClient> m_client;
+    std::unique_ptr<ZMediaSession> m_mediaSession;
+    std::unique_ptr<rtsp::MediaSubsessionIterator> m_setupIterator;
+    rtsp::RtspTransport m_transport = rtsp::RtspTransport::Udp;
+    int32_t m_framingOption = 1;
+    unsigned m_watchingCSeq = 0;
+    rtsp::TaskToken m_timeoutTask = 0;
+    rtsp::TaskToken m_durationTask = 0;
+    rtsp::TaskToken m_keepAliveTask = 0;
+    unsigned m_keepAliveMs = 55000;
+    double m_duration = 0;
+    int32_t m_state = kClosed;
 
-    ZStreamHandle id_ = 0;
-    ZStreamFrameCallback frameCallback_ = nullptr;
-    void* frameUser_ = nullptr;
-    ZStreamEventCallback eventCallback_ = nullptr;
-    void* eventUser_ = nullptr;
+    ZStreamHandle m_id = 0;
+    ZStreamFrameCallback m_frameCallback = nullptr;
+    void* m_frameUser = nullptr;
+    ZStreamEventCallback m_eventCallback = nullptr;
+    void* m_eventUser = nullptr;
 
-    CompletionFunc completion_;
-    int32_t pendingMarker_ = 0;
-    int32_t result_ = 0;
-    int32_t phase_ = -1;
-    bool playWanted_ = false;
-    std::function<void(bool ok)> setupDoneHook_;
-    bool nonBlocking_ = false;
-    std::string sdp_;
+    CompletionFunc m_completion;
+    int32_t m_pendingMarker = 0;
+    int32_t m_result = 0;
+    int32_t m_phase = -1;
+    bool m_playWanted = false;
+    std::function<void(bool ok)> m_setupDoneHook;
+    bool m_nonBlocking = false;
+    std::string m_sdp;
     // Tasks that outlive a request look here before touching the session.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -17,8 +17,8 @@ public:
     ZRTSPSessionInstance(ZStreamHandle index, bool nonBlocking);
     ~ZRTSPSessionInstance() override;
 
-    ZStreamHandle Index() const { return index_; }
-    bool NonBlocking() const { return nonBlocking_; }
+    ZStreamHandle Index() const { return m_index; }
+    bool NonBlocking() const { return m_nonBlocking; }
     // Stream header, media information and session option (commands 3, 4, 6):
     // queued (answer 1) on a non-blocking stream whose set-up has not ended,
     // else run at once.
@@ -43,11 +43,11 @@ private:
     void OnSetupEnded(bool ok);
     void OnCompletion(int32_t result, int32_t phase);
 
-    ZStreamHandle index_;
-    bool nonBlocking_;
-    std::unique_ptr<ZRTSPSession> session_;
+    ZStreamHandle m_index;
+    bool m_nonBlocking;
+    std::unique_ptr<ZRTSPSession> m_session;
 
-    std::mutex queueMutex_;
-    bool setupEnded_ = false;
-    std::deque<PendingRequest> queue_;
+    std::mutex m_queueMutex;
+    bool m_setupEnded = false;
+    std::deque<PendingRequest> m_queue;
 };

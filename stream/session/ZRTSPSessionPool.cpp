@@ -10,8 +10,8 @@ ZRTSPSessionPool::ZRTSPSessionPool() : KolThread("ZRTSPSessionPool") {}
 ZRTSPSessionPool::~ZRTSPSessionPool() { StopAndWait(); }
 
 void ZRTSPSessionPool::OnExit() {
-    for (auto& entry : sessions_) entry.second->Close();
-    sessions_.clear();
+    for (auto& entry : m_sessions) entry.second->Close();
+    m_sessions.clear();
 }
 
 int32_t ZRTSPSessionPool::ProcessCommand(int32_t code, void* record) {
@@ -20,19 +20,19 @@ int32_t ZRTSPSessionPool::ProcessCommand(int32_t code, void* record) {
         return OnSessionSetup(*static_cast<OpenRecord*>(record));
     case SESSION_PLAY: {
         auto* play = static_cast<PlayRecord*>(record);
-        auto found = sessions_.find(play->handle);
-        if (found == sessions_.end()) return ZSTREAM_ERR_GENERAL;
+        auto found = m_sessions.find(play->handle);
+        if (found == m_sessions.end()) return ZSTREAM_ERR_GENERAL;
         return found->second->Play(play->begin, play->end,
                                    [this](int32_t result, int32_t) { CompleteCommand(result); });
     }
     case SESSION_CLOSE: {
         auto* close = static_cast<HandleRecord*>(record);
-        auto found = sessions_.find(close->handle);
-        if (found == sessions_.end()) return ZSTREAM_ERR_GENERAL;
+        auto found = m_sessions.find(close->handle);
+        if (found == m_sessions.end()) return ZSTREAM_ERR_GENERAL;
         KsTrace("ZRTSPSessionPool::onSessionClose index=%d, session = 0x%p\n", close->handle,
                 static_cast<void*>(found->second.get()));
         found->second->Close();
-        sessions_.erase(found);
+        m_sessions.erase(found);
         return 0;
     }
     default:
@@ -42,11 +42,11 @@ int32_t ZRTSPSessionPool::ProcessCommand(int32_t code, void* record) {
 
 void ZRTSPSessionPool::OnSetupCompletion(ZStreamHandle index, int32_t result) {
     if (result != 0) {
-        auto found = sessions_.find(index);
+        auto found = m_sessions.find(index);
         printf("Failed to setup session = %p pThis->m_idIndex = %d.\n",
-               found == sessions_.end() ? nullptr : static_cast<void*>(found->second.get()), index);
+               found == m_sessions.end() ? nullptr : static_cast<void*>(found->second.get()), index);
         // The session is inside its own handler: free it from the event loop.
-        Scheduler().ScheduleDelayedTask(0, [this, index] { sessions_.erase(index); });
+        Scheduler().ScheduleDelayedTask(0, [this, index] { m_sessions.erase(index); });
     } else {
         result = index;
     }
@@ -65,10 +65,10 @@ int32_t ZRTSPSessionPool::OnSessionSetup(const OpenRecord& record) {
         KsError("ZRTSPSessionPool:onSessionSetup: invalid transport type(%d)\n", record.transport);
         return ZSTREAM_ERR_TRANSPORT;
     }
-    const ZStreamHandle index = counter_ + 1;
+    const ZStreamHandle index = m_counter + 1;
     auto session = std::make_unique<ZRTSPSession>(Env());
     session->SetCallbacks(index, record.frameCallback, record.frameUser, record.eventCallback, record.eventUser);
-    const bool nonBlocking = nonBlocking_;
+    const bool nonBlocking = m_nonBlocking;
     int32_t result = session->Setup(
         record.url, transport,
         nonBlocking ? ZRTSPSession::CompletionFunc()
@@ -79,8 +79,8 @@ int32_t ZRTSPSessionPool::OnSessionSetup(const OpenRecord& record) {
         KsError("Failed to setup RTSP session, result = %d\n", result);
         return result;
     }
-    counter_ = index;
+    m_counter = index;
     KsTrace("create ZRTSPSession = %p, m_idIndex = %d.\n", static_cast<void*>(session.get()), index);
-    sessions_[index] = std::move(session);
+    m_sessions[index] = std::move(session);
     return result == ZRTSPSession::kPending ? result : index;
 }

@@ -15,7 +15,7 @@ public:
     ~ZRTSPSessionPool() override;
 
     // Once set, every later open is non-blocking.
-    void SetNonBlocking() { nonBlocking_ = true; }
+    void SetNonBlocking() { m_nonBlocking = true; }
 
 protected:
     int32_t ProcessCommand(int32_t code, void* record) override;
@@ -25,7 +25,7 @@ private:
     int32_t OnSessionSetup(const OpenRecord& record);
     void OnSetupCompletion(ZStreamHandle index, int32_t result);
 
-    std::map<ZStreamHandle, std::unique_ptr<ZRTSPSession>> sessions_;
-    ZStreamHandle counter_ = 0;
-    std::atomic<bool> nonBlocking_{false};
+    std::map<ZStreamHandle, std::unique_ptr<ZRTSPSession>> m_sessions;
+    ZStreamHandle m_counter = 0;
+    std::atomic<bool> m_nonBlocking{false};
 };

@@ -9,7 +9,7 @@
 
 ZFrameSink::ZFrameSink(rtsp::UsageEnvironment& env, size_t bufferSize, ZStreamHandle sessionId,
                        ZStreamFrameCallback callback, void* user)
-    : rtsp::MediaSink(env), sessionId_(sessionId), callback_(callback), user_(user), buffer_(bufferSize) {
+    : rtsp::MediaSink(env), m_sessionId(sessionId), m_callback(callback), m_user(user), m_buffer(bufferSize) {
     HeaderPtr()->magic = kZFrameMagic;
 }
 
@@ -22,7 +22,7 @@ uint8_t* ZFrameSink::GrowBuffer(size_t payloadSize) {
     if (payloadSize > kMaxFramePayload) return nullptr;
     if (payloadSize <= PayloadCapacity()) return Payload();
     try {
-        buffer_.resize(payloadSize + sizeof(ZFrameHeader));
+        m_buffer.resize(payloadSize + sizeof(ZFrameHeader));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -30,23 +30,23 @@ uint8_t* ZFrameSink::GrowBuffer(size_t payloadSize) {
 }
 
 bool ZFrameSink::StartPlaying(ZFramedRTPSource& source, AfterPlayingFunc afterPlaying) {
-    if (!IsPlaying()) frames_ = &source;
+    if (!IsPlaying()) m_frames = &source;
     return rtsp::MediaSink::StartPlaying(source, std::move(afterPlaying));
 }
 
 bool ZFrameSink::StartPlaying(rtsp::MediaSource& source, AfterPlayingFunc afterPlaying) {
-    if (!IsPlaying()) frames_ = nullptr;
+    if (!IsPlaying()) m_frames = nullptr;
     return rtsp::MediaSink::StartPlaying(source, std::move(afterPlaying));
 }
 
 void ZFrameSink::StopPlaying() {
     rtsp::MediaSink::StopPlaying();
-    frames_ = nullptr;
+    m_frames = nullptr;
 }
 
 bool ZFrameSink::ContinuePlaying() {
     if (!m_source) return false;
-    if (m_source == frames_) return frames_->GetFrames(*this, [this] { OnClosed(); });
+    if (m_source == m_frames) return m_frames->GetFrames(*this, [this] { OnClosed(); });
     return m_source->GetNextFrame(
         Payload(), static_cast<unsigned>(PayloadCapacity()),
         [this](unsigned, unsigned truncated, timeval, unsigned) {
@@ -65,7 +65,7 @@ void ZFrameSink::OnFrame(const RtpFrame& frame) {
 }
 
 void ZFrameSink::OnClosed() {
-    frames_ = nullptr;
+    m_frames = nullptr;
     OnSourceClosure();  // may destroy this sink
 }
 
@@ -78,5 +78,5 @@ void ZFrameSink::WarnTruncated(size_t truncated) {
 }
 
 void ZFrameSink::Emit(size_t totalLength) {
-    if (callback_) callback_(sessionId_, buffer_.data(), static_cast<uint32_t>(totalLength), user_);
+    if (m_callback) m_callback(m_sessionId, m_buffer.data(), static_cast<uint32_t>(totalLength), m_user);
 }

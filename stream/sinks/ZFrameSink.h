@@ -42,15 +42,15 @@ protected:
     // Hands the block to the caller: header and `totalLength` - 32 bytes.
     void Emit(size_t totalLength);
 
-    ZFrameHeader* HeaderPtr() { return reinterpret_cast<ZFrameHeader*>(buffer_.data()); }
-    const ZFrameHeader* HeaderPtr() const { return reinterpret_cast<const ZFrameHeader*>(buffer_.data()); }
-    uint8_t* Payload() { return buffer_.data() + sizeof(ZFrameHeader); }
-    size_t PayloadCapacity() const override { return buffer_.size() - sizeof(ZFrameHeader); }
+    ZFrameHeader* HeaderPtr() { return reinterpret_cast<ZFrameHeader*>(m_buffer.data()); }
+    const ZFrameHeader* HeaderPtr() const { return reinterpret_cast<const ZFrameHeader*>(m_buffer.data()); }
+    uint8_t* Payload() { return m_buffer.data() + sizeof(ZFrameHeader); }
+    size_t PayloadCapacity() const override { return m_buffer.size() - sizeof(ZFrameHeader); }
 
-    ZStreamHandle sessionId_;
-    ZStreamFrameCallback callback_;
-    void* user_;
-    uint32_t counter_ = 0;
+    ZStreamHandle m_sessionId;
+    ZStreamFrameCallback m_callback;
+    void* m_user;
+    uint32_t m_counter = 0;
 
 private:
     uint8_t* PayloadArea() override { return Payload(); }
@@ -59,6 +59,6 @@ private:
     void WarnTruncated(size_t truncated);
     void OnClosed();
 
-    std::vector<uint8_t> buffer_;
-    ZFramedRTPSource* frames_ = nullptr;  // the source, when it is kolstream's own
+    std::vector<uint8_t> m_buffer;
+    ZFramedRTPSource* m_frames = nullptr;  // the source, when it is kolstream's own
 };

@@ -12,7 +12,7 @@ ZG711AudioSink::ZG711AudioSink(rtsp::UsageEnvironment& env, uint32_t codec, ZStr
 ZG711AudioSink::~ZG711AudioSink() { KsTrace("ZG711AudioSink is destroying...\r\n"); }
 
 void ZG711AudioSink::DeliverFrame(const RtpFrame& frame) {
-    if (!callback_ || frame.size == 0) return;
+    if (!m_callback || frame.size == 0) return;
     const RtpFrameInfo& info = frame.info;
     const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
@@ -22,7 +22,7 @@ void ZG711AudioSink::DeliverFrame(const RtpFrame& frame) {
         header->frameNumber = info.frameNumber;
         header->width = info.rate;
     } else {
-        header->frameNumber = ++counter_;
+        header->frameNumber = ++m_counter;
     }
     Emit(frameSize + sizeof(ZFrameHeader));
 }

@@ -22,7 +22,7 @@ ZGenericFrameSink::ZGenericFrameSink(rtsp::UsageEnvironment& env, ZStreamHandle 
 ZGenericFrameSink::~ZGenericFrameSink() { KsTrace("~ZGenericFrameSink is destroying...\r\n"); }
 
 void ZGenericFrameSink::DeliverFrame(const RtpFrame& frame) {
-    if (!callback_) return;
+    if (!m_callback) return;
     const RtpFrameInfo& info = frame.info;
     const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
@@ -32,7 +32,7 @@ void ZGenericFrameSink::DeliverFrame(const RtpFrame& frame) {
         header->frameType = 15;
         header->payloadLength = static_cast<uint32_t>(frameSize);
         Emit(frameSize + sizeof(ZFrameHeader));
-        KsTrace("ZGenericFrameSink Deliver End Frame Type: %u. SessionId: %d.\n", info.frameType, sessionId_);
+        KsTrace("ZGenericFrameSink Deliver End Frame Type: %u. SessionId: %d.\n", info.frameType, m_sessionId);
         return;
     }
     if (frameSize <= 32) return;

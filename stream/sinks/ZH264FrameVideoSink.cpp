@@ -10,7 +10,7 @@ constexpr uint32_t kCodecH264 = 11;
 
 ZH264FrameVideoSink::ZH264FrameVideoSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId,
                                          ZStreamFrameCallback callback, void* user, const int32_t* framingOption)
-    : ZFrameSink(env, kBufferSize, sessionId, callback, user), framingOption_(framingOption) {
+    : ZFrameSink(env, kBufferSize, sessionId, callback, user), m_framingOption(framingOption) {
     HeaderPtr()->frameType = 1;
     HeaderPtr()->codec = kCodecH264;
 }
@@ -42,7 +42,7 @@ uint32_t ZH264FrameVideoSink::FrameTypeOf(const uint8_t* payload, size_t size, b
 ZH264FrameVideoSink::~ZH264FrameVideoSink() { KsTrace("ZH264FrameVideoSink is destroying...\r\n"); }
 
 void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
-    if (!callback_) return;
+    if (!m_callback) return;
     const RtpFrameInfo& info = frame.info;
     const size_t frameSize = frame.size;
     ZFrameHeader* header = HeaderPtr();
@@ -50,22 +50,22 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
     if (!info.extended) {
         // Only whole units reach here; a frame is at least a prefix and a NAL header.
         if (frameSize <= 4) return;
-        header->frameNumber = ++counter_;
-        header->frameType = FrameTypeOf(Payload(), frameSize, !framingOption_ || *framingOption_ == 1);
+        header->frameNumber = ++m_counter;
+        header->frameType = FrameTypeOf(Payload(), frameSize, !m_framingOption || *m_framingOption == 1);
         header->payloadLength = static_cast<uint32_t>(frameSize);
         KsDebug(
             "Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
             "frame->size %zu\n",
-            sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
+            m_sessionId, header->frameNumber, header->frameType, header->width, header->height, frameSize);
         Emit(frameSize + sizeof(ZFrameHeader));
-        KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, sessionId_);
+        KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, m_sessionId);
         return;
     }
     header->frameType = info.frameType;
     if (info.frameType == 15) {
         header->payloadLength = static_cast<uint32_t>(frameSize);
         Emit(frameSize + sizeof(ZFrameHeader));
-        KsTrace("Deliver End Frame Type: %u. SessionId: %d.\n", info.frameType, sessionId_);
+        KsTrace("Deliver End Frame Type: %u. SessionId: %d.\n", info.frameType, m_sessionId);
         return;
     }
     if (frameSize != info.frameLength && info.frameNumber != 0) {
@@ -73,10 +73,10 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
                   info.frameLength, frameSize);
         return;
     }
-    if (counter_ != 0 && counter_ != info.frameNumber && info.frameNumber - counter_ >= 20)
-        KsWarning("Detect frame lossing: %u, expecting %u, but %u currently.\n", info.frameNumber - counter_, counter_,
-                  info.frameNumber);
-    counter_ = info.frameNumber + 1;
+    if (m_counter != 0 && m_counter != info.frameNumber && info.frameNumber - m_counter >= 20)
+        KsWarning("Detect frame lossing: %u, expecting %u, but %u currently.\n", info.frameNumber - m_counter,
+                  m_counter, info.frameNumber);
+    m_counter = info.frameNumber + 1;
     header->frameNumber = info.frameNumber;
     header->width = info.width;
     header->height = info.height;
@@ -84,18 +84,18 @@ void ZH264FrameVideoSink::DeliverFrame(const RtpFrame& frame) {
     KsDebug(
         "Start Deliver Frame: SessionId: %d, frame_num = %u. frame type: %u, width %u, height %u, "
         "frame->size %zu\n",
-        sessionId_, header->frameNumber, header->frameType, header->width, header->height, frameSize);
+        m_sessionId, header->frameNumber, header->frameType, header->width, header->height, frameSize);
     if (info.width == 0 || info.height == 0) {
         KsWarning("Maybe not receive rtp extension data, width(%u), height(%u).\n", info.width, info.height);
         return;
     }
     if (info.previousWidth != info.width || info.previousHeight != info.height) {
-        if (firstSizeChange_)
-            firstSizeChange_ = false;
+        if (m_firstSizeChange)
+            m_firstSizeChange = false;
         else
             KsTrace("lastVideoWidth(%u), lastVideoHeight(%u): videoWidth(%u), VideoHeight(%u).\n", info.previousWidth,
                     info.previousHeight, info.width, info.height);
     }
     Emit(frameSize + sizeof(ZFrameHeader));
-    KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, sessionId_);
+    KsDebug("End Deliver Frame: %u. SessionId: %d.\n", header->frameNumber, m_sessionId);
 }

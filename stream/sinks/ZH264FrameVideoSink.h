@@ -17,6 +17,6 @@ protected:
     void DeliverFrame(const RtpFrame& frame) override;
 
 private:
-    const int32_t* framingOption_;
-    bool firstSizeChange_ = true;
+    const int32_t* m_framingOption;
+    bool m_firstSizeChange = true;
 };

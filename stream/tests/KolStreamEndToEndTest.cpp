@@ -85,17 +85,17 @@ std::optional<int> WaitForChild(pid_t child, std::chrono::seconds limit) {
 class KolStreamEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server_ = std::make_unique<RtspTestServer>();
+        m_server = std::make_unique<RtspTestServer>();
         std::string error;
-        if (!server_->Start(error)) {
-            startError_ = error;
-            server_.reset();
+        if (!m_server->Start(error)) {
+            m_startError = error;
+            m_server.reset();
         }
     }
-    static void TearDownTestSuite() { server_.reset(); }
+    static void TearDownTestSuite() { m_server.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(server_) << startError_;
+        ASSERT_TRUE(m_server) << m_startError;
         ASSERT_EQ(KolStreamInit(1, 8), 0);
     }
     void TearDown() override { KolStreamUninit(); }
@@ -104,12 +104,12 @@ protected:
         return ZStreamOpenEx(url.c_str(), transport, &StreamCollector::OnFrame, &c, &StreamCollector::OnEvent, &c);
     }
 
-    static std::unique_ptr<RtspTestServer> server_;
-    static std::string startError_;
+    static std::unique_ptr<RtspTestServer> m_server;
+    static std::string m_startError;
 };
 
-std::unique_ptr<RtspTestServer> KolStreamEndToEnd::server_;
-std::string KolStreamEndToEnd::startError_;
+std::unique_ptr<RtspTestServer> KolStreamEndToEnd::m_server;
+std::string KolStreamEndToEnd::m_startError;
 
 // The events a collector saw, for failure messages.
 std::string EventList(StreamCollector& c) {
@@ -130,7 +130,7 @@ bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
 
 TEST_F(KolStreamEndToEnd, BlockingOpenOverUdpDeliversHeaderVideoAndAudio) {
     StreamCollector c;
-    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_UDP, c);
+    ZStreamHandle h = Open(m_server->Url(), ZSTREAM_TRANSPORT_UDP, c);
     ASSERT_GT(h, 0);
     EXPECT_TRUE(c.WaitEvent(kSetupDone, 0));
 
@@ -245,7 +245,7 @@ TEST_F(KolStreamEndToEnd, NonBlockingOpenWithDigestRunsQueuedRequestsThenPlays) 
 
 TEST_F(KolStreamEndToEnd, PauseResumeAndKeyFrameRequest) {
     StreamCollector c;
-    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
+    ZStreamHandle h = Open(m_server->Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
     ASSERT_GT(h, 0);
     ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
     ASSERT_TRUE(c.WaitFrames(5, kCodecH264));
@@ -268,7 +268,7 @@ TEST_F(KolStreamEndToEnd, PauseResumeAndKeyFrameRequest) {
 
 TEST_F(KolStreamEndToEnd, CloseWhilePlayingStopsTheCallbacks) {
     StreamCollector c;
-    ZStreamHandle h = Open(server_->Url(), ZSTREAM_TRANSPORT_UDP, c);
+    ZStreamHandle h = Open(m_server->Url(), ZSTREAM_TRANSPORT_UDP, c);
     ASSERT_GT(h, 0);
     ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
     ASSERT_TRUE(c.WaitFrames(3, kCodecH264));
@@ -292,13 +292,13 @@ TEST_F(KolStreamEndToEnd, WrongPasswordAndUnknownPathFailTheOpen) {
     EXPECT_TRUE(c.WaitEvent(0xFFFF0002, 0));
 
     StreamCollector d;
-    EXPECT_EQ(Open(server_->Url() + "-missing", ZSTREAM_TRANSPORT_UDP, d), ZSTREAM_ERR_SETUP);
+    EXPECT_EQ(Open(m_server->Url() + "-missing", ZSTREAM_TRANSPORT_UDP, d), ZSTREAM_ERR_SETUP);
     EXPECT_TRUE(d.WaitEvent(0xFFFF0002, 0));
-    EXPECT_EQ(Open(server_->Url(), 7, d), ZSTREAM_ERR_TRANSPORT);
+    EXPECT_EQ(Open(m_server->Url(), 7, d), ZSTREAM_ERR_TRANSPORT);
 
     // A non-blocking open reports the failure as an event; what it queued is released unrun.
     StreamCollector e;
-    ZStreamHandle h = ZStreamOpenNoBlock((server_->Url() + "-missing").c_str(), ZSTREAM_TRANSPORT_INTERLEAVED,
+    ZStreamHandle h = ZStreamOpenNoBlock((m_server->Url() + "-missing").c_str(), ZSTREAM_TRANSPORT_INTERLEAVED,
                                          &StreamCollector::OnFrame, &e, &StreamCollector::OnEvent, &e);
     ASSERT_GT(h, 0);
     ZStreamMediaInfo info{};

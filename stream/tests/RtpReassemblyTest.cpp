@@ -84,23 +84,23 @@ struct Frame {
 
 class RecordingTarget : public IRtpFrameTarget {
 public:
-    explicit RecordingTarget(size_t capacity, size_t growLimit = 0) : area_(capacity), growLimit_(growLimit) {}
-    uint8_t* PayloadArea() override { return area_.data(); }
-    size_t PayloadCapacity() const override { return area_.size(); }
+    explicit RecordingTarget(size_t capacity, size_t growLimit = 0) : m_area(capacity), m_growLimit(growLimit) {}
+    uint8_t* PayloadArea() override { return m_area.data(); }
+    size_t PayloadCapacity() const override { return m_area.size(); }
     bool GrowPayload(size_t size) override {
-        if (size > growLimit_) return false;
-        area_.resize(size);
+        if (size > m_growLimit) return false;
+        m_area.resize(size);
         return true;
     }
     void OnFrame(const RtpFrame& f) override {
         frames.push_back(
-            {Bytes(area_.begin(), area_.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
+            {Bytes(m_area.begin(), m_area.begin() + f.size), f.truncated, f.seconds, f.microseconds, f.info});
     }
     std::vector<Frame> frames;
 
 private:
-    Bytes area_;
-    size_t growLimit_;
+    Bytes m_area;
+    size_t m_growLimit;
 };
 
 // Runs packets through a fresh assembler and returns the frames handed on.

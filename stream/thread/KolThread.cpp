@@ -12,77 +12,78 @@ constexpr int32_t kWakeUpFailed = -21;
 
 KolThread::KolThread(const char* name)
     : ZThread(name),
-      scheduler_(std::make_unique<ZpuTaskScheduler>()),
-      env_(ZUsageEnvironment::CreateNew(*scheduler_)) {}
+      m_scheduler(std::make_unique<ZpuTaskScheduler>()),
+      m_env(ZUsageEnvironment::CreateNew(*m_scheduler)) {}
 
 KolThread::~KolThread() { StopAndWait(); }
 
 bool KolThread::Start() {
     if (!StartThread()) return false;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return started_; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_started; });
     return true;
 }
 
-void KolThread::Stop() {
-    watch_ = true;
-    if (wakeTrigger_) scheduler_->TriggerEvent(wakeTrigger_);
+void KolThread::RequestStop() {
+    ZThread::RequestStop();
+    m_watch = true;
+    if (m_wakeTrigger) m_scheduler->TriggerEvent(m_wakeTrigger);
 }
 
 void KolThread::StopAndWait() {
     if (!Started()) return;
-    Stop();
+    RequestStop();
     JoinThread();
 }
 
 int KolThread::Run() {
-    wakeTrigger_ = scheduler_->CreateEventTrigger([this] { OnWakeUp(); });
-    if (!wakeTrigger_) {
+    m_wakeTrigger = m_scheduler->CreateEventTrigger([this] { OnWakeUp(); });
+    if (!m_wakeTrigger) {
         KsError("Failed to setup event handle with recv socket GetLastError() = %d.\r\n", errno);
-        std::lock_guard<std::mutex> lock(mutex_);
-        started_ = true;
-        changed_.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started = true;
+        m_changed.notify_all();
         return -1;
     }
-    rtsp::TaskToken startTask = scheduler_->ScheduleDelayedTask(0, [this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        started_ = true;
-        running_ = true;
-        changed_.notify_all();
+    rtsp::TaskToken startTask = m_scheduler->ScheduleDelayedTask(0, [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started = true;
+        m_running = true;
+        m_changed.notify_all();
     });
-    scheduler_->DoEventLoop(&watch_);
-    scheduler_->UnscheduleDelayedTask(startTask);
+    m_scheduler->DoEventLoop(&m_watch);
+    m_scheduler->UnscheduleDelayedTask(startTask);
     OnExit();
-    std::lock_guard<std::mutex> lock(mutex_);
-    started_ = true;
-    running_ = false;
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_started = true;
+    m_running = false;
+    m_changed.notify_all();
     return 0;
 }
 
 int32_t KolThread::SendCommand(void* record, int32_t code) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!running_) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_running) {
         KsError("KolThread failed to send 'C' signal message, thread not running.\r\n");
         return kWakeUpFailed;
     }
-    code_ = code;
-    record_ = record;
-    result_ = kIdleResult;
-    waiting_ = true;
-    taken_ = false;
-    done_ = false;
+    m_code = code;
+    m_record = record;
+    m_result = kIdleResult;
+    m_waiting = true;
+    m_taken = false;
+    m_done = false;
     lock.unlock();
-    scheduler_->TriggerEvent(wakeTrigger_);
+    m_scheduler->TriggerEvent(m_wakeTrigger);
     lock.lock();
-    changed_.wait(lock, [this] { return done_ || !running_; });
-    int32_t result = done_ ? result_ : kWakeUpFailed;
-    code_ = kIdleCode;
-    record_ = nullptr;
-    result_ = kIdleResult;
-    waiting_ = false;
-    taken_ = false;
-    done_ = false;
+    m_changed.wait(lock, [this] { return m_done || !m_running; });
+    int32_t result = m_done ? m_result : kWakeUpFailed;
+    m_code = kIdleCode;
+    m_record = nullptr;
+    m_result = kIdleResult;
+    m_waiting = false;
+    m_taken = false;
+    m_done = false;
     return result;
 }
 
@@ -90,11 +91,11 @@ void KolThread::OnWakeUp() {
     int32_t code;
     void* record;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!waiting_ || taken_) return;
-        taken_ = true;
-        code = code_;
-        record = record_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_waiting || m_taken) return;
+        m_taken = true;
+        code = m_code;
+        record = m_record;
     }
     int32_t result = ProcessCommand(code, record);
     if (result == kPending) {
@@ -106,9 +107,9 @@ void KolThread::OnWakeUp() {
 }
 
 void KolThread::CompleteCommand(int32_t result) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!waiting_ || !taken_ || done_) return;
-    result_ = result;
-    done_ = true;
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_waiting || !m_taken || m_done) return;
+    m_result = result;
+    m_done = true;
+    m_changed.notify_all();
 }

@@ -29,6 +29,8 @@ public:
     bool Start();
     // Ends the loop and waits for the thread.
     void StopAndWait();
+    // Asks the loop to end and returns at once.
+    void RequestStop() override;
 
     // On a caller's thread: runs the command on the loop and returns its result,
     // or -21 when the thread no longer runs.
@@ -36,33 +38,32 @@ public:
     // On the loop: answers the caller waiting for a pending command.
     void CompleteCommand(int32_t result);
 
-    rtsp::TaskScheduler& Scheduler() { return *scheduler_; }
-    rtsp::UsageEnvironment& Env() { return *env_; }
+    rtsp::TaskScheduler& Scheduler() { return *m_scheduler; }
+    rtsp::UsageEnvironment& Env() { return *m_env; }
 protected:
     virtual int32_t ProcessCommand(int32_t code, void* record) = 0;
     // After the loop has ended, on the thread.
     virtual void OnExit() = 0;
 
     int Run() override;
-    void Stop() override;
 
 private:
     void OnWakeUp();
 
-    std::unique_ptr<rtsp::TaskScheduler> scheduler_;
-    std::unique_ptr<rtsp::UsageEnvironment> env_;
-    std::atomic<bool> watch_{false};
-    std::atomic<rtsp::EventTriggerId> wakeTrigger_{0};
+    std::unique_ptr<rtsp::TaskScheduler> m_scheduler;
+    std::unique_ptr<rtsp::UsageEnvironment> m_env;
+    std::atomic<bool> m_watch{false};
+    std::atomic<rtsp::EventTriggerId> m_wakeTrigger{0};
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    bool running_ = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_running = false;
     // The command slot: idle code -17, idle result -18.
-    int32_t code_ = -17;
-    void* record_ = nullptr;
-    int32_t result_ = -18;
-    bool waiting_ = false;  // a caller waits for the command in the slot
-    bool taken_ = false;    // the loop has taken it
-    bool done_ = false;
+    int32_t m_code = -17;
+    void* m_record = nullptr;
+    int32_t m_result = -18;
+    bool m_waiting = false;  // a caller waits for the command in the slot
+    bool m_taken = false;    // the loop has taken it
+    bool m_done = false;
 };
