@@ -1,0 +1,153 @@
+#pragma once
+// The organisation panel: the left-hand panel of the live view. It shows the
+// CMS organisation in a device tree and the operator's favourites behind two
+// tab buttons, starts live video from either (double click, drop, context
+// menu), reports devices and child domains going on- and offline, and keeps
+// the device capability cache and the P2P id cache for the whole plug-in.
+//
+// Plays run on threads of their own, so the user-interface thread never waits
+// for the CMS; every window call those threads make is posted to the
+// user-interface thread. The panel's destructor waits (dispatching posted
+// calls) until the last of them has ended.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QWidget>
+
+#include "collect/FavoriteItem.h"
+#include "common/WinTypes.h"
+#include "nodetree/NodeInfo.h"
+#include "platform/ui/MessageHandler.h"
+#include "playwnd/ZPlayChannelInfo.h"
+#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+
+class CImgButton;
+class IDeviceConfig;
+class IOrganPanelOwner;
+class IVideoPlayWnd;
+class IZCollectWnd;
+class IZLanguage;
+class IZNodeTree;
+class IZevoCommand;
+struct ChildDomainState;
+struct PuOnlineState;
+
+// Control ids of the panel.
+constexpr UINT IDC_ORGAN_REFRESH = 6500;
+constexpr UINT IDC_ORGAN_DEVLIST_TAB = 6501;
+constexpr UINT IDC_ORGAN_FAVORITE_TAB = 6502;
+constexpr UINT IDC_ORGAN_TREE = 3001;
+constexpr UINT IDC_ORGAN_FAVORITES = 2221;
+
+// Commands of the panel's context menus (and four that no menu offers).
+constexpr UINT IDM_DEV_PARAM = 32794;
+constexpr UINT IDM_VIDEO_PARAM = 32795;
+constexpr UINT IDM_ALARM_PARAM = 32796;
+constexpr UINT IDM_PLAY_VIDEO = 32801;
+constexpr UINT IDM_RTP_UDP = 32806;
+constexpr UINT IDM_RTP_RTSP = 32807;
+constexpr UINT IDM_CODESTREAM_MAIN = 32830;
+constexpr UINT IDM_CODESTREAM_SUB_FIRST = 32832;
+constexpr UINT IDM_CODESTREAM_SUB_SECOND = 32834;
+constexpr UINT IDM_CODESTREAM_ADAPTIVE = 32838;
+constexpr UINT IDM_FAVORITE_DEV = 32847;
+constexpr UINT IDM_FAVORITE_AV = 32849;
+constexpr UINT IDM_FAVORITE_DEL = 32851;
+constexpr UINT IDM_SCREEN_PARAM = 32853;
+constexpr UINT IDM_TRIGGER_IO = 32861;
+constexpr UINT IDM_PLAY_P2P = 32872;
+
+// Rights the panel tests.
+constexpr const char* kRightParameters = "3";
+constexpr const char* kRightPlay = "5";
+constexpr const char* kRightAlarmOutput = "7";
+
+// Result of GetP2PId when it is given no channel record or no device interface.
+constexpr int kP2PIdNoRecord = -8001;
+
+class COrganDevDlg : public QWidget, public IMessageHandler {
+public:
+    static constexpr int kTemplateId = 2000;
+
+    // Creates the panel's window and runs its creation steps: texts, the tree
+    // and favourites windows, the buttons, the device-list tab.
+    COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent);
+    ~COrganDevDlg() override;
+    COrganDevDlg(const COrganDevDlg&) = delete;
+    COrganDevDlg& operator=(const COrganDevDlg&) = delete;
+
+    // After every login, with the values the host gave the client table.
+    void Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
+              const char* rootAreaId, const char* rootAreaName, const char* rights);
+    // The CMS link is lost: running plays end, caches are emptied, the tree is cleared.
+    void OnLinkLost();
+    void OnPuOnlineState(const PuOnlineState& state);
+    // May come on the command channel's worker: carried out on the user-interface thread.
+    void OnChildDomainState(const ChildDomainState& state);
+
+    // 1 when the user holds the right; else the rights message and 0.
+    int CheckRight(const char* right);
+    int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption);
+    // Selects the channel's node in the tree.
+    void LocateChannel(const char* domainId, const char* domainRoute, const char* playKey, const std::wstring& idPath);
+
+    // Device capability cache.
+    int FindDeviceAbility(DeviceAbilityRecord* out, const char* key);
+    int GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out);
+
+    // Plays (right 5). Single plays start one thread; the others a batch worker.
+    void PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType);
+    void PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType);
+    void PlayDevice(int firstWindow, const NodeInfo& device);
+    void PlayArea(int firstWindow, int areaNodeId);
+    void PlayFavoriteDevice(int firstWindow, const FavoriteItem& device);
+    void PlayFavoriteRoot(int firstWindow, int rootItemId);
+
+    // The play key of a channel for a window (adaptive level: by the window's size). Any thread.
+    int BuildPlayKey(char* out, size_t size, int window, const char* guId, int level);
+    // The channel's P2P id into `out` (32 bytes): 0 or an error code. Any thread.
+    int GetP2PId(const ZPlayChannelInfo* channel, char* out);
+    std::string GetErrorText(int code, const std::string& fallback);
+    std::wstring GetErrorTextW(int code, const std::wstring& fallback);
+
+    // What the view's restore and the pages use.
+    IZNodeTree* GetNodeTree() const { return m_tree; }
+    IZCollectWnd* GetCollectWnd() const { return m_favorites; }
+    IDeviceConfig* GetDeviceConfig() const { return m_devConfig; }
+    IZevoCommand* GetCommand() const { return m_command; }
+    std::string GetSessionId() const;
+    int GetLoginLanguage() const { return m_loginLanguage; }
+    bool IsStopped() const { return m_stop.load(); }
+    int BusyCount() const { return m_busy.load(); }
+    bool IsAreaPlaying() const { return m_areaPlaying.load(); }
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class OrganPlayer;
+    class Impl;
+
+    std::unique_ptr<Impl> m_impl;
+    IOrganPanelOwner& m_owner;
+    IZNodeTree* m_tree = nullptr;
+    IZCollectWnd* m_favorites = nullptr;
+    IDeviceConfig* m_devConfig = nullptr;
+    IZLanguage* m_language = nullptr;
+    IZevoCommand* m_command = nullptr;
+    int m_loginLanguage = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_busy{0};
+    std::atomic<bool> m_areaPlaying{false};
+};
+
+// Plays a channel into a page's own preview window, asking the CMS for the URL
+// (and the P2P id) only when the record does not hold it yet.
+void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* panel);
