@@ -15,7 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "collect/FavoriteItem.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/MessageHandler.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+#include "plugins/rtvideo/organ/OrganMenus.h"
 
 class CImgButton;
 class IDeviceConfig;
@@ -43,24 +46,6 @@ constexpr UINT IDC_ORGAN_FAVORITE_TAB = 6502;
 constexpr UINT IDC_ORGAN_TREE = 3001;
 constexpr UINT IDC_ORGAN_FAVORITES = 2221;
 
-// Commands of the panel's context menus (and four that no menu offers).
-constexpr UINT IDM_DEV_PARAM = 32794;
-constexpr UINT IDM_VIDEO_PARAM = 32795;
-constexpr UINT IDM_ALARM_PARAM = 32796;
-constexpr UINT IDM_PLAY_VIDEO = 32801;
-constexpr UINT IDM_RTP_UDP = 32806;
-constexpr UINT IDM_RTP_RTSP = 32807;
-constexpr UINT IDM_CODESTREAM_MAIN = 32830;
-constexpr UINT IDM_CODESTREAM_SUB_FIRST = 32832;
-constexpr UINT IDM_CODESTREAM_SUB_SECOND = 32834;
-constexpr UINT IDM_CODESTREAM_ADAPTIVE = 32838;
-constexpr UINT IDM_FAVORITE_DEV = 32847;
-constexpr UINT IDM_FAVORITE_AV = 32849;
-constexpr UINT IDM_FAVORITE_DEL = 32851;
-constexpr UINT IDM_SCREEN_PARAM = 32853;
-constexpr UINT IDM_TRIGGER_IO = 32861;
-constexpr UINT IDM_PLAY_P2P = 32872;
-
 // Rights the panel tests.
 constexpr const char* kRightParameters = "3";
 constexpr const char* kRightPlay = "5";
@@ -69,13 +54,21 @@ constexpr const char* kRightAlarmOutput = "7";
 // Result of GetP2PId when it is given no channel record or no device interface.
 constexpr int kP2PIdNoRecord = -8001;
 
+// The objects the panel works with; null ones are made by their libraries'
+// factories (tests hand in their own). The panel owns them all.
+struct OrganPanelParts {
+    IZNodeTree* tree = nullptr;
+    IZCollectWnd* favorites = nullptr;
+    IDeviceConfig* devConfig = nullptr;
+};
+
 class COrganDevDlg : public QWidget, public IMessageHandler {
 public:
     static constexpr int kTemplateId = 2000;
 
     // Creates the panel's window and runs its creation steps: texts, the tree
     // and favourites windows, the buttons, the device-list tab.
-    COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent);
+    COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelParts parts = {});
     ~COrganDevDlg() override;
     COrganDevDlg(const COrganDevDlg&) = delete;
     COrganDevDlg& operator=(const COrganDevDlg&) = delete;
@@ -99,7 +92,8 @@ public:
     int FindDeviceAbility(DeviceAbilityRecord* out, const char* key);
     int GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out);
 
-    // Plays (right 5). Single plays start one thread; the others a batch worker.
+    // Plays (right 5), user-interface thread. Single plays start one thread;
+    // the others a batch worker that expands the drop into its channels.
     void PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType);
     void PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType);
     void PlayDevice(int firstWindow, const NodeInfo& device);
@@ -108,9 +102,10 @@ public:
     void PlayFavoriteRoot(int firstWindow, int rootItemId);
 
     // The play key of a channel for a window (adaptive level: by the window's size). Any thread.
-    int BuildPlayKey(char* out, size_t size, int window, const char* guId, int level);
+    std::string BuildPlayKey(int window, const char* guId, int level);
     // The channel's P2P id into `out` (32 bytes): 0 or an error code. Any thread.
     int GetP2PId(const ZPlayChannelInfo* channel, char* out);
+    // The language's text for a result code, or the fallback. Any thread.
     std::string GetErrorText(int code, const std::string& fallback);
     std::wstring GetErrorTextW(int code, const std::wstring& fallback);
 
@@ -118,12 +113,19 @@ public:
     IZNodeTree* GetNodeTree() const { return m_tree; }
     IZCollectWnd* GetCollectWnd() const { return m_favorites; }
     IDeviceConfig* GetDeviceConfig() const { return m_devConfig; }
-    IZevoCommand* GetCommand() const { return m_command; }
+    IZevoCommand* GetCommand() const;
+    IVideoPlayWnd* GetPlayWnd() const;
+    // Held around attaching the device-configuration object and its request.
+    std::recursive_mutex& DeviceConfigMutex() { return m_devConfigMutex; }
     std::string GetSessionId() const;
+    const std::string& GetOwnDomainId() const { return m_ownDomainId; }
     int GetLoginLanguage() const { return m_loginLanguage; }
     bool IsStopped() const { return m_stop.load(); }
     int BusyCount() const { return m_busy.load(); }
     bool IsAreaPlaying() const { return m_areaPlaying.load(); }
+    size_t CachedAbilityCount() const { return m_abilities.Size(); }
+    // Tab shown: IDC_ORGAN_DEVLIST_TAB or IDC_ORGAN_FAVORITE_TAB.
+    UINT GetActiveTab() const { return m_activeTab; }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -133,21 +135,77 @@ protected:
 
 private:
     friend class OrganPlayer;
-    class Impl;
+    struct Texts {
+        // Prompts of the plays (narrow) and the notices (wide).
+        std::string getUrl;
+        std::string playUrl;
+        std::string getP2PId;
+        std::wstring favoriteTitle;
+        std::wstring favoriteNotice;
+        std::wstring devOffline;
+        std::wstring devOnline;
+        std::wstring dev;
+        std::wstring devStatusTitle;
+        // Frame pictures.
+        QImage left;
+        QImage top;
+        QImage bottom;
+        QImage right;
+    };
 
-    std::unique_ptr<Impl> m_impl;
+    LRESULT OnTreeNotify(NodeTreeNotify* notify);
+    LRESULT OnFavoriteNotify(FavoriteNotify* notify);
+    void OnCommand(UINT id);
+    void ShowTab(UINT tab);
+    void Refresh();
+    void ClearCaches();
+    void TrackMenu(const std::vector<OrganMenuItem>& items, const POINT& point);
+    void CloseDialogsFor(int first, int last);
+    int ConnectTypeOfPlays();
+    void AddDeviceToFavorites(const NodeInfo& device);
+    void AddChannelToFavorites(const NodeInfo& channel);
+    void PlaySelected(int connectType);
+    void LayoutChildren();
+
     IOrganPanelOwner& m_owner;
     IZNodeTree* m_tree = nullptr;
     IZCollectWnd* m_favorites = nullptr;
     IDeviceConfig* m_devConfig = nullptr;
     IZLanguage* m_language = nullptr;
+    std::unique_ptr<Texts> m_texts;
+    CImgButton* m_refreshButton = nullptr;
+    CImgButton* m_devListTab = nullptr;
+    CImgButton* m_favoriteTab = nullptr;
+    UINT m_activeTab = 0;
+
+    // Session data: set by Init on the user-interface thread, read by the play threads.
+    mutable std::mutex m_sessionMutex;
     IZevoCommand* m_command = nullptr;
+    std::string m_sessionId;
+    std::string m_rights;
+    std::string m_ownDomainId;
+    bool m_linkUp = false;
+    bool m_favoritesCompared = false;
     int m_loginLanguage = 0;
+
+    // The last right click (or favourite double click or drop).
+    NodeInfo m_selectedNode{};
+    FavoriteItem m_selectedFavorite{};
+    int m_menuSource = 0;  // 0 tree, 1 favourites
+
     std::atomic<bool> m_stop{false};
     std::atomic<int32_t> m_busy{0};
     std::atomic<bool> m_areaPlaying{false};
+    // Set false by the destructor; calls posted by the play threads test it first.
+    std::shared_ptr<std::atomic<bool>> m_alive;
+
+    // Attach followed by a request on the one device-configuration object is one step.
+    std::recursive_mutex m_devConfigMutex;
+    DeviceAbilityCache m_abilities;
+    std::mutex m_p2pMutex;
+    std::map<std::string, std::string> m_p2pIds;
 };
 
 // Plays a channel into a page's own preview window, asking the CMS for the URL
-// (and the P2P id) only when the record does not hold it yet.
+// (and the P2P id) only when the record does not hold it yet. User-interface thread.
 void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* panel);
