@@ -19,9 +19,10 @@ protected:
             uint8_t record[120] = {};
             const std::string puId = request.message.Field("puId").value_or("");
             record[74] = static_cast<uint8_t>(puId.empty() ? 0 : puId.back());
-            const size_t length = static_cast<size_t>(answerLength.load());
-            answer.Add("length", static_cast<long long>(length));
-            answer.Add("data", Base64EncodeText(record, length));
+            // The payload's length is counted in characters of its Base64 text.
+            const std::string data = Base64EncodeText(record, static_cast<size_t>(answerLength.load()));
+            answer.Add("length", static_cast<long long>(data.size()));
+            answer.Add("data", data);
             return std::optional<cmssim::SimMessage>(answer);
         });
         Login();

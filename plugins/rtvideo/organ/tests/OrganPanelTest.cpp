@@ -1,5 +1,6 @@
 // The organisation panel over the simulated CMS: tabs, notifications, menus,
 // rights and the online notices.
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <thread>
@@ -141,8 +142,8 @@ void ChooseFromMenu(int fromEnd, std::vector<std::string>* seen) {
         }
         QAction* chosen = actions.at(actions.size() - 1 - fromEnd);
         menu->setActiveAction(chosen);
-        chosen->trigger();
-        menu->close();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
     });
 }
 

@@ -1,6 +1,8 @@
 // Playing channels from the panel: single plays, batches, errors, P2P ids,
 // the live-browse entry and the preview play. Every play-window call must
 // arrive on the user-interface thread.
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "device/DeviceErrors.h"
@@ -188,11 +190,26 @@ TEST_F(OrganPlayTest, AreaDropPlaysTheOnlineDevicesChannelsOnce) {
 
 TEST_F(OrganPlayTest, LinkLossEndsRunningPlaysWithoutPlaying) {
     Login();
-    sim.SetSilent(true);  // the URL request waits
+    // The CMS holds the URL answer until the link is lost.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    sim.SetHandler("GetMediaURL", [&](cmssim::CmsSimulator&, const cmssim::SimRequest& request) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return release; });
+        cmssim::SimMessage answer = cmssim::CmsSimulator::MakeAnswer(request);
+        answer.Add("url", "rtsp://127.0.0.1:8554/live");
+        answer.Add("decodeName", "ZevoPlayCtrlTav");
+        return std::optional<cmssim::SimMessage>(answer);
+    });
     panel->PlayNode(0, Node(ChannelId(kGate, 1)), TRUE, kConnectTypeNormal);
     ASSERT_TRUE(sim.WaitForRequests("GetMediaURL", 1, 3000));
     panel->OnLinkLost();
-    sim.DropConnections();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
     ASSERT_TRUE(WaitIdle());
     DispatchUntil([] { return false; }, 20);
     EXPECT_TRUE(playWnd.CallsOf("play").empty());
