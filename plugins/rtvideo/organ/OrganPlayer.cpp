@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,11 +61,15 @@ PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
 void OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
     // Counted before the thread starts, so the panel's destructor never misses one.
     panel.m_busy.fetch_add(1);
-    std::thread([&panel, work = std::move(work)] {
-        work();
-        panel.m_busy.fetch_sub(1);
-        WakeDispatchingWaiters();
-    }).detach();
+    try {
+        std::thread([&panel, work = std::move(work)] {
+            work();
+            panel.m_busy.fetch_sub(1);
+            WakeDispatchingWaiters();
+        }).detach();
+    } catch (const std::system_error&) {
+        panel.m_busy.fetch_sub(1);  // no thread: no play
+    }
 }
 
 void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
@@ -335,6 +340,7 @@ void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo devi
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
         StopBatchWindows(target->m_owner, windows, first, w - 1);
@@ -360,6 +366,7 @@ void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId,
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         target->CloseDialogsFor(first, w - 1);
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
@@ -382,6 +389,7 @@ void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, Favor
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
         StopBatchWindows(target->m_owner, windows, first, w - 1);
@@ -407,6 +415,7 @@ void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int roo
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         target->CloseDialogsFor(first, w - 1);
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
