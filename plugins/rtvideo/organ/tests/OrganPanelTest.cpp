@@ -202,3 +202,24 @@ TEST_F(OrganPanelTest, AddingAChannelToTheFavouritesAddsItsDeviceFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrganPanelTest, OnlyTheFirstLoginComparesTheFavouritesWithTheLastLogin) {
+    Login();  // no earlier login recorded in the settings: the favourites start empty
+    IZCollectWnd* favorites = panel->GetCollectWnd();
+    EXPECT_EQ(favorites->GetFirstChildId(1), 0);
+    FavoriteItem item{};
+    item.type = kFavoriteDevice;
+    std::strcpy(item.indexID, "DEVIPU00000000000001");
+    std::strcpy(item.typeID, kGate);
+    std::strcpy(item.name, "Gate");
+    favorites->AddItem(&item);
+    ASSERT_GT(favorites->GetFirstChildId(1), 0);
+    panel->OnLinkLost();
+    Login();
+    EXPECT_GT(favorites->GetFirstChildId(1), 0) << "a second login keeps the favourites";
+    favorites->Clear();
+}
+
+}  // namespace
