@@ -6,6 +6,7 @@
 #include "RtspTestServer.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "device/ZevoDevice.h"
 #include "stream/KolStream.h"
 
 namespace {
@@ -40,6 +41,7 @@ protected:
         ASSERT_NE(realPlayWnd, nullptr);
         const RECT rect{0, 0, 640, 480};
         ASSERT_EQ(realPlayWnd->Create(WindowHandle(&views), &rect, 100), 0);
+        realPlayWnd->ReserveWindows(4);
         ASSERT_EQ(realPlayWnd->SetSplit(2, 2, FALSE), 0);
         views.show();
         owner.playWnd = realPlayWnd;
@@ -69,7 +71,7 @@ TEST_F(OrganLiveTest, DoubleClickShowsTheCameraInTheSelectedCell) {
     realPlayWnd->GetWnd()->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/organ-live.png"));
     EXPECT_TRUE(shown);
     ZPlayChannelInfo info{};
-    ASSERT_EQ(realPlayWnd->GetChannelInfo(2, &info), 1);
+    ASSERT_EQ(realPlayWnd->GetChannelInfo(2, &info), 0);
     EXPECT_EQ(std::string(info.channelId), ChannelId(kHall, 1));
     EXPECT_EQ(realPlayWnd->IsPlaying(0), 0);
 }
