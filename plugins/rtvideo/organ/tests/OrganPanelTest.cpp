@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "client/models/EventRecords.h"
-#include "collect/IZCollectWnd.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 
@@ -177,28 +176,37 @@ TEST_F(OrganPanelTest, StreamLevelCommandChangesTheChosenNode) {
 
 TEST_F(OrganPanelTest, AddingAChannelToTheFavouritesAddsItsDeviceFirst) {
     Login();
-    IZCollectWnd* favorites = panel->GetCollectWnd();
-    favorites->Clear();
     std::vector<std::string> seen;
     ChooseFromMenu(7, &seen);  // "Add to favourites" of a channel menu of 9 items
     TreeNotice(kNodeTreeRightClick, Node(ChannelId(kHall, 2)));
     DispatchUntil([] { return false; }, 50);
-    const int device = favorites->GetFirstChildId(1);
-    ASSERT_GT(device, 0);
-    FavoriteItem item{};
-    ASSERT_EQ(favorites->GetItemInfo(device, &item), 1);
-    EXPECT_EQ(item.type, kFavoriteDevice);
-    EXPECT_STREQ(item.typeID, kHall);
-    EXPECT_STREQ(item.indexID, (std::string("DEVI") + kHall).c_str());
-    const std::string devicePath = item.videoPathName;
-    EXPECT_EQ(devicePath.substr(devicePath.rfind('\\') + 1), "Hall");
-    const int channel = favorites->GetFirstChildId(device);
-    ASSERT_GT(channel, 0);
-    ASSERT_EQ(favorites->GetItemInfo(channel, &item), 1);
-    EXPECT_EQ(item.type, kFavoriteChannel);
-    EXPECT_EQ(std::string(item.typeID), ChannelId(kHall, 2));
-    EXPECT_EQ(std::string(item.videoPathName), devicePath + "\\Hall 2");
-    favorites->Clear();
+    ASSERT_EQ(favorites->added.size(), 2u);
+    const FavoriteItem& device = favorites->added[0];
+    EXPECT_EQ(device.type, kFavoriteDevice);
+    EXPECT_STREQ(device.typeID, kHall);
+    EXPECT_STREQ(device.domainID, kDomain);
+    EXPECT_STREQ(device.indexID, (std::string("DEVI") + kHall).c_str());
+    EXPECT_STREQ(device.videoPathName, "Head office\\Root area\\East\\Hall");
+    EXPECT_STREQ(device.videoPathID, (std::string("1000\\1\\10\\") + kHall).c_str());
+    const FavoriteItem& channel = favorites->added[1];
+    EXPECT_EQ(channel.type, kFavoriteChannel);
+    EXPECT_EQ(std::string(channel.typeID), ChannelId(kHall, 2));
+    EXPECT_EQ(std::string(channel.indexID), "GAVI" + ChannelId(kHall, 2));
+    EXPECT_EQ(std::string(channel.videoPathName), std::string(device.videoPathName) + "\\Hall 2");
+    EXPECT_EQ(channel.streamLevel, 0);
+}
+
+TEST_F(OrganPanelTest, AddingADeviceAddsItsVideoChannels) {
+    Login();
+    std::vector<std::string> seen;
+    ChooseFromMenu(0, &seen);  // a device menu: parameters, add to favourites
+    TreeNotice(kNodeTreeRightClick, Node(kGate));
+    DispatchUntil([] { return false; }, 50);
+    ASSERT_EQ(favorites->added.size(), 6u);
+    EXPECT_EQ(favorites->added[0].type, kFavoriteDevice);
+    EXPECT_EQ(favorites->added[0].typeAttr, 0);
+    EXPECT_EQ(favorites->added[1].typeAttr, 1) << "the first channel steers";
+    EXPECT_EQ(std::string(favorites->added[5].typeID), ChannelId(kGate, 5));
 }
 
 }  // namespace
@@ -206,20 +214,28 @@ TEST_F(OrganPanelTest, AddingAChannelToTheFavouritesAddsItsDeviceFirst) {
 namespace {
 
 TEST_F(OrganPanelTest, OnlyTheFirstLoginComparesTheFavouritesWithTheLastLogin) {
-    Login();  // no earlier login recorded in the settings: the favourites start empty
-    IZCollectWnd* favorites = panel->GetCollectWnd();
-    EXPECT_EQ(favorites->GetFirstChildId(1), 0);
-    FavoriteItem item{};
-    item.type = kFavoriteDevice;
-    std::strcpy(item.indexID, "DEVIPU00000000000001");
-    std::strcpy(item.typeID, kGate);
-    std::strcpy(item.name, "Gate");
-    favorites->AddItem(&item);
-    ASSERT_GT(favorites->GetFirstChildId(1), 0);
+    Login();  // no earlier login recorded in the settings: the favourites are cleared
+    EXPECT_EQ(favorites->clears, 1);
     panel->OnLinkLost();
     Login();
-    EXPECT_GT(favorites->GetFirstChildId(1), 0) << "a second login keeps the favourites";
-    favorites->Clear();
+    EXPECT_EQ(favorites->clears, 1) << "a second login keeps the favourites";
+}
+
+TEST_F(OrganPanelTest, FavouriteStreamLevelChangesTheFavouriteNotTheNode) {
+    Login();
+    FavoriteItem item{};
+    item.type = kFavoriteChannel;
+    std::strcpy(item.typeID, ChannelId(kHall, 1).c_str());
+    std::strcpy(item.domainID, kDomain);
+    favorites->AddItem(&item);
+    ASSERT_EQ(favorites->GetItemInfo(2, &item), 1);
+    std::vector<std::string> seen;
+    ChooseFromMenu(2, &seen);  // adaptive: before the separator and direct play
+    FavoriteNotice(kFavoriteRightClick, item);
+    DispatchUntil([] { return false; }, 50);
+    ASSERT_EQ(favorites->GetItemInfo(2, &item), 1);
+    EXPECT_EQ(item.streamLevel, 8);
+    EXPECT_EQ(Node(ChannelId(kHall, 1)).streamLevel, 0);
 }
 
 }  // namespace

@@ -285,6 +285,8 @@ TEST_F(OrganPlayTest, GetP2PIdWithoutADeviceInterfaceIsAnErrorAndNotCached) {
     auto* bare = new BareDeviceConfig();
     OrganPanelParts parts;
     parts.devConfig = bare;
+    favorites = new FakeCollectWnd();
+    parts.favorites = favorites;
     panel = new COrganDevDlg(owner, &host, parts);
     Login();
     ZPlayChannelInfo channel{};
@@ -332,6 +334,52 @@ TEST_F(OrganPlayTest, FavouritePlaysWithItsOwnPathsAndNotice) {
     EXPECT_EQ(owner.notices[0].text, "Hall has no channel Hall 2");
     EXPECT_TRUE(owner.notices[0].onUiThread);
     EXPECT_EQ(Texts("caption", 8), std::vector<std::string>{"Hall 2"});
+    ExpectAllOnUiThread();
+}
+
+TEST_F(OrganPlayTest, FavouriteFoldersPlayTheirChannelsInABatch) {
+    Login();
+    auto add = [&](uint8_t type, const std::string& typeId, const std::string& name) {
+        FavoriteItem item{};
+        item.type = type;
+        std::strcpy(item.typeID, typeId.c_str());
+        std::strcpy(item.domainID, kDomain);
+        std::strcpy(item.name, name.c_str());
+        favorites->AddItem(&item);
+    };
+    add(kFavoriteDevice, kHall, "Hall");
+    add(kFavoriteChannel, ChannelId(kHall, 1), "Hall 1");
+    add(kFavoriteChannel, ChannelId(kHall, 2), "Hall 2");
+    add(kFavoriteDevice, kGate, "Gate");
+    add(kFavoriteChannel, ChannelId(kGate, 4), "Gate 4");
+    FavoriteItem hall{};
+    ASSERT_EQ(favorites->GetItemInfo(2, &hall), 1);
+
+    playWnd.hit = 15;  // the device's first channel fits, the second does not
+    EXPECT_EQ(FavoriteNotice(kFavoriteDrop, hall), 1);
+    ASSERT_TRUE(WaitForPlays(1));
+    DispatchUntil([] { return false; }, 50);
+    EXPECT_EQ(PlayedWindows(), std::vector<int>{15});
+
+    // The root plays every device's channels, also with CMS version type 1 (through P2P then).
+    owner.cmsVersionType = 1;
+    cmssim::SimElement p2p;
+    p2p.Add("id", "P2P-ANY");
+    state->Store("P2PID", kHall, p2p);
+    state->Store("P2PID", kGate, p2p);
+    FavoriteItem root{};
+    ASSERT_EQ(favorites->GetItemInfo(1, &root), 1);
+    playWnd.hit = 0;
+    EXPECT_EQ(FavoriteNotice(kFavoriteDrop, root), 1);
+    ASSERT_TRUE(WaitForPlays(4));
+    DispatchUntil([] { return false; }, 50);
+    EXPECT_EQ(PlayedWindows(), (std::vector<int>{0, 1, 2, 15}));
+    for (const PlayWndCall& play : playWnd.CallsOf("play")) {
+        if (play.index != 15) {
+            EXPECT_EQ(play.info.connectType, kConnectTypeP2P);
+        }
+    }
+    EXPECT_FALSE(panel->IsAreaPlaying());
     ExpectAllOnUiThread();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -23,7 +24,9 @@
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
+#include "collect/IZCollectWnd.h"
 #include "platform/Clock.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -208,6 +211,117 @@ private:
 
 #pragma GCC diagnostic pop
 
+
+// The favourites window, in memory: the panel's tests never touch the
+// favourites file of the build's installation folder.
+class FakeCollectWnd final : public IZCollectWnd {
+public:
+    FakeCollectWnd() { m_items.push_back({Root(), 0}); }
+    int Create(HWND parent, const RECT*, UINT id, const char*) override {
+        m_widget = new QWidget(WidgetFromHandle(parent));
+        SetDlgCtrlID(m_widget, static_cast<int>(id));
+        return 0;
+    }
+    void Destroy() override {
+        delete m_widget.data();
+        delete this;
+    }
+    HWND SetNotifyWindow(HWND window) override {
+        notifyWindow = window;
+        return HWND{};
+    }
+    HWND GetHwnd() override { return WindowHandle(m_widget.data()); }
+    void SetNotifyMessage(UINT) override {}
+    void SetBackColor(COLORREF) override {}
+    void SetReservedFlag(int) override {}
+    int GetItemInfo(int id, FavoriteItem* out) override {
+        const Entry* entry = Find(id);
+        if (!entry || !out) return 0;
+        *out = entry->item;
+        return 1;
+    }
+    int GetParentId(int id) override {
+        const Entry* entry = Find(id);
+        return entry ? entry->parent : 0;
+    }
+    int GetFirstChildId(int id) override {
+        for (const Entry& entry : m_items) {
+            if (entry.parent == id) return entry.item.id;
+        }
+        return 0;
+    }
+    int GetNextSiblingId(int id) override {
+        const Entry* self = Find(id);
+        if (!self) return 0;
+        bool after = false;
+        for (const Entry& entry : m_items) {
+            if (after && entry.parent == self->parent) return entry.item.id;
+            if (entry.item.id == id) after = true;
+        }
+        return 0;
+    }
+    void SetTransport(int id, int value) override {
+        if (Entry* entry = Find(id)) entry->item.transport = static_cast<uint8_t>(value);
+    }
+    void SetStreamLevel(int id, int value) override {
+        if (Entry* entry = Find(id)) entry->item.streamLevel = static_cast<uint8_t>(value);
+    }
+    void Clear() override {
+        m_items.resize(1);
+        ++clears;
+    }
+    void RemoveItem(int id) override {
+        std::vector<Entry> kept;
+        for (const Entry& entry : m_items) {
+            if (entry.item.id != id && entry.parent != id) kept.push_back(entry);
+        }
+        m_items = kept;
+    }
+    // A device goes below the root, a channel below the device whose PU id starts its GU id.
+    void AddItem(const FavoriteItem* item) override {
+        added.push_back(*item);
+        FavoriteItem copy = *item;
+        copy.id = m_nextId++;
+        int parent = 1;
+        if (copy.type == kFavoriteChannel) {
+            for (const Entry& entry : m_items) {
+                if (entry.item.type == kFavoriteDevice &&
+                    std::strncmp(entry.item.typeID, copy.typeID, 16) == 0) {
+                    parent = entry.item.id;
+                }
+            }
+        }
+        m_items.push_back({copy, parent});
+    }
+    void Reserved(int, int, int) override {}
+
+    std::vector<FavoriteItem> added;
+    int clears = 0;
+    HWND notifyWindow{};
+
+private:
+    struct Entry {
+        FavoriteItem item;
+        int parent;
+    };
+    static FavoriteItem Root() {
+        FavoriteItem root{};
+        root.id = 1;
+        root.type = kFavoriteRoot;
+        return root;
+    }
+    Entry* Find(int id) {
+        for (Entry& entry : m_items) {
+            if (entry.item.id == id) return &entry;
+        }
+        return nullptr;
+    }
+
+    std::vector<Entry> m_items;
+    int m_nextId = 2;
+    QPointer<QWidget> m_widget;
+};
+
 inline int32_t TestDecoderEvents(int32_t, int32_t, void*, void*, void*) { return 0; }
 
 // The live view as the panel sees it.
@@ -324,7 +438,10 @@ protected:
         owner.playWnd = &playWnd;
         owner.browse = browse.get();
         host.resize(300, 600);
-        panel = new COrganDevDlg(owner, &host);
+        favorites = new FakeCollectWnd();
+        OrganPanelParts parts;
+        parts.favorites = favorites;
+        panel = new COrganDevDlg(owner, &host, parts);
         panel->resize(300, 600);
     }
 
@@ -434,5 +551,6 @@ protected:
     FakePlayWnd playWnd;
     FakeOwner owner;
     QWidget host;
+    FakeCollectWnd* favorites = nullptr;  // the panel's
     COrganDevDlg* panel = nullptr;
 };
