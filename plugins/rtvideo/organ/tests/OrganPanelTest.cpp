@@ -33,6 +33,10 @@ TEST_F(OrganPanelTest, LoginFillsTheTreeAndTheTabsSwitchWindows) {
     // Both windows share the area below the buttons.
     EXPECT_EQ(tree->geometry(), favorites->geometry());
     EXPECT_GT(tree->geometry().top(), 0);
+    // The strip behind the buttons is painted grey.
+    const QImage picture = panel->grab().toImage();
+    ASSERT_NE(GetDlgItem(panel, IDC_ORGAN_REFRESH), nullptr);
+    EXPECT_EQ(picture.pixelColor(QPoint(panel->width() - 10, 2)), QColor(100, 100, 100));
 }
 
 TEST_F(OrganPanelTest, OfflineDevicesAndMissingRecordsAnswerZero) {
