@@ -129,7 +129,8 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
             }
         });
         if (play.favorite && result == 1 && play.haveNames) {
-            const std::wstring text = FillTwo(favoriteNotice, Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName));
+            const std::wstring text =
+                FillTwo(favoriteNotice, Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName));
             OrganPlayer::Post(panel, [&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
         }
         return;
@@ -175,7 +176,8 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     entry.netProtocol = static_cast<uint8_t>(info.transport);
     entry.codecLevel = static_cast<uint8_t>(play.level);
     entry.fiterAudio = info.mute;
-    CopyTextToField(entry.domainPath, sizeof entry.domainPath, Field(info.domainRoute, sizeof info.domainRoute).c_str());
+    CopyTextToField(entry.domainPath, sizeof entry.domainPath,
+                    Field(info.domainRoute, sizeof info.domainRoute).c_str());
     // A failing write does not stop the play.
     if (settings.browse) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
 
@@ -197,8 +199,8 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     });
 }
 
-void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator,
-                                   int connectType, const PlaySettings& settings) {
+void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator, int connectType,
+                                   const PlaySettings& settings) {
     ChannelPlay play;
     play.window = window;
     play.fromOperator = fromOperator;
@@ -270,8 +272,7 @@ void StopBatchWindows(IOrganPanelOwner& owner, const std::vector<int>& windows, 
     RECT zoomSource{};
     const bool zoomed = owner.GetDigitalZoom(&zoomWindow, &zoomSource);
     for (int window : windows) {
-        wnd->MoveSharedStream(window, TRUE, zoomed ? zoomWindow : HWND{}, zoomed ? &zoomSource : nullptr, first,
-                              last);
+        wnd->MoveSharedStream(window, TRUE, zoomed ? zoomWindow : HWND{}, zoomed ? &zoomSource : nullptr, first, last);
         wnd->StopWindow(window);
     }
 }
@@ -325,6 +326,23 @@ int BatchConnectType(const PlaySettings& settings) {
 
 }  // namespace
 
+// The batch's last step, on the user-interface thread: empty windows first..end-1
+// (closing their dialogs when asked), then play each assigned item in its window.
+template <typename Item, typename PlayOne>
+void OrganPlayer::PostBatch(COrganDevDlg& panel, int first, int end, std::vector<std::pair<int, Item>> assigned,
+                            bool closeDialogs, PlayOne playOne) {
+    COrganDevDlg* target = &panel;
+    Post(panel, [target, assigned = std::move(assigned), first, end, closeDialogs, playOne] {
+        if (target->IsStopped()) return;
+        if (closeDialogs) target->CloseDialogsFor(first, end - 1);
+        std::vector<int> windows;
+        for (const auto& entry : assigned) windows.push_back(entry.first);
+        StopBatchWindows(target->m_owner, windows, first, end - 1);
+        for (const auto& entry : assigned) playOne(*target, entry.first, entry.second);
+    });
+}
+
+
 void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo device, const PlaySettings& settings) {
     if (panel.IsStopped()) return;
     const int count = WindowCountOf(panel.m_owner);
@@ -336,14 +354,10 @@ void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo devi
     }
     if (panel.IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    COrganDevDlg* target = &panel;
-    Post(panel, [target, assigned, first, w, connectType] {
-        if (target->IsStopped()) return;
-        std::vector<int> windows;
-        for (const auto& entry : assigned) windows.push_back(entry.first);
-        StopBatchWindows(target->m_owner, windows, first, w - 1);
-        for (const auto& entry : assigned) target->PlayNode(entry.first, entry.second, FALSE, connectType);
-    });
+    PostBatch(panel, first, w, std::move(assigned), false,
+              [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
+                  target.PlayNode(window, item, FALSE, connectType);
+              });
 }
 
 void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId, const PlaySettings& settings) {
@@ -362,15 +376,10 @@ void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId,
     }
     if (panel.IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    COrganDevDlg* target = &panel;
-    Post(panel, [target, assigned, first, w, connectType] {
-        if (target->IsStopped()) return;
-        target->CloseDialogsFor(first, w - 1);
-        std::vector<int> windows;
-        for (const auto& entry : assigned) windows.push_back(entry.first);
-        StopBatchWindows(target->m_owner, windows, first, w - 1);
-        for (const auto& entry : assigned) target->PlayNode(entry.first, entry.second, FALSE, connectType);
-    });
+    PostBatch(panel, first, w, std::move(assigned), true,
+              [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
+                  target.PlayNode(window, item, FALSE, connectType);
+              });
 }
 
 void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, FavoriteItem device,
@@ -385,14 +394,10 @@ void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, Favor
     }
     if (panel.IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    COrganDevDlg* target = &panel;
-    Post(panel, [target, assigned, first, w, connectType] {
-        if (target->IsStopped()) return;
-        std::vector<int> windows;
-        for (const auto& entry : assigned) windows.push_back(entry.first);
-        StopBatchWindows(target->m_owner, windows, first, w - 1);
-        for (const auto& entry : assigned) target->PlayFavorite(entry.first, entry.second, FALSE, connectType);
-    });
+    PostBatch(panel, first, w, std::move(assigned), false,
+              [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
+                  target.PlayFavorite(window, item, FALSE, connectType);
+              });
 }
 
 void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int rootId, const PlaySettings& settings) {
@@ -411,15 +416,10 @@ void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int roo
     }
     if (panel.IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    COrganDevDlg* target = &panel;
-    Post(panel, [target, assigned, first, w, connectType] {
-        if (target->IsStopped()) return;
-        target->CloseDialogsFor(first, w - 1);
-        std::vector<int> windows;
-        for (const auto& entry : assigned) windows.push_back(entry.first);
-        StopBatchWindows(target->m_owner, windows, first, w - 1);
-        for (const auto& entry : assigned) target->PlayFavorite(entry.first, entry.second, FALSE, connectType);
-    });
+    PostBatch(panel, first, w, std::move(assigned), true,
+              [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
+                  target.PlayFavorite(window, item, FALSE, connectType);
+              });
 }
 
 // ---- The panel's play entries ----

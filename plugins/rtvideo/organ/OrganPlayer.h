@@ -5,6 +5,8 @@
 // read and waited for where one is.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "collect/FavoriteItem.h"
 #include "common/WinTypes.h"
@@ -59,8 +61,8 @@ public:
     // The road every single play takes; `describe` fills caption and paths.
     static void RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const PlaySettings& settings,
                                const std::function<void(ChannelPlay&)>& describe);
-    static void PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator,
-                                 int connectType, const PlaySettings& settings);
+    static void PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator, int connectType,
+                                 const PlaySettings& settings);
     static void PlayFavoriteInWindow(COrganDevDlg& panel, int window, FavoriteItem item, BOOL fromOperator,
                                      int connectType, const PlaySettings& settings);
     static void PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo device, const PlaySettings& settings);
@@ -68,4 +70,10 @@ public:
     static void PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, FavoriteItem device,
                                          const PlaySettings& settings);
     static void PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int rootId, const PlaySettings& settings);
+
+private:
+    // A batch's last step, on the user-interface thread.
+    template <typename Item, typename PlayOne>
+    static void PostBatch(COrganDevDlg& panel, int first, int end, std::vector<std::pair<int, Item>> assigned,
+                          bool closeDialogs, PlayOne playOne);
 };
