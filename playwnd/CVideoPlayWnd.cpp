@@ -116,27 +116,24 @@ void CVideoPlayWnd::SetNotifyMsg(UINT msg) { m_inner.wnd->SetNotifyMsg(msg); }
 int CVideoPlayWnd::SetSplit(int rows, int cols, BOOL notify) {
     int before = m_inner.wnd->GetWindowCount(FALSE);
     int result = m_inner.wnd->SetSplit(rows, cols, notify);
-    if (notify && result == 0 && m_ownWindow) {
-        ZPlayWndNotice notice{};
-        notice.code = PWN_LAYOUT_CHANGED;
-        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) |
-                                            uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
-        SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
-    }
+    if (notify && result == 0) NoticeLayoutChanged(before);
     return result;
 }
 
 int CVideoPlayWnd::SetSpecialSplit(int type, BOOL notify) {
     int before = m_inner.wnd->GetWindowCount(FALSE);
     int result = m_inner.wnd->SetSpecialSplit(type, notify);
-    if (notify && result == 0 && m_ownWindow) {
-        ZPlayWndNotice notice{};
-        notice.code = PWN_LAYOUT_CHANGED;
-        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) |
-                                            uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
-        SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
-    }
+    if (notify && result == 0) NoticeLayoutChanged(before);
     return result;
+}
+
+void CVideoPlayWnd::NoticeLayoutChanged(int cellsBefore) {
+    if (!m_ownWindow) return;
+    ZPlayWndNotice notice{};
+    notice.code = PWN_LAYOUT_CHANGED;
+    notice.index = static_cast<int32_t>((uint32_t(cellsBefore & 0xFFFF) << 16) |
+                                        uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
+    SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
 int CVideoPlayWnd::GetWindowCount(BOOL withPool) { return m_inner.wnd->GetWindowCount(withPool); }

@@ -50,6 +50,8 @@ public:
     static int LiveCount();
     // The play window's own hidden window (after Create).
     HWND OwnWindow() const;
+    // Tells the owner of a layout change made with notify set.
+    void NoticeLayoutChanged(int cellsBefore);
 
     // ISeparateWnd
     int Create(HWND parent, const RECT* rect, UINT id) override;

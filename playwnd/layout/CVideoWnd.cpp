@@ -81,36 +81,30 @@ void CVideoWnd::PassOn(UINT message, QMouseEvent* event) {
     SendMessage(WindowHandle(&m_cell), message, 0, MAKELPARAM(inCell.x(), inCell.y()));
 }
 
-void CVideoWnd::mousePressEvent(QMouseEvent* event) {
-    switch (event->button()) {
+namespace {
+
+// The message a press (or a double click) of a button passes on; 0 for none.
+UINT PressMessage(Qt::MouseButton button, bool doubleClick) {
+    switch (button) {
     case Qt::LeftButton:
-        PassOn(kLButtonDown, event);
-        break;
+        return doubleClick ? kLButtonDblClk : kLButtonDown;
     case Qt::RightButton:
-        PassOn(kRButtonDown, event);
-        break;
+        return kRButtonDown;
     case Qt::MiddleButton:
-        PassOn(kMButtonDown, event);
-        break;
+        return kMButtonDown;
     default:
-        break;
+        return 0;
     }
 }
 
+}  // namespace
+
+void CVideoWnd::mousePressEvent(QMouseEvent* event) {
+    if (UINT message = PressMessage(event->button(), false)) PassOn(message, event);
+}
+
 void CVideoWnd::mouseDoubleClickEvent(QMouseEvent* event) {
-    switch (event->button()) {
-    case Qt::LeftButton:
-        PassOn(kLButtonDblClk, event);
-        break;
-    case Qt::RightButton:
-        PassOn(kRButtonDown, event);
-        break;
-    case Qt::MiddleButton:
-        PassOn(kMButtonDown, event);
-        break;
-    default:
-        break;
-    }
+    if (UINT message = PressMessage(event->button(), true)) PassOn(message, event);
 }
 
 void CVideoWnd::mouseReleaseEvent(QMouseEvent* event) {
