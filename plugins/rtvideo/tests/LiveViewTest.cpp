@@ -108,7 +108,7 @@ TEST_F(LiveViewTest, LayoutButtonsSplitStoreAndSwitchStreamLevels) {
         {5, "SetSplit 5x5 0;Level 0=1;", "25"},
     };
     for (const Case& c : cases) {
-        Command(kFirstBottomButtonId + c.button);
+        view->BottomButton(c.button)->click();
         EXPECT_EQ(play.TakeLog(), c.calls) << c.button;
         EXPECT_STREQ(config->GetValue("realtime", "wndCount"), c.stored) << c.button;
         EXPECT_EQ(view->MarkedLayoutButton(), c.button);
@@ -145,7 +145,7 @@ TEST_F(LiveViewTest, LayoutButtonsPassInterceptShowAsNotify) {
 
 TEST_F(LiveViewTest, SplitterHidesAndShowsTheOrganPanel) {
     const int shownWidth = play.GetWnd()->width();
-    Command(kSplitterButtonId);
+    view->SplitterButton()->click();
     EXPECT_TRUE(view->IsPanelHidden());
     EXPECT_EQ(play.GetWnd()->width(), shownWidth + kOrganPanelWidth);
     view->resize(1200, 700);  // hidden panel: the play window keeps the full width but the splitter
@@ -157,7 +157,7 @@ TEST_F(LiveViewTest, SplitterHidesAndShowsTheOrganPanel) {
 
 TEST_F(LiveViewTest, FullScreenCoversTheScreenAndEscEndsItOnce) {
     QWidget* playWidget = play.GetWnd();
-    Command(kFirstBottomButtonId + kFullScreenButton);
+    view->BottomButton(kFullScreenButton)->click();
     ASSERT_TRUE(view->IsFullScreen());
     EXPECT_TRUE(playWidget->isWindow());
     EXPECT_EQ(playWidget->geometry(), playWidget->screen()->geometry());

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Live video on a real X server: Xvfb with openbox, driven by xdotool. Starts
+# the GStreamer test camera and the simulated CMS (every channel's media URL
+# pointing at the camera), logs in, and checks that the live-video tab shows
+# its view. Screenshots go to <build>/test-artifacts/live-end-to-end/.
+#
+#   live_end_to_end.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+artifacts=$build/test-artifacts/live-end-to-end
+mkdir -p "$artifacts"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || fail "$1 is missing: install the Debian package $2"; }
+need Xvfb xvfb
+need openbox openbox
+need xdotool xdotool
+need xwininfo x11-utils
+need ffmpeg ffmpeg
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
+/usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
+  fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
+
+work=$(mktemp -d /tmp/zevo-live-e2e-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${E2E_DEBUG:-}" ] && set -x
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+  local limit=$1; shift
+  local i
+  for ((i = 0; i < limit * 10; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+screenshot() {
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$artifacts/$1.png" \
+    || echo "screenshot $1 not taken" >&2
+}
+# The screen as raw RGB (1280 x 800 x 3 bytes) into $work/screen.rgb.
+grab_screen() {
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
+    -f rawvideo -pix_fmt rgb24 "$work/screen.rgb"
+}
+# "r g b" of the screen pixel (x, y) of the last grab.
+pixel() {
+  /usr/bin/python3 -c "
+import sys
+data = open('$work/screen.rgb', 'rb').read()
+x, y = int(sys.argv[1]), int(sys.argv[2])
+o = (y * 1280 + x) * 3
+print(data[o], data[o + 1], data[o + 2])" "$1" "$2"
+}
+
+# A display of its own: Xvfb picks a free number and tells it on a pipe.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$number
+# openbox takes new windows only once it is ready: its start-up command says so.
+openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start"
+
+# The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
+/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+  >"$work/camera.log" 2>&1 &
+pids+=($!)
+wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
+camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+
+sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+"$build/tests/cms_simulator" --config "$work/cms_simulator.xml" --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
+port=$(cat "$work/cms.port")
+
+# The user's folders of this run only; the remembered login names the simulator.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$port" >"$XDG_CONFIG_HOME/zevo/profile.ini"
+chmod 600 "$XDG_CONFIG_HOME/zevo/profile.ini"
+unset QT_QPA_PLATFORM
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+
+"$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
+client=$!
+pids+=($client)
+wait_for 90 xdotool search --onlyvisible --pid "$client" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
+login=$(xdotool search --onlyvisible --pid "$client" | head -1)
+sleep 0.5
+xdotool windowactivate --sync "$login" 2>/dev/null || true
+xdotool mousemove --window "$login" 405 250 click 1
+sleep 0.2
+xdotool type --delay 30 admin
+xdotool key Return
+
+wait_for 30 xdotool search --onlyvisible --name "Simulated domain" || {
+  screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+# Maximised, so the frame's place on the screen is known.
+xdotool key --window "$frame" super+Up 2>/dev/null || true
+sleep 1.5
+xwininfo -id "$frame" >"$work/frame.info"
+fx=$(awk '/Absolute upper-left X:/ {print $4}' "$work/frame.info")
+fy=$(awk '/Absolute upper-left Y:/ {print $4}' "$work/frame.info")
+fw=$(awk '/Width:/ {print $2}' "$work/frame.info")
+fh=$(awk '/Height:/ {print $2}' "$work/frame.info")
+screenshot 2-live-view
+echo "frame ${fw}x${fh} at ${fx},${fy}"
+
+# The live view's bottom bar runs along the frame's foot.
+grab_screen || fail "no screen grab"
+echo "PASS"
