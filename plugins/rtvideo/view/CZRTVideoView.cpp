@@ -384,6 +384,14 @@ int CZRTVideoView::ShowMessageBox(QWidget* parent, const std::wstring& text, con
 void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
                               COLORREF colour) {
     if (m_closing || !m_toast) return;
+    if (!IsUiThread()) {
+        // Decoder threads report snapshots and recordings: the pop-up is the user-interface thread's.
+        QPointer<CZRTVideoView> view(this);
+        PostToUiThread([view, title, text, kind, extra, colour] {
+            if (view) view->ShowToast(title, text, kind, extra, colour);
+        });
+        return;
+    }
     m_toast->Show(1);
     m_toast->SetColors(colour, RGB(160, 160, 160), 0);
     m_toast->SetMessage(title.c_str(), text.c_str(), kind, extra.c_str());
