@@ -1,0 +1,583 @@
+#include "plugins/rtvideo/organ/OrganPlayer.h"
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "collect/IZCollectWnd.h"
+#include "command/IZevoCommand.h"
+#include "common/StringUtil.h"
+#include "device/DeviceErrors.h"
+#include "device/IDeviceConfig.h"
+#include "device/config/IZDevCfg.h"
+#include "nodetree/IZNodeTree.h"
+#include "platform/ui/UiThreadCall.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowMessage.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/COrganDevDlg.h"
+#include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/PlayKey.h"
+
+namespace {
+
+constexpr int kRootNodeId = 1;
+constexpr int kP2PIdWidth = 32;
+constexpr size_t kRequestRouteWidth = 260;
+
+// Replaces the first two "%s" of a language text; the text is data, never a format.
+std::wstring FillTwo(std::wstring text, const std::wstring& first, const std::wstring& second) {
+    size_t at = text.find(L"%s");
+    if (at == std::wstring::npos) return text;
+    text.replace(at, 2, first);
+    at = text.find(L"%s", at + first.size());
+    if (at != std::wstring::npos) text.replace(at, 2, second);
+    return text;
+}
+
+std::string ServerOf(IZevoCommand* command) {
+    char host[128] = {};
+    if (command) command->GetServer(host, sizeof host);
+    return TextFromField(host, sizeof host);
+}
+
+std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
+
+}  // namespace
+
+PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
+    PlaySettings settings;
+    settings.command = panel.GetCommand();
+    settings.sessionId = panel.GetSessionId();
+    settings.transport = panel.m_owner.GetTransport();
+    settings.mute = panel.m_owner.GetMuteFlag();
+    settings.cmsVersionType = panel.m_owner.GetCmsVersionType();
+    settings.browse = panel.m_owner.GetBrowseStrategy();
+    return settings;
+}
+
+void OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
+    // Counted before the thread starts, so the panel's destructor never misses one.
+    panel.m_busy.fetch_add(1);
+    std::thread([&panel, work = std::move(work)] {
+        work();
+        panel.m_busy.fetch_sub(1);
+        WakeDispatchingWaiters();
+    }).detach();
+}
+
+void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
+    auto alive = panel.m_alive;
+    PostToUiThread([alive, call = std::move(call)] {
+        if (alive->load()) call();
+    });
+}
+
+namespace {
+
+// The common road of a tree channel and a favourite: URL, record, P2P id,
+// live-browse entry, play. `describe` fills caption and paths.
+}  // namespace
+
+void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const PlaySettings& settings,
+                                 const std::function<void(ChannelPlay&)>& describe) {
+    IOrganPanelOwner& owner = panel.m_owner;
+    const COrganDevDlg::Texts& texts = *panel.m_texts;
+    const std::string& getUrlText = texts.getUrl;
+    const std::string& playUrlText = texts.playUrl;
+    const std::string& getP2PIdText = texts.getP2PId;
+    const std::wstring& favoriteTitle = texts.favoriteTitle;
+    const std::wstring& favoriteNotice = texts.favoriteNotice;
+    if (panel.IsStopped()) return;
+    const int window = play.window;
+    const std::string key = panel.BuildPlayKey(window, play.guId.c_str(), play.level);
+
+    ZMediaUrlRequest request{};
+    request.media = 0;
+    request.connectMode = play.connectType != 0 ? 1 : 0;
+    CopyTextToField(request.guId, sizeof request.guId, key.c_str());
+    CopyTextToField(request.domainId, sizeof request.domainId, play.domainId.c_str());
+    CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth), play.route.c_str());
+    CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(settings.command).c_str());
+
+    auto playWnd = [&owner] { return owner.GetPlayWnd(); };
+    OrganPlayer::Post(panel, [playWnd, window, getUrlText] {
+        if (IVideoPlayWnd* wnd = playWnd()) wnd->SetWndPromptText(window, getUrlText.c_str());
+    });
+
+    ZMediaUrlAnswer answer{};
+    int32_t result = ZDEV_ERR_NO_CHANNEL;
+    if (IDeviceConfig* config = panel.GetDeviceConfig()) {
+        std::lock_guard<std::recursive_mutex> lock(panel.m_devConfigMutex);
+        config->Attach(settings.command, "", play.domainId.c_str(), settings.sessionId.c_str());
+        result = config->GetMediaURL(&request, &answer);
+    }
+    if (panel.IsStopped()) return;
+    describe(play);
+
+    const std::string caption = play.caption;
+    if (result != 0) {
+        const std::string prompt = panel.GetErrorText(result, playUrlText);
+        OrganPlayer::Post(panel, [playWnd, window, caption, prompt] {
+            if (IVideoPlayWnd* wnd = playWnd()) {
+                wnd->SetWndCaption(window, caption.c_str());
+                wnd->SetWndPromptText(window, prompt.c_str());
+            }
+        });
+        if (play.favorite && result == 1 && play.haveNames) {
+            const std::wstring text = FillTwo(favoriteNotice, Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName));
+            OrganPlayer::Post(panel, [&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
+        }
+        return;
+    }
+
+    ZPlayChannelInfo info{};
+    info.connectMode = kConnectLive;
+    CopyTextToField(info.url, sizeof info.url, Field(answer.url, sizeof answer.url).c_str());
+    CopyTextToField(info.decoder, sizeof info.decoder, Field(answer.decodeName, sizeof answer.decodeName).c_str());
+    CopyTextToField(info.domainId, sizeof info.domainId, play.domainId.c_str());
+    CopyTextToField(info.channelId, sizeof info.channelId, key.c_str());
+    info.ptz = play.ptz;
+    info.transport = static_cast<uint32_t>(settings.transport);
+    info.streamLevelMode = static_cast<uint8_t>(play.level);
+    info.mute = static_cast<uint8_t>(settings.mute);
+    info.connectType = static_cast<uint8_t>(play.connectType);
+    CopyTextToField(info.domainRoute, sizeof info.domainRoute, play.route.c_str());
+
+    if (play.connectType == kConnectTypeP2P) {
+        const int p2p = panel.GetP2PId(&info, info.p2pId);
+        if (panel.IsStopped()) return;
+        if (p2p != 0) {
+            std::string prompt;
+            StrFormat(prompt, "%s[%d]", getP2PIdText.c_str(), p2p < 0 ? -p2p : p2p);
+            OrganPlayer::Post(panel, [playWnd, window, caption, prompt] {
+                if (IVideoPlayWnd* wnd = playWnd()) {
+                    wnd->SetWndCaption(window, caption.c_str());
+                    wnd->SetWndPromptText(window, prompt.c_str());
+                }
+            });
+            return;
+        }
+    }
+    OrganPlayer::Post(panel, [playWnd, window] {
+        if (IVideoPlayWnd* wnd = playWnd()) wnd->SetWndPromptText(window, nullptr);
+    });
+
+    BrowseWindowRecord entry{};
+    entry.connMode = static_cast<uint8_t>(play.connectType);
+    CopyTextToField(entry.guId, sizeof entry.guId, Field(info.channelId, sizeof info.channelId).c_str());
+    CopyTextToField(entry.withReg, sizeof entry.withReg, Field(info.domainId, sizeof info.domainId).c_str());
+    entry.isPTZ = static_cast<uint8_t>(info.ptz);
+    entry.netProtocol = static_cast<uint8_t>(info.transport);
+    entry.codecLevel = static_cast<uint8_t>(play.level);
+    entry.fiterAudio = info.mute;
+    CopyTextToField(entry.domainPath, sizeof entry.domainPath, Field(info.domainRoute, sizeof info.domainRoute).c_str());
+    // A failing write does not stop the play.
+    if (settings.browse) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
+
+    const BOOL fromOperator = play.fromOperator;
+    const std::string idPath = play.idPath;
+    const std::string namePath = play.namePath;
+    OrganPlayer::Post(panel, [&owner, window, fromOperator, caption, idPath, namePath, info] {
+        IVideoPlayWnd* wnd = owner.GetPlayWnd();
+        if (!wnd) return;
+        if (fromOperator) {
+            HWND zoomWindow{};
+            RECT zoomSource{};
+            const bool zoomed = owner.GetDigitalZoom(&zoomWindow, &zoomSource);
+            wnd->MoveSharedStream(window, TRUE, zoomed ? zoomWindow : HWND{}, zoomed ? &zoomSource : nullptr, 255, -1);
+        }
+        wnd->SetWndCaption(window, caption.c_str());
+        wnd->PlayWindow(window, &info, idPath.c_str(), namePath.c_str(), owner.GetDecoderCallback(),
+                        owner.GetDecoderUser(), TRUE);
+    });
+}
+
+void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator,
+                                   int connectType, const PlaySettings& settings) {
+    ChannelPlay play;
+    play.window = window;
+    play.fromOperator = fromOperator;
+    play.connectType = connectType;
+    play.guId = Field(node.id, sizeof node.id);
+    play.level = node.streamLevel;
+    play.domainId = Field(node.domainId, sizeof node.domainId);
+    play.route = BuildRouteText(node.routeCount, node.route);
+    play.ptz = static_cast<uint32_t>(node.attributes) & 1u;
+    IZNodeTree* tree = panel.GetNodeTree();
+    auto describe = [tree, node](ChannelPlay& p) {
+        RunOnUiThread([&] {
+            const std::string channelId = Field(node.id, sizeof node.id);
+            const std::string channelName = Field(node.name, sizeof node.name);
+            NodeInfo parent{};
+            const int parentId = tree ? tree->GetParentId(node.nodeId) : 0;
+            if (!tree || parentId <= 0 || tree->GetNodeInfo(parentId, &parent) == 0) {
+                p.caption = WindowCaption("", AnsiToUtf8(channelName));
+                p.idPath = channelId;
+                p.namePath = channelName;
+                return;
+            }
+            p.caption = WindowCaption(AnsiToUtf8(Field(parent.name, sizeof parent.name)), AnsiToUtf8(channelName));
+            p.idPath = Field(parent.id, sizeof parent.id) + "\\" + channelId;
+            p.namePath = Field(parent.name, sizeof parent.name) + "\\" + channelName;
+            // Up to the root, each ancestor in front.
+            NodeInfo current = parent;
+            for (int guard = 0; current.nodeId != kRootNodeId && guard < 64; ++guard) {
+                NodeInfo above{};
+                const int aboveId = tree->GetParentId(current.nodeId);
+                if (aboveId <= 0 || tree->GetNodeInfo(aboveId, &above) == 0) break;
+                p.idPath = Field(above.id, sizeof above.id) + "\\" + p.idPath;
+                p.namePath = Field(above.name, sizeof above.name) + "\\" + p.namePath;
+                current = above;
+            }
+        });
+    };
+    RunChannelPlay(panel, play, settings, describe);
+}
+
+void OrganPlayer::PlayFavoriteInWindow(COrganDevDlg& panel, int window, FavoriteItem item, BOOL fromOperator,
+                                       int connectType, const PlaySettings& settings) {
+    ChannelPlay play;
+    play.window = window;
+    play.fromOperator = fromOperator;
+    play.connectType = connectType;
+    play.guId = Field(item.typeID, sizeof item.typeID);
+    play.level = item.streamLevel;
+    play.domainId = Field(item.domainID, sizeof item.domainID);
+    play.route = Field(item.domainPath, sizeof item.domainPath);
+    play.ptz = item.typeAttr & 1u;
+    play.favorite = true;
+    const std::string name = Field(item.name, sizeof item.name);
+    const std::string namePath = Field(item.videoPathName, sizeof item.videoPathName);
+    play.haveNames = FavoriteNames(namePath, play.deviceName, play.channelName);
+    play.caption = FavoriteCaption(name, namePath);
+    play.idPath = Utf8ToAnsi(Field(item.videoPathID, sizeof item.videoPathID));
+    play.namePath = Utf8ToAnsi(namePath);
+    RunChannelPlay(panel, play, settings, [](ChannelPlay&) {});
+}
+
+namespace {
+
+// Stops the windows a batch fills, moving their shared streams out of the range first.
+void StopBatchWindows(IOrganPanelOwner& owner, const std::vector<int>& windows, int first, int last) {
+    IVideoPlayWnd* wnd = owner.GetPlayWnd();
+    if (!wnd) return;
+    HWND zoomWindow{};
+    RECT zoomSource{};
+    const bool zoomed = owner.GetDigitalZoom(&zoomWindow, &zoomSource);
+    for (int window : windows) {
+        wnd->MoveSharedStream(window, TRUE, zoomed ? zoomWindow : HWND{}, zoomed ? &zoomSource : nullptr, first,
+                              last);
+        wnd->StopWindow(window);
+    }
+}
+
+int WindowCountOf(IOrganPanelOwner& owner) {
+    return RunOnUiThread([&owner] {
+        IVideoPlayWnd* wnd = owner.GetPlayWnd();
+        return wnd ? wnd->GetWindowCount(FALSE) : 0;
+    });
+}
+
+// Clears the one-area-at-a-time flag when the worker ends, whichever way.
+class AreaPlayGuard {
+public:
+    explicit AreaPlayGuard(std::atomic<bool>& flag) : m_flag(flag) {}
+    ~AreaPlayGuard() { m_flag = false; }
+    AreaPlayGuard(const AreaPlayGuard&) = delete;
+    AreaPlayGuard& operator=(const AreaPlayGuard&) = delete;
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+std::vector<NodeInfo> TreeChildren(IZNodeTree* tree, int nodeId) {
+    return RunOnUiThread([&] {
+        std::vector<NodeInfo> children;
+        if (!tree) return children;
+        for (int child = tree->GetFirstChildId(nodeId); child > 0; child = tree->GetNextSiblingId(child)) {
+            NodeInfo info{};
+            if (tree->GetNodeInfo(child, &info)) children.push_back(info);
+        }
+        return children;
+    });
+}
+
+std::vector<FavoriteItem> FavoriteChildren(IZCollectWnd* favorites, int id) {
+    return RunOnUiThread([&] {
+        std::vector<FavoriteItem> children;
+        if (!favorites) return children;
+        for (int child = favorites->GetFirstChildId(id); child > 0; child = favorites->GetNextSiblingId(child)) {
+            FavoriteItem item{};
+            if (favorites->GetItemInfo(child, &item)) children.push_back(item);
+        }
+        return children;
+    });
+}
+
+int BatchConnectType(const PlaySettings& settings) {
+    return settings.cmsVersionType == 1 ? kConnectTypeP2P : kConnectTypeNormal;
+}
+
+}  // namespace
+
+void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo device, const PlaySettings& settings) {
+    if (panel.IsStopped()) return;
+    const int count = WindowCountOf(panel.m_owner);
+    std::vector<std::pair<int, NodeInfo>> assigned;
+    int w = first;
+    for (const NodeInfo& child : TreeChildren(panel.GetNodeTree(), device.nodeId)) {
+        if (panel.IsStopped() || w >= count) break;
+        if (child.kind == kNodeVideoChannel) assigned.emplace_back(w++, child);
+    }
+    if (panel.IsStopped() || assigned.empty()) return;
+    const int connectType = BatchConnectType(settings);
+    COrganDevDlg* target = &panel;
+    Post(panel, [target, assigned, first, w, connectType] {
+        std::vector<int> windows;
+        for (const auto& entry : assigned) windows.push_back(entry.first);
+        StopBatchWindows(target->m_owner, windows, first, w - 1);
+        for (const auto& entry : assigned) target->PlayNode(entry.first, entry.second, FALSE, connectType);
+    });
+}
+
+void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId, const PlaySettings& settings) {
+    AreaPlayGuard guard(panel.m_areaPlaying);
+    if (panel.IsStopped()) return;
+    const int count = WindowCountOf(panel.m_owner);
+    std::vector<std::pair<int, NodeInfo>> assigned;
+    int w = first;
+    for (const NodeInfo& child : TreeChildren(panel.GetNodeTree(), areaNodeId)) {
+        if (panel.IsStopped() || w >= count) break;
+        if (child.kind != kNodeDevice || child.state == 0) continue;
+        for (const NodeInfo& channel : TreeChildren(panel.GetNodeTree(), child.nodeId)) {
+            if (panel.IsStopped() || w >= count) break;
+            if (channel.kind == kNodeVideoChannel) assigned.emplace_back(w++, channel);
+        }
+    }
+    if (panel.IsStopped() || assigned.empty()) return;
+    const int connectType = BatchConnectType(settings);
+    COrganDevDlg* target = &panel;
+    Post(panel, [target, assigned, first, w, connectType] {
+        target->CloseDialogsFor(first, w - 1);
+        std::vector<int> windows;
+        for (const auto& entry : assigned) windows.push_back(entry.first);
+        StopBatchWindows(target->m_owner, windows, first, w - 1);
+        for (const auto& entry : assigned) target->PlayNode(entry.first, entry.second, FALSE, connectType);
+    });
+}
+
+void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, FavoriteItem device,
+                                           const PlaySettings& settings) {
+    if (panel.IsStopped()) return;
+    const int count = WindowCountOf(panel.m_owner);
+    std::vector<std::pair<int, FavoriteItem>> assigned;
+    int w = first;
+    for (const FavoriteItem& child : FavoriteChildren(panel.GetCollectWnd(), device.id)) {
+        if (panel.IsStopped() || w >= count) break;
+        if (child.type == kFavoriteChannel) assigned.emplace_back(w++, child);
+    }
+    if (panel.IsStopped() || assigned.empty()) return;
+    const int connectType = BatchConnectType(settings);
+    COrganDevDlg* target = &panel;
+    Post(panel, [target, assigned, first, w, connectType] {
+        std::vector<int> windows;
+        for (const auto& entry : assigned) windows.push_back(entry.first);
+        StopBatchWindows(target->m_owner, windows, first, w - 1);
+        for (const auto& entry : assigned) target->PlayFavorite(entry.first, entry.second, FALSE, connectType);
+    });
+}
+
+void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int rootId, const PlaySettings& settings) {
+    AreaPlayGuard guard(panel.m_areaPlaying);
+    if (panel.IsStopped()) return;
+    const int count = WindowCountOf(panel.m_owner);
+    std::vector<std::pair<int, FavoriteItem>> assigned;
+    int w = first;
+    for (const FavoriteItem& child : FavoriteChildren(panel.GetCollectWnd(), rootId)) {
+        if (panel.IsStopped() || w >= count) break;
+        if (child.type != kFavoriteDevice) continue;
+        for (const FavoriteItem& channel : FavoriteChildren(panel.GetCollectWnd(), child.id)) {
+            if (panel.IsStopped() || w >= count) break;
+            if (channel.type == kFavoriteChannel) assigned.emplace_back(w++, channel);
+        }
+    }
+    if (panel.IsStopped() || assigned.empty()) return;
+    const int connectType = BatchConnectType(settings);
+    COrganDevDlg* target = &panel;
+    Post(panel, [target, assigned, first, w, connectType] {
+        target->CloseDialogsFor(first, w - 1);
+        std::vector<int> windows;
+        for (const auto& entry : assigned) windows.push_back(entry.first);
+        StopBatchWindows(target->m_owner, windows, first, w - 1);
+        for (const auto& entry : assigned) target->PlayFavorite(entry.first, entry.second, FALSE, connectType);
+    });
+}
+
+// ---- The panel's play entries ----
+
+void COrganDevDlg::PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType) {
+    if (!CheckRight(kRightPlay)) return;
+    CWaitCursor wait;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, window, node, fromOperator, connectType, settings] {
+        OrganPlayer::PlayNodeInWindow(*this, window, node, fromOperator, connectType, settings);
+    });
+}
+
+void COrganDevDlg::PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType) {
+    if (!CheckRight(kRightPlay)) return;
+    CWaitCursor wait;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, window, item, fromOperator, connectType, settings] {
+        OrganPlayer::PlayFavoriteInWindow(*this, window, item, fromOperator, connectType, settings);
+    });
+}
+
+void COrganDevDlg::PlayDevice(int firstWindow, const NodeInfo& device) {
+    if (!CheckRight(kRightPlay)) return;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, firstWindow, device, settings] {
+        OrganPlayer::PlayDeviceWorker(*this, firstWindow, device, settings);
+    });
+}
+
+void COrganDevDlg::PlayArea(int firstWindow, int areaNodeId) {
+    if (!CheckRight(kRightPlay)) return;
+    if (m_areaPlaying.exchange(true)) return;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, firstWindow, areaNodeId, settings] {
+        OrganPlayer::PlayAreaWorker(*this, firstWindow, areaNodeId, settings);
+    });
+}
+
+void COrganDevDlg::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
+    if (!CheckRight(kRightPlay)) return;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, firstWindow, device, settings] {
+        OrganPlayer::PlayFavoriteDeviceWorker(*this, firstWindow, device, settings);
+    });
+}
+
+void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
+    if (!CheckRight(kRightPlay)) return;
+    if (m_areaPlaying.exchange(true)) return;
+    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    OrganPlayer::Start(*this, [this, firstWindow, rootItemId, settings] {
+        OrganPlayer::PlayFavoriteRootWorker(*this, firstWindow, rootItemId, settings);
+    });
+}
+
+std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) {
+    int effective = level;
+    if (level == kStreamLevelAdaptive) {
+        effective = RunOnUiThread([&] { return EffectiveStreamLevel(m_owner.GetPlayWnd(), window, level); });
+    }
+    return FormatPlayKey(TextOrEmpty(guId), effective);
+}
+
+namespace {
+
+// The PU id of a channel record: its own, else the first 16 characters of its play key.
+std::string PuIdOf(const ZPlayChannelInfo& channel) {
+    std::string puId = Field(channel.deviceId, sizeof channel.deviceId);
+    const std::string key = Field(channel.channelId, sizeof channel.channelId);
+    if (puId.empty() && !key.empty()) puId = key.substr(0, 16);
+    return puId;
+}
+
+}  // namespace
+
+int COrganDevDlg::GetP2PId(const ZPlayChannelInfo* channel, char* out) {
+    if (!channel || !out) return kP2PIdNoRecord;
+    const std::string puId = PuIdOf(*channel);
+    {
+        std::lock_guard<std::mutex> lock(m_p2pMutex);
+        auto cached = m_p2pIds.find(puId);
+        if (cached != m_p2pIds.end()) {
+            CopyTextToField(out, kP2PIdWidth, cached->second.c_str());
+            return 0;
+        }
+    }
+    char id[kP2PIdWidth] = {};
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_devConfigMutex);
+        if (!m_devConfig) return ZDEV_ERR_NO_CHANNEL;
+        m_devConfig->Attach(GetCommand(), puId.c_str(), Field(channel->domainId, sizeof channel->domainId).c_str(),
+                            GetSessionId().c_str());
+        IZDevCfg* devCfg = m_devConfig->GetDevCfg();
+        // Without the interface there is no id: an error, and nothing is cached.
+        if (!devCfg) return ZDEV_ERR_NO_CHANNEL;
+        const int32_t result = devCfg->GetP2PID(puId.c_str(), id);
+        devCfg->Release();
+        if (result != 0) return result;
+    }
+    const std::string obtained = TextFromField(id, sizeof id);
+    CopyTextToField(out, kP2PIdWidth, obtained.c_str());
+    std::lock_guard<std::mutex> lock(m_p2pMutex);
+    m_p2pIds.emplace(puId, obtained);
+    return 0;
+}
+
+int COrganDevDlg::FindDeviceAbility(DeviceAbilityRecord* out, const char* key) {
+    if (!key || !out) return 0;
+    return m_abilities.Find(key, out) ? 1 : 0;
+}
+
+int COrganDevDlg::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out) {
+    if (!channel) return 0;
+    const std::string puId = PuIdOf(*channel);
+    const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
+    const std::string key = DeviceAbilityCache::KeyOf(puId, domainId);
+    if (m_abilities.Find(key, out)) return 1;
+    if (!m_devConfig) return 0;
+    DeviceAbilityRecord record{};
+    int length = sizeof record;
+    int32_t result;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_devConfigMutex);
+        m_devConfig->Attach(GetCommand(), puId.c_str(), domainId.c_str(), GetSessionId().c_str());
+        result = m_devConfig->GetTransparentParam(channelNumber, kDeviceAbilityParamType, &record, &length, 1,
+                                                  puId.c_str(), domainId.c_str(),
+                                                  Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
+    }
+    if (result != 0 || length != static_cast<int>(sizeof record)) return 0;
+    m_abilities.Add(key, record);
+    if (out) *out = record;
+    return 1;
+}
+
+void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* panel) {
+    if (!channel || !panel) return;
+    if (channel->url[0] == '\0') {
+        ZMediaUrlRequest request{};
+        request.connectMode = channel->connectType;
+        CopyTextToField(request.guId, sizeof request.guId, Field(channel->channelId, sizeof channel->channelId).c_str());
+        const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
+        CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
+        CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),
+                        Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
+        IZevoCommand* command = panel->GetCommand();
+        CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(command).c_str());
+        ZMediaUrlAnswer answer{};
+        IDeviceConfig* config = panel->GetDeviceConfig();
+        if (!config) return;
+        int32_t result;
+        {
+            std::lock_guard<std::recursive_mutex> lock(panel->DeviceConfigMutex());
+            // Attached to this record's device and domain, not whatever the last request left.
+            config->Attach(command, PuIdOf(*channel).c_str(), domainId.c_str(), panel->GetSessionId().c_str());
+            result = config->GetMediaURL(&request, &answer);
+        }
+        if (result != 0) return;
+        CopyTextToField(channel->url, sizeof channel->url, Field(answer.url, sizeof answer.url).c_str());
+        CopyTextToField(channel->decoder, sizeof channel->decoder,
+                        Field(answer.decodeName, sizeof answer.decodeName).c_str());
+        channel->mute = 1;
+    }
+    if (channel->connectType == kConnectTypeP2P && channel->p2pId[0] == '\0') {
+        if (panel->GetP2PId(channel, channel->p2pId) != 0) return;
+    }
+    if (IVideoPlayWnd* wnd = panel->GetPlayWnd()) wnd->PlayOnHwnd(window, channel);
+}
