@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/models/EventRecords.h"
 #include "common/StringUtil.h"
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/WindowHandle.h"
@@ -83,6 +84,14 @@ int CZRTVideoTable::Control(int code, intptr_t a, intptr_t b) {
 }
 
 int CZRTVideoTable::Notify(int type, void* data, int, int flag) {
+    if (type == TableNotifyOnlineState && data && m_view) {
+        m_view->OnPuOnlineState(*static_cast<const PuOnlineState*>(data));
+        return 1;
+    }
+    if (type == TableNotifyDomainState && data && m_view) {
+        m_view->OnChildDomainState(*static_cast<const ChildDomainState*>(data));
+        return 1;
+    }
     if (type != TableNotifyPeer) return 1;
     if (!data || flag != 0) return 1;
     // The hand-over to the e-map: start, text, location, end.

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "client/host/IZClientTable.h"
+#include "collect/IZCollectWnd.h"
+#include "nodetree/IZNodeTree.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -90,6 +94,7 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     }
     m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
+    m_browse = std::make_unique<CLocalBrowseStrategy>();
 }
 
 CZRTVideoView::~CZRTVideoView() {
@@ -128,12 +133,12 @@ void CZRTVideoView::OnCreate() {
     LoadSkinImage(SkinName("cu_palytool_bk"), m_toolStrip);
 
     CreatePlayWnd();
+    m_panel = std::make_unique<COrganDevDlg>(*this, this);
+    m_panel->show();
     CreateBottomBar();
 
+    ApplyStreamDefaults(SettingInt("audio_filter", 1), SettingInt("stream_protocol", 0), SettingInt("codec_level", 0));
     m_interceptShow = SettingInt("intercept_show", 0) != 0 ? 1 : 0;
-    m_cmsVerType = 0;
-    if (const char* type = m_config ? m_config->GetValue("culogin", "cmsVerType") : nullptr)
-        m_cmsVerType = StrToInt(type);
 
     if (m_playWnd) {
         m_playWnd->ReserveWindows(kReservedWindows);
@@ -142,6 +147,10 @@ void CZRTVideoView::OnCreate() {
         const int all = m_playWnd->GetWindowCount(TRUE);
         for (int i = 0; i < all; ++i) m_tokens.Add(m_playWnd->GetVideoHwnd(i), 1);
     }
+    m_cmsVerType = 0;
+    if (const char* type = m_config ? m_config->GetValue("culogin", "cmsVerType") : nullptr)
+        m_cmsVerType = StrToInt(type);
+    if (IZNodeTree* tree = m_panel->GetNodeTree()) tree->SetQueryMode(m_cmsVerType);
     LayoutChildren();
 }
 
@@ -206,6 +215,10 @@ void CZRTVideoView::LayoutChildren() {
     const LiveViewLayout layout = CurrentLayout();
     if (m_playWidget && !m_fullScreen) m_playWidget->setGeometry(layout.playWnd);
     if (m_splitter) m_splitter->setGeometry(layout.splitter);
+    if (m_panel) {
+        m_panel->setGeometry(layout.panel);
+        m_panel->setVisible(!m_panelHidden);
+    }
     for (int i = 0; i < kBottomButtonCount; ++i)
         if (m_bottom[i]) m_bottom[i]->setGeometry(layout.buttons[i]);
     update();
@@ -234,10 +247,49 @@ void CZRTVideoView::InitFromHost(IZevoCommand* command, const char* sessionId, c
     m_rootAreaId = TextOrEmpty(rootAreaId);
     m_rootAreaName = TextOrEmpty(rootAreaName);
     m_rights = TextOrEmpty(rights);
+    if (m_panel) m_panel->Init(command, sessionId, domainId, domainName, rootAreaId, rootAreaName, rights);
     m_linkUp = true;
 }
 
-void CZRTVideoView::OnLinkLost() { m_linkUp = false; }
+void CZRTVideoView::OnLinkLost() {
+    m_linkUp = false;
+    if (m_panel) m_panel->OnLinkLost();
+}
+
+void CZRTVideoView::OnPuOnlineState(const PuOnlineState& state) {
+    if (m_panel) m_panel->OnPuOnlineState(state);
+}
+
+void CZRTVideoView::OnChildDomainState(const ChildDomainState& state) {
+    if (m_panel) m_panel->OnChildDomainState(state);
+}
+
+void CZRTVideoView::ApplyStreamDefaults(int audioFilter, int transport, int streamLevel) {
+    m_audioFilter = audioFilter;
+    m_transport = transport;
+    m_streamLevel = streamLevel;
+    if (!m_panel) return;
+    if (IZNodeTree* tree = m_panel->GetNodeTree()) {
+        tree->SetTransport(-1, transport);
+        tree->SetStreamLevel(-1, streamLevel);
+    }
+    if (IZCollectWnd* favorites = m_panel->GetCollectWnd()) {
+        favorites->SetTransport(-1, transport);
+        favorites->SetStreamLevel(-1, streamLevel);
+    }
+}
+
+int CZRTVideoView::GetViewSelectedWindow() { return m_playWnd ? m_playWnd->GetSelectedWindow() : -1; }
+
+int CZRTVideoView::ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) {
+    return ShowMessageBox(WidgetFromHandle(parent), text, caption, static_cast<int>(style));
+}
+
+void CZRTVideoView::ShowNotice(const std::wstring& title, const std::wstring& text) {
+    ShowToast(title, text, 0, std::wstring(), 0);
+}
+
+CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
 
 void CZRTVideoView::OnFirstStart() {
     if (!m_firstStart) return;
@@ -443,6 +495,7 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
         for (int window : {target, source}) m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
+        if (m_browse) m_browse->SwapWindows(target, source);
         break;
     }
     case PWN_DECODER_HANDSHAKE: {
@@ -520,10 +573,13 @@ void CZRTVideoView::OnCommand(UINT id) {
         EnterFullScreen();
         break;
     case kCmdStopPreview:
+        // A closed window is not brought back at the next login.
         if (m_playWnd) m_playWnd->StopWindow(index);
+        if (m_browse) m_browse->DeleteWindows(index, index);
         break;
     case kCmdStopAll:
         if (m_playWnd) m_playWnd->StopAll(FALSE);
+        if (m_browse) m_browse->DeleteWindows(-1, -1);
         break;
     case kCmdScreenFull:
     case kCmdScreenNormal:
@@ -669,6 +725,9 @@ void CZRTVideoView::Shutdown() {
     m_closing = true;
     m_stopAutoPlay = true;
     if (m_fullScreen) qApp->removeEventFilter(this);
+    // The panel's plays post to the play window: they end (the panel waits for
+    // them) before the play window goes.
+    m_panel.reset();
     WaitDispatching([this] { return m_workers.load() == 0; });
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);

@@ -19,11 +19,14 @@
 #include "platform/ui/MessageHandler.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/ZPlayWndNotice.h"
+#include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 
 class CImgButton;
+class CLocalBrowseStrategy;
 class CMapMiniatureDlg;
+class COrganDevDlg;
 class ICuConfig;
 class IDeviceConfig;
 class ILiveViewHost;
@@ -32,7 +35,9 @@ class IZevoCommand;
 class IZLanguage;
 class IZMessageWnd;
 class IZXmlParser;
+struct ChildDomainState;
 struct LiveContextMenu;
+struct PuOnlineState;
 
 using PlayWndFactory = std::function<IVideoPlayWnd*()>;
 
@@ -40,7 +45,7 @@ constexpr UINT kPlayWndControlId = 230;
 constexpr UINT kViewControlId = 0xE900;
 constexpr int kReservedWindows = 36;
 
-class CZRTVideoView : public QWidget, public IMessageHandler {
+class CZRTVideoView : public QWidget, public IMessageHandler, public IOrganPanelOwner {
 public:
     // `playWnd` makes the play window (null: the ZevoPlayWnd library beside the plug-in).
     CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactory playWnd = nullptr);
@@ -65,6 +70,9 @@ public:
     void OnTableEnable(intptr_t value);
     void OnLinkLost();
     void OnFirstStart();
+    void OnPuOnlineState(const PuOnlineState& state);
+    void OnChildDomainState(const ChildDomainState& state);
+    void ApplyStreamDefaults(int audioFilter, int transport, int streamLevel);
     void AdjustStreamLevels(int zoomedWindow, int windowCount, int level);
 
     int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style);
@@ -77,6 +85,21 @@ public:
     void SetInterceptShow(int value);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // What the organisation panel asks of the view.
+    IVideoPlayWnd* GetPlayWnd() override { return m_playWnd; }
+    int GetViewSelectedWindow() override;
+    void CloseChannelDialogs() override {}
+    int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) override;
+    void ShowNotice(const std::wstring& title, const std::wstring& text) override;
+    CToolTipCtrl* GetToolTip() override;
+    int GetTransport() override { return m_transport; }
+    int GetMuteFlag() override { return m_audioFilter; }
+    int GetCmsVersionType() override { return m_cmsVerType; }
+    ZPlayCtrlEventProc GetDecoderCallback() override { return &CZRTVideoView::OnDecoderEvent; }
+    void* GetDecoderUser() override { return this; }
+    bool GetDigitalZoom(HWND*, RECT*) override { return false; }
+    CLocalBrowseStrategy* GetBrowseStrategy() override { return m_browse.get(); }
 
     // State as the tests and the table read it.
     IVideoPlayWnd* PlayWnd() const { return m_playWnd; }
@@ -94,6 +117,7 @@ public:
     const std::string& SessionId() const { return m_sessionId; }
     CImgButton* BottomButton(int index) const { return m_bottom[index].get(); }
     CImgButton* SplitterButton() const { return m_splitter.get(); }
+    COrganDevDlg* Panel() const { return m_panel.get(); }
     QWidget* MapMiniature() const;
     ICuConfig* Config() const { return m_config; }
     LiveViewLayout CurrentLayout() const;
@@ -144,6 +168,8 @@ private:
     std::array<std::unique_ptr<CImgButton>, kBottomButtonCount> m_bottom;
     QImage m_splitterRight, m_splitterLeft, m_bottomBar, m_toolStrip;
     std::unique_ptr<CMapMiniatureDlg> m_mapMiniature;
+    std::unique_ptr<CLocalBrowseStrategy> m_browse;
+    std::unique_ptr<COrganDevDlg> m_panel;
 
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId, m_domainId, m_domainName, m_rootAreaId, m_rootAreaName, m_rights;
@@ -158,6 +184,9 @@ private:
     std::atomic<bool> m_stopAutoPlay{false};
     std::atomic<int> m_workers{0};
     int m_interceptShow = 0;
+    int m_transport = 0;
+    int m_audioFilter = 1;
+    int m_streamLevel = 0;
     int m_windowCount = 6;
     int m_cmsVerType = 0;
     int m_markedLayout = -1;  // index of the marked layout button, -1 none
