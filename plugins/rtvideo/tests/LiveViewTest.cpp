@@ -12,6 +12,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
@@ -120,6 +121,21 @@ TEST_F(LiveViewTest, LayoutButtonsSplitStoreAndSwitchStreamLevels) {
     EXPECT_STREQ(config->GetValue("realtime", "wndCount"), "x");
 }
 
+TEST_F(LiveViewTest, ThePanelPlaysWithTheViewsSettingsAndCallback) {
+    EXPECT_EQ(view->GetPlayWnd(), &play);
+    EXPECT_EQ(view->GetTransport(), 0);
+    EXPECT_EQ(view->GetMuteFlag(), 1);  // audio_filter defaults to filtering
+    EXPECT_EQ(view->GetDecoderCallback(), &CZRTVideoView::OnDecoderEvent);
+    EXPECT_EQ(view->GetDecoderUser(), view.get());
+    EXPECT_NE(view->GetBrowseStrategy(), nullptr);
+    EXPECT_EQ(view->GetToolTip(), &host.tooltips);
+    play.SelectWindow(0);
+    EXPECT_EQ(view->GetViewSelectedWindow(), play.GetSelectedWindow());
+    view->ApplyStreamDefaults(0, 1, 2);
+    EXPECT_EQ(view->GetTransport(), 1);
+    EXPECT_EQ(view->GetMuteFlag(), 0);
+}
+
 TEST_F(LiveViewTest, RefusedOrUnknownLayoutChangesNothing) {
     play.refuseLayout = 1;
     view->SetLayout(3, FALSE, TRUE);
@@ -145,13 +161,18 @@ TEST_F(LiveViewTest, LayoutButtonsPassInterceptShowAsNotify) {
 
 TEST_F(LiveViewTest, SplitterHidesAndShowsTheOrganPanel) {
     const int shownWidth = play.GetWnd()->width();
+    ASSERT_NE(view->Panel(), nullptr);
+    EXPECT_EQ(view->Panel()->geometry(), view->CurrentLayout().panel);
+    EXPECT_TRUE(view->Panel()->isVisible());
     view->SplitterButton()->click();
     EXPECT_TRUE(view->IsPanelHidden());
+    EXPECT_FALSE(view->Panel()->isVisible());
     EXPECT_EQ(play.GetWnd()->width(), shownWidth + kOrganPanelWidth);
     view->resize(1200, 700);  // hidden panel: the play window keeps the full width but the splitter
     EXPECT_EQ(play.GetWnd()->width(), 1200 - view->SplitterButton()->width());
     Command(kSplitterButtonId);
     EXPECT_FALSE(view->IsPanelHidden());
+    EXPECT_TRUE(view->Panel()->isVisible());
     EXPECT_EQ(play.GetWnd()->width(), 1200 - view->SplitterButton()->width() - kOrganPanelWidth);
 }
 

@@ -123,6 +123,19 @@ fh=$(awk '/Height:/ {print $2}' "$work/frame.info")
 screenshot 2-live-view
 echo "frame ${fw}x${fh} at ${fx},${fy}"
 
-# The live view's bottom bar runs along the frame's foot.
+# The organisation tree, in the panel at the frame's right: open Root area,
+# North gate and Gate encoder by their arrows (each level indents 20 pixels);
+# the channel "Gate camera" is then the fifth row.
+panel_x=$((fx + fw - 206))
+row() { echo $((fy + 86 + 18 * $1)); }
+for level in 1 2 3; do
+  xdotool mousemove $((panel_x + 6 + 20 * level)) "$(row "$level")" click 1
+  sleep 1
+done
+tree_x=$((panel_x + 120))
+screenshot 3-tree
+xdotool mousemove "$tree_x" "$(row 4)" click --repeat 2 --delay 80 1
+sleep 3
+screenshot 4-playing
 grab_screen || fail "no screen grab"
 echo "PASS"
