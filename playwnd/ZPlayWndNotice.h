@@ -14,7 +14,7 @@ constexpr UINT WM_PLAYWND_NOTICE = 1500;
 constexpr UINT kSeparateWndDefaultNotifyMsg = 1324;
 
 // Messages a stream session sends to its play window.
-constexpr UINT WM_SESSION_PROMPT = 1035;  // wParam video window, lParam heap char* owned by the receiver
+constexpr UINT WM_SESSION_PROMPT = 1035;  // wParam video window, lParam const char* valid during the call
 constexpr UINT WM_SESSION_STATUS = 1036;  // the same for the status strip
 constexpr UINT WM_SESSION_LINK = 1037;    // wParam 0 lost / 1 restored, lParam the session
 constexpr UINT WM_ADAPTIVE_MSG = 1038;    // wParam 1 switched / 0 failed, lParam video window

@@ -39,6 +39,11 @@ enum class Look {
     TreeDomain,     // a globe
     TreeFavourite,  // a shield with a star
     Toast,          // the notice window: rounded face, caption band, transparent corners
+    // Play-cell tool buttons: a glyph in the second colour on the tool strip's colour (first).
+    ToolCamera,  // recording: a film camera
+    ToolPhoto,   // snapshot: a still camera
+    ToolTalk,    // talk: a microphone
+    ToolZoom,    // digital zoom: a magnifier
 };
 
 struct Picture {
@@ -182,6 +187,16 @@ const Picture kPictures[] = {
     {"realtime/cu_btn_TVWall.jpg", 96, 28, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_btn_sel_TVWall.jpg", 96, 28, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_btn_press_TVWall.jpg", 96, 28, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    // Play cells: the tool strip under the video and its buttons (normal, hot).
+    {"realtime/cu_palytool_bk.jpg",            16, 24, Look::Bar,        qRgb(58, 62, 70), qRgb(30, 32, 36)},
+    {"realtime/cu_tool_camera.jpg",            20, 16, Look::ToolCamera, qRgb(44, 47, 53), qRgb(200, 204, 210)},
+    {"realtime/cu_sel_tool_camera.jpg",        20, 16, Look::ToolCamera, qRgb(72, 110, 170), qRgb(255, 255, 255)},
+    {"realtime/cu_tool_photo.jpg",             20, 16, Look::ToolPhoto,  qRgb(44, 47, 53), qRgb(200, 204, 210)},
+    {"realtime/cu_sel_tool_photo.jpg",         20, 16, Look::ToolPhoto,  qRgb(72, 110, 170), qRgb(255, 255, 255)},
+    {"realtime/cu_tool_talk.jpg",              20, 16, Look::ToolTalk,   qRgb(44, 47, 53), qRgb(200, 204, 210)},
+    {"realtime/cu_sel_tool_talk.jpg",          20, 16, Look::ToolTalk,   qRgb(72, 110, 170), qRgb(255, 255, 255)},
+    {"realtime/cu_tool_zoom.jpg",              20, 16, Look::ToolZoom,   qRgb(44, 47, 53), qRgb(200, 204, 210)},
+    {"realtime/cu_sel_tool_zoom.jpg",          20, 16, Look::ToolZoom,   qRgb(72, 110, 170), qRgb(255, 255, 255)},
 };
 // clang-format on
 
@@ -314,6 +329,47 @@ void DrawTreePicture(QPainter& painter, const Picture& p) {
     }
 }
 
+void DrawToolGlyph(QPainter& painter, const Picture& p) {
+    const QRectF all(0, 0, p.width, p.height);
+    QPainterPath face;
+    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.fillPath(face, QColor(p.first));
+    const QColor glyph(p.second);
+    painter.setPen(QPen(glyph, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = all.center();
+    switch (p.look) {
+    case Look::ToolCamera: {
+        painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 4, 10, 8), 1.5, 1.5);
+        QPolygonF lens;
+        lens << QPointF(c.x() + 3.5, c.y() - 1.5) << QPointF(c.x() + 7, c.y() - 3.5) << QPointF(c.x() + 7, c.y() + 3.5)
+             << QPointF(c.x() + 3.5, c.y() + 1.5);
+        painter.drawPolygon(lens);
+        painter.setBrush(QColor(220, 60, 50));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(c.x() - 4.5, c.y() - 1.5), 1.2, 1.2);
+        break;
+    }
+    case Look::ToolPhoto:
+        painter.drawRoundedRect(QRectF(c.x() - 7, c.y() - 4, 14, 9), 1.5, 1.5);
+        painter.drawRect(QRectF(c.x() - 3, c.y() - 6, 5, 2));
+        painter.drawEllipse(c + QPointF(0, 0.5), 2.6, 2.6);
+        break;
+    case Look::ToolTalk:
+        painter.drawRoundedRect(QRectF(c.x() - 2.5, c.y() - 6.5, 5, 8), 2.5, 2.5);
+        painter.drawArc(QRectF(c.x() - 5, c.y() - 4, 10, 8), 200 * 16, 140 * 16);
+        painter.drawLine(QPointF(c.x(), c.y() + 4), QPointF(c.x(), c.y() + 6.5));
+        break;
+    case Look::ToolZoom:
+        painter.drawEllipse(QPointF(c.x() - 1.5, c.y() - 1.5), 4.5, 4.5);
+        painter.setPen(QPen(glyph, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(c.x() + 2, c.y() + 2), QPointF(c.x() + 6, c.y() + 6));
+        break;
+    default:
+        break;
+    }
+}
+
 void Draw(QImage& image, const Picture& p) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -391,6 +447,12 @@ void Draw(QImage& image, const Picture& p) {
     case Look::TreeDomain:
     case Look::TreeFavourite:
         DrawTreePicture(painter, p);
+        break;
+    case Look::ToolCamera:
+    case Look::ToolPhoto:
+    case Look::ToolTalk:
+    case Look::ToolZoom:
+        DrawToolGlyph(painter, p);
         break;
     case Look::Toast: {
         image.fill(Qt::transparent);

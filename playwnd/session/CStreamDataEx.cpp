@@ -1,0 +1,493 @@
+#include "playwnd/session/CStreamDataEx.h"
+
+#include <cstring>
+
+#include "codec/H264Sps.h"
+#include "common/DebugPrintf.h"
+#include "common/LogWrite.h"
+#include "common/StringUtil.h"
+#include "device/IVideoStream.h"
+#include "device/ZevoDevice.h"
+#include "platform/Clock.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "playwnd/ZPlayWndNotice.h"
+#include "playwnd/session/AdapterNames.h"
+#include "playwnd/session/DecoderModules.h"
+#include "playwnd/session/FramePacer.h"
+#include "playwnd/session/StreamUrl.h"
+#include "stream/KolStream.h"
+
+namespace {
+
+constexpr uint32_t kEmptyQueuePollMs = 5;
+constexpr int kHandshakeSends = 3;
+constexpr int kDecoderOpenAttempts = 3;
+constexpr int32_t kBadRequestCode = -8001;  // the error a request the session cannot open gets
+
+// The header's payload length and the header, never more than the block holds.
+int32_t FrameLength(const FrameBlock& frame, const ZFrameHeader& header) {
+    uint64_t stated = uint64_t(header.payloadLength) + sizeof header;
+    return static_cast<int32_t>(stated < frame.size() ? stated : frame.size());
+}
+
+bool FitsField(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
+
+}  // namespace
+
+CStreamDataEx* CStreamDataEx::Create() { return new CStreamDataEx(); }  // null when memory is short
+
+CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) { m_stop.Create(nullptr, 1); }
+
+CStreamDataEx::~CStreamDataEx() {
+    Stop();
+    m_queue.Clear();
+}
+
+int32_t CStreamDataEx::AddRef() { return ++m_references; }
+
+int32_t CStreamDataEx::Release() {
+    int32_t before = m_references.fetch_sub(1);
+    if (before - 1 <= 0) delete this;
+    return before;
+}
+
+void CStreamDataEx::SetOwner(HWND ownerWindow, std::shared_ptr<const SessionTexts> texts) {
+    m_ownerWindow = ownerWindow;
+    m_ownerTexts = std::move(texts);
+}
+
+void CStreamDataEx::SetCallback(ZPlayCtrlEventProc callback, void* user) {
+    m_callback = callback;
+    m_callbackUser = user;
+}
+
+uint32_t CStreamDataEx::Now() const { return m_clock->TickMs(); }
+
+int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannelInfo& record, const char* text2) {
+    m_videoWindow = videoWindow;
+    m_record = record;
+    if (text1 != nullptr) m_text1 = text1;
+    if (text2 != nullptr) m_text2 = text2;
+    m_stream = ZCreateStreamNonBlock();
+    m_texts = m_ownerTexts ? *m_ownerTexts : SessionTexts();
+    m_waitForPictureSize = AdapterWaitsForPictureSize(TextFromField(m_record.decoder, sizeof m_record.decoder));
+    m_stop.Reset();
+    m_workerDone = false;
+    m_worker = std::thread([this] { Worker(); });
+    return 0;
+}
+
+int CStreamDataEx::Stop() {
+    if (m_worker.joinable()) {
+        m_stop.Set();
+        // The worker may be waiting for this thread to handle a message it sent.
+        if (IsUiThread()) WaitDispatching([this] { return m_workerDone.load(); });
+        m_worker.join();
+    }
+    CloseStream();
+    if (m_stream != nullptr) {
+        m_stream->Release();
+        m_stream = nullptr;
+    }
+    m_videoWindow = nullptr;
+    m_text1.clear();
+    m_text2.clear();
+    m_lastDataMs = 0;
+    m_record = ZPlayChannelInfo{};
+    m_headerReady = false;
+    m_lost = false;
+    m_decoderNotices = false;
+    m_decoderRunning = false;
+    m_switchMode = false;
+    m_callback = nullptr;
+    m_callbackUser = nullptr;
+    return 0;
+}
+
+int32_t CStreamDataEx::BegStreamCB(const void* header, int length) {
+    {
+        std::lock_guard<std::mutex> lock(m_headerMutex);
+        m_header.Assign(header, length);
+    }
+    m_queue.Clear();
+    m_headerReady = true;
+    return 0;
+}
+
+int32_t CStreamDataEx::StreamCB(const void* frame, int length, int /*flag*/) {
+    m_queue.Push(frame, length);
+    m_lastDataMs = Now();
+    return 0;
+}
+
+int CStreamDataEx::SetPlayMode(int mode) {
+    if (mode == m_playMode) return 0;
+    m_playMode = mode;
+    IZevoPlayCtrl* decoder = GetDecoder();
+    if (decoder != nullptr) {
+        if (mode == kPlayModeSmooth)
+            decoder->StartSmooth();
+        else
+            decoder->StopSmooth();
+        decoder->Release();
+    }
+    return 0;
+}
+
+int CStreamDataEx::GetPlayMode() const {
+    return IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? m_playMode.load() : -1;
+}
+
+IZevoPlayCtrl* CStreamDataEx::GetDecoder() {
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    if (m_decoder == nullptr || !m_decoderRunning) return nullptr;
+    m_decoder->AddRef();
+    return m_decoder;
+}
+
+IVideoStream* CStreamDataEx::GetStream() {
+    if (m_stream == nullptr) return nullptr;
+    m_stream->AddRef();
+    return m_stream;
+}
+
+void CStreamDataEx::PostPrompt(const std::string& text) {
+    HWND owner = m_ownerWindow;
+    HWND video = m_videoWindow;
+    // The text lives in the posted call, so nothing leaks when the window is gone by then.
+    PostToUiThread([owner, video, text] {
+        if (IsWindow(owner))
+            SendMessage(owner, WM_SESSION_PROMPT, reinterpret_cast<WPARAM>(video), reinterpret_cast<LPARAM>(text.c_str()));
+    });
+}
+
+LRESULT CStreamDataEx::SendToOwner(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsWindow(m_ownerWindow)) return 0;
+    return SendMessage(m_ownerWindow, msg, wParam, lParam);
+}
+
+void CStreamDataEx::CloseStream() {
+    if (m_stream != nullptr) m_stream->Close();
+}
+
+void CStreamDataEx::CloseDecoder() {
+    IZevoPlayCtrl* decoder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_decoderMutex);
+        decoder = m_decoder;
+        m_decoder = nullptr;
+    }
+    if (decoder != nullptr) {
+        decoder->Close();
+        decoder->Release();
+    }
+}
+
+void CStreamDataEx::Worker() {
+    m_reconnectCount = 0;
+    m_prompt = m_texts.connecting;
+    const bool p2p = m_record.connectType == kConnectTypeP2P;
+    bool refused = false;
+    if (!FitsField(m_record.url, sizeof m_record.url) || !FitsField(m_record.decoder, sizeof m_record.decoder)) {
+        // A URL cut to the field would play another stream, or none.
+        PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kBadRequestCode));
+        refused = true;
+    } else if (p2p && m_p2p == nullptr) {
+        PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kP2PNotOpen));
+        refused = true;
+    }
+    if (!refused) {
+        m_workingUrl = TextFromField(m_record.url, sizeof m_record.url);
+        if (p2p) {
+            m_devicePort = static_cast<uint16_t>(GetUrlPort(m_workingUrl));
+            m_p2p->RegNetPort(TextFromField(m_record.p2pId, sizeof m_record.p2pId).c_str(), m_devicePort, 1);
+        }
+        for (;;) {
+            if (p2p && MapP2PPort() == Stage::Stopped) break;
+            Stage stage = Connect();
+            if (stage == Stage::Stopped) {
+                CloseStream();
+                break;
+            }
+            if (stage == Stage::Failed) {
+                if (WaitStop(kReconnectDelayMs)) break;
+                continue;
+            }
+            m_lastDataMs = Now();
+            stage = WaitForSizeAndHeader();
+            if (stage == Stage::Stopped) {
+                CloseStream();
+                break;
+            }
+            if (stage == Stage::TimedOut) continue;
+            stage = StartDecoder();
+            if (stage != Stage::Done) {
+                CloseStream();
+                CloseDecoder();
+                if (stage == Stage::Stopped) break;
+                continue;
+            }
+            stage = IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
+            CloseStream();
+            CloseDecoder();
+            if (stage == Stage::Stopped) break;
+            m_reconnectCount = 0;
+            if (!m_switchMode) {
+                m_reconnectCount = 1;
+                m_prompt = FormatNumberTemplate(m_texts.reconnectTemplate, 1);
+            }
+        }
+        if (p2p) m_p2p->UnusedMapAddr(TextFromField(m_record.p2pId, sizeof m_record.p2pId).c_str(), m_devicePort);
+    }
+    m_workerDone = true;
+    WakeDispatchingWaiters();
+}
+
+CStreamDataEx::Stage CStreamDataEx::MapP2PPort() {
+    m_p2pMap = ZP2PMapAddr{};
+    PostPrompt(m_texts.portMapping);
+    std::string deviceId = TextFromField(m_record.p2pId, sizeof m_record.p2pId);
+    for (;;) {
+        if (Stopped()) return Stage::Stopped;
+        if (m_p2p->GetMapAddr(deviceId.c_str(), m_devicePort, &m_p2pMap) == 0 && m_p2pMap.localPort != 0 &&
+            m_p2pMap.state == kP2PMapped) {
+            std::string host = TextFromField(m_p2pMap.localAddress, sizeof m_p2pMap.localAddress);
+            m_workingUrl = ReplaceUrlHost(m_workingUrl, host + ":" + std::to_string(m_p2pMap.localPort));
+            DebugPrintf("%s port = %d  %d\n", "CStreamDataEx::RegP2PNetPort", m_p2pMap.localPort, m_p2pMap.state);
+            return Stage::Done;
+        }
+        if (WaitStop(kPortMappingPollMs)) return Stage::Stopped;
+    }
+}
+
+CStreamDataEx::Stage CStreamDataEx::Connect() {
+    if (Stopped()) return Stage::Stopped;
+    if (!m_switchMode) {
+        PostPrompt(m_prompt);
+        ++m_reconnectCount;
+        m_prompt = FormatNumberTemplate(m_texts.reconnectTemplate, m_reconnectCount);
+    }
+    m_headerReady = false;
+    if (m_stream == nullptr) return Stage::Failed;
+    m_stream->SetStreamKind(StreamKindOfAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)));
+    int32_t result = -1;
+    if (m_record.connectMode == kConnectLive) {
+        result = m_stream->Open(m_workingUrl.c_str(), this, static_cast<int>(m_record.transport), 1);
+    } else if (m_record.connectMode == kConnectRecord) {
+        result = m_stream->OpenRecord(m_workingUrl.c_str(), m_record.recordType,
+                                      TextFromField(m_record.startTime, sizeof m_record.startTime).c_str(),
+                                      TextFromField(m_record.endTime, sizeof m_record.endTime).c_str(), this,
+                                      TextFromField(m_record.property, sizeof m_record.property).c_str());
+    }
+    if (result == 0) return Stage::Done;
+    if (m_switchMode) {
+        if (IsWindow(m_ownerWindow))
+            PostMessage(m_ownerWindow, WM_ADAPTIVE_MSG, 0, reinterpret_cast<LPARAM>(m_videoWindow));
+        return Stage::Stopped;
+    }
+    if (!Stopped()) PostPrompt(OpenErrorText(m_texts, result));
+    return Stage::Failed;
+}
+
+bool CStreamDataEx::FindPictureSize(const FrameBlock& keyFrame, uint16_t* width, uint16_t* height) {
+    ZFrameHeader header = HeaderOf(keyFrame);
+    if (header.width != 0 && header.height != 0) {
+        *width = header.width;
+        *height = header.height;
+        return true;
+    }
+    // Streams without the maker's RTP extension: the size is in the key frame's parameter set.
+    if (header.codec != kZFrameCodecH264 || keyFrame.size() <= sizeof header) return false;
+    int w = 0, h = 0;
+    int payload = static_cast<int>(keyFrame.size() - sizeof header);
+    if (ParseH264SpsSize(keyFrame.data() + sizeof header, payload, &w, &h) != 1 || w <= 0 || h <= 0 || w > 0xFFFF ||
+        h > 0xFFFF)
+        return false;
+    *width = static_cast<uint16_t>(w);
+    *height = static_cast<uint16_t>(h);
+    return true;
+}
+
+CStreamDataEx::Stage CStreamDataEx::WaitForPictureSize(uint16_t* width, uint16_t* height) {
+    uint32_t pollMs = 0;
+    const uint32_t begin = Now();
+    for (;;) {
+        bool found = false;
+        bool keyWithoutSize = false;
+        bool any = m_queue.InspectFront([&](const FrameBlock& front) {
+            ZFrameHeader header = HeaderOf(front);
+            if (header.frameType != kZFrameTypeVideoKey) return;
+            found = FindPictureSize(front, width, height);
+            keyWithoutSize = !found;
+        });
+        if (found) return Stage::Done;
+        if (any) {
+            m_queue.DropFront();
+        } else {
+            pollMs = kEmptyQueuePollMs;
+            if (TickDiff(Now(), m_lastDataMs) >= kNoDataTimeoutMs) return Stage::TimedOut;
+        }
+        if (keyWithoutSize) {
+            // Last resort: the size the stream's description gives.
+            ZStreamMediaInfo info{};
+            if (m_stream != nullptr && m_stream->Control(ZSTREAM_MEDIA_INFO, &info) == 0 && info.width != 0 &&
+                info.height != 0) {
+                *width = info.width;
+                *height = info.height;
+                return Stage::Done;
+            }
+        }
+        if (TickDiff(Now(), begin) >= kHeaderWaits * kHeaderWaitMs) {
+            // Data comes, but no key frame tells its size: say so instead of waiting for ever.
+            PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
+            return Stage::TimedOut;
+        }
+        if (WaitStop(pollMs)) return Stage::Stopped;
+    }
+}
+
+CStreamDataEx::Stage CStreamDataEx::WaitForSizeAndHeader() {
+    if (Stopped()) return Stage::Stopped;
+    uint16_t width = 0, height = 0;
+    if (m_waitForPictureSize) {
+        Stage stage = WaitForPictureSize(&width, &height);
+        if (stage != Stage::Done) return stage;
+    }
+    if (m_switchMode) {
+        SendToOwner(WM_ADAPTIVE_MSG, 1, reinterpret_cast<LPARAM>(m_videoWindow));
+        m_switchMode = false;
+        if (Stopped()) return Stage::Stopped;
+    }
+    for (int wait = 0; wait < kHeaderWaits; ++wait) {
+        if (m_headerReady) {
+            std::lock_guard<std::mutex> lock(m_headerMutex);
+            m_header.SetPictureSize(width, height);
+            return Stage::Done;
+        }
+        if (TickDiff(Now(), m_lastDataMs) >= kNoDataTimeoutMs) return Stage::TimedOut;
+        if (WaitStop(kHeaderWaitMs)) return Stage::Stopped;
+    }
+    return Stage::TimedOut;
+}
+
+bool CStreamDataEx::SendHandshake(WPARAM flag) {
+    ZPlayWndNotice notice{};
+    notice.code = PWN_DECODER_HANDSHAKE;
+    notice.index = static_cast<int32_t>(reinterpret_cast<intptr_t>(m_videoWindow));
+    SendToOwner(WM_PLAYWND_NOTICE, flag, reinterpret_cast<LPARAM>(&notice));
+    return notice.result == 1;
+}
+
+CStreamDataEx::Stage CStreamDataEx::StartDecoder() {
+    if (Stopped()) return Stage::Stopped;
+    IZevoPlayCtrl* decoder = CreateDecPlay(DecodingAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)));
+    if (decoder == nullptr) {
+        PostPrompt(m_texts.decoderMissing);
+        return Stage::Stopped;  // the worker ends for good
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_decoderMutex);
+        m_decoder = decoder;
+    }
+    decoder->SetCallback(m_callback, m_callbackUser);
+    std::vector<uint8_t> header;
+    {
+        std::lock_guard<std::mutex> lock(m_headerMutex);
+        header.assign(m_header.Data(), m_header.Data() + m_header.Length());
+    }
+    int32_t result = -1;
+    for (int attempt = 0; attempt < kDecoderOpenAttempts; ++attempt) {
+        result = decoder->OpenStream(m_videoWindow, m_record.connectMode == kConnectLive ? 1 : 0, header.data(),
+                                     static_cast<int32_t>(header.size()));
+        if (result == 0) break;
+        if (WaitStop(kHeaderWaitMs)) return Stage::Stopped;
+    }
+    if (result != 0) {
+        PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, result));
+        return WaitStop(1000) ? Stage::Stopped : Stage::Failed;
+    }
+    decoder->SetMute(m_record.mute);
+    if (m_playMode == kPlayModeSmooth) decoder->StartSmooth();
+    m_decoderRunning = true;
+    PostPrompt("");
+    if (m_lost) {
+        SendToOwner(WM_SESSION_LINK, 1, reinterpret_cast<LPARAM>(this));
+        m_lost = false;
+    }
+    if (Stopped()) {
+        m_decoderRunning = false;
+        return Stage::Stopped;
+    }
+    if (m_decoderNotices) {
+        bool answered = false;
+        for (int send = 0; send < kHandshakeSends && !answered; ++send) {
+            answered = SendHandshake(1);
+            if (!answered && WaitStop(kHeaderWaitMs)) {
+                m_decoderRunning = false;
+                return Stage::Stopped;
+            }
+        }
+        if (!answered) DebugPrintf("CStreamDataEx(StartDecoder): DealLock!!!!!!!!");
+    }
+    if (Stopped()) {
+        m_decoderRunning = false;
+        return Stage::Stopped;
+    }
+    return Stage::Done;
+}
+
+CStreamDataEx::Stage CStreamDataEx::CheckLoss() {
+    if (m_record.connectMode != kConnectLive || TickDiff(Now(), m_lastDataMs) <= kNoDataTimeoutMs) return Stage::Done;
+    if (m_decoderNotices) {
+        bool answered = false;
+        for (int send = 0; send < kHandshakeSends && !answered; ++send) answered = SendHandshake(0);
+        if (!answered) DebugPrintf("CStreamDataEx(LoadFrame): Face DealLock!!!!!!!!");
+    }
+    m_decoderRunning = false;
+    SendToOwner(WM_SESSION_LINK, m_lost ? 1 : 0, reinterpret_cast<LPARAM>(this));
+    m_lost = true;
+    return WaitStop(kLostPauseMs) ? Stage::Stopped : Stage::Lost;
+}
+
+CStreamDataEx::Stage CStreamDataEx::PumpPaced() {
+    CFramePacer pacer(Now());
+    FrameBlock frame;
+    while (!Stopped()) {
+        size_t waiting = 0;
+        if (m_queue.Pop(frame, &waiting)) {
+            ZFrameHeader header = HeaderOf(frame);
+            if (m_playMode == kPlayModeDelayed && header.frameType != kZFrameTypeAudio) {
+                uint32_t wait = pacer.WaitBefore(header, waiting, Now());
+                if (wait > 0 && WaitStop(wait)) break;
+                pacer.Handed(header, Now());
+            }
+            IZevoPlayCtrl* decoder = m_decoder;  // only this thread replaces it
+            decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
+            ++m_framesPumped;
+        } else if (WaitStop(kEmptyQueuePollMs)) {
+            break;
+        }
+        Stage loss = CheckLoss();
+        if (loss != Stage::Done) return loss;
+    }
+    m_decoderRunning = false;
+    return Stage::Stopped;
+}
+
+CStreamDataEx::Stage CStreamDataEx::PumpUnpaced() {
+    FrameBlock frame;
+    while (!Stopped()) {
+        if (m_queue.Pop(frame)) {
+            ZFrameHeader header = HeaderOf(frame);
+            m_decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
+            ++m_framesPumped;
+        } else if (WaitStop(kEmptyQueuePollMs)) {
+            break;
+        }
+        Stage loss = CheckLoss();
+        if (loss != Stage::Done) return loss;
+    }
+    m_decoderRunning = false;
+    return Stage::Stopped;
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Reaching the process-wide P2P manager of ZevoP2PManageEx, loaded by absolute
+// path beside this library when it is installed.
+class IZP2PManage;
+
+// The manager with one more reference, or null while ZevoP2PManageEx is not installed.
+IZP2PManage* CreateP2PManager();

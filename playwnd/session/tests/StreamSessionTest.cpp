@@ -1,0 +1,356 @@
+// Stream sessions against the GStreamer RTSP server with the real maker's
+// adapter drawing into offscreen windows: connect, header, decoder start,
+// frame pumps, prompts, loss and reconnect, refusals and stopping at any stage.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RtspTestServer.h"
+#include "device/ZevoDevice.h"
+#include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/ZPlayWndNotice.h"
+#include "playwnd/session/CStreamDataEx.h"
+#include "playwnd/session/DecoderModules.h"
+#include "stream/KolStream.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The play window's side: records what the session tells it and answers the handshake.
+class OwnerWindow {
+public:
+    OwnerWindow() {
+        SetMessageHandler(&widget_, [this](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (msg == WM_SESSION_PROMPT) prompts_.push_back(reinterpret_cast<const char*>(lParam));
+            if (msg == WM_SESSION_LINK) links_.push_back(int(wParam));
+            if (msg == WM_ADAPTIVE_MSG) switches_.push_back(int(wParam));
+            if (msg == WM_PLAYWND_NOTICE) {
+                auto* notice = reinterpret_cast<ZPlayWndNotice*>(lParam);
+                handshakes_.push_back(int(wParam));
+                EXPECT_EQ(notice->code, PWN_DECODER_HANDSHAKE);
+                EXPECT_EQ(notice->index, int32_t(reinterpret_cast<intptr_t>(video)));
+                if (answer_) notice->result = 1;
+            }
+            return 0;
+        });
+    }
+    HWND Handle() { return WindowHandle(&widget_); }
+    std::vector<std::string> Prompts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return prompts_;
+    }
+    std::vector<int> Links() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return links_;
+    }
+    std::vector<int> Switches() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return switches_;
+    }
+    std::vector<int> Handshakes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return handshakes_;
+    }
+    bool HasPrompt(const std::string& text) {
+        for (const std::string& prompt : Prompts())
+            if (prompt == text) return true;
+        return false;
+    }
+
+    HWND video = nullptr;
+    bool answer_ = true;
+
+private:
+    QWidget widget_;
+    std::mutex mutex_;
+    std::vector<std::string> prompts_;
+    std::vector<int> links_;
+    std::vector<int> switches_;
+    std::vector<int> handshakes_;
+};
+
+std::shared_ptr<const SessionTexts> Texts() {
+    auto texts = std::make_shared<SessionTexts>();
+    texts->connecting = "linking";
+    texts->reconnectTemplate = "reconnect %d";
+    texts->errorTemplate = "error %d";
+    texts->openError8003 = "cannot open";
+    texts->openError8004 = "cannot play back";
+    texts->decoderMissing = "no decoder";
+    texts->portMapping = "mapping";
+    return texts;
+}
+
+ZPlayChannelInfo Record(const std::string& url, const char* adapter) {
+    ZPlayChannelInfo record{};
+    record.connectMode = kConnectLive;
+    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
+    std::strncpy(record.decoder, adapter, sizeof record.decoder - 1);
+    std::strncpy(record.channelId, "3301IPC000000001-AV-1-01", sizeof record.channelId - 1);
+    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
+    record.mute = 1;
+    return record;
+}
+
+// Dispatches the user-interface thread's queue until done() or the time-out.
+bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    WaitDispatching([&] { return done() || Clock::now() > deadline; });
+    QCoreApplication::processEvents();
+    return done();
+}
+
+struct SessionRelease {
+    void operator()(CStreamDataEx* session) const {
+        session->Stop();
+        session->Release();
+    }
+};
+using SessionPtr = std::unique_ptr<CStreamDataEx, SessionRelease>;
+
+class StreamSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(ZSreamNonBlockInit(), 0);
+        SetDecoderFolder(ZEVO_BIN_DIR);
+    }
+
+    void SetUp() override {
+        video_.resize(320, 240);
+        video_.show();
+        owner_.video = WindowHandle(&video_);
+    }
+
+    SessionPtr StartSession(const ZPlayChannelInfo& record, bool notices = true, bool switchMode = false) {
+        SessionPtr session(CStreamDataEx::Create());
+        session->SetOwner(owner_.Handle(), Texts());
+        session->SetDecoderNotices(notices);
+        session->SetSwitchMode(switchMode);
+        EXPECT_EQ(session->Start("first", owner_.video, record, "second"), 0);
+        return session;
+    }
+
+    void StartServer(RtspTestServer& server) {
+        std::string error;
+        ASSERT_TRUE(server.Start(error)) << error;
+    }
+
+    QWidget video_;
+    OwnerWindow owner_;
+};
+
+}  // namespace
+
+TEST_F(StreamSessionTest, ConnectsStartsTheDecoderAndPumpsFrames) {
+    RtspTestServer server;
+    StartServer(server);
+    SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"));
+    EXPECT_EQ(session->Text1(), "first");
+    EXPECT_EQ(session->GetPlayMode(), kPlayModeDelayed);
+    // The stream carries no picture size in its frames: the session takes it from the key frame's parameter set.
+    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 25; }));
+    EXPECT_EQ(owner_.Prompts().front(), "linking");
+    ASSERT_TRUE(DispatchUntil([&] { return !owner_.Handshakes().empty() && owner_.HasPrompt(""); }));
+    EXPECT_EQ(owner_.Handshakes(), std::vector<int>{1});  // answered at once
+
+    IZevoPlayCtrl* decoder = session->GetDecoder();
+    ASSERT_NE(decoder, nullptr);
+    ZVideoInfo info{};
+    ASSERT_TRUE(DispatchUntil([&] {
+        decoder->GetVideoInfo(&info, owner_.video);
+        return info.width == 320;
+    }));
+    EXPECT_EQ(info.height, 240);
+    decoder->Release();
+    IVideoStream* stream = session->GetStream();
+    ASSERT_NE(stream, nullptr);
+    stream->Release();
+
+    EXPECT_EQ(session->SetPlayMode(kPlayModeSmooth), 0);
+    EXPECT_EQ(session->GetPlayMode(), kPlayModeSmooth);
+    uint64_t before = session->FramesPumped();
+    ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() >= before + 25; }));
+
+    session->Stop();
+    EXPECT_FALSE(session->IsDecoderRunning());
+    EXPECT_EQ(session->GetDecoder(), nullptr);
+    EXPECT_EQ(session->GetStream(), nullptr);
+    EXPECT_EQ(session->VideoWindow(), nullptr);
+    EXPECT_TRUE(session->Text1().empty());
+}
+
+TEST_F(StreamSessionTest, ALostStreamIsReportedAndReconnected) {
+    RtspTestServer server;
+    StartServer(server);
+    SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"));
+    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 10; }));
+    server.Stop();
+    // No data for 8 s: the handshake takes the decoder back, the owner hears of the loss.
+    ASSERT_TRUE(DispatchUntil([&] { return !owner_.Links().empty(); }, 30));
+    EXPECT_EQ(owner_.Links().front(), 0);
+    EXPECT_EQ(owner_.Handshakes(), (std::vector<int>{1, 0}));
+    EXPECT_FALSE(session->IsDecoderRunning());
+    // Then it reconnects, showing the reconnect template with 1; the open itself succeeds (the
+    // stream object connects in the background), so the next attempt follows the 8 s without data.
+    ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("reconnect 2"); }, 30));
+    EXPECT_EQ(owner_.Prompts(), (std::vector<std::string>{"linking", "", "reconnect 1", "reconnect 2"}));
+}
+
+TEST_F(StreamSessionTest, RequestsThatCannotPlayShowTheirReason) {
+    struct Case {
+        const char* what;
+        const char* adapter;
+        uint8_t connectType;
+        bool urlFillsField;
+        const char* prompt;
+    } cases[] = {
+        {"adapter not installed", "ZevoPlayCtrlTPS", 0, false, "no decoder"},
+        {"name that is no adapter", "../../tmp/evil", 0, false, "no decoder"},
+        {"P2P without the P2P manager", "ZevoPlayCtrlTav", kConnectTypeP2P, false, "error -801"},
+        {"URL longer than the record's field", "ZevoPlayCtrlTav", 0, true, "error -8001"},
+    };
+    RtspTestServer server;
+    StartServer(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnerWindow owner;
+        owner.video = owner_.video;
+        ZPlayChannelInfo record = Record(server.Url(), c.adapter);
+        if (c.urlFillsField) std::memset(record.url, 'a', sizeof record.url);
+        record.connectType = c.connectType;
+        SessionPtr session(CStreamDataEx::Create());
+        session->SetOwner(owner.Handle(), Texts());
+        session->Start(nullptr, owner.video, record, nullptr);
+        EXPECT_TRUE(DispatchUntil([&] { return owner.HasPrompt(c.prompt); }));
+        EXPECT_FALSE(session->IsDecoderRunning());
+    }
+}
+
+TEST_F(StreamSessionTest, ALevelSwitchSessionReportsItsFirstOutcome) {
+    RtspTestServer server;
+    StartServer(server);
+    {
+        SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"), false, true);
+        ASSERT_TRUE(DispatchUntil([&] { return !owner_.Switches().empty() && session->IsDecoderRunning(); }));
+        EXPECT_EQ(owner_.Switches(), std::vector<int>{1});
+        EXPECT_TRUE(owner_.Prompts().empty() || owner_.Prompts() == std::vector<std::string>{""});
+    }
+    OwnerWindow owner;
+    owner.video = owner_.video;
+    SessionPtr failing(CStreamDataEx::Create());
+    failing->SetOwner(owner.Handle(), Texts());
+    failing->SetSwitchMode(true);
+    ZPlayChannelInfo unopenable = Record(server.Url(), "ZevoPlayCtrlTav");
+    unopenable.connectMode = 5;  // no stream kind the session can open
+    failing->Start(nullptr, owner.video, unopenable, nullptr);
+    ASSERT_TRUE(DispatchUntil([&] { return !owner.Switches().empty(); }));
+    EXPECT_EQ(owner.Switches(), std::vector<int>{0});
+    EXPECT_TRUE(owner.Prompts().empty());  // a switch shows no connecting texts
+}
+
+namespace {
+
+// The P2P service's side: maps the device port once told to.
+class MappingManager : public IZP2PManage {
+public:
+    void Release() override {}
+    int32_t RegNetPort(const char* deviceId, uint16_t port, int32_t) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        registered = std::string(deviceId) + ":" + std::to_string(port);
+        return 0;
+    }
+    int32_t GetMapAddr(const char* deviceId, uint16_t port, ZP2PMapAddr* out) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++asked;
+        if (std::string(deviceId) + ":" + std::to_string(port) != registered) return kP2PUnknownDevice;
+        std::strcpy(out->localAddress, "127.0.0.1");
+        out->localPort = localPort;
+        out->state = mapped ? kP2PMapped : 0;
+        return 0;
+    }
+    void UnusedMapAddr(const char* deviceId, uint16_t port) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = std::string(deviceId) + ":" + std::to_string(port);
+    }
+    int Asked() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
+
+    std::mutex mutex;
+    std::string registered, released;
+    uint16_t localPort = 0;
+    std::atomic<bool> mapped{false};
+    int asked = 0;
+};
+
+}  // namespace
+
+TEST_F(StreamSessionTest, AP2PChannelPlaysThroughItsMappedPort) {
+    RtspTestServer server;
+    StartServer(server);
+    MappingManager manager;
+    manager.localPort = server.Port();
+    ZPlayChannelInfo record = Record("rtsp://user:secret@10.255.255.1:8554/test", "ZevoPlayCtrlTav");
+    record.connectType = kConnectTypeP2P;
+    std::strcpy(record.p2pId, "P2PDEVICE01");
+    SessionPtr session(CStreamDataEx::Create());
+    session->SetOwner(owner_.Handle(), Texts());
+    session->SetP2PManager(&manager);
+    session->Start(nullptr, owner_.video, record, nullptr);
+    // Not mapped yet: the worker keeps asking and never connects.
+    ASSERT_TRUE(DispatchUntil([&] { return manager.Asked() >= 3; }));
+    EXPECT_EQ(owner_.Prompts(), std::vector<std::string>{"mapping"});
+    {
+        std::lock_guard<std::mutex> lock(manager.mutex);
+        EXPECT_EQ(manager.registered, "P2PDEVICE01:8554");
+    }
+    manager.mapped = true;
+    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 10; }));
+    session->Stop();
+    std::lock_guard<std::mutex> lock(manager.mutex);
+    EXPECT_EQ(manager.released, "P2PDEVICE01:8554");
+}
+
+TEST_F(StreamSessionTest, StopEndsTheWorkerAtEveryStage) {
+    RtspTestServer server;
+    StartServer(server);
+    SCOPED_TRACE("while connecting");
+    StartSession(Record(server.Url(), "ZevoPlayCtrlTav")).reset();
+    SCOPED_TRACE("while waiting before a reconnect");
+    {
+        ZPlayChannelInfo unopenable = Record(server.Url(), "ZevoPlayCtrlTav");
+        unopenable.connectMode = 5;
+        SessionPtr session = StartSession(unopenable);
+        ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("error -1"); }));
+    }
+    SCOPED_TRACE("while the worker waits for this thread to take its handshake");
+    {
+        SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"));
+        // Not dispatching: the worker blocks in its handshake send to this thread.
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!session->IsDecoderRunning() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(session->IsDecoderRunning());
+        session->Stop();
+    }
+    SCOPED_TRACE("while pumping");
+    {
+        SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"), false);
+        ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() >= 5; }));
+    }
+}

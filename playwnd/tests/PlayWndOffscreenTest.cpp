@@ -1,0 +1,126 @@
+// The library as an owner uses it: ZCreatePlayWnd, the real split layout,
+// offscreen, with every cell playing its own stream from the GStreamer RTSP
+// server in layouts of 1, 4, 9, 16 and 36 cells. Screenshots of each layout go
+// to the test artifacts; every cell must show the test picture (not black).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "RtspTestServer.h"
+#include "device/ZevoDevice.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "stream/KolStream.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kLitShare = 0.005;
+
+bool DispatchUntil(const std::function<bool()>& done, int seconds) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    WaitDispatching([&] {
+        QCoreApplication::processEvents();
+        return done() || Clock::now() > deadline;
+    });
+    return done();
+}
+
+ZPlayChannelInfo Record(const std::string& url) {
+    ZPlayChannelInfo record{};
+    record.connectMode = kConnectLive;
+    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
+    std::strncpy(record.decoder, "ZevoPlayCtrlTav", sizeof record.decoder - 1);
+    std::strncpy(record.channelId, "3301IPC000000001-AV-0-01", sizeof record.channelId - 1);
+    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
+    record.mute = 1;
+    return record;
+}
+
+// The share of sampled pixels that are not black. The test picture is a white
+// ball moving over black, about 1.6 % of the picture.
+double LitShare(const QImage& picture) {
+    if (picture.isNull()) return 0;
+    int lit = 0, samples = 0;
+    for (int y = 2; y < picture.height() - 2; y += 3)
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            QRgb pixel = picture.pixel(x, y);
+            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
+            ++samples;
+        }
+    return samples ? double(lit) / samples : 0;
+}
+
+bool AdapterLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("ZevoPlayCtrlTav.so") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
+    ASSERT_EQ(ZSreamNonBlockInit(), 0);
+    RtspTestServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+
+    auto parent = std::make_unique<QWidget>();
+    parent->resize(960, 720);
+    IVideoPlayWnd* play = ZCreatePlayWnd();
+    ASSERT_NE(play, nullptr);
+    RECT rect{0, 0, 960, 720};
+    ASSERT_EQ(play->Create(WindowHandle(parent.get()), &rect, 100), 0);
+    parent->show();
+    play->ReserveWindows(36);  // the owner reserves the cells of its largest layout
+
+    for (int cells : {1, 4, 9, 16, 36}) {
+        SCOPED_TRACE(cells);
+        int side = int(std::lround(std::sqrt(cells)));
+        ASSERT_EQ(play->SetSplit(side, side, FALSE), 0);
+        ASSERT_EQ(play->GetTotalWindowCount(), cells);
+        for (int i = 0; i < cells; ++i) {
+            // A query of its own per cell: separate requests, so every cell opens its own stream.
+            ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(cells * 100 + i));
+            ASSERT_EQ(play->PlayWindow(i, &record, nullptr, nullptr, nullptr, nullptr, FALSE), 0);
+        }
+        auto allLit = [&] {
+            for (int i = 0; i < cells; ++i) {
+                if (play->IsPlaying(i) != 1) return false;
+                QWidget* video = WidgetFromHandle(play->GetVideoHwnd(i));
+                if (video == nullptr || LitShare(video->grab().toImage()) < kLitShare) return false;
+            }
+            return true;
+        };
+        bool lit = DispatchUntil(allLit, 60);
+        play->GetWnd()->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/playwnd-" +
+                                                           std::to_string(cells) + "-cells.png"));
+        EXPECT_TRUE(lit);
+        for (int i = 0; i < cells; ++i) {
+            QWidget* video = WidgetFromHandle(play->GetVideoHwnd(i));
+            ASSERT_NE(video, nullptr);
+            EXPECT_GE(LitShare(video->grab().toImage()), kLitShare) << "cell " << i;
+        }
+        ASSERT_EQ(play->StopAll(FALSE), 0);
+        EXPECT_EQ(play->IsPlaying(0), 0);
+    }
+
+    SCOPED_TRACE("the owner destroys the window: the play window goes and the adapter is unloaded");
+    EXPECT_TRUE(AdapterLoaded());
+    parent.reset();
+    EXPECT_TRUE(DispatchUntil([] { return !AdapterLoaded(); }, 10));
+}
