@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Live video on a real X server: Xvfb with openbox, driven by xdotool. Starts
 # the GStreamer test camera and the simulated CMS (every channel's media URL
-# pointing at the camera), logs in, and checks that the live-video tab shows
-# its view. Screenshots go to <build>/test-artifacts/live-end-to-end/.
+# pointing at the camera), logs in, opens the organisation tree, double-clicks
+# a channel and checks that the selected cell shows the camera's picture; then
+# exits cleanly. Screenshots go to <build>/test-artifacts/live-end-to-end/.
 #
 #   live_end_to_end.sh <build folder>
 set -uo pipefail
@@ -51,14 +52,23 @@ grab_screen() {
   ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$work/screen.rgb"
 }
-# "r g b" of the screen pixel (x, y) of the last grab.
-pixel() {
+# Shares of near-black, near-white and cell-grey (179) pixels in the screen
+# rectangle x0 y0 x1 y1 of the last grab, in percent: "black white grey".
+shares() {
   /usr/bin/python3 -c "
 import sys
 data = open('$work/screen.rgb', 'rb').read()
-x, y = int(sys.argv[1]), int(sys.argv[2])
-o = (y * 1280 + x) * 3
-print(data[o], data[o + 1], data[o + 2])" "$1" "$2"
+x0, y0, x1, y1 = map(int, sys.argv[1:5])
+black = white = grey = total = 0
+for y in range(y0, y1, 4):
+    for x in range(x0, x1, 4):
+        o = (y * 1280 + x) * 3
+        r, g, b = data[o], data[o + 1], data[o + 2]
+        total += 1
+        black += max(r, g, b) < 40
+        white += min(r, g, b) > 215
+        grey += all(abs(c - 179) < 12 for c in (r, g, b))
+print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
 }
 
 # A display of its own: Xvfb picks a free number and tells it on a pipe.
@@ -133,9 +143,33 @@ for level in 1 2 3; do
   sleep 1
 done
 tree_x=$((panel_x + 120))
+sleep 0.5
 screenshot 3-tree
-xdotool mousemove "$tree_x" "$(row 4)" click --repeat 2 --delay 80 1
-sleep 3
-screenshot 4-playing
+# The selected cell (the large one of the six-window layout, top left) before and after.
+cell=($((fx + 40)) $((fy + 80)) $((fx + 600)) $((fy + 460)))
 grab_screen || fail "no screen grab"
+read -r black white grey < <(shares "${cell[@]}")
+(( grey >= 90 )) || fail "the empty cell is not the cells' grey (black $black%, white $white%, grey $grey%)"
+
+xdotool mousemove "$tree_x" "$(row 4)" click --repeat 2 --delay 80 1
+# The test camera's picture: a white ball on black.
+playing() {
+  grab_screen || return 1
+  read -r black white grey < <(shares "${cell[@]}")
+  (( black >= 80 && white >= 1 && grey == 0 ))
+}
+wait_for 30 playing || { screenshot 4-not-playing; fail "the cell shows no picture (black $black%, white $white%, grey $grey%): $(cat "$work/client.log")"; }
+screenshot 4-playing
+echo "cell playing: black $black%, white $white%"
+
+# Exit: close the frame and confirm the question (OK is left of the default Cancel).
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --window "$frame" alt+F4
+wait_for 20 xdotool search --onlyvisible --name "Prompt|提示" || { screenshot 5-no-question; fail "no exit question"; }
+sleep 0.3
+question=$(xdotool search --onlyvisible --name "Prompt|提示" | head -1)
+xdotool mousemove --window "$question" 133 137 click 1
+wait_for 30 bash -c "! kill -0 $client" || { screenshot 5-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
+wait "$client"; rc=$?
+(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
 echo "PASS"

@@ -734,9 +734,11 @@ void CZRTVideoView::Shutdown() {
         const int total = m_playWnd->GetTotalWindowCount();
         for (int i = 0; i < total; ++i) m_playWnd->DestroySubstituteWnd(i);
         if (m_playWidget) SendMessage(WindowHandle(m_playWidget), WM_CLOSE, 0, 0);
-        // A play window that did not go with WM_CLOSE goes with its owner.
+        // A play window that did not go with WM_CLOSE goes with its owner; the
+        // object behind it deletes itself on the next turn, which runs here.
         delete m_playWidget.data();
         m_playWnd = nullptr;
+        DispatchPending();
     }
     m_mapMiniature.reset();
     if (m_toast) {

@@ -1,5 +1,7 @@
 #include "plugins/rtvideo/view/PlayWndLibrary.h"
 
+#include <dlfcn.h>
+
 #include <mutex>
 
 #include "common/ModulePath.h"
@@ -16,7 +18,12 @@ CreatePlayWndFn ResolveCreatePlayWnd() {
     std::call_once(once, [] {
         const std::string folder = GetModuleDirectory();
         for (const char* name : {"libZevoPlayWnd.so", "ZevoPlayWnd.so"}) {
-            if (library.Open(folder + name)) break;
+            const std::string path = folder + name;
+            if (!library.Open(path)) continue;
+            // A play window finishes its own deletion on a later turn of the event
+            // loop, possibly after this plug-in is unloaded: its code stays mapped.
+            if (void* pinned = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ::dlclose(pinned);
+            break;
         }
         if (library.IsOpen()) create = library.Get<CreatePlayWndFn>("ZCreatePlayWnd");
     });
