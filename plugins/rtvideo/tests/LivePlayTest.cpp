@@ -1,0 +1,170 @@
+// The plug-in as the client runs it, headless: loaded by the client's host
+// from the installation folder, logged in to the CMS simulator, whose channels
+// point at the GStreamer test camera. A double-click on a channel in the tree
+// plays it into the selected cell, whose picture then is the camera's (a
+// white ball on black).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "client/host/CTableHost.h"
+#include "client/models/TableCatalog.h"
+#include "command/IZevoCommand.h"
+#include "device/ZevoDevice.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDeviceHandlers.h"
+#include "tests/support/rtsp/RtspTestServer.h"
+
+namespace {
+
+// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
+bool DispatchFor(const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        DispatchPending();
+    }
+    return true;
+}
+
+struct PictureShares {
+    int black = 0, white = 0, grey = 0;
+};
+
+// Shares (percent) of near-black, near-white and empty-cell grey (179) pixels in the rectangle.
+PictureShares SharesOf(const QImage& image, const QRect& area) {
+    int black = 0, white = 0, grey = 0, total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4) {
+        for (int x = area.left(); x < area.right(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            black += std::max({c.red(), c.green(), c.blue()}) < 40;
+            white += std::min({c.red(), c.green(), c.blue()}) > 215;
+            grey += std::abs(c.red() - 179) < 12 && std::abs(c.green() - 179) < 12 && std::abs(c.blue() - 179) < 12;
+        }
+    }
+    return {100 * black / total, 100 * white / total, 100 * grey / total};
+}
+
+class LivePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        SharedTestSettings();
+        ASSERT_EQ(ZSreamNonBlockInit(), 0);  // as the client starts the stream library
+        std::string error;
+        ASSERT_TRUE(camera.Start(error)) << error;
+
+        // The sample organisation, every channel's media URL pointing at the camera.
+        std::ifstream file(std::string(ZEVO_SOURCE_DIR) + "/tests/support/cms/cms_simulator.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string config =
+            std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""), "mediaUrlTemplate=\"" + camera.Url() + "\"");
+        auto parsed = cmssim::SimConfigFile::Parse(config, error);
+        ASSERT_TRUE(parsed) << error;
+        auto device = cmssim::ParseDeviceSettings(config, error);
+        ASSERT_TRUE(device) << error;
+        parsed->ApplyTo(sim);
+        cmssim::InstallDeviceHandlers(sim, *device);
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        command = ZevoCreateCommand();
+        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+
+        host.SetSessionFacts("1;2;3;5;6;", 0, 0);
+        parent.resize(1100, 700);
+        ASSERT_TRUE(host.LoadTable(kTableLiveVideo, L"Live Video", WindowHandle(&parent))) << host.LastLoadError();
+        content = WidgetFromHandle(host.ContentWindow(kTableLiveVideo));
+        ASSERT_NE(content, nullptr);
+        content->setGeometry(0, 0, 1100, 700);
+        parent.show();
+        host.InitTables(command, L"session-1", L"1000", L"Simulated domain", L"1", L"Root area", "1;2;3;5;6;");
+        host.SelectTab(kTableLiveVideo);
+    }
+    void TearDown() override {
+        host.CloseAll();
+        if (command) command->Release();
+        sim.Stop();
+        camera.Stop();
+        ZStreamNonBlockUninit();
+    }
+
+    QTreeWidget* Tree() { return content ? content->findChild<QTreeWidget*>() : nullptr; }
+
+    // Opens the tree level by level until the channel's item is there.
+    QTreeWidgetItem* FindChannel(const QString& name) {
+        QTreeWidgetItem* found = nullptr;
+        DispatchFor(
+            [&] {
+                QTreeWidget* tree = Tree();
+                if (!tree) return false;
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if ((*it)->text(0) == name) {
+                        found = *it;
+                        return true;
+                    }
+                    if (!(*it)->isExpanded()) (*it)->setExpanded(true);
+                }
+                return false;
+            },
+            20);
+        return found;
+    }
+
+    // The selected cell: the large one of the six-window layout, top left of the play area.
+    PictureShares SelectedCell() {
+        const QImage image = content->grab().toImage();
+        const QRect playArea(0, 3, content->width() - 8 - kOrganPanelWidth, content->height() - 40);
+        return SharesOf(image, QRect(playArea.left() + 30, playArea.top() + 30, playArea.width() / 2 - 60,
+                                     playArea.height() / 2 - 60));
+    }
+
+    RtspTestServer camera;
+    cmssim::CmsSimulator sim;
+    IZevoCommand* command = nullptr;
+    CTableHost host{std::string(ZEVO_BIN_DIR) + "/"};
+    QWidget parent;
+    QWidget* content = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
+    QTreeWidgetItem* channel = FindChannel("Gate camera");
+    ASSERT_NE(channel, nullptr) << "the tree never showed the channel";
+    EXPECT_GE(SelectedCell().grey, 90) << "the cell is not empty before the play";
+
+    // The operator picks the large cell, then double-clicks the channel.
+    const QPoint cellCentre(200, 200);
+    QWidget* cellWidget = content->childAt(cellCentre);
+    ASSERT_NE(cellWidget, nullptr);
+    QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
+    QTreeWidget* tree = Tree();
+    tree->scrollToItem(channel);
+    const QPoint at = tree->visualItemRect(channel).center();
+    // As the mouse does it: a click, then the second press that Qt turns into a double click.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    PictureShares cell;
+    const bool playing = DispatchFor(
+        [&] {
+            cell = SelectedCell();
+            return cell.black >= 80 && cell.white >= 1 && cell.grey == 0;
+        },
+        30);
+    content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-live-play.png"));
+    EXPECT_TRUE(playing) << "black " << cell.black << "%, white " << cell.white << "%, grey " << cell.grey << "%";
+}
