@@ -20,7 +20,10 @@
 #include "device/ZevoDevice.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -167,4 +170,58 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
         30);
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-live-play.png"));
     EXPECT_TRUE(playing) << "black " << cell.black << "%, white " << cell.white << "%, grey " << cell.grey << "%";
+}
+
+// The view with the real play window (no fake): a right click on a playing
+// cell reaches the view as the play window's notice, the menu offers the
+// decoder's items, and stop_preview ends the play.
+TEST_F(LivePlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
+    CZRTVideoTable* table = new CZRTVideoTable([] { return ZCreatePlayWnd(); });
+    const RECT rect{0, 0, 1000, 650};
+    ASSERT_EQ(table->Create(WindowHandle(&parent), &rect, 1), 0);
+    table->Init(command, "session-1", "1000", "Simulated domain", "1", "Root area", "1;2;3;5;6;");
+    CZRTVideoView* view = table->View();
+    table->show();
+    IVideoPlayWnd* play = view->PlayWnd();
+    ASSERT_NE(play, nullptr);
+
+    ZPlayChannelInfo record{};
+    record.connectMode = kConnectLive;
+    std::snprintf(record.url, sizeof record.url, "%s", camera.Url().c_str());
+    std::snprintf(record.decoder, sizeof record.decoder, "ZevoPlayCtrlTav");
+    std::snprintf(record.channelId, sizeof record.channelId, "PU00000000000001-AV-0-01");
+    record.mute = 1;
+    ASSERT_EQ(play->PlayWindow(0, &record, "Root area\\Gate camera", "", &CZRTVideoView::OnDecoderEvent, view, TRUE), 0);
+    // Until the first picture the decoder knows no aspect mode.
+    auto rateMode = [&] {
+        IZevoPlayCtrl* decoder = play->GetDecoder(0);
+        if (!decoder) return -1;
+        ZVideoInfo info{0, 0, -1};
+        const int mode = decoder->GetVideoInfo(&info, play->GetVideoHwnd(0)) == kPlayCtrlOk ? info.rateMode : -1;
+        decoder->Release();
+        return mode;
+    };
+    ASSERT_TRUE(DispatchFor([&] { return rateMode() != -1; }, 30));
+
+    std::string items;
+    view->SetContextMenuHook([&](LiveContextMenu& menus) {
+        for (ZMenuEx* menu : {&menus.menu, &menus.scale}) {
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || action->menu()) continue;
+                items += std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
+            }
+        }
+    });
+    QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    DispatchPending();
+    EXPECT_EQ(view->LastNotice().code, static_cast<uint32_t>(PWN_CONTEXT));
+    EXPECT_EQ(view->LastNotice().index, 0);
+    EXPECT_NE(items.find("32813:e"), std::string::npos) << items;  // the decoder's scale items
+    EXPECT_EQ(view->Tokens().Token(play->GetVideoHwnd(0)), 1);      // handed back after the menu
+
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopPreview, 0);
+    EXPECT_TRUE(DispatchFor([&] { return play->IsPlaying(0) == 0; }, 10));
+    table->Close();
 }
