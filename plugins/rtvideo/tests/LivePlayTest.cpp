@@ -170,6 +170,11 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
         30);
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-live-play.png"));
     EXPECT_TRUE(playing) << "black " << cell.black << "%, white " << cell.white << "%, grey " << cell.grey << "%";
+
+    // A click on the playing cell selects its channel in the tree again.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
+    EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
 }
 
 // The view with the real play window (no fake): a right click on a playing

@@ -467,6 +467,7 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     const int index = notice->index;
     switch (notice->code) {
     case PWN_CLICK:
+        LocateChannelOf(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
@@ -614,6 +615,16 @@ void CZRTVideoView::OnCommand(UINT id) {
     default:
         break;
     }
+}
+
+void CZRTVideoView::LocateChannelOf(int index) {
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    if (!m_panel || m_playWnd->GetChannelInfo(index, &info) != 0 || m_playWnd->GetWndTexts(index, &text1, &text2) != 0)
+        return;
+    m_panel->LocateChannel(TextFromField(info.domainId, sizeof(info.domainId)).c_str(),
+                           TextFromField(info.domainRoute, sizeof(info.domainRoute)).c_str(),
+                           TextFromField(info.channelId, sizeof(info.channelId)).c_str(), Utf8ToWide(text1));
 }
 
 QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }

@@ -144,6 +144,8 @@ private:
     void LayoutChildren();
     void ShowContextMenu();
     void EMapPreview();
+    // Selects the channel of a clicked window in the device tree.
+    void LocateChannelOf(int index);
     void ApplyInterceptToPlaying(int first, int last, int skip, BOOL stop);
     void LayoutChanged(int oldCount, int newCount);
     void OnRenderWindowEvent(const ZPlayRenderChange& change);
