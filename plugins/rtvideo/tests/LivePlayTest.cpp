@@ -61,6 +61,8 @@ PictureShares SharesOf(const QImage& image, const QRect& area) {
     return {100 * black / total, 100 * white / total, 100 * grey / total};
 }
 
+constexpr const char* kGateCamera = "PU00000000000001-AV-0-01";
+
 class LivePlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,6 +83,7 @@ protected:
         auto device = cmssim::ParseDeviceSettings(config, error);
         ASSERT_TRUE(device) << error;
         parsed->ApplyTo(sim);
+        device->mapLocations[kGateCamera] = cmssim::SimMapLocation{1, 2, 10, 20};
         cmssim::InstallDeviceHandlers(sim, *device);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         command = ZevoCreateCommand();
@@ -177,50 +180,84 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
 }
 
-// The view with the real play window (no fake): a right click on a playing
-// cell reaches the view as the play window's notice, the menu offers the
-// decoder's items, and stop_preview ends the play.
-TEST_F(LivePlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
-    CZRTVideoTable* table = new CZRTVideoTable([] { return ZCreatePlayWnd(); });
-    const RECT rect{0, 0, 1000, 650};
-    ASSERT_EQ(table->Create(WindowHandle(&parent), &rect, 1), 0);
-    table->Init(command, "session-1", "1000", "Simulated domain", "1", "Root area", "1;2;3;5;6;");
-    CZRTVideoView* view = table->View();
-    table->show();
-    IVideoPlayWnd* play = view->PlayWnd();
-    ASSERT_NE(play, nullptr);
+namespace {
 
-    ZPlayChannelInfo record{};
-    record.connectMode = kConnectLive;
-    std::snprintf(record.url, sizeof record.url, "%s", camera.Url().c_str());
-    std::snprintf(record.decoder, sizeof record.decoder, "ZevoPlayCtrlTav");
-    std::snprintf(record.channelId, sizeof record.channelId, "PU00000000000001-AV-0-01");
-    record.mute = 1;
-    ASSERT_EQ(play->PlayWindow(0, &record, "Root area\\Gate camera", "", &CZRTVideoView::OnDecoderEvent, view, TRUE), 0);
-    // Until the first picture the decoder knows no aspect mode.
-    auto rateMode = [&] {
+// A table made in the test (not loaded), with the real play window, whose
+// window 0 plays the camera as the Gate camera.
+class LiveViewPlayTest : public LivePlayTest {
+protected:
+    void SetUp() override {
+        LivePlayTest::SetUp();
+        if (HasFatalFailure()) return;
+        table = new CZRTVideoTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 1000, 650};
+        ASSERT_EQ(table->Create(WindowHandle(&hostWindow), &rect, 1), 0);
+        table->Init(command, "session-1", "1000", "Simulated domain", "1", "Root area", "1;2;3;5;6;");
+        view = table->View();
+        table->show();
+        play = view->PlayWnd();
+        ASSERT_NE(play, nullptr);
+
+        ZPlayChannelInfo record{};
+        record.connectMode = kConnectLive;
+        std::snprintf(record.url, sizeof record.url, "%s", camera.Url().c_str());
+        std::snprintf(record.decoder, sizeof record.decoder, "ZevoPlayCtrlTav");
+        std::snprintf(record.deviceId, sizeof record.deviceId, "PU00000000000001");
+        std::snprintf(record.domainId, sizeof record.domainId, "1000");
+        std::snprintf(record.channelId, sizeof record.channelId, "%s", kGateCamera);
+        record.mute = 1;
+        const std::string idPath = std::string("1000\\1\\10\\PU00000000000001\\") + kGateCamera;
+        ASSERT_EQ(play->PlayWindow(0, &record, idPath.c_str(), "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera",
+                                   &CZRTVideoView::OnDecoderEvent, view, TRUE),
+                  0);
+        // Until the first picture the decoder knows no aspect mode.
+        ASSERT_TRUE(DispatchFor([&] { return RateMode() != -1; }, 30));
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        LivePlayTest::TearDown();
+    }
+    int RateMode() {
         IZevoPlayCtrl* decoder = play->GetDecoder(0);
         if (!decoder) return -1;
         ZVideoInfo info{0, 0, -1};
         const int mode = decoder->GetVideoInfo(&info, play->GetVideoHwnd(0)) == kPlayCtrlOk ? info.rateMode : -1;
         decoder->Release();
         return mode;
-    };
-    ASSERT_TRUE(DispatchFor([&] { return rateMode() != -1; }, 30));
-
-    std::string items;
-    view->SetContextMenuHook([&](LiveContextMenu& menus) {
-        for (ZMenuEx* menu : {&menus.menu, &menus.scale}) {
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator() || action->menu()) continue;
-                items += std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
+    }
+    // Right-clicks window 0 as the mouse does; "id:e"/"id:g" of the menu's and the scale submenu's items.
+    std::string RightClick() {
+        std::string items;
+        view->SetContextMenuHook([&](LiveContextMenu& menus) {
+            for (ZMenuEx* menu : {&menus.menu, &menus.scale}) {
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || action->menu()) continue;
+                    items += std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
+                }
             }
-        }
-    });
-    QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
-    ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    DispatchPending();
+        });
+        QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
+        EXPECT_NE(surface, nullptr);
+        if (surface) QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        DispatchPending();
+        return items;
+    }
+
+    RecordingHostWindow hostWindow;
+    CZRTVideoTable* table = nullptr;
+    CZRTVideoView* view = nullptr;
+    IVideoPlayWnd* play = nullptr;
+};
+
+int AcceptHandOver(int, IZClientTable*, void*) { return 1; }
+
+}  // namespace
+
+// The view with the real play window: a right click on a playing cell reaches
+// the view as the play window's notice, the menu offers the decoder's items,
+// and stop_preview ends the play.
+TEST_F(LiveViewPlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
+    const std::string items = RightClick();
     EXPECT_EQ(view->LastNotice().code, static_cast<uint32_t>(PWN_CONTEXT));
     EXPECT_EQ(view->LastNotice().index, 0);
     EXPECT_NE(items.find("32813:e"), std::string::npos) << items;  // the decoder's scale items
@@ -228,5 +265,24 @@ TEST_F(LivePlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
 
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopPreview, 0);
     EXPECT_TRUE(DispatchFor([&] { return play->IsPlaying(0) == 0; }, 10));
-    table->Close();
+}
+
+// The e-map preview asks the CMS for the channel's map location, hands it to
+// the host and lets the e-map name the map in the miniature's caption.
+TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
+    table->Control(TableControlPeerCallback, reinterpret_cast<intptr_t>(&AcceptHandOver), 0);
+    hostWindow.mapName = "Gate map";
+    hostWindow.areaName = "North";
+    RightClick();
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    ASSERT_EQ(hostWindow.requests, std::vector<int>{101});
+    EXPECT_STREQ(hostWindow.lastPreview.guId, kGateCamera);
+    ASSERT_NE(view->MapMiniature(), nullptr);
+    EXPECT_EQ(hostWindow.lastPreview.window,
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(view->MapMiniature()))));
+    EXPECT_EQ(view->MapMiniature()->windowTitle().toStdString(), "E-map preview - North[Gate map]");
+    EXPECT_TRUE(view->MapMiniature()->isVisible());
+    const auto requests = sim.RequestsOfType("GetGuMapLocation");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].message.Field("guId").value_or(""), kGateCamera);
 }
