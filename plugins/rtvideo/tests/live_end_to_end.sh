@@ -162,6 +162,23 @@ wait_for 30 playing || { screenshot 4-not-playing; fail "the cell shows no pictu
 screenshot 4-playing
 echo "cell playing: black $black%, white $white%"
 
+# Full screen (the eighth button of the bottom bar's left group): the cells
+# cover the screen and the frame steps aside; Esc brings both back.
+xdotool mousemove $((fx + 284)) $((fy + fh - 35)) click 1
+full=(40 40 800 500)
+covering() {
+  grab_screen || return 1
+  read -r black white grey < <(shares "${full[@]}")
+  (( black >= 80 )) && ! xdotool search --onlyvisible --name "Simulated domain" >/dev/null
+}
+wait_for 10 covering || { screenshot 5-no-full-screen; fail "no full screen (black $black%)"; }
+screenshot 5-full-screen
+xdotool key Escape
+wait_for 10 xdotool search --onlyvisible --name "Simulated domain" || { screenshot 6-still-full-screen; fail "Esc did not end full screen"; }
+sleep 0.5
+wait_for 10 playing || { screenshot 6-not-back; fail "the cell is not back in the frame (black $black%, grey $grey%)"; }
+screenshot 6-back-from-full-screen
+
 # Exit: close the frame and confirm the question (OK is left of the default Cancel).
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --window "$frame" alt+F4
