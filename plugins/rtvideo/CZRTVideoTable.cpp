@@ -97,8 +97,7 @@ int CZRTVideoTable::Notify(int type, void* data, int, int flag) {
     // The hand-over to the e-map: start, text, location, end.
     auto* peer = static_cast<IZClientTable*>(data);
     peer->Notify(TableNotifyMapHandOver, nullptr, 0, 0);
-    peer->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(m_handOverText.c_str()),
-                 Utf16Length(m_handOverText), 1);
+    peer->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(m_handOverText.c_str()), Utf16Length(m_handOverText), 1);
     peer->Notify(TableNotifyMapHandOver, &m_handOverLocation, sizeof(m_handOverLocation), 2);
     return peer->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
 }

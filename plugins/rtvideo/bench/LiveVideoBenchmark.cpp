@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << file.rdbuf();
     const std::string config = std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""),
-                                                   "mediaUrlTemplate=\"" + camera.Url() + "\"");
+                                                  "mediaUrlTemplate=\"" + camera.Url() + "\"");
     auto parsed = cmssim::SimConfigFile::Parse(config, error);
     auto device = cmssim::ParseDeviceSettings(config, error);
     if (!parsed || !device) {

@@ -130,7 +130,7 @@ TEST_F(ClientTableTest, HandOverSendsStartTextLocationEnd) {
     Register(TableControlPeerCallback, log);
     const GuMapLocation location = SampleLocation();
     EXPECT_EQ(table->HandOverMapLocation(L"Root\\Gate \U0001F4F7", location), 7);  // the peer's answer to the end
-    EXPECT_EQ(peer.calls, "2/0/0;2/1/12;2/2/340;2/-1/0;");  // the emoji counts two UTF-16 units
+    EXPECT_EQ(peer.calls, "2/0/0;2/1/12;2/2/340;2/-1/0;");                         // the emoji counts two UTF-16 units
     EXPECT_EQ(peer.text, L"Root\\Gate \U0001F4F7");
     EXPECT_EQ(std::memcmp(&peer.location, &location, sizeof(location)), 0);
 }

@@ -5,10 +5,10 @@
 // change something.
 #include <QPointer>
 #include <QWidget>
-#include <utility>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/WindowHandle.h"
@@ -154,7 +154,8 @@ public:
     BOOL IsToolStripShown() override { return TRUE; }
     void AddToolButton(UINT, UINT, int, int, const QImage&, const QImage*, int) override {}
     void SetWndToolButtonState(int, UINT, const QImage*, BOOL) override {}
-    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {}
+    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {
+    }
     void SetSliderMargin(int) override {}
     void SetSliderOption(int) override {}
     void SetWndSliderRange(int, int, int) override {}

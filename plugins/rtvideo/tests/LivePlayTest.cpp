@@ -76,8 +76,8 @@ protected:
         std::ifstream file(std::string(ZEVO_SOURCE_DIR) + "/tests/support/cms/cms_simulator.xml");
         std::stringstream text;
         text << file.rdbuf();
-        const std::string config =
-            std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""), "mediaUrlTemplate=\"" + camera.Url() + "\"");
+        const std::string config = std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""),
+                                                      "mediaUrlTemplate=\"" + camera.Url() + "\"");
         auto parsed = cmssim::SimConfigFile::Parse(config, error);
         ASSERT_TRUE(parsed) << error;
         auto device = cmssim::ParseDeviceSettings(config, error);
@@ -207,7 +207,8 @@ protected:
         std::snprintf(record.channelId, sizeof record.channelId, "%s", kGateCamera);
         record.mute = 1;
         const std::string idPath = std::string("1000\\1\\10\\PU00000000000001\\") + kGateCamera;
-        ASSERT_EQ(play->PlayWindow(0, &record, idPath.c_str(), "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera",
+        ASSERT_EQ(play->PlayWindow(0, &record, idPath.c_str(),
+                                   "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera",
                                    &CZRTVideoView::OnDecoderEvent, view, TRUE),
                   0);
         // Until the first picture the decoder knows no aspect mode.
@@ -232,7 +233,8 @@ protected:
             for (ZMenuEx* menu : {&menus.menu, &menus.scale}) {
                 for (QAction* action : menu->actions()) {
                     if (action->isSeparator() || action->menu()) continue;
-                    items += std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
+                    items +=
+                        std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
                 }
             }
         });
@@ -261,7 +263,7 @@ TEST_F(LiveViewPlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
     EXPECT_EQ(view->LastNotice().code, static_cast<uint32_t>(PWN_CONTEXT));
     EXPECT_EQ(view->LastNotice().index, 0);
     EXPECT_NE(items.find("32813:e"), std::string::npos) << items;  // the decoder's scale items
-    EXPECT_EQ(view->Tokens().Token(play->GetVideoHwnd(0)), 1);      // handed back after the menu
+    EXPECT_EQ(view->Tokens().Token(play->GetVideoHwnd(0)), 1);     // handed back after the menu
 
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopPreview, 0);
     EXPECT_TRUE(DispatchFor([&] { return play->IsPlaying(0) == 0; }, 10));

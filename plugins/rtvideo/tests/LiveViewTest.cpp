@@ -100,12 +100,9 @@ TEST_F(LiveViewTest, LayoutButtonsSplitStoreAndSwitchStreamLevels) {
         const char* calls;
         const char* stored;
     } cases[] = {
-        {0, "SetSplit 1x1 0;Level 0=0;", "1"},
-        {1, "SetSplit 2x2 0;Level 0=1;", "4"},
-        {3, "SetSplit 3x3 0;Level 0=1;", "9"},
-        {6, "SetSplit 6x6 0;Level 0=1;", "36"},
-        {2, "SetSpecialSplit 1 0;Level 0=0;", "6"},
-        {4, "SetSplit 4x4 0;Level 0=1;", "16"},
+        {0, "SetSplit 1x1 0;Level 0=0;", "1"},      {1, "SetSplit 2x2 0;Level 0=1;", "4"},
+        {3, "SetSplit 3x3 0;Level 0=1;", "9"},      {6, "SetSplit 6x6 0;Level 0=1;", "36"},
+        {2, "SetSpecialSplit 1 0;Level 0=0;", "6"}, {4, "SetSplit 4x4 0;Level 0=1;", "16"},
         {5, "SetSplit 5x5 0;Level 0=1;", "25"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@ CMapMiniatureDlg::CMapMiniatureDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CMapMiniatureDlg::SetCaption(const std::wstring& prefix, const std::string& areaName, const std::string& mapName) {
-    setWindowTitle(QString::fromStdWString(prefix) + QStringLiteral(" - %1[%2]").arg(QString::fromUtf8(areaName.c_str()),
-                                                                                    QString::fromUtf8(mapName.c_str())));
+    setWindowTitle(
+        QString::fromStdWString(prefix) +
+        QStringLiteral(" - %1[%2]").arg(QString::fromUtf8(areaName.c_str()), QString::fromUtf8(mapName.c_str())));
 }

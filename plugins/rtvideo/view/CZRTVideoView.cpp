@@ -9,7 +9,6 @@
 
 #include "client/host/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
-#include "nodetree/IZNodeTree.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -19,6 +18,7 @@
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "messagewnd/IZMessageWnd.h"
+#include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
@@ -205,8 +205,7 @@ LiveViewLayout CZRTVideoView::CurrentLayout() const {
     metrics.bottomBarHeight = m_bottomBar.height();
     metrics.splitter = m_splitterRight.size();
     metrics.panelShown = !m_panelHidden;
-    for (int i = 0; i < kBottomButtonCount; ++i)
-        metrics.buttons[i] = m_bottom[i] ? m_bottom[i]->size() : QSize();
+    for (int i = 0; i < kBottomButtonCount; ++i) metrics.buttons[i] = m_bottom[i] ? m_bottom[i]->size() : QSize();
     return ComputeLiveViewLayout(metrics);
 }
 
@@ -379,8 +378,7 @@ void CZRTVideoView::ExitFullScreen() {
 }
 
 bool CZRTVideoView::eventFilter(QObject* watched, QEvent* event) {
-    if (m_fullScreen && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (m_fullScreen && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         ExitFullScreen();
         return true;
     }
@@ -495,7 +493,8 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         break;
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
-        for (int window : {target, source}) m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
+        for (int window : {target, source})
+            m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
         if (m_browse) m_browse->SwapWindows(target, source);
         break;
     }
@@ -604,7 +603,8 @@ void CZRTVideoView::OnCommand(UINT id) {
         }
         break;
     case kCmdAudioFilter:
-        WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
+        WithDecoder(index,
+                    [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
         break;
     case kCmdEMapPreview:
         EMapPreview();
@@ -660,13 +660,15 @@ void CZRTVideoView::EMapPreview() {
         QWidget* parent = m_fullScreen && m_playWidget ? m_playWidget.data() : this;
         m_mapMiniature = std::make_unique<CMapMiniatureDlg>(parent);
     }
-    m_mapMiniature->move(mapToGlobal(rect().center()) - QPoint(m_mapMiniature->width() / 2, m_mapMiniature->height() / 2));
+    m_mapMiniature->move(mapToGlobal(rect().center()) -
+                         QPoint(m_mapMiniature->width() / 2, m_mapMiniature->height() / 2));
     m_mapMiniature->show();
     MapPreviewRequest request;
-    FillMapPreviewRequest(request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_mapMiniature.get()))),
-                          location);
+    FillMapPreviewRequest(
+        request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_mapMiniature.get()))), location);
     SendHostViewMessage(101, reinterpret_cast<LPARAM>(&request));
-    m_mapMiniature->SetCaption(Text(kSection, "emap_preview"), TextFromField(request.areaName, sizeof(request.areaName)),
+    m_mapMiniature->SetCaption(Text(kSection, "emap_preview"),
+                               TextFromField(request.areaName, sizeof(request.areaName)),
                                TextFromField(request.mapName, sizeof(request.mapName)));
 }
 

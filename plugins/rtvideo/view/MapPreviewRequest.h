@@ -10,11 +10,11 @@ struct GuMapLocation;
 
 #pragma pack(push, 1)
 struct MapPreviewRequest {
-    uint32_t window;     // handle of the window the map is drawn into
-    char guId[32];       // channel id, at most 31 characters
-    char domainId[32];   // the channel's domain from the map location, at most 31 characters
-    char mapName[64];    // filled by the e-map
-    char areaName[64];   // filled by the e-map
+    uint32_t window;    // handle of the window the map is drawn into
+    char guId[32];      // channel id, at most 31 characters
+    char domainId[32];  // the channel's domain from the map location, at most 31 characters
+    char mapName[64];   // filled by the e-map
+    char areaName[64];  // filled by the e-map
 };
 #pragma pack(pop)
 
