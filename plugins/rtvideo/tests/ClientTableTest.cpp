@@ -140,7 +140,7 @@ TEST_F(ClientTableTest, NotifyTypesOtherThanAPeerAreAnsweredWithOne) {
     EXPECT_EQ(table->Notify(TableNotifyPeer, nullptr, 0, 0), 1);
     EXPECT_EQ(table->Notify(TableNotifyPeer, &peer, 4, 2), 1);  // a flag: nothing happens
     EXPECT_EQ(peer.calls, "");
-    for (int type : {0, 2, 3, 5, 6, 8, 102}) EXPECT_EQ(table->Notify(type, nullptr, 0, 0), 1) << type;
+    for (int type : {0, 2, 3, 4, 5, 6, 7, 8, 102}) EXPECT_EQ(table->Notify(type, nullptr, 0, 0), 1) << type;
 }
 
 TEST(MapPreviewRequestTest, FillingClearsTheRecordAndKeepsFieldsTerminated) {
