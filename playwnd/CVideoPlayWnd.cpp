@@ -80,9 +80,11 @@ int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
     QWidget* parentWidget = WidgetFromHandle(parent);
     m_ownWindow = new QWidget(parentWidget);  // owned by the parent (or deleted by this object)
     m_ownWindow->hide();
-    if (rect != nullptr) m_ownWindow->setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    if (rect != nullptr)
+        m_ownWindow->setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     SetDlgCtrlID(m_ownWindow, kPlayWndControlId);
-    SetMessageHandler(m_ownWindow, [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
+    SetMessageHandler(m_ownWindow,
+                      [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
     m_inner.wnd->SetNotifyWnd(WindowHandle(m_ownWindow));
     m_inner.wnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
     if (m_deleteWithWindow) {
@@ -117,7 +119,8 @@ int CVideoPlayWnd::SetSplit(int rows, int cols, BOOL notify) {
     if (notify && result == 0 && m_ownWindow) {
         ZPlayWndNotice notice{};
         notice.code = PWN_LAYOUT_CHANGED;
-        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) | uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
+        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) |
+                                            uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
         SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
     }
     return result;
@@ -129,7 +132,8 @@ int CVideoPlayWnd::SetSpecialSplit(int type, BOOL notify) {
     if (notify && result == 0 && m_ownWindow) {
         ZPlayWndNotice notice{};
         notice.code = PWN_LAYOUT_CHANGED;
-        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) | uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
+        notice.index = static_cast<int32_t>((uint32_t(before & 0xFFFF) << 16) |
+                                            uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
         SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
     }
     return result;
@@ -165,7 +169,9 @@ void CVideoPlayWnd::SetToolStripSlider(UINT releaseCode, UINT tipCode, int right
 void CVideoPlayWnd::SetSliderMargin(int pixels) { m_inner.wnd->SetSliderMargin(pixels); }
 void CVideoPlayWnd::SetSliderOption(int pixels) { m_inner.wnd->SetSliderOption(pixels); }
 void CVideoPlayWnd::SetWndSliderRange(int index, int min, int max) { m_inner.wnd->SetWndSliderRange(index, min, max); }
-void CVideoPlayWnd::GetWndSliderRange(int index, int* min, int* max) { m_inner.wnd->GetWndSliderRange(index, min, max); }
+void CVideoPlayWnd::GetWndSliderRange(int index, int* min, int* max) {
+    m_inner.wnd->GetWndSliderRange(index, min, max);
+}
 void CVideoPlayWnd::SetWndSliderPos(int index, int pos) { m_inner.wnd->SetWndSliderPos(index, pos); }
 int CVideoPlayWnd::GetWndSliderPos(int index) { return m_inner.wnd->GetWndSliderPos(index); }
 int CVideoPlayWnd::SetWndSliderStep(int index, int step) { return m_inner.wnd->SetWndSliderStep(index, step); }
@@ -399,6 +405,7 @@ int CVideoPlayWnd::StopHwnd(HWND window) {
     CWinMutexLock lock(m_mutex);
     if (m_refusePlays) return 0;
     if (!LeaveSession(window)) StopOwn(window);
+    StopPending(window);
     return 0;
 }
 
@@ -410,10 +417,9 @@ int CVideoPlayWnd::StopWindow(int index) {
     {
         CWinMutexLock lock(m_mutex);
         m_store.RemoveRequest(window, TRUE);
-        if (!LeaveSession(window)) {
-            StopOwn(window);
-            StopPending(window);
-        }
+        if (!LeaveSession(window)) StopOwn(window);
+        // A viewer's level switch may be pending too: it must not bring the stopped window back.
+        StopPending(window);
     }
     m_inner.wnd->SetWndPromptText(index, nullptr);
     m_inner.wnd->SetWndCaption(index, nullptr);
@@ -572,7 +578,8 @@ int CVideoPlayWnd::MoveSharedStream(int index, BOOL moveDisplay, HWND zoomWindow
         HWND other = GetVideoHwnd(i);
         if (other == nullptr || Find(m_viewers, other) != session) continue;
         PlayState state{};
-        if (m_store.GetState(other, &state) && state[kStateLevelMode] == kStreamLevelAdaptive && state[kStatePending] == 1)
+        if (m_store.GetState(other, &state) && state[kStateLevelMode] == kStreamLevelAdaptive &&
+            state[kStatePending] == 1)
             continue;
         if (moveDisplay || zoomWindow != nullptr) {
             if (IZevoPlayCtrl* decoder = session->GetDecoder()) {
@@ -695,7 +702,8 @@ LRESULT CVideoPlayWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SESSION_PROMPT:
     case WM_SESSION_STATUS:
-        SetPositionText(reinterpret_cast<HWND>(wParam), msg == WM_SESSION_PROMPT, reinterpret_cast<const char*>(lParam));
+        SetPositionText(reinterpret_cast<HWND>(wParam), msg == WM_SESSION_PROMPT,
+                        reinterpret_cast<const char*>(lParam));
         return 1;
     case WM_SESSION_LINK:
         OnSessionLink(reinterpret_cast<CStreamDataEx*>(lParam), wParam);

@@ -28,6 +28,14 @@ constexpr int kBlinkPeriodMs = 500;
 constexpr int kSliderStepPerButton = 30;
 constexpr int kPromptMarginX = 12;
 
+// Text stays inside its rectangle, as the strips' texts must not run over the buttons.
+void DrawClippedText(QPainter& painter, const QRect& area, int flags, const std::wstring& text) {
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawText(area, flags, QString::fromStdWString(text));
+    painter.restore();
+}
+
 std::wstring FromUtf8(const char* text) { return text ? QString::fromUtf8(text).toStdWString() : std::wstring(); }
 
 // At most 79 characters of the owner's text, always terminated.
@@ -403,7 +411,7 @@ void CPanelWnd::PaintContent(QPainter& painter) {
                 painter.setFont(m_owner.StatusFont());
                 painter.setPen(ToQColor(colours.captionText));
                 const QRect band(QPoint(m_captionLeftLimit + 1, cy - ph), QPoint(cx - 1, cy - 1));
-                painter.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdWString(m_caption));
+                DrawClippedText(painter, band, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
             }
             video.setBottom(video.bottom() - ph);
         } else {
@@ -417,8 +425,7 @@ void CPanelWnd::PaintContent(QPainter& painter) {
         if (!m_status.empty()) {
             painter.setFont(m_owner.StatusFont());
             painter.setPen(ToQColor(colours.statusText));
-            painter.drawText(strip.adjusted(0, 1, 0, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                             QString::fromStdWString(m_status));
+            DrawClippedText(painter, strip.adjusted(0, 1, 0, 0), Qt::AlignCenter | Qt::TextSingleLine, m_status);
         }
         video.setBottom(video.bottom() - kStatusStripHeight);
     }
@@ -430,7 +437,8 @@ void CPanelWnd::PaintContent(QPainter& painter) {
         const QString text = QString::fromStdWString(m_prompt);
         const int flags = Qt::AlignHCenter | Qt::TextWordWrap;
         const QRect needed = painter.boundingRect(video, flags, text);
-        QRect target(video.left(), video.top() + (video.height() - needed.height()) / 2, video.width(), needed.height());
+        QRect target(video.left(), video.top() + (video.height() - needed.height()) / 2, video.width(),
+                     needed.height());
         painter.drawText(target, flags, text);
         return;
     }
@@ -439,7 +447,8 @@ void CPanelWnd::PaintContent(QPainter& painter) {
     int top = video.top() + lineHeight;
     const QStringList parts = QString::fromStdWString(m_prompt).split('#');
     for (const QString& part : parts) {
-        const QRect area(video.left() + kPromptMarginX, top, std::max(1, video.width() - kPromptMarginX), video.height());
+        const QRect area(video.left() + kPromptMarginX, top, std::max(1, video.width() - kPromptMarginX),
+                         video.height());
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
         const QRect used = painter.boundingRect(area, flags, part);
         painter.drawText(area, flags, part);
@@ -514,7 +523,8 @@ void CPanelWnd::OnWheel(int delta, const QPoint& global, uint32_t keys) {
     record.code = PWN_MOUSE;
     record.message = kMouseWheel;
     record.wParam = static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16;
-    record.lParam = (static_cast<uint32_t>(static_cast<uint16_t>(global.y())) << 16) | static_cast<uint16_t>(global.x());
+    record.lParam =
+        (static_cast<uint32_t>(static_cast<uint16_t>(global.y())) << 16) | static_cast<uint16_t>(global.x());
     m_owner.SendNotice(this, record);
 }
 
@@ -580,8 +590,7 @@ LRESULT CPanelWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!IsSplit() && m_owner.DragEnabled()) m_owner.DragRelease(this, mapToGlobal(point));
         return 0;
     case kMouseWheel:
-        if (!IsSplit())
-            OnWheel(static_cast<int16_t>(HIWORD(wParam)), point, static_cast<uint32_t>(LOWORD(wParam)));
+        if (!IsSplit()) OnWheel(static_cast<int16_t>(HIWORD(wParam)), point, static_cast<uint32_t>(LOWORD(wParam)));
         return 0;
     case WM_VIDEOWND_MOUSE: {
         const auto* mouse = reinterpret_cast<const VideoMouseRecord*>(lParam);

@@ -63,8 +63,7 @@ private:
 
 }  // namespace
 
-CSeparateWnd::CSeparateWnd()
-    : m_statusFont(MakeFont("宋体", 12)), m_promptFont(MakeFont("宋体", 12)) {}
+CSeparateWnd::CSeparateWnd() : m_statusFont(MakeFont("宋体", 12)), m_promptFont(MakeFont("宋体", 12)) {}
 
 CSeparateWnd::~CSeparateWnd() {
     // The widget's going runs the WM_DESTROY work (OnWidgetDestroyed).
@@ -130,7 +129,8 @@ void CSeparateWnd::SendSwapNotice(const CPanelWnd* window, int target) {
     if (index < 0 || !m_widget) return;
     ZPlayWndNotice record{};
     record.code = PWN_SWAPPED;
-    record.index = static_cast<int32_t>((static_cast<uint32_t>(target) << 16) | (static_cast<uint32_t>(index) & 0xFFFF));
+    record.index =
+        static_cast<int32_t>((static_cast<uint32_t>(target) << 16) | (static_cast<uint32_t>(index) & 0xFFFF));
     HWND to = m_notifyWnd ? m_notifyWnd : WindowHandle(m_widget->parentWidget());
     SendMessage(to, m_notifyMsg, reinterpret_cast<WPARAM>(static_cast<ISeparateWnd*>(this)),
                 reinterpret_cast<LPARAM>(&record));
@@ -446,8 +446,8 @@ void CSeparateWnd::ShowStatusStrip(BOOL show) {
 
 BOOL CSeparateWnd::IsStatusStripShown() { return m_statusStripShown ? TRUE : FALSE; }
 
-void CSeparateWnd::AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal,
-                                 const QImage* hot, int align) {
+void CSeparateWnd::AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot,
+                                 int align) {
     ToolButtonInfo info;
     info.commandCode = commandCode;
     info.tipCode = tipCode;
@@ -762,7 +762,8 @@ std::vector<CSeparateWnd::FrameSegment> CSeparateWnd::FrameSegments() const {
         }
     }
     for (CPanelWnd* cell : m_active) {
-        if (m_flasher.ShowsFlash(cell) && cell->isVisible()) outline(CellOutline(cell->fractions, w, h, b), kFlashColour);
+        if (m_flasher.ShowsFlash(cell) && cell->isVisible())
+            outline(CellOutline(cell->fractions, w, h, b), kFlashColour);
     }
     return segments;
 }
@@ -853,12 +854,15 @@ void CSeparateWnd::DragRelease(CPanelWnd* window, const QPoint& global) {
     if (!targetWindow || targetWindow->MouseMode() != 0) return;
     if (SendNotice(targetWindow, PWN_DROP_QUERY) != 0) return;
     if (sourceCell == targetCell) return;
+    // Held through the notice too, so its handler cannot relayout under the swap.
+    RelayoutHold hold(m_relayout);
+    if (!hold.Held()) return;
     SwapCells(targetCell, sourceCell);
     SendSwapNotice(m_active[sourceCell], targetCell);
 }
 
 void CSeparateWnd::StartDragImage(const QPoint& global) {
-    CPanelWnd* source = ActiveCell(m_dragSource);
+    CPanelWnd* source = WindowAt(m_dragSource);
     if (!source) return;
     QWidget* surface = source->Surface() ? static_cast<QWidget*>(source->Surface()) : source;
     const QSize size = CDragThumbnail::SizeFor(surface->size());

@@ -158,6 +158,12 @@ public:
     CPanelWnd* SelectedWindow() const { return m_selected; }
     QWidget* Widget() const { return m_widget.data(); }
 
+    // A cell or sub-window by window index (null when none); WindowOrPooled
+    // also names pooled cells past the layout (index - active cells).
+    CPanelWnd* WindowAt(int index) const;
+    CPanelWnd* WindowOrPooled(int index) const;
+    CPanelWnd* ActiveCell(int cell) const;
+    CPanelWnd* CellOrPooled(int cell) const;  // past the layout: pooled cell (cell - active cells)
     // Window index of a cell or sub-window in the layout, -1 when it is not in it.
     int WindowIndexOf(const CPanelWnd* window) const;
     int CellIndexOf(const CPanelWnd* cell) const;  // -1 when not active
@@ -207,10 +213,6 @@ private:
         COLORREF colour;
     };
 
-    CPanelWnd* WindowAt(int index) const;          // a cell or sub-window by window index
-    CPanelWnd* WindowOrPooled(int index) const;    // (W+P)
-    CPanelWnd* ActiveCell(int cell) const;
-    CPanelWnd* CellOrPooled(int cell) const;
     CPanelWnd* NewPooledCell();
     void DestroyCell(CPanelWnd* cell);
     void DestroyAllCells();

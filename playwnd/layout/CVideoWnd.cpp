@@ -83,19 +83,33 @@ void CVideoWnd::PassOn(UINT message, QMouseEvent* event) {
 
 void CVideoWnd::mousePressEvent(QMouseEvent* event) {
     switch (event->button()) {
-    case Qt::LeftButton: PassOn(kLButtonDown, event); break;
-    case Qt::RightButton: PassOn(kRButtonDown, event); break;
-    case Qt::MiddleButton: PassOn(kMButtonDown, event); break;
-    default: break;
+    case Qt::LeftButton:
+        PassOn(kLButtonDown, event);
+        break;
+    case Qt::RightButton:
+        PassOn(kRButtonDown, event);
+        break;
+    case Qt::MiddleButton:
+        PassOn(kMButtonDown, event);
+        break;
+    default:
+        break;
     }
 }
 
 void CVideoWnd::mouseDoubleClickEvent(QMouseEvent* event) {
     switch (event->button()) {
-    case Qt::LeftButton: PassOn(kLButtonDblClk, event); break;
-    case Qt::RightButton: PassOn(kRButtonDown, event); break;
-    case Qt::MiddleButton: PassOn(kMButtonDown, event); break;
-    default: break;
+    case Qt::LeftButton:
+        PassOn(kLButtonDblClk, event);
+        break;
+    case Qt::RightButton:
+        PassOn(kRButtonDown, event);
+        break;
+    case Qt::MiddleButton:
+        PassOn(kMButtonDown, event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -124,7 +138,8 @@ void CVideoWnd::wheelEvent(QWheelEvent* event) {
         return;
     }
     if (keys == 0 && rect().contains(event->position().toPoint())) {
-        SendRaw(kMouseWheel, static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16, PackPoint(global.x(), global.y()));
+        SendRaw(kMouseWheel, static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16,
+                PackPoint(global.x(), global.y()));
     }
 }
 

@@ -9,8 +9,7 @@ QSize CDragThumbnail::SizeFor(const QSize& surface) {
 }
 
 CDragThumbnail::CDragThumbnail(const QImage& picture, const QPoint& global)
-    : m_picture(picture),
-      m_label(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
+    : m_picture(picture), m_label(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
     m_label.setAttribute(Qt::WA_ShowWithoutActivating, true);
     m_label.setPixmap(QPixmap::fromImage(m_picture));
     m_label.resize(m_picture.size());

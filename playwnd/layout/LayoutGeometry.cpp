@@ -46,10 +46,14 @@ CellFractions SubWindowFractions(int rows, int cols, int index, int border) {
 
 int SpecialLayoutCellCount(int type) {
     switch (type) {
-    case 1: return 6;
-    case 2: return 8;
-    case 3: return 13;
-    default: return 0;
+    case 1:
+        return 6;
+    case 2:
+        return 8;
+    case 3:
+        return 13;
+    default:
+        return 0;
     }
 }
 
@@ -57,20 +61,19 @@ std::vector<CellFractions> SpecialLayoutFractions(int type, int b) {
     // The thirds are the values 0.333 and 0.666 as they stand, not 1/3 and 2/3.
     switch (type) {
     case 1:
-        return {Cell(0, 0.666f, 0, 0.666f, b),     Cell(0.666f, 1, 0, 0.333f, b),
-                Cell(0.666f, 1, 0.333f, 0.666f, b), Cell(0, 0.333f, 0.666f, 1, b),
-                Cell(0.333f, 0.666f, 0.666f, 1, b), Cell(0.666f, 1, 0.666f, 1, b)};
+        return {Cell(0, 0.666f, 0, 0.666f, b), Cell(0.666f, 1, 0, 0.333f, b),      Cell(0.666f, 1, 0.333f, 0.666f, b),
+                Cell(0, 0.333f, 0.666f, 1, b), Cell(0.333f, 0.666f, 0.666f, 1, b), Cell(0.666f, 1, 0.666f, 1, b)};
     case 2:
         // The bottom row counts from right to left.
-        return {Cell(0, 0.75f, 0, 0.75f, b),     Cell(0.75f, 1, 0, 0.25f, b),     Cell(0.75f, 1, 0.25f, 0.5f, b),
-                Cell(0.75f, 1, 0.5f, 0.75f, b),  Cell(0.75f, 1, 0.75f, 1, b),     Cell(0.5f, 0.75f, 0.75f, 1, b),
-                Cell(0.25f, 0.5f, 0.75f, 1, b),  Cell(0, 0.25f, 0.75f, 1, b)};
+        return {Cell(0, 0.75f, 0, 0.75f, b),    Cell(0.75f, 1, 0, 0.25f, b), Cell(0.75f, 1, 0.25f, 0.5f, b),
+                Cell(0.75f, 1, 0.5f, 0.75f, b), Cell(0.75f, 1, 0.75f, 1, b), Cell(0.5f, 0.75f, 0.75f, 1, b),
+                Cell(0.25f, 0.5f, 0.75f, 1, b), Cell(0, 0.25f, 0.75f, 1, b)};
     case 3:
         // The large centre, then the ring of quarters clockwise from the top-left corner.
-        return {Cell(0.25f, 0.75f, 0.25f, 0.75f, b), Cell(0, 0.25f, 0, 0.25f, b),     Cell(0.25f, 0.5f, 0, 0.25f, b),
-                Cell(0.5f, 0.75f, 0, 0.25f, b),      Cell(0.75f, 1, 0, 0.25f, b),     Cell(0.75f, 1, 0.25f, 0.5f, b),
-                Cell(0.75f, 1, 0.5f, 0.75f, b),      Cell(0.75f, 1, 0.75f, 1, b),     Cell(0.5f, 0.75f, 0.75f, 1, b),
-                Cell(0.25f, 0.5f, 0.75f, 1, b),      Cell(0, 0.25f, 0.75f, 1, b),     Cell(0, 0.25f, 0.5f, 0.75f, b),
+        return {Cell(0.25f, 0.75f, 0.25f, 0.75f, b), Cell(0, 0.25f, 0, 0.25f, b), Cell(0.25f, 0.5f, 0, 0.25f, b),
+                Cell(0.5f, 0.75f, 0, 0.25f, b),      Cell(0.75f, 1, 0, 0.25f, b), Cell(0.75f, 1, 0.25f, 0.5f, b),
+                Cell(0.75f, 1, 0.5f, 0.75f, b),      Cell(0.75f, 1, 0.75f, 1, b), Cell(0.5f, 0.75f, 0.75f, 1, b),
+                Cell(0.25f, 0.5f, 0.75f, 1, b),      Cell(0, 0.25f, 0.75f, 1, b), Cell(0, 0.25f, 0.5f, 0.75f, b),
                 Cell(0, 0.25f, 0.25f, 0.5f, b)};
     default:
         return {};

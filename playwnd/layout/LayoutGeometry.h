@@ -58,11 +58,11 @@ struct VideoAreaRules {
     bool statusStrip = false;
     int aspectW = 0;  // 0 in either: fill
     int aspectH = 0;
-    bool inset = false;             // 1 pixel free on every side (a zoomed layout)
+    bool inset = false;              // 1 pixel free on every side (a zoomed layout)
     bool alwaysLowerBottom = false;  // after the inset the bottom goes down again even without strips
 };
 
-constexpr int kToolStripHeight = 12;    // drawn without a picture
+constexpr int kToolStripHeight = 12;  // drawn without a picture
 constexpr int kStatusStripHeight = 15;
 
 QRect VideoArea(const VideoAreaRules& rules);

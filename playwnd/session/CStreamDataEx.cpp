@@ -73,6 +73,7 @@ int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannel
     m_texts = m_ownerTexts ? *m_ownerTexts : SessionTexts();
     m_waitForPictureSize = AdapterWaitsForPictureSize(TextFromField(m_record.decoder, sizeof m_record.decoder));
     m_stop.Reset();
+    m_postsValid = std::make_shared<std::atomic<bool>>(true);
     m_workerDone = false;
     m_worker = std::thread([this] { Worker(); });
     return 0;
@@ -85,6 +86,7 @@ int CStreamDataEx::Stop() {
         if (IsUiThread()) WaitDispatching([this] { return m_workerDone.load(); });
         m_worker.join();
     }
+    if (m_postsValid) m_postsValid->store(false);
     CloseStream();
     if (m_stream != nullptr) {
         m_stream->Release();
@@ -153,12 +155,16 @@ IVideoStream* CStreamDataEx::GetStream() {
 }
 
 void CStreamDataEx::PostPrompt(const std::string& text) {
+    PostToOwner(WM_SESSION_PROMPT, reinterpret_cast<WPARAM>(m_videoWindow), 0, text);
+}
+
+void CStreamDataEx::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam, std::string text) {
     HWND owner = m_ownerWindow;
-    HWND video = m_videoWindow;
-    // The text lives in the posted call, so nothing leaks when the window is gone by then.
-    PostToUiThread([owner, video, text] {
-        if (IsWindow(owner))
-            SendMessage(owner, WM_SESSION_PROMPT, reinterpret_cast<WPARAM>(video), reinterpret_cast<LPARAM>(text.c_str()));
+    std::shared_ptr<std::atomic<bool>> valid = m_postsValid;
+    // A text lives in the posted call, so nothing leaks when the window is gone by then.
+    PostToUiThread([owner, msg, wParam, lParam, text = std::move(text), valid] {
+        if (!valid->load() || !IsWindow(owner)) return;
+        SendMessage(owner, msg, wParam, msg == WM_SESSION_PROMPT ? reinterpret_cast<LPARAM>(text.c_str()) : lParam);
     });
 }
 
@@ -228,7 +234,8 @@ void CStreamDataEx::Worker() {
                 if (stage == Stage::Stopped) break;
                 continue;
             }
-            stage = IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
+            stage =
+                IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
             CloseStream();
             CloseDecoder();
             if (stage == Stage::Stopped) break;
@@ -282,8 +289,7 @@ CStreamDataEx::Stage CStreamDataEx::Connect() {
     }
     if (result == 0) return Stage::Done;
     if (m_switchMode) {
-        if (IsWindow(m_ownerWindow))
-            PostMessage(m_ownerWindow, WM_ADAPTIVE_MSG, 0, reinterpret_cast<LPARAM>(m_videoWindow));
+        PostToOwner(WM_ADAPTIVE_MSG, 0, reinterpret_cast<LPARAM>(m_videoWindow));
         return Stage::Stopped;
     }
     if (!Stopped()) PostPrompt(OpenErrorText(m_texts, result));
@@ -381,7 +387,8 @@ bool CStreamDataEx::SendHandshake(WPARAM flag) {
 
 CStreamDataEx::Stage CStreamDataEx::StartDecoder() {
     if (Stopped()) return Stage::Stopped;
-    IZevoPlayCtrl* decoder = CreateDecPlay(DecodingAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)));
+    IZevoPlayCtrl* decoder =
+        CreateDecPlay(DecodingAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)));
     if (decoder == nullptr) {
         PostPrompt(m_texts.decoderMissing);
         return Stage::Stopped;  // the worker ends for good

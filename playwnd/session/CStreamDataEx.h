@@ -118,6 +118,8 @@ private:
     bool WaitStop(uint32_t ms) { return m_stop.Wait(ms) != 0; }
     uint32_t Now() const;
     void PostPrompt(const std::string& text);
+    // Posts a message that is dropped when the session has been stopped by the time it is delivered.
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam, std::string text = std::string());
     LRESULT SendToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::atomic<int32_t> m_references{1};
@@ -135,6 +137,8 @@ private:
     std::shared_ptr<const SessionTexts> m_ownerTexts;
     SessionTexts m_texts;
     std::string m_prompt;
+    // Cleared by Stop: messages posted by this run and not yet delivered are dropped.
+    std::shared_ptr<std::atomic<bool>> m_postsValid;
 
     std::mutex m_decoderMutex;  // guards the pointer; calls on the decoder run outside it
     IZevoPlayCtrl* m_decoder = nullptr;

@@ -68,7 +68,8 @@ public:
     BOOL IsToolStripShown() override { return FALSE; }
     void AddToolButton(UINT, UINT, int, int, const QImage&, const QImage*, int) override {}
     void SetWndToolButtonState(int, UINT, const QImage*, BOOL) override {}
-    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {}
+    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {
+    }
     void SetSliderMargin(int) override {}
     void SetSliderOption(int) override {}
     void SetWndSliderRange(int, int, int) override {}
@@ -116,7 +117,8 @@ public:
         notice.code = PWN_CLICK;
         notice.index = index;
         HWND target = m_notifyWnd;
-        LRESULT answer = SendMessage(target, m_notifyMsg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&notice));
+        LRESULT answer =
+            SendMessage(target, m_notifyMsg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&notice));
         lastResult = notice.result;
         return answer;
     }

@@ -52,8 +52,12 @@ TEST(StackManage, LevelBytesFromChannelIds) {
         const char* channelId;
         BYTE level;
     } cases[] = {
-        {"3301IPC000000001-AV-0-01", 0}, {"3301IPC000000001-AV-1-01", 1}, {"3301IPC000000001-AV-2-01", 2},
-        {"3301IPC000000001-AV-x-01", 0}, {"short", 0},                    {"", 0},
+        {"3301IPC000000001-AV-0-01", 0},
+        {"3301IPC000000001-AV-1-01", 1},
+        {"3301IPC000000001-AV-2-01", 2},
+        {"3301IPC000000001-AV-x-01", 0},
+        {"short", 0},
+        {"", 0},
     };
     for (const Case& c : cases) {
         CStackManage store;

@@ -31,7 +31,8 @@ bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
     return done();
 }
 
-ZPlayChannelInfo Record(const std::string& url, uint8_t levelMode = 0, const char* channelId = "3301IPC000000001-AV-1-01") {
+ZPlayChannelInfo Record(const std::string& url, uint8_t levelMode = 0,
+                        const char* channelId = "3301IPC000000001-AV-1-01") {
     ZPlayChannelInfo record{};
     record.connectMode = kConnectLive;
     std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
@@ -174,7 +175,7 @@ TEST_F(VideoPlayWndTest, LevelSwitchRefusalsAndASwitchWithoutGap) {
     ASSERT_EQ(play_->SwitchStreamLevel(1, 2), 0);
     EXPECT_EQ(play_->PendingSessions(), 1u);
     EXPECT_EQ(play_->SwitchStreamLevel(1, 0), -1);  // a switch is pending
-    EXPECT_EQ(play_->IsPlaying(1), 1);             // the old stream plays on meanwhile
+    EXPECT_EQ(play_->IsPlaying(1), 1);              // the old stream plays on meanwhile
     ASSERT_TRUE(DispatchUntil([&] { return play_->PendingSessions() == 0 && play_->IsPlaying(1) == 1; }));
     ZPlayChannelInfo now{};
     ASSERT_EQ(play_->GetChannelInfo(1, &now), 0);
@@ -226,4 +227,52 @@ TEST_F(VideoPlayWndTest, NoticesAreRelayedToTheOwnersWindow) {
     notices.clear();
     play_->SetSplit(2, 2, FALSE);
     EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(VideoPlayWndTest, ASwitchOfASharedStreamLeavesTheOtherWindowOnTheOldLevel) {
+    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(Playing(0));
+    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_EQ(play_->Viewers(), 1u);
+    HWND owner = play_->GetVideoHwnd(0);
+    HWND viewer = play_->GetVideoHwnd(1);
+
+    SCOPED_TRACE("moving the shared stream swaps the owner with its viewer");
+    EXPECT_EQ(play_->MoveSharedStream(0, FALSE, nullptr, nullptr, 255, -1), 1);
+    EXPECT_EQ(play_->GetVideoHwnd(0), viewer);
+    EXPECT_EQ(play_->GetVideoHwnd(1), owner);
+    ZPlayChannelInfo info{};
+    EXPECT_EQ(play_->GetChannelInfoByHwnd(owner, &info), 0);
+    EXPECT_EQ(play_->MoveSharedStream(1, FALSE, nullptr, nullptr, 0, 3), 1);  // every other window is in the range
+    EXPECT_EQ(play_->GetVideoHwnd(1), owner);
+    EXPECT_EQ(play_->MoveSharedStream(1, FALSE, nullptr, nullptr, 255, -1), 1);  // and back
+    EXPECT_EQ(play_->GetVideoHwnd(0), owner);
+
+    SCOPED_TRACE("the owner's switch moves its session to the viewer first");
+    ASSERT_EQ(play_->SwitchStreamLevel(0, 2), 0);
+    EXPECT_EQ(play_->GetVideoHwnd(0), viewer);
+    ASSERT_TRUE(DispatchUntil([&] { return play_->PendingSessions() == 0 && play_->IsPlaying(0) == 1; }));
+    EXPECT_EQ(play_->OwnSessions(), 2u);
+    EXPECT_EQ(play_->Viewers(), 0u);
+    ASSERT_EQ(play_->GetChannelInfo(0, &info), 0);
+    EXPECT_NE(std::string(info.url).find("level=2"), std::string::npos);
+    ASSERT_EQ(play_->GetChannelInfo(1, &info), 0);
+    EXPECT_NE(std::string(info.url).find("level=1"), std::string::npos);
+    EXPECT_EQ(play_->IsPlaying(1), 1);
+}
+
+TEST_F(VideoPlayWndTest, StoppingAViewerEndsItsPendingSwitch) {
+    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_TRUE(Playing(0));
+    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+    ASSERT_EQ(play_->Viewers(), 1u);
+    ASSERT_EQ(play_->SwitchStreamLevel(1, 2), 0);
+    EXPECT_EQ(play_->PendingSessions(), 1u);
+    EXPECT_EQ(play_->StopWindow(1), 0);
+    EXPECT_EQ(play_->PendingSessions(), 0u);
+    EXPECT_EQ(play_->Viewers(), 0u);
+    EXPECT_FALSE(DispatchUntil([&] { return play_->IsPlaying(1) == 1 || play_->OwnSessions() != 1; }, 2));
+    EXPECT_EQ(play_->IsPlaying(0), 1);
 }
