@@ -261,12 +261,9 @@ int COrganDevDlg::ShowMessageBox(UINT style, HWND parent, const std::wstring& te
     return m_owner.ShowMessageBox(style, parent, text, caption);
 }
 
-void COrganDevDlg::LocateChannel(const char* domainId, const char* domainRoute, const char* playKey,
+void COrganDevDlg::LocateChannel(const char* domainId, const char* domainRoute, const char*,
                                  const std::wstring& idPath) {
-    if (!m_tree) return;
-    m_tree->LocateNode(TextOrEmpty(domainId).c_str(), TextOrEmpty(domainRoute).c_str(),
-                       0, idPath);
-    (void)playKey;  // the id path names the node; the key is carried for the caller's symmetry
+    if (m_tree) m_tree->LocateNode(TextOrEmpty(domainId).c_str(), TextOrEmpty(domainRoute).c_str(), 0, idPath);
 }
 
 std::string COrganDevDlg::GetErrorText(int code, const std::string& fallback) {

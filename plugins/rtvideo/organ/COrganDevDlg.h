@@ -85,7 +85,7 @@ public:
     // 1 when the user holds the right; else the rights message and 0.
     int CheckRight(const char* right);
     int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption);
-    // Selects the channel's node in the tree.
+    // Selects the channel's node in the tree; the id path names it, so the tree needs no play key.
     void LocateChannel(const char* domainId, const char* domainRoute, const char* playKey, const std::wstring& idPath);
 
     // Device capability cache.

@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
-#include "device/config/IZDevCfg.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kRootNodeId = 1;
-constexpr int kP2PIdWidth = 32;
 constexpr size_t kRequestRouteWidth = 260;
 
 // Replaces the first two "%s" of a language text; the text is data, never a format.
@@ -60,11 +59,15 @@ PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
 void OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
     // Counted before the thread starts, so the panel's destructor never misses one.
     panel.m_busy.fetch_add(1);
-    std::thread([&panel, work = std::move(work)] {
-        work();
-        panel.m_busy.fetch_sub(1);
-        WakeDispatchingWaiters();
-    }).detach();
+    try {
+        std::thread([&panel, work = std::move(work)] {
+            work();
+            panel.m_busy.fetch_sub(1);
+            WakeDispatchingWaiters();
+        }).detach();
+    } catch (const std::system_error&) {
+        panel.m_busy.fetch_sub(1);  // no thread: no play
+    }
 }
 
 void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
@@ -335,6 +338,7 @@ void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo devi
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
         StopBatchWindows(target->m_owner, windows, first, w - 1);
@@ -360,6 +364,7 @@ void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId,
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         target->CloseDialogsFor(first, w - 1);
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
@@ -382,6 +387,7 @@ void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, Favor
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
         StopBatchWindows(target->m_owner, windows, first, w - 1);
@@ -407,6 +413,7 @@ void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int roo
     const int connectType = BatchConnectType(settings);
     COrganDevDlg* target = &panel;
     Post(panel, [target, assigned, first, w, connectType] {
+        if (target->IsStopped()) return;
         target->CloseDialogsFor(first, w - 1);
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
@@ -475,109 +482,4 @@ std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) 
         effective = RunOnUiThread([&] { return EffectiveStreamLevel(m_owner.GetPlayWnd(), window, level); });
     }
     return FormatPlayKey(TextOrEmpty(guId), effective);
-}
-
-namespace {
-
-// The PU id of a channel record: its own, else the first 16 characters of its play key.
-std::string PuIdOf(const ZPlayChannelInfo& channel) {
-    std::string puId = Field(channel.deviceId, sizeof channel.deviceId);
-    const std::string key = Field(channel.channelId, sizeof channel.channelId);
-    if (puId.empty() && !key.empty()) puId = key.substr(0, 16);
-    return puId;
-}
-
-}  // namespace
-
-int COrganDevDlg::GetP2PId(const ZPlayChannelInfo* channel, char* out) {
-    if (!channel || !out) return kP2PIdNoRecord;
-    const std::string puId = PuIdOf(*channel);
-    {
-        std::lock_guard<std::mutex> lock(m_p2pMutex);
-        auto cached = m_p2pIds.find(puId);
-        if (cached != m_p2pIds.end()) {
-            CopyTextToField(out, kP2PIdWidth, cached->second.c_str());
-            return 0;
-        }
-    }
-    char id[kP2PIdWidth] = {};
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_devConfigMutex);
-        if (!m_devConfig) return ZDEV_ERR_NO_CHANNEL;
-        m_devConfig->Attach(GetCommand(), puId.c_str(), Field(channel->domainId, sizeof channel->domainId).c_str(),
-                            GetSessionId().c_str());
-        IZDevCfg* devCfg = m_devConfig->GetDevCfg();
-        // Without the interface there is no id: an error, and nothing is cached.
-        if (!devCfg) return ZDEV_ERR_NO_CHANNEL;
-        const int32_t result = devCfg->GetP2PID(puId.c_str(), id);
-        devCfg->Release();
-        if (result != 0) return result;
-    }
-    const std::string obtained = TextFromField(id, sizeof id);
-    CopyTextToField(out, kP2PIdWidth, obtained.c_str());
-    std::lock_guard<std::mutex> lock(m_p2pMutex);
-    m_p2pIds.emplace(puId, obtained);
-    return 0;
-}
-
-int COrganDevDlg::FindDeviceAbility(DeviceAbilityRecord* out, const char* key) {
-    if (!key || !out) return 0;
-    return m_abilities.Find(key, out) ? 1 : 0;
-}
-
-int COrganDevDlg::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out) {
-    if (!channel) return 0;
-    const std::string puId = PuIdOf(*channel);
-    const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
-    const std::string key = DeviceAbilityCache::KeyOf(puId, domainId);
-    if (m_abilities.Find(key, out)) return 1;
-    if (!m_devConfig) return 0;
-    DeviceAbilityRecord record{};
-    int length = sizeof record;
-    int32_t result;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_devConfigMutex);
-        m_devConfig->Attach(GetCommand(), puId.c_str(), domainId.c_str(), GetSessionId().c_str());
-        result = m_devConfig->GetTransparentParam(channelNumber, kDeviceAbilityParamType, &record, &length, 1,
-                                                  puId.c_str(), domainId.c_str(),
-                                                  Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
-    }
-    if (result != 0 || length != static_cast<int>(sizeof record)) return 0;
-    m_abilities.Add(key, record);
-    if (out) *out = record;
-    return 1;
-}
-
-void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* panel) {
-    if (!channel || !panel) return;
-    if (channel->url[0] == '\0') {
-        ZMediaUrlRequest request{};
-        request.connectMode = channel->connectType;
-        CopyTextToField(request.guId, sizeof request.guId, Field(channel->channelId, sizeof channel->channelId).c_str());
-        const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
-        CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
-        CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),
-                        Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
-        IZevoCommand* command = panel->GetCommand();
-        CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(command).c_str());
-        ZMediaUrlAnswer answer{};
-        IDeviceConfig* config = panel->GetDeviceConfig();
-        if (!config) return;
-        int32_t result;
-        {
-            std::lock_guard<std::recursive_mutex> lock(panel->DeviceConfigMutex());
-            // Attached to this record's device and domain, not whatever the last request left.
-            config->Attach(command, PuIdOf(*channel).c_str(), domainId.c_str(), panel->GetSessionId().c_str());
-            result = config->GetMediaURL(&request, &answer);
-        }
-        if (result != 0) return;
-        CopyTextToField(channel->url, sizeof channel->url, Field(answer.url, sizeof answer.url).c_str());
-        CopyTextToField(channel->decoder, sizeof channel->decoder,
-                        Field(answer.decodeName, sizeof answer.decodeName).c_str());
-        channel->mute = 1;
-    }
-    if (channel->connectType == kConnectTypeP2P && channel->p2pId[0] == '\0') {
-        if (panel->GetP2PId(channel, channel->p2pId) != 0) return;
-    }
-    if (IVideoPlayWnd* wnd = panel->GetPlayWnd()) wnd->PlayOnHwnd(window, channel);
 }
