@@ -287,4 +287,12 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     const auto requests = sim.RequestsOfType("GetGuMapLocation");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].message.Field("guId").value_or(""), kGateCamera);
+
+    // An e-map that names nothing leaves empty brackets; the miniature is made once.
+    QWidget* miniature = view->MapMiniature();
+    hostWindow.mapName.clear();
+    hostWindow.areaName.clear();
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    EXPECT_EQ(view->MapMiniature(), miniature);
+    EXPECT_EQ(miniature->windowTitle().toStdString(), "E-map preview - []");
 }
