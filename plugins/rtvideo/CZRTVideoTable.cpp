@@ -20,7 +20,7 @@ int Utf16Length(const std::wstring& text) {
 
 CZRTVideoTable::CZRTVideoTable(PlayWndFactory playWnd) : m_playWndFactory(std::move(playWnd)) {}
 
-CZRTVideoTable::~CZRTVideoTable() { delete m_view; }
+CZRTVideoTable::~CZRTVideoTable() { delete m_view.data(); }
 
 int CZRTVideoTable::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
                          const char* rootAreaId, const char* rootAreaName, const char* rights) {
@@ -51,8 +51,7 @@ HWND CZRTVideoTable::GetHwnd() { return WindowHandle(this); }
 int CZRTVideoTable::Close() {
     if (m_view) m_view->Shutdown();
     // The host may have moved the view into its own window: it goes with the table.
-    delete m_view;
-    m_view = nullptr;
+    delete m_view.data();
     // The host unloads the plug-in right after Close: nothing of the table may be left for later.
     delete this;
     return 0;

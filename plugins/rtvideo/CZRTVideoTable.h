@@ -3,6 +3,7 @@
 // live view until the host moves the view into its own window. It passes the
 // login data to the view, routes the host's Control codes and Notify records,
 // and hands channels' map locations to the e-map table through the host.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -53,5 +54,6 @@ private:
     std::unique_ptr<CToolTipCtrl> m_tooltips;
     std::wstring m_handOverText;
     GuMapLocation m_handOverLocation{};
-    CZRTVideoView* m_view = nullptr;  // a child window: goes with the frame or with the host's window
+    // The host moves the view into its own window, which may go first: then the view is gone too.
+    QPointer<CZRTVideoView> m_view;
 };

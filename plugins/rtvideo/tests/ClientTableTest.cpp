@@ -180,3 +180,22 @@ TEST(RTVideoPluginTest, TheClientsHostLoadsInitsAndClosesThePlugin) {
     host.CloseAll();
     EXPECT_FALSE(host.IsLoaded(kTableLiveVideo));
 }
+
+// The host moves the view into its own window; when that window goes first,
+// the view goes with it and the table's Close still ends cleanly.
+TEST(RTVideoTableLifeTest, CloseAfterTheHostWindowTookTheViewAlong) {
+    LoadEnglishTexts();
+    SharedTestSettings();
+    FakePlayWnd play;
+    auto* hostWindow = new QWidget;
+    auto* table = new CZRTVideoTable([&] { return &play; });
+    const RECT rect{0, 0, 640, 480};
+    ASSERT_EQ(table->Create(WindowHandle(hostWindow), &rect, 1), 0);
+    table->View()->setParent(hostWindow);
+    delete hostWindow;
+    EXPECT_EQ(table->View(), nullptr);
+    EXPECT_EQ(play.GetWnd(), nullptr);  // the play window went with the view
+    table->Control(TableControlVisibility, 0, 1);
+    EXPECT_EQ(table->Notify(TableNotifyOnlineState, nullptr, 0, 0), 1);
+    table->Close();
+}
