@@ -109,11 +109,6 @@ std::wstring CZRTVideoView::Text(const char* section, const char* key) {
     return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
 }
 
-std::string CZRTVideoView::Setting(const char* key, const char* fallback) {
-    const char* value = m_config ? m_config->GetValue(kSection, key) : nullptr;
-    return value ? value : fallback;
-}
-
 int CZRTVideoView::SettingInt(const char* key, int fallback) {
     const char* value = m_config ? m_config->GetValue(kSection, key) : nullptr;
     return value ? StrToInt(value) : fallback;

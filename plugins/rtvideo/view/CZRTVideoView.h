@@ -136,7 +136,6 @@ protected:
 
 private:
     std::wstring Text(const char* section, const char* key);
-    std::string Setting(const char* key, const char* fallback);
     int SettingInt(const char* key, int fallback);
     void CreatePlayWnd();
     void CreateBottomBar();
