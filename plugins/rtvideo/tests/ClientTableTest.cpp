@@ -143,20 +143,6 @@ TEST_F(ClientTableTest, NotifyTypesOtherThanAPeerAreAnsweredWithOne) {
     for (int type : {0, 2, 3, 4, 5, 6, 7, 8, 102}) EXPECT_EQ(table->Notify(type, nullptr, 0, 0), 1) << type;
 }
 
-TEST(MapPreviewRequestTest, FillingClearsTheRecordAndKeepsFieldsTerminated) {
-    MapPreviewRequest request;
-    std::memset(&request, 'x', sizeof(request));
-    GuMapLocation location{};
-    std::memset(location.guId, 'g', sizeof(location.guId));  // no terminator from the CMS
-    std::memset(location.domainId, 'd', sizeof(location.domainId));
-    FillMapPreviewRequest(request, 0x12345, location);
-    EXPECT_EQ(request.window, 0x12345u);
-    EXPECT_EQ(std::string(request.guId), std::string(31, 'g'));
-    EXPECT_EQ(std::string(request.domainId), std::string(31, 'd'));
-    EXPECT_EQ(request.mapName[0], 0);
-    EXPECT_EQ(request.areaName[0], 0);
-}
-
 // The real plug-in from the installation folder, through the client's host.
 TEST(RTVideoPluginTest, TheClientsHostLoadsInitsAndClosesThePlugin) {
     SharedTestSettings();

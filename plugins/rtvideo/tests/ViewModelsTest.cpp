@@ -1,11 +1,16 @@
-// The view's plain logic: decoder tokens and the layout geometry.
+// The view's plain logic: decoder tokens, the layout geometry and the map
+// preview record filled from the CMS's map location.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <thread>
 #include <vector>
 
+#include "device/DeviceRecords.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
+#include "plugins/rtvideo/view/MapPreviewRequest.h"
 
 namespace {
 
@@ -87,4 +92,18 @@ TEST(LiveViewLayoutTest, PartsAndBottomBarFollowTheClientSize) {
     layout = ComputeLiveViewLayout(metrics);
     EXPECT_EQ(layout.playWnd.width(), 1000 - 8);
     EXPECT_EQ(layout.splitter.left(), 992);
+}
+
+TEST(MapPreviewRequestTest, FillingClearsTheRecordAndKeepsFieldsTerminated) {
+    MapPreviewRequest request;
+    std::memset(&request, 'x', sizeof(request));
+    GuMapLocation location{};
+    std::memset(location.guId, 'g', sizeof(location.guId));  // no terminator from the CMS
+    std::memset(location.domainId, 'd', sizeof(location.domainId));
+    FillMapPreviewRequest(request, 0x12345, location);
+    EXPECT_EQ(request.window, 0x12345u);
+    EXPECT_EQ(std::string(request.guId), std::string(31, 'g'));
+    EXPECT_EQ(std::string(request.domainId), std::string(31, 'd'));
+    EXPECT_EQ(request.mapName[0], 0);
+    EXPECT_EQ(request.areaName[0], 0);
 }
