@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kSection = "realtime";
 constexpr int kLayoutCounts[kLayoutButtonCount] = {1, 4, 6, 9, 16, 25, 36};
 
-struct BottomButtonSpec {
+struct BottomButtonLook {
     const char* normal;
     const char* selected;
     const char* tipSection;
@@ -48,7 +48,7 @@ struct BottomButtonSpec {
 };
 
 // In control-id order from 3321.
-constexpr BottomButtonSpec kBottomButtons[kBottomButtonCount] = {
+constexpr BottomButtonLook kBottomButtons[kBottomButtonCount] = {
     {"cu_R1", "cu_sel_R1", nullptr, nullptr},
     {"cu_R4", "cu_sel_R4", nullptr, nullptr},
     {"cu_R6", "cu_sel_R6", nullptr, nullptr},
@@ -179,8 +179,8 @@ void CZRTVideoView::CreateBottomBar() {
     for (int i = 0; i < kBottomButtonCount; ++i) {
         auto button = std::make_unique<CImgButton>(12, this);
         SetDlgCtrlID(button.get(), kFirstBottomButtonId + i);
-        const BottomButtonSpec& spec = kBottomButtons[i];
-        if (spec.tipKey) button->SetToolTip(m_host.Tooltips(), Text(spec.tipSection, spec.tipKey).c_str());
+        const BottomButtonLook& look = kBottomButtons[i];
+        if (look.tipKey) button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
         button->show();
         m_bottom[i] = std::move(button);
     }
@@ -189,8 +189,8 @@ void CZRTVideoView::CreateBottomBar() {
 
 void CZRTVideoView::ResetLayoutButtons() {
     for (int i = 0; i < kBottomButtonCount; ++i) {
-        const BottomButtonSpec& spec = kBottomButtons[i];
-        m_bottom[i]->SetImages(SkinName(spec.normal).c_str(), SkinName(spec.selected).c_str());
+        const BottomButtonLook& look = kBottomButtons[i];
+        m_bottom[i]->SetImages(SkinName(look.normal).c_str(), SkinName(look.selected).c_str());
     }
 }
 
