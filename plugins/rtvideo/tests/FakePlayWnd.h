@@ -1,0 +1,269 @@
+#pragma once
+// A play window for the view's tests: a widget with one child surface per
+// window (pooled ones included), a layout it keeps, channels marked as
+// playing, one fake decoder per playing window, and a log of the calls that
+// change something.
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/WindowHandle.h"
+#include "playwnd/IVideoPlayWnd.h"
+
+// A decoder that records what the view asks of it.
+class FakeDecoder : public IZevoPlayCtrl {
+public:
+    int32_t AddRef() override { return ++references; }
+    int32_t Release() override { return --references; }
+    void Close() override {}
+    int32_t OpenStream(HWND, BOOL, const uint8_t*, int32_t) override { return 0; }
+    int32_t InputData(const uint8_t*, int32_t, int32_t) override { return 0; }
+    int32_t OpenFile(HWND, const char*) override { return 0; }
+    int32_t OpenAudio(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t InputAudio(const void*, int32_t, int32_t, int32_t) override { return 0; }
+    int32_t GetOpenMode() override { return kOpenModeLive; }
+    int32_t IsSoundOpen() override { return 0; }
+    int32_t OpenSound() override { return 0; }
+    int32_t CloseSound() override { return 0; }
+    uint32_t GetFileTotalTime() override { return 0; }
+    uint32_t GetCurPlayTime() override { return 0; }
+    void SetCurPlayTime(uint32_t, int32_t) override {}
+    int32_t GetSpeed() override { return 0; }
+    int32_t SetSpeed(int32_t) override { return 0; }
+    int32_t SetSpeedEx(int32_t, BOOL) override { return 0; }
+    int32_t IsPaused() override { return 0; }
+    int32_t Pause() override { return 0; }
+    int32_t GetImage(HWND, const char*) override { return 0; }
+    int32_t SetDigitalZoom(HWND, const RECT*) override { return 0; }
+    int32_t StartRecord(const char*, int32_t, int32_t) override { return 0; }
+    void StopRecord() override {}
+    int32_t IsRecording() override { return recording; }
+    int32_t StartWndRecord(const char*, int32_t, int32_t, int32_t, HWND) override { return 0; }
+    void StopWndRecord(HWND) override {}
+    int32_t IsWndRecording(HWND) override { return recording; }
+    int32_t SetPlayRender(HWND, HWND) override { return 0; }
+    void ClosePlayRender(HWND) override {}
+    int32_t GetVideoInfo(ZVideoInfo* info, HWND) override {
+        info->width = 352;
+        info->height = 288;
+        info->rateMode = rateMode;
+        return kPlayCtrlOk;
+    }
+    int32_t GetBufferedFrames() override { return 0; }
+    int32_t SetScreenScale(HWND, int32_t mode) override {
+        rateMode = mode;
+        return 0;
+    }
+    int32_t SetMsgWnd(HWND) override { return 0; }
+    int32_t SetOverlayText(HWND, const char*) override { return 0; }
+    void EnableFrameTime(BOOL) override {}
+    int32_t GetFrameTime(ZFrameTime*, ZFrameTime*) override { return 0; }
+    int32_t ResetSourceBuffer() override { return 0; }
+    int32_t SetCallback(ZPlayCtrlEventProc, void*) override { return 0; }
+    int32_t SwapRender(HWND, HWND, HWND, const RECT*) override { return 0; }
+    int32_t GetMute() override { return mute; }
+    int32_t SetMute(BOOL value) override {
+        mute = value;
+        return 0;
+    }
+    int32_t RefreshHwnd(HWND) override { return 0; }
+    int32_t InterceptShow(HWND, BOOL stop) override {
+        intercepted = stop;
+        ++interceptCalls;
+        return 0;
+    }
+    int32_t EnableDrawNotify(HWND, BOOL) override { return 0; }
+    int32_t StartSmooth() override { return 0; }
+    int32_t StopSmooth() override { return 0; }
+
+    int references = 1;
+    int recording = 0;
+    int rateMode = 1;
+    int mute = 0;
+    int intercepted = -1;
+    int interceptCalls = 0;
+};
+
+class FakePlayWnd : public IVideoPlayWnd {
+public:
+    static constexpr int kPool = 36;
+
+    ~FakePlayWnd() { delete m_widget.data(); }
+
+    // Marks window `index` as playing the channel (with a decoder) or not.
+    void SetPlaying(int index, bool playing, const ZPlayChannelInfo* info = nullptr, const char* text1 = "") {
+        if (playing) {
+            m_decoders[index] = std::make_unique<FakeDecoder>();
+            m_infos[index] = info ? *info : ZPlayChannelInfo{};
+            m_texts[index] = text1;
+        } else {
+            m_decoders.erase(index);
+        }
+    }
+    FakeDecoder* Decoder(int index) {
+        auto it = m_decoders.find(index);
+        return it == m_decoders.end() ? nullptr : it->second.get();
+    }
+    std::string TakeLog() { return std::exchange(m_log, std::string()); }
+    int rows = 0, cols = 0, special = 0, zoomed = -1, refuseLayout = 0, playMode = 0;
+    bool closed = false;
+
+    int Create(HWND parent, const RECT*, UINT) override {
+        m_widget = new QWidget(WidgetFromHandle(parent));
+        for (int i = 0; i < kPool; ++i) m_surfaces.push_back(new QWidget(m_widget));
+        return 0;
+    }
+    QWidget* GetWnd() override { return m_widget; }
+    HWND SetNotifyWnd(HWND window) override { return std::exchange(m_notify, window); }
+    void SetNotifyMsg(UINT msg) override { m_notifyMsg = msg; }
+    int SetSplit(int r, int c, BOOL notify) override {
+        if (refuseLayout) return -1;
+        rows = r, cols = c, special = 0;
+        Log("SetSplit " + std::to_string(r) + "x" + std::to_string(c) + " " + std::to_string(notify));
+        return 0;
+    }
+    int SetSpecialSplit(int type, BOOL notify) override {
+        if (refuseLayout) return -1;
+        special = type;
+        Log("SetSpecialSplit " + std::to_string(type) + " " + std::to_string(notify));
+        return 0;
+    }
+    int GetWindowCount(BOOL withPool) override {
+        const int active = special == 1 ? 6 : rows * cols;
+        return withPool ? kPool : active;
+    }
+    void SplitCell(int, int, int) override {}
+    int GetSubWindowCount(int) override { return 1; }
+    BOOL IsCellSplit(int) override { return FALSE; }
+    int GetTotalWindowCount() override { return kPool; }
+    int ToWindowIndex(int cell, int) override { return cell; }
+    void FromWindowIndex(int index, int* cell, int* sub) override { *cell = index, *sub = 0; }
+    int GetSelectedWindow() override { return 0; }
+    void SelectWindow(int) override {}
+    int HitTest(const POINT*) override { return -1; }
+    HWND GetVideoHwnd(int index) override {
+        return index >= 0 && index < kPool && m_widget ? WindowHandle(m_surfaces[index]) : nullptr;
+    }
+    void SetWndUserValue(int, int) override {}
+    int GetWndUserValue(int) override { return 0; }
+    void ShowToolStrip(BOOL) override {}
+    BOOL IsToolStripShown() override { return TRUE; }
+    void AddToolButton(UINT, UINT, int, int, const QImage&, const QImage*, int) override {}
+    void SetWndToolButtonState(int, UINT, const QImage*, BOOL) override {}
+    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {
+    }
+    void SetSliderMargin(int) override {}
+    void SetSliderOption(int) override {}
+    void SetWndSliderRange(int, int, int) override {}
+    void GetWndSliderRange(int, int*, int*) override {}
+    void SetWndSliderPos(int, int) override {}
+    int GetWndSliderPos(int) override { return -1; }
+    int SetWndSliderStep(int, int) override { return 0; }
+    BOOL IsWndSliderDragging(int) override { return FALSE; }
+    void SetWndSliderLimit(int, int) override {}
+    void ShowStatusStrip(BOOL) override {}
+    BOOL IsStatusStripShown() override { return FALSE; }
+    void SetWndStatusText(int, const char*) override {}
+    void SetWndPromptText(int, const char*) override {}
+    void SetAspectRatio(int, int) override {}
+    void GetAspectRatio(int*, int*) override {}
+    void SetGroupFrameColor(COLORREF) override {}
+    void SetSelectFrameColor(COLORREF) override {}
+    void SetVideoBackColor(COLORREF) override {}
+    void SetPromptTextColor(COLORREF) override {}
+    void SetToolStripColor(COLORREF) override {}
+    void SetStatusStripColor(COLORREF) override {}
+    void SetStatusTextColor(COLORREF) override {}
+    void SetCaptionTextColor(COLORREF) override {}
+    void SetToolStripImage(const QImage*) override {}
+    void SetWndCaption(int, const char*) override {}
+    HWND CreateSubstituteWnd(int) override { return nullptr; }
+    void DestroySubstituteWnd(int) override {}
+    void SwapWindows(int, int) override {}
+    BOOL IsLargeWindow(int cell) override { return zoomed == cell || (special == 1 && cell == 0); }
+    int GetZoomedCell() override { return zoomed; }
+    void ZoomCell(BOOL on, int cell) override { zoomed = on ? cell : -1; }
+    void SetWndToolButtonImage(int, UINT, const QImage*, const QImage*) override {}
+    void EnableSplitterDrag(BOOL) override {}
+    void SetPromptMultiLine(BOOL) override {}
+    void ReserveWindows(int count) override { Log("ReserveWindows " + std::to_string(count)); }
+    void FlashWindowFrame(int) override {}
+    int SetWndExtra(int, const void*) override { return 0; }
+    int GetWndExtra(int, void*) override { return 0; }
+    int SetWndMouseMode(int, int) override { return 0; }
+    int GetWndMouseMode(int) override { return 0; }
+
+    int PlayOnHwnd(HWND, const ZPlayChannelInfo*) override { return -1; }
+    int PlayWindow(int index, const ZPlayChannelInfo* info, const char* text1, const char*, ZPlayCtrlEventProc, void*,
+                   BOOL) override {
+        SetPlaying(index, true, info, text1);
+        return 0;
+    }
+    int PlayWindowEx(int, const ZPlayChannelInfo*, ZPlayCtrlEventProc, void*) override { return -1; }
+    int StopHwnd(HWND) override { return 0; }
+    int StopWindow(int index) override {
+        Log("StopWindow " + std::to_string(index));
+        m_decoders.erase(index);
+        return 0;
+    }
+    int StopAll(BOOL final) override {
+        Log("StopAll " + std::to_string(final));
+        m_decoders.clear();
+        return 0;
+    }
+    IVideoStream* GetStreamByHwnd(HWND) override { return nullptr; }
+    IVideoStream* GetStream(int) override { return nullptr; }
+    IZevoPlayCtrl* GetDecoderByHwnd(HWND) override { return nullptr; }
+    IZevoPlayCtrl* GetDecoder(int index) override {
+        FakeDecoder* decoder = Decoder(index);
+        if (decoder) decoder->AddRef();
+        return decoder;
+    }
+    int GetChannelInfoByHwnd(HWND, ZPlayChannelInfo*) override { return -1; }
+    int GetWndTexts(int index, std::string* text1, std::string* text2) override {
+        if (!Decoder(index)) return -1;
+        *text1 = m_texts[index];
+        text2->clear();
+        return 0;
+    }
+    int GetChannelInfo(int index, ZPlayChannelInfo* out) override {
+        if (!Decoder(index)) return -1;
+        *out = m_infos[index];
+        return 0;
+    }
+    int IsPlayingHwnd(HWND) override { return 0; }
+    int IsPlaying(int index) override { return Decoder(index) ? 1 : 0; }
+    int MoveSharedStream(int, BOOL, HWND, const RECT*, int, int) override { return 0; }
+    int SwitchStreamLevel(int index, int level) override {
+        Log("Level " + std::to_string(index) + "=" + std::to_string(level));
+        return 0;
+    }
+    int SetWndSound(int index, int mute) override {
+        Log("Sound " + std::to_string(index) + "=" + std::to_string(mute));
+        if (FakeDecoder* decoder = Decoder(index)) decoder->mute = mute;
+        return 0;
+    }
+    BYTE GetWndPlayState(HWND) override { return 0xFF; }
+    int SetPlayMode(int index, int mode) override {
+        Log("PlayMode " + std::to_string(index) + "=" + std::to_string(mode));
+        playMode = mode;
+        return 0;
+    }
+    int GetPlayMode(int index) override { return Decoder(index) ? playMode : -1; }
+
+    QPointer<QWidget> m_widget;
+    std::vector<QWidget*> m_surfaces;
+    HWND m_notify = nullptr;
+    UINT m_notifyMsg = 0;
+
+private:
+    void Log(const std::string& line) { m_log += line + ";"; }
+    std::map<int, std::unique_ptr<FakeDecoder>> m_decoders;
+    std::map<int, ZPlayChannelInfo> m_infos;
+    std::map<int, std::string> m_texts;
+    std::string m_log;
+};

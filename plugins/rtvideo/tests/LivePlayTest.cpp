@@ -1,0 +1,298 @@
+// The plug-in as the client runs it, headless: loaded by the client's host
+// from the installation folder, logged in to the CMS simulator, whose channels
+// point at the GStreamer test camera. A double-click on a channel in the tree
+// plays it into the selected cell, whose picture then is the camera's (a
+// white ball on black).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "client/host/CTableHost.h"
+#include "client/models/TableCatalog.h"
+#include "command/IZevoCommand.h"
+#include "device/ZevoDevice.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDeviceHandlers.h"
+#include "tests/support/rtsp/RtspTestServer.h"
+
+namespace {
+
+// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
+bool DispatchFor(const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        DispatchPending();
+    }
+    return true;
+}
+
+struct PictureShares {
+    int black = 0, white = 0, grey = 0;
+};
+
+// Shares (percent) of near-black, near-white and empty-cell grey (179) pixels in the rectangle.
+PictureShares SharesOf(const QImage& image, const QRect& area) {
+    int black = 0, white = 0, grey = 0, total = 0;
+    for (int y = area.top(); y < area.bottom(); y += 4) {
+        for (int x = area.left(); x < area.right(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            black += std::max({c.red(), c.green(), c.blue()}) < 40;
+            white += std::min({c.red(), c.green(), c.blue()}) > 215;
+            grey += std::abs(c.red() - 179) < 12 && std::abs(c.green() - 179) < 12 && std::abs(c.blue() - 179) < 12;
+        }
+    }
+    return {100 * black / total, 100 * white / total, 100 * grey / total};
+}
+
+constexpr const char* kGateCamera = "PU00000000000001-AV-0-01";
+
+class LivePlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        SharedTestSettings();
+        ASSERT_EQ(ZSreamNonBlockInit(), 0);  // as the client starts the stream library
+        std::string error;
+        ASSERT_TRUE(camera.Start(error)) << error;
+
+        // The sample organisation, every channel's media URL pointing at the camera.
+        std::ifstream file(std::string(ZEVO_SOURCE_DIR) + "/tests/support/cms/cms_simulator.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string config = std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""),
+                                                      "mediaUrlTemplate=\"" + camera.Url() + "\"");
+        auto parsed = cmssim::SimConfigFile::Parse(config, error);
+        ASSERT_TRUE(parsed) << error;
+        auto device = cmssim::ParseDeviceSettings(config, error);
+        ASSERT_TRUE(device) << error;
+        parsed->ApplyTo(sim);
+        device->mapLocations[kGateCamera] = cmssim::SimMapLocation{1, 2, 10, 20};
+        cmssim::InstallDeviceHandlers(sim, *device);
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        command = ZevoCreateCommand();
+        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+
+        host.SetSessionFacts("1;2;3;5;6;", 0, 0);
+        parent.resize(1100, 700);
+        ASSERT_TRUE(host.LoadTable(kTableLiveVideo, L"Live Video", WindowHandle(&parent))) << host.LastLoadError();
+        content = WidgetFromHandle(host.ContentWindow(kTableLiveVideo));
+        ASSERT_NE(content, nullptr);
+        content->setGeometry(0, 0, 1100, 700);
+        parent.show();
+        host.InitTables(command, L"session-1", L"1000", L"Simulated domain", L"1", L"Root area", "1;2;3;5;6;");
+        host.SelectTab(kTableLiveVideo);
+    }
+    void TearDown() override {
+        host.CloseAll();
+        if (command) command->Release();
+        sim.Stop();
+        camera.Stop();
+        ZStreamNonBlockUninit();
+    }
+
+    QTreeWidget* Tree() { return content ? content->findChild<QTreeWidget*>() : nullptr; }
+
+    // Opens the tree level by level until the channel's item is there.
+    QTreeWidgetItem* FindChannel(const QString& name) {
+        QTreeWidgetItem* found = nullptr;
+        DispatchFor(
+            [&] {
+                QTreeWidget* tree = Tree();
+                if (!tree) return false;
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if ((*it)->text(0) == name) {
+                        found = *it;
+                        return true;
+                    }
+                    if (!(*it)->isExpanded()) (*it)->setExpanded(true);
+                }
+                return false;
+            },
+            20);
+        return found;
+    }
+
+    // The selected cell: the large one of the six-window layout, top left of the play area.
+    PictureShares SelectedCell() {
+        const QImage image = content->grab().toImage();
+        const QRect playArea(0, 3, content->width() - 8 - kOrganPanelWidth, content->height() - 40);
+        return SharesOf(image, QRect(playArea.left() + 30, playArea.top() + 30, playArea.width() / 2 - 60,
+                                     playArea.height() / 2 - 60));
+    }
+
+    RtspTestServer camera;
+    cmssim::CmsSimulator sim;
+    IZevoCommand* command = nullptr;
+    CTableHost host{std::string(ZEVO_BIN_DIR) + "/"};
+    QWidget parent;
+    QWidget* content = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
+    QTreeWidgetItem* channel = FindChannel("Gate camera");
+    ASSERT_NE(channel, nullptr) << "the tree never showed the channel";
+    EXPECT_GE(SelectedCell().grey, 90) << "the cell is not empty before the play";
+
+    // The operator picks the large cell, then double-clicks the channel.
+    const QPoint cellCentre(200, 200);
+    QWidget* cellWidget = content->childAt(cellCentre);
+    ASSERT_NE(cellWidget, nullptr);
+    QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
+    QTreeWidget* tree = Tree();
+    tree->scrollToItem(channel);
+    const QPoint at = tree->visualItemRect(channel).center();
+    // As the mouse does it: a click, then the second press that Qt turns into a double click.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    PictureShares cell;
+    const bool playing = DispatchFor(
+        [&] {
+            cell = SelectedCell();
+            return cell.black >= 80 && cell.white >= 1 && cell.grey == 0;
+        },
+        30);
+    content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-live-play.png"));
+    EXPECT_TRUE(playing) << "black " << cell.black << "%, white " << cell.white << "%, grey " << cell.grey << "%";
+
+    // A click on the playing cell selects its channel in the tree again.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
+    EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
+}
+
+namespace {
+
+// A table made in the test (not loaded), with the real play window, whose
+// window 0 plays the camera as the Gate camera.
+class LiveViewPlayTest : public LivePlayTest {
+protected:
+    void SetUp() override {
+        LivePlayTest::SetUp();
+        if (HasFatalFailure()) return;
+        table = new CZRTVideoTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 1000, 650};
+        ASSERT_EQ(table->Create(WindowHandle(&hostWindow), &rect, 1), 0);
+        table->Init(command, "session-1", "1000", "Simulated domain", "1", "Root area", "1;2;3;5;6;");
+        view = table->View();
+        table->show();
+        play = view->PlayWnd();
+        ASSERT_NE(play, nullptr);
+
+        ZPlayChannelInfo record{};
+        record.connectMode = kConnectLive;
+        std::snprintf(record.url, sizeof record.url, "%s", camera.Url().c_str());
+        std::snprintf(record.decoder, sizeof record.decoder, "ZevoPlayCtrlTav");
+        std::snprintf(record.deviceId, sizeof record.deviceId, "PU00000000000001");
+        std::snprintf(record.domainId, sizeof record.domainId, "1000");
+        std::snprintf(record.channelId, sizeof record.channelId, "%s", kGateCamera);
+        record.mute = 1;
+        const std::string idPath = std::string("1000\\1\\10\\PU00000000000001\\") + kGateCamera;
+        ASSERT_EQ(play->PlayWindow(0, &record, idPath.c_str(),
+                                   "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera",
+                                   &CZRTVideoView::OnDecoderEvent, view, TRUE),
+                  0);
+        // Until the first picture the decoder knows no aspect mode.
+        ASSERT_TRUE(DispatchFor([&] { return RateMode() != -1; }, 30));
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        LivePlayTest::TearDown();
+    }
+    int RateMode() {
+        IZevoPlayCtrl* decoder = play->GetDecoder(0);
+        if (!decoder) return -1;
+        ZVideoInfo info{0, 0, -1};
+        const int mode = decoder->GetVideoInfo(&info, play->GetVideoHwnd(0)) == kPlayCtrlOk ? info.rateMode : -1;
+        decoder->Release();
+        return mode;
+    }
+    // Right-clicks window 0 as the mouse does; "id:e"/"id:g" of the menu's and the scale submenu's items.
+    std::string RightClick() {
+        std::string items;
+        view->SetContextMenuHook([&](LiveContextMenu& menus) {
+            for (ZMenuEx* menu : {&menus.menu, &menus.scale}) {
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || action->menu()) continue;
+                    items +=
+                        std::to_string(action->property("zmenuId").toUInt()) + (action->isEnabled() ? ":e " : ":g ");
+                }
+            }
+        });
+        QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
+        EXPECT_NE(surface, nullptr);
+        if (surface) QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        DispatchPending();
+        return items;
+    }
+
+    RecordingHostWindow hostWindow;
+    CZRTVideoTable* table = nullptr;
+    CZRTVideoView* view = nullptr;
+    IVideoPlayWnd* play = nullptr;
+};
+
+int AcceptHandOver(int, IZClientTable*, void*) { return 1; }
+
+}  // namespace
+
+// The view with the real play window: a right click on a playing cell reaches
+// the view as the play window's notice, the menu offers the decoder's items,
+// and stop_preview ends the play.
+TEST_F(LiveViewPlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
+    const std::string items = RightClick();
+    EXPECT_EQ(view->LastNotice().code, static_cast<uint32_t>(PWN_CONTEXT));
+    EXPECT_EQ(view->LastNotice().index, 0);
+    EXPECT_NE(items.find("32813:e"), std::string::npos) << items;  // the decoder's scale items
+    EXPECT_EQ(view->Tokens().Token(play->GetVideoHwnd(0)), 1);     // handed back after the menu
+
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopPreview, 0);
+    EXPECT_TRUE(DispatchFor([&] { return play->IsPlaying(0) == 0; }, 10));
+}
+
+// The e-map preview asks the CMS for the channel's map location, hands it to
+// the host and lets the e-map name the map in the miniature's caption.
+TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
+    table->Control(TableControlPeerCallback, reinterpret_cast<intptr_t>(&AcceptHandOver), 0);
+    hostWindow.mapName = "Gate map";
+    hostWindow.areaName = "North";
+    RightClick();
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    ASSERT_EQ(hostWindow.requests, std::vector<int>{101});
+    EXPECT_STREQ(hostWindow.lastPreview.guId, kGateCamera);
+    ASSERT_NE(view->MapMiniature(), nullptr);
+    EXPECT_EQ(hostWindow.lastPreview.window,
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(view->MapMiniature()))));
+    EXPECT_EQ(view->MapMiniature()->windowTitle().toStdString(), "E-map preview - North[Gate map]");
+    EXPECT_TRUE(view->MapMiniature()->isVisible());
+    const auto requests = sim.RequestsOfType("GetGuMapLocation");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].message.Field("guId").value_or(""), kGateCamera);
+
+    // An e-map that names nothing leaves empty brackets; the miniature is made once.
+    QWidget* miniature = view->MapMiniature();
+    hostWindow.mapName.clear();
+    hostWindow.areaName.clear();
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    EXPECT_EQ(view->MapMiniature(), miniature);
+    EXPECT_EQ(miniature->windowTitle().toStdString(), "E-map preview - []");
+}

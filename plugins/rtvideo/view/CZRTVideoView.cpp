@@ -1,0 +1,757 @@
+#include "plugins/rtvideo/view/CZRTVideoView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <cstring>
+
+#include "client/host/IZClientTable.h"
+#include "collect/IZCollectWnd.h"
+#include "common/StringUtil.h"
+#include "controls/CImgButton.h"
+#include "controls/CZCustomMessageBox.h"
+#include "controls/SkinImage.h"
+#include "device/DeviceRecords.h"
+#include "device/IDeviceConfig.h"
+#include "device/ZevoDevice.h"
+#include "language/IZLanguage.h"
+#include "messagewnd/IZMessageWnd.h"
+#include "nodetree/IZNodeTree.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowMessages.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/COrganDevDlg.h"
+#include "plugins/rtvideo/view/CMapMiniatureDlg.h"
+#include "plugins/rtvideo/view/ILiveViewHost.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "plugins/rtvideo/view/MapPreviewRequest.h"
+#include "plugins/rtvideo/view/PlayWndLibrary.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+constexpr const char* kSection = "realtime";
+constexpr int kLayoutCounts[kLayoutButtonCount] = {1, 4, 6, 9, 16, 25, 36};
+
+struct BottomButtonLook {
+    const char* normal;
+    const char* selected;
+    const char* tipSection;
+    const char* tipKey;
+};
+
+// In control-id order from 3321.
+constexpr BottomButtonLook kBottomButtons[kBottomButtonCount] = {
+    {"cu_R1", "cu_sel_R1", nullptr, nullptr},
+    {"cu_R4", "cu_sel_R4", nullptr, nullptr},
+    {"cu_R6", "cu_sel_R6", nullptr, nullptr},
+    {"cu_R9", "cu_sel_R9", nullptr, nullptr},
+    {"cu_R16", "cu_sel_R16", nullptr, nullptr},
+    {"cu_R25", "cu_sel_R25", nullptr, nullptr},
+    {"cu_R36", "cu_sel_R36", nullptr, nullptr},
+    {"cu_local_cfg", "cu_sel_local_cfg", "realtime", "system_cfg"},
+    {"cu_PTZ", "cu_sel_PTZ", "realtime", "PTZ_control"},
+    {"cu_param", "cu_sel_param", "realtime", "pic_param"},
+    {"cu_full_screen", "cu_sel_full_screen", "public", "p_Full"},
+    {"cu_tour_cfg", "cu_sel_tour_cfg", "realtime", "tour_cfg"},
+    {"cu_talk_manage", "cu_sel_talk_manage", "realtime", "talk_manage"},
+};
+
+std::string SkinName(const char* name) { return std::string("realtime\\") + name + ".jpg"; }
+
+int LayoutIndexOfPosition(int position) {
+    for (int i = 0; i < kLayoutButtonCount; ++i)
+        if (kLayoutCounts[i] - 1 == position) return i;
+    return -1;
+}
+
+void CopyToNoticeText(ZPlayWndNotice& notice, const std::wstring& text) {
+    size_t i = 0;
+    for (; i + 1 < static_cast<size_t>(kNoticeTextChars) && i < text.size(); ++i)
+        notice.text[i] = static_cast<char16_t>(text[i]);
+    notice.text[i] = 0;
+}
+
+}  // namespace
+
+CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactory playWnd)
+    : QWidget(parent), m_host(host), m_playWndFactory(std::move(playWnd)) {
+    if (!m_playWndFactory) m_playWndFactory = CreatePlayWndFromLibrary;
+    SetDlgCtrlID(this, kViewControlId);
+    setObjectName(QStringLiteral("ZevoRTVideo"));
+    m_language = ZevoCreateLanguage();
+    m_parser = ZevoCreateParser();
+    if (m_parser) {
+        m_config = m_parser->GetConfig();
+        if (m_config) m_config->Load("cu_config.xml");
+    }
+    m_devConfig = CreateDevConfig();
+    m_toast = ZCreateMessageWnd(nullptr);
+    m_browse = std::make_unique<CLocalBrowseStrategy>();
+}
+
+CZRTVideoView::~CZRTVideoView() {
+    Shutdown();
+    if (m_devConfig) m_devConfig->Release();
+    if (m_config) m_config->Release();
+    if (m_parser) m_parser->Release();
+    if (m_language) m_language->Release();
+}
+
+std::wstring CZRTVideoView::Text(const char* section, const char* key) {
+    return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
+}
+
+int CZRTVideoView::SettingInt(const char* key, int fallback) {
+    const char* value = m_config ? m_config->GetValue(kSection, key) : nullptr;
+    return value ? StrToInt(value) : fallback;
+}
+
+void CZRTVideoView::OnCreate() {
+    if (m_created) return;
+    m_created = true;
+    m_photoTitle = Text("msg", "msg_photo");
+    m_recordTitle = Text("msg", "msg_record");
+    m_stopRecordTitle = Text("msg", "msg_stoprecord");
+    setWindowTitle(QString::fromStdWString(Text("public", "p_title")));
+
+    LoadSkinImage(SkinName("cu_splite_right"), m_splitterRight);
+    LoadSkinImage(SkinName("cu_splite_right_left"), m_splitterLeft);
+    LoadSkinImage(SkinName("cu_bottom_bar"), m_bottomBar);
+    LoadSkinImage(SkinName("cu_palytool_bk"), m_toolStrip);
+
+    CreatePlayWnd();
+    m_panel = std::make_unique<COrganDevDlg>(*this, this);
+    m_panel->show();
+    CreateBottomBar();
+
+    ApplyStreamDefaults(SettingInt("audio_filter", 1), SettingInt("stream_protocol", 0), SettingInt("codec_level", 0));
+    m_interceptShow = SettingInt("intercept_show", 0) != 0 ? 1 : 0;
+
+    if (m_playWnd) {
+        m_playWnd->ReserveWindows(kReservedWindows);
+        m_windowCount = 6;
+        SetLayout(5, FALSE, FALSE);
+        const int all = m_playWnd->GetWindowCount(TRUE);
+        for (int i = 0; i < all; ++i) m_tokens.Add(m_playWnd->GetVideoHwnd(i), 1);
+    }
+    m_cmsVerType = 0;
+    if (const char* type = m_config ? m_config->GetValue("culogin", "cmsVerType") : nullptr)
+        m_cmsVerType = StrToInt(type);
+    if (IZNodeTree* tree = m_panel->GetNodeTree()) tree->SetQueryMode(m_cmsVerType);
+    LayoutChildren();
+}
+
+void CZRTVideoView::CreatePlayWnd() {
+    m_playWnd = m_playWndFactory ? m_playWndFactory() : nullptr;
+    if (!m_playWnd) return;
+    const RECT empty{0, 0, 0, 0};
+    if (m_playWnd->Create(WindowHandle(this), &empty, kPlayWndControlId) != 0) {
+        m_playWnd = nullptr;
+        return;
+    }
+    m_playWidget = m_playWnd->GetWnd();
+    m_playWnd->SetNotifyWnd(WindowHandle(this));
+    m_playWnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
+    m_playWnd->ShowStatusStrip(FALSE);
+    m_playWnd->ShowToolStrip(TRUE);
+    m_playWnd->SetToolStripImage(&m_toolStrip);
+    m_playWnd->SetGroupFrameColor(0);
+    m_playWnd->SetVideoBackColor(RGB(179, 179, 179));
+    m_playWnd->SetSelectFrameColor(RGB(255, 0, 0));
+    m_playWnd->SetPromptTextColor(RGB(255, 0, 0));
+    m_playWnd->SetCaptionTextColor(RGB(255, 255, 255));
+    if (m_playWidget) m_playWidget->show();
+}
+
+void CZRTVideoView::CreateBottomBar() {
+    m_splitter = std::make_unique<CImgButton>(12, this);
+    SetDlgCtrlID(m_splitter.get(), kSplitterButtonId);
+    m_splitter->SetSharedImages(&m_splitterRight, &m_splitterRight);
+    m_splitter->show();
+    for (int i = 0; i < kBottomButtonCount; ++i) {
+        auto button = std::make_unique<CImgButton>(12, this);
+        SetDlgCtrlID(button.get(), kFirstBottomButtonId + i);
+        const BottomButtonLook& look = kBottomButtons[i];
+        if (look.tipKey) button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
+        button->show();
+        m_bottom[i] = std::move(button);
+    }
+    ResetLayoutButtons();
+}
+
+void CZRTVideoView::ResetLayoutButtons() {
+    for (int i = 0; i < kBottomButtonCount; ++i) {
+        const BottomButtonLook& look = kBottomButtons[i];
+        m_bottom[i]->SetImages(SkinName(look.normal).c_str(), SkinName(look.selected).c_str());
+    }
+}
+
+LiveViewLayout CZRTVideoView::CurrentLayout() const {
+    LiveViewMetrics metrics;
+    metrics.client = size();
+    metrics.bottomBarHeight = m_bottomBar.height();
+    metrics.splitter = m_splitterRight.size();
+    metrics.panelShown = !m_panelHidden;
+    for (int i = 0; i < kBottomButtonCount; ++i) metrics.buttons[i] = m_bottom[i] ? m_bottom[i]->size() : QSize();
+    return ComputeLiveViewLayout(metrics);
+}
+
+void CZRTVideoView::LayoutChildren() {
+    if (!m_created) return;
+    const LiveViewLayout layout = CurrentLayout();
+    if (m_playWidget && !m_fullScreen) m_playWidget->setGeometry(layout.playWnd);
+    if (m_splitter) m_splitter->setGeometry(layout.splitter);
+    if (m_panel) {
+        m_panel->setGeometry(layout.panel);
+        m_panel->setVisible(!m_panelHidden);
+    }
+    for (int i = 0; i < kBottomButtonCount; ++i)
+        if (m_bottom[i]) m_bottom[i]->setGeometry(layout.buttons[i]);
+    update();
+}
+
+void CZRTVideoView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
+
+void CZRTVideoView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int cx = width(), cy = height();
+    painter.fillRect(rect(), QColor(235, 237, 237));
+    painter.fillRect(QRect(0, 0, cx, 3), Qt::black);
+    const LiveViewLayout layout = CurrentLayout();
+    painter.fillRect(layout.splitterStrip, Qt::black);
+    if (!m_bottomBar.isNull() && m_bottomBar.width() > 0)
+        for (int x = 0; x < cx; x += m_bottomBar.width()) painter.drawImage(x, cy - m_bottomBar.height(), m_bottomBar);
+}
+
+void CZRTVideoView::InitFromHost(IZevoCommand* command, const char* sessionId, const char* domainId,
+                                 const char* domainName, const char* rootAreaId, const char* rootAreaName,
+                                 const char* rights) {
+    m_command = command;
+    m_sessionId = TextOrEmpty(sessionId);
+    m_domainId = TextOrEmpty(domainId);
+    m_domainName = TextOrEmpty(domainName);
+    m_rootAreaId = TextOrEmpty(rootAreaId);
+    m_rootAreaName = TextOrEmpty(rootAreaName);
+    m_rights = TextOrEmpty(rights);
+    if (m_panel) m_panel->Init(command, sessionId, domainId, domainName, rootAreaId, rootAreaName, rights);
+    m_linkUp = true;
+}
+
+void CZRTVideoView::OnLinkLost() {
+    m_linkUp = false;
+    if (m_panel) m_panel->OnLinkLost();
+}
+
+void CZRTVideoView::OnPuOnlineState(const PuOnlineState& state) {
+    if (m_panel) m_panel->OnPuOnlineState(state);
+}
+
+void CZRTVideoView::OnChildDomainState(const ChildDomainState& state) {
+    if (m_panel) m_panel->OnChildDomainState(state);
+}
+
+void CZRTVideoView::ApplyStreamDefaults(int audioFilter, int transport, int streamLevel) {
+    m_audioFilter = audioFilter;
+    m_transport = transport;
+    m_streamLevel = streamLevel;
+    if (!m_panel) return;
+    if (IZNodeTree* tree = m_panel->GetNodeTree()) {
+        tree->SetTransport(-1, transport);
+        tree->SetStreamLevel(-1, streamLevel);
+    }
+    if (IZCollectWnd* favorites = m_panel->GetCollectWnd()) {
+        favorites->SetTransport(-1, transport);
+        favorites->SetStreamLevel(-1, streamLevel);
+    }
+}
+
+int CZRTVideoView::GetViewSelectedWindow() { return m_playWnd ? m_playWnd->GetSelectedWindow() : -1; }
+
+int CZRTVideoView::ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) {
+    return ShowMessageBox(WidgetFromHandle(parent), text, caption, static_cast<int>(style));
+}
+
+void CZRTVideoView::ShowNotice(const std::wstring& title, const std::wstring& text) {
+    ShowToast(title, text, 0, std::wstring(), 0);
+}
+
+CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
+
+void CZRTVideoView::OnFirstStart() {
+    if (!m_firstStart) return;
+    m_firstStart = false;
+}
+
+void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
+    const int index = LayoutIndexOfPosition(position);
+    if (index < 0 || !m_playWnd) return;
+    if (index == m_markedLayout) return;
+    const int zoomedBefore = m_playWnd->GetZoomedCell();
+    const int count = kLayoutCounts[index];
+    int refused = 0;
+    if (count == 6) {
+        refused = m_playWnd->SetSpecialSplit(1, notify);
+    } else {
+        const int side = count == 1 ? 1 : count == 4 ? 2 : count == 9 ? 3 : count == 16 ? 4 : count == 25 ? 5 : 6;
+        refused = m_playWnd->SetSplit(side, side, notify);
+    }
+    if (refused != 0) return;
+
+    ResetLayoutButtons();
+    const std::string pressed = "cu_press_R" + std::to_string(count);
+    const std::string selected = "cu_sel_R" + std::to_string(count);
+    m_bottom[index]->SetImages(SkinName(pressed.c_str()).c_str(), SkinName(selected.c_str()).c_str());
+    m_markedLayout = index;
+    m_windowCount = count;
+
+    if (count == 1)
+        m_playWnd->SwitchStreamLevel(0, 0);
+    else
+        AdjustStreamLevels(zoomedBefore, count, count == 6 ? 0 : 1);
+    if (store && m_config) m_config->SetValue(kSection, "wndCount", std::to_string(count).c_str());
+    LayoutChildren();
+}
+
+void CZRTVideoView::AdjustStreamLevels(int zoomedWindow, int windowCount, int level) {
+    if (!m_playWnd) return;
+    m_playWnd->SwitchStreamLevel(0, level);
+    if (zoomedWindow > 0 && zoomedWindow < windowCount) m_playWnd->SwitchStreamLevel(zoomedWindow, 1);
+}
+
+void CZRTVideoView::ToggleOrganPanel() {
+    m_panelHidden = !m_panelHidden;
+    m_splitter->SetSharedImages(m_panelHidden ? &m_splitterLeft : &m_splitterRight,
+                                m_panelHidden ? &m_splitterLeft : &m_splitterRight);
+    LayoutChildren();
+}
+
+void CZRTVideoView::CloseFloatingDialogs() {
+    if (m_mapMiniature) m_mapMiniature.reset();
+}
+
+void CZRTVideoView::EnterFullScreen() {
+    if (m_fullScreen || !m_playWidget) return;
+    QScreen* screen = m_playWidget->screen() ? m_playWidget->screen() : QGuiApplication::primaryScreen();
+    if (!screen || screen->geometry().width() <= 0 || screen->geometry().height() <= 0) return;
+    m_savedPlayParent = m_playWidget->parentWidget();
+    CloseFloatingDialogs();
+    m_playWidget->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    m_playWidget->setGeometry(screen->geometry());
+    m_playWidget->show();
+    if (m_playWnd) {
+        if (QWidget* surface = WidgetFromHandle(m_playWnd->GetVideoHwnd(0))) surface->setFocus();
+    }
+    // The host's frame steps aside while the play window covers the screen.
+    QWidget* hostView = parentWidget();
+    m_hiddenFrame = hostView ? hostView->parentWidget() : nullptr;
+    if (m_hiddenFrame) m_hiddenFrame->hide();
+    m_fullScreen = true;
+    // Esc is a hot key while full screen: it ends it wherever the focus is.
+    qApp->installEventFilter(this);
+}
+
+void CZRTVideoView::ExitFullScreen() {
+    if (!m_fullScreen) return;
+    if (m_hiddenFrame) m_hiddenFrame->show();
+    if (size().isEmpty()) return;
+    CloseFloatingDialogs();
+    if (m_playWidget) {
+        m_playWidget->setParent(m_savedPlayParent ? m_savedPlayParent.data() : this, Qt::Widget);
+        m_playWidget->show();
+    }
+    m_fullScreen = false;
+    LayoutChildren();
+    qApp->removeEventFilter(this);
+}
+
+bool CZRTVideoView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_fullScreen && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        ExitFullScreen();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CZRTVideoView::ApplyInterceptToPlaying(int first, int last, int skip, BOOL stop) {
+    for (int i = first; i < last; ++i) {
+        if (i == skip || !m_playWnd->IsPlaying(i)) continue;
+        WithDecoder(i, [&](IZevoPlayCtrl& decoder, HWND surface) { decoder.InterceptShow(surface, stop); });
+    }
+}
+
+void CZRTVideoView::OnTableVisibility(intptr_t value) {
+    if (m_interceptShow && m_playWnd) {
+        const BOOL stop = (value == 0 || value == kSysCommandMinimise) ? TRUE : FALSE;
+        const int zoomed = m_playWnd->GetZoomedCell();
+        if (zoomed < 0) {
+            ApplyInterceptToPlaying(0, m_playWnd->GetWindowCount(FALSE), -1, stop);
+        } else if (m_playWnd->IsPlaying(zoomed)) {
+            WithDecoder(zoomed, [&](IZevoPlayCtrl& decoder, HWND surface) { decoder.InterceptShow(surface, stop); });
+        }
+    }
+    if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature)
+        m_mapMiniature->setVisible(value != 0);
+}
+
+void CZRTVideoView::OnTableEnable(intptr_t value) {
+    if (m_mapMiniature) m_mapMiniature->setEnabled(value != 0);
+}
+
+bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use) {
+    if (!m_playWnd) return false;
+    const HWND surface = m_playWnd->GetVideoHwnd(index);
+    DecoderTokenHold token(m_tokens, surface);
+    if (!token.Held()) return false;
+    IZevoPlayCtrl* decoder = m_playWnd->GetDecoder(index);
+    if (!decoder) return false;
+    use(*decoder, surface);
+    decoder->Release();
+    return true;
+}
+
+int CZRTVideoView::ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style) {
+    if (m_messageBoxHook) return m_messageBoxHook(text, caption, style);
+    CMessageBoxDlg box(parent ? parent : this);
+    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                       QString::fromStdWString(Text("public", "p_cancel")));
+    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), style);
+    return box.DoModal();
+}
+
+void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
+                              COLORREF colour) {
+    if (m_closing || !m_toast) return;
+    if (!IsUiThread()) {
+        // Decoder threads report snapshots and recordings: the pop-up is the user-interface thread's.
+        QPointer<CZRTVideoView> view(this);
+        PostToUiThread([view, title, text, kind, extra, colour] {
+            if (view) view->ShowToast(title, text, kind, extra, colour);
+        });
+        return;
+    }
+    m_toast->Show(1);
+    m_toast->SetColors(colour, RGB(160, 160, 160), 0);
+    m_toast->SetMessage(title.c_str(), text.c_str(), kind, extra.c_str());
+}
+
+void CZRTVideoView::SendHostViewMessage(WPARAM request, LPARAM value) {
+    const HWND host = m_host.HostWindow();
+    if (host) SendMessage(host, WM_HOSTVIEW_MESSAGE, request, value);
+}
+
+std::wstring CZRTVideoView::RecordTooltip(int index) {
+    bool recording = false;
+    WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) { recording = decoder.IsWndRecording(surface) != 0; });
+    return Text(kSection, recording ? "tool_recording" : "tool_record");
+}
+
+LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
+    if (!notice) return 0;
+    notice->result = 0;
+    if (!m_playWnd) return 0;
+    const int index = notice->index;
+    switch (notice->code) {
+    case PWN_CLICK:
+        LocateChannelOf(index);
+        break;
+    case PWN_CONTEXT:
+        m_lastNotice = *notice;
+        ShowContextMenu();
+        break;
+    case PWN_DBLCLICK: {
+        m_playWnd->SwitchStreamLevel(index, m_playWnd->IsLargeWindow(index) ? 0 : 1);
+        if (m_interceptShow) {
+            const BOOL stop = m_playWnd->GetZoomedCell() >= 0 ? TRUE : FALSE;
+            ApplyInterceptToPlaying(0, m_playWnd->GetWindowCount(FALSE), index, stop);
+        }
+        break;
+    }
+    case 1301:
+        CopyToNoticeText(*notice, RecordTooltip(index));
+        break;
+    case 1302:
+        CopyToNoticeText(*notice, Text("public", "p_photo"));
+        break;
+    case 1303:
+        CopyToNoticeText(*notice, Text(kSection, "talk"));
+        break;
+    case 1304:
+        CopyToNoticeText(*notice, Text(kSection, "digital_zoom"));
+        break;
+    case PWN_SWAPPED: {
+        const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
+        for (int window : {target, source})
+            m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
+        if (m_browse) m_browse->SwapWindows(target, source);
+        break;
+    }
+    case PWN_DECODER_HANDSHAKE: {
+        const HWND surface = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(index)));
+        if (wParam != 0) {
+            m_tokens.GiveBack(surface);
+            notice->result = 1;
+        } else {
+            notice->result = m_tokens.Take(surface) ? 1 : 0;
+        }
+        break;
+    }
+    case PWN_LAYOUT_CHANGED:
+        LayoutChanged((static_cast<uint32_t>(index) >> 16) & 0xFFFF, index & 0xFFFF);
+        break;
+    case PWN_DRAG_QUERY:
+        notice->result = m_playWnd->IsPlaying(index) ? 1 : 0;
+        break;
+    case PWN_DROP_QUERY:
+    default:
+        break;
+    }
+    return notice->result;
+}
+
+void CZRTVideoView::LayoutChanged(int oldCount, int newCount) {
+    // Counted like every worker of the view, so shutdown waits for it; it runs
+    // on the user-interface thread because it works the play window.
+    ++m_workers;
+    PostToUiThread([this, oldCount, newCount] {
+        if (!m_closing && m_playWnd) {
+            if (newCount < oldCount)
+                ApplyInterceptToPlaying(newCount, oldCount, -1, TRUE);
+            else if (newCount > oldCount)
+                ApplyInterceptToPlaying(oldCount, newCount, -1, FALSE);
+        }
+        --m_workers;
+    });
+}
+
+void CZRTVideoView::ShowContextMenu() {
+    const int index = m_lastNotice.index;
+    LiveMenuFacts facts;
+    facts.cmsVerType = m_cmsVerType;
+    facts.fullScreen = m_fullScreen;
+    facts.decoderUsable = WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
+        ZVideoInfo info{0, 0, -1};
+        facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
+        facts.playMode = m_playWnd->GetPlayMode(index);
+        facts.muted = decoder.GetMute() != 0;
+    });
+    LiveContextMenu menus;
+    BuildLiveContextMenu(menus, facts, [this](const char* section, const char* key) { return Text(section, key); });
+    if (m_menuHook) {
+        m_menuHook(menus);
+        return;
+    }
+    const QPoint at = QCursor::pos();
+    menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+}
+
+void CZRTVideoView::OnCommand(UINT id) {
+    const int index = m_lastNotice.index;
+    if (id >= static_cast<UINT>(kFirstBottomButtonId) &&
+        id < static_cast<UINT>(kFirstBottomButtonId + kLayoutButtonCount)) {
+        const int count = kLayoutCounts[id - kFirstBottomButtonId];
+        SetLayout(count - 1, m_interceptShow, TRUE);
+        return;
+    }
+    switch (id) {
+    case kSplitterButtonId:
+        ToggleOrganPanel();
+        break;
+    case kFirstBottomButtonId + kFullScreenButton:
+        EnterFullScreen();
+        break;
+    case kCmdStopPreview:
+        // A closed window is not brought back at the next login.
+        if (m_playWnd) m_playWnd->StopWindow(index);
+        if (m_browse) m_browse->DeleteWindows(index, index);
+        break;
+    case kCmdStopAll:
+        if (m_playWnd) m_playWnd->StopAll(FALSE);
+        if (m_browse) m_browse->DeleteWindows(-1, -1);
+        break;
+    case kCmdScreenFull:
+    case kCmdScreenNormal:
+    case kCmdScreenWide1:
+    case kCmdScreenWide2: {
+        // The aspect mode goes to the decoder without the token, as the window's own setting.
+        if (!m_playWnd) break;
+        const int mode = id == kCmdScreenFull ? 0 : id == kCmdScreenNormal ? 1 : id == kCmdScreenWide1 ? 2 : 3;
+        if (IZevoPlayCtrl* decoder = m_playWnd->GetDecoder(index)) {
+            decoder->SetScreenScale(m_playWnd->GetVideoHwnd(index), mode);
+            decoder->Release();
+        }
+        break;
+    }
+    case kCmdPlayRealtime:
+    case kCmdPlayDelay:
+    case kCmdPlaySmooth:
+        if (m_playWnd) {
+            CWaitCursor wait;
+            m_playWnd->SetPlayMode(index, static_cast<int>(id - kCmdPlayRealtime));
+        }
+        break;
+    case kCmdAudioFilter:
+        WithDecoder(index,
+                    [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
+        break;
+    case kCmdEMapPreview:
+        EMapPreview();
+        break;
+    case kCmdExitFullScreen:
+        ExitFullScreen();
+        break;
+    default:
+        break;
+    }
+}
+
+void CZRTVideoView::LocateChannelOf(int index) {
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    if (!m_panel || m_playWnd->GetChannelInfo(index, &info) != 0 || m_playWnd->GetWndTexts(index, &text1, &text2) != 0)
+        return;
+    m_panel->LocateChannel(TextFromField(info.domainId, sizeof(info.domainId)).c_str(),
+                           TextFromField(info.domainRoute, sizeof(info.domainRoute)).c_str(),
+                           TextFromField(info.channelId, sizeof(info.channelId)).c_str(), Utf8ToWide(text1));
+}
+
+QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }
+
+void CZRTVideoView::EMapPreview() {
+    std::string rights = m_rights;
+    if (!IsInSemicolonList(rights, "6")) {
+        ShowMessageBox(parentWidget(), Text("public", "p_right_control"), Text("public", "p_prompt"),
+                       MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!m_playWnd || !m_devConfig) return;
+    CWaitCursor wait;
+    const int index = m_lastNotice.index;
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    if (m_playWnd->GetChannelInfo(index, &info) != 0 || m_playWnd->GetWndTexts(index, &text1, &text2) != 0) return;
+    const std::string deviceId = TextFromField(info.deviceId, sizeof(info.deviceId));
+    const std::string domainId = TextFromField(info.domainId, sizeof(info.domainId));
+    const std::string route = TextFromField(info.domainRoute, sizeof(info.domainRoute));
+    m_devConfig->Attach(m_command, deviceId.c_str(), domainId.c_str(), m_sessionId.c_str());
+    const size_t slash = text1.rfind('\\');
+    if (slash == std::string::npos) return;
+    const std::string channelName = text1.substr(slash + 1);
+    GuMapLocation location{};
+    if (m_devConfig->GetGuMapLocation(Utf8ToAnsi(channelName).c_str(), domainId.c_str(), route.c_str(), &location) !=
+        0) {
+        ShowToast(Text(kSection, "e_map"), Text(kSection, "emap_non-node"), 0, std::wstring(), 0);
+        return;
+    }
+    if (m_host.HandOverMapLocation(Utf8ToWide(text1), location) == 0) return;
+    if (!m_mapMiniature) {
+        QWidget* parent = m_fullScreen && m_playWidget ? m_playWidget.data() : this;
+        m_mapMiniature = std::make_unique<CMapMiniatureDlg>(parent);
+    }
+    m_mapMiniature->move(mapToGlobal(rect().center()) -
+                         QPoint(m_mapMiniature->width() / 2, m_mapMiniature->height() / 2));
+    m_mapMiniature->show();
+    MapPreviewRequest request;
+    FillMapPreviewRequest(
+        request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_mapMiniature.get()))), location);
+    SendHostViewMessage(101, reinterpret_cast<LPARAM>(&request));
+    m_mapMiniature->SetCaption(Text(kSection, "emap_preview"),
+                               TextFromField(request.areaName, sizeof(request.areaName)),
+                               TextFromField(request.mapName, sizeof(request.mapName)));
+}
+
+void CZRTVideoView::SetInterceptShow(int value) {
+    value = value ? 1 : 0;
+    if (value == m_interceptShow) return;
+    m_interceptShow = value;
+    if (m_config) m_config->SetValue(kSection, "intercept_show", value ? "1" : "0");
+    if (m_playWnd) {
+        const int zoomed = m_playWnd->GetZoomedCell();
+        if (zoomed < 0)
+            ApplyInterceptToPlaying(m_playWnd->GetWindowCount(FALSE), m_playWnd->GetWindowCount(TRUE), -1, value);
+        else
+            ApplyInterceptToPlaying(0, m_playWnd->GetWindowCount(TRUE), zoomed, value);
+    }
+    SendHostViewMessage(102, value);
+}
+
+void CZRTVideoView::OnRenderWindowEvent(const ZPlayRenderChange& change) {
+    if (change.action == kRenderAdded || change.action == kRenderRemoved) {
+        if (change.added)
+            m_tokens.GiveBack(change.window);
+        else
+            m_tokens.Take(change.window);
+    }
+}
+
+int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, void* extra, void* user) {
+    auto* view = static_cast<CZRTVideoView*>(user);
+    if (!view || view->m_closing) return 1;
+    switch (kind) {
+    case kPlayEventSnapshot:
+        if (flag && data) {
+            const std::wstring file = AnsiToWide(static_cast<const char*>(data));
+            view->ShowToast(view->m_photoTitle, file, 1, file, 0);
+        }
+        break;
+    case kPlayEventRenderChange:
+        if (data) view->OnRenderWindowEvent(*static_cast<const ZPlayRenderChange*>(data));
+        break;
+    case kPlayEventRecordStart:
+    case kPlayEventRecordEnd:
+        if (flag && extra) {
+            const std::wstring file = AnsiToWide(static_cast<const char*>(extra));
+            view->ShowToast(kind == kPlayEventRecordStart ? view->m_recordTitle : view->m_stopRecordTitle, file, 1,
+                            file, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+LRESULT CZRTVideoView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PLAYWND_NOTICE) return OnPlayWndNotice(wParam, reinterpret_cast<ZPlayWndNotice*>(lParam));
+    if (msg == WM_COMMAND) {
+        OnCommand(static_cast<UINT>(LOWORD(wParam)));
+        return 0;
+    }
+    return 0;
+}
+
+void CZRTVideoView::Shutdown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    m_closing = true;
+    m_stopAutoPlay = true;
+    if (m_fullScreen) qApp->removeEventFilter(this);
+    // The panel's plays post to the play window: they end (the panel waits for
+    // them) before the play window goes.
+    m_panel.reset();
+    WaitDispatching([this] { return m_workers.load() == 0; });
+    if (m_playWnd) {
+        m_playWnd->StopAll(TRUE);
+        const int total = m_playWnd->GetTotalWindowCount();
+        for (int i = 0; i < total; ++i) m_playWnd->DestroySubstituteWnd(i);
+        if (m_playWidget) SendMessage(WindowHandle(m_playWidget), WM_CLOSE, 0, 0);
+        // A play window that did not go with WM_CLOSE goes with its owner; the
+        // object behind it deletes itself on the next turn, which runs here.
+        delete m_playWidget.data();
+        m_playWnd = nullptr;
+        DispatchPending();
+    }
+    m_mapMiniature.reset();
+    if (m_toast) {
+        m_toast->Release();
+        m_toast = nullptr;
+    }
+    m_tokens.Clear();
+}

@@ -1,0 +1,202 @@
+#pragma once
+// The live-video tab's view: the split-screen play window on the left, the
+// organisation panel on the right, the splitter button between them and the
+// bottom bar. It owns what every live-video feature shares (play window,
+// language, settings, device configuration, toast window), keeps the session
+// handed over by the host, answers the play window's notices and the
+// decoders' events, and offers the message box and toast of the plug-in.
+// All window work runs on the user-interface thread.
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/WinTypes.h"
+#include "platform/ui/MessageHandler.h"
+#include "playctrl/IZevoPlayCtrl.h"
+#include "playwnd/ZPlayWndNotice.h"
+#include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/LiveViewLayout.h"
+
+class CImgButton;
+class CLocalBrowseStrategy;
+class CMapMiniatureDlg;
+class COrganDevDlg;
+class ICuConfig;
+class IDeviceConfig;
+class ILiveViewHost;
+class IVideoPlayWnd;
+class IZevoCommand;
+class IZLanguage;
+class IZMessageWnd;
+class IZXmlParser;
+struct ChildDomainState;
+struct LiveContextMenu;
+struct PuOnlineState;
+
+using PlayWndFactory = std::function<IVideoPlayWnd*()>;
+
+constexpr UINT kPlayWndControlId = 230;
+constexpr UINT kViewControlId = 0xE900;
+constexpr int kReservedWindows = 36;
+
+class CZRTVideoView : public QWidget, public IMessageHandler, public IOrganPanelOwner {
+public:
+    // `playWnd` makes the play window (null: the ZevoPlayWnd library beside the plug-in).
+    CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactory playWnd = nullptr);
+    ~CZRTVideoView() override;
+    CZRTVideoView(const CZRTVideoView&) = delete;
+    CZRTVideoView& operator=(const CZRTVideoView&) = delete;
+
+    // Creates the view's windows and reads its settings (the window's creation).
+    void OnCreate();
+    // Ends the view's work and windows (the window's destruction; also the table's Close).
+    void Shutdown();
+
+    void InitFromHost(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
+                      const char* rootAreaId, const char* rootAreaName, const char* rights);
+
+    // Position is the window count minus one.
+    void SetLayout(int position, BOOL notify, BOOL store);
+    void EnterFullScreen();
+    void ExitFullScreen();
+    void ToggleOrganPanel();
+    void OnTableVisibility(intptr_t value);
+    void OnTableEnable(intptr_t value);
+    void OnLinkLost();
+    void OnFirstStart();
+    void OnPuOnlineState(const PuOnlineState& state);
+    void OnChildDomainState(const ChildDomainState& state);
+    void ApplyStreamDefaults(int audioFilter, int transport, int streamLevel);
+    void AdjustStreamLevels(int zoomedWindow, int windowCount, int level);
+
+    int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style);
+    void ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
+                   COLORREF colour);
+
+    LRESULT OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice);
+    void OnCommand(UINT id);
+    static int32_t OnDecoderEvent(int32_t kind, int32_t flag, void* data, void* extra, void* user);
+    void SetInterceptShow(int value);
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // What the organisation panel asks of the view.
+    IVideoPlayWnd* GetPlayWnd() override { return m_playWnd; }
+    int GetViewSelectedWindow() override;
+    void CloseChannelDialogs() override {}
+    int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) override;
+    void ShowNotice(const std::wstring& title, const std::wstring& text) override;
+    CToolTipCtrl* GetToolTip() override;
+    int GetTransport() override { return m_transport; }
+    int GetMuteFlag() override { return m_audioFilter; }
+    int GetCmsVersionType() override { return m_cmsVerType; }
+    ZPlayCtrlEventProc GetDecoderCallback() override { return &CZRTVideoView::OnDecoderEvent; }
+    void* GetDecoderUser() override { return this; }
+    bool GetDigitalZoom(HWND*, RECT*) override { return false; }
+    CLocalBrowseStrategy* GetBrowseStrategy() override { return m_browse.get(); }
+
+    // State as the tests and the table read it.
+    IVideoPlayWnd* PlayWnd() const { return m_playWnd; }
+    DecoderTokenMap& Tokens() { return m_tokens; }
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsLinkUp() const { return m_linkUp; }
+    bool IsFirstStart() const { return m_firstStart; }
+    bool IsPanelHidden() const { return m_panelHidden; }
+    bool IsClosing() const { return m_closing; }
+    int InterceptShow() const { return m_interceptShow; }
+    int WindowCount() const { return m_windowCount; }
+    int MarkedLayoutButton() const { return m_markedLayout; }
+    const ZPlayWndNotice& LastNotice() const { return m_lastNotice; }
+    const std::string& Rights() const { return m_rights; }
+    const std::string& SessionId() const { return m_sessionId; }
+    CImgButton* BottomButton(int index) const { return m_bottom[index].get(); }
+    CImgButton* SplitterButton() const { return m_splitter.get(); }
+    COrganDevDlg* Panel() const { return m_panel.get(); }
+    QWidget* MapMiniature() const;
+    ICuConfig* Config() const { return m_config; }
+    LiveViewLayout CurrentLayout() const;
+
+    // Test seams: what a modal message box and the context menu do instead of
+    // waiting for the user (answer the message box; inspect the menu).
+    void SetMessageBoxHook(std::function<int(const std::wstring&, const std::wstring&, int)> hook) {
+        m_messageBoxHook = std::move(hook);
+    }
+    void SetContextMenuHook(std::function<void(LiveContextMenu&)> hook) { m_menuHook = std::move(hook); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::wstring Text(const char* section, const char* key);
+    int SettingInt(const char* key, int fallback);
+    void CreatePlayWnd();
+    void CreateBottomBar();
+    void ResetLayoutButtons();
+    void LayoutChildren();
+    void ShowContextMenu();
+    void EMapPreview();
+    // Selects the channel of a clicked window in the device tree.
+    void LocateChannelOf(int index);
+    void ApplyInterceptToPlaying(int first, int last, int skip, BOOL stop);
+    void LayoutChanged(int oldCount, int newCount);
+    void OnRenderWindowEvent(const ZPlayRenderChange& change);
+    void CloseFloatingDialogs();
+    std::wstring RecordTooltip(int index);
+    // Runs `use` with the window's decoder while holding its token; false when
+    // the token cannot be taken or the window has no decoder.
+    bool WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND surface)>& use);
+    void SendHostViewMessage(WPARAM request, LPARAM value);
+
+    ILiveViewHost& m_host;
+    PlayWndFactory m_playWndFactory;
+    IVideoPlayWnd* m_playWnd = nullptr;
+    QPointer<QWidget> m_playWidget;
+    IZLanguage* m_language = nullptr;
+    IZXmlParser* m_parser = nullptr;
+    ICuConfig* m_config = nullptr;
+    IDeviceConfig* m_devConfig = nullptr;
+    IZMessageWnd* m_toast = nullptr;
+
+    std::unique_ptr<CImgButton> m_splitter;
+    std::array<std::unique_ptr<CImgButton>, kBottomButtonCount> m_bottom;
+    QImage m_splitterRight, m_splitterLeft, m_bottomBar, m_toolStrip;
+    std::unique_ptr<CMapMiniatureDlg> m_mapMiniature;
+    std::unique_ptr<CLocalBrowseStrategy> m_browse;
+    std::unique_ptr<COrganDevDlg> m_panel;
+
+    IZevoCommand* m_command = nullptr;
+    std::string m_sessionId, m_domainId, m_domainName, m_rootAreaId, m_rootAreaName, m_rights;
+
+    bool m_linkUp = false;
+    bool m_firstStart = true;
+    bool m_fullScreen = false;
+    QPointer<QWidget> m_savedPlayParent;
+    QPointer<QWidget> m_hiddenFrame;
+    bool m_panelHidden = false;
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_stopAutoPlay{false};
+    std::atomic<int> m_workers{0};
+    int m_interceptShow = 0;
+    int m_transport = 0;
+    int m_audioFilter = 1;
+    int m_streamLevel = 0;
+    int m_windowCount = 6;
+    int m_cmsVerType = 0;
+    int m_markedLayout = -1;  // index of the marked layout button, -1 none
+    ZPlayWndNotice m_lastNotice{};
+    DecoderTokenMap m_tokens;
+    std::wstring m_photoTitle, m_recordTitle, m_stopRecordTitle;
+    bool m_created = false;
+    bool m_shutDown = false;
+
+    std::function<int(const std::wstring&, const std::wstring&, int)> m_messageBoxHook;
+    std::function<void(LiveContextMenu&)> m_menuHook;
+};
