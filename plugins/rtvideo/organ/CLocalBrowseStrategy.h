@@ -33,8 +33,7 @@ public:
     CLocalBrowseStrategy& operator=(const CLocalBrowseStrategy&) = delete;
 
     // 1 when the file was saved, else 0.
-    int SaveWindow(int index, const BrowseWindowRecord& record, const std::string& idPath,
-                   const std::string& namePath);
+    int SaveWindow(int index, const BrowseWindowRecord& record, const std::string& idPath, const std::string& namePath);
     // 1 when a complete entry was found. The caller clears the record first.
     int LoadWindow(int index, BrowseWindowRecord& record, std::string& idPath, std::string& namePath);
     // 1 when the file was saved after the exchange.

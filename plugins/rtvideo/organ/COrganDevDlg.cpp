@@ -229,7 +229,8 @@ void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
         NodeInfo node{};
         node.kind = copy.kind;
         CopyTextToField(node.id, sizeof node.id, TextFromField(copy.nodeId, sizeof copy.nodeId).c_str());
-        CopyTextToField(node.domainId, sizeof node.domainId, TextFromField(copy.domainId, sizeof copy.domainId).c_str());
+        CopyTextToField(node.domainId, sizeof node.domainId,
+                        TextFromField(copy.domainId, sizeof copy.domainId).c_str());
         node.state = copy.childState;
         if (m_tree->UpdateNodeState(&node) == 0) return;
         const Texts& t = *m_texts;
@@ -388,8 +389,8 @@ LRESULT COrganDevDlg::OnTreeNotify(NodeTreeNotify* notify) {
         }
         break;
     case kNodeTreeBeginDrag:
-        notify->result = static_cast<int32_t>(
-            reinterpret_cast<intptr_t>(playWnd ? WindowHandle(playWnd->GetWnd()) : HWND{}));
+        notify->result =
+            static_cast<int32_t>(reinterpret_cast<intptr_t>(playWnd ? WindowHandle(playWnd->GetWnd()) : HWND{}));
         return 0;
     case kNodeTreeDragMove:
         notify->result = 1;
@@ -444,8 +445,8 @@ LRESULT COrganDevDlg::OnFavoriteNotify(FavoriteNotify* notify) {
         notify->result = 1;
         break;
     case kFavoriteBeginDrag:
-        notify->result = static_cast<int32_t>(
-            reinterpret_cast<intptr_t>(playWnd ? WindowHandle(playWnd->GetWnd()) : HWND{}));
+        notify->result =
+            static_cast<int32_t>(reinterpret_cast<intptr_t>(playWnd ? WindowHandle(playWnd->GetWnd()) : HWND{}));
         return 0;
     case kFavoriteDragMove:
         notify->result = 1;

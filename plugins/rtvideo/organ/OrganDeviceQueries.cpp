@@ -97,7 +97,8 @@ void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* pane
     if (channel->url[0] == '\0') {
         ZMediaUrlRequest request{};
         request.connectMode = channel->connectType;
-        CopyTextToField(request.guId, sizeof request.guId, Field(channel->channelId, sizeof channel->channelId).c_str());
+        CopyTextToField(request.guId, sizeof request.guId,
+                        Field(channel->channelId, sizeof channel->channelId).c_str());
         const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
         CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
         CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),

@@ -63,8 +63,7 @@ std::vector<OrganMenuItem> FavoriteMenuItems(const FavoriteItem& item, const std
         break;
     case kFavoriteChannel:
         items = {{IDM_VIDEO_PARAM, "video_param"}, remove};
-        AppendChannelItems(items, item.streamLevel,
-                           TextFromField(item.domainID, sizeof item.domainID) == ownDomainId);
+        AppendChannelItems(items, item.streamLevel, TextFromField(item.domainID, sizeof item.domainID) == ownDomainId);
         break;
     default:
         break;

@@ -27,8 +27,8 @@ constexpr UINT IDM_TRIGGER_IO = 32861;
 constexpr UINT IDM_PLAY_P2P = 32872;
 
 struct OrganMenuItem {
-    UINT id = 0;              // 0: a separator
-    const char* key = "";     // language text in section "realtime"
+    UINT id = 0;           // 0: a separator
+    const char* key = "";  // language text in section "realtime"
     bool checked = false;
 };
 

@@ -53,9 +53,8 @@ BrowseWindowRecord Record(const char* key, uint8_t connMode = 0) {
 class BrowseFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zevo-browse-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("zevo-browse-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "cu_browseconfig.xml").string();
@@ -70,7 +69,8 @@ protected:
 
 TEST_F(BrowseFileTest, WindowsAreAppendedInOrderOfFirstWritingAndReadBack) {
     CLocalBrowseStrategy browse(path, clock);
-    ASSERT_EQ(browse.SaveWindow(3, Record("PU00000000000001-AV-1-01", 2), "1\\10\\PU1\\CH1", "Root\\East\\Gate\\Cam"), 1);
+    ASSERT_EQ(browse.SaveWindow(3, Record("PU00000000000001-AV-1-01", 2), "1\\10\\PU1\\CH1", "Root\\East\\Gate\\Cam"),
+              1);
     ASSERT_EQ(browse.SaveWindow(1, Record("PU00000000000002-AV-0-02"), "1\\PU2\\CH2", "Root\\Hall\\Tür"), 1);
 
     ASSERT_TRUE(WellFormed(path));
@@ -184,8 +184,9 @@ TEST_F(BrowseFileTest, OutsideTextsAreCutAndNumbersKeepTheirLowByte) {
 }
 
 TEST_F(BrowseFileTest, AnIncompleteEntryIsAbsentAndLeavesTheOutputsAlone) {
-    WriteFile("<message type=\"LocalBrowseConfig\"><wndIndex0><connMode>1</connMode><guId>g</guId>"
-              "</wndIndex0></message>");
+    WriteFile(
+        "<message type=\"LocalBrowseConfig\"><wndIndex0><connMode>1</connMode><guId>g</guId>"
+        "</wndIndex0></message>");
     CLocalBrowseStrategy browse(path, clock);
     BrowseWindowRecord record{};
     record.connMode = 9;

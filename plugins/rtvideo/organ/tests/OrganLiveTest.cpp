@@ -4,9 +4,9 @@
 #include <QImage>
 
 #include "RtspTestServer.h"
+#include "device/ZevoDevice.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
-#include "device/ZevoDevice.h"
 #include "stream/KolStream.h"
 
 namespace {

@@ -42,13 +42,15 @@ TEST(OrganMenusTest, TreeMenusByKindAndDomain) {
     };
     const Case cases[] = {
         {kNodeDevice, "1000", {IDM_DEV_PARAM, IDM_FAVORITE_DEV}},
-        {kNodeVideoChannel, "1000",
-         {IDM_VIDEO_PARAM, IDM_FAVORITE_AV, 0, IDM_CODESTREAM_MAIN, IDM_CODESTREAM_SUB_FIRST,
-          IDM_CODESTREAM_SUB_SECOND, IDM_CODESTREAM_ADAPTIVE, 0, IDM_PLAY_VIDEO}},
+        {kNodeVideoChannel,
+         "1000",
+         {IDM_VIDEO_PARAM, IDM_FAVORITE_AV, 0, IDM_CODESTREAM_MAIN, IDM_CODESTREAM_SUB_FIRST, IDM_CODESTREAM_SUB_SECOND,
+          IDM_CODESTREAM_ADAPTIVE, 0, IDM_PLAY_VIDEO}},
         // A channel of a foreign domain offers no direct play.
-        {kNodeVideoChannel, "2000",
-         {IDM_VIDEO_PARAM, IDM_FAVORITE_AV, 0, IDM_CODESTREAM_MAIN, IDM_CODESTREAM_SUB_FIRST,
-          IDM_CODESTREAM_SUB_SECOND, IDM_CODESTREAM_ADAPTIVE}},
+        {kNodeVideoChannel,
+         "2000",
+         {IDM_VIDEO_PARAM, IDM_FAVORITE_AV, 0, IDM_CODESTREAM_MAIN, IDM_CODESTREAM_SUB_FIRST, IDM_CODESTREAM_SUB_SECOND,
+          IDM_CODESTREAM_ADAPTIVE}},
         {kNodeAlarmInput, "2000", {IDM_ALARM_PARAM}},
         {kNodeAlarmOutput, "1000", {IDM_TRIGGER_IO}},
         {kNodeAlarmOutput, "2000", {}},

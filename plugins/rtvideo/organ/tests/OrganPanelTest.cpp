@@ -42,8 +42,8 @@ TEST_F(OrganPanelTest, LoginFillsTheTreeAndTheTabsSwitchWindows) {
 TEST_F(OrganPanelTest, OfflineDevicesAndMissingRecordsAnswerZero) {
     Login();
     const NodeInfo shed = Node(kShed);
-    for (int event : {kNodeTreeRightClick, kNodeTreeDoubleClick, kNodeTreeBeginDrag, kNodeTreeDragMove,
-                      kNodeTreeDrop}) {
+    for (int event :
+         {kNodeTreeRightClick, kNodeTreeDoubleClick, kNodeTreeBeginDrag, kNodeTreeDragMove, kNodeTreeDrop}) {
         EXPECT_EQ(TreeNotice(event, shed), 0) << event;
     }
     EXPECT_EQ(SendMessage(WindowHandle(panel), WM_NODETREE_NOTIFY, 0, 0), 0);

@@ -260,7 +260,9 @@ public:
     }
     void Logout() override {}
     int32_t GetMediaURL(const ZMediaUrlRequest*, ZMediaUrlAnswer*) override { return 1; }
-    int32_t GetStoreLog(const char*, const char*, const char*, const ZStoreLogQuery*, IDataLogCB*) override { return 1; }
+    int32_t GetStoreLog(const char*, const char*, const char*, const ZStoreLogQuery*, IDataLogCB*) override {
+        return 1;
+    }
     int32_t GetGuMss(const char*, const char*, const char*, ZGuMssList*) override { return 1; }
     int32_t GetGuMapLocation(const char*, const char*, const char*, GuMapLocation*) override { return 1; }
     int32_t FirmwareUpgrade(const wchar_t*, char*, int) override { return 1; }

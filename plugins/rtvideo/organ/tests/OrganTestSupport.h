@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
-#include "collect/IZCollectWnd.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
@@ -112,9 +112,11 @@ public:
     int GetWndUserValue(int index) override { return {}; }
     void ShowToolStrip(BOOL show) override {}
     BOOL IsToolStripShown() override { return {}; }
-    void AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot, int align) override {}
+    void AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot,
+                       int align) override {}
     void SetWndToolButtonState(int index, UINT commandCode, const QImage* image, BOOL alternateHot) override {}
-    void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background, const QImage& thumb, const QImage* thumbHot, const QImage* fill) override {}
+    void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background,
+                            const QImage& thumb, const QImage* thumbHot, const QImage* fill) override {}
     void SetSliderMargin(int pixels) override {}
     void SetSliderOption(int pixels) override {}
     void SetWndSliderRange(int index, int min, int max) override {}
@@ -152,7 +154,9 @@ public:
     int GetWndExtra(int cell, void* record) override { return {}; }
     int SetWndMouseMode(int cell, int mode) override { return {}; }
     int GetWndMouseMode(int cell) override { return {}; }
-    int PlayWindowEx(int index, const ZPlayChannelInfo* info, ZPlayCtrlEventProc callback, void* user) override { return {}; }
+    int PlayWindowEx(int index, const ZPlayChannelInfo* info, ZPlayCtrlEventProc callback, void* user) override {
+        return {};
+    }
     int StopHwnd(HWND window) override { return {}; }
     int StopAll(BOOL final) override { return {}; }
     IVideoStream* GetStreamByHwnd(HWND window) override { return {}; }
@@ -285,8 +289,7 @@ public:
         int parent = 1;
         if (copy.type == kFavoriteChannel) {
             for (const Entry& entry : m_items) {
-                if (entry.item.type == kFavoriteDevice &&
-                    std::strncmp(entry.item.typeID, copy.typeID, 16) == 0) {
+                if (entry.item.type == kFavoriteDevice && std::strncmp(entry.item.typeID, copy.typeID, 16) == 0) {
                     parent = entry.item.id;
                 }
             }
@@ -410,9 +413,9 @@ protected:
     static constexpr const char* kShed = "PU00000000000003";  // offline
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zevo-organ-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("zevo-organ-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const std::string languagePath = (dir / "language.xml").string();
@@ -534,7 +537,8 @@ protected:
         device.domainId = kDomain;
         device.state = state;
         for (int i = 1; i <= channels; ++i) {
-            device.channels.push_back({ChannelId(id, i), std::string(name) + " " + std::to_string(i), 0, i == 1 ? 1 : 0, i});
+            device.channels.push_back(
+                {ChannelId(id, i), std::string(name) + " " + std::to_string(i), 0, i == 1 ? 1 : 0, i});
         }
         return device;
     }
