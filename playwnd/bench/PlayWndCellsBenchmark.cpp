@@ -1,0 +1,259 @@
+// One play window as an owner makes it (ZCreatePlayWnd, the real decoder
+// adapter), laid out on a 1920x1080 screen with 16 and then 36 cells, each
+// cell playing its own live stream of 720p and then of 1080p from the
+// GStreamer RTSP server, offscreen. Once every cell shows pictures, it
+// measures for a while and prints per layout:
+//  - CPU of this process (user + sys per wall second) in all and per cell,
+//    and the server's CPU beside it (it encodes every stream itself, so a
+//    saturated machine shows there first);
+//  - resident memory (VmRSS, and VmHWM, the peak so far) and the resident
+//    memory per cell above the empty layout.
+//
+//   build/bench/PlayWndCellsBenchmark [seconds [--engine]]
+//
+// --engine also runs build/bench/PlayEngineBenchmark for 16 streams of 1080p
+// and prints its lines: the play engine alone, without the play window.
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "RtspTestServer.h"
+#include "device/ZevoDevice.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "stream/KolStream.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User + sys seconds of another process, from /proc/<pid>/stat (fields 14 and 15).
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');  // the command name may hold spaces
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::atof(field.c_str());
+        if (i == 15) system = std::atof(field.c_str());
+    }
+    return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in KiB.
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, length, key) == 0) return std::atol(line.c_str() + length);
+    return 0;
+}
+
+double Mib(long kb) { return double(kb) / 1024.0; }
+
+// Dispatches the user-interface thread until done() or the seconds have passed.
+bool DispatchUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
+    WaitDispatching([&] {
+        QCoreApplication::processEvents();
+        return done() || SteadyClock::now() > deadline;
+    });
+    return done();
+}
+
+ZPlayChannelInfo Record(const std::string& url) {
+    ZPlayChannelInfo record{};
+    record.connectMode = kConnectLive;
+    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
+    std::strncpy(record.decoder, "ZevoPlayCtrlTav", sizeof record.decoder - 1);
+    std::strncpy(record.channelId, "3301IPC000000001-AV-0-01", sizeof record.channelId - 1);
+    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
+    record.mute = 1;
+    return record;
+}
+
+// Whether the cell shows a picture: the test picture is a white ball over
+// black, so a cell still black has shown none yet.
+bool ShowsPicture(IVideoPlayWnd* play, int index) {
+    if (play->IsPlaying(index) != 1) return false;
+    QWidget* video = WidgetFromHandle(play->GetVideoHwnd(index));
+    if (video == nullptr) return false;
+    const QImage picture = video->grab().toImage();
+    for (int y = 2; y < picture.height() - 2; y += 3)
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60) return true;
+        }
+    return false;
+}
+
+int CellsShowingPictures(IVideoPlayWnd* play, int cells) {
+    int showing = 0;
+    for (int i = 0; i < cells; ++i) showing += ShowsPicture(play, i);
+    return showing;
+}
+
+struct Layout {
+    int side;
+    int width;
+    int height;
+};
+
+void MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layout& layout, int seconds,
+                   long baselineKb) {
+    const int cells = layout.side * layout.side;
+    play->SetSplit(layout.side, layout.side, FALSE);
+    // GStreamer 1.22 may abort on a burst of first connections: the first
+    // cell finishes its set-up before the others start.
+    static int serial = 0;
+    auto playCell = [&](int index) {
+        ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(++serial));
+        play->PlayWindow(index, &record, nullptr, nullptr, nullptr, nullptr, FALSE);
+    };
+    playCell(0);
+    DispatchUntil([&] { return play->IsPlaying(0) == 1; }, 30);
+    for (int i = 1; i < cells; ++i) playCell(i);
+
+    // Looking at the pictures costs a grab of each cell: a few times a second is enough.
+    const auto waitStart = SteadyClock::now();
+    auto nextLook = waitStart;
+    int showing = 0;
+    DispatchUntil(
+        [&] {
+            if (SteadyClock::now() < nextLook) return false;
+            nextLook = SteadyClock::now() + std::chrono::milliseconds(250);
+            showing = CellsShowingPictures(play, cells);
+            return showing == cells;
+        },
+        60);
+    const double waited = std::chrono::duration<double>(SteadyClock::now() - waitStart).count();
+
+    const double cpuBefore = CpuSeconds();
+    const double serverBefore = ProcessCpuSeconds(server.Pid());
+    const auto start = SteadyClock::now();
+    DispatchUntil([] { return false; }, seconds);
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double cpu = 100.0 * (CpuSeconds() - cpuBefore) / wall;
+    const double serverCpu = 100.0 * (ProcessCpuSeconds(server.Pid()) - serverBefore) / wall;
+    const long rss = StatusKb("VmRSS:");
+    const long hwm = StatusKb("VmHWM:");
+    const int showingAtEnd = CellsShowingPictures(play, cells);
+
+    const int playing = std::max(showingAtEnd, 1);
+    std::printf("%5d %5dp %8d/%-3d %7.1f %9.1f %8.2f %9.1f %9.1f %9.1f %9.2f %8.1f\n", cells, layout.height,
+                showingAtEnd, cells, waited, cpu, cpu / playing, serverCpu, Mib(rss), Mib(hwm),
+                Mib(rss - baselineKb) / playing, wall);
+    std::fflush(stdout);
+
+    play->StopAll(FALSE);
+    DispatchUntil([] { return false; }, 1);  // lets the sessions close before the next layout
+}
+
+// The play engine's own figures for 16 streams of 1080p, from its benchmark beside this one.
+void PrintEngineFigures(int seconds) {
+    char self[4096] = {};
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, size_t(length)) : std::string();
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    const std::string engine = folder + "PlayEngineBenchmark";
+    if (access(engine.c_str(), X_OK) != 0) {
+        std::printf("play engine benchmark: %s is not built (cmake --build build --target PlayEngineBenchmark)\n",
+                    engine.c_str());
+        return;
+    }
+    std::printf("\nplay engine alone (%s %d 16):\n", engine.c_str(), seconds);
+    std::fflush(stdout);
+    const std::string command = "'" + engine + "' " + std::to_string(seconds) + " 16";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe.get())) std::printf("  %s", line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool withEngine = argc > 2 && std::strcmp(argv[2], "--engine") == 0;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (ZSreamNonBlockInit() != 0) {
+        std::fprintf(stderr, "the stream library did not start\n");
+        return 1;
+    }
+
+    auto parent = std::make_unique<QWidget>();
+    parent->resize(1920, 1080);
+    IVideoPlayWnd* play = ZCreatePlayWnd();
+    RECT rect{0, 0, 1920, 1080};
+    if (play == nullptr || play->Create(WindowHandle(parent.get()), &rect, 100) != 0) {
+        std::fprintf(stderr, "the play window was not made\n");
+        return 1;
+    }
+    parent->show();
+    play->ReserveWindows(36);
+    play->SetSplit(6, 6, FALSE);
+    DispatchUntil([] { return false; }, 1);
+    const long baselineKb = StatusKb("VmRSS:");
+
+    std::printf("play window on a 1920x1080 screen, %d cores, live H.264 25 fps (x264 ultrafast, key frame every "
+                "25) over RTSP/TCP from the GStreamer server on loopback; %d s per layout after every cell shows "
+                "pictures (at most 60 s of waiting)\n",
+                int(sysconf(_SC_NPROCESSORS_ONLN)), seconds);
+    std::printf("CPU in %% of one core; memory in MiB; empty 36-cell layout resident: %.1f MiB; frames decoded: "
+                "not counted (the decoder adapter exposes no counter)\n",
+                Mib(baselineKb));
+    if (!withEngine)
+        std::printf("the play engine alone, for comparison: build/bench/PlayEngineBenchmark %d 16 (or add --engine)\n",
+                    seconds);
+    std::printf("%5s %6s %12s %7s %9s %8s %9s %9s %9s %9s %8s\n", "cells", "stream", "showing", "wait s", "CPU",
+                "CPU/cell", "server", "VmRSS", "VmHWM", "RSS/cell", "wall s");
+    std::fflush(stdout);
+
+    for (const Layout& resolution : {Layout{0, 1280, 720}, Layout{0, 1920, 1080}}) {
+        RtspTestServerOptions options;
+        options.width = resolution.width;
+        options.height = resolution.height;
+        options.audio = "none";
+        RtspTestServer server(options);
+        std::string error;
+        if (!server.Start(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        for (int side : {4, 6})
+            MeasureLayout(play, server, Layout{side, resolution.width, resolution.height}, seconds, baselineKb);
+    }
+    parent.reset();  // the play window goes with its owner
+    QCoreApplication::processEvents();
+
+    if (withEngine) PrintEngineFigures(seconds);
+    return 0;
+}
