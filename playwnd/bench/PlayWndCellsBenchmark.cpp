@@ -4,6 +4,8 @@
 // GStreamer RTSP server, offscreen. Once every cell shows pictures, it
 // measures for a while and prints per layout:
 //  - CPU of this process (user + sys per wall second) in all and per cell,
+//    the latter also as milliseconds per picture at 25 fps, as the play
+//    engine benchmark gives it,
 //    and the server's CPU beside it (it encodes every stream itself, so a
 //    saturated machine shows there first);
 //  - resident memory (VmRSS, and VmHWM, the peak so far) and the resident
@@ -132,9 +134,9 @@ void MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layo
     play->SetSplit(layout.side, layout.side, FALSE);
     // GStreamer 1.22 may abort on a burst of first connections: the first
     // cell finishes its set-up before the others start.
-    static int serial = 0;
+    // A query of its own per cell and layout: separate requests, so every cell opens its own stream.
     auto playCell = [&](int index) {
-        ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(++serial));
+        ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(cells * 100 + index));
         play->PlayWindow(index, &record, nullptr, nullptr, nullptr, nullptr, FALSE);
     };
     playCell(0);
@@ -167,8 +169,10 @@ void MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layo
     const int showingAtEnd = CellsShowingPictures(play, cells);
 
     const int playing = std::max(showingAtEnd, 1);
-    std::printf("%5d %5dp %8d/%-3d %7.1f %9.1f %8.2f %9.1f %9.1f %9.1f %9.2f %8.1f\n", cells, layout.height,
-                showingAtEnd, cells, waited, cpu, cpu / playing, serverCpu, Mib(rss), Mib(hwm),
+    // CPU per cell as milliseconds per picture at the streams' 25 fps, the play engine benchmark's measure.
+    const double msPerPicture = cpu / playing / 100.0 * 1000.0 / 25.0;
+    std::printf("%5d %5dp %8d/%-3d %7.1f %9.1f %8.2f %8.2f %9.1f %9.1f %9.1f %9.2f %8.1f\n", cells, layout.height,
+                showingAtEnd, cells, waited, cpu, cpu / playing, msPerPicture, serverCpu, Mib(rss), Mib(hwm),
                 Mib(rss - baselineKb) / playing, wall);
     std::fflush(stdout);
 
@@ -230,11 +234,13 @@ int main(int argc, char** argv) {
     std::printf("CPU in %% of one core; memory in MiB; empty 36-cell layout resident: %.1f MiB; frames decoded: "
                 "not counted (the decoder adapter exposes no counter)\n",
                 Mib(baselineKb));
+    std::printf("ms/pic assumes every stream arrives at 25 fps: when the server and this process together use about "
+                "all cores, the streams come slower and the figure reads low\n");
     if (!withEngine)
         std::printf("the play engine alone, for comparison: build/bench/PlayEngineBenchmark %d 16 (or add --engine)\n",
                     seconds);
-    std::printf("%5s %6s %12s %7s %9s %8s %9s %9s %9s %9s %8s\n", "cells", "stream", "showing", "wait s", "CPU",
-                "CPU/cell", "server", "VmRSS", "VmHWM", "RSS/cell", "wall s");
+    std::printf("%5s %6s %12s %7s %9s %8s %8s %9s %9s %9s %9s %8s\n", "cells", "stream", "showing", "wait s", "CPU",
+                "CPU/cell", "ms/pic", "server", "VmRSS", "VmHWM", "RSS/cell", "wall s");
     std::fflush(stdout);
 
     for (const Layout& resolution : {Layout{0, 1280, 720}, Layout{0, 1920, 1080}}) {
