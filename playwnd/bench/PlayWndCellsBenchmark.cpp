@@ -227,15 +227,18 @@ int main(int argc, char** argv) {
     DispatchUntil([] { return false; }, 1);
     const long baselineKb = StatusKb("VmRSS:");
 
-    std::printf("play window on a 1920x1080 screen, %d cores, live H.264 25 fps (x264 ultrafast, key frame every "
-                "25) over RTSP/TCP from the GStreamer server on loopback; %d s per layout after every cell shows "
-                "pictures (at most 60 s of waiting)\n",
-                int(sysconf(_SC_NPROCESSORS_ONLN)), seconds);
-    std::printf("CPU in %% of one core; memory in MiB; empty 36-cell layout resident: %.1f MiB; frames decoded: "
-                "not counted (the decoder adapter exposes no counter)\n",
-                Mib(baselineKb));
-    std::printf("ms/pic assumes every stream arrives at 25 fps: when the server and this process together use about "
-                "all cores, the streams come slower and the figure reads low\n");
+    std::printf(
+        "play window on a 1920x1080 screen, %d cores, live H.264 25 fps (x264 ultrafast, key frame every "
+        "25) over RTSP/TCP from the GStreamer server on loopback; %d s per layout after every cell shows "
+        "pictures (at most 60 s of waiting)\n",
+        int(sysconf(_SC_NPROCESSORS_ONLN)), seconds);
+    std::printf(
+        "CPU in %% of one core; memory in MiB; empty 36-cell layout resident: %.1f MiB; frames decoded: "
+        "not counted (the decoder adapter exposes no counter)\n",
+        Mib(baselineKb));
+    std::printf(
+        "ms/pic assumes every stream arrives at 25 fps: when the server and this process together use about "
+        "all cores, the streams come slower and the figure reads low\n");
     if (!withEngine)
         std::printf("the play engine alone, for comparison: build/bench/PlayEngineBenchmark %d 16 (or add --engine)\n",
                     seconds);
