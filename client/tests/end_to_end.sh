@@ -11,52 +11,8 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 artifacts=$build/test-artifacts/client-end-to-end
 mkdir -p "$artifacts"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: install the Debian package $2"; }
-need Xvfb xvfb
-need openbox openbox
-need xdotool xdotool
-need xwininfo x11-utils
-need ffmpeg ffmpeg
-
-work=$(mktemp -d /tmp/zevo-e2e-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${E2E_DEBUG:-}" ] && set -x
-
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-  local limit=$1; shift
-  local i
-  for ((i = 0; i < limit * 10; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-screenshot() {
-  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$artifacts/$1.png" \
-    || echo "screenshot $1 not taken" >&2
-}
-
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$number
-# openbox names itself on the root window before it takes new windows: a window
-# mapped in between is never managed (seen on a busy machine: the login dialog
-# stayed unmapped). Its start-up command runs once it is ready.
-openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
+work_prefix=zevo-e2e
+source "$source_dir/tests/support/x11/x11_session.sh"
 
 "$build/tests/cms_simulator" --config "$source_dir/tests/support/cms/cms_simulator.xml" \
   --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &

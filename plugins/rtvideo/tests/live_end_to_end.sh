@@ -12,41 +12,12 @@ source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 artifacts=$build/test-artifacts/live-end-to-end
 mkdir -p "$artifacts"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: install the Debian package $2"; }
-need Xvfb xvfb
-need openbox openbox
-need xdotool xdotool
-need xwininfo x11-utils
-need ffmpeg ffmpeg
+work_prefix=zevo-live-e2e
+source "$source_dir/tests/support/x11/x11_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
 
-work=$(mktemp -d /tmp/zevo-live-e2e-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${E2E_DEBUG:-}" ] && set -x
-
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-  local limit=$1; shift
-  local i
-  for ((i = 0; i < limit * 10; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-screenshot() {
-  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$artifacts/$1.png" \
-    || echo "screenshot $1 not taken" >&2
-}
 # The screen as raw RGB (1280 x 800 x 3 bytes) into $work/screen.rgb.
 grab_screen() {
   ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
@@ -70,18 +41,6 @@ for y in range(y0, y1, 4):
         grey += all(abs(c - 179) < 12 for c in (r, g, b))
 print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
 }
-
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$number
-# openbox takes new windows only once it is ready: its start-up command says so.
-openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start"
 
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
 /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
