@@ -39,6 +39,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
 
 namespace {
@@ -80,40 +81,13 @@ long StatusKb(const char* key) {
 
 double Mib(long kb) { return double(kb) / 1024.0; }
 
-// Dispatches the user-interface thread until done() or the seconds have passed.
-bool DispatchUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
-    WaitDispatching([&] {
-        QCoreApplication::processEvents();
-        return done() || SteadyClock::now() > deadline;
-    });
-    return done();
-}
-
-ZPlayChannelInfo Record(const std::string& url) {
-    ZPlayChannelInfo record{};
-    record.connectMode = kConnectLive;
-    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
-    std::strncpy(record.decoder, "ZevoPlayCtrlTav", sizeof record.decoder - 1);
-    std::strncpy(record.channelId, "3301IPC000000001-AV-0-01", sizeof record.channelId - 1);
-    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
-    record.mute = 1;
-    return record;
-}
-
 // Whether the cell shows a picture: the test picture is a white ball over
 // black, so a cell still black has shown none yet.
 bool ShowsPicture(IVideoPlayWnd* play, int index) {
     if (play->IsPlaying(index) != 1) return false;
     QWidget* video = WidgetFromHandle(play->GetVideoHwnd(index));
     if (video == nullptr) return false;
-    const QImage picture = video->grab().toImage();
-    for (int y = 2; y < picture.height() - 2; y += 3)
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            const QRgb pixel = picture.pixel(x, y);
-            if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60) return true;
-        }
-    return false;
+    return LitShare(video->grab().toImage()) > 0;
 }
 
 int CellsShowingPictures(IVideoPlayWnd* play, int cells) {
@@ -136,7 +110,7 @@ void MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layo
     // cell finishes its set-up before the others start.
     // A query of its own per cell and layout: separate requests, so every cell opens its own stream.
     auto playCell = [&](int index) {
-        ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(cells * 100 + index));
+        ZPlayChannelInfo record = LiveTavRecord(server.Url() + "?cell=" + std::to_string(cells * 100 + index));
         play->PlayWindow(index, &record, nullptr, nullptr, nullptr, nullptr, FALSE);
     };
     playCell(0);

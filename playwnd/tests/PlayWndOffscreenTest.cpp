@@ -21,47 +21,13 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr double kLitShare = 0.005;
-
-bool DispatchUntil(const std::function<bool()>& done, int seconds) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    WaitDispatching([&] {
-        QCoreApplication::processEvents();
-        return done() || Clock::now() > deadline;
-    });
-    return done();
-}
-
-ZPlayChannelInfo Record(const std::string& url) {
-    ZPlayChannelInfo record{};
-    record.connectMode = kConnectLive;
-    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
-    std::strncpy(record.decoder, "ZevoPlayCtrlTav", sizeof record.decoder - 1);
-    std::strncpy(record.channelId, "3301IPC000000001-AV-0-01", sizeof record.channelId - 1);
-    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
-    record.mute = 1;
-    return record;
-}
-
-// The share of sampled pixels that are not black. The test picture is a white
-// ball moving over black, about 1.6 % of the picture.
-double LitShare(const QImage& picture) {
-    if (picture.isNull()) return 0;
-    int lit = 0, samples = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3)
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            QRgb pixel = picture.pixel(x, y);
-            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
-            ++samples;
-        }
-    return samples ? double(lit) / samples : 0;
-}
 
 bool AdapterLoaded() {
     std::ifstream maps("/proc/self/maps");
@@ -95,7 +61,7 @@ TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
         ASSERT_EQ(play->GetTotalWindowCount(), cells);
         for (int i = 0; i < cells; ++i) {
             // A query of its own per cell: separate requests, so every cell opens its own stream.
-            ZPlayChannelInfo record = Record(server.Url() + "?cell=" + std::to_string(cells * 100 + i));
+            ZPlayChannelInfo record = LiveTavRecord(server.Url() + "?cell=" + std::to_string(cells * 100 + i));
             ASSERT_EQ(play->PlayWindow(i, &record, nullptr, nullptr, nullptr, nullptr, FALSE), 0);
         }
         auto allLit = [&] {

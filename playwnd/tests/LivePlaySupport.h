@@ -1,0 +1,51 @@
+#pragma once
+// What the offscreen test and the cells benchmark share: waiting while the
+// user-interface thread runs, a live request for the maker's adapter, and
+// whether a cell's picture shows the test pattern (a white ball over black).
+#include <QCoreApplication>
+#include <QImage>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/ui/WindowMessage.h"
+#include "playwnd/ZPlayChannelInfo.h"
+#include "stream/KolStream.h"
+
+// Dispatches the user-interface thread until done() or the seconds have passed.
+inline bool DispatchUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    WaitDispatching([&] {
+        QCoreApplication::processEvents();
+        return done() || std::chrono::steady_clock::now() > deadline;
+    });
+    return done();
+}
+
+// A live request of the maker's adapter over interleaved RTSP, sound off.
+inline ZPlayChannelInfo LiveTavRecord(const std::string& url) {
+    ZPlayChannelInfo record{};
+    record.connectMode = kConnectLive;
+    std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
+    std::strncpy(record.decoder, "ZevoPlayCtrlTav", sizeof record.decoder - 1);
+    std::strncpy(record.channelId, "3301IPC000000001-AV-0-01", sizeof record.channelId - 1);
+    record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
+    record.mute = 1;
+    return record;
+}
+
+// The share of sampled pixels that are not black: the ball covers about 1.6 %
+// of the picture, a cell that has shown nothing yet 0.
+inline double LitShare(const QImage& picture) {
+    if (picture.isNull()) return 0;
+    int lit = 0, samples = 0;
+    for (int y = 2; y < picture.height() - 2; y += 3)
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            const QRgb pixel = picture.pixel(x, y);
+            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
+            ++samples;
+        }
+    return samples ? double(lit) / samples : 0;
+}
