@@ -581,38 +581,19 @@ void CSeparateWnd::RepaintAll() {
     for (CPanelWnd* cell : m_active) cell->Reflow();
 }
 
-void CSeparateWnd::SetGroupFrameColor(COLORREF colour) {
-    m_colours.frame = colour;
+void CSeparateWnd::SetColour(COLORREF LayoutColours::*role, COLORREF colour) {
+    m_colours.*role = colour;
     RepaintAll();
 }
-void CSeparateWnd::SetSelectFrameColor(COLORREF colour) {
-    m_colours.selection = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetVideoBackColor(COLORREF colour) {
-    m_colours.videoBack = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetPromptTextColor(COLORREF colour) {
-    m_colours.promptText = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetToolStripColor(COLORREF colour) {
-    m_colours.toolStrip = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetStatusStripColor(COLORREF colour) {
-    m_colours.statusStrip = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetStatusTextColor(COLORREF colour) {
-    m_colours.statusText = colour;
-    RepaintAll();
-}
-void CSeparateWnd::SetCaptionTextColor(COLORREF colour) {
-    m_colours.captionText = colour;
-    RepaintAll();
-}
+
+void CSeparateWnd::SetGroupFrameColor(COLORREF colour) { SetColour(&LayoutColours::frame, colour); }
+void CSeparateWnd::SetSelectFrameColor(COLORREF colour) { SetColour(&LayoutColours::selection, colour); }
+void CSeparateWnd::SetVideoBackColor(COLORREF colour) { SetColour(&LayoutColours::videoBack, colour); }
+void CSeparateWnd::SetPromptTextColor(COLORREF colour) { SetColour(&LayoutColours::promptText, colour); }
+void CSeparateWnd::SetToolStripColor(COLORREF colour) { SetColour(&LayoutColours::toolStrip, colour); }
+void CSeparateWnd::SetStatusStripColor(COLORREF colour) { SetColour(&LayoutColours::statusStrip, colour); }
+void CSeparateWnd::SetStatusTextColor(COLORREF colour) { SetColour(&LayoutColours::statusText, colour); }
+void CSeparateWnd::SetCaptionTextColor(COLORREF colour) { SetColour(&LayoutColours::captionText, colour); }
 
 void CSeparateWnd::SetToolStripImage(const QImage* image) {
     m_toolStripPicture = image ? *image : QImage();

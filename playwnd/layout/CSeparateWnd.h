@@ -219,6 +219,7 @@ private:
     void MoveCellsToLayout(int count);
     void FinishLayoutChange();
     void RepaintAll();
+    void SetColour(COLORREF LayoutColours::*role, COLORREF colour);
     std::vector<FrameSegment> FrameSegments() const;
     void SwapCells(int a, int b);
     void StartDragImage(const QPoint& global);
