@@ -14,21 +14,7 @@ mkdir -p "$artifacts"
 work_prefix=zevo-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 
-"$build/tests/cms_simulator" --config "$source_dir/tests/support/cms/cms_simulator.xml" \
-  --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
-port=$(cat "$work/cms.port")
-
-# The user's folders of this run only; the remembered login names the simulator.
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$port" >"$XDG_CONFIG_HOME/zevo/profile.ini"
-chmod 600 "$XDG_CONFIG_HOME/zevo/profile.ini"
-unset QT_QPA_PLATFORM
-# No session bus in this display: Qt must not wait on one (accessibility, portals).
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
 
 "$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!

@@ -48,3 +48,22 @@ openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
 wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# Starts the CMS simulator with the configuration $1 and prepares the user's
+# folders of this run only, the remembered login naming the simulator; the
+# client started afterwards runs on this display.
+start_simulator_and_profile() {
+  "$build/tests/cms_simulator" --config "$1" --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
+  port=$(cat "$work/cms.port")
+
+  export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/zevo" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+  printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$port" >"$XDG_CONFIG_HOME/zevo/profile.ini"
+  chmod 600 "$XDG_CONFIG_HOME/zevo/profile.ini"
+  unset QT_QPA_PLATFORM
+  # No session bus in this display: Qt must not wait on one (accessibility, portals).
+  export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+}
