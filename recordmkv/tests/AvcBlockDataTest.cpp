@@ -6,11 +6,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
-std::vector<Bytes> Units(const Bytes& payload) {
+std::vector<ByteList> Units(const ByteList& payload) {
     std::vector<NalUnit> units;
-    std::vector<Bytes> out;
+    std::vector<ByteList> out;
     if (!SplitAnnexB(payload.data(), payload.size(), &units)) return {{0xEE}};
     for (const NalUnit& unit : units)
         out.emplace_back(payload.begin() + long(unit.offset), payload.begin() + long(unit.offset + unit.size));
@@ -22,8 +22,8 @@ std::vector<Bytes> Units(const Bytes& payload) {
 TEST(AvcBlockData, SplitsAtEveryStartCodeOfThePayload) {
     struct Case {
         const char* what;
-        Bytes payload;
-        std::vector<Bytes> units;  // {{0xEE}}: refused
+        ByteList payload;
+        std::vector<ByteList> units;  // {{0xEE}}: refused
     } cases[] = {
         {"four-byte", {0, 0, 0, 1, 0x65, 1, 2}, {{0x65, 1, 2}}},
         {"three-byte", {0, 0, 1, 0x41, 9}, {{0x41, 9}}},
@@ -39,26 +39,26 @@ TEST(AvcBlockData, SplitsAtEveryStartCodeOfThePayload) {
 }
 
 TEST(AvcBlockData, UnitsGetFourByteLengths) {
-    Bytes payload = {0, 0, 0, 1, 0x67, 1, 2, 3, 0, 0, 1, 0x65, 9};
+    ByteList payload = {0, 0, 0, 1, 0x67, 1, 2, 3, 0, 0, 1, 0x65, 9};
     std::vector<NalUnit> units;
     ASSERT_TRUE(SplitAnnexB(payload.data(), payload.size(), &units));
     ASSERT_EQ(LengthPrefixedSize(units), 14u);
-    Bytes out(14);
+    ByteList out(14);
     WriteLengthPrefixed(payload.data(), units, out.data());
-    EXPECT_EQ(out, (Bytes{0, 0, 0, 4, 0x67, 1, 2, 3, 0, 0, 0, 2, 0x65, 9}));
+    EXPECT_EQ(out, (ByteList{0, 0, 0, 4, 0x67, 1, 2, 3, 0, 0, 0, 2, 0x65, 9}));
 }
 
 TEST(AvcBlockData, ConfigurationRecordFromSpsAndEveryPps) {
-    Bytes payload = {0, 0, 0,    1,    0x09, 0xF0, 0, 0, 0,    1,    0x67, 0x64, 0x00, 0x1F, 0xAC, 0,   0,
-                     0, 1, 0x68, 0xEE, 0,    0,    0, 1, 0x68, 0xEF, 0x01, 0,    0,    1,    0x65, 0x88};
+    ByteList payload = {0, 0, 0,    1,    0x09, 0xF0, 0, 0, 0,    1,    0x67, 0x64, 0x00, 0x1F, 0xAC, 0,   0,
+                        0, 1, 0x68, 0xEE, 0,    0,    0, 1, 0x68, 0xEF, 0x01, 0,    0,    1,    0x65, 0x88};
     std::vector<NalUnit> units;
     ASSERT_TRUE(SplitAnnexB(payload.data(), payload.size(), &units));
     EXPECT_EQ(BuildAvcConfig(payload.data(), units, 256),
-              (Bytes{1,    0x64, 0x00, 0x1F, 0xFF, 0xE1, 0, 5, 0x67, 0x64, 0x00, 0x1F,
-                     0xAC, 2,    0,    2,    0x68, 0xEE, 0, 3, 0x68, 0xEF, 0x01}));
+              (ByteList{1,    0x64, 0x00, 0x1F, 0xFF, 0xE1, 0, 5, 0x67, 0x64, 0x00, 0x1F,
+                        0xAC, 2,    0,    2,    0x68, 0xEE, 0, 3, 0x68, 0xEF, 0x01}));
     EXPECT_TRUE(BuildAvcConfig(payload.data(), units, 22).empty()) << "a record over the limit is refused";
 
-    Bytes noSps = {0, 0, 0, 1, 0x68, 0xEE, 0, 0, 1, 0x65, 0x88};
+    ByteList noSps = {0, 0, 0, 1, 0x68, 0xEE, 0, 0, 1, 0x65, 0x88};
     ASSERT_TRUE(SplitAnnexB(noSps.data(), noSps.size(), &units));
     EXPECT_TRUE(BuildAvcConfig(noSps.data(), units, 256).empty());
 }
