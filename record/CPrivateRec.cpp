@@ -1,0 +1,49 @@
+#include "record/CPrivateRec.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "recordmkv/RecordFrame.h"
+
+void CPrivateRec::SetParam(const RecordWriterParam* /*param*/) {}
+
+int CPrivateRec::Open(const char* path, const char* /*mode*/) {
+    if (path == nullptr) return -1;
+    m_file.reset(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    return m_file.valid() ? 0 : -1;
+}
+
+int CPrivateRec::WriteHeader(const uint8_t* data, int length) {
+    if (length < 0 || (data == nullptr && length > 0)) return -1;
+    return WriteAll(data, size_t(length));
+}
+
+int CPrivateRec::WriteFrame(const uint8_t* frame, int length) {
+    RecordFrame parsed{};
+    if (!ReadRecordFrame(frame, length, &parsed)) return -1;
+    return WriteAll(parsed.payload, parsed.size);
+}
+
+int CPrivateRec::WriteAll(const uint8_t* data, size_t size) {
+    if (!m_file.valid() || size > 0x7FFFFFFF) return -1;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t written = ::write(m_file.get(), data + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
+        done += size_t(written);
+    }
+    return int(done);
+}
+
+int CPrivateRec::Close() {
+    m_file.reset();
+    return 0;
+}
+
+void CPrivateRec::Release() {
+    Close();
+    delete this;
+}
