@@ -5,6 +5,11 @@
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 
+CMatroskaRec::CMatroskaRec() = default;
+
+// Unloads the library: every writer it made must be released before.
+CMatroskaRec::~CMatroskaRec() = default;
+
 CMatroskaRec& CMatroskaRec::Instance() {
     static CMatroskaRec loader;
     return loader;

@@ -15,7 +15,8 @@ public:
     // The loader the process shares.
     static CMatroskaRec& Instance();
 
-    CMatroskaRec() = default;
+    CMatroskaRec();
+    ~CMatroskaRec();
     CMatroskaRec(const CMatroskaRec&) = delete;
     CMatroskaRec& operator=(const CMatroskaRec&) = delete;
 
