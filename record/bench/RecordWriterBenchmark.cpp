@@ -75,6 +75,7 @@ struct Figures {
     long peakKb = 0;
     long baseKb = 0;  // resident before Open
     double closeMs = 0;
+    double stoppedAt = 0;  // seconds of recording when the size limit refused a frame
 };
 
 void Print(const char* name, const Figures& f) {
@@ -84,6 +85,7 @@ void Print(const char* name, const Figures& f) {
     if (f.peakKb > 0)
         std::printf("   peak RSS %6.1f MB (%5.1f MB before Open)", double(f.peakKb) / 1024, double(f.baseKb) / 1024);
     if (f.closeMs > 0) std::printf("   Close %7.1f ms", f.closeMs);
+    if (f.stoppedAt > 0) std::printf("   (size limit reached after %.0f s)", f.stoppedAt);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -123,18 +125,21 @@ Figures RunWriter(IZRecordMKV* writer, const std::string& path, const Clip& clip
         Clock::time_point before = Clock::now();
         int result = writer->WriteFrame(frame.data(), int(frame.size()));
         latencies.push_back(std::chrono::duration<float, std::micro>(Clock::now() - before).count());
-        if (result < 0) {
-            std::fprintf(stderr, "WriteFrame failed at frame %u\n", number);
-            std::exit(1);
-        }
+        return result;
     };
     const size_t clipFrames = clip.units.size();
+    // A writer refuses every frame once its file passes 0x7F7FFFFE bytes: the recording ends there.
     for (size_t i = 0; i < frames; ++i) {
         const uint64_t time = 1000000 + uint64_t(i) * 40000;
         const Bytes& unit = clip.units[i % clipFrames];
-        write(unit, 0, unit.size(), uint32_t(i + 1), clip.keys[i % clipFrames] ? 1 : 2, kZFrameCodecH264, time);
         size_t audioAt = (i % clipFrames) * kAudioBytesPerFrame;
-        write(clip.alaw, audioAt, kAudioBytesPerFrame, uint32_t(i + 1), kZFrameTypeAudio, kZFrameCodecPcma, time);
+        if (write(unit, 0, unit.size(), uint32_t(i + 1), clip.keys[i % clipFrames] ? 1 : 2, kZFrameCodecH264, time) <
+                0 ||
+            write(clip.alaw, audioAt, kAudioBytesPerFrame, uint32_t(i + 1), kZFrameTypeAudio, kZFrameCodecPcma, time) <
+                0) {
+            figures.stoppedAt = double(i) / 25;
+            break;
+        }
     }
     const Clock::time_point closeStart = Clock::now();
     writer->Release();
