@@ -7,30 +7,9 @@
 #include <cerrno>
 
 #include "common/LogWrite.h"
+#include "record/FdIo.h"
 
 namespace {
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t written = ::write(fd, data + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += size_t(written);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::read(fd, data + done, size - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-    }
-    return true;
-}
 
 constexpr uint64_t kEntry = sizeof(CacheIndexEntry);
 
@@ -76,7 +55,7 @@ int CFileEdit::AppendFrame(const uint8_t* data, uint32_t length, uint32_t type, 
         if (!m_buf.valid() || length == 0 || data == nullptr) return 0;
         // Offsets in the index are 32-bit: a cache that would pass 4 GiB takes no more frames.
         if (uint64_t(m_total) + length > 0xFFFFFFFFu) return 0;
-        if (!WriteAll(m_buf.get(), data, length)) {
+        if (!WriteFully(m_buf.get(), data, length)) {
             LogWrite("%s[%d]********************************************************[%d]", "CFileEdit::WriteFile", 93,
                      errno);
             return 0;
@@ -85,7 +64,7 @@ int CFileEdit::AppendFrame(const uint8_t* data, uint32_t length, uint32_t type, 
     if (m_cue.valid()) {
         CacheIndexEntry entry{time, type, frameNumber, m_total, length};
         // A lost index entry leaves the data readable by offset; the total still advances.
-        WriteAll(m_cue.get(), reinterpret_cast<const uint8_t*>(&entry), sizeof entry);
+        WriteFully(m_cue.get(), reinterpret_cast<const uint8_t*>(&entry), sizeof entry);
     }
     if (hasData) m_total += length;
     return 1;
@@ -195,7 +174,7 @@ int CFileEdit::ReadNextEntry(CacheIndexEntry* entry) {
 
 int CFileEdit::ReadData(uint8_t* buffer, uint32_t size) {
     if (!m_buf.valid() || (buffer == nullptr && size != 0)) return 0;
-    return ReadAll(m_buf.get(), buffer, size) ? 1 : 0;
+    return ReadFully(m_buf.get(), buffer, size) ? 1 : 0;
 }
 
 uint64_t CFileEdit::EntriesAhead() {

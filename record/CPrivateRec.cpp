@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
+#include "record/FdIo.h"
 #include "recordmkv/RecordFrame.h"
 
 void CPrivateRec::SetParam(const RecordWriterParam* /*param*/) {}
@@ -28,14 +28,7 @@ int CPrivateRec::WriteFrame(const uint8_t* frame, int length) {
 
 int CPrivateRec::WriteAll(const uint8_t* data, size_t size) {
     if (!m_file.valid() || size > 0x7FFFFFFF) return -1;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t written = ::write(m_file.get(), data + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return -1;
-        done += size_t(written);
-    }
-    return int(done);
+    return WriteFully(m_file.get(), data, size) ? int(size) : -1;
 }
 
 int CPrivateRec::Close() {

@@ -101,6 +101,12 @@ double Seconds(const std::string& text) {
     return h * 3600 + m * 60 + s;
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
 std::vector<double> Column(const std::string& csv) {
     std::vector<double> values;
     std::istringstream lines(csv);
@@ -163,6 +169,12 @@ TEST_F(MatroskaWriterTest, ToolsReadTheTracksAndStructure) {
     }
     EXPECT_EQ(clusters, 4) << "a cluster per key frame once the frame interval is known";
     EXPECT_EQ(videoBlocks, kFrames);
+    EXPECT_EQ(Count(info, "Block duration: 00:00:00.040000000"), size_t(kFrames)) << "the last block's too";
+    std::string all = RunTool("/usr/bin/mkvinfo -a '" + file + "' 2>&1");
+    EXPECT_EQ(Count(all, "+ Cue point"), 4u) << "one per cluster, at its key frame";
+    for (const char* time : {"00:00:00.000000000", "00:00:01.000000000", "00:00:02.000000000", "00:00:03.000000000"})
+        EXPECT_NE(all.find(std::string("+ Cue time: ") + time), std::string::npos)
+            << time << all.substr(all.size() - 1500);
 }
 
 TEST_F(MatroskaWriterTest, PicturesDecodeBitExactAndSoundMatchesTheInput) {
