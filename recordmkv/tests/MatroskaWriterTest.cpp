@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -294,4 +295,53 @@ TEST_F(MatroskaWriterTest, AFileThatCannotBeCreatedFailsEveryWrite) {
 
     CZRecordMKV neverOpened;
     EXPECT_EQ(Write(neverOpened, key), -1);
+}
+
+TEST_F(MatroskaWriterTest, TimesThatJumpOrGoBackStayReadable) {
+    const Media& media = TheMedia();
+    std::string file = m_folder.File("jumps.mkv");
+    CZRecordMKV writer;
+    ASSERT_EQ(writer.Open(file.c_str(), "wb+"), 0);
+    std::vector<Bytes> video = WrapVideo(media.units, 0, kWidth, kHeight);
+    auto at = [](Bytes frame, uint64_t ms) {
+        ZFrameHeader header;
+        std::memcpy(&header, frame.data(), sizeof header);
+        header.seconds = uint32_t(ms / 1000);
+        header.microseconds = uint32_t(ms % 1000) * 1000;
+        std::memcpy(frame.data(), &header, sizeof header);
+        return frame;
+    };
+    uint64_t ms = 100000;
+    for (int i = 0; i < 30; ++i, ms += 40) ASSERT_GT(Write(writer, at(video[size_t(i)], ms)), 0);
+    // Sound alone for 70 s: no block may lie more than 32 s after its cluster's time.
+    for (int i = 0; i < 1750; ++i, ms += 40) ASSERT_GT(Write(writer, at(AudioFrame(media.alawBytes, 0, 21), ms)), 0);
+    // The source's clock steps back by a minute, then on.
+    ms -= 60000;
+    for (int i = 30; i < 60; ++i, ms += 40) ASSERT_GT(Write(writer, at(video[size_t(i)], ms)), 0);
+    EXPECT_EQ(writer.Close(), 0);
+
+    std::string info = RunTool("/usr/bin/mkvinfo -v '" + file + "' 2>&1");
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info.substr(0, 3000);
+    std::regex clusterLine(R"(Cluster timestamp: (\d+:\d+:[\d.]+))");
+    std::regex blockLine(R"(Block: track number (\d), \d+ frame\(s\), timestamp (\d+:\d+:[\d.]+))");
+    std::istringstream lines(info);
+    std::string line;
+    double cluster = -1, last[3] = {-1, -1, -1};
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, clusterLine)) {
+            EXPECT_GE(Seconds(match[1]), cluster) << line;
+            cluster = Seconds(match[1]);
+        } else if (std::regex_search(line, match, blockLine)) {
+            double block = Seconds(match[2]);
+            int track = match[1] == "1" ? 1 : 2;
+            EXPECT_GE(block, cluster) << line;
+            EXPECT_LE(block, cluster + 32.767) << line;
+            EXPECT_GE(block, last[track]) << line;
+            last[track] = block;
+        }
+    }
+    int status = 0;
+    std::string out = RunCommand("/usr/bin/ffmpeg -nostdin -v error -xerror -i '" + file + "' -f null - 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
 }
