@@ -162,8 +162,7 @@ int CZPackageMKV::WriteVideo(const RecordFrame& frame) {
     if (key && m_frameInterval != 0 && !newCluster) NewCluster(t);
     EndVideoGroup(t);
 
-    const uint64_t blockTime = BlockTime(kVideo, t);
-    KeepInClusterRange(blockTime, t);
+    const uint64_t blockTime = PlaceBlock(kVideo, t);
 
     const size_t size = LengthPrefixedSize(m_units) - 1;
     DataBuffer* data = NewBlockData(size + 1);
@@ -209,8 +208,7 @@ int CZPackageMKV::StartTracks(const RecordFrame& frame) {
 int CZPackageMKV::WriteAudio(const RecordFrame& frame) {
     if (m_waitingForKeyFrame || frame.size == 0) return 0;
     const uint64_t t = frame.Time();
-    const uint64_t blockTime = BlockTime(kAudio, t);
-    KeepInClusterRange(blockTime, t);
+    const uint64_t blockTime = PlaceBlock(kAudio, t);
 
     const size_t size = size_t(frame.size) * 2;
     DataBuffer* data = NewBlockData(size);
@@ -233,12 +231,22 @@ uint64_t CZPackageMKV::BlockTime(Track track, uint64_t time) const {
     return std::max({fromBase, m_lastBlockTime[track], m_previousClusterTime});
 }
 
-void CZPackageMKV::KeepInClusterRange(uint64_t blockTime, uint64_t time) {
-    if (m_clusterHasBlocks && blockTime > m_clusterEarliest + kBlockRange) NewCluster(time);
+uint64_t CZPackageMKV::PlaceBlock(Track track, uint64_t time) {
+    uint64_t blockTime = BlockTime(track, time);
+    if (m_clusterHasBlocks &&
+        std::max(blockTime, m_clusterLatest) - std::min(blockTime, m_clusterEarliest) > kBlockRange) {
+        // The cluster could not hold the block: close it without touching the video timing.
+        EndVideoGroup(m_previousBlockTime + m_frameInterval);
+        RenderCluster();
+        CreateCluster();
+        blockTime = BlockTime(track, time);  // at or after the closed cluster's time
+    }
+    return blockTime;
 }
 
 void CZPackageMKV::NoteBlock(Track track, uint64_t blockTime) {
     if (!m_clusterHasBlocks || blockTime < m_clusterEarliest) m_clusterEarliest = blockTime;
+    if (!m_clusterHasBlocks || blockTime > m_clusterLatest) m_clusterLatest = blockTime;
     m_clusterHasBlocks = true;
     m_lastBlockTime[track] = blockTime;
     ++m_blockCount;

@@ -66,9 +66,10 @@ private:
     // The timecode of a block of `track` at capture time `time`, in microseconds
     // from the base time, cut to whole milliseconds.
     uint64_t BlockTime(Track track, uint64_t time) const;
-    // Starts a new cluster when `blockTime` lies too far after the cluster's
-    // earliest block for a block's 16-bit relative timecode.
-    void KeepInClusterRange(uint64_t blockTime, uint64_t time);
+    // The block time of a frame, after starting a new cluster when the current
+    // one could not hold it: a block's timecode is a 16-bit count of
+    // milliseconds from its cluster's.
+    uint64_t PlaceBlock(Track track, uint64_t time);
     void NoteBlock(Track track, uint64_t blockTime);
     void EndVideoGroup(uint64_t time);
     void NewCluster(uint64_t time);
@@ -99,6 +100,7 @@ private:
     uint64_t m_previousBlockTime = 0;
     uint64_t m_lastBlockTime[2] = {0, 0};  // per track, from the base time
     uint64_t m_clusterEarliest = 0;        // earliest block of the current cluster
+    uint64_t m_clusterLatest = 0;          // latest block of the current cluster
     uint64_t m_previousClusterTime = 0;    // timecode of the last rendered cluster
     bool m_clusterHasBlocks = false;
     bool m_clusterHasVideo = false;
