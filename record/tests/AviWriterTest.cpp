@@ -26,6 +26,8 @@ std::string Tool(const std::string& command, int expectedStatus = 0) {
 
 int Write(IZRecordMKV& writer, const Bytes& frame) { return writer.WriteFrame(frame.data(), int(frame.size())); }
 
+}  // namespace
+
 class AviWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,8 +36,6 @@ protected:
     }
     TempFolder m_folder{"avi"};
 };
-
-}  // namespace
 
 TEST_F(AviWriterTest, ToolsReadBothStreamsAndGetThePayloadsBack) {
     std::string h264 = m_folder.File("source.h264");

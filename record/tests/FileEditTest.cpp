@@ -25,6 +25,8 @@ std::vector<CacheIndexEntry> Entries(const std::string& cuePath) {
     return entries;
 }
 
+}  // namespace
+
 class FileEditTest : public ::testing::Test {
 protected:
     // Stream header, key 7, 8, audio, 9, key 10 (120 ms after 7), end entry.
@@ -48,8 +50,6 @@ protected:
     std::string m_base = m_folder.File("20150101000000-1-CH-0-P");
     uint64_t m_endTime = 1420070400;
 };
-
-}  // namespace
 
 TEST_F(FileEditTest, AppendWritesDataAndIndex) {
     CFileEdit writer;

@@ -117,13 +117,13 @@ std::vector<double> Column(const std::string& csv) {
     return values;
 }
 
+}  // namespace
+
 class MatroskaWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(TheMedia().error, "") << "test media could not be made"; }
     TempFolder m_folder{"mkv"};
 };
-
-}  // namespace
 
 TEST_F(MatroskaWriterTest, ToolsReadTheTracksAndStructure) {
     std::string file = m_folder.File("rec.mkv");
