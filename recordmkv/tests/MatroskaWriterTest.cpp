@@ -70,7 +70,8 @@ Bytes AudioFrame(const Bytes& sound, size_t index, uint32_t codec) {
 int Write(IZRecordMKV& writer, const Bytes& frame) { return writer.WriteFrame(frame.data(), int(frame.size())); }
 
 // Writes video frame n and then the audio of the same 40 ms, for every n.
-void WriteRecording(const std::string& path, uint32_t audioCodec) {
+// Sound starts with video frame `firstAudio`.
+void WriteRecording(const std::string& path, uint32_t audioCodec, size_t firstAudio = 0) {
     const Media& media = TheMedia();
     CZRecordMKV writer;
     RecordWriterParam param{kWidth, kHeight, 8000.0f};
@@ -80,7 +81,7 @@ void WriteRecording(const std::string& path, uint32_t audioCodec) {
     std::vector<Bytes> video = WrapVideo(media.units, 0, kWidth, kHeight);
     for (size_t i = 0; i < video.size(); ++i) {
         ASSERT_GT(Write(writer, video[i]), 0) << "video frame " << i;
-        if ((i + 1) * kAudioBytes <= sound.size()) {
+        if (i >= firstAudio && (i + 1) * kAudioBytes <= sound.size()) {
             ASSERT_EQ(Write(writer, AudioFrame(sound, i, audioCodec)), int(kAudioBytes * 2)) << "audio frame " << i;
         }
     }
@@ -217,6 +218,12 @@ TEST_F(MatroskaWriterTest, StreamsStartTogetherAndPacketTimesStepAsWritten) {
         Column(RunTool("/usr/bin/ffprobe -v error -show_entries stream=start_time -of csv=p=0 '" + file + "'"));
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_LE(std::fabs(starts[0] - starts[1]), 0.040);
+
+    std::string late = m_folder.File("late.mkv");
+    WriteRecording(late, kZFrameCodecPcma, 5);
+    starts = Column(RunTool("/usr/bin/ffprobe -v error -show_entries stream=start_time -of csv=p=0 '" + late + "'"));
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[1] - starts[0], 0.200, 1e-6) << "sound that starts 200 ms late keeps its place";
 
     std::vector<double> video =
         Column(RunTool("/usr/bin/ffprobe -v error -select_streams v -show_entries packet=pts_time"
