@@ -1,6 +1,7 @@
 #include "record/CH264ToAvi.h"
 
 #include <cstring>
+#include <string>
 
 #include "recordmkv/RecordFrame.h"
 
@@ -27,7 +28,9 @@ void CH264ToAvi::SetParam(const RecordWriterParam* /*param*/) {}
 int CH264ToAvi::Open(const char* path, const char* mode) {
     Close();
     if (path == nullptr) return -1;
-    m_file.reset(std::fopen(path, mode != nullptr && mode[0] != '\0' ? mode : "wb+"));
+    // The caller's mode, with the descriptor kept from programs this process starts.
+    std::string openMode = mode != nullptr && mode[0] != '\0' ? mode : "wb+";
+    m_file.reset(std::fopen(path, (openMode + "e").c_str()));
     if (!m_file) return -1;
     std::setvbuf(m_file.get(), nullptr, _IOFBF, kFileBufferBytes);
     ResetState();
