@@ -19,6 +19,7 @@
 #include "xml/ICuConfig.h"
 
 #include <QLineEdit>
+#include <sys/stat.h>
 
 using cmssim::CmsSimulator;
 
@@ -183,6 +184,24 @@ TEST_F(LoginFlowTest, LockScreenComparesExactly) {
     std::filesystem::remove(home.Folder() + "/zevo/data.key");
     EXPECT_FALSE(lock.PasswordMatches(L""));
     EXPECT_FALSE(lock.PasswordMatches(L"Pa55word"));
+}
+
+TEST_F(LoginFlowTest, LockScreenKeepsThePasswordThatCouldNotBeSealedAgain) {
+    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Pa55word");
+    // A key file others can read is refused: the next login's password cannot be sealed.
+    const std::string key = home.Folder() + "/zevo/data.key";
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Other-pa55");
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+
+    CLoginController lock(true, Services());
+    lock.Start();
+    EXPECT_FALSE(lock.PasswordMatches(L""));
+    EXPECT_TRUE(lock.PasswordMatches(L"Pa55word"));
+
+    // Nothing stored at all: the empty field unlocks nothing either.
+    profile->SetString(kLoginSection, kKeyCurrentPassword, "");
+    EXPECT_FALSE(lock.PasswordMatches(L""));
 }
 
 TEST_F(LoginFlowTest, DialogLogsInAndEndsWithOne) {
