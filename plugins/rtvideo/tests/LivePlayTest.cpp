@@ -140,7 +140,7 @@ protected:
     RtspTestServer camera;
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    CTableHost host{std::string(ZEVO_BIN_DIR) + "/"};
+    CTableHost host{InstallFolder()};
     QWidget parent;
     QWidget* content = nullptr;
 };
