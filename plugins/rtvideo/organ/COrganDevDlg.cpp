@@ -14,7 +14,6 @@
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
-#include "platform/ProfileFile.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -22,13 +21,13 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
-constexpr int kUserNameWidth = 63;
 constexpr COLORREF kButtonStripColour = RGB(100, 100, 100);
 
 // A value of the client's shared settings ("" when missing).
@@ -56,10 +55,18 @@ bool HasSetting(const char* section, const char* key) {
     return present;
 }
 
-std::string LastLoginUser() {
-    std::string user = ProfileFile(DefaultProfilePath()).GetString("CU_LOGIN", "LOGIN_USER");
-    return user.substr(0, kUserNameWidth);
+bool CurrentLoginDiffers(IZevoCommand* command) {
+    IZXmlParser* parser = ZevoCreateParser();
+    if (!parser) return false;
+    bool differs = false;
+    if (ICuConfig* config = parser->GetConfig()) {
+        differs = LastLogin(*config).Compare(LastLogin::Current(command)) == LastLogin::Match::Different;
+        config->Release();
+    }
+    parser->Release();
+    return differs;
 }
+
 
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -151,7 +158,7 @@ std::string COrganDevDlg::GetSessionId() const {
 
 void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
                         const char* rootAreaId, const char* rootAreaName, const char* rights) {
-    if (!m_favoritesCompared && m_tree) m_tree->SetText(LastLoginUser().c_str(), 1);
+    if (!m_favoritesCompared && m_tree) m_tree->SetText(LastLogin::Current(nullptr).user.c_str(), 1);
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         m_sessionId = TextOrEmpty(sessionId);
@@ -169,16 +176,9 @@ void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char
     }
     if (!m_favoritesCompared && m_favorites) {
         m_favoritesCompared = true;
-        bool same = HasSetting("culogin", "preCmsIP") && HasSetting("culogin", "preCmsPort") &&
-                    HasSetting("culogin", "preCmsUser");
-        if (same) {
-            char host[128] = {};
-            const int port = command ? command->GetServer(host, sizeof host) : 0;
-            same = StrCompareNoCase(host, Utf8ToAnsi(Setting("culogin", "preCmsIP"))) == 0 &&
-                   port == StrToInt(Setting("culogin", "preCmsPort")) &&
-                   StrCompareNoCase(LastLoginUser(), Utf8ToAnsi(Setting("culogin", "preCmsUser"))) == 0;
-        }
-        if (!same) m_favorites->Clear();
+        // Only a login known to differ from the recorded one empties the
+        // favourites: a missing record (a first start) keeps them.
+        if (CurrentLoginDiffers(command)) m_favorites->Clear();
     }
     m_stop = false;
 }

@@ -9,6 +9,7 @@
 
 #include "client/host/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
+#include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -28,6 +29,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -288,6 +290,15 @@ CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
 void CZRTVideoView::OnFirstStart() {
     if (!m_firstStart) return;
     m_firstStart = false;
+    RecordLoginWhenNew();
+}
+
+void CZRTVideoView::RecordLoginWhenNew() {
+    if (!m_config) return;
+    LastLogin last(*m_config);
+    const LoginIdentity current = LastLogin::Current(m_command);
+    if (last.Compare(current) == LastLogin::Match::Same) return;
+    if (!last.Record(current)) LogWrite("the last login could not be written to the settings file");
 }
 
 void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {

@@ -135,6 +135,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Writes culogin/preCmsIP, preCmsPort and preCmsUser when this login
+    // differs from the recorded one (or none is recorded).
+    void RecordLoginWhenNew();
     std::wstring Text(const char* section, const char* key);
     int SettingInt(const char* key, int fallback);
     void CreatePlayWnd();

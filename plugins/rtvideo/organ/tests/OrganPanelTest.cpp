@@ -7,7 +7,10 @@
 
 #include "client/models/EventRecords.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "xml/ICuConfig.h"
+#include "xml/IZXmlParser.h"
 
 namespace {
 
@@ -217,12 +220,35 @@ TEST_F(OrganPanelTest, AddingADeviceAddsItsVideoChannels) {
 
 namespace {
 
-TEST_F(OrganPanelTest, OnlyTheFirstLoginComparesTheFavouritesWithTheLastLogin) {
-    Login();  // no earlier login recorded in the settings: the favourites are cleared
-    EXPECT_EQ(favorites->clears, 1);
-    panel->OnLinkLost();
-    Login();
-    EXPECT_EQ(favorites->clears, 1) << "a second login keeps the favourites";
+TEST_F(OrganPanelTest, OnlyALoginKnownToDifferClearsTheFavourites) {
+    // The shared settings of this run (in its temporary installation).
+    IZXmlParser* parser = ZevoCreateParser();
+    ICuConfig* config = parser->GetConfig();
+    config->Load("organ_panel_test.xml");
+    const LoginIdentity current = LastLogin::Current(command);
+    auto reopen = [&] {
+        delete panel;
+        favorites = new FakeCollectWnd();
+        OrganPanelParts parts;
+        parts.favorites = favorites;
+        panel = new COrganDevDlg(owner, &host, parts);
+    };
+    const struct {
+        bool recorded;
+        std::string user;
+        int clears;
+    } cases[] = {{false, "", 0}, {true, current.user, 0}, {true, "someone else", 1}};
+    for (const auto& c : cases) {
+        if (c.recorded) LastLogin(*config).Record({current.host, current.port, c.user});
+        reopen();
+        Login();
+        EXPECT_EQ(favorites->clears, c.clears) << (c.recorded ? "recorded user " + c.user : "nothing recorded");
+        panel->OnLinkLost();
+        Login();
+        EXPECT_EQ(favorites->clears, c.clears) << "only the first login compares";
+    }
+    config->Release();
+    parser->Release();
 }
 
 TEST_F(OrganPanelTest, FavouriteStreamLevelChangesTheFavouriteNotTheNode) {
