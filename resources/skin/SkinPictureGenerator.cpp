@@ -127,6 +127,17 @@ const Picture kPictures[] = {
     {"realtime/cu_vscroll_thumb.png",          14, 28, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     {"realtime/cu_vscroll_down.png",           14, 16, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
     // Organisation tree and favourites.
+    // Organisation panel: refresh button, the two tab buttons and the frame
+    // around the trees (26 + 90 + 90 pixels fill the panel's 206).
+    {"realtime/cu_update_dev.jpg",             26, 26, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
+    {"realtime/cu_sel_update_dev.jpg",         26, 26, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    {"realtime/cu_list_btn.jpg",               90, 26, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
+    {"realtime/cu_list_press_btn.jpg",         90, 26, Look::Button, qRgb(236, 238, 241), qRgb(200, 204, 210)},
+    {"realtime/cu_list_sel_btn.jpg",           90, 26, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    {"realtime/cu_tree_left_border.jpg",        3, 16, Look::Flat,   qRgb(100, 100, 100), 0},
+    {"realtime/cu_tree_right.jpg",              3, 16, Look::Flat,   qRgb(100, 100, 100), 0},
+    {"realtime/cu_tree_top.jpg",               16,  3, Look::Flat,   qRgb(100, 100, 100), 0},
+    {"realtime/cu_tree_bottom.jpg",            16,  3, Look::Flat,   qRgb(100, 100, 100), 0},
     {"realtime/cu_tree_reg.jpg",               16, 16, Look::TreeArea,     qRgb(222, 170, 60), qRgb(160, 112, 30)},
     {"realtime/cu_tree_dev.jpg",               16, 16, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
     {"realtime/cu_tree_dev_off.jpg",           16, 16, Look::TreeDevice,   qRgb(130, 130, 130), kOffline},
