@@ -1,13 +1,27 @@
 // The main frame: the exit question, forced exit, lock routing, minimum size.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+
+#include <functional>
 
 #include "client/frame/CMainFrame.h"
 #include "client/tests/ClientTestSupport.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 namespace {
+
+// Runs the user-interface thread's events until the condition holds (at most 5 s).
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -81,6 +95,33 @@ TEST_F(FrameTest, LockedFrameRoutesClicksAndCloseToTheLockScreen) {
     EXPECT_EQ(flags.locked.load(), 0);
     EXPECT_TRUE(frame->View().isEnabled());
     EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameTest, MinimiseAndRestoreWhileLockedOpenTheLockScreen) {
+    unlockPasses = false;
+    // A minimise while locked is not carried out: the frame keeps the state it had.
+    for (const bool maximised : {false, true}) {
+        auto frame = MakeFrame();
+        if (maximised) frame->showMaximized();
+        frame->View().ToggleLock();
+        lockScreens = 0;
+        frame->showMinimized();
+        ASSERT_TRUE(WaitUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }));
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(frame->isMaximized(), maximised);
+        frame->View().ToggleLock();
+        flags.locked = 0;
+    }
+    // The idle lock comes while the frame is minimised: the restore from the
+    // taskbar opens the lock screen.
+    auto frame = MakeFrame();
+    frame->showMinimized();
+    frame->View().ToggleLock();
+    ASSERT_EQ(flags.locked.load(), 1);
+    lockScreens = 0;
+    frame->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }));
+    EXPECT_EQ(flags.locked.load(), 1);
 }
 
 TEST_F(FrameTest, MinimumSizeAndHostPlacement) {
