@@ -7,7 +7,10 @@
 #include <functional>
 
 #include "client/frame/CMainFrame.h"
+#include "client/models/ResourceFigures.h"
 #include "client/tests/ClientTestSupport.h"
+#include "controls/SkinImage.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 namespace {
@@ -132,4 +135,28 @@ TEST_F(FrameTest, MinimumSizeAndHostPlacement) {
     EXPECT_EQ(frame->View().geometry(),
               QRect(m.leftBorderWidth, m.titleMidHeight, 1000 - m.leftBorderWidth - m.rightBorderWidth,
                     700 - m.titleMidHeight - m.bottomBorderHeight));
+}
+
+TEST_F(FrameTest, LogoFiguresFitTheLogoAndTheTabRow) {
+    auto frame = MakeFrame();
+    CImgButton& logo = frame->View().LogoButton();
+    QImage tab;
+    ASSERT_EQ(LoadSkinImage("realtime\\cu_btn_RT.jpg", tab), 1);
+    EXPECT_LE(logo.height(), tab.height()) << "the tab content would cover the logo's lower part";
+
+    IZLanguage* language = ZevoCreateLanguage();
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        ASSERT_EQ(language->Load((BinFolder() + "tav/language/" + file).c_str(), TRUE), 0);
+        // The widest figures a machine shows.
+        const std::wstring text = FormatSysInfo(language->GetText(L"public", L"sys_info"), 100, 999999, 999999);
+        logo.setText(QString::fromStdWString(text));
+        int flags = 0;
+        const QRect area = logo.TextRect(&flags);
+        const QRect needed = QFontMetrics(logo.font()).boundingRect(area, flags, logo.text());
+        EXPECT_TRUE(logo.rect().contains(area)) << file;
+        EXPECT_TRUE(area.contains(needed))
+            << file << ": the text needs " << needed.width() << "x" << needed.height() << " at " << needed.x() << ","
+            << needed.y() << ", the logo gives " << area.width() << "x" << area.height();
+    }
+    language->Release();
 }

@@ -18,6 +18,8 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "xml/ICuConfig.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <sys/stat.h>
 
@@ -257,4 +259,26 @@ TEST_F(LoginFlowTest, LockModeDialog) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(sim.RequestsOfType("ClientUserLogin").empty());
+}
+
+TEST_F(LoginFlowTest, LabelsHoldTheirTextsInBothLanguages) {
+    CCuLoginClientDlg dialog(false, Services());
+    dialog.SetMessageBox([](QWidget*, const std::wstring&, const std::wstring&, int) { return 1; });
+    dialog.show();
+    auto* languages = static_cast<QComboBox*>(GetDlgItem(&dialog, IDC_LOGIN_LANGUAGE));
+    ASSERT_NE(languages, nullptr);
+    for (int index : {1, 0, 1}) {
+        languages->setCurrentIndex(languages->findData(index));
+        for (int id : {IDC_LOGIN_LANGUAGE_LABEL, IDC_LOGIN_SERVER_LABEL, IDC_LOGIN_PORT_LABEL, IDC_LOGIN_USER_LABEL,
+                       IDC_LOGIN_PASSWORD_LABEL, IDC_LOGIN_FOOT, IDC_LOGIN_WAIT}) {
+            auto* label = static_cast<QLabel*>(GetDlgItem(&dialog, id));
+            ASSERT_NE(label, nullptr) << id;
+            ASSERT_FALSE(label->text().isEmpty()) << id;
+            // Measured with the font the label draws in.
+            const QFontMetrics metrics(label->font());
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString() << " in language " << index;
+            EXPECT_LE(metrics.height(), label->contentsRect().height()) << label->text().toStdString();
+        }
+    }
 }
