@@ -75,6 +75,8 @@ void CImgButton::SizeToPicture(bool resize) {
 void CImgButton::SetToolTip(CToolTipCtrl* tooltip, const wchar_t* text) {
     m_tooltip = tooltip;
     m_tipText = text ? std::wstring(text) : std::wstring();
+    // Assistive tools name a button by its text, else by its tooltip.
+    if (this->text().isEmpty()) setAccessibleName(QString::fromStdWString(m_tipText));
     if (m_tooltip) {
         m_tooltip->AddTool(this);  // text by callback, answered in WindowProc
     }

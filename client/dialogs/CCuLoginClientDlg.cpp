@@ -65,6 +65,12 @@ CCuLoginClientDlg::CCuLoginClientDlg(bool lockMode, CLoginController::Services s
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     m_wait.setAlignment(Qt::AlignCenter);
+    // Each field is named by its label.
+    m_languageLabel.setBuddy(&m_languageList);
+    m_serverLabel.setBuddy(&m_server);
+    m_portLabel.setBuddy(&m_port);
+    m_userLabel.setBuddy(&m_user);
+    m_passwordLabel.setBuddy(&m_password);
     m_port.setValidator(new QIntValidator(0, 65535, &m_port));
     m_password.setEchoMode(QLineEdit::Password);
     m_loginButton.SetImages("realtime\\cu_login.jpg", "realtime\\cu_sel_login.jpg");

@@ -12,6 +12,7 @@
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/AccessibleNames.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ protected:
             return unlockPasses;
         };
         CChildView::Services view;
+        view.language = language;
         view.flags = &flags;
         view.folder = std::string(CLIENT_TABLE_DIR) + "/empty/";
         view.startMonitor = false;
@@ -50,6 +52,9 @@ protected:
         return frame;
     }
 
+    void TearDown() override { language->Release(); }
+
+    IZLanguage* language = EnglishLanguage();
     ShellFlags flags;
     std::vector<int> questions;
     int answer = 1;
@@ -159,4 +164,10 @@ TEST_F(FrameTest, LogoFiguresFitTheLogoAndTheTabRow) {
             << needed.y() << ", the logo gives " << area.width() << "x" << area.height();
     }
     language->Release();
+}
+
+TEST_F(FrameTest, EveryControlOfTheFrameHasAnAccessibleName) {
+    auto frame = MakeFrame();
+    const std::vector<std::string> unnamed = UnnamedControls(frame.get());
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "xml/ICuConfig.h"
 
@@ -261,7 +262,7 @@ TEST_F(LoginFlowTest, LockModeDialog) {
     EXPECT_TRUE(sim.RequestsOfType("ClientUserLogin").empty());
 }
 
-TEST_F(LoginFlowTest, LabelsHoldTheirTextsInBothLanguages) {
+TEST_F(LoginFlowTest, LabelsHoldTheirTextsAndNameTheirFieldsInBothLanguages) {
     CCuLoginClientDlg dialog(false, Services());
     dialog.SetMessageBox([](QWidget*, const std::wstring&, const std::wstring&, int) { return 1; });
     dialog.show();
@@ -280,5 +281,7 @@ TEST_F(LoginFlowTest, LabelsHoldTheirTextsInBothLanguages) {
                 << label->text().toStdString() << " in language " << index;
             EXPECT_LE(metrics.height(), label->contentsRect().height()) << label->text().toStdString();
         }
+        const std::vector<std::string> unnamed = UnnamedControls(&dialog);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     }
 }

@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 #include "client/models/EventRecords.h"
@@ -70,6 +71,12 @@ bool CurrentLoginDiffers(IZevoCommand* command) {
 
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+void NameTreeOf(HWND window, const QString& name) {
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget) return;
+    for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>()) view->setAccessibleName(name);
+}
+
 void TileHorizontally(QPainter& painter, const QImage& picture, int left, int right, int top) {
     if (picture.isNull() || picture.width() <= 0) return;
     for (int x = left; x < right; x += picture.width()) painter.drawImage(x, top, picture);
@@ -128,6 +135,9 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
     SetDlgCtrlID(m_favoriteTab, IDC_ORGAN_FAVORITE_TAB);
     m_favoriteTab->setText(QString::fromStdWString(m_language->GetText(L"realtime", L"favorite")));
     for (CImgButton* button : {m_refreshButton, m_devListTab, m_favoriteTab}) button->show();
+    // Each tree is named after its tab, so assistive tools tell them apart.
+    NameTreeOf(m_tree ? m_tree->GetHwnd() : HWND{}, m_devListTab->text());
+    NameTreeOf(m_favorites ? m_favorites->GetHwnd() : HWND{}, m_favoriteTab->text());
 
     ShowTab(IDC_ORGAN_DEVLIST_TAB);
     if (HasSetting("culogin", "login_lang")) m_loginLanguage = StrToInt(Setting("culogin", "login_lang"));

@@ -29,6 +29,7 @@
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -183,6 +184,12 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
     EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
+}
+
+TEST_F(LivePlayTest, EveryControlOfTheTabHasAnAccessibleName) {
+    ASSERT_NE(FindChannel("Gate camera"), nullptr);
+    const std::vector<std::string> unnamed = UnnamedControls(content);
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
 }
 
 // The favourites window of the panel (control 2221) holds its own tree.

@@ -177,12 +177,19 @@ void CZRTVideoView::CreateBottomBar() {
     m_splitter = std::make_unique<CImgButton>(12, this);
     SetDlgCtrlID(m_splitter.get(), kSplitterButtonId);
     m_splitter->SetSharedImages(&m_splitterRight, &m_splitterRight);
+    m_splitter->setAccessibleName(QString::fromStdWString(Text("realtime", "panel_toggle")));
     m_splitter->show();
     for (int i = 0; i < kBottomButtonCount; ++i) {
         auto button = std::make_unique<CImgButton>(12, this);
         SetDlgCtrlID(button.get(), kFirstBottomButtonId + i);
         const BottomButtonLook& look = kBottomButtons[i];
-        if (look.tipKey) button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
+        if (look.tipKey) {
+            button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
+        } else {
+            // A layout button shows only its picture: named after its window count.
+            button->setAccessibleName(QString::fromStdWString(Text("realtime", "layout_windows"))
+                                          .replace(QStringLiteral("%d"), QString::number(kLayoutCounts[i])));
+        }
         button->show();
         m_bottom[i] = std::move(button);
     }
