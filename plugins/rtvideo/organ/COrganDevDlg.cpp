@@ -97,7 +97,8 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
       m_devConfig(parts.devConfig ? parts.devConfig : CreateDevConfig()),
       m_language(ZevoCreateLanguage()),
       m_texts(std::make_unique<Texts>()),
-      m_alive(std::make_shared<std::atomic<bool>>(true)) {
+      m_alive(std::make_shared<std::atomic<bool>>(true)),
+      m_startWorker(std::move(parts.startWorker)) {
     SetDlgCtrlID(this, kTemplateId);
     Texts& t = *m_texts;
     t.getUrl = m_language->GetTextA("public", "p_geturl");

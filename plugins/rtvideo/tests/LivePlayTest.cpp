@@ -28,6 +28,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -357,4 +358,21 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
     EXPECT_EQ(view->MapMiniature(), miniature);
     EXPECT_EQ(miniature->windowTitle().toStdString(), "E-map preview - []");
+    auto* dialog = dynamic_cast<CMapMiniatureDlg*>(miniature);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Snapshot().size(), dialog->size()) << "the preview keeps a copy of the drawn map";
+
+    // Closed by the operator: gone with its snapshot, and it stays away when the tab is shown again.
+    dialog->close();
+    EXPECT_TRUE(dialog->Snapshot().isNull());
+    view->OnTableVisibility(0);
+    view->OnTableVisibility(1);
+    EXPECT_FALSE(dialog->isVisible());
+    // Hidden with the tab but not closed: it comes back with the tab.
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    view->OnTableVisibility(0);
+    EXPECT_FALSE(dialog->isVisible());
+    view->OnTableVisibility(1);
+    EXPECT_TRUE(dialog->isVisible());
 }

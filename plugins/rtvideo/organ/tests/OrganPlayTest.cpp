@@ -399,6 +399,47 @@ TEST_F(OrganPlayTest, FieldsFromTheCmsAreCutWithinTheirWidth) {
     EXPECT_EQ(std::string(info.decoder).size(), 31u) << "the answer's decoder field holds 31 characters";
 }
 
+TEST_F(OrganPlayTest, PreviewAsksWithConnectModeZeroOrOne) {
+    Login();
+    QWidget preview;
+    const struct {
+        uint8_t connectType;
+        const char* connectMode;
+    } cases[] = {{kConnectTypeNormal, "0"}, {kConnectTypeDirect, "1"}, {kConnectTypeP2P, "1"}};
+    for (const auto& c : cases) {
+        sim.ClearRequests();
+        ZPlayChannelInfo channel{};
+        std::strcpy(channel.channelId, ChannelId(kHall, 1).c_str());
+        std::strcpy(channel.domainId, kDomain);
+        std::strcpy(channel.p2pId, "known");  // no P2P id query
+        channel.connectType = c.connectType;
+        PlayPreviewVideo(WindowHandle(&preview), &channel, panel);
+        const auto requests = sim.RequestsOfType("GetMediaURL");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].message.Field("connectMode"), c.connectMode) << int(c.connectType);
+    }
+}
+
+TEST_F(OrganPlayTest, AnAreaPlayWithoutAWorkerLeavesNoFlagBehind) {
+    // A panel whose workers cannot start (no thread to be had).
+    delete panel;
+    favorites = new FakeCollectWnd();
+    OrganPanelParts parts;
+    parts.favorites = favorites;
+    parts.startWorker = [](std::function<void()>) { return false; };
+    panel = new COrganDevDlg(owner, &host, parts);
+    panel->resize(300, 600);
+    Login();
+    const NodeInfo area = Node("10");
+    panel->PlayArea(0, area.nodeId);
+    EXPECT_FALSE(panel->IsAreaPlaying()) << "a later area play would be refused for good";
+    EXPECT_EQ(panel->BusyCount(), 0);
+    FavoriteItem root{};
+    ASSERT_EQ(favorites->GetItemInfo(1, &root), 1);
+    panel->PlayFavoriteRoot(0, root.id);
+    EXPECT_FALSE(panel->IsAreaPlaying());
+}
+
 TEST_F(OrganPlayTest, PreviewAsksForTheUrlOnlyOnce) {
     Login();
     ZPlayChannelInfo channel{};
