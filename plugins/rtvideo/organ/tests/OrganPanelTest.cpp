@@ -71,7 +71,7 @@ TEST_F(OrganPanelTest, WithoutThePlayRightNothingStarts) {
     TreeNotice(kNodeTreeDoubleClick, Node(ChannelId(kGate, 1)));
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0].first, static_cast<UINT>(MB_ICONEXCLAMATION));
-    EXPECT_EQ(owner.messages[0].second, "No right");
+    EXPECT_EQ(owner.messages[0].second, "You do not have the right to do this.");
     EXPECT_EQ(panel->BusyCount(), 0);
     EXPECT_EQ(panel->CheckRight("3"), 1);
     EXPECT_EQ(panel->CheckRight("33"), 0);
@@ -93,7 +93,7 @@ TEST_F(OrganPanelTest, DeviceOnlineNoticeNamesTheDevice) {
     record.puState = 0;
     panel->OnPuOnlineState(record);
     ASSERT_EQ(owner.notices.size(), 1u);
-    EXPECT_EQ(owner.notices[0].title, "Device status");
+    EXPECT_EQ(owner.notices[0].title, "Device Status");
     EXPECT_EQ(owner.notices[0].text, "Device[1000:Gate]offline");
     record.puState = 1;
     panel->OnPuOnlineState(record);
@@ -117,8 +117,8 @@ TEST_F(OrganPanelTest, ChildDomainNoticeFromTheCommandWorkerIsShownOnTheUiThread
     worker.join();
     ASSERT_TRUE(DispatchUntil([&] { return !owner.notices.empty(); }));
     EXPECT_TRUE(owner.notices[0].onUiThread);
-    EXPECT_EQ(owner.notices[0].title, "Tree");
-    EXPECT_EQ(owner.notices[0].text, "Domain[2000:Branch]offline");
+    EXPECT_EQ(owner.notices[0].title, "Device state");
+    EXPECT_EQ(owner.notices[0].text, "Child domain[2000:Branch]offline");
 }
 
 TEST_F(OrganPanelTest, RefreshEmptiesTheCachesOnlyWhileTheLinkIsUp) {

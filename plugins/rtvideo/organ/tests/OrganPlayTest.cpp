@@ -57,7 +57,7 @@ TEST_F(OrganPlayTest, DoubleClickPlaysTheChannelIntoTheSelectedWindow) {
     EXPECT_EQ(playWnd.lastUser, &owner);
     EXPECT_EQ(play.text, "1000\\1\\10\\" + std::string(kGate) + "\\" + key);
     EXPECT_EQ(play.text2, "Head office\\Root area\\East\\Gate\\Gate 1");
-    EXPECT_EQ(Texts("prompt", 3), (std::vector<std::string>{"Getting the URL", "<null>"}));
+    EXPECT_EQ(Texts("prompt", 3), (std::vector<std::string>{"Getting the video address...", "<null>"}));
     EXPECT_EQ(Texts("caption", 3), std::vector<std::string>{"Gate[Gate 1]"});
     ASSERT_EQ(playWnd.CallsOf("move").size(), 1u);
     EXPECT_EQ(playWnd.CallsOf("move")[0].first, 255);
@@ -105,9 +105,9 @@ TEST_F(OrganPlayTest, FailedUrlRequestsLeaveCaptionAndErrorText) {
         const char* prompt;
     };
     const Case cases[] = {
-        {"no URL", 0, "No URL"},
-        {"known CMS failure", 8002, "The CMS did not answer."},
-        {"unknown CMS failure", 77, "No URL"},
+        {"no URL", 0, "The operation failed."},
+        {"known CMS failure", 8002, "The server did not answer."},
+        {"unknown CMS failure", 77, "The video could not be opened."},
     };
     Login();
     int window = 0;
@@ -125,7 +125,7 @@ TEST_F(OrganPlayTest, FailedUrlRequestsLeaveCaptionAndErrorText) {
         panel->PlayNode(window, Node(ChannelId(kHall, 1)), TRUE, kConnectTypeNormal);
         ASSERT_TRUE(WaitIdle());
         DispatchUntil([] { return false; }, 20);
-        EXPECT_EQ(Texts("prompt", window), (std::vector<std::string>{"Getting the URL", c.prompt}));
+        EXPECT_EQ(Texts("prompt", window), (std::vector<std::string>{"Getting the video address...", c.prompt}));
         EXPECT_EQ(Texts("caption", window), std::vector<std::string>{"Hall[Hall 1]"});
         ++window;
     }
@@ -242,7 +242,7 @@ TEST_F(OrganPlayTest, P2PIdsAreFetchedOnceAndOnlyObtainedOnesCached) {
     DispatchUntil([] { return false; }, 20);
     const std::vector<std::string> prompts = Texts("prompt", 2);
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_EQ(prompts[1].rfind("No P2P id[", 0), 0u) << prompts[1];
+    EXPECT_EQ(prompts[1].rfind("Cannot get the device's P2P id[", 0), 0u) << prompts[1];
     EXPECT_EQ(playWnd.CallsOf("play").size(), 2u);
     TreeNotice(kNodeTreeDoubleClick, Node(ChannelId(kHall, 1)));
     ASSERT_TRUE(WaitIdle());
@@ -333,7 +333,7 @@ TEST_F(OrganPlayTest, FavouritePlaysWithItsOwnPathsAndNotice) {
     ASSERT_TRUE(DispatchUntil([&] { return !owner.notices.empty() && !Texts("caption", 8).empty(); }));
     ASSERT_EQ(owner.notices.size(), 1u);
     EXPECT_EQ(owner.notices[0].title, "Favourites");
-    EXPECT_EQ(owner.notices[0].text, "Hall has no channel Hall 2");
+    EXPECT_EQ(owner.notices[0].text, "Hall has no channel Hall 2.");
     EXPECT_TRUE(owner.notices[0].onUiThread);
     EXPECT_EQ(Texts("caption", 8), std::vector<std::string>{"Hall 2"});
     ExpectAllOnUiThread();
