@@ -38,8 +38,9 @@ bool CZevoClientApp::InitInstance() {
     case SingleInstanceLock::Outcome::Failed:
         // Not another client: say what failed rather than "running".
         LogWrite("single instance lock failed: %s", m_instanceLock.Error().c_str());
-        ShowMessageBox(nullptr, L"platform client cannot start: " + Utf8ToWide(m_instanceLock.Error()), L"info", 0x10,
-                       nullptr);
+        ShowMessageBox(nullptr,
+                       L"platform client cannot start\n平台客户端无法启动\n" + Utf8ToWide(m_instanceLock.Error()),
+                       L"info", 0x10, nullptr);
         return false;
     }
     // Beside the program as its users expect; the user's state folder when the
