@@ -57,6 +57,7 @@ std::string CZNetClient::RightsList() const {
 
 void CZNetClient::GetSessionStrings(std::wstring& sessionId, std::wstring& domainId, std::wstring& domainName,
                                     std::wstring& rootAreaId, std::wstring& rootAreaName) const {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
     sessionId = m_sessionId;
     domainId = m_domainId;
     domainName = m_domainName;
@@ -124,10 +125,28 @@ void CZNetClient::SubscribeMessages() {
     m_forceOfflineId = m_channel->Subscribe("ForceUserOffline", &CZNetClient::OnForceUserOffline, this);
 }
 
+void CZNetClient::SetPassword(const std::wstring& password) {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
+    m_password = password;
+}
+
+std::wstring CZNetClient::Reason() const {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
+    return m_reason;
+}
+
+void CZNetClient::SetReason(const std::wstring& reason) {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
+    m_reason = reason;
+}
+
 int CZNetClient::Login(const std::wstring& user, const std::wstring& password, int clientVersion) {
     if (!m_parser) return -1;
-    m_user = user;
-    m_password = password;
+    {
+        std::lock_guard<std::mutex> lock(m_stringsMutex);
+        m_user = user;
+        m_password = password;
+    }
     m_clientVersion = clientVersion;
     return LoginOnce(kMaxRedirects, true);
 }
@@ -140,8 +159,11 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = m_parser->CreateMessage(&request, "ClientUserLogin");
     if (!root) return -1;
-    m_parser->AddChildText(root, "username", WideToUtf8(m_user).c_str());
-    m_parser->AddChildText(root, "password", WideToUtf8(m_password).c_str());
+    {
+        std::lock_guard<std::mutex> lock(m_stringsMutex);
+        m_parser->AddChildText(root, "username", WideToUtf8(m_user).c_str());
+        m_parser->AddChildText(root, "password", WideToUtf8(m_password).c_str());
+    }
     m_parser->AddChildText(root, "cuVersion", IntToStr(m_clientVersion).c_str());
     SaveCmsDebugCopy(request, "ClientUserLogin_S.xml");
 
@@ -170,11 +192,15 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
     }
     if (redirect) return HandleRedirect(answer, message, redirectsLeft, followRedirect);
 
-    if (ChildText(message, "sessionId", text)) m_sessionId = Utf8ToWide(text);
-    if (ChildText(message, "domainId", text)) m_domainId = Utf8ToWide(text);
-    if (ChildText(message, "domainName", text)) m_domainName = Utf8ToWide(text);
-    if (ChildText(message, "rootAreaId", text)) m_rootAreaId = Utf8ToWide(text);
-    if (ChildText(message, "rootAreaName", text)) m_rootAreaName = Utf8ToWide(text);
+    {
+        // The owner reads these on its own thread while a repeated login writes them.
+        std::lock_guard<std::mutex> lock(m_stringsMutex);
+        if (ChildText(message, "sessionId", text)) m_sessionId = Utf8ToWide(text);
+        if (ChildText(message, "domainId", text)) m_domainId = Utf8ToWide(text);
+        if (ChildText(message, "domainName", text)) m_domainName = Utf8ToWide(text);
+        if (ChildText(message, "rootAreaId", text)) m_rootAreaId = Utf8ToWide(text);
+        if (ChildText(message, "rootAreaName", text)) m_rootAreaName = Utf8ToWide(text);
+    }
     if (ChildText(message, "usrPermissions", text)) m_permissions = Low32Of(text);
     if (ChildText(message, "moduleSets", text)) m_moduleSets = StrToInt(text);
     if (m_cmsType == 0) {
@@ -229,19 +255,16 @@ int CZNetClient::Relogin() {
         }
         if (result == 287) {
             if (m_eventCallback) {
-                m_reason = L"user has been deleted";
+                SetReason(L"user has been deleted");
                 RaiseEvent(SessionForcedOffline);
             }
             return 1;
         }
         LogWrite("reconnect server login error[%d]", result);
     }
-    if (m_closing) return 1;
-    // Keeping a connection without a login would leave a dead session: the owner
-    // hears of it again and the channel reconnects and logs in at its next check.
-    LogWrite("reconnect server login failed %d times; trying again at the next check", kReloginAttempts);
-    RaiseEvent(SessionLinkLost);
-    return 0;
+    // After the last failed attempt the session stops trying: the owner has
+    // already heard of the lost link and the channel keeps its connection.
+    return 1;
 }
 
 int CZNetClient::OnChannelReconnected(IZevoCommand* channel, void* user) {
@@ -256,7 +279,9 @@ int CZNetClient::OnHeartbeatTimer(IZevoCommand* channel, void* user) {
     IZXmlDocument* heart = nullptr;
     IZXmlElement* root = self->m_parser->CreateMessage(&heart, "CuHeart");
     if (!root) return 1;
-    self->m_parser->AddChildText(root, "sessionId", WideToUtf8(self->m_sessionId).c_str());
+    std::wstring sessionId, ignored;
+    self->GetSessionStrings(sessionId, ignored, ignored, ignored, ignored);
+    self->m_parser->AddChildText(root, "sessionId", WideToUtf8(sessionId).c_str());
     CUniqueIdAllocator& ids = GetUniqueIdAllocator();
     int sequence = ids.AllocId();
     if (channel->Send(sequence, heart) != 0) {
@@ -285,7 +310,11 @@ int CZNetClient::OnNotifyModifyDomain(IZevoCommand*, int, IZXmlDocument* message
     IZXmlElement* root = message ? message->FirstChildElement("message") : nullptr;
     std::string domainId, domainName;
     if (!ChildText(root, "domainId", domainId) || !ChildText(root, "domainName", domainName)) return 1;
-    if (Utf8ToWide(domainId) == self->m_domainId && !domainName.empty()) self->m_domainName = Utf8ToWide(domainName);
+    {
+        std::lock_guard<std::mutex> lock(self->m_stringsMutex);
+        if (Utf8ToWide(domainId) == self->m_domainId && !domainName.empty())
+            self->m_domainName = Utf8ToWide(domainName);
+    }
     self->RaiseEvent(SessionDomainChanged);
     return 1;
 }
@@ -295,7 +324,7 @@ int CZNetClient::OnForceUserOffline(IZevoCommand*, int, IZXmlDocument* message, 
     IZXmlElement* root = message ? message->FirstChildElement("message") : nullptr;
     std::string reason;
     if (!ChildText(root, "reason", reason) || reason.empty()) return 1;
-    self->m_reason = Utf8ToWide(reason);
+    self->SetReason(Utf8ToWide(reason));
     self->RaiseEvent(SessionForcedOffline);
     return 1;
 }

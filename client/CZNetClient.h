@@ -5,6 +5,7 @@
 // pushes NotifyModifyDomain and ForceUserOffline into events for its owner.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "client/SessionEvent.h"
@@ -41,7 +42,8 @@ public:
     void CloseChannel();
 
     void SetEventCallback(SessionEventProc callback, void* user);
-    void SetPassword(const std::wstring& password) { m_password = password; }
+    // The password of later repeated logins (the lock screen's password change).
+    void SetPassword(const std::wstring& password);
 
     IZevoCommand* Channel() const { return m_channel; }
     uint32_t Permissions() const { return m_permissions; }
@@ -50,7 +52,7 @@ public:
     int ClientVersion() const { return m_clientVersion; }
     int MinClientVersion() const { return m_minClientVersion; }
     int CmsVersion() const { return m_cmsVersion; }
-    const std::wstring& Reason() const { return m_reason; }
+    std::wstring Reason() const;
     const std::wstring& ServerAddress() const { return m_serverAddress; }
     int ServerPort() const { return m_serverPort; }
     bool IsLoggedIn() const { return m_loggedIn != 0; }
@@ -65,6 +67,7 @@ private:
     void SubscribeMessages();
     void UnsubscribeMessages();
     void RaiseEvent(int code);
+    void SetReason(const std::wstring& reason);
 
     static int OnChannelReconnected(IZevoCommand* channel, void* user);
     static int OnHeartbeatTimer(IZevoCommand* channel, void* user);
@@ -81,6 +84,9 @@ private:
     std::atomic<int> m_closing{0};
     std::atomic<int> m_loggedIn{0};
 
+    // Guards the texts below that the owner's thread and the channel's worker
+    // both touch: user, password, the session strings and the reason.
+    mutable std::mutex m_stringsMutex;
     std::wstring m_user;
     std::wstring m_password;
     int m_clientVersion = 0;

@@ -3,7 +3,7 @@
 #   zevo_shared_library(NAME SOURCES ... [LINKS ...])   libNAME.so in bin/
 #   zevo_module(NAME [DIR sub] SOURCES ... [LINKS ...]) NAME.so in bin/ or bin/<sub>/, loaded by dlopen
 #   zevo_program(NAME SOURCES ... [LINKS ...])          program in bin/
-#   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [LABELS ...])
+#   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [TEMP_INSTALL] [LABELS ...])
 #   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; runs its seeds as a test
 #                                                       (with ZEVO_FUZZ: built by target zevo_fuzzers)
 #   zevo_benchmark(NAME SOURCES ... [LINKS ...])        program in build/bench/, not a test
@@ -87,7 +87,7 @@ function(zevo_program name)
 endfunction()
 
 function(zevo_test name)
-  cmake_parse_arguments(A "SANITIZE" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE;TEMP_INSTALL" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   if((ZEVO_SANITIZE AND NOT A_SANITIZE) OR ZEVO_FUZZ)
     return()
   endif()
@@ -107,7 +107,14 @@ function(zevo_test name)
   if(ZEVO_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_TEMP_INSTALL)
+    # A test that writes what the installation keeps (settings, favourites,
+    # records) runs in a temporary copy of the installation folder.
+    add_test(NAME ${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/temp_install.sh ${ZEVO_BIN_DIR} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

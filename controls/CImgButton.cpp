@@ -75,6 +75,8 @@ void CImgButton::SizeToPicture(bool resize) {
 void CImgButton::SetToolTip(CToolTipCtrl* tooltip, const wchar_t* text) {
     m_tooltip = tooltip;
     m_tipText = text ? std::wstring(text) : std::wstring();
+    // Assistive tools name a button by its text, else by its tooltip.
+    if (this->text().isEmpty()) setAccessibleName(QString::fromStdWString(m_tipText));
     if (m_tooltip) {
         m_tooltip->AddTool(this);  // text by callback, answered in WindowProc
     }
@@ -102,6 +104,28 @@ void CImgButton::SetTextOffset(int x, int y) {
     update();
 }
 
+QRect CImgButton::TextRect(int* alignment) const {
+    QRect area = rect();
+    int align = Qt::TextSingleLine;
+    if (m_textOffsetX >= 0 && m_textOffsetY >= 0) {
+        // The offsets inset the rectangle: moving it would push the text's
+        // right end out of the button.
+        area.setLeft(area.left() + m_textOffsetX);
+        area.setTop(area.top() + m_textOffsetY);
+        align = m_multiLine ? Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap : align | Qt::AlignLeft | Qt::AlignTop;
+    } else if (m_textOffsetX >= 0) {
+        area.setLeft(area.left() + m_textOffsetX);
+        align |= Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (m_textOffsetY >= 0) {
+        area.setTop(area.top() + m_textOffsetY);
+        align |= Qt::AlignHCenter | Qt::AlignTop;
+    } else {
+        align |= Qt::AlignCenter;
+    }
+    if (alignment) *alignment = align;
+    return area;
+}
+
 void CImgButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect item = rect();
@@ -127,26 +151,8 @@ void CImgButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font());
     painter.setPen(ToQColor(textColour));
-    QRect area = item;
-    int align = Qt::TextSingleLine;
-    if (m_textOffsetX >= 0 && m_textOffsetY >= 0) {
-        if (m_multiLine) {
-            area.translate(m_textOffsetX, m_textOffsetY);
-            align = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-        } else {
-            area.setLeft(area.left() + m_textOffsetX);
-            area.setTop(area.top() + m_textOffsetY);
-            align |= Qt::AlignLeft | Qt::AlignTop;
-        }
-    } else if (m_textOffsetX >= 0) {
-        area.setLeft(area.left() + m_textOffsetX);
-        align |= Qt::AlignLeft | Qt::AlignVCenter;
-    } else if (m_textOffsetY >= 0) {
-        area.setTop(area.top() + m_textOffsetY);
-        align |= Qt::AlignHCenter | Qt::AlignTop;
-    } else {
-        align |= Qt::AlignCenter;
-    }
+    int align = 0;
+    const QRect area = TextRect(&align);
     painter.drawText(area, align, label);
 }
 

@@ -35,6 +35,8 @@ public:
     void SetTextColors(COLORREF text, COLORREF hoverText = static_cast<COLORREF>(-1));
     void SetTextOffset(int x, int y);
     void SetMultiLine(bool multiLine) { m_multiLine = multiLine; }
+    // Where the text is drawn, and with which alignment flags (Qt::AlignmentFlag, Qt::TextFlag).
+    QRect TextRect(int* alignment = nullptr) const;
     void SetForwardPresses(bool forward) { m_forwardPresses = forward; }
     bool IsHot() const { return m_hot != 0; }
     bool IsTrackingRelease() const { return m_captured != 0; }

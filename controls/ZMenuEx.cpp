@@ -73,7 +73,7 @@ void ZMenuEx::ConvertToOwnerDraw() {
 
 void ZMenuEx::Convert(std::list<std::unique_ptr<ZMENUITEM>>& records) {
     m_converted = true;
-    setStyle(ZMenuStyle::Instance());
+    setStyle(ZMenuStyle::CreateFor(this));
     const auto& flagsById = AppendFlags();
     for (QAction* action : actions()) {
         auto record = std::make_unique<ZMENUITEM>();

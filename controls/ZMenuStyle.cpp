@@ -2,21 +2,18 @@
 
 #include "controls/ZMenuEx.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QStyleOptionMenuItem>
 
 namespace {
 constexpr int kCheckMarkWidth = 16;
 }  // namespace
 
-ZMenuStyle* ZMenuStyle::Instance() {
-    static QPointer<ZMenuStyle> instance;
-    if (!instance) {
-        instance = new ZMenuStyle;
-        instance->setParent(qApp);  // goes with the application
-    }
-    return instance;
+ZMenuStyle* ZMenuStyle::CreateFor(ZMenuEx* menu) {
+    // A child of the menu: the style's code may live in a plug-in, so it must
+    // go with the menu, never outlive it with the application.
+    auto* style = new ZMenuStyle;
+    style->setParent(menu);
+    return style;
 }
 
 QSize ZMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

@@ -3,10 +3,12 @@
 // menu no frame or margins, since the menu paints every pixel itself.
 #include <QProxyStyle>
 
+class ZMenuEx;
+
 class ZMenuStyle : public QProxyStyle {
 public:
-    // One instance per process, owned by the application object.
-    static ZMenuStyle* Instance();
+    // A style owned by the menu it serves.
+    static ZMenuStyle* CreateFor(ZMenuEx* menu);
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override;

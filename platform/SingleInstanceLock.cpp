@@ -2,6 +2,8 @@
 
 #include "platform/UserFolders.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,10 +11,19 @@
 
 SingleInstanceLock::~SingleInstanceLock() { Release(); }
 
-bool SingleInstanceLock::Acquire(const std::string& name, const std::string& folder) {
+SingleInstanceLock::Outcome SingleInstanceLock::Fail(const std::string& what, const std::string& path) {
+    m_error = what + " " + path + ": " + std::strerror(errno);
+    return Outcome::Failed;
+}
+
+SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::string& name, const std::string& folder) {
     Release();
+    m_error.clear();
     std::string base = folder.empty() ? UserRuntimeDir() : folder;
-    if (base.empty() || name.empty()) return false;
+    if (base.empty() || name.empty()) {
+        m_error = "no folder for the lock file " + name;
+        return Outcome::Failed;
+    }
     if (base.back() != '/') base += '/';
     // Windows names like "Global\ZevoClientMutex" become one plain file name.
     std::string fileName;
@@ -20,15 +31,23 @@ bool SingleInstanceLock::Acquire(const std::string& name, const std::string& fol
     std::string path = base + fileName + ".lock";
 
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return Fail("cannot open the lock file", path);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         close(fd);
-        return false;
+        errno = EPERM;
+        return Fail("the lock file is not a file of this user", path);
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK) return Outcome::HeldElsewhere;
+        errno = error;
+        return Fail("cannot lock", path);
     }
     fchmod(fd, 0600);
     m_fd = fd;
-    return true;
+    return Outcome::Acquired;
 }
 
 void SingleInstanceLock::Release() {

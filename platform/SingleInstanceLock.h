@@ -11,12 +11,19 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // True when this process now holds the lock `name` (in `folder`, default
-    // UserRuntimeDir()); false when another process holds it or it cannot be made.
-    bool Acquire(const std::string& name, const std::string& folder = "");
+    enum class Outcome { Acquired, HeldElsewhere, Failed };
+
+    // Takes the lock `name` (in `folder`, default UserRuntimeDir()). Failed
+    // when the lock file cannot be made or used; Error() then says why.
+    Outcome Acquire(const std::string& name, const std::string& folder = "");
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    // What went wrong in the last Acquire that failed (path and reason).
+    const std::string& Error() const { return m_error; }
 
 private:
+    Outcome Fail(const std::string& what, const std::string& path);
+
     int m_fd = -1;
+    std::string m_error;
 };

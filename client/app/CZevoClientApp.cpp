@@ -29,8 +29,18 @@ CZevoClientApp::~CZevoClientApp() { ExitInstance(); }
 bool CZevoClientApp::InitInstance() {
     LogSetModuleName("ZevoClient");
     LogInitExeDir();
-    if (!m_instanceLock.Acquire("ZevoClient")) {
+    switch (m_instanceLock.Acquire("ZevoClient")) {
+    case SingleInstanceLock::Outcome::Acquired:
+        break;
+    case SingleInstanceLock::Outcome::HeldElsewhere:
         ShowMessageBox(nullptr, L"platform client is running\n平台客户端正在运行", L"info", 0x40, nullptr);
+        return false;
+    case SingleInstanceLock::Outcome::Failed:
+        // Not another client: say what failed rather than "running".
+        LogWrite("single instance lock failed: %s", m_instanceLock.Error().c_str());
+        ShowMessageBox(nullptr,
+                       L"platform client cannot start\n平台客户端无法启动\n" + Utf8ToWide(m_instanceLock.Error()),
+                       L"info", 0x10, nullptr);
         return false;
     }
     // Beside the program as its users expect; the user's state folder when the

@@ -1,5 +1,7 @@
 #include "client/dialogs/CCuLoginClientDlg.h"
 
+#include <algorithm>
+
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
@@ -63,6 +65,12 @@ CCuLoginClientDlg::CCuLoginClientDlg(bool lockMode, CLoginController::Services s
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     m_wait.setAlignment(Qt::AlignCenter);
+    // Each field is named by its label.
+    m_languageLabel.setBuddy(&m_languageList);
+    m_serverLabel.setBuddy(&m_server);
+    m_portLabel.setBuddy(&m_port);
+    m_userLabel.setBuddy(&m_user);
+    m_passwordLabel.setBuddy(&m_password);
     m_port.setValidator(new QIntValidator(0, 65535, &m_port));
     m_password.setEchoMode(QLineEdit::Password);
     m_loginButton.SetImages("realtime\\cu_login.jpg", "realtime\\cu_sel_login.jpg");
@@ -146,6 +154,24 @@ void CCuLoginClientDlg::LoadTexts() {
          {&m_languageLabel, &m_serverLabel, &m_userLabel, &m_portLabel, &m_passwordLabel, &m_wait}) {
         label->SetTextColor(kLabelColour);
     }
+    for (CZTransStatic* label :
+         {&m_languageLabel, &m_serverLabel, &m_userLabel, &m_portLabel, &m_passwordLabel, &m_wait, &m_foot}) {
+        FitToText(*label);
+    }
+}
+
+void CCuLoginClientDlg::FitToText(CZTransStatic& label) {
+    // Dialog units suit the Chinese texts; a longer text or a taller font
+    // grows the label from the side its text is aligned to, never clipped.
+    const QFontMetrics metrics(label.font());
+    const QRect r = label.geometry();
+    const int width = std::max(r.width(), metrics.horizontalAdvance(label.text()) + 2);
+    const int height = std::max(r.height(), metrics.height());
+    const int top = r.center().y() - height / 2;
+    int left = r.left();
+    if (label.alignment() & Qt::AlignRight) left = r.right() + 1 - width;
+    if (label.alignment() & Qt::AlignHCenter) left = r.center().x() - width / 2;
+    label.setGeometry(left, top, width, height);
 }
 
 void CCuLoginClientDlg::SetBusy(bool busy) {

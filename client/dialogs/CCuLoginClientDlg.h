@@ -41,6 +41,7 @@ public:
     void OnLogin();
     void OnLoginResult(int code);
     void OnLanguageChanged();
+    void FitToText(CZTransStatic& label);
     void LoadTexts();
 
     void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }

@@ -15,6 +15,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 CMainFrame::CMainFrame(Services services, CChildView::Services viewServices) : m_services(std::move(services)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -242,13 +243,15 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     const bool minimised = isMinimized();
     if (minimised && !m_wasMinimised) {
         if (IsLocked()) {
-            // Minimising is not carried out while locked: back, and the lock screen.
-            m_wasMinimised = false;
-            QTimer::singleShot(0, this, [this] {
-                showMaximized();
+            // Minimising is not carried out while locked: the frame goes back
+            // to the state it had, and the lock screen opens.
+            const Qt::WindowStates back = before & ~Qt::WindowMinimized;
+            QTimer::singleShot(0, this, [this, back] {
+                setWindowState(back);
                 PromptUnlock();
             });
             return;
@@ -256,6 +259,9 @@ void CMainFrame::changeEvent(QEvent* event) {
         m_view->NotifySysCommand(kSysCommandMinimise);
     } else if (!minimised && m_wasMinimised) {
         m_view->NotifySysCommand(kSysCommandRestore);
+        // Minimised before the idle lock came: the restore from the taskbar
+        // cannot be refused here, so the lock screen opens over the frame.
+        if (IsLocked()) QTimer::singleShot(0, this, [this] { PromptUnlock(); });
     }
     m_wasMinimised = minimised;
 }

@@ -70,5 +70,4 @@ private:
     uint32_t m_lastClick = 0;
     bool m_closeAsked = false;
     bool m_wasMinimised = false;
-    bool m_restoringAfterLock = false;
 };

@@ -74,6 +74,9 @@ void CChildView::CreateContent() {
     m_logo.SetTextColors(RGB(110, 220, 11));
     m_logo.SetMultiLine(true);
     m_logo.SetTextOffset(6, 6);
+    // Picture buttons without a text of their own, named for assistive tools.
+    m_logo.setAccessibleName(QString::fromStdWString(Text(L"public", L"p_title")));
+    m_lockButton.setAccessibleName(QString::fromStdWString(Text(L"public", L"p_lock")));
     if (m_services.startMonitor) {
         CResourceMonitor::Sources sources;
         sources.idleMs = m_services.idleMs;
@@ -114,6 +117,7 @@ void CChildView::CreateContent() {
             m_keyboard = std::make_unique<CImgButton>(12, this);
             SetDlgCtrlID(m_keyboard.get(), IDC_HOST_KEYBOARD);
             m_keyboard->SetSharedImages(&m_keyboardNormal, &m_keyboardSelected);
+            m_keyboard->setAccessibleName(QString::fromStdWString(Text(L"public", L"p_keyboard")));
             m_keyboard->hide();
         }
         const std::wstring caption = Text(Utf8ToWide(table.captionSection).c_str(), L"rttable");

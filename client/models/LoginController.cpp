@@ -102,7 +102,7 @@ CLoginController::Outcome CLoginController::FinishLogin(int code) {
 bool CLoginController::PasswordMatches(const std::wstring& typed) const {
     if (!m_services.profile) return false;
     std::wstring current;
-    const SealedState state = ReadCurrentPassword(*m_services.profile, current);
-    if (state == SealedState::Unreadable) return false;
+    // Nothing stored is no password at all, never the empty one.
+    if (ReadCurrentPassword(*m_services.profile, current) != SealedState::Opened) return false;
     return typed == current;
 }

@@ -1,6 +1,7 @@
 #include "client/models/LoginProfile.h"
 
 #include "common/Base64.h"
+#include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "platform/DataProtection.h"
 #include "platform/ProfileFile.h"
@@ -39,6 +40,12 @@ bool SaveLastLogin(ProfileFile& profile, const std::wstring& address, const std:
     profile.SetString(kLoginSection, kKeyPort, WideToUtf8(port));
     profile.SetString(kLoginSection, kKeyUser, WideToUtf8(user));
     const std::string sealed = SealPassword(password);
+    if (!password.empty() && sealed.empty()) {
+        // An empty value would read as "no password" and let the lock screen
+        // open on an empty field: the earlier stored values stay.
+        LogWrite("the password could not be sealed (see the user's data.key); the stored one is kept");
+        return addressWritten;
+    }
     profile.SetString(kLoginSection, kKeyPassword, sealed);
     profile.SetString(kLoginSection, kKeyCurrentPassword, sealed);
     return addressWritten;

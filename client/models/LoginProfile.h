@@ -33,6 +33,7 @@ SealedState UnsealPassword(const std::string& sealed, std::wstring& password);
 
 void ReadLastLogin(const ProfileFile& profile, LastLogin& login);
 // Writes all five keys; false when the server address could not be written.
+// A password that cannot be sealed leaves both stored password keys as they were.
 bool SaveLastLogin(ProfileFile& profile, const std::wstring& address, const std::wstring& port,
                    const std::wstring& user, const std::wstring& password);
 // The current password (LOGIN_NEWPWD), as the lock screen compares it.

@@ -1,8 +1,11 @@
 // The shell's plain logic: remembered login, texts, records, figures, geometry, tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "client/host/CResourceMonitor.h"
 #include "client/models/EventRecords.h"
@@ -318,10 +321,28 @@ TEST(ResourceMonitorTest, DisplayPacingAndWarningLook) {
 }
 
 TEST(ResourceMonitorTest, StopsPromptly) {
-    MonitorProbe probe;
-    probe.monitor->Start();
-    probe.monitor->Stop();
-    SUCCEED();
+    // Between measurements the thread waits 10 ms at a time for the stop
+    // request: Stop returns well within the second a measurement may take.
+    SimulatedClock clock{1000};
+    std::atomic<int> passes{0};
+    CResourceMonitor::Sources sources;
+    sources.idleMs = [&](uint32_t& ms) {
+        ms = 0;
+        ++passes;
+        return true;
+    };
+    CResourceMonitor monitor(clock, std::move(sources), {}, L"%d %d %d");
+    monitor.Start();
+    for (int i = 0; i < 5000 && passes.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(passes.load(), 3) << "the monitor thread made no passes";
+
+    const auto before = std::chrono::steady_clock::now();
+    monitor.Stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+    const int atStop = passes.load();
+    monitor.Stop();  // a second stop is harmless
+    EXPECT_EQ(passes.load(), atStop) << "passes after the stop";
 }
 
 TEST(FrameGeometryTest, HitTestAndButtons) {

@@ -13,6 +13,7 @@
 
 #include "language/IZLanguage.h"
 #include "platform/ProfileFile.h"
+#include "tests/support/InstallFolder.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
@@ -54,7 +55,7 @@ inline std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
-inline std::string BinFolder() { return std::string(ZEVO_BIN_DIR) + "/"; }
+inline std::string BinFolder() { return InstallFolder(); }
 
 // The process's language object with the English texts of the build.
 inline IZLanguage* EnglishLanguage() {

@@ -15,10 +15,14 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "xml/ICuConfig.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <sys/stat.h>
 
 using cmssim::CmsSimulator;
 
@@ -185,6 +189,24 @@ TEST_F(LoginFlowTest, LockScreenComparesExactly) {
     EXPECT_FALSE(lock.PasswordMatches(L"Pa55word"));
 }
 
+TEST_F(LoginFlowTest, LockScreenKeepsThePasswordThatCouldNotBeSealedAgain) {
+    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Pa55word");
+    // A key file others can read is refused: the next login's password cannot be sealed.
+    const std::string key = home.Folder() + "/zevo/data.key";
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Other-pa55");
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+
+    CLoginController lock(true, Services());
+    lock.Start();
+    EXPECT_FALSE(lock.PasswordMatches(L""));
+    EXPECT_TRUE(lock.PasswordMatches(L"Pa55word"));
+
+    // Nothing stored at all: the empty field unlocks nothing either.
+    profile->SetString(kLoginSection, kKeyCurrentPassword, "");
+    EXPECT_FALSE(lock.PasswordMatches(L""));
+}
+
 TEST_F(LoginFlowTest, DialogLogsInAndEndsWithOne) {
     SaveLastLogin(*profile, L"127.0.0.1", std::to_wstring(sim.Port()), L"operator", L"");
     CCuLoginClientDlg dialog(false, Services());
@@ -238,4 +260,28 @@ TEST_F(LoginFlowTest, LockModeDialog) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(sim.RequestsOfType("ClientUserLogin").empty());
+}
+
+TEST_F(LoginFlowTest, LabelsHoldTheirTextsAndNameTheirFieldsInBothLanguages) {
+    CCuLoginClientDlg dialog(false, Services());
+    dialog.SetMessageBox([](QWidget*, const std::wstring&, const std::wstring&, int) { return 1; });
+    dialog.show();
+    auto* languages = static_cast<QComboBox*>(GetDlgItem(&dialog, IDC_LOGIN_LANGUAGE));
+    ASSERT_NE(languages, nullptr);
+    for (int index : {1, 0, 1}) {
+        languages->setCurrentIndex(languages->findData(index));
+        for (int id : {IDC_LOGIN_LANGUAGE_LABEL, IDC_LOGIN_SERVER_LABEL, IDC_LOGIN_PORT_LABEL, IDC_LOGIN_USER_LABEL,
+                       IDC_LOGIN_PASSWORD_LABEL, IDC_LOGIN_FOOT, IDC_LOGIN_WAIT}) {
+            auto* label = static_cast<QLabel*>(GetDlgItem(&dialog, id));
+            ASSERT_NE(label, nullptr) << id;
+            ASSERT_FALSE(label->text().isEmpty()) << id;
+            // Measured with the font the label draws in.
+            const QFontMetrics metrics(label->font());
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width())
+                << label->text().toStdString() << " in language " << index;
+            EXPECT_LE(metrics.height(), label->contentsRect().height()) << label->text().toStdString();
+        }
+        const std::vector<std::string> unnamed = UnnamedControls(&dialog);
+        EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+    }
 }

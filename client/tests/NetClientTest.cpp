@@ -182,19 +182,20 @@ TEST_F(NetClientTest, ALostLinkEndsInARepeatedLogin) {
     EXPECT_EQ(WideToUtf8(sessionId), sim.IssuedSessions().at(1));
 }
 
-TEST_F(NetClientTest, RepeatedLoginsThatFailAreTriedAgainAtTheNextCheck) {
+TEST_F(NetClientTest, ThreeFailedRepeatedLoginsEndTheTries) {
     ASSERT_EQ(ConnectAndLogin(sim), 0);
     sim.RefuseLogin(5);
     DropAndCheck();
-    ASSERT_TRUE(WaitForEvents(2));
-    EXPECT_EQ(Events(), (std::vector<int>{SessionLinkLost, SessionLinkLost}));
-    EXPECT_EQ(sim.RequestsOfType("ClientUserLogin").size(), 1u + CZNetClient::kReloginAttempts);
-    ASSERT_TRUE(WaitUntil([&] { return sim.OpenConnections() == 0; }));
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_TRUE(sim.WaitForRequests("ClientUserLogin", 1 + CZNetClient::kReloginAttempts, 3000));
 
-    sim.RefuseLogin(0);
-    clock.Advance(10001);
-    ASSERT_TRUE(WaitForEvents(3));
-    EXPECT_EQ(Events().back(), SessionRelogged);
+    // The owner hears nothing more and the channel keeps its connection: the
+    // next heartbeat goes out on it and no further login is tried.
+    sim.ClearRequests();
+    clock.Advance(30001);
+    ASSERT_TRUE(sim.WaitForRequests("CuHeart", 1, 3000));
+    EXPECT_TRUE(sim.RequestsOfType("ClientUserLogin").empty());
+    EXPECT_EQ(Events(), (std::vector<int>{SessionLinkLost}));
     EXPECT_EQ(sim.OpenConnections(), 1);
 }
 

@@ -15,8 +15,12 @@ work_prefix=zevo-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 
 start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
+# The client's own installation for this run: nothing it writes reaches build/bin.
+source "$source_dir/tests/support/temporary_installation.sh"
+install=$work/install
+make_temporary_installation "$build/bin" "$install"
 
-"$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
+"$install/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
 wait_for 90 xdotool search --onlyvisible --pid "$client" || {
@@ -47,7 +51,7 @@ screenshot 2-main-frame
 echo "main frame ${width}x${height}"
 
 # A second start is refused with the information box and ends when it is closed.
-"$build/bin/ZevoClient" >"$work/second.log" 2>&1 &
+"$install/ZevoClient" >"$work/second.log" 2>&1 &
 second=$!
 pids+=($second)
 wait_for 30 xdotool search --onlyvisible --pid "$second" || fail "the second start showed nothing"
@@ -77,5 +81,5 @@ wait_for 30 bash -c "! kill -0 $client" || {
   fail "the client did not end: $(cat "$work/client.log")"; }
 wait "$client"; rc=$?
 (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-pgrep -f "$build/bin/ZevoClient" && fail "a ZevoClient process is left"
+pgrep -f "$install/ZevoClient" && fail "a ZevoClient process is left"
 echo "PASS"

@@ -156,24 +156,35 @@ TEST_F(UserFilesTest, ProtectedDataOpensOnlyWithTheUsersKey) {
 }
 
 TEST_F(UserFilesTest, SingleInstanceLockExcludesOtherProcesses) {
+    using Outcome = SingleInstanceLock::Outcome;
     SingleInstanceLock first;
-    ASSERT_TRUE(first.Acquire("Global\\ZevoClientMutex"));
+    ASSERT_EQ(first.Acquire("Global\\ZevoClientMutex"), Outcome::Acquired);
     EXPECT_EQ(ModeOf(home + "/run/zevo/Global_ZevoClientMutex.lock"), 0600);
 
-    auto childCanTake = [] {
+    // The child's exit status is the outcome it saw.
+    auto childSees = [] {
         pid_t pid = fork();
         if (pid == 0) {
             SingleInstanceLock second;
-            _exit(second.Acquire("Global\\ZevoClientMutex") ? 0 : 1);
+            _exit(static_cast<int>(second.Acquire("Global\\ZevoClientMutex")));
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status) ? static_cast<Outcome>(WEXITSTATUS(status)) : Outcome::Failed;
     };
-    EXPECT_FALSE(childCanTake());
+    EXPECT_EQ(childSees(), Outcome::HeldElsewhere);
     SingleInstanceLock sameProcess;
-    EXPECT_FALSE(sameProcess.Acquire("Global\\ZevoClientMutex"));
+    EXPECT_EQ(sameProcess.Acquire("Global\\ZevoClientMutex"), Outcome::HeldElsewhere);
     first.Release();
-    EXPECT_TRUE(childCanTake());
-    EXPECT_TRUE(sameProcess.Acquire("Global\\ZevoClientMutex"));
+    EXPECT_EQ(childSees(), Outcome::Acquired);
+    EXPECT_EQ(sameProcess.Acquire("Global\\ZevoClientMutex"), Outcome::Acquired);
+}
+
+TEST_F(UserFilesTest, SingleInstanceLockSaysWhyItCouldNotBeMade) {
+    SingleInstanceLock lock;
+    const std::string missing = home + "/no-such-folder";
+    EXPECT_EQ(lock.Acquire("ZevoClient", missing), SingleInstanceLock::Outcome::Failed);
+    EXPECT_NE(lock.Error().find(missing + "/ZevoClient.lock"), std::string::npos) << lock.Error();
+    EXPECT_NE(lock.Error().find("No such file or directory"), std::string::npos) << lock.Error();
+    EXPECT_FALSE(lock.IsHeld());
 }

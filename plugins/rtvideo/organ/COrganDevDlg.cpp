@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 #include "client/models/EventRecords.h"
@@ -14,7 +15,6 @@
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
-#include "platform/ProfileFile.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -22,13 +22,13 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
-constexpr int kUserNameWidth = 63;
 constexpr COLORREF kButtonStripColour = RGB(100, 100, 100);
 
 // A value of the client's shared settings ("" when missing).
@@ -56,12 +56,26 @@ bool HasSetting(const char* section, const char* key) {
     return present;
 }
 
-std::string LastLoginUser() {
-    std::string user = ProfileFile(DefaultProfilePath()).GetString("CU_LOGIN", "LOGIN_USER");
-    return user.substr(0, kUserNameWidth);
+bool CurrentLoginDiffers(IZevoCommand* command) {
+    IZXmlParser* parser = ZevoCreateParser();
+    if (!parser) return false;
+    bool differs = false;
+    if (ICuConfig* config = parser->GetConfig()) {
+        differs = LastLogin(*config).Compare(LastLogin::Current(command)) == LastLogin::Match::Different;
+        config->Release();
+    }
+    parser->Release();
+    return differs;
 }
 
+
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void NameTreeOf(HWND window, const QString& name) {
+    QWidget* widget = WidgetFromHandle(window);
+    if (!widget) return;
+    for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>()) view->setAccessibleName(name);
+}
 
 void TileHorizontally(QPainter& painter, const QImage& picture, int left, int right, int top) {
     if (picture.isNull() || picture.width() <= 0) return;
@@ -83,7 +97,8 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
       m_devConfig(parts.devConfig ? parts.devConfig : CreateDevConfig()),
       m_language(ZevoCreateLanguage()),
       m_texts(std::make_unique<Texts>()),
-      m_alive(std::make_shared<std::atomic<bool>>(true)) {
+      m_alive(std::make_shared<std::atomic<bool>>(true)),
+      m_startWorker(std::move(parts.startWorker)) {
     SetDlgCtrlID(this, kTemplateId);
     Texts& t = *m_texts;
     t.getUrl = m_language->GetTextA("public", "p_geturl");
@@ -121,6 +136,9 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
     SetDlgCtrlID(m_favoriteTab, IDC_ORGAN_FAVORITE_TAB);
     m_favoriteTab->setText(QString::fromStdWString(m_language->GetText(L"realtime", L"favorite")));
     for (CImgButton* button : {m_refreshButton, m_devListTab, m_favoriteTab}) button->show();
+    // Each tree is named after its tab, so assistive tools tell them apart.
+    NameTreeOf(m_tree ? m_tree->GetHwnd() : HWND{}, m_devListTab->text());
+    NameTreeOf(m_favorites ? m_favorites->GetHwnd() : HWND{}, m_favoriteTab->text());
 
     ShowTab(IDC_ORGAN_DEVLIST_TAB);
     if (HasSetting("culogin", "login_lang")) m_loginLanguage = StrToInt(Setting("culogin", "login_lang"));
@@ -151,7 +169,7 @@ std::string COrganDevDlg::GetSessionId() const {
 
 void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
                         const char* rootAreaId, const char* rootAreaName, const char* rights) {
-    if (!m_favoritesCompared && m_tree) m_tree->SetText(LastLoginUser().c_str(), 1);
+    if (!m_favoritesCompared && m_tree) m_tree->SetText(LastLogin::Current(nullptr).user.c_str(), 1);
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         m_sessionId = TextOrEmpty(sessionId);
@@ -169,16 +187,9 @@ void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char
     }
     if (!m_favoritesCompared && m_favorites) {
         m_favoritesCompared = true;
-        bool same = HasSetting("culogin", "preCmsIP") && HasSetting("culogin", "preCmsPort") &&
-                    HasSetting("culogin", "preCmsUser");
-        if (same) {
-            char host[128] = {};
-            const int port = command ? command->GetServer(host, sizeof host) : 0;
-            same = StrCompareNoCase(host, Utf8ToAnsi(Setting("culogin", "preCmsIP"))) == 0 &&
-                   port == StrToInt(Setting("culogin", "preCmsPort")) &&
-                   StrCompareNoCase(LastLoginUser(), Utf8ToAnsi(Setting("culogin", "preCmsUser"))) == 0;
-        }
-        if (!same) m_favorites->Clear();
+        // Only a login known to differ from the recorded one empties the
+        // favourites: a missing record (a first start) keeps them.
+        if (CurrentLoginDiffers(command)) m_favorites->Clear();
     }
     m_stop = false;
 }

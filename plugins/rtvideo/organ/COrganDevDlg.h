@@ -19,6 +19,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 #include "collect/FavoriteItem.h"
 #include "common/WinTypes.h"
@@ -60,6 +61,9 @@ struct OrganPanelParts {
     IZNodeTree* tree = nullptr;
     IZCollectWnd* favorites = nullptr;
     IDeviceConfig* devConfig = nullptr;
+    // Starts a play worker running the task; false when no worker could be
+    // started (the task then never runs). Empty: a detached thread.
+    std::function<bool(std::function<void()> task)> startWorker;
 };
 
 class COrganDevDlg : public QWidget, public IMessageHandler {
@@ -198,6 +202,7 @@ private:
     std::atomic<bool> m_areaPlaying{false};
     // Set false by the destructor; calls posted by the play threads test it first.
     std::shared_ptr<std::atomic<bool>> m_alive;
+    std::function<bool(std::function<void()>)> m_startWorker;
 
     // Attach followed by a request on the one device-configuration object is one step.
     std::recursive_mutex m_devConfigMutex;

@@ -96,7 +96,7 @@ void PlayPreviewVideo(HWND window, ZPlayChannelInfo* channel, COrganDevDlg* pane
     if (!channel || !panel) return;
     if (channel->url[0] == '\0') {
         ZMediaUrlRequest request{};
-        request.connectMode = channel->connectType;
+        request.connectMode = channel->connectType != kConnectTypeNormal ? 1 : 0;  // 0 or 1 on the wire, as for a play
         CopyTextToField(request.guId, sizeof request.guId,
                         Field(channel->channelId, sizeof channel->channelId).c_str());
         const std::string domainId = Field(channel->domainId, sizeof channel->domainId);

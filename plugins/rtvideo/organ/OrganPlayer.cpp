@@ -56,18 +56,26 @@ PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
     return settings;
 }
 
-void OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
-    // Counted before the thread starts, so the panel's destructor never misses one.
+bool OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
+    // Counted before the worker starts, so the panel's destructor never misses one.
     panel.m_busy.fetch_add(1);
-    try {
-        std::thread([&panel, work = std::move(work)] {
-            work();
-            panel.m_busy.fetch_sub(1);
-            WakeDispatchingWaiters();
-        }).detach();
-    } catch (const std::system_error&) {
-        panel.m_busy.fetch_sub(1);  // no thread: no play
+    std::function<void()> task = [&panel, work = std::move(work)] {
+        work();
+        panel.m_busy.fetch_sub(1);
+        WakeDispatchingWaiters();
+    };
+    bool started = false;
+    if (panel.m_startWorker) {
+        started = panel.m_startWorker(std::move(task));
+    } else {
+        try {
+            std::thread(std::move(task)).detach();
+            started = true;
+        } catch (const std::system_error&) {
+        }
     }
+    if (!started) panel.m_busy.fetch_sub(1);  // no worker: no play
+    return started;
 }
 
 void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
@@ -454,9 +462,11 @@ void COrganDevDlg::PlayArea(int firstWindow, int areaNodeId) {
     if (!CheckRight(kRightPlay)) return;
     if (m_areaPlaying.exchange(true)) return;
     const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, firstWindow, areaNodeId, settings] {
+    // The flag waits for the worker to end it; without a worker it ends here.
+    const bool started = OrganPlayer::Start(*this, [this, firstWindow, areaNodeId, settings] {
         OrganPlayer::PlayAreaWorker(*this, firstWindow, areaNodeId, settings);
     });
+    if (!started) m_areaPlaying = false;
 }
 
 void COrganDevDlg::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
@@ -471,9 +481,11 @@ void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
     if (!CheckRight(kRightPlay)) return;
     if (m_areaPlaying.exchange(true)) return;
     const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, firstWindow, rootItemId, settings] {
+    // The flag waits for the worker to end it; without a worker it ends here.
+    const bool started = OrganPlayer::Start(*this, [this, firstWindow, rootItemId, settings] {
         OrganPlayer::PlayFavoriteRootWorker(*this, firstWindow, rootItemId, settings);
     });
+    if (!started) m_areaPlaying = false;
 }
 
 std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) {

@@ -54,7 +54,8 @@ class OrganPlayer {
 public:
     static PlaySettings Snapshot(COrganDevDlg& panel);
     // Runs `work` on a thread of its own, counted in the panel's busy counter.
-    static void Start(COrganDevDlg& panel, std::function<void()> work);
+    // Starts a play worker; false when none could be started.
+    static bool Start(COrganDevDlg& panel, std::function<void()> work);
     // Queues `call` for the user-interface thread; dropped when the panel is gone by then.
     static void Post(COrganDevDlg& panel, std::function<void()> call);
 

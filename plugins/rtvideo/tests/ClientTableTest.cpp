@@ -146,7 +146,7 @@ TEST_F(ClientTableTest, NotifyTypesOtherThanAPeerAreAnsweredWithOne) {
 // The real plug-in from the installation folder, through the client's host.
 TEST(RTVideoPluginTest, TheClientsHostLoadsInitsAndClosesThePlugin) {
     SharedTestSettings();
-    CTableHost host(std::string(ZEVO_BIN_DIR) + "/");
+    CTableHost host(InstallFolder());
     host.SetSessionFacts("1;2;", 0, 0);
     ASSERT_TRUE(host.ShouldLoad(kTableLiveVideo));
     QWidget parent;

@@ -5,8 +5,12 @@
 // white ball on black).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <chrono>
@@ -18,12 +22,15 @@
 #include "client/models/TableCatalog.h"
 #include "command/IZevoCommand.h"
 #include "device/ZevoDevice.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/AccessibleNames.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -140,7 +147,7 @@ protected:
     RtspTestServer camera;
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    CTableHost host{std::string(ZEVO_BIN_DIR) + "/"};
+    CTableHost host{InstallFolder()};
     QWidget parent;
     QWidget* content = nullptr;
 };
@@ -178,6 +185,62 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
     EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
+}
+
+TEST_F(LivePlayTest, EveryControlOfTheTabHasAnAccessibleName) {
+    ASSERT_NE(FindChannel("Gate camera"), nullptr);
+    const std::vector<std::string> unnamed = UnnamedControls(content);
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+}
+
+// The favourites window of the panel (control 2221) holds its own tree.
+QTreeWidget* FavouritesTree(QWidget* content) {
+    for (QTreeWidget* tree : content->findChildren<QTreeWidget*>()) {
+        for (QWidget* w = tree; w && w != content; w = w->parentWidget())
+            if (GetDlgCtrlID(w) == 2221) return tree;
+    }
+    return nullptr;
+}
+
+bool HoldsItem(QTreeWidget* tree, const QString& name) {
+    if (!tree) return false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == name) return true;
+    return false;
+}
+
+TEST_F(LivePlayTest, AFavouriteOutlivesARestartWithTheSameLogin) {
+    QTreeWidgetItem* channel = FindChannel("Gate camera");
+    ASSERT_NE(channel, nullptr) << "the tree never showed the channel";
+    QTreeWidget* tree = Tree();
+    tree->scrollToItem(channel);
+    // The channel's menu: "Add to favourites" is its second item.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu";
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "Add to favourites") {
+                menu->setActiveAction(action);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(menu, &press);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item \"Add to favourites\"";
+        menu->close();
+    });
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualItemRect(channel).center());
+    ASSERT_TRUE(DispatchFor([&] { return HoldsItem(FavouritesTree(content), "Gate camera"); }, 10))
+        << "the favourite was not added";
+
+    // The client ends and starts again; the same user logs in to the same CMS.
+    host.CloseAll();
+    ASSERT_TRUE(host.LoadTable(kTableLiveVideo, L"Live Video", WindowHandle(&parent))) << host.LastLoadError();
+    content = WidgetFromHandle(host.ContentWindow(kTableLiveVideo));
+    ASSERT_NE(content, nullptr);
+    host.InitTables(command, L"session-2", L"1000", L"Simulated domain", L"1", L"Root area", "1;2;3;5;6;");
+    QCoreApplication::processEvents();  // the panel reads the favourites and compares the login at once
+    EXPECT_TRUE(HoldsItem(FavouritesTree(content), "Gate camera")) << "the favourite is gone after the restart";
 }
 
 namespace {
@@ -295,4 +358,21 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
     EXPECT_EQ(view->MapMiniature(), miniature);
     EXPECT_EQ(miniature->windowTitle().toStdString(), "E-map preview - []");
+    auto* dialog = dynamic_cast<CMapMiniatureDlg*>(miniature);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Snapshot().size(), dialog->size()) << "the preview keeps a copy of the drawn map";
+
+    // Closed by the operator: gone with its snapshot, and it stays away when the tab is shown again.
+    dialog->close();
+    EXPECT_TRUE(dialog->Snapshot().isNull());
+    view->OnTableVisibility(0);
+    view->OnTableVisibility(1);
+    EXPECT_FALSE(dialog->isVisible());
+    // Hidden with the tab but not closed: it comes back with the tab.
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    view->OnTableVisibility(0);
+    EXPECT_FALSE(dialog->isVisible());
+    view->OnTableVisibility(1);
+    EXPECT_TRUE(dialog->isVisible());
 }

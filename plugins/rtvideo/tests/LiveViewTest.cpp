@@ -393,3 +393,34 @@ TEST_F(LiveViewTest, ShutdownStopsEveryWindowAndClosesThePlayWindow) {
     EXPECT_EQ(play.GetWnd(), nullptr);
     EXPECT_EQ(view->PlayWnd(), nullptr);
 }
+
+TEST_F(LiveViewTest, PictureParametersButtonChecksLinkRightAndBindsTheSelectedChannel) {
+    std::vector<std::wstring> boxes;
+    view->SetMessageBoxHook([&](const std::wstring& text, const std::wstring&, int) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    ZPlayChannelInfo info{};
+    std::strcpy(info.channelId, "PU00000000000001-AV-0-02");
+    play.SetPlaying(0, true, &info, "Root\\Gate camera");  // window 0 is the selected one
+    const UINT button = kFirstBottomButtonId + kPictureButton;
+
+    view->OnLinkLost();
+    Command(button);
+    EXPECT_TRUE(boxes.empty()) << "nothing while the link is down";
+    EXPECT_FALSE(view->PictureParams().bound);
+
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "1;2;6;");  // without right 3
+    Command(button);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"You do not have the right to do this.");
+    EXPECT_FALSE(view->PictureParams().bound);
+
+    // With the right: the selected window's channel; no CMS here, so no capability record.
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "3;5;");
+    Command(button);
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(view->PictureParams().bound);
+    EXPECT_STREQ(view->PictureParams().channel.channelId, "PU00000000000001-AV-0-02");
+    EXPECT_FALSE(view->PictureParams().hasAbility);
+}

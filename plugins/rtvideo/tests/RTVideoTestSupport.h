@@ -20,6 +20,7 @@
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
+#include "tests/support/InstallFolder.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"
 
@@ -34,7 +35,7 @@ public:
         m_config->Load(m_name.c_str());
     }
     ~TestSettings() {
-        std::remove((std::string(ZEVO_BIN_DIR) + "/tav/config/" + m_name).c_str());
+        std::remove((InstallFolder() + "tav/config/" + m_name).c_str());
         m_config->Release();
         m_parser->Release();
     }

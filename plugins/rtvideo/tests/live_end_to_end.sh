@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Live video on a real X server: Xvfb with openbox, driven by xdotool. Starts
-# the GStreamer test camera and the simulated CMS (every channel's media URL
-# pointing at the camera), logs in, opens the organisation tree, double-clicks
-# a channel and checks that the selected cell shows the camera's picture; then
-# exits cleanly. Screenshots go to <build>/test-artifacts/live-end-to-end/.
+# Live video on a real X server: Xvfb with openbox. Starts the GStreamer test
+# camera and the simulated CMS (every channel's media URL pointing at the
+# camera) and runs the client from a temporary installation with English
+# texts. Controls are found by their accessible names through AT-SPI, as an
+# assistive tool finds them: log in, open the organisation tree, double-click
+# a channel and check that the selected cell shows the camera's picture; open
+# the cell's and the tree's context menus; full screen and back; then close
+# with the exit question: the client must end with status 0 and no crash
+# report. Screenshots go to <build>/test-artifacts/live-end-to-end/.
 #
 #   live_end_to_end.sh <build folder>
 set -uo pipefail
@@ -14,6 +18,7 @@ mkdir -p "$artifacts"
 
 work_prefix=zevo-live-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
+source "$source_dir/tests/support/temporary_installation.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
@@ -42,6 +47,23 @@ for y in range(y0, y1, 4):
 print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
 }
 
+# Controls by accessible name (and role): their screen box, a click on their centre.
+a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
+box_of() { a11y find "$@"; }
+click_on() {
+  local button=$1; shift
+  local x y w h
+  read -r x y w h < <(box_of "$@")
+  [ -n "${h:-}" ] || return 1
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
+}
+# A failure leaves the client's accessibility tree beside the screenshots.
+fail() {
+  a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
 /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
   >"$work/camera.log" 2>&1 &
@@ -52,53 +74,51 @@ camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log
 sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
 start_simulator_and_profile "$work/cms_simulator.xml"
+start_accessibility
 
-"$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
+# The client's own installation for this run, with the English texts chosen.
+install=$work/install
+make_temporary_installation "$build/bin" "$install"
+config=$install/tav/config/cu_config.xml
+if grep -q "<login_lang>" "$config"; then
+  sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
+else
+  sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
+fi
+
+"$install/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
-wait_for 90 xdotool search --onlyvisible --pid "$client" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-login=$(xdotool search --onlyvisible --pid "$client" | head -1)
-sleep 0.5
-xdotool windowactivate --sync "$login" 2>/dev/null || true
-xdotool mousemove --window "$login" 405 250 click 1
-sleep 0.2
+click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
 xdotool type --delay 30 admin
 xdotool key Return
 
-wait_for 30 xdotool search --onlyvisible --name "Simulated domain" || {
+a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
   screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
-# Maximised, so the frame's place on the screen is known.
+# Maximised, so the cells are large.
 xdotool key --window "$frame" super+Up 2>/dev/null || true
-sleep 1.5
-xwininfo -id "$frame" >"$work/frame.info"
-fx=$(awk '/Absolute upper-left X:/ {print $4}' "$work/frame.info")
-fy=$(awk '/Absolute upper-left Y:/ {print $4}' "$work/frame.info")
-fw=$(awk '/Width:/ {print $2}' "$work/frame.info")
-fh=$(awk '/Height:/ {print $2}' "$work/frame.info")
+a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
 screenshot 2-live-view
-echo "frame ${fw}x${fh} at ${fx},${fy}"
 
-# The organisation tree, in the panel at the frame's right: open Root area,
-# North gate and Gate encoder by their arrows (each level indents 20 pixels);
-# the channel "Gate camera" is then the fifth row.
-panel_x=$((fx + fw - 206))
-row() { echo $((fy + 86 + 18 * $1)); }
-for level in 1 2 3; do
-  xdotool mousemove $((panel_x + 6 + 20 * level)) "$(row "$level")" click 1
-  sleep 1
+# The organisation tree: open Root area, North gate and Gate encoder (select, Right).
+for node in "Root area" "North gate" "Gate encoder"; do
+  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
+  xdotool key Right
 done
-tree_x=$((panel_x + 120))
-sleep 0.5
+a11y find "Gate camera" >/dev/null || { screenshot 3-no-channel; fail "the tree shows no \"Gate camera\""; }
 screenshot 3-tree
+
 # The selected cell (the large one of the six-window layout, top left) before and after.
-cell=($((fx + 40)) $((fy + 80)) $((fx + 600)) $((fy + 460)))
+read -r fx fy fw fh < <(box_of "Simulated domain" filler)
+cell=($((fx + 40)) $((fy + 100)) $((fx + 600)) $((fy + 460)))
 grab_screen || fail "no screen grab"
 read -r black white grey < <(shares "${cell[@]}")
 (( grey >= 90 )) || fail "the empty cell is not the cells' grey (black $black%, white $white%, grey $grey%)"
 
-xdotool mousemove "$tree_x" "$(row 4)" click --repeat 2 --delay 80 1
+read -r x y w h < <(box_of "Gate camera")
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 80 1
 # The test camera's picture: a white ball on black.
 playing() {
   grab_screen || return 1
@@ -109,31 +129,51 @@ wait_for 30 playing || { screenshot 4-not-playing; fail "the cell shows no pictu
 screenshot 4-playing
 echo "cell playing: black $black%, white $white%"
 
-# Full screen (the eighth button of the bottom bar's left group): the cells
-# cover the screen and the frame steps aside; Esc brings both back.
-xdotool mousemove $((fx + 284)) $((fy + fh - 35)) click 1
+# The cell's context menu, then the tree's: each shows its items, Esc closes it.
+# Pop-up menus are not children of the application in the accessibility tree:
+# a listener started before the click hears the menu's item come up.
+menu_shows() {
+  local item=$1; shift
+  a11y await "$item" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
+  local listener=$!
+  wait_for 10 grep -q listening "$work/await.out" || return 1
+  "$@"
+  wait "$listener"
+}
+menu_shows "Stop preview" \
+  xdotool mousemove $(( (cell[0] + cell[2]) / 2 )) $(( (cell[1] + cell[3]) / 2 )) click 3 ||
+  { screenshot 5-no-cell-menu; fail "no cell menu: $(cat "$work/await.out")"; }
+screenshot 5-cell-menu
+xdotool key Escape
+menu_shows "Add to favourites" click_on 3 "Gate camera" ||
+  { screenshot 5-no-tree-menu; fail "no tree menu: $(cat "$work/await.out")"; }
+screenshot 5-tree-menu
+xdotool key Escape
+
+# Full screen: the cells cover the screen and the frame steps aside; Esc brings both back.
+click_on 1 "Full screen" "push button" || fail "no full-screen button"
 full=(40 40 800 500)
 covering() {
   grab_screen || return 1
   read -r black white grey < <(shares "${full[@]}")
   (( black >= 80 )) && ! xdotool search --onlyvisible --name "Simulated domain" >/dev/null
 }
-wait_for 10 covering || { screenshot 5-no-full-screen; fail "no full screen (black $black%)"; }
-screenshot 5-full-screen
+wait_for 10 covering || { screenshot 6-no-full-screen; fail "no full screen (black $black%)"; }
+screenshot 6-full-screen
 xdotool key Escape
-wait_for 10 xdotool search --onlyvisible --name "Simulated domain" || { screenshot 6-still-full-screen; fail "Esc did not end full screen"; }
-sleep 0.5
-wait_for 10 playing || { screenshot 6-not-back; fail "the cell is not back in the frame (black $black%, grey $grey%)"; }
-screenshot 6-back-from-full-screen
+wait_for 10 xdotool search --onlyvisible --name "Simulated domain" || { screenshot 7-still-full-screen; fail "Esc did not end full screen"; }
+wait_for 10 playing || { screenshot 7-not-back; fail "the cell is not back in the frame (black $black%, grey $grey%)"; }
+screenshot 7-back-from-full-screen
 
-# Exit: close the frame and confirm the question (OK is left of the default Cancel).
+# Exit: close the frame and confirm the question with its OK button.
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --window "$frame" alt+F4
-wait_for 20 xdotool search --onlyvisible --name "Prompt|提示" || { screenshot 5-no-question; fail "no exit question"; }
-sleep 0.3
-question=$(xdotool search --onlyvisible --name "Prompt|提示" | head -1)
-xdotool mousemove --window "$question" 133 137 click 1
-wait_for 30 bash -c "! kill -0 $client" || { screenshot 5-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
+a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 8-no-question; fail "no exit question"; }
+screenshot 8-question
+a11y press "OK" "push button" || fail "the exit question has no OK button"
+wait_for 30 bash -c "! kill -0 $client" || { screenshot 9-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
 wait "$client"; rc=$?
 (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
+[ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
 echo "PASS"

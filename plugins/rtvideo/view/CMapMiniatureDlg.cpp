@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 
-#include "platform/ui/DialogItems.h"
+#include <QCloseEvent>
+#include <QPainter>
 
 CMapMiniatureDlg::CMapMiniatureDlg(QWidget* parent) : QDialog(parent) {
     setModal(false);
@@ -11,4 +12,35 @@ void CMapMiniatureDlg::SetCaption(const std::wstring& prefix, const std::string&
     setWindowTitle(
         QString::fromStdWString(prefix) +
         QStringLiteral(" - %1[%2]").arg(QString::fromUtf8(areaName.c_str()), QString::fromUtf8(mapName.c_str())));
+}
+
+void CMapMiniatureDlg::TakeSnapshot() {
+    m_snapshot = QImage();  // the copy shows what is drawn now, not the old snapshot
+    m_snapshot = grab().toImage();
+}
+
+void CMapMiniatureDlg::Open() {
+    m_closedByOperator = false;
+    show();
+}
+
+void CMapMiniatureDlg::reject() {
+    Closed();
+    QDialog::reject();
+}
+
+void CMapMiniatureDlg::paintEvent(QPaintEvent*) {
+    if (m_snapshot.isNull()) return;  // nothing until the first snapshot
+    QPainter painter(this);
+    painter.drawImage(rect(), m_snapshot);
+}
+
+void CMapMiniatureDlg::closeEvent(QCloseEvent* event) {
+    Closed();
+    QDialog::closeEvent(event);
+}
+
+void CMapMiniatureDlg::Closed() {
+    m_closedByOperator = true;
+    m_snapshot = QImage();
 }

@@ -9,6 +9,8 @@
 
 #include "client/host/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
+#include "common/GuIdField.h"
+#include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -28,6 +30,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -175,12 +178,19 @@ void CZRTVideoView::CreateBottomBar() {
     m_splitter = std::make_unique<CImgButton>(12, this);
     SetDlgCtrlID(m_splitter.get(), kSplitterButtonId);
     m_splitter->SetSharedImages(&m_splitterRight, &m_splitterRight);
+    m_splitter->setAccessibleName(QString::fromStdWString(Text("realtime", "panel_toggle")));
     m_splitter->show();
     for (int i = 0; i < kBottomButtonCount; ++i) {
         auto button = std::make_unique<CImgButton>(12, this);
         SetDlgCtrlID(button.get(), kFirstBottomButtonId + i);
         const BottomButtonLook& look = kBottomButtons[i];
-        if (look.tipKey) button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
+        if (look.tipKey) {
+            button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
+        } else {
+            // A layout button shows only its picture: named after its window count.
+            button->setAccessibleName(QString::fromStdWString(Text("realtime", "layout_windows"))
+                                          .replace(QStringLiteral("%d"), QString::number(kLayoutCounts[i])));
+        }
         button->show();
         m_bottom[i] = std::move(button);
     }
@@ -288,6 +298,15 @@ CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
 void CZRTVideoView::OnFirstStart() {
     if (!m_firstStart) return;
     m_firstStart = false;
+    RecordLoginWhenNew();
+}
+
+void CZRTVideoView::RecordLoginWhenNew() {
+    if (!m_config) return;
+    LastLogin last(*m_config);
+    const LoginIdentity current = LastLogin::Current(m_command);
+    if (last.Compare(current) == LastLogin::Match::Same) return;
+    if (!last.Record(current)) LogWrite("the last login could not be written to the settings file");
 }
 
 void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
@@ -397,7 +416,9 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
             WithDecoder(zoomed, [&](IZevoPlayCtrl& decoder, HWND surface) { decoder.InterceptShow(surface, stop); });
         }
     }
-    if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature)
+    // One the operator closed stays closed until the next preview.
+    if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature &&
+        !m_mapMiniature->ClosedByOperator())
         m_mapMiniature->setVisible(value != 0);
 }
 
@@ -567,6 +588,9 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kFullScreenButton:
         EnterFullScreen();
         break;
+    case kFirstBottomButtonId + kPictureButton:
+        OpenPictureParams();
+        break;
     case kCmdStopPreview:
         // A closed window is not brought back at the next login.
         if (m_playWnd) m_playWnd->StopWindow(index);
@@ -622,6 +646,23 @@ void CZRTVideoView::LocateChannelOf(int index) {
                            TextFromField(info.channelId, sizeof(info.channelId)).c_str(), Utf8ToWide(text1));
 }
 
+void CZRTVideoView::OpenPictureParams() {
+    if (!m_linkUp || !m_panel) return;
+    if (!m_panel->CheckRight("3")) return;
+    // Bound to the selected window's channel, or to none when no window
+    // plays; the capability record only when the device gives it.
+    m_pictureParams = PictureParamsBinding();
+    const int selected = GetViewSelectedWindow();
+    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) return;
+    m_pictureParams.bound = true;
+    const std::string channelId =
+        TextFromField(m_pictureParams.channel.channelId, sizeof(m_pictureParams.channel.channelId));
+    const int channelNumber = StrToInt(GetGuIdField(channelId, 5));
+    CWaitCursor wait;
+    m_pictureParams.hasAbility =
+        m_panel->GetDeviceAbility(&m_pictureParams.channel, channelNumber, &m_pictureParams.ability) != 0;
+}
+
 QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }
 
 void CZRTVideoView::EMapPreview() {
@@ -657,7 +698,7 @@ void CZRTVideoView::EMapPreview() {
     }
     m_mapMiniature->move(mapToGlobal(rect().center()) -
                          QPoint(m_mapMiniature->width() / 2, m_mapMiniature->height() / 2));
-    m_mapMiniature->show();
+    m_mapMiniature->Open();
     MapPreviewRequest request;
     FillMapPreviewRequest(
         request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_mapMiniature.get()))), location);
@@ -665,6 +706,7 @@ void CZRTVideoView::EMapPreview() {
     m_mapMiniature->SetCaption(Text(kSection, "emap_preview"),
                                TextFromField(request.areaName, sizeof(request.areaName)),
                                TextFromField(request.mapName, sizeof(request.mapName)));
+    m_mapMiniature->TakeSnapshot();
 }
 
 void CZRTVideoView::SetInterceptShow(int value) {

@@ -18,7 +18,9 @@
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
 #include "playctrl/IZevoPlayCtrl.h"
+#include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
+#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
@@ -119,6 +121,18 @@ public:
     CImgButton* SplitterButton() const { return m_splitter.get(); }
     COrganDevDlg* Panel() const { return m_panel.get(); }
     QWidget* MapMiniature() const;
+
+    // What button 3330 (picture parameters) prepared for the picture-parameter
+    // dialog: the selected window's channel and, when it could be had, the
+    // device's capability record. The dialog itself comes with the device
+    // parameter pages.
+    struct PictureParamsBinding {
+        bool bound = false;  // a channel was bound
+        ZPlayChannelInfo channel{};
+        bool hasAbility = false;
+        DeviceAbilityRecord ability{};
+    };
+    const PictureParamsBinding& PictureParams() const { return m_pictureParams; }
     ICuConfig* Config() const { return m_config; }
     LiveViewLayout CurrentLayout() const;
 
@@ -135,6 +149,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Writes culogin/preCmsIP, preCmsPort and preCmsUser when this login
+    // differs from the recorded one (or none is recorded).
+    void RecordLoginWhenNew();
     std::wstring Text(const char* section, const char* key);
     int SettingInt(const char* key, int fallback);
     void CreatePlayWnd();
@@ -143,6 +160,7 @@ private:
     void LayoutChildren();
     void ShowContextMenu();
     void EMapPreview();
+    void OpenPictureParams();
     // Selects the channel of a clicked window in the device tree.
     void LocateChannelOf(int index);
     void ApplyInterceptToPlaying(int first, int last, int skip, BOOL stop);
@@ -176,6 +194,7 @@ private:
     std::string m_sessionId, m_domainId, m_domainName, m_rootAreaId, m_rootAreaName, m_rights;
 
     bool m_linkUp = false;
+    PictureParamsBinding m_pictureParams;
     bool m_firstStart = true;
     bool m_fullScreen = false;
     QPointer<QWidget> m_savedPlayParent;

@@ -67,3 +67,22 @@ start_simulator_and_profile() {
   # No session bus in this display: Qt must not wait on one (accessibility, portals).
   export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 }
+
+# A session bus and the accessibility bus on it, with Qt's AT-SPI bridge on,
+# so the client started afterwards can be driven through atspi_driver.py.
+# Call after start_simulator_and_profile.
+start_accessibility() {
+  [ -x /usr/libexec/at-spi-bus-launcher ] || fail "the AT-SPI bus is missing: install the Debian package at-spi2-core"
+  /usr/bin/python3 -c "import pyatspi" 2>/dev/null || fail "pyatspi is missing: install the Debian package python3-pyatspi"
+  need dbus-daemon dbus-daemon
+  dbus-daemon --session --nofork --print-address=7 7>"$work/bus.address" >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/dbus.log")"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 bash -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress" ||
+    fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+  unset NO_AT_BRIDGE
+}

@@ -7,7 +7,10 @@
 
 #include "client/models/EventRecords.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "xml/ICuConfig.h"
+#include "xml/IZXmlParser.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ TEST_F(OrganPanelTest, WithoutThePlayRightNothingStarts) {
     TreeNotice(kNodeTreeDoubleClick, Node(ChannelId(kGate, 1)));
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0].first, static_cast<UINT>(MB_ICONEXCLAMATION));
-    EXPECT_EQ(owner.messages[0].second, "No right");
+    EXPECT_EQ(owner.messages[0].second, "You do not have the right to do this.");
     EXPECT_EQ(panel->BusyCount(), 0);
     EXPECT_EQ(panel->CheckRight("3"), 1);
     EXPECT_EQ(panel->CheckRight("33"), 0);
@@ -90,7 +93,7 @@ TEST_F(OrganPanelTest, DeviceOnlineNoticeNamesTheDevice) {
     record.puState = 0;
     panel->OnPuOnlineState(record);
     ASSERT_EQ(owner.notices.size(), 1u);
-    EXPECT_EQ(owner.notices[0].title, "Device status");
+    EXPECT_EQ(owner.notices[0].title, "Device Status");
     EXPECT_EQ(owner.notices[0].text, "Device[1000:Gate]offline");
     record.puState = 1;
     panel->OnPuOnlineState(record);
@@ -114,8 +117,8 @@ TEST_F(OrganPanelTest, ChildDomainNoticeFromTheCommandWorkerIsShownOnTheUiThread
     worker.join();
     ASSERT_TRUE(DispatchUntil([&] { return !owner.notices.empty(); }));
     EXPECT_TRUE(owner.notices[0].onUiThread);
-    EXPECT_EQ(owner.notices[0].title, "Tree");
-    EXPECT_EQ(owner.notices[0].text, "Domain[2000:Branch]offline");
+    EXPECT_EQ(owner.notices[0].title, "Device state");
+    EXPECT_EQ(owner.notices[0].text, "Child domain[2000:Branch]offline");
 }
 
 TEST_F(OrganPanelTest, RefreshEmptiesTheCachesOnlyWhileTheLinkIsUp) {
@@ -217,12 +220,35 @@ TEST_F(OrganPanelTest, AddingADeviceAddsItsVideoChannels) {
 
 namespace {
 
-TEST_F(OrganPanelTest, OnlyTheFirstLoginComparesTheFavouritesWithTheLastLogin) {
-    Login();  // no earlier login recorded in the settings: the favourites are cleared
-    EXPECT_EQ(favorites->clears, 1);
-    panel->OnLinkLost();
-    Login();
-    EXPECT_EQ(favorites->clears, 1) << "a second login keeps the favourites";
+TEST_F(OrganPanelTest, OnlyALoginKnownToDifferClearsTheFavourites) {
+    // The shared settings of this run (in its temporary installation).
+    IZXmlParser* parser = ZevoCreateParser();
+    ICuConfig* config = parser->GetConfig();
+    config->Load("organ_panel_test.xml");
+    const LoginIdentity current = LastLogin::Current(command);
+    auto reopen = [&] {
+        delete panel;
+        favorites = new FakeCollectWnd();
+        OrganPanelParts parts;
+        parts.favorites = favorites;
+        panel = new COrganDevDlg(owner, &host, parts);
+    };
+    const struct {
+        bool recorded;
+        std::string user;
+        int clears;
+    } cases[] = {{false, "", 0}, {true, current.user, 0}, {true, "someone else", 1}};
+    for (const auto& c : cases) {
+        if (c.recorded) LastLogin(*config).Record({current.host, current.port, c.user});
+        reopen();
+        Login();
+        EXPECT_EQ(favorites->clears, c.clears) << (c.recorded ? "recorded user " + c.user : "nothing recorded");
+        panel->OnLinkLost();
+        Login();
+        EXPECT_EQ(favorites->clears, c.clears) << "only the first login compares";
+    }
+    config->Release();
+    parser->Release();
 }
 
 TEST_F(OrganPanelTest, FavouriteStreamLevelChangesTheFavouriteNotTheNode) {

@@ -57,7 +57,7 @@ TEST_F(OrganPlayTest, DoubleClickPlaysTheChannelIntoTheSelectedWindow) {
     EXPECT_EQ(playWnd.lastUser, &owner);
     EXPECT_EQ(play.text, "1000\\1\\10\\" + std::string(kGate) + "\\" + key);
     EXPECT_EQ(play.text2, "Head office\\Root area\\East\\Gate\\Gate 1");
-    EXPECT_EQ(Texts("prompt", 3), (std::vector<std::string>{"Getting the URL", "<null>"}));
+    EXPECT_EQ(Texts("prompt", 3), (std::vector<std::string>{"Getting the video address...", "<null>"}));
     EXPECT_EQ(Texts("caption", 3), std::vector<std::string>{"Gate[Gate 1]"});
     ASSERT_EQ(playWnd.CallsOf("move").size(), 1u);
     EXPECT_EQ(playWnd.CallsOf("move")[0].first, 255);
@@ -105,9 +105,9 @@ TEST_F(OrganPlayTest, FailedUrlRequestsLeaveCaptionAndErrorText) {
         const char* prompt;
     };
     const Case cases[] = {
-        {"no URL", 0, "No URL"},
-        {"known CMS failure", 8002, "The CMS did not answer."},
-        {"unknown CMS failure", 77, "No URL"},
+        {"no URL", 0, "The operation failed."},
+        {"known CMS failure", 8002, "The server did not answer."},
+        {"unknown CMS failure", 77, "The video could not be opened."},
     };
     Login();
     int window = 0;
@@ -125,7 +125,7 @@ TEST_F(OrganPlayTest, FailedUrlRequestsLeaveCaptionAndErrorText) {
         panel->PlayNode(window, Node(ChannelId(kHall, 1)), TRUE, kConnectTypeNormal);
         ASSERT_TRUE(WaitIdle());
         DispatchUntil([] { return false; }, 20);
-        EXPECT_EQ(Texts("prompt", window), (std::vector<std::string>{"Getting the URL", c.prompt}));
+        EXPECT_EQ(Texts("prompt", window), (std::vector<std::string>{"Getting the video address...", c.prompt}));
         EXPECT_EQ(Texts("caption", window), std::vector<std::string>{"Hall[Hall 1]"});
         ++window;
     }
@@ -242,7 +242,7 @@ TEST_F(OrganPlayTest, P2PIdsAreFetchedOnceAndOnlyObtainedOnesCached) {
     DispatchUntil([] { return false; }, 20);
     const std::vector<std::string> prompts = Texts("prompt", 2);
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_EQ(prompts[1].rfind("No P2P id[", 0), 0u) << prompts[1];
+    EXPECT_EQ(prompts[1].rfind("Cannot get the device's P2P id[", 0), 0u) << prompts[1];
     EXPECT_EQ(playWnd.CallsOf("play").size(), 2u);
     TreeNotice(kNodeTreeDoubleClick, Node(ChannelId(kHall, 1)));
     ASSERT_TRUE(WaitIdle());
@@ -333,7 +333,7 @@ TEST_F(OrganPlayTest, FavouritePlaysWithItsOwnPathsAndNotice) {
     ASSERT_TRUE(DispatchUntil([&] { return !owner.notices.empty() && !Texts("caption", 8).empty(); }));
     ASSERT_EQ(owner.notices.size(), 1u);
     EXPECT_EQ(owner.notices[0].title, "Favourites");
-    EXPECT_EQ(owner.notices[0].text, "Hall has no channel Hall 2");
+    EXPECT_EQ(owner.notices[0].text, "Hall has no channel Hall 2.");
     EXPECT_TRUE(owner.notices[0].onUiThread);
     EXPECT_EQ(Texts("caption", 8), std::vector<std::string>{"Hall 2"});
     ExpectAllOnUiThread();
@@ -397,6 +397,47 @@ TEST_F(OrganPlayTest, FieldsFromTheCmsAreCutWithinTheirWidth) {
     EXPECT_EQ(std::string(info.url), longUrl.substr(0, sizeof info.url - 1));
     EXPECT_EQ(info.url[sizeof info.url - 1], '\0');
     EXPECT_EQ(std::string(info.decoder).size(), 31u) << "the answer's decoder field holds 31 characters";
+}
+
+TEST_F(OrganPlayTest, PreviewAsksWithConnectModeZeroOrOne) {
+    Login();
+    QWidget preview;
+    const struct {
+        uint8_t connectType;
+        const char* connectMode;
+    } cases[] = {{kConnectTypeNormal, "0"}, {kConnectTypeDirect, "1"}, {kConnectTypeP2P, "1"}};
+    for (const auto& c : cases) {
+        sim.ClearRequests();
+        ZPlayChannelInfo channel{};
+        std::strcpy(channel.channelId, ChannelId(kHall, 1).c_str());
+        std::strcpy(channel.domainId, kDomain);
+        std::strcpy(channel.p2pId, "known");  // no P2P id query
+        channel.connectType = c.connectType;
+        PlayPreviewVideo(WindowHandle(&preview), &channel, panel);
+        const auto requests = sim.RequestsOfType("GetMediaURL");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].message.Field("connectMode"), c.connectMode) << int(c.connectType);
+    }
+}
+
+TEST_F(OrganPlayTest, AnAreaPlayWithoutAWorkerLeavesNoFlagBehind) {
+    // A panel whose workers cannot start (no thread to be had).
+    delete panel;
+    favorites = new FakeCollectWnd();
+    OrganPanelParts parts;
+    parts.favorites = favorites;
+    parts.startWorker = [](std::function<void()>) { return false; };
+    panel = new COrganDevDlg(owner, &host, parts);
+    panel->resize(300, 600);
+    Login();
+    const NodeInfo area = Node("10");
+    panel->PlayArea(0, area.nodeId);
+    EXPECT_FALSE(panel->IsAreaPlaying()) << "a later area play would be refused for good";
+    EXPECT_EQ(panel->BusyCount(), 0);
+    FavoriteItem root{};
+    ASSERT_EQ(favorites->GetItemInfo(1, &root), 1);
+    panel->PlayFavoriteRoot(0, root.id);
+    EXPECT_FALSE(panel->IsAreaPlaying());
 }
 
 TEST_F(OrganPlayTest, PreviewAsksForTheUrlOnlyOnce) {

@@ -34,6 +34,7 @@
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "tests/support/InstallFolder.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
@@ -377,33 +378,6 @@ inline bool DispatchUntil(const std::function<bool()>& done, int ms = 5000) {
     return true;
 }
 
-constexpr const char* kTestLanguage = R"(<?xml version="1.0" encoding="UTF-8"?>
-<language>
-  <public>
-    <p_geturl>Getting the URL</p_geturl>
-    <p_play_url>No URL</p_play_url>
-    <p_get_p2pid>No P2P id</p_get_p2pid>
-    <p_dev_online>online</p_dev_online>
-    <p_dev_offline>offline</p_dev_offline>
-    <p_right_control>No right</p_right_control>
-    <p_prompt>Prompt</p_prompt>
-  </public>
-  <realtime>
-    <dev>Device</dev>
-    <sub_domain>Domain</sub_domain>
-    <dev_tree_state>Tree</dev_tree_state>
-    <favorite>Favourites</favorite>
-    <collect_add>Add to favourites</collect_add>
-    <stream_main>Main stream</stream_main>
-  </realtime>
-  <DevStatus><rttable>Device status</rttable></DevStatus>
-  <msg>
-    <msg_favorite>Favourites</msg_favorite>
-    <msg_favorite1>%s has no channel %s</msg_favorite1>
-  </msg>
-  <Zerrcode><Z8002>The CMS did not answer.</Z8002></Zerrcode>
-</language>
-)";
 
 class PanelFixture : public ::testing::Test {
 protected:
@@ -418,8 +392,8 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        const std::string languagePath = (dir / "language.xml").string();
-        std::ofstream(languagePath) << kTestLanguage;
+        // The English texts as they ship.
+        const std::string languagePath = InstallFolder() + "tav/language/culanguage_en.xml";
         language = ZevoCreateLanguage();
         ASSERT_EQ(language->Load(languagePath.c_str(), TRUE), 0);
 

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""Finds the client's controls through the accessibility tree (AT-SPI), by
+name and role, as assistive tools do; the end-to-end tests drive the client
+with it instead of fixed screen coordinates.
+
+  atspi_driver.py find NAME [ROLE]   prints "x y w h" (screen) of the first showing match
+  atspi_driver.py press NAME [ROLE]  does the match's first action (a button's press)
+  atspi_driver.py gone NAME [ROLE]   waits until no showing match is left
+  atspi_driver.py await NAME [ROLE]  waits for a pop-up (a menu) to show a match: pop-ups are
+                                     not children of the application, so it listens to the
+                                     client's events; it prints "listening" once it listens,
+                                     and "found" when the match showed
+  atspi_driver.py dump               prints the client's tree (for a failure report)
+
+Every command waits up to --timeout seconds (default 30) and exits 1 when it
+fails. The application is the one named by --app (default ZevoClient).
+"""
+import argparse
+import sys
+import time
+
+try:
+    import pyatspi
+except ImportError:
+    sys.exit("pyatspi is missing: install the Debian package python3-pyatspi")
+
+
+def applications(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            # New pop-ups (menus, message boxes) do not always reach the
+            # cache: every look starts from the application itself.
+            app.clearCache()
+            yield app
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def matches(app_name, name, role):
+    """Every showing node called `name` (with role `role` when given)."""
+    found = []
+
+    def walk(node, depth):
+        if node is None or depth > 40:
+            return
+        try:
+            if node.name == name and (role is None or node.getRoleName() == role) and showing(node):
+                found.append(node)
+            count = node.childCount
+        except Exception:
+            return
+        # Big tables and trees: only what is shown matters.
+        for i in range(min(count, 2000)):
+            try:
+                walk(node.getChildAtIndex(i), depth + 1)
+            except Exception:
+                pass
+
+    for app in applications(app_name):
+        walk(app, 0)
+    return found
+
+
+def dump(app_name):
+    def walk(node, depth):
+        if node is None or depth > 40:
+            return
+        try:
+            mark = "" if showing(node) else " (hidden)"
+            print("  " * depth + "%s %r%s" % (node.getRoleName(), node.name, mark))
+            for i in range(min(node.childCount, 200)):
+                walk(node.getChildAtIndex(i), depth + 1)
+        except Exception as error:
+            print("  " * depth + "? %s" % error)
+
+    for app in applications(app_name):
+        walk(app, 0)
+
+
+def in_subtree(node, name, role, depth=0):
+    if node is None or depth > 6:
+        return False
+    try:
+        if node.name == name and (role is None or node.getRoleName() == role):
+            return True
+        return any(in_subtree(node.getChildAtIndex(i), name, role, depth + 1) for i in range(min(node.childCount, 100)))
+    except Exception:
+        return False
+
+
+def await_popup(app_name, name, role, timeout):
+    from gi.repository import GLib
+
+    found = []
+
+    def on_event(event):
+        source = event.source
+        try:
+            if source is None or source.getApplication().name != app_name:
+                return
+            # The menu item itself, or the menu that holds it.
+            if in_subtree(source, name, role) or in_subtree(source.parent, name, role, 4):
+                found.append(True)
+                pyatspi.Registry.stop()
+        except Exception:
+            pass
+
+    events = ["object:state-changed:showing", "object:state-changed:focused", "object:children-changed",
+              "window:create", "window:activate", "focus:"]
+    pyatspi.Registry.registerEventListener(on_event, *events)
+    GLib.timeout_add(int(timeout * 1000), lambda: pyatspi.Registry.stop() or False)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    if found:
+        print("found", flush=True)
+        return 0
+    print("no pop-up showed %s %r" % (role or "a control", name), file=sys.stderr)
+    return 1
+
+
+def until(timeout, step):
+    end = time.monotonic() + timeout
+    while True:
+        result = step()
+        if result:
+            return result
+        if time.monotonic() > end:
+            return None
+        time.sleep(0.2)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["find", "press", "gone", "await", "dump"])
+    parser.add_argument("name", nargs="?")
+    parser.add_argument("role", nargs="?")
+    parser.add_argument("--app", default="ZevoClient")
+    parser.add_argument("--timeout", type=float, default=30)
+    args = parser.parse_args()
+
+    if args.command == "dump":
+        dump(args.app)
+        return 0
+    if args.command == "await":
+        return await_popup(args.app, args.name, args.role, args.timeout)
+    if args.command == "gone":
+        return 0 if until(args.timeout, lambda: not matches(args.app, args.name, args.role)) else 1
+
+    found = until(args.timeout, lambda: matches(args.app, args.name, args.role))
+    if not found:
+        print("no showing %s named %r" % (args.role or "control", args.name), file=sys.stderr)
+        return 1
+    node = found[0]
+    if args.command == "find":
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height)
+        return 0
+    action = node.queryAction()
+    if action.nActions < 1:
+        print("%r has no action" % args.name, file=sys.stderr)
+        return 1
+    return 0 if action.doAction(0) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
