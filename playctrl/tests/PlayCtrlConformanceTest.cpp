@@ -169,7 +169,9 @@ TEST_P(PlayCtrlConformance, SnapshotIsAJpegOfThePictureSize) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, PlayCtrlConformance,
                          ::testing::Values(std::string("ZevoPlayCtrlTav/ZevoPlayCtrlTav.so"),
-                                           std::string("ZevoPlayCtrlHIK/ZevoPlayCtrlHIK.so")),
+                                           std::string("ZevoPlayCtrlHIK/ZevoPlayCtrlHIK.so"),
+                                           std::string("ZevoPlayCtrlXMT/ZevoPlayCtrlXMT.so"),
+                                           std::string("ZevoPlayCtrlDAH/ZevoPlayCtrlDAH.so")),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param.substr(0, info.param.find('/'));
                          });

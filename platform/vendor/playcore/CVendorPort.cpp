@@ -133,7 +133,8 @@ bool CVendorPort::InputData(const uint8_t* data, size_t length) {
 
 bool CVendorPort::InputAudio(const uint8_t* data, size_t length) {
     Lock lock(m_mutex);
-    if (m_mode != Mode::Audio || data == nullptr || length == 0) return false;
+    // Sound goes to an audio port or beside the picture of a stream port.
+    if ((m_mode != Mode::Audio && m_mode != Mode::Stream) || data == nullptr || length == 0) return false;
     Audio(data, length);
     return true;
 }
