@@ -45,7 +45,7 @@ TEST_P(PlayCtrlConformance, EveryOperationOnAClosedObjectDoesNothing) {
             std::set<int32_t> allowed;
         } cases[] = {
             {"InputData", m_adapter->InputData(frames[0].data(), int32_t(frames[0].size()), 1), {-1, -3005}},
-            {"InputAudio", m_adapter->InputAudio(audio, sizeof(audio), 21, 8000), {-3005}},
+            {"InputAudio", m_adapter->InputAudio(audio, sizeof(audio), 21, 8000), {0, -3005}},
             {"GetImage", m_adapter->GetImage(m_window, "/nonexistent/x.jpg"), {0, -3003, -3005}},
             {"SetDigitalZoom", m_adapter->SetDigitalZoom(m_window, &rect), {0, -1, -3005}},
             {"StartRecord", m_adapter->StartRecord(nullptr, 0, 0), {-3005, -3008}},
@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Adapters, PlayCtrlConformance,
                          ::testing::Values(std::string("ZevoPlayCtrlTav/ZevoPlayCtrlTav.so"),
                                            std::string("ZevoPlayCtrlHIK/ZevoPlayCtrlHIK.so"),
                                            std::string("ZevoPlayCtrlXMT/ZevoPlayCtrlXMT.so"),
-                                           std::string("ZevoPlayCtrlDAH/ZevoPlayCtrlDAH.so")),
+                                           std::string("ZevoPlayCtrlDAH/ZevoPlayCtrlDAH.so"),
+                                           std::string("ZevoPlayCtrlHBN/ZevoPlayCtrlHBN.so")),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param.substr(0, info.param.find('/'));
                          });

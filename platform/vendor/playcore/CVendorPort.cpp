@@ -190,11 +190,11 @@ int32_t CVendorPort::OnSurfaceDraw(QPainter* painter, const RECT* pictureRect, v
     return 0;
 }
 
-bool CVendorPort::Play(HWND window) {
+bool CVendorPort::Play(HWND window, bool keepSpeed) {
     Lock lock(m_mutex);
     if (m_mode == Mode::None) return false;
     if (window != nullptr) m_regions[0].window = window;
-    m_speed = 1.0f;
+    if (!keepSpeed) m_speed = 1.0f;
     m_paused = false;
     m_playing = true;
     if (m_mode == Mode::File && !Started()) {
@@ -317,6 +317,11 @@ bool CVendorPort::SoundOn() {
     if (m_mode == Mode::None) return false;
     m_soundOn = true;
     return true;
+}
+
+bool CVendorPort::SoundEnabled() {
+    Lock lock(m_mutex);
+    return m_soundOn;
 }
 
 bool CVendorPort::SoundOff() {

@@ -48,8 +48,9 @@ public:
     bool InputData(const uint8_t* data, size_t length);
     bool InputAudio(const uint8_t* data, size_t length);
 
-    // Starts or resumes playing into `window` (null: no picture) at normal speed.
-    bool Play(HWND window);
+    // Starts or resumes playing into `window` (null: keep the play window),
+    // at normal speed unless `keepSpeed`.
+    bool Play(HWND window, bool keepSpeed = false);
     void Stop();
     bool Pause(bool pause);
     bool Fast();
@@ -73,6 +74,7 @@ public:
 
     bool SoundOn();
     bool SoundOff();
+    bool SoundEnabled();
 
 private:
     struct CardDeleter {
