@@ -49,12 +49,16 @@ int32_t CXMTPlayCtrl::GetImage(HWND, const char* path) {
     LONG port = m_port;
     std::string wanted = path;
     bool bmp = EndsWithBmp(wanted);
-    std::string written = bmp ? wanted : wanted + ".bmp";
-    if (port < 0 || !m_library.catchPicture(port, written.c_str())) {
+    // The library writes BMP only; for a JPEG its picture goes to a temporary
+    // file of its own (never to a name beside the wanted one, which may be
+    // another picture of the user's) and is converted from there.
+    std::string written = bmp ? wanted : TemporaryBeside(wanted);
+    if (port < 0 || written.empty() || !m_library.catchPicture(port, written.c_str())) {
         char text[160];
         std::snprintf(text, sizeof(text), "%s H264_PLAY_CatchPic[%d]\n", "CXMTPlayCtrl::GetImage",
                       port >= 0 ? int32_t(m_library.lastError(port)) : -1);
         DebugOutput(text);
+        if (!bmp && !written.empty()) std::remove(written.c_str());
         return kPlayCtrlNoPicture;
     }
     if (!bmp) {
