@@ -5,11 +5,13 @@
 
 #include "decode/FFmpegOwners.h"
 
-namespace {
-struct ParserClose {
+// The parser's owner, named (not file-local) because EsDecoder::Owners holds one.
+struct AVParserClose {
     void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
 };
-using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserClose>;
+using ParserPtr = std::unique_ptr<AVCodecParserContext, AVParserClose>;
+
+namespace {
 
 // The position just after the next start code at or after `from`, or `length`.
 size_t NextUnit(const uint8_t* data, size_t length, size_t from) {
