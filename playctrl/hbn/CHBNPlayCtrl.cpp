@@ -5,7 +5,6 @@
 #include <string>
 
 #include "common/LogWrite.h"
-#include "playctrl/vendor/ZoomParent.h"
 
 namespace {
 bool EndsWithBmp(const char* path) {
@@ -100,11 +99,7 @@ void CHBNPlayCtrl::Close() {
     if (handle != nullptr) {
         {
             std::lock_guard<std::recursive_mutex> lock(m_lock);
-            if (m_zoomWindow != nullptr && m_zoomOwner == m_playWindow) {
-                TellZoomParent(m_zoomWindow, 0, false);
-                m_zoomWindow = nullptr;
-                m_zoomOwner = nullptr;
-            }
+            if (m_zoomWindow != nullptr && m_zoomOwner == m_playWindow) ForgetZoom(0, false);
             // The library forgets its viewports with the handle.
             m_viewports.fill(nullptr);
         }
@@ -274,26 +269,18 @@ int32_t CHBNPlayCtrl::SetPlayRender(HWND render, HWND zoomOwner) {
     return 0;
 }
 
-void CHBNPlayCtrl::DropViewport(HWND window, bool remove) {
+void CHBNPlayCtrl::DropRender(HWND window, bool tellLibrary) {
     DWORD number = window != nullptr ? ViewportOf(window) : 0;
     if (number == 0) return;
-    if (remove) m_library.removeViewport(m_handle, number);
+    if (tellLibrary) m_library.removeViewport(m_handle, number);
     m_viewports[number - 1] = nullptr;
 }
 
 void CHBNPlayCtrl::ClosePlayRender(HWND render) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_handle == nullptr) return;
-    DropViewport(render, true);
-    if (m_zoomWindow != nullptr && render == m_zoomOwner) {
-        DropViewport(m_zoomWindow, true);
-        TellZoomParent(m_zoomWindow, 0, false);
-        m_zoomWindow = nullptr;
-        m_zoomOwner = nullptr;
-    } else if (m_zoomWindow != nullptr && render == m_zoomWindow) {
-        m_zoomWindow = nullptr;
-        m_zoomOwner = nullptr;
-    }
+    DropRender(render, true);
+    CloseRenderZoom(render);
     ZPlayRenderChange change{render, kRenderRemoved, 1};
     Notify(kPlayEventRenderChange, 0, &change, nullptr);
 }
@@ -342,28 +329,6 @@ int32_t CHBNPlayCtrl::ResetSourceBuffer() {
     if (m_handle == nullptr) return 0;
     m_library.stop(m_handle);
     m_library.play(m_handle);
-    return 0;
-}
-
-int32_t CHBNPlayCtrl::SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    // The recording of a ends; its event carries no file name.
-    if (m_recordings.StopWindow(a)) Notify(kPlayEventRecordEnd, 1, a, nullptr);
-    m_recordings.Move(b, a);
-    if (zoomWindow != nullptr && zoomWindow == m_zoomWindow) {
-        if (m_zoomOwner == a) {
-            if (m_handle != nullptr) DropViewport(m_zoomWindow, true);
-            TellZoomParent(m_zoomWindow, 0, true);
-            m_zoomWindow = nullptr;
-            m_zoomOwner = nullptr;
-        } else if (m_zoomOwner == b) {
-            TellZoomParent(m_zoomWindow, reinterpret_cast<LPARAM>(a), true);
-            m_zoomOwner = a;
-            DropViewport(a, false);
-            SetDigitalZoom(a, zoomSource);
-        }
-    }
-    if (m_handle != nullptr) Notify(kPlayEventSwapRender, 0, a, b);
     return 0;
 }
 

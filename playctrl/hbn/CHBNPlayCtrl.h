@@ -35,7 +35,6 @@ public:
     int32_t GetBufferedFrames() override;
     int32_t GetFrameTime(ZFrameTime* first, ZFrameTime* current) override;
     int32_t ResetSourceBuffer() override;
-    int32_t SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) override;
     int32_t SetMute(BOOL mute) override;
 
     static constexpr int kViewports = 15;
@@ -47,12 +46,13 @@ protected:
     bool ReadStreamTime(ZFrameTime* time) override;
     void RestartPlay() override;
     bool DrawCallbackRegistered() const override { return false; }
+    void DropRender(HWND window, bool tellLibrary) override;
+    void ZoomTakenFrom(HWND) override {}
 
 private:
     int32_t AddViewport(DWORD number, HWND window, const RECT* source);
     // The viewport number of a render window, 0 when it has none.
     DWORD ViewportOf(HWND window) const;
-    void DropViewport(HWND window, bool remove);
     void ApplySpeed();
 
     const HbnLibrary& m_library;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "platform/ui/MessageHandler.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 namespace {
@@ -175,6 +176,54 @@ TEST_P(VendorPlayCtrl, RenderWindowsShowTheStreamUpToTheLibrarysSlots) {
     EXPECT_EQ(removed[0].change.action, kRenderRemoved);
     EXPECT_EQ(removed[0].change.added, IsHik() ? 0 : 1);
     EXPECT_EQ(m_adapter->SetPlayRender(WindowHandle(renders[size_t(capacity)].get()), nullptr), 0) << "a slot is free";
+}
+
+TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
+    QWidget parent;
+    std::vector<LPARAM> told;
+    SetMessageHandler(&parent, [&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+        if (msg == WM_PLAY_RENDER_CLOSED) told.push_back(lParam);
+        return 0;
+    });
+    QWidget* zoom = new QWidget(&parent);
+    zoom->resize(176, 144);
+    parent.show();
+    HWND zoomWindow = WindowHandle(zoom);
+    QWidget other;
+    other.resize(176, 144);
+    other.show();
+    HWND otherWindow = WindowHandle(&other);
+
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(otherWindow, nullptr), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(zoomWindow, m_window), 0);
+    // The zoom window shows the top-left quarter, the other window the whole picture.
+    RECT quarter{0, 0, kWidth / 2, kHeight / 2};
+    ASSERT_EQ(m_adapter->SetDigitalZoom(zoomWindow, &quarter), 0);
+    Feed(Frames(Wrapping::Plain));
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_GT(Painted(*zoom), 0.5);
+    EXPECT_GT(Painted(other), 0.5);
+    EXPECT_NE(zoom->grab().toImage(), other.grab().toImage()) << "the zoom shows a part, enlarged";
+    m_events.Take();
+
+    m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
+    DispatchPending();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
+    std::vector<EventLog::Event> swapped = m_events.Take();
+    ASSERT_EQ(swapped.size(), 1u);
+    EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
+
+    m_adapter->ClosePlayRender(otherWindow);
+    DispatchPending();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    EXPECT_EQ(m_events.Take().size(), 1u);
+    m_adapter->Close();
+    DispatchPending();
+    EXPECT_EQ(told.size(), 2u) << "the zoom was forgotten";
 }
 
 TEST_P(VendorPlayCtrl, PlaysH265AndTheLibrarysContainer) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/DebugOutput.h"
-#include "playctrl/vendor/ZoomParent.h"
 
 CPortPlayCtrl::CPortPlayCtrl(const PortLibrary& library, const PortTraits& traits)
     : CVendorPlayCtrl(traits.recordExtension), m_library(library), m_traits(traits) {}
@@ -121,17 +120,11 @@ int32_t CPortPlayCtrl::CloseSound() {
     return result;
 }
 
-void CPortPlayCtrl::ForgetZoom(LPARAM lParam, bool send) {
-    TellZoomParent(m_zoomWindow, lParam, send);
-    m_zoomWindow = nullptr;
-    m_zoomOwner = nullptr;
-}
-
-void CPortPlayCtrl::DropRender(HWND window, bool disableRegion) {
+void CPortPlayCtrl::DropRender(HWND window, bool tellLibrary) {
     auto entry =
         std::find_if(m_renders.begin(), m_renders.end(), [window](const RenderEntry& e) { return e.window == window; });
     if (entry == m_renders.end()) return;
-    if (disableRegion) m_library.setDisplayRegion(m_port, entry->region, nullptr, window, FALSE);
+    if (tellLibrary) m_library.setDisplayRegion(m_port, entry->region, nullptr, window, FALSE);
     m_renders.erase(entry);
 }
 
@@ -288,13 +281,7 @@ void CPortPlayCtrl::ClosePlayRender(HWND render) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_port < 0) return;
     DropRender(render, true);
-    if (m_zoomWindow != nullptr && render == m_zoomOwner) {
-        DropRender(m_zoomWindow, true);
-        ForgetZoom(0, false);
-    } else if (m_zoomWindow != nullptr && render == m_zoomWindow) {
-        m_zoomWindow = nullptr;
-        m_zoomOwner = nullptr;
-    }
+    CloseRenderZoom(render);
     ZPlayRenderChange change{render, kRenderRemoved, m_traits.removedFlag};
     Notify(kPlayEventRenderChange, 0, &change, nullptr);
 }
@@ -321,26 +308,6 @@ int32_t CPortPlayCtrl::GetVideoInfo(ZVideoInfo* info, HWND) {
 int32_t CPortPlayCtrl::GetBufferedFrames() { return m_port >= 0 ? int32_t(m_library.sourceBufferRemain(m_port)) : -1; }
 
 int32_t CPortPlayCtrl::ResetSourceBuffer() { return m_port >= 0 ? m_library.resetSourceBuffer(m_port) : 0; }
-
-int32_t CPortPlayCtrl::SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_recordings.StopWindow(a)) Notify(kPlayEventRecordEnd, 1, a, nullptr);
-    m_recordings.Move(b, a);
-    if (zoomWindow != nullptr && zoomWindow == m_zoomWindow) {
-        if (m_zoomOwner == a) {
-            if (m_port >= 0) DropRender(m_zoomWindow, true);
-            SetDigitalZoom(a, nullptr);
-            ForgetZoom(0, true);
-        } else if (m_zoomOwner == b) {
-            TellZoomParent(m_zoomWindow, reinterpret_cast<LPARAM>(a), true);
-            m_zoomOwner = a;
-            DropRender(a, false);
-            SetDigitalZoom(a, zoomSource);
-        }
-    }
-    if (m_port >= 0) Notify(kPlayEventSwapRender, 0, a, b);
-    return 0;
-}
 
 int32_t CPortPlayCtrl::SetMute(BOOL mute) {
     m_mute = mute ? 1 : 0;

@@ -34,7 +34,6 @@ public:
     int32_t GetVideoInfo(ZVideoInfo* info, HWND window) override;
     int32_t GetBufferedFrames() override;
     int32_t ResetSourceBuffer() override;
-    int32_t SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) override;
     int32_t SetMute(BOOL mute) override;
 
     static constexpr int kRenderRegions = 3;
@@ -47,6 +46,8 @@ protected:
     void FeedLibrary(const uint8_t* payload, size_t length) override;
     void RestartPlay() override;
     bool DrawCallbackRegistered() const override { return m_drawRegistered; }
+    void DropRender(HWND window, bool tellLibrary) override;
+    void ZoomTakenFrom(HWND a) override { SetDigitalZoom(a, nullptr); }
 
     // Reports a written snapshot (event 1) and answers 0.
     int32_t SnapshotWritten(const char* path);
@@ -64,8 +65,6 @@ private:
     };
     static void OnDraw(int32_t port, QPainter* painter, const RECT* pictureRect, void* user);
     void ThrowBFrames();
-    void DropRender(HWND window, bool disableRegion);
-    void ForgetZoom(LPARAM lParam, bool send);
     void DebugText(const char* format, int32_t value);
 
     std::vector<RenderEntry> m_renders;

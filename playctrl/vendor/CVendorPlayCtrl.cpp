@@ -8,6 +8,7 @@
 #include "controls/VideoPalette.h"
 #include "platform/ui/WindowHandle.h"
 #include "playctrl/tav/OverlayDraw.h"
+#include "playctrl/vendor/ZoomParent.h"
 #include "stream/ZFrameHeader.h"
 
 namespace {
@@ -208,4 +209,42 @@ void CVendorPlayCtrl::ResetOnClose() {
     m_frameTimeOn = false;
     m_firstTimeKnown = false;
     m_mute = 1;
+}
+
+void CVendorPlayCtrl::ForgetZoom(LPARAM lParam, bool send) {
+    TellZoomParent(m_zoomWindow, lParam, send);
+    m_zoomWindow = nullptr;
+    m_zoomOwner = nullptr;
+}
+
+void CVendorPlayCtrl::CloseRenderZoom(HWND render) {
+    if (m_zoomWindow == nullptr) return;
+    if (render == m_zoomOwner) {
+        DropRender(m_zoomWindow, true);
+        ForgetZoom(0, false);
+    } else if (render == m_zoomWindow) {
+        m_zoomWindow = nullptr;
+        m_zoomOwner = nullptr;
+    }
+}
+
+int32_t CVendorPlayCtrl::SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // The recording of a ends; its event carries no file name.
+    if (m_recordings.StopWindow(a)) Notify(kPlayEventRecordEnd, 1, a, nullptr);
+    m_recordings.Move(b, a);
+    if (zoomWindow != nullptr && zoomWindow == m_zoomWindow) {
+        if (m_zoomOwner == a) {
+            if (HasSource()) DropRender(m_zoomWindow, true);
+            ZoomTakenFrom(a);
+            ForgetZoom(0, true);
+        } else if (m_zoomOwner == b) {
+            TellZoomParent(m_zoomWindow, reinterpret_cast<LPARAM>(a), true);
+            m_zoomOwner = a;
+            DropRender(a, false);
+            SetDigitalZoom(a, zoomSource);
+        }
+    }
+    if (HasSource()) Notify(kPlayEventSwapRender, 0, a, b);
+    return 0;
 }

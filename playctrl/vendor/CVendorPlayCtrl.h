@@ -37,6 +37,7 @@ public:
     void EnableFrameTime(BOOL on) override;
     int32_t GetFrameTime(ZFrameTime* first, ZFrameTime* current) override;
     int32_t SetCallback(ZPlayCtrlEventProc callback, void* user) override;
+    int32_t SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) override;
     int32_t GetMute() override { return m_mute; }
     int32_t RefreshHwnd(HWND) override { return 0; }
     int32_t InterceptShow(HWND, BOOL) override { return 0; }
@@ -55,6 +56,16 @@ protected:
     virtual void RestartPlay() = 0;
     // Whether the adapter's draw callback runs after each picture.
     virtual bool DrawCallbackRegistered() const = 0;
+    // Forgets a render window's slot, telling the library to stop showing it or not.
+    virtual void DropRender(HWND window, bool tellLibrary) = 0;
+    // SwapRender took the zoom from window a: what a showed zoomed goes back to whole.
+    virtual void ZoomTakenFrom(HWND a) = 0;
+
+    // Tells the zoom window's parent and forgets the zoom.
+    void ForgetZoom(LPARAM lParam, bool send);
+    // ClosePlayRender's zoom rules: closing the zoom owner drops the zoom
+    // window too; closing the zoom window only forgets it.
+    void CloseRenderZoom(HWND render);
 
     void Notify(int32_t kind, int32_t flag, void* data, void* extra);
     // The deferred speed, applied now by SetSpeedEx with the remembered factor.
