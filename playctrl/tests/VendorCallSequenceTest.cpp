@@ -79,7 +79,9 @@ const PortLibrary kRecordingPorts{
     [](LONG port, DWORD count) {
         return Record("throwB", {port, count});
     },
-    [](LONG, const BYTE*, DWORD) { return TRUE; },
+    [](LONG port, const BYTE*, DWORD length) {
+        return Record("input", {port, length});
+    },
     [](LONG port, const BYTE*, DWORD length) {
         return Record("inputAudio", {port, length});
     },
@@ -374,6 +376,26 @@ TEST_F(VendorCallSequence, HbnAdapterCallsHBPlaySdk) {
     EXPECT_EQ(hbn->GetFrameTime(&first, &current), 0) << "the library has no time";
     hbn->Close();
     EXPECT_EQ(Take(), (Calls{"stop()", "close()"}));
+}
+
+TEST_F(VendorCallSequence, MutedSoundStaysOutAndLengthsAreCheckedBeforeUse) {
+    Object hik(new CHikPlayCtrl(kRecordingPorts));
+    // A header that claims 1000 vendor bytes but brings 4: only the 4 go on.
+    uint8_t header[14] = {0, 96, 1, 64, 1, 0, 0xE8, 0x03, 0, 0, 'I', 'M', 'K', 'H'};
+    ASSERT_EQ(hik->OpenStream(m_window, TRUE, header, sizeof(header)), 0);
+    EXPECT_EQ(Take()[2], "openStream(7,1,4,1024000)");
+    uint8_t audio[32 + 160] = {0xA9, 0xDC, 0x32, 0x01};
+    audio[8] = 4;  // audio
+    audio[28] = 160;
+    EXPECT_EQ(hik->InputData(audio, sizeof(audio), 4), 0);
+    EXPECT_TRUE(Take().empty()) << "muted: the sound is not decoded";
+    hik->SetMute(FALSE);
+    Take();
+    EXPECT_EQ(hik->InputData(audio, sizeof(audio), 4), 0);
+    EXPECT_EQ(Take(), (Calls{"input(7,160)"}));
+    EXPECT_EQ(hik->InputData(audio, sizeof(audio) - 1, 4), -1) << "the payload reaches past what was given";
+    EXPECT_EQ(hik->InputData(audio, 31, 4), -1) << "shorter than a frame header";
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(VendorCallSequence, HikFrameTimeUnpacksTheSpecialData) {

@@ -3,6 +3,7 @@
 // open/close cycles, BMP snapshots, render windows, H.265 and program streams,
 // and files played at their pace.
 #include "AdapterFixture.h"
+#include "PulseTestServer.h"
 
 #include <dirent.h>
 
@@ -267,6 +268,54 @@ TEST_P(VendorPlayCtrl, PlaysAFileAtItsPaceAndSeeks) {
     ASSERT_TRUE(WaitFor([&] { return m_adapter->GetCurPlayTime() >= 2400; }, 20)) << "the seek lands";
     m_adapter->Close();
     EXPECT_EQ(m_events.Take().size(), 1u);
+}
+
+int LoudSamples(const std::vector<int16_t>& samples) {
+    int loud = 0;
+    for (int16_t sample : samples) loud += sample > 1000 || sample < -1000;
+    return loud;
+}
+// The sink (all it played so far) has enough loud samples beyond `context`'s count.
+bool HeardNoise(const std::vector<int16_t>& samples, const void* context) {
+    return LoudSamples(samples) > *static_cast<const int*>(context) + 800;
+}
+
+TEST_P(VendorPlayCtrl, UnmutedStreamSoundAndTalkAudioReachTheSoundServer) {
+    PulseTestServer pulse;
+    std::string error = pulse.Start();
+    ASSERT_TRUE(error.empty()) << error;
+    TempFolder folder("vendorsound");
+    int status = -1;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i anoisesrc=r=8000:a=0.5:seed=3 -t 0.8 -f alaw '" +
+                   folder.File("noise.alaw") + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes noise = ReadFileBytes(folder.File("noise.alaw"));
+
+    ASSERT_EQ(Open(m_window), 0);
+    m_adapter->SetMute(FALSE);
+    EXPECT_EQ(m_adapter->GetMute(), 0);
+    for (size_t at = 0; at + 320 <= noise.size(); at += 320) {
+        Bytes block(noise.begin() + long(at), noise.begin() + long(at + 320));
+        Bytes frame = WrapFrame(block, uint32_t(at), kZFrameTypeAudio, kZFrameCodecPcma, 8000, 0);
+        ASSERT_EQ(m_adapter->InputData(frame.data(), int32_t(frame.size()), 4), 0);
+    }
+    int before = 0;
+    std::vector<int16_t> heard = pulse.ReadSink(&HeardNoise, &before, 10000);
+    EXPECT_TRUE(HeardNoise(heard, &before)) << "the stream's sound";
+    m_adapter->Close();
+    EXPECT_EQ(m_adapter->GetMute(), 1) << "Close mutes again";
+    if (IsHbn()) return;  // HBPlaySDK's adapter takes no talk audio
+
+    ASSERT_EQ(m_adapter->OpenAudio(21, 8000, 320), 0);
+    EXPECT_EQ(m_adapter->GetOpenMode(), kOpenModeAudio);
+    for (size_t at = 0; at + 320 <= noise.size(); at += 320)
+        ASSERT_EQ(m_adapter->InputAudio(noise.data() + at, 320, 21, 8000), 0);
+    before = LoudSamples(heard);
+    EXPECT_TRUE(HeardNoise(pulse.ReadSink(&HeardNoise, &before, 10000), &before)) << "talk audio";
+    m_events.Take();
+    m_adapter->Close();
+    EXPECT_TRUE(m_events.Take().empty()) << "closing audio changes no render state";
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendors, VendorPlayCtrl,
