@@ -227,6 +227,41 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     EXPECT_EQ(told.size(), 2u) << "the zoom was forgotten";
 }
 
+TEST_P(VendorPlayCtrl, OverlayTextIsDrawnOverRecordedStreamsOnly) {
+    // Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
+    auto overlayPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                QColor c = image.pixelColor(x, y);
+                count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
+            }
+        return count;
+    };
+    std::vector<Bytes> frames = Frames(Wrapping::Plain);
+    ASSERT_EQ(OpenRecorded(m_window), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, "CAMERA 7"), 0);
+    Feed(frames);
+    PaintedShare();
+    QImage withText = m_widget.grab().toImage();
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, nullptr), 0);
+    Feed(frames);
+    PaintedShare();
+    QImage cleared = m_widget.grab().toImage();
+    int drawn = overlayPixels(withText) - overlayPixels(cleared);
+    if (IsHbn())
+        EXPECT_LE(drawn, 0) << "HBPlaySDK's adapter draws no text";
+    else
+        EXPECT_GT(drawn, 20) << "the text over the picture";
+    m_adapter->Close();
+
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->SetOverlayText(m_window, "CAMERA 7"), 0);
+    Feed(frames);
+    PaintedShare();
+    EXPECT_LE(overlayPixels(m_widget.grab().toImage()) - overlayPixels(cleared), 0) << "live streams get no text";
+}
+
 TEST_P(VendorPlayCtrl, PlaysH265AndTheLibrarysContainer) {
     ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
     TempFolder folder("vendorh265");
