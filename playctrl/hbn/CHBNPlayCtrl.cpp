@@ -42,18 +42,23 @@ int32_t CHBNPlayCtrl::OpenStream(HWND window, BOOL live, const uint8_t* header, 
         LogWrite("OpenStream: HB_PLAY2_OpenStream error[%d]", result);
         return kPlayCtrlOpenFailed;
     }
+    m_vendorHeader = std::move(vendor);
+    return ShowAndPlay(handle, window, "OpenStream", false);
+}
+
+int32_t CHBNPlayCtrl::ShowAndPlay(HbPlayHandle handle, HWND window, const char* operation, bool withSound) {
     m_handle = handle;
     m_paused = 0;
-    m_vendorHeader = std::move(vendor);
-    result = AddViewport(0, window, nullptr);
+    int32_t result = AddViewport(0, window, nullptr);
     if (result != 0) {
-        LogWrite("OpenStream: HB_PLAY2_AddViewport error[%d]", result);
+        LogWrite("%s: HB_PLAY2_AddViewport error[%d]", operation, result);
         Close();
         return kPlayCtrlOpenFailed;
     }
+    if (withSound) OpenSound();
     result = m_library.play(m_handle);
     if (result != 0) {
-        LogWrite("OpenStream: HB_PLAY2_Play error[%d]", result);
+        LogWrite("%s: HB_PLAY2_Play error[%d]", operation, result);
         Close();
         return kPlayCtrlOpenFailed;
     }
@@ -75,23 +80,7 @@ int32_t CHBNPlayCtrl::OpenFile(HWND window, const char* path) {
         LogWrite("OpenFile: HB_PLAY2_OpenFileA error[%d]", result);
         return kPlayCtrlOpenFileFailed;
     }
-    m_handle = handle;
-    m_paused = 0;
-    result = AddViewport(0, window, nullptr);
-    if (result != 0) {
-        LogWrite("OpenFile: HB_PLAY2_AddViewport error[%d]", result);
-        Close();
-        return kPlayCtrlOpenFailed;
-    }
-    OpenSound();
-    result = m_library.play(m_handle);
-    if (result != 0) {
-        LogWrite("OpenFile: HB_PLAY2_Play error[%d]", result);
-        Close();
-        return kPlayCtrlOpenFailed;
-    }
-    PlayStarted();
-    return kPlayCtrlOk;
+    return ShowAndPlay(handle, window, "OpenFile", true);
 }
 
 void CHBNPlayCtrl::Close() {

@@ -51,6 +51,9 @@ protected:
 
 private:
     int32_t AddViewport(DWORD number, HWND window, const RECT* source);
+    // Takes the opened handle, shows it in the play window and starts play;
+    // on failure everything is closed again (-3001).
+    int32_t ShowAndPlay(HbPlayHandle handle, HWND window, const char* operation, bool withSound);
     // The viewport number of a render window, 0 when it has none.
     DWORD ViewportOf(HWND window) const;
     void ApplySpeed();
