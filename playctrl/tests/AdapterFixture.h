@@ -160,6 +160,10 @@ protected:
         DispatchPending();
     }
 
+    // The maker's adapter strips the devices' extension headers and checks
+    // the frame magic; the vendor adapters hand payloads to their libraries as they are.
+    bool IsMakerAdapter() const { return GetParam().rfind("ZevoPlayCtrlTav/", 0) == 0; }
+
     int32_t Open(HWND window) {
         Bytes header = StreamHeader(kWidth, kHeight);
         return m_adapter->OpenStream(window, TRUE, header.data(), int32_t(header.size()));
