@@ -5,21 +5,9 @@
 #include <cstdint>
 #include <string>
 
-class IZXmlElement;
+#include "device/config/AlarmRecord.h"
 
-struct AlarmRecord {
-    char alarmId[32];
-    char puId[32];
-    char guId[32];
-    char puName[64];
-    char guName[64];
-    int32_t alarmType;
-    int32_t state;  // the alarm's handling state from the alarm query; 0 in pushed alarms
-    int32_t actionType;
-    char alarmTime[32];
-    char data[128];
-};
-static_assert(sizeof(AlarmRecord) == 396, "AlarmRecord crosses library boundaries");
+class IZXmlElement;
 
 struct PuOnlineState {
     char puid[24];
