@@ -84,7 +84,7 @@ CCuLoginClientDlg::CCuLoginClientDlg(bool lockMode, CLoginController::Services s
                      [this](int) { OnLanguageChanged(); });
 }
 
-CCuLoginClientDlg::~CCuLoginClientDlg() { m_alive.reset(); }
+CCuLoginClientDlg::~CCuLoginClientDlg() = default;
 
 void CCuLoginClientDlg::Place(QWidget* control, int x, int y, int width, int height) {
     control->setGeometry(UnitsX(x), UnitsY(y), UnitsX(width), UnitsY(height));
@@ -167,13 +167,9 @@ void CCuLoginClientDlg::OnLogin() {
     if (m_controller.LoggingIn()) return;
     SetBusy(true);
     std::wstring address = m_server.text().toStdWString();
-    std::weak_ptr<int> alive = m_alive;
-    const HWND self = WindowHandle(this);
+    // The controller hands the result over on the user-interface thread, only while it (and so this dialog) lives.
     m_controller.BeginLogin(address, m_port.text().toStdWString(), m_user.text().toStdWString(),
-                            m_password.text().toStdWString(), [self](int code) {
-                                // Only through the user-interface thread; dropped when the dialog is gone.
-                                PostMessage(self, WM_LOGIN_RESULT, 0, code);
-                            });
+                            m_password.text().toStdWString(), [this](int code) { OnLoginResult(code); });
     m_server.setText(QString::fromStdWString(address));
 }
 

@@ -81,16 +81,14 @@ void CChildView::CreateContent() {
         sources.memory = [](uint64_t& total, uint64_t& used) { return ReadMemoryFigures(total, used); };
         CResourceMonitor::Actions actions;
         ShellFlags* flags = m_services.flags;
-        std::weak_ptr<int> alive = m_alive;
         actions.isLocked = [flags] { return flags && flags->locked.load() != 0; };
-        actions.lock = [this, alive, flags] {
-            PostToUiThread([this, alive, flags] {
-                if (alive.lock() && flags && !flags->locked.load()) ToggleLock();
+        actions.lock = [this, flags] {
+            m_uiCalls.Post([this, flags] {
+                if (flags && !flags->locked.load()) ToggleLock();
             });
         };
-        actions.display = [this, alive](const std::wstring& text, bool lookChanged, bool warning) {
-            PostToUiThread([this, alive, text, lookChanged, warning] {
-                if (!alive.lock()) return;
+        actions.display = [this](const std::wstring& text, bool lookChanged, bool warning) {
+            m_uiCalls.Post([this, text, lookChanged, warning] {
                 if (lookChanged) {
                     const QImage* picture = warning ? &m_logoWarning : &m_logoNormal;
                     m_logo.SetSharedImages(picture, picture);
@@ -192,7 +190,7 @@ void CChildView::Destroy() {
     if (m_notice) m_notice->Release();
     m_notice = nullptr;
     m_events.DropQueued();
-    m_alive.reset();
+    m_uiCalls.Shutdown();
 }
 
 CImgButton* CChildView::TabButton(int id) {

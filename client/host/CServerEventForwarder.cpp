@@ -50,12 +50,7 @@ void CServerEventForwarder::Unsubscribe() {
     }
 }
 
-void CServerEventForwarder::OnUi(std::function<void()> call) {
-    std::weak_ptr<int> alive = m_alive;
-    m_ui.post([alive, call = std::move(call)] {
-        if (alive.lock()) call();
-    });
-}
+void CServerEventForwarder::OnUi(std::function<void()> call) { m_ui.post(m_lifetime.Guard(std::move(call))); }
 
 std::wstring CServerEventForwarder::Text(const wchar_t* section, const wchar_t* key) {
     return m_language ? m_language->GetText(section, key) : std::wstring();

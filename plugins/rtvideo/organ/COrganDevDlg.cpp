@@ -82,8 +82,7 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
       m_favorites(parts.favorites ? parts.favorites : ZevoCreateCollectWnd()),
       m_devConfig(parts.devConfig ? parts.devConfig : CreateDevConfig()),
       m_language(ZevoCreateLanguage()),
-      m_texts(std::make_unique<Texts>()),
-      m_alive(std::make_shared<std::atomic<bool>>(true)) {
+      m_texts(std::make_unique<Texts>()) {
     SetDlgCtrlID(this, kTemplateId);
     Texts& t = *m_texts;
     t.getUrl = m_language->GetTextA("public", "p_geturl");
@@ -128,9 +127,8 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
 
 COrganDevDlg::~COrganDevDlg() {
     m_stop = true;
-    // Play threads post their window calls here: keep running them until the last thread has ended.
-    WaitDispatching([this] { return m_busy.load() == 0; });
-    m_alive->store(false);
+    // The play threads use the tree, the caches and the device object: they end first.
+    m_worker.Shutdown();
     ClearCaches();
     if (m_favorites) m_favorites->Destroy();
     if (m_devConfig) m_devConfig->Release();
@@ -222,10 +220,9 @@ void COrganDevDlg::OnPuOnlineState(const PuOnlineState& state) {
 }
 
 void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
-    auto alive = m_alive;
     const ChildDomainState copy = state;
-    auto show = [this, alive, copy] {
-        if (!alive->load() || !m_tree) return;
+    auto show = [this, copy] {
+        if (!m_tree) return;
         NodeInfo node{};
         node.kind = copy.kind;
         CopyTextToField(node.id, sizeof node.id, TextFromField(copy.nodeId, sizeof copy.nodeId).c_str());
@@ -243,7 +240,7 @@ void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
     if (IsUiThread()) {
         show();
     } else {
-        PostToUiThread(show);
+        m_worker.Post(show);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,25 +55,11 @@ PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
 }
 
 void OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
-    // Counted before the thread starts, so the panel's destructor never misses one.
-    panel.m_busy.fetch_add(1);
-    try {
-        std::thread([&panel, work = std::move(work)] {
-            work();
-            panel.m_busy.fetch_sub(1);
-            WakeDispatchingWaiters();
-        }).detach();
-    } catch (const std::system_error&) {
-        panel.m_busy.fetch_sub(1);  // no thread: no play
-    }
+    // No thread: no play.
+    panel.m_worker.Run("organ-play", std::move(work));
 }
 
-void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
-    auto alive = panel.m_alive;
-    PostToUiThread([alive, call = std::move(call)] {
-        if (alive->load()) call();
-    });
-}
+void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) { panel.m_worker.Post(std::move(call)); }
 
 namespace {
 
