@@ -1,9 +1,11 @@
 #include "client/dialogs/CCuLoginClientDlg.h"
 
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -19,7 +21,7 @@ namespace {
 int UnitsX(int units) { return units * 3 / 2; }
 int UnitsY(int units) { return units * 13 / 8; }
 
-constexpr COLORREF kLabelColour = RGB(91, 173, 4);
+constexpr COLORREF kLabelColour = Palette::kLoginLabel;
 
 }  // namespace
 
@@ -95,9 +97,9 @@ std::wstring CCuLoginClientDlg::Text(const wchar_t* section, const wchar_t* key)
 }
 
 bool CCuLoginClientDlg::OnInitDialog() {
-    m_loginButton.SetTextColors(RGB(255, 255, 255));
-    m_exitButton.SetTextColors(RGB(0, 0, 0));
-    m_foot.SetTextColor(RGB(255, 255, 255));
+    m_loginButton.SetTextColors(Palette::kLoginButtonText);
+    m_exitButton.SetTextColors(Palette::kLoginExitText);
+    m_foot.SetTextColor(Palette::kLoginFootText);
 
     m_controller.Start();
     {
@@ -220,7 +222,7 @@ void CCuLoginClientDlg::paintEvent(QPaintEvent*) {
             return;
         }
     }
-    painter.fillRect(rect(), QColor(36, 56, 90));
+    painter.fillRect(rect(), ToQColor(Palette::kLoginFace));
 }
 
 void CCuLoginClientDlg::mousePressEvent(QMouseEvent* event) {

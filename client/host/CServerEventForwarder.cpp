@@ -7,6 +7,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "language/IZLanguage.h"
 #include "xml/IZXmlDocument.h"
 
@@ -18,8 +19,8 @@ namespace {
 // belongs to the document.
 IZXmlElement* MessageOf(IZXmlDocument* document) { return document ? document->FirstChildElement("message") : nullptr; }
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = Palette::kNoticeText;
+constexpr COLORREF kRed = Palette::kNoticeAlarmText;
 
 }  // namespace
 

@@ -2,11 +2,12 @@
 
 #include <QPainter>
 
-#include "client/models/EventRecords.h"
+#include "client/api/ClientRecords.h"
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "controls/ZMenuEx.h"
 #include "device/DeviceErrors.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int kUserNameWidth = 63;
-constexpr COLORREF kButtonStripColour = RGB(100, 100, 100);
+constexpr COLORREF kButtonStripColour = Palette::kOrganButtonStrip;
 
 // A value of the client's shared settings ("" when missing).
 std::string Setting(const char* section, const char* key) {
