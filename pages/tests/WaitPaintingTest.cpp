@@ -44,8 +44,9 @@ class WaitPaintingTest : public SimPageTest {};
 TEST_F(WaitPaintingTest, ACellKeepsPaintingWhileAPageWaitsForTheCms) {
     ASSERT_EQ(context.m_device->Attach(context.m_channel, kPu, "1000", "session-42"), 0);
     // The slow CMS: the request is recorded and answered only later.
-    sim.SetHandler("GetPlatformInfo",
-                   [](cmssim::CmsSimulator&, const cmssim::SimRequest&) { return std::optional<cmssim::SimMessage>(); });
+    sim.SetHandler("GetPlatformInfo", [](cmssim::CmsSimulator&, const cmssim::SimRequest&) {
+        return std::optional<cmssim::SimMessage>();
+    });
 
     PaintCountingCell cell;
     cell.show();
