@@ -8,6 +8,7 @@
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int kRootNodeId = 1;
 constexpr size_t kRequestRouteWidth = 260;
-
-// Replaces the first two "%s" of a language text; the text is data, never a format.
-std::wstring FillTwo(std::wstring text, const std::wstring& first, const std::wstring& second) {
-    size_t at = text.find(L"%s");
-    if (at == std::wstring::npos) return text;
-    text.replace(at, 2, first);
-    at = text.find(L"%s", at + first.size());
-    if (at != std::wstring::npos) text.replace(at, 2, second);
-    return text;
-}
 
 std::string ServerOf(IZevoCommand* command) {
     char host[128] = {};
@@ -114,7 +105,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
         });
         if (play.favorite && result == 1 && play.haveNames) {
             const std::wstring text =
-                FillTwo(favoriteNotice, Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName));
+                FillTemplate(favoriteNotice, {Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName)}, {});
             OrganPlayer::Post(panel, [&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
         }
         return;
