@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CZCheckBox.h"
+#include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
 #include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
@@ -38,7 +39,10 @@ void CParamPage::SetLabelTexts(const std::vector<PageLabel>& labels) {
         QWidget* control = GetDlgItem(this, label.controlId);
         if (!control) continue;
         const QString text = QString::fromStdWString(Text(L"realtime", label.key));
-        control->setProperty("text", text);
+        if (auto* transparent = dynamic_cast<CZTransStatic*>(control))
+            transparent->SetWindowText(text);  // repaints the ground under it
+        else
+            control->setProperty("text", text);
         control->setAccessibleName(text);
     }
 }
