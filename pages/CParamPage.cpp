@@ -2,8 +2,10 @@
 
 #include "common/StringUtil.h"
 #include "controls/CZCheckBox.h"
+#include "controls/CZComboBox.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
+#include "controls/SkinImage.h"
 #include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
@@ -45,6 +47,14 @@ void CParamPage::SetLabelTexts(const std::vector<PageLabel>& labels) {
             control->setProperty("text", text);
         control->setAccessibleName(text);
     }
+}
+
+void CParamPage::ShareComboArrows() {
+    if (m_comboArrow.isNull()) {
+        LoadSkinImage("realtime\\cu_ptz_pre.jpg", m_comboArrow);
+        LoadSkinImage("realtime\\cu_sel_ptz_pre.jpg", m_comboHoverArrow);
+    }
+    for (CZComboBox* combo : findChildren<CZComboBox*>()) combo->ShareArrowImages(&m_comboArrow, &m_comboHoverArrow);
 }
 
 void CParamPage::ShowPageMessage(const wchar_t* section, const wchar_t* key) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+
 #include "controls/CZPropertyPage.h"
 #include "pages/IParamPageContext.h"
 #include "pages/PageControls.h"
@@ -42,6 +44,9 @@ protected:
     virtual void EnableDependents(bool enabled);
 
     void SetLabelTexts(const std::vector<PageLabel>& labels);
+    // Hands the page's two arrow pictures to every combo box it holds; a page
+    // with combo boxes calls it once they exist. The page owns the pictures.
+    void ShareComboArrows();
     std::wstring Text(const wchar_t* section, const wchar_t* key);
     // The page's error message: the text of `key` in `section`, MB_ICONERROR.
     void ShowPageMessage(const wchar_t* section, const wchar_t* key);
@@ -76,4 +81,6 @@ private:
 
     IParamPageContext& m_context;
     PageTarget m_target;
+    QImage m_comboArrow;
+    QImage m_comboHoverArrow;
 };

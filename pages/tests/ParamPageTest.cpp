@@ -9,6 +9,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/ControlMessages.h"
+#include "controls/SkinImage.h"
 #include "device/config/ConfigTables.h"
 #include "device/config/IZDevCfg.h"
 #include "pages/CParamPage.h"
@@ -50,6 +51,7 @@ public:
         combo->addItem("TCP", 0);
         combo->addItem("UDP", 1);
         SetDlgCtrlID(new CZCheckBox(this), IDC_PAGE_ENABLE);
+        ShareComboArrows();
         loadResult = LoadRecord(m_model, m_bindings, L"Network_get");
         return TRUE;
     }
@@ -93,6 +95,10 @@ TEST_F(ParamPageTest, ReadEditApplySendsTheEditedRecordOnce) {
     EXPECT_EQ(page->Edit(kIpEdit)->text(), "192.168.1.10");
     EXPECT_EQ(page->Edit(kPortEdit)->text(), "7000");
     EXPECT_EQ(page->Combo()->currentText(), "UDP");
+    for (const char* arrow : {"realtime\\cu_ptz_pre.jpg", "realtime\\cu_sel_ptz_pre.jpg"}) {
+        QImage picture;
+        EXPECT_EQ(LoadSkinImage(arrow, picture), 1) << arrow << ": the combo boxes' arrow is not shipped";
+    }
     EXPECT_EQ(page->Enable()->GetCheck(), 1);
 
     EXPECT_EQ(page->ApplyPage(), TRUE) << "untouched";
