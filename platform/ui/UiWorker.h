@@ -36,7 +36,10 @@ public:
     void Shutdown() {
         m_life->alive = false;
         RequestStop();
-        WaitDispatching([this] { return m_life->running.load() == 0; });
+        // Work whose owner goes on the work's own thread (its last reference
+        // let go there) cannot wait for itself: it is let go, the rest waited for.
+        const int own = CurrentLife() == m_life.get() ? 1 : 0;
+        WaitDispatching([this, own] { return m_life->running.load() <= own; });
         JoinThreads();
     }
 
@@ -83,6 +86,12 @@ private:
         std::atomic<int> running{0};
     };
 
+    // The worker object whose work runs on this thread, if any.
+    static const Life*& CurrentLife() {
+        static thread_local const Life* current = nullptr;
+        return current;
+    }
+
     template <class Call>
     static void Deliver(const std::shared_ptr<Life>& life, Call call) {
         PostToUiThread([life, call = std::move(call)]() mutable {
@@ -98,6 +107,7 @@ private:
         // Counted before the thread starts, so the destructor never misses one.
         m_life->running.fetch_add(1);
         const bool started = StartNamedThread(name, [life = m_life, body = std::move(body)]() mutable {
+            CurrentLife() = life.get();
             body();
             life->running.fetch_sub(1);
             WakeDispatchingWaiters();

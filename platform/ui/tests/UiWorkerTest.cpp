@@ -65,4 +65,21 @@ TEST(UiWorker, TheOwnersEndWaitsForItsWorkAndDropsWhatIsNotDelivered) {
     EXPECT_FALSE(posted);
 }
 
+TEST(UiWorker, AnOwnerThatGoesOnItsOwnWorkersThreadDoesNotWaitForItself) {
+    auto* worker = new CUiWorker;
+    std::atomic<bool> ended{false};
+    bool delivered = false;
+    ASSERT_TRUE(worker->Run(
+        "test-work",
+        [&] {
+            delete worker;  // the owner's last reference let go inside its own work
+            ended = true;
+            return 0;
+        },
+        [&](int) { delivered = true; }));
+    WaitDispatching([&] { return ended.load(); });
+    DispatchPending();
+    EXPECT_FALSE(delivered);
+}
+
 }  // namespace
