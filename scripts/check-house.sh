@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The house rules that the compiler does not check (docs/architecture.md):
-#   - colour literals only in the palette (controls/Palette.h),
+#   - colour literals only in the palette headers (controls/*Palette.h),
 #   - std::thread only in the thread base,
 #   - each struct or class defined in one header,
 #   - includes only downwards through the folder levels.
@@ -32,10 +32,13 @@ def exempt(path):
 
 COMMON_BASE = {"common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/AtomicAddFetch.h"}
 LEVELS = {
-    "common-base": 0, "platform": 1, "common": 2, "codec": 2, "xml": 3, "rtsp": 3, "decode": 3,
-    "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4, "platform/ui": 3,
-    "command": 5, "controls": 5, "playsdk": 5, "device": 6, "playctrl": 6, "nodetree": 6, "collect": 6,
-    "messagewnd": 6, "pages": 7, "playwnd": 7, "client": 7, "plugins": 8,
+    "common-base": 0, "platform": 1, "common": 2, "codec": 2,
+    "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3,
+    "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4,
+    "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
+    "device": 6, "playctrl": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
+    "pages": 7, "playwnd": 7, "client": 7,
+    "plugins": 8,
 }
 
 def unit(path):
@@ -44,6 +47,10 @@ def unit(path):
         return "common-base"
     if path.startswith("platform/ui/"):
         return "platform/ui"
+    if path.startswith("platform/vendor/audtone/"):
+        return "platform"  # the G.711 stand-in stands beside the sound layer; the play engine uses it
+    if path.startswith("platform/vendor/"):
+        return "platform/vendor"
     top = path.split("/")[0]
     return top if top in LEVELS else None
 
@@ -68,8 +75,10 @@ for path in files:
     src_unit = unit(path)
     for number, text in enumerate(lines, 1):
         code = text.split("//")[0]
-        if colour.search(code) and path != "controls/Palette.h" and path not in colour_exceptions:
-            report(path, number, "colour literal: name it as a role in controls/Palette.h and use Palette::kRole"
+        palette = re.fullmatch(r"controls/\w*Palette\.h", path)
+        if colour.search(code) and not palette and path not in colour_exceptions:
+            report(path, number, "colour literal: name it as a role in a palette header (controls/Palette.h) and use"
+                   " Palette::kRole"
                    " (ToQColor(Palette::kRole) where a QColor is needed)")
         if thread.search(code) and path not in THREAD_BASE:
             report(path, number, "std::thread outside the thread base: start it through CZThreadOwner "
