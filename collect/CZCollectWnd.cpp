@@ -1,6 +1,5 @@
 #include "collect/CZCollectWnd.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -9,7 +8,6 @@
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
-#include "platform/ui/DragPicture.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WindowHandle.h"
 
@@ -34,16 +32,16 @@ int PictureIndex(uint8_t type) {
 
 }  // namespace
 
-CZCollectWnd::CZCollectWnd() = default;
+CZCollectWnd::CZCollectWnd() : CTreeWndBase(WM_FAVORITE_NOTIFY, false) {}
 
 CZCollectWnd::~CZCollectWnd() {
-    m_dragImage.reset();
     if (m_window) {
         m_window->removeEventFilter(this);
         if (m_tree) m_tree->viewport()->removeEventFilter(this);
     }
     m_tree = nullptr;
     m_viewport = nullptr;
+    SetDragTree(nullptr);
     delete m_window.data();  // null when it went with its parent
 }
 
@@ -61,6 +59,7 @@ int CZCollectWnd::Create(HWND parent, const RECT* rect, UINT id, const char* use
         m_window->installEventFilter(this);
 
         m_tree = new QTreeWidget(m_window);  // owned by the window
+        SetDragTree(m_tree);
         SetDlgCtrlID(m_tree, kTreeId);
         m_tree->setHeaderHidden(true);
         m_tree->setRootIsDecorated(true);
@@ -75,8 +74,8 @@ int CZCollectWnd::Create(HWND parent, const RECT* rect, UINT id, const char* use
             m_tree = nullptr;
             m_viewport = nullptr;
             m_rootItem = nullptr;
-            m_dragItem = nullptr;
-            m_pressItem = nullptr;
+            SetDragTree(nullptr);
+            ForgetItems();
         });
         BuildPictures();
 
@@ -91,11 +90,7 @@ void CZCollectWnd::Destroy() {
     RunOnUiThread([&] { delete this; });
 }
 
-HWND CZCollectWnd::SetNotifyWindow(HWND window) {
-    HWND previous = m_notifyWindow;
-    m_notifyWindow = window;
-    return previous;
-}
+HWND CZCollectWnd::SetNotifyWindow(HWND window) { return ReplaceNotifyWindow(window); }
 
 HWND CZCollectWnd::GetHwnd() {
     return RunOnUiThread([&]() -> HWND { return WindowHandle(m_window.data()); });
@@ -221,8 +216,7 @@ void CZCollectWnd::ClearNow() {
     if (m_window && m_tree) {
         m_tree->clear();
         m_rootItem = nullptr;
-        m_dragItem = nullptr;
-        m_pressItem = nullptr;
+        ForgetItems();
     }
     m_store.Clear();
     if (m_window && m_tree && m_store.Root()) m_rootItem = InsertItem(nullptr, *m_store.Root());
@@ -243,8 +237,7 @@ void CZCollectWnd::RemoveItem(int id) {
         QTreeWidgetItem* item = FindItem(id);
         QTreeWidgetItem* parentItem = item ? item->parent() : nullptr;
         if (item) {
-            if (item == m_dragItem) m_dragItem = nullptr;
-            if (item == m_pressItem) m_pressItem = nullptr;
+            ForgetItem(item);
             delete item;
         }
         m_store.Remove(node);
@@ -283,39 +276,24 @@ int32_t CZCollectWnd::Notify(int32_t event, const FavoriteItem& item, const QPoi
     notify->event = event;
     notify->item = item;
     notify->point = {screen.x(), screen.y()};
-    HWND target = m_notifyWindow ? m_notifyWindow : WindowHandle(m_window ? m_window->parentWidget() : nullptr);
-    if (!target) return 0;
-    SendMessage(target, m_notifyMessage, reinterpret_cast<WPARAM>(notify.get()),
-                reinterpret_cast<LPARAM>(static_cast<IZCollectWnd*>(this)));
+    if (!SendNotice(m_window ? m_window->parentWidget() : nullptr, notify.get(),
+                    reinterpret_cast<LPARAM>(static_cast<IZCollectWnd*>(this))))
+        return 0;
     return notify->result;
 }
 
-bool CZCollectWnd::OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const {
-    return item && viewportPos.x() < m_tree->visualItemRect(item).left();
-}
-
-void CZCollectWnd::BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos) {
-    const QPoint screen = m_tree->viewport()->mapToGlobal(viewportPos);
+int32_t CZCollectWnd::BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) {
     const FavoriteItem info = ItemOf(item);
     const int32_t result = Notify(kFavoriteBeginDrag, info, screen);
-    if (result != 0) {
-        m_dragItemInfo = info;
-        m_dropTarget = reinterpret_cast<HWND>(static_cast<intptr_t>(result));
-        m_dragItem = item;
-        m_dragImage = ShowItemDragPicture(*m_tree, item, screen);
-        m_tree->viewport()->grabMouse();
-    }
-    m_tree->setCurrentItem(item);
+    if (result != 0) m_dragItemInfo = info;
+    return result;
 }
 
-void CZCollectWnd::EndDrag(const QPoint& screen) {
-    m_tree->viewport()->releaseMouse();
-    m_dragImage.reset();
-    const FavoriteItem info = m_dragItemInfo;
-    m_dropTarget = nullptr;
-    m_dragItem = nullptr;
-    Notify(kFavoriteDrop, info, screen);
-}
+void CZCollectWnd::DragMoveNotice(const QPoint& screen) { Notify(kFavoriteDragMove, m_dragItemInfo, screen); }
+
+void CZCollectWnd::DropNotice(const QPoint& screen) { Notify(kFavoriteDrop, m_dragItemInfo, screen); }
+
+void CZCollectWnd::DragAsked(QTreeWidgetItem* item) { m_tree->setCurrentItem(item); }
 
 bool CZCollectWnd::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && m_window && watched == m_window.data() && m_tree) {
@@ -336,33 +314,14 @@ bool CZCollectWnd::eventFilter(QObject* watched, QEvent* event) {
             Notify(kFavoriteRightClick, ItemOf(item), screen);
             return true;
         }
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressPos = pos;
-            m_pressItem = m_tree->itemAt(pos);
-        }
+        if (mouse->button() == Qt::LeftButton) NoteLeftPress(m_tree->itemAt(pos), pos);
         return false;
     case QEvent::MouseMove:
-        if (m_dragImage) {
-            m_dragImage->move(screen - QPoint(8, 8));
-            m_dragImage->hide();
-            Notify(kFavoriteDragMove, m_dragItemInfo, screen);
-            if (m_dragImage) m_dragImage->show();
-            return true;
-        }
-        if ((mouse->buttons() & Qt::LeftButton) && m_pressItem && !OnExpandButton(m_pressItem, m_pressPos) &&
-            (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            QTreeWidgetItem* item = m_pressItem;
-            m_pressItem = nullptr;
-            BeginDrag(item, m_pressPos);
-        }
+        if (TrackMove(pos, screen, mouse->buttons())) return true;
         return (mouse->buttons() & Qt::LeftButton) != 0;
     case QEvent::MouseButtonRelease:
-        m_pressItem = nullptr;
-        if (mouse->button() == Qt::LeftButton && m_dragImage) {
-            EndDrag(screen);
-            return true;
-        }
-        return false;
+        ForgetPress();
+        return mouse->button() == Qt::LeftButton && DropAt(screen);
     case QEvent::MouseButtonDblClick: {
         QTreeWidgetItem* selected = m_tree->currentItem();
         if (!selected || OnExpandButton(m_tree->itemAt(pos), pos)) return false;

@@ -14,12 +14,13 @@
 
 #include "collect/IZCollectWnd.h"
 #include "collect/models/CFavoriteStore.h"
+#include "controls/CTreeWndBase.h"
 
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CZCollectWnd : public QObject, public IZCollectWnd {
+class CZCollectWnd : public QObject, public IZCollectWnd, public CTreeWndBase {
 public:
     static constexpr int kTreeId = 3000;
 
@@ -30,7 +31,7 @@ public:
     void Destroy() override;
     HWND SetNotifyWindow(HWND window) override;
     HWND GetHwnd() override;
-    void SetNotifyMessage(UINT message) override { m_notifyMessage = message; }
+    void SetNotifyMessage(UINT message) override { UseNotifyMessage(message); }
     void SetBackColor(COLORREF colour) override { m_backColour = colour; }
     void SetReservedFlag(int) override {}
     int GetItemInfo(int id, FavoriteItem* out) override;
@@ -47,7 +48,7 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QTreeWidgetItem* FindItem(int32_t id) const;
     const CFavoriteStore& Store() const { return m_store; }
-    bool IsDragging() const { return m_dragImage != nullptr; }
+    using CTreeWndBase::IsDragging;
 
     // The file beside the library: "tav/config/cu_favoritecfg.xml".
     static std::string DefaultFilePath();
@@ -64,24 +65,20 @@ private:
     void ClearNow();
     FavoriteItem ItemOf(const QTreeWidgetItem* item) const;
     int32_t Notify(int32_t event, const FavoriteItem& item, const QPoint& screen);
-    bool OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const;
-    void BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos);
-    void EndDrag(const QPoint& screen);
+
+    // CTreeWndBase: the drag's notices.
+    int32_t BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) override;
+    void DragMoveNotice(const QPoint& screen) override;
+    void DropNotice(const QPoint& screen) override;
+    void DragAsked(QTreeWidgetItem* item) override;
 
     QPointer<QWidget> m_window;
     QTreeWidget* m_tree = nullptr;
     QObject* m_viewport = nullptr;  // compared only, so a window going with its parent is never touched
-    HWND m_notifyWindow = nullptr;
-    UINT m_notifyMessage = WM_FAVORITE_NOTIFY;
     COLORREF m_backColour = 0x00E8E8E9;
     std::vector<QPixmap> m_pictures;
-    std::unique_ptr<QLabel> m_dragImage;
-    FavoriteItem m_dragItemInfo{};
-    HWND m_dropTarget = nullptr;
-    QTreeWidgetItem* m_dragItem = nullptr;
+    FavoriteItem m_dragItemInfo{};  // the favourite being dragged
     QTreeWidgetItem* m_rootItem = nullptr;
     CFavoriteStore m_store;
     std::string m_userName;
-    QPoint m_pressPos;
-    QTreeWidgetItem* m_pressItem = nullptr;
 };

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "command/CCommandFrameReader.h"
 #include "command/CommandMessageEntry.h"
-#include "net/CCommandFrameReader.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"

@@ -46,9 +46,15 @@ public:
     virtual int SetLinkLostCallback(CommandLinkCallback callback, void* user) = 0;
     // Sends the request and waits for its reply: 0, -1002, -1003 or -1004. The
     // channel owns the request unless the result is -1002 or -1004; the reply
-    // stored in *reply belongs to the caller. Called on the user-interface
-    // thread it keeps running posted calls and shows the wait cursor while it
-    // waits, so the window does not freeze.
+    // stored in *reply belongs to the caller.
+    //
+    // The rule of a wait on the user-interface thread (device configuration
+    // waits up to 5 s, record queries 15 s): while it waits, posted calls,
+    // paint events and timer events are delivered, so every window, video
+    // cells included, goes on painting; user input is not delivered until the
+    // request returns. The wait cursor shows meanwhile. Code that a timer or
+    // a posted call runs during the wait must not assume the waiting dialog
+    // is idle.
     virtual int Request(int sequence, IZXmlDocument* request, IZXmlDocument** reply, uint32_t timeoutMs) = 0;
     // Queues a message: 0 (the channel owns it) or -1002 (the caller still does).
     virtual int Send(int sequence, IZXmlDocument* message) = 0;

@@ -132,14 +132,14 @@ int SplitBackslashList(std::vector<std::string>& list, const std::string& text) 
 
 void CopyTextToField(char* field, size_t size, const char* text) {
     if (field == nullptr || size == 0) return;
-    if (text == nullptr) {
-        field[0] = '\0';
-        return;
+    // The rest of the field is zeroed too: records are compared word by word
+    // over their whole size, so no stale byte may stay after the terminator.
+    size_t keep = 0;
+    if (text != nullptr) {
+        keep = Utf8SafePrefix(text, strnlen(text, size), size - 1);
+        std::memcpy(field, text, keep);
     }
-    size_t length = strnlen(text, size);
-    size_t keep = Utf8SafePrefix(text, length, size - 1);
-    std::memcpy(field, text, keep);
-    field[keep] = '\0';
+    std::memset(field + keep, 0, size - keep);
 }
 
 std::string TextFromField(const char* field, size_t size) {

@@ -50,6 +50,7 @@ int SplitBackslashList(std::vector<std::string>& list, const std::string& text);
 
 // Copies `text` into a fixed field of `size` bytes: always zero-terminated,
 // cut to size - 1 bytes without splitting a UTF-8 character; null gives "".
+// Every byte after the text is zero.
 void CopyTextToField(char* field, size_t size, const char* text);
 
 // Reads a fixed field filled from outside data: up to its first zero or its width.

@@ -38,3 +38,32 @@ void CZThreadOwner::JoinThreads() {
     }
     m_threads.clear();
 }
+
+namespace {
+
+class CSingleRun : public CZThreadOwner {
+public:
+    bool Run(const std::string& name, std::function<void()> body) {
+        const bool started = StartNamedThread(name, std::move(body));
+        JoinThreads();
+        return started;
+    }
+};
+
+}  // namespace
+
+bool RunOnOwnThread(const std::string& name, std::function<void()> body) {
+    return CSingleRun().Run(name, std::move(body));
+}
+
+bool StartDetachedThread(const std::string& name, std::function<void()> body) {
+    try {
+        std::thread([name, body = std::move(body)] {
+            if (!name.empty()) SetCurrentThreadName(name.c_str());
+            body();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}

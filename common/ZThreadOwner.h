@@ -43,3 +43,12 @@ private:
     std::vector<std::thread> m_threads;
     CWinEvent m_stopEvent;
 };
+
+// Runs `body` on a named thread of its own and waits for it (for work that
+// must not run on the caller's thread). False when no thread could be started.
+bool RunOnOwnThread(const std::string& name, std::function<void()> body);
+
+// Starts `body` on a named thread that nobody waits for: only for an object
+// whose last release comes on one of its own threads and so hands its
+// destruction to another. False when no thread could be started.
+bool StartDetachedThread(const std::string& name, std::function<void()> body);

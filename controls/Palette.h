@@ -71,6 +71,48 @@ constexpr COLORREF kStatusWarning = RGB(150, 80, 0);
 constexpr COLORREF kStatusError = RGB(190, 0, 0);
 constexpr COLORREF kStatusInactive = RGB(100, 100, 100);
 
+// The play windows' cells (the play layout's defaults until its owner sets others).
+constexpr COLORREF kCellFrame = RGB(255, 255, 255);
+constexpr COLORREF kCellSelection = RGB(255, 0, 0);
+constexpr COLORREF kCellVideoBack = RGB(0, 0, 0);
+constexpr COLORREF kCellPromptText = RGB(255, 255, 255);
+constexpr COLORREF kCellToolStrip = RGB(0, 0, 0);
+constexpr COLORREF kCellStatusStrip = RGB(58, 110, 165);
+constexpr COLORREF kCellStatusText = RGB(255, 255, 255);
+constexpr COLORREF kCellCaptionText = RGB(0, 0, 0);
+constexpr COLORREF kCellDragFlash = RGB(0, 255, 0);
+// What the decoder draws over a picture: display items and the overlay text.
+constexpr COLORREF kOsdItemText = RGB(255, 255, 255);
+constexpr COLORREF kOverlayText = RGB(255, 100, 50);
+
+// The live view's cells and ground.
+constexpr COLORREF kLiveVideoBack = RGB(179, 179, 179);
+constexpr COLORREF kLiveSelection = RGB(255, 0, 0);
+constexpr COLORREF kLivePromptText = RGB(255, 0, 0);
+constexpr COLORREF kLiveCaptionText = RGB(255, 255, 255);
+constexpr COLORREF kLiveViewFace = RGB(235, 237, 237);
+constexpr COLORREF kOrganButtonStrip = RGB(100, 100, 100);
+
+// Toasts (the message window) and the notices they show.
+constexpr COLORREF kToastFace = RGB(160, 160, 160);
+constexpr COLORREF kToastTitle = RGB(0, 0, 0);
+constexpr COLORREF kToastText = RGB(0, 0, 0);
+constexpr COLORREF kToastLink = RGB(0, 0, 255);
+constexpr COLORREF kNoticeText = RGB(0, 0, 0);
+constexpr COLORREF kNoticeAlarmText = RGB(255, 0, 0);
+
+// The client shell: main frame, login dialog, host view.
+constexpr COLORREF kFrameCaptionText = RGB(255, 255, 255);
+constexpr COLORREF kLoginFace = RGB(36, 56, 90);
+constexpr COLORREF kLoginLabel = RGB(91, 173, 4);
+constexpr COLORREF kLoginButtonText = RGB(255, 255, 255);
+constexpr COLORREF kLoginExitText = RGB(0, 0, 0);
+constexpr COLORREF kLoginFootText = RGB(255, 255, 255);
+constexpr COLORREF kHostFace = RGB(88, 88, 88);
+constexpr COLORREF kHostText = RGB(240, 240, 240);
+constexpr COLORREF kHostTabText = RGB(255, 255, 255);
+constexpr COLORREF kResourceLogoText = RGB(110, 220, 11);
+
 }  // namespace Palette
 
 // The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "common/Base64.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "common/ZThreadOwner.h"
 #include "device/CDeviceConfig.h"
 #include "device/DeviceErrors.h"
 #include "device/DeviceRequest.h"
@@ -158,8 +158,7 @@ int32_t CDeviceConfig::StartUpgradeData(IStreamCB* sink) {
         m_upgradeStop = 0;
     }
     bool transferred = false;
-    std::thread transfer([&] { transferred = TransferUpgrade(file, sink); });
-    transfer.join();
+    RunOnOwnThread("upgrade", [&] { transferred = TransferUpgrade(file, sink); });
     std::lock_guard<std::mutex> lock(m_upgradeMutex);
     if (m_upgradeSink == sink) m_upgradeSink = nullptr;
     return transferred ? ZDEV_OK : ZDEV_ERR_UPGRADE;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/CCommandFrameReader.h"
+#include "command/CCommandFrameReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CCommandFrameReader reader;

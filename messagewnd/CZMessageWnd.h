@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 
+#include "controls/Palette.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "messagewnd/MessagePlacement.h"
 
@@ -88,10 +89,10 @@ private:
     MessagePlacement m_placement{};
     int m_animMode = 0;
     COLORREF m_colour2 = 0;
-    COLORREF m_colour3 = RGB(160, 160, 160);
-    COLORREF m_titleColour = RGB(0, 0, 0);
-    COLORREF m_textColour = RGB(0, 0, 0);
-    COLORREF m_linkColour = RGB(0, 0, 255);
+    COLORREF m_colour3 = Palette::kToastFace;
+    COLORREF m_titleColour = Palette::kToastTitle;
+    COLORREF m_textColour = Palette::kToastText;
+    COLORREF m_linkColour = Palette::kToastLink;
     std::wstring m_title;
     std::wstring m_text;
     uint32_t m_startTick = 0;

@@ -40,7 +40,7 @@ int32_t CDispatchStream::Release() {
         // A worker cannot wait for itself to end: the last release on one of
         // our own threads hands the destruction to a thread of its own.
         if (OnWorkerThread()) {
-            std::thread([this] { delete this; }).detach();
+            StartDetachedThread("net-release", [this] { delete this; });
         } else {
             delete this;
         }
@@ -63,9 +63,7 @@ CDispatchStream::~CDispatchStream() {
         std::lock_guard<std::mutex> lock(m_listMutex);
         m_listChanged.notify_all();
     }
-    for (auto* pool : {&m_socketThreads, &m_completionThreads, &m_pollThreads}) {
-        for (auto& thread : *pool) thread.join();
-    }
+    JoinThreads();
     // Releasing a stream may end it, and its destructor may call back here:
     // the lists are taken out first, and nothing new is queued while stopping.
     std::unordered_map<uint64_t, ArmedStep> armed;
@@ -111,16 +109,17 @@ bool CDispatchStream::StartSocketPool() {
     }
     m_epoll = std::move(epoll);
     m_wakeEvent = wake;
-    for (int i = 0; i < ThreadsPerPool(); ++i) m_socketThreads.emplace_back([this] { SocketWorker(); });
+    for (int i = 0; i < ThreadsPerPool(); ++i) StartNamedThread("net-socket", [this] { SocketWorker(); });
     return true;
 }
 
 void CDispatchStream::StartPolledPools() {
     std::lock_guard<std::mutex> lock(m_createMutex);
-    if (!m_pollThreads.empty()) return;
+    if (m_polledPoolsStarted) return;
+    m_polledPoolsStarted = true;
     for (int i = 0; i < ThreadsPerPool(); ++i) {
-        m_completionThreads.emplace_back([this] { CompletionWorker(); });
-        m_pollThreads.emplace_back([this] { PollWorker(); });
+        StartNamedThread("net-complete", [this] { CompletionWorker(); });
+        StartNamedThread("net-poll", [this] { PollWorker(); });
     }
 }
 

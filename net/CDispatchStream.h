@@ -15,16 +15,16 @@
 #include <deque>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "common/ZThreadOwner.h"
 #include "net/ISocketTransfer.h"
 #include "net/ZevoNet.h"
 #include "net/ZevoStreamWake.h"
 #include "platform/Epoll.h"
 
-class CDispatchStream : public IZevoDispatchStream, public IZevoStreamWake {
+class CDispatchStream : public IZevoDispatchStream, public IZevoStreamWake, private CZThreadOwner {
 public:
     CDispatchStream();
 
@@ -103,9 +103,8 @@ private:
     std::mutex m_createMutex;
     CEpoll m_epoll;
     int m_wakeEvent = -1;
-    std::vector<std::thread> m_socketThreads;
-    std::vector<std::thread> m_completionThreads;
-    std::vector<std::thread> m_pollThreads;
+    // The three pools' threads are this object's own (CZThreadOwner).
+    bool m_polledPoolsStarted = false;
 
     std::mutex m_streamsMutex;
     std::set<IZevoStream*> m_streams;  // those AddStream holds a reference on

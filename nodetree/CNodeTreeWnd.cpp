@@ -1,6 +1,5 @@
 #include "nodetree/CNodeTreeWnd.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include "controls/CZTreeCtrl.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
-#include "platform/ui/DragPicture.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -44,14 +42,14 @@ QString CutLabel(const std::wstring& text) {
 
 }  // namespace
 
-CNodeTreeWnd::CNodeTreeWnd() : m_model(CManageNodeTreeWnd::GetInstance()) {}
+CNodeTreeWnd::CNodeTreeWnd() : CTreeWndBase(WM_NODETREE_NOTIFY, true), m_model(CManageNodeTreeWnd::GetInstance()) {}
 
 CNodeTreeWnd::~CNodeTreeWnd() {
-    m_dragImage.reset();
     if (m_tree) {
         // The tree goes first and quietly: its last signals must not reach a model already let go.
         m_tree->disconnect(this);
         m_tree->viewport()->removeEventFilter(this);
+        SetDragTree(nullptr);
         delete m_tree;
         m_tree = nullptr;
     }
@@ -71,6 +69,7 @@ int CNodeTreeWnd::Create(HWND parent, const RECT* rect, UINT id) {
         if (rect) setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
 
         m_tree = new CZTreeCtrl(this);  // owned by this window
+        SetDragTree(m_tree);
         SetDlgCtrlID(m_tree, kTreeId);
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
@@ -121,11 +120,7 @@ void CNodeTreeWnd::BuildImageList() {
     }
 }
 
-HWND CNodeTreeWnd::SetNotifyWindow(HWND window) {
-    HWND previous = m_notifyWindow;
-    m_notifyWindow = window;
-    return previous;
-}
+HWND CNodeTreeWnd::SetNotifyWindow(HWND window) { return ReplaceNotifyWindow(window); }
 
 HWND CNodeTreeWnd::GetHwnd() {
     return RunOnUiThread([&]() -> HWND { return m_created ? WindowHandle(this) : nullptr; });
@@ -291,7 +286,7 @@ void CNodeTreeWnd::OnNodeRemoved(const NodeInfo& node) {
         return;
     }
     if (item == m_rootItem) m_rootItem = nullptr;
-    if (item == m_dragItem) m_dragItem = nullptr;
+    ForgetItem(item);
     delete item;
 }
 
@@ -360,8 +355,7 @@ int CNodeTreeWnd::Clear() {
     return RunOnUiThread([&]() -> int {
         if (m_tree) m_tree->clear();
         m_rootItem = nullptr;
-        m_dragItem = nullptr;
-        m_pressItem = nullptr;
+        ForgetItems();
         m_model->ClearNodes();
         return 0;
     });
@@ -532,15 +526,8 @@ int32_t CNodeTreeWnd::Notify(int32_t event, const NodeInfo& node, const QPoint& 
     notify.event = event;
     notify.node = node;
     notify.point = {screen.x(), screen.y()};
-    HWND target = m_notifyWindow ? m_notifyWindow : WindowHandle(parentWidget());
-    if (!target) return 0;
-    SendMessage(target, m_notifyMessage, reinterpret_cast<WPARAM>(&notify),
-                reinterpret_cast<LPARAM>(static_cast<IZNodeTree*>(this)));
+    if (!SendNotice(parentWidget(), &notify, reinterpret_cast<LPARAM>(static_cast<IZNodeTree*>(this)))) return 0;
     return notify.result;
-}
-
-bool CNodeTreeWnd::OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const {
-    return item && viewportPos.x() < m_tree->visualItemRect(item).left();
 }
 
 void CNodeTreeWnd::OnSelectionChanged() {
@@ -565,8 +552,7 @@ void CNodeTreeWnd::OnMousePress(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
-    m_pressPos = pos;
-    m_pressItem = item;
+    NoteLeftPress(item, pos);
     m_pressedSelected = item && item == m_tree->currentItem() && !OnExpandButton(item, pos);
     if (item && OnExpandButton(item, pos)) {
         PopulateItem(item, false);  // the tree expands it itself
@@ -576,14 +562,11 @@ void CNodeTreeWnd::OnMousePress(QMouseEvent* event) {
 
 void CNodeTreeWnd::OnMouseRelease(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (m_dragImage) {
-        EndDrag(event->globalPosition().toPoint());
-        return;
-    }
+    if (DropAt(event->globalPosition().toPoint())) return;
     QTreeWidgetItem* item = m_tree->itemAt(event->position().toPoint());
     // Clicking the selected item again reports it again.
-    if (m_pressedSelected && item && item == m_pressItem && item == m_tree->currentItem()) OnSelectionChanged();
-    m_pressItem = nullptr;
+    if (m_pressedSelected && item && item == PressItem() && item == m_tree->currentItem()) OnSelectionChanged();
+    ForgetPress();
     m_pressedSelected = false;
 }
 
@@ -594,49 +577,22 @@ void CNodeTreeWnd::OnDoubleClick(QMouseEvent* event) {
     Notify(kNodeTreeDoubleClick, NodeOf(selected), QPoint(0, 0));
 }
 
-void CNodeTreeWnd::OnMouseMove(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    if (m_dragImage) {
-        if (m_dropTarget && IsWindow(m_dropTarget)) {
-            m_dragImage->move(event->globalPosition().toPoint() - QPoint(8, 8));
-        }
-        m_dragImage->hide();
-        if (m_dragItem) m_tree->setCurrentItem(m_dragItem, 0, QItemSelectionModel::NoUpdate);
-        Notify(kNodeTreeDragMove, m_dragNode, event->globalPosition().toPoint());
-        if (m_dragImage) m_dragImage->show();
-        return;
-    }
-    if ((event->buttons() & Qt::LeftButton) && m_pressItem && !OnExpandButton(m_pressItem, m_pressPos) &&
-        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        QTreeWidgetItem* item = m_pressItem;
-        m_pressItem = nullptr;
-        m_pressedSelected = false;
-        BeginDrag(item, m_pressPos);
-    }
-}
-
-void CNodeTreeWnd::BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos) {
-    const QPoint screen = m_tree->viewport()->mapToGlobal(viewportPos);
+int32_t CNodeTreeWnd::BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) {
+    m_pressedSelected = false;
     const NodeInfo node = NodeOf(item);
     const int32_t result = Notify(kNodeTreeBeginDrag, node, screen);
-    if (result != 0) {
-        m_dragNode = node;
-        m_dropTarget = reinterpret_cast<HWND>(static_cast<intptr_t>(result));
-        m_dragItem = item;
-        m_dragImage = ShowItemDragPicture(*m_tree, item, screen);
-        m_tree->viewport()->grabMouse();
-    }
-    SelectItem(item);
+    if (result != 0) m_dragNode = node;
+    return result;
 }
 
-void CNodeTreeWnd::EndDrag(const QPoint& screen) {
-    m_tree->viewport()->releaseMouse();
-    m_dragImage.reset();
-    const NodeInfo node = m_dragNode;
-    m_dropTarget = nullptr;
-    m_dragItem = nullptr;
-    Notify(kNodeTreeDrop, node, screen);
+void CNodeTreeWnd::DragMoveNotice(const QPoint& screen) {
+    if (DragItem()) m_tree->setCurrentItem(DragItem(), 0, QItemSelectionModel::NoUpdate);
+    Notify(kNodeTreeDragMove, m_dragNode, screen);
 }
+
+void CNodeTreeWnd::DropNotice(const QPoint& screen) { Notify(kNodeTreeDrop, m_dragNode, screen); }
+
+void CNodeTreeWnd::DragAsked(QTreeWidgetItem* item) { SelectItem(item); }
 
 bool CNodeTreeWnd::eventFilter(QObject* watched, QEvent* event) {
     if (!m_tree || watched != m_tree->viewport()) return QWidget::eventFilter(watched, event);
@@ -652,14 +608,14 @@ bool CNodeTreeWnd::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         m_mousePos = mouse->position().toPoint();
         m_mouseInside = true;
-        OnMouseMove(mouse);
+        const bool dragging = TrackMove(m_mousePos, mouse->globalPosition().toPoint(), mouse->buttons());
         // Like a native tree, moving with the button held never moves the selection.
-        return m_dragImage != nullptr || (mouse->buttons() & Qt::LeftButton);
+        return dragging || (mouse->buttons() & Qt::LeftButton);
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         m_mousePos = mouse->position().toPoint();
-        const bool dragging = m_dragImage != nullptr;
+        const bool dragging = IsDragging();
         OnMouseRelease(mouse);
         return dragging;
     }

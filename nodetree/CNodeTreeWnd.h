@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/CTreeWndBase.h"
 #include "nodetree/IZNodeTree.h"
 #include "nodetree/models/CManageNodeTreeWnd.h"
 
@@ -17,7 +18,7 @@ class CZTreeCtrl;
 class QLabel;
 class QTreeWidgetItem;
 
-class CNodeTreeWnd : public QWidget, public IZNodeTree, public INodeModelListener {
+class CNodeTreeWnd : public QWidget, public IZNodeTree, public INodeModelListener, public CTreeWndBase {
 public:
     static constexpr int kTreeId = 110;
 
@@ -31,7 +32,7 @@ public:
     void Reserved() override {}
     HWND SetNotifyWindow(HWND window) override;
     HWND GetHwnd() override;
-    void SetNotifyMessage(UINT message) override { m_notifyMessage = message; }
+    void SetNotifyMessage(UINT message) override { UseNotifyMessage(message); }
     void SetBackColor(COLORREF colour) override { m_backColour = colour; }
     void SetReservedFlag(int) override {}
     int GetNodeInfo(int nodeId, NodeInfo* out) override;
@@ -64,7 +65,7 @@ public:
     QTreeWidgetItem* FindItem(int32_t nodeId, QTreeWidgetItem* start = nullptr) const;
     // Fills the item's branch from the model (the operator's expand).
     void PopulateItem(QTreeWidgetItem* item, bool expand);
-    bool IsDragging() const { return m_dragImage != nullptr; }
+    using CTreeWndBase::IsDragging;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,34 +88,28 @@ private:
     int32_t Notify(int32_t event, const NodeInfo& node, const QPoint& screen);
     void OnSelectionChanged();
     void OnMousePress(QMouseEvent* event);
-    void OnMouseMove(QMouseEvent* event);
     void OnMouseRelease(QMouseEvent* event);
     void OnDoubleClick(QMouseEvent* event);
-    bool OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const;
-    void BeginDrag(QTreeWidgetItem* item, const QPoint& viewportPos);
-    void EndDrag(const QPoint& screen);
+
+    // CTreeWndBase: the drag's notices.
+    int32_t BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) override;
+    void DragMoveNotice(const QPoint& screen) override;
+    void DropNotice(const QPoint& screen) override;
+    void DragAsked(QTreeWidgetItem* item) override;
 
     CZTreeCtrl* m_tree = nullptr;
-    HWND m_notifyWindow = nullptr;
-    UINT m_notifyMessage = WM_NODETREE_NOTIFY;
     COLORREF m_backColour = 0x00E8E8E9;
     std::vector<QImage> m_pictures;
-    // The drag: its image, the dragged node, the window it runs over and the item.
-    std::unique_ptr<QLabel> m_dragImage;
-    NodeInfo m_dragNode{};
-    HWND m_dropTarget = nullptr;
-    QTreeWidgetItem* m_dragItem = nullptr;
+    NodeInfo m_dragNode{};  // the node being dragged
     QTreeWidgetItem* m_rootItem = nullptr;
     CManageNodeTreeWnd* m_model = nullptr;
     int m_expandOffline = 0;
     int m_videoOnly = 0;
     int m_labelMode = 0;
     bool m_created = false;
-    // Mouse state on the tree: where it was last seen, where the left button went down.
+    // Mouse state on the tree: where it was last seen, whether the left button went down on the selected item.
     QPoint m_mousePos{-1, -1};
     bool m_mouseInside = false;
-    QPoint m_pressPos;
-    QTreeWidgetItem* m_pressItem = nullptr;
     bool m_pressedSelected = false;
     // While a node is located, the selection is the located node, whatever the mouse rests on.
     bool m_locating = false;

@@ -30,6 +30,7 @@ summary() {
 trap summary EXIT
 
 stage "format check" bash scripts/check-format.sh
+stage "house check" bash scripts/check-house.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 stage "build" cmake --build build -j "$jobs"
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600

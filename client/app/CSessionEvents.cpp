@@ -5,6 +5,7 @@
 #include "client/frame/CMainFrame.h"
 #include "client/models/LoginTexts.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -40,7 +41,7 @@ void CSessionEvents::ReinitialiseHost() {
     m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName,
                                m_rights);
     m_frame->setWindowTitle(QString::fromStdWString(domainName));
-    m_frame->SetCaptionColour(RGB(255, 255, 255));
+    m_frame->SetCaptionColour(Palette::kFrameCaptionText);
     m_frame->RefreshCaption();
 }
 
@@ -51,7 +52,7 @@ void CSessionEvents::Handle(int code) {
         if (!m_frame) return;
         m_frame->View().NotifyLinkLost();
         m_frame->setWindowTitle(QString::fromStdWString(Text(L"public", L"p_offline")));
-        m_frame->SetCaptionColour(RGB(255, 255, 255));
+        m_frame->SetCaptionColour(Palette::kFrameCaptionText);
         m_frame->RefreshCaption();
         break;
     case 11:

@@ -10,6 +10,7 @@
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "platform/UserFolders.h"
@@ -102,7 +103,7 @@ bool CZevoClientApp::InitInstance() {
 
     std::wstring sessionId, domainId, domainName, rootAreaId, rootAreaName;
     m_session->GetSessionStrings(sessionId, domainId, domainName, rootAreaId, rootAreaName);
-    m_frame->SetCaptionColour(RGB(255, 255, 255));
+    m_frame->SetCaptionColour(Palette::kFrameCaptionText);
     m_frame->setWindowTitle(QString::fromStdWString(domainName));
     m_frame->showMaximized();
     m_frame->View().InitTables(m_session->Channel(), sessionId, domainId, domainName, rootAreaId, rootAreaName, rights);

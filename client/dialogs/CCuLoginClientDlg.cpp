@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -21,7 +23,7 @@ namespace {
 int UnitsX(int units) { return units * 3 / 2; }
 int UnitsY(int units) { return units * 13 / 8; }
 
-constexpr COLORREF kLabelColour = RGB(91, 173, 4);
+constexpr COLORREF kLabelColour = Palette::kLoginLabel;
 
 }  // namespace
 
@@ -92,7 +94,7 @@ CCuLoginClientDlg::CCuLoginClientDlg(bool lockMode, CLoginController::Services s
                      [this](int) { OnLanguageChanged(); });
 }
 
-CCuLoginClientDlg::~CCuLoginClientDlg() { m_alive.reset(); }
+CCuLoginClientDlg::~CCuLoginClientDlg() = default;
 
 void CCuLoginClientDlg::Place(QWidget* control, int x, int y, int width, int height) {
     control->setGeometry(UnitsX(x), UnitsY(y), UnitsX(width), UnitsY(height));
@@ -103,9 +105,9 @@ std::wstring CCuLoginClientDlg::Text(const wchar_t* section, const wchar_t* key)
 }
 
 bool CCuLoginClientDlg::OnInitDialog() {
-    m_loginButton.SetTextColors(RGB(255, 255, 255));
-    m_exitButton.SetTextColors(RGB(0, 0, 0));
-    m_foot.SetTextColor(RGB(255, 255, 255));
+    m_loginButton.SetTextColors(Palette::kLoginButtonText);
+    m_exitButton.SetTextColors(Palette::kLoginExitText);
+    m_foot.SetTextColor(Palette::kLoginFootText);
 
     m_controller.Start();
     {
@@ -193,13 +195,9 @@ void CCuLoginClientDlg::OnLogin() {
     if (m_controller.LoggingIn()) return;
     SetBusy(true);
     std::wstring address = m_server.text().toStdWString();
-    std::weak_ptr<int> alive = m_alive;
-    const HWND self = WindowHandle(this);
+    // The controller hands the result over on the user-interface thread, only while it (and so this dialog) lives.
     m_controller.BeginLogin(address, m_port.text().toStdWString(), m_user.text().toStdWString(),
-                            m_password.text().toStdWString(), [self](int code) {
-                                // Only through the user-interface thread; dropped when the dialog is gone.
-                                PostMessage(self, WM_LOGIN_RESULT, 0, code);
-                            });
+                            m_password.text().toStdWString(), [this](int code) { OnLoginResult(code); });
     m_server.setText(QString::fromStdWString(address));
 }
 
@@ -250,7 +248,7 @@ void CCuLoginClientDlg::paintEvent(QPaintEvent*) {
             return;
         }
     }
-    painter.fillRect(rect(), QColor(36, 56, 90));
+    painter.fillRect(rect(), ToQColor(Palette::kLoginFace));
 }
 
 void CCuLoginClientDlg::mousePressEvent(QMouseEvent* event) {

@@ -74,5 +74,4 @@ private:
     CZTransStatic m_passwordLabel;
     CZTransStatic m_foot;
     CZTransStatic m_wait;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

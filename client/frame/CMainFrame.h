@@ -13,6 +13,7 @@
 #include "client/app/ShowMessageBox.h"
 #include "client/host/CChildView.h"
 #include "client/models/FrameGeometry.h"
+#include "controls/Palette.h"
 
 class CMainFrame : public QWidget {
 public:
@@ -65,7 +66,7 @@ private:
     QImage m_titleMid, m_icon, m_close, m_closeHot, m_max, m_maxHot, m_restore, m_restoreHot, m_min, m_minHot;
     QImage m_leftBorder, m_rightBorder, m_bottomBorder;
     QFont m_captionFont;
-    COLORREF m_captionColour = RGB(255, 255, 255);
+    COLORREF m_captionColour = Palette::kFrameCaptionText;
     CaptionButton m_hover = CaptionButton::None;
     uint32_t m_lastClick = 0;
     bool m_closeAsked = false;

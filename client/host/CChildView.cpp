@@ -4,6 +4,7 @@
 #include "client/models/TableCatalog.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
@@ -71,7 +72,7 @@ void CChildView::CreateContent() {
 
     SetDlgCtrlID(&m_logo, IDC_HOST_LOGO);
     m_logo.SetSharedImages(&m_logoNormal, &m_logoNormal);
-    m_logo.SetTextColors(RGB(110, 220, 11));
+    m_logo.SetTextColors(Palette::kResourceLogoText);
     m_logo.SetMultiLine(true);
     m_logo.SetTextOffset(6, 6);
     // Picture buttons without a text of their own, named for assistive tools.
@@ -84,16 +85,14 @@ void CChildView::CreateContent() {
         sources.memory = [](uint64_t& total, uint64_t& used) { return ReadMemoryFigures(total, used); };
         CResourceMonitor::Actions actions;
         ShellFlags* flags = m_services.flags;
-        std::weak_ptr<int> alive = m_alive;
         actions.isLocked = [flags] { return flags && flags->locked.load() != 0; };
-        actions.lock = [this, alive, flags] {
-            PostToUiThread([this, alive, flags] {
-                if (alive.lock() && flags && !flags->locked.load()) ToggleLock();
+        actions.lock = [this, flags] {
+            m_uiCalls.Post([this, flags] {
+                if (flags && !flags->locked.load()) ToggleLock();
             });
         };
-        actions.display = [this, alive](const std::wstring& text, bool lookChanged, bool warning) {
-            PostToUiThread([this, alive, text, lookChanged, warning] {
-                if (!alive.lock()) return;
+        actions.display = [this](const std::wstring& text, bool lookChanged, bool warning) {
+            m_uiCalls.Post([this, text, lookChanged, warning] {
                 if (lookChanged) {
                     const QImage* picture = warning ? &m_logoWarning : &m_logoNormal;
                     m_logo.SetSharedImages(picture, picture);
@@ -126,7 +125,7 @@ void CChildView::CreateContent() {
         SetDlgCtrlID(button.get(), table.id);
         TabPictures& pictures = m_tabPictures[table.id];
         button->SetSharedImages(&pictures.normal, &pictures.selected);
-        button->SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
+        button->SetTextColors(Palette::kHostTabText, Palette::kHostTabText);
         button->SetTextOffset(captionOffset + table.captionOffsetExtra, -1);
         button->show();
         m_tabButtons[table.id] = std::move(button);
@@ -196,7 +195,7 @@ void CChildView::Destroy() {
     if (m_notice) m_notice->Release();
     m_notice = nullptr;
     m_events.DropQueued();
-    m_alive.reset();
+    m_uiCalls.Shutdown();
 }
 
 CImgButton* CChildView::TabButton(int id) {
@@ -298,7 +297,7 @@ void CChildView::Layout() {
 void CChildView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int cx = width(), cy = height();
-    painter.fillRect(rect(), QColor(88, 88, 88));
+    painter.fillRect(rect(), ToQColor(Palette::kHostFace));
     if (!m_userPicture.isNull() && m_userPicture.width() > 50) {
         const int top = cy - kStripHeight;
         painter.drawImage(QPoint(cx - 206, top), m_userPicture, QRect(0, 0, 20, m_userPicture.height()));
@@ -308,7 +307,7 @@ void CChildView::paintEvent(QPaintEvent*) {
                           QRect(m_userPicture.width() - 30, 0, 30, m_userPicture.height()));
     }
     if (m_userText.empty()) m_userText = Text(L"culogin", L"cur_user") + m_services.userName.substr(0, 260);
-    painter.setPen(QColor(240, 240, 240));
+    painter.setPen(ToQColor(Palette::kHostText));
     painter.setFont(MakeFont("宋体", 11, true));
     const QRect area(QPoint(cx - 204, cy - kStripHeight), QPoint(cx - m_lockOpen.width() - 13, cy));
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdWString(m_userText));

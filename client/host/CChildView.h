@@ -17,6 +17,7 @@
 #include "client/host/CTableHost.h"
 #include "controls/CImgButton.h"
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/UiWorker.h"
 
 class IZLanguage;
 class IZevoCommand;
@@ -108,5 +109,5 @@ private:
     QImage m_userPicture;
     std::wstring m_userText;
     bool m_destroyed = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    CUiWorker m_uiCalls;  // the monitor's calls run on the user-interface thread only while the view lives
 };

@@ -1,5 +1,6 @@
 #include "client/host/CMessageWndNotice.h"
 
+#include "controls/Palette.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "platform/ui/WindowHandle.h"
 
@@ -8,7 +9,7 @@ IZMessageWnd* CMessageWndNotice::CreateWindowFor(QWidget* view) { return ZCreate
 void CMessageWndNotice::ShowNotice(const std::wstring& title, const std::wstring& text, COLORREF textColour) {
     if (!m_window) return;
     m_window->Show(1);
-    m_window->SetColors(textColour, RGB(160, 160, 160), 0);
+    m_window->SetColors(textColour, Palette::kToastFace, 0);
     m_window->SetMessage(title.c_str(), text.c_str(), 0, L"");
 }
 

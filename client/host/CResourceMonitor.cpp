@@ -3,7 +3,6 @@
 #include "client/models/ResourceFigures.h"
 #include "platform/Clock.h"
 
-#include <chrono>
 
 CResourceMonitor::CResourceMonitor(IClock& clock, Sources sources, Actions actions, std::wstring format)
     : m_clock(clock), m_sources(std::move(sources)), m_actions(std::move(actions)), m_format(std::move(format)) {}
@@ -16,31 +15,18 @@ void CResourceMonitor::SetIdleLock(int enable, int minutes) {
 }
 
 void CResourceMonitor::Start() {
-    if (m_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = false;
-    }
-    m_thread = std::thread([this] { Run(); });
+    if (Started()) return;
+    ResetStopRequest();
+    StartNamedThread("resource-mon", [this] { Run(); });
 }
 
 void CResourceMonitor::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    RequestStop();
+    JoinThreads();
 }
 
 void CResourceMonitor::Run() {
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop; })) return;
-        }
-        Pass();
-    }
+    while (!WaitForStop(10)) Pass();
 }
 
 void CResourceMonitor::Pass() {

@@ -3,16 +3,15 @@
 // time, and shows the processor load and memory in use on the logo button,
 // switching the button to its warning look at 80 % of either.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "common/ZThreadOwner.h"
 
 class IClock;
 
-class CResourceMonitor {
+class CResourceMonitor : private CZThreadOwner {
 public:
     struct Sources {
         // Milliseconds since the last user input of the session; false when unknown.
@@ -32,7 +31,7 @@ public:
     };
 
     CResourceMonitor(IClock& clock, Sources sources, Actions actions, std::wstring format);
-    ~CResourceMonitor();
+    ~CResourceMonitor() override;
 
     // Idle-lock settings (HostViewMessage 100): enable and minutes.
     void SetIdleLock(int enable, int minutes);
@@ -59,11 +58,6 @@ private:
     bool m_warning = false;
     bool m_shownOnce = false;
     uint32_t m_lastDisplayTick = 0;
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::thread m_thread;
 };
 
 // The processor load from /proc/stat over one second of the clock.

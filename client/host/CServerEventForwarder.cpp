@@ -7,6 +7,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "language/IZLanguage.h"
 #include "xml/IZXmlDocument.h"
 
@@ -18,8 +19,8 @@ namespace {
 // belongs to the document.
 IZXmlElement* MessageOf(IZXmlDocument* document) { return document ? document->FirstChildElement("message") : nullptr; }
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = Palette::kNoticeText;
+constexpr COLORREF kRed = Palette::kNoticeAlarmText;
 
 }  // namespace
 
@@ -50,12 +51,7 @@ void CServerEventForwarder::Unsubscribe() {
     }
 }
 
-void CServerEventForwarder::OnUi(std::function<void()> call) {
-    std::weak_ptr<int> alive = m_alive;
-    m_ui.post([alive, call = std::move(call)] {
-        if (alive.lock()) call();
-    });
-}
+void CServerEventForwarder::OnUi(std::function<void()> call) { m_ui.post(m_lifetime.Guard(std::move(call))); }
 
 std::wstring CServerEventForwarder::Text(const wchar_t* section, const wchar_t* key) {
     return m_language ? m_language->GetText(section, key) : std::wstring();

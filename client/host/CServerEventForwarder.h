@@ -14,6 +14,7 @@
 
 #include "client/models/EventRecords.h"
 #include "common/WinTypes.h"
+#include "platform/ui/UiWorker.h"
 
 class CTableHost;
 class INoticeWindow;
@@ -74,7 +75,7 @@ private:
     INoticeWindow* m_notice = nullptr;
     IZevoCommand* m_command = nullptr;
     int m_subscriptions[4] = {-1, -1, -1, -1};
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    CUiWorker m_lifetime;  // calls queued for the user-interface thread run only while this forwarder lives
 
     // Queue bound: none needed beyond the burst between two ticks; every record
     // is delivered at the next tick and nothing is dropped.

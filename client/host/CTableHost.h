@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/host/IZClientTable.h"
+#include "client/api/IZClientTable.h"
 #include "platform/SharedLibrary.h"
 
 class IZevoCommand;

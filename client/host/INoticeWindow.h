@@ -9,7 +9,7 @@
 class INoticeWindow {
 public:
     // Shows the toast with the title and the text in the text colour
-    // (background RGB(160, 160, 160)). User-interface thread.
+    // (background Palette::kToastFace). User-interface thread.
     virtual void ShowNotice(const std::wstring& title, const std::wstring& text, COLORREF textColour) = 0;
     // The host is done with the toast (its window is being destroyed): lets
     // go of the window behind it. Later notices show nothing.

@@ -14,9 +14,6 @@
 CLoginController::CLoginController(bool lockMode, Services services)
     : m_lockMode(lockMode), m_services(std::move(services)) {}
 
-CLoginController::~CLoginController() {
-    if (m_thread.joinable()) m_thread.join();
-}
 
 std::string CLoginController::LanguageFile(int index) const {
     return m_services.programFolder +
@@ -53,12 +50,11 @@ bool CLoginController::ChangeLanguage(int index) {
 bool CLoginController::BeginLogin(std::wstring& address, const std::wstring& port, const std::wstring& user,
                                   const std::wstring& password, std::function<void(int code)> done) {
     if (m_loggingIn || m_lockMode) return false;
-    if (m_thread.joinable()) m_thread.join();
     NormaliseServerAddress(address);
     m_loggingIn = true;
     const int clientVersion = ReadClientVersion(m_services.language);
     Services services = m_services;
-    m_thread = std::thread([services, address, port, user, password, clientVersion, done = std::move(done)] {
+    auto login = [services, address, port, user, password, clientVersion] {
         // Every value is remembered before the connection is tried, so a
         // failed attempt is remembered too.
         if (services.profile && !SaveLastLogin(*services.profile, address, port, user, password)) {
@@ -73,9 +69,11 @@ bool CLoginController::BeginLogin(std::wstring& address, const std::wstring& por
                 code = services.session->Login(user, password, clientVersion);
             }
         }
-        done(code);
-    });
-    return true;
+        return code;
+    };
+    if (m_worker.Run("login", std::move(login), std::move(done))) return true;
+    m_loggingIn = false;
+    return false;
 }
 
 CLoginController::Outcome CLoginController::FinishLogin(int code) {

@@ -4,9 +4,9 @@
 // login and the lock screen's password test.
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "client/models/LoginProfile.h"
+#include "platform/ui/UiWorker.h"
 
 class CZNetClient;
 class ICuConfig;
@@ -28,7 +28,7 @@ public:
     };
 
     CLoginController(bool lockMode, Services services);
-    ~CLoginController();  // waits for a login still under way
+    ~CLoginController() = default;  // the worker waits for a login still under way
     CLoginController(const CLoginController&) = delete;
     CLoginController& operator=(const CLoginController&) = delete;
 
@@ -48,8 +48,9 @@ public:
 
     // Starts a login on its own thread: remembers the values (the address
     // normalised first; the normalised address is put back in `address`),
-    // connects and logs in; `done` gets the result code on that thread.
-    // False when a login is already under way.
+    // connects and logs in; `done` gets the result code on the user-interface
+    // thread while the controller lives. False when a login is already under
+    // way or no thread could be started.
     bool BeginLogin(std::wstring& address, const std::wstring& port, const std::wstring& user,
                     const std::wstring& password, std::function<void(int code)> done);
     bool LoggingIn() const { return m_loggingIn; }
@@ -75,5 +76,5 @@ private:
     int m_languageIndex = 0;
     bool m_autoLogin = false;
     bool m_loggingIn = false;
-    std::thread m_thread;
+    CUiWorker m_worker;  // last: it goes first and waits for the login
 };

@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -39,46 +40,11 @@ int ReadClientVersion(IZLanguage* language) {
 }
 
 std::wstring FormatWithStrings(const std::wstring& format, const std::wstring* values, size_t count) {
-    std::wstring out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            if (format[i + 1] == L's') {
-                if (next < count) out += values[next++];
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == L'%') {
-                out += L'%';
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return FillTemplate(format, std::vector<std::wstring>(values, values + count), {});
 }
 
 std::wstring FormatWithInteger(const std::wstring& format, long long value) {
-    std::wstring out;
-    bool used = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            if (format[i + 1] == L'd' && !used) {
-                out += std::to_wstring(value);
-                used = true;
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == L'%') {
-                out += L'%';
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return FillTemplate(format, {}, {value});
 }
 
 void FormatVersionMismatch(std::wstring& text, int clientVersion, int minClientVersion, int cmsVersion) {

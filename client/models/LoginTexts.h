@@ -34,8 +34,7 @@ std::wstring LoginErrorText(IZLanguage* language, int code, const LoginVersions&
 // "" for any other number.
 const char* ForcedOfflineKey(const std::wstring& reason);
 
-// Fills a format from a language file: "%s" takes the next of the strings,
-// "%d" the integer, "%%" is a percent sign; every other character stays as it
-// is, so a changed file cannot make the program read arguments it never got.
+// Fill a template from a language file with the strings or the integer, by
+// the one rule set of language/TextTemplate.h.
 std::wstring FormatWithStrings(const std::wstring& format, const std::wstring* values, size_t count);
 std::wstring FormatWithInteger(const std::wstring& format, long long value);

@@ -1,5 +1,7 @@
 #include "client/models/ResourceFigures.h"
 
+#include "language/TextTemplate.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -74,23 +76,5 @@ bool FiguresUsable(int cpuPercent, uint64_t usedMiB, uint64_t totalMiB) {
 }
 
 std::wstring FormatSysInfo(const std::wstring& format, int cpuPercent, uint64_t usedMiB, uint64_t totalMiB) {
-    const uint64_t values[3] = {static_cast<uint64_t>(cpuPercent), usedMiB, totalMiB};
-    std::wstring out;
-    int next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            if (format[i + 1] == L'd') {
-                if (next < 3) out += std::to_wstring(values[next++]);
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == L'%') {
-                out += L'%';
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    return FillTemplate(format, {}, {cpuPercent, static_cast<long long>(usedMiB), static_cast<long long>(totalMiB)});
 }

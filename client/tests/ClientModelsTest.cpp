@@ -97,7 +97,7 @@ TEST(LoginTextsTest, ErrorTextsByCode) {
 
 TEST(LoginTextsTest, FormatsTakeOnlyWhatTheyAreGiven) {
     const std::wstring values[2] = {L"a", L"b"};
-    EXPECT_EQ(FormatWithStrings(L"%s-%s-%s %d %%", values, 2), L"a-b- %d %");
+    EXPECT_EQ(FormatWithStrings(L"%s-%s-%s %d %%", values, 2), L"a-b-%s %d %");
     EXPECT_EQ(FormatWithInteger(L"%d and %d %s", 5), L"5 and %d %s");
     EXPECT_EQ(VersionText(static_cast<int>(0xFF0A0B0C)), L"V255.10.11.12");
 }

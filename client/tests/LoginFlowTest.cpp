@@ -64,7 +64,9 @@ protected:
             result = code;
             done = true;
         }));
-        for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The result comes on this (the user-interface) thread.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        WaitDispatching([&] { return done.load() || std::chrono::steady_clock::now() > limit; });
         EXPECT_TRUE(done.load());
         return controller.FinishLogin(result);
     }

@@ -101,7 +101,11 @@ protected:
         if (channel) channel->Release();
         if (parser) parser->Release();
     }
-    void ConnectChannel() { ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0); }
+    void ConnectChannel() {
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // The simulator pushes only to connections it has taken in: wait for it.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+    }
 
     // Moves simulated time on by `ms` until `condition` holds: a step the
     // worker takes on simulated time may need what the transport notices on

@@ -175,6 +175,7 @@ TEST(StringUtil, FieldCopyKeepsZeroAndWholeCharacters) {
         std::memset(field, 'Z', sizeof field);
         CopyTextToField(field, c.size, c.text);
         EXPECT_STREQ(field, c.expected);
+        for (size_t i = std::strlen(c.expected); i < c.size; ++i) EXPECT_EQ(field[i], '\0') << "stale byte at " << i;
         EXPECT_EQ(field[c.size], 'Z') << "wrote past the field";
     }
     const char full[4] = {'a', 'b', 'c', 'd'};

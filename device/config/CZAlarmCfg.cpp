@@ -12,6 +12,7 @@
 #include "device/ScheduleCoding.h"
 #include "device/config/ConfigCall.h"
 #include "device/config/ConfigErrors.h"
+#include "device/config/ConfigTables.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -19,33 +20,7 @@ namespace {
 constexpr uint32_t kTimeoutMs = 5000;
 constexpr uint32_t kAlarmLogTimeoutMs = 10000;
 
-const FieldRule kIoFields[] = {
-    ZEVO_OPTIONAL(IoAlarmParameter, ioEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(IoAlarmParameter, detectInterval, FieldKind::Int),
-    ZEVO_OPTIONAL(IoAlarmParameter, ioType, FieldKind::Int),
-};
-const FieldRule kHideAlarmFields[] = {
-    ZEVO_OPTIONAL(HideAlarmParameter, hideEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(HideAlarmParameter, detectInterval, FieldKind::Int),
-    ZEVO_OPTIONAL(HideAlarmParameter, maxWidth, FieldKind::Int),
-    ZEVO_OPTIONAL(HideAlarmParameter, maxHeight, FieldKind::Int),
-};
 
-// The linkage groups, in the order they travel; the channel texts go unconverted.
-const FieldRule kJointRecord[] = {ZEVO_FIELD(JointParameter, recordEnableChannel, FieldKind::Raw),
-                                  ZEVO_INT(JointParameter, recordSecond)};
-const FieldRule kJointIo[] = {
-    ZEVO_OPTIONAL(JointParameter, beepEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(JointParameter, beepSecond, FieldKind::Int),
-    ZEVO_OPTIONAL(JointParameter, outputEnableChannel, FieldKind::Raw),
-    ZEVO_OPTIONAL(JointParameter, outputTimes, FieldKind::Int),
-};
-const FieldRule kJointSnap[] = {
-    ZEVO_OPTIONAL(JointParameter, snapTimes, FieldKind::Int),
-    ZEVO_OPTIONAL(JointParameter, snapInterval, FieldKind::Int),
-    ZEVO_OPTIONAL(JointParameter, snapEnableChannel, FieldKind::Raw),
-};
-const FieldRule kJointEmail[] = {ZEVO_INT(JointParameter, emailEnable)};
 struct JointGroup {
     const char* element;
     FieldList fields;
@@ -53,25 +28,6 @@ struct JointGroup {
 const JointGroup kJointGroups[] = {
     {"jointRecord", kJointRecord}, {"jointIO", kJointIo}, {"jointSnap", kJointSnap}, {"jointEmail", kJointEmail}};
 
-// Alarm rows: every one of these must be there for the row to count.
-const FieldRule kAlarmRowFields[] = {
-    ZEVO_TEXT(AlarmRecord, alarmId),
-    ZEVO_TEXT(AlarmRecord, puId),
-    ZEVO_TEXT(AlarmRecord, guId),
-    ZEVO_TEXT(AlarmRecord, puName),
-    ZEVO_TEXT(AlarmRecord, guName),
-    ZEVO_INT(AlarmRecord, alarmType),
-    ZEVO_INT(AlarmRecord, state),
-    ZEVO_TEXT(AlarmRecord, alarmTime),
-    ZEVO_OPTIONAL(AlarmRecord, data, FieldKind::Text),
-};
-
-const FieldRule kDealFields[] = {
-    FieldRule{"operator", offsetof(AlarmDealInfo, operatorName), sizeof(AlarmDealInfo::operatorName),
-              FieldKind::TextOrEmpty, false},
-    ZEVO_FIELD(AlarmDealInfo, dealTime, FieldKind::Raw),
-    ZEVO_FIELD(AlarmDealInfo, description, FieldKind::TextOrEmpty),
-};
 
 void WriteIoSchedule(IZXmlParser* parser, IZXmlElement* root, const void* record) {
     WriteWeekSchedule(parser, root, static_cast<const IoAlarmParameter*>(record)->schedule);

@@ -8,81 +8,13 @@
 #include "device/DeviceRequest.h"
 #include "device/config/ConfigCall.h"
 #include "device/config/ConfigErrors.h"
+#include "device/config/ConfigTables.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
 constexpr uint32_t kTimeoutMs = 5000;
 
-const FieldRule kDeviceInfoFields[] = {
-    ZEVO_TEXT(DeviceInfo, manuInfo), ZEVO_TEXT(DeviceInfo, releaseDate), ZEVO_TEXT(DeviceInfo, devVersion),
-    ZEVO_INT(DeviceInfo, puType),    ZEVO_INT(DeviceInfo, puSubType),    ZEVO_TEXT(DeviceInfo, hwVersion),
-    ZEVO_INT(DeviceInfo, diNum),     ZEVO_INT(DeviceInfo, doNum),        ZEVO_INT(DeviceInfo, channelNum),
-    ZEVO_INT(DeviceInfo, RS485Num),  ZEVO_INT(DeviceInfo, RS232Num),
-};
-// The platform addresses travel unconverted; an empty element empties them.
-const FieldRule kPlatformFields[] = {
-    ZEVO_FIELD(PlatformInfo, cmsIp, FieldKind::Raw),
-    ZEVO_INT(PlatformInfo, cmsPort),
-    ZEVO_FIELD(PlatformInfo, mdsIp, FieldKind::Raw),
-    ZEVO_INT(PlatformInfo, mdsPort),
-    ZEVO_INT(PlatformInfo, protocol),
-    ZEVO_INT(PlatformInfo, isConCms),
-};
-const FieldRule kGetTimeFields[] = {ZEVO_TEXT(DeviceTime, time), ZEVO_INT(DeviceTime, timeZone),
-                                    ZEVO_INT(DeviceTime, syncEnable)};
-const FieldRule kSetTimeFields[] = {ZEVO_INT(DeviceTime, syncEnable), ZEVO_TEXT(DeviceTime, time),
-                                    ZEVO_INT(DeviceTime, timeZone), ZEVO_INT(DeviceTime, setFlag)};
-const FieldRule kNtpFields[] = {
-    ZEVO_TEXT(DeviceNTPInfo, ntpServerIp), ZEVO_INT(DeviceNTPInfo, timeZone),
-    ZEVO_INT(DeviceNTPInfo, timeInterval), ZEVO_INT(DeviceNTPInfo, ntpEnable),
-    ZEVO_INT(DeviceNTPInfo, dstEnable),    ZEVO_OPTIONAL(DeviceNTPInfo, reserve, FieldKind::Text),
-};
-const FieldRule kSerialFields[] = {
-    ZEVO_INT(SerialParameter, serialNo), ZEVO_INT(SerialParameter, baudRate), ZEVO_INT(SerialParameter, dataBit),
-    ZEVO_INT(SerialParameter, stopBit),  ZEVO_INT(SerialParameter, verify),
-};
-const FieldRule kFtpFields[] = {
-    ZEVO_TEXT(FTPParameter, ftpIp),  ZEVO_INT(FTPParameter, ftpPort),  ZEVO_TEXT(FTPParameter, ftpUsr),
-    ZEVO_TEXT(FTPParameter, ftpPwd), ZEVO_TEXT(FTPParameter, ftpPath),
-};
-const FieldRule kSmtpFields[] = {
-    ZEVO_TEXT(SMTPParameter, mailIp),    ZEVO_INT(SMTPParameter, mailPort),   ZEVO_TEXT(SMTPParameter, mailAddr),
-    ZEVO_TEXT(SMTPParameter, mailUsr),   ZEVO_TEXT(SMTPParameter, mailPwd),   ZEVO_TEXT(SMTPParameter, mailRctp1),
-    ZEVO_TEXT(SMTPParameter, mailRctp2), ZEVO_TEXT(SMTPParameter, mailRctp3), ZEVO_INT(SMTPParameter, SSLEnable),
-};
-const FieldRule kUpnpFields[] = {
-    ZEVO_TEXT(UPNPParameter, upnpIp),           ZEVO_INT(UPNPParameter, upnpEnable),
-    ZEVO_INT(UPNPParameter, upnpEthNo),         ZEVO_INT(UPNPParameter, upnpModel),
-    ZEVO_INT(UPNPParameter, upnpRefreshTime),   ZEVO_INT(UPNPParameter, upnpDataPort),
-    ZEVO_INT(UPNPParameter, upnpWebPort),       ZEVO_INT(UPNPParameter, upnpDataPortResult),
-    ZEVO_INT(UPNPParameter, upnpWebPortResult),
-};
-const FieldRule kPppoeFields[] = {
-    ZEVO_INT(PPPOEInfo, pppoeEnable),  ZEVO_TEXT(PPPOEInfo, pppoeIp),       ZEVO_TEXT(PPPOEInfo, pppoeAccount),
-    ZEVO_TEXT(PPPOEInfo, pppoePasswd), ZEVO_INT(PPPOEInfo, pppoeInterface),
-};
-const FieldRule kDdnsFields[] = {
-    ZEVO_INT(DdnsConfig, open),
-    ZEVO_INT(DdnsConfig, type),
-    ZEVO_INT(DdnsConfig, port),
-    ZEVO_INT(DdnsConfig, times),
-    ZEVO_FIELD(DdnsConfig, account, FieldKind::TextOrEmpty),
-    ZEVO_FIELD(DdnsConfig, userName, FieldKind::TextOrEmpty),
-    ZEVO_FIELD(DdnsConfig, password, FieldKind::TextOrEmpty),
-};
-const FieldRule kNetworkEntryFields[] = {
-    ZEVO_TEXT(NetworkEntry, ip),        ZEVO_TEXT(NetworkEntry, netmask), ZEVO_TEXT(NetworkEntry, gateway),
-    ZEVO_INT(NetworkEntry, dhcpEnable), ZEVO_TEXT(NetworkEntry, mac),
-};
-const FieldRule kDnsFields[] = {
-    ZEVO_TEXT(NetworkInfo, mainDns), ZEVO_TEXT(NetworkInfo, backupDns), ZEVO_INT(NetworkInfo, autoDnsEnable),
-    ZEVO_INT(NetworkInfo, cmdPort),  ZEVO_INT(NetworkInfo, dataPort),   ZEVO_INT(NetworkInfo, webPort),
-};
-const FieldRule kDiskFields[] = {
-    ZEVO_INT(DiskEntry, totalSize),  ZEVO_INT(DiskEntry, freeSize), ZEVO_INT(DiskEntry, isBackup),
-    ZEVO_INT(DiskEntry, diskStatus), ZEVO_INT(DiskEntry, diskType), ZEVO_INT(DiskEntry, sysFileType),
-};
 
 ConfigOp DeviceOp(const char* type, FieldList fields, int32_t noAnswer, int32_t refused) {
     ConfigOp op{type, "puId", fields, kTimeoutMs, noAnswer, refused};

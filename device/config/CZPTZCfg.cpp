@@ -11,6 +11,7 @@
 #include "device/IDataLogCB.h"
 #include "device/config/ConfigCall.h"
 #include "device/config/ConfigErrors.h"
+#include "device/config/ConfigTables.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -19,29 +20,6 @@ constexpr uint32_t kParameterTimeoutMs = 10000;
 constexpr uint32_t kTimeoutMs = 5000;
 constexpr uint32_t kCapabilityTimeoutMs = 3000;
 
-const FieldRule kPtzFields[] = {
-    ZEVO_INT(PTZParameter, baudRate), ZEVO_INT(PTZParameter, dataBit), ZEVO_INT(PTZParameter, stopBit),
-    ZEVO_INT(PTZParameter, verify),   ZEVO_INT(PTZParameter, ptzProt), ZEVO_INT(PTZParameter, ptzAddr),
-};
-// Names are the message's UTF-8 bytes, unconverted.
-const FieldRule kPresetListFields[] = {ZEVO_BYTE(PresetPoint, presetNo),
-                                       ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw)};
-const FieldRule kSetPresetFields[] = {ZEVO_FIELD(PresetPoint, presetName, FieldKind::Raw),
-                                      ZEVO_BYTE(PresetPoint, presetNo)};
-const FieldRule kCruisePointFields[] = {ZEVO_BYTE(PresetPoint, presetNo), ZEVO_BYTE(PresetPoint, speed),
-                                        ZEVO_BYTE(PresetPoint, dwellTime)};
-const FieldRule kCruiseNameFields[] = {ZEVO_FIELD(CruiseWay, cruiseName, FieldKind::Raw),
-                                       ZEVO_BYTE(CruiseWay, cruiseNo)};
-const FieldRule k3DFields[] = {ZEVO_INT(Control3DParameter, xOffset), ZEVO_INT(Control3DParameter, yOffset),
-                               ZEVO_INT(Control3DParameter, amplify)};
-const FieldRule kCapabilityHead[] = {ZEVO_BYTE(CruiseCapability, suppMask),
-                                     ZEVO_OPTIONAL(CruiseCapability, maxWayNum, FieldKind::Byte)};
-const FieldRule kCapabilityCruise[] = {
-    ZEVO_BYTE(CruiseCapability, maxNameLen),  ZEVO_BYTE(CruiseCapability, maxPresetNum),
-    ZEVO_BYTE(CruiseCapability, minPresetNo), ZEVO_BYTE(CruiseCapability, maxPresetNo),
-    ZEVO_INT(CruiseCapability, minSpeed),     ZEVO_INT(CruiseCapability, maxSpeed),
-    ZEVO_INT(CruiseCapability, minDwelltime), ZEVO_INT(CruiseCapability, maxDwelltime),
-};
 
 uint8_t ByteOf(const char* text) { return static_cast<uint8_t>(StrToInt(TextOrEmpty(text)) & 0xFF); }
 

@@ -8,6 +8,7 @@
 #include "device/ScheduleCoding.h"
 #include "device/config/ConfigCall.h"
 #include "device/config/ConfigErrors.h"
+#include "device/config/ConfigTables.h"
 #include "device/config/IrcutCoding.h"
 #include "xml/IZXmlParser.h"
 
@@ -15,58 +16,6 @@ namespace {
 
 constexpr uint32_t kTimeoutMs = 5000;
 
-const FieldRule kEncodeFields[] = {
-    ZEVO_INT(EncodeParameter, videoFormat),    ZEVO_INT(EncodeParameter, frameRate),
-    ZEVO_INT(EncodeParameter, iFrameInterval), ZEVO_INT(EncodeParameter, videoType),
-    ZEVO_INT(EncodeParameter, resolution),     ZEVO_INT(EncodeParameter, bitRateType),
-    ZEVO_INT(EncodeParameter, QpValue),        ZEVO_INT(EncodeParameter, codeRate),
-    ZEVO_INT(EncodeParameter, framePriority),  ZEVO_INT(EncodeParameter, audioType),
-    ZEVO_INT(EncodeParameter, audioEnable),    ZEVO_INT(EncodeParameter, encodeLevel),
-    ZEVO_INT(EncodeParameter, audioInputMode),
-};
-const FieldRule kDisplayFields[] = {
-    ZEVO_INT(DisplayParameter, contrast),   ZEVO_INT(DisplayParameter, bright),    ZEVO_INT(DisplayParameter, hue),
-    ZEVO_INT(DisplayParameter, saturation), ZEVO_INT(DisplayParameter, sharpness),
-};
-// Wire order: the colour comes fourth in each group, the text after the maxima.
-const FieldRule kOsdFields[] = {
-    ZEVO_INT(OSDParameter, displayTimeEnable), ZEVO_INT(OSDParameter, timeDisplayX),
-    ZEVO_INT(OSDParameter, timeDisplayY),      ZEVO_INT(OSDParameter, timeDisplayColor),
-    ZEVO_INT(OSDParameter, displayTextEnable), ZEVO_INT(OSDParameter, textDisplayX),
-    ZEVO_INT(OSDParameter, textDisplayY),      ZEVO_INT(OSDParameter, textDisplayColor),
-    ZEVO_INT(OSDParameter, maxWidth),          ZEVO_INT(OSDParameter, maxHeight),
-    ZEVO_TEXT(OSDParameter, textDisplayData),  ZEVO_INT(OSDParameter, displayStreamEnable),
-    ZEVO_INT(OSDParameter, timeDisplayW),      ZEVO_INT(OSDParameter, timeDisplayH),
-    ZEVO_INT(OSDParameter, textDisplayW),      ZEVO_INT(OSDParameter, textDisplayH),
-};
-const FieldRule kRecordFields[] = {
-    ZEVO_OPTIONAL(RecordParameter, autoCover, FieldKind::Int),
-    ZEVO_OPTIONAL(RecordParameter, preRecord, FieldKind::Int),
-    ZEVO_OPTIONAL(RecordParameter, allDayEnable, FieldKind::Int),
-};
-const FieldRule kMotionFields[] = {
-    ZEVO_OPTIONAL(MoveAlarmParameter, moveEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(MoveAlarmParameter, sensitiveLevel, FieldKind::Int),
-    ZEVO_OPTIONAL(MoveAlarmParameter, detectInterval, FieldKind::Int),
-    ZEVO_OPTIONAL(MoveAlarmParameter, maxWidth, FieldKind::Int),
-    ZEVO_OPTIONAL(MoveAlarmParameter, maxHeight, FieldKind::Int),
-};
-const FieldRule kSetHideFields[] = {
-    ZEVO_INT(HideParameter, hideEnable), ZEVO_INT(HideParameter, hideNum),   ZEVO_INT(HideParameter, hideColor),
-    ZEVO_INT(HideParameter, maxWidth),   ZEVO_INT(HideParameter, maxHeight),
-};
-// The answer's count of areas comes from its rectangles, never from an element.
-const FieldRule kGetHideFields[] = {
-    ZEVO_OPTIONAL(HideParameter, hideEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(HideParameter, hideColor, FieldKind::Int),
-    ZEVO_OPTIONAL(HideParameter, maxWidth, FieldKind::Int),
-    ZEVO_OPTIONAL(HideParameter, maxHeight, FieldKind::Int),
-};
-const FieldRule kVideoLostFields[] = {
-    ZEVO_OPTIONAL(VideoLostAlarmParameter, lostEnable, FieldKind::Int),
-    ZEVO_OPTIONAL(VideoLostAlarmParameter, detectInterval, FieldKind::Int),
-};
-const FieldRule kResolutionFields[] = {ZEVO_INT(ResolutionInfo, resolution)};
 
 template <class Record>
 void WriteSchedule(IZXmlParser* parser, IZXmlElement* root, const void* record) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "device/DeviceRecords.h"
+#include "device/config/AlarmRecord.h"
 
 // ---- Device parameters -------------------------------------------------------
 
@@ -299,19 +300,6 @@ struct AlarmQuery {
     int32_t startRow;
 };
 
-struct AlarmRecord {
-    char alarmId[32];
-    char puId[32];
-    char guId[32];
-    char puName[64];
-    char guName[64];
-    int32_t alarmType;
-    int32_t state;
-    int32_t actionType;
-    char alarmTime[32];
-    char data[128];
-};
-
 struct AlarmDealInfo {
     char alarmId[32];
     char operatorName[32];
@@ -406,7 +394,6 @@ static_assert(sizeof(IoAlarmParameter) == 908, "IoAlarmParameter is 908 bytes");
 static_assert(sizeof(HideAlarmParameter) == 996, "HideAlarmParameter is 996 bytes");
 static_assert(sizeof(JointParameter) == 412, "JointParameter is 412 bytes");
 static_assert(sizeof(AlarmQuery) == 80, "AlarmQuery is 80 bytes");
-static_assert(sizeof(AlarmRecord) == 396, "AlarmRecord is 396 bytes");
 static_assert(sizeof(AlarmDealInfo) == 352, "AlarmDealInfo is 352 bytes");
 static_assert(sizeof(PTZParameter) == 24, "PTZParameter is 24 bytes");
 static_assert(sizeof(PresetPoint) == 67, "PresetPoint is 67 bytes");

@@ -55,6 +55,8 @@ protected:
         channel = ZevoCreateCommandWithClock(&clock);
         ASSERT_NE(channel, nullptr);
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // The simulator pushes only to connections it has taken in: wait for it.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
         device = new CDeviceConfig(clock);
         ASSERT_EQ(device->Attach(channel, "PU-1", "1000", "session-42"), 0);
     }

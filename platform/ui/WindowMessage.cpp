@@ -5,6 +5,7 @@
 #include "platform/ui/WindowRegistry.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <chrono>
@@ -194,7 +195,19 @@ void WaitBusyDispatching(const std::function<bool()>& done) {
         return;
     }
     CWaitCursor cursor;
-    WaitDispatching(done);
+    for (;;) {
+        CUiCallQueue::Instance().RunAll();
+        if (done()) {
+            return;
+        }
+        // Paint and timer events go on (so video cells keep painting); user
+        // input waits in the window system's queue until the wait is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+        if (done()) {
+            return;
+        }
+        CUiCallQueue::Instance().WaitForArrival();
+    }
 }
 
 void WakeDispatchingWaiters() { CUiCallQueue::Instance().WakeWaiters(); }

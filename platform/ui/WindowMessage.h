@@ -44,10 +44,13 @@ ZEVO_EXPORT void DispatchPending();
 ZEVO_EXPORT void WaitDispatching(const std::function<bool()>& done);
 
 // WaitDispatching for a caller that blocks on the network or another thread,
-// such as a dialog's request to the CMS: on the user-interface thread the
-// wait cursor is shown over the application while it waits, and posted calls
-// keep running, so the window never freezes. done() is tested again whenever
-// WakeDispatchingWaiters is called, and every few milliseconds.
+// such as a dialog's request to the CMS. On the user-interface thread the
+// wait cursor is shown over the application while it waits, posted calls keep
+// running, and so do Qt's paint and timer events (with its other posted
+// events, such as queued signals), so video cells go on painting. User input
+// and socket notifications are not delivered until the wait is over. done()
+// is tested again whenever WakeDispatchingWaiters is called, and every few
+// milliseconds.
 ZEVO_EXPORT void WaitBusyDispatching(const std::function<bool()>& done);
 
 // Makes every wait in WaitDispatching test its done() again at once. Any thread.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 #include "common/LogWrite.h"
@@ -57,7 +56,11 @@ bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 
 
 CTavPlayCtrl::CTavPlayCtrl() : m_osd(SystemClock()) {}
 
-CTavPlayCtrl::~CTavPlayCtrl() { Close(); }
+CTavPlayCtrl::~CTavPlayCtrl() {
+    // A snapshot under way reads the channel: it ends before the channel closes.
+    m_snapshots.Shutdown();
+    Close();
+}
 
 void CTavPlayCtrl::Notify(int32_t kind, int32_t flag, void* data, void* extra) {
     ZPlayCtrlEventProc callback;
@@ -415,19 +418,14 @@ int32_t CTavPlayCtrl::StopSmooth() { return m_channel != nullptr ? Tav_StopSmoot
 
 int32_t CTavPlayCtrl::GetImage(HWND window, const char* path) {
     if (m_channel == nullptr) return 0;
-    // The worker holds a reference, so the object outlives it.
-    AddRef();
-    std::thread(&CTavPlayCtrl::SnapshotWorker, this, std::string(path != nullptr ? path : ""), m_channel, window)
-        .detach();
+    // The object's end waits for the snapshot (see the destructor).
+    m_snapshots.Run("snapshot", [this, target = std::string(path != nullptr ? path : ""), channel = m_channel, window] {
+        SnapshotWorker(target, channel, window);
+    });
     return 0;
 }
 
 void CTavPlayCtrl::SnapshotWorker(std::string path, void* channel, HWND window) {
-    struct ReleaseAtEnd {
-        CTavPlayCtrl* self;
-        ~ReleaseAtEnd() { self->Release(); }
-    } release{this};
-
     bool wantJpeg = path.size() >= 3 && path.compare(path.size() - 3, 3, "jpg") == 0;
     std::string written = path;
     if (wantJpeg) {
@@ -442,7 +440,7 @@ void CTavPlayCtrl::SnapshotWorker(std::string path, void* channel, HWND window) 
         if (Tav_Snapshot(channel, window, written.c_str()) != 0) return;
     }
     int polls = 0;
-    while (Opened() && !FileExists(written)) {
+    while (Opened() && !m_snapshots.StopRequested() && !FileExists(written)) {
         if (++polls > kSnapshotPolls) return;
         SystemClock().SleepMs(kSnapshotPollMs);
     }

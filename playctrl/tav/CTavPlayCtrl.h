@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "platform/ui/UiWorker.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/tav/FrameExtension.h"
 #include "playctrl/tav/OsdItems.h"
@@ -105,4 +106,5 @@ private:
     std::atomic<StreamKind> m_kind{StreamKind::Unknown};
     std::vector<HWND> m_drawWindows;
     std::vector<uint8_t> m_vendorHeader;
+    CUiWorker m_snapshots;  // JPEG conversion off the caller's thread
 };

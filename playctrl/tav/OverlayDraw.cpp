@@ -1,4 +1,6 @@
 #include "playctrl/tav/OverlayDraw.h"
+#include "controls/Palette.h"
+#include "platform/ui/UiLook.h"
 
 #include <QFont>
 #include <QPainter>
@@ -28,7 +30,7 @@ QFont::Weight QtWeight(int weight) { return QFont::Weight(weight); }
 void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, const std::string& overlay) {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setPen(QColor(255, 255, 255));
+    painter.setPen(ToQColor(Palette::kOsdItemText));
     for (const OsdItem& item : items) {
         if (!item.Shown()) continue;
         size_t length = std::min(item.TextLength(), kOsdTextBytes - 1);
@@ -43,7 +45,7 @@ void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, con
         font.setPixelSize(size.height);
         font.setWeight(QtWeight(size.weight));
         painter.setFont(font);
-        painter.setPen(QColor(255, 100, 50));
+        painter.setPen(ToQColor(Palette::kOverlayText));
         QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, NarrowText(overlay.data(), overlay.size()));
     }

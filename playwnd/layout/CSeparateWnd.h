@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/Palette.h"
 #include "playwnd/ISeparateWnd.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "playwnd/layout/FrameFlasher.h"
@@ -51,19 +52,19 @@ struct SliderSettings {
 };
 
 struct LayoutColours {
-    COLORREF frame = RGB(255, 255, 255);
-    COLORREF selection = RGB(255, 0, 0);
-    COLORREF videoBack = RGB(0, 0, 0);
-    COLORREF promptText = RGB(255, 255, 255);
-    COLORREF toolStrip = RGB(0, 0, 0);
-    COLORREF statusStrip = RGB(58, 110, 165);
-    COLORREF statusText = RGB(255, 255, 255);
-    COLORREF captionText = RGB(0, 0, 0);
+    COLORREF frame = Palette::kCellFrame;
+    COLORREF selection = Palette::kCellSelection;
+    COLORREF videoBack = Palette::kCellVideoBack;
+    COLORREF promptText = Palette::kCellPromptText;
+    COLORREF toolStrip = Palette::kCellToolStrip;
+    COLORREF statusStrip = Palette::kCellStatusStrip;
+    COLORREF statusText = Palette::kCellStatusText;
+    COLORREF captionText = Palette::kCellCaptionText;
 };
 
 class CSeparateWnd : public ISeparateWnd {
 public:
-    static constexpr COLORREF kFlashColour = RGB(0, 255, 0);
+    static constexpr COLORREF kFlashColour = Palette::kCellDragFlash;
     static constexpr int kFlashPeriodMs = 500;
 
     CSeparateWnd();

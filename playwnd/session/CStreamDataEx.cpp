@@ -37,7 +37,7 @@ bool FitsField(const char* field, size_t size) { return std::memchr(field, 0, si
 
 CStreamDataEx* CStreamDataEx::Create() { return new CStreamDataEx(); }  // null when memory is short
 
-CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) { m_stop.Create(nullptr, 1); }
+CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) {}
 
 CStreamDataEx::~CStreamDataEx() {
     Stop();
@@ -72,19 +72,19 @@ int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannel
     m_stream = ZCreateStreamNonBlock();
     m_texts = m_ownerTexts ? *m_ownerTexts : SessionTexts();
     m_waitForPictureSize = AdapterWaitsForPictureSize(TextFromField(m_record.decoder, sizeof m_record.decoder));
-    m_stop.Reset();
+    ResetStopRequest();
     m_postsValid = std::make_shared<std::atomic<bool>>(true);
     m_workerDone = false;
-    m_worker = std::thread([this] { Worker(); });
+    if (!StartNamedThread("stream-session", [this] { Worker(); })) m_workerDone = true;
     return 0;
 }
 
 int CStreamDataEx::Stop() {
-    if (m_worker.joinable()) {
-        m_stop.Set();
+    if (Started()) {
+        RequestStop();
         // The worker may be waiting for this thread to handle a message it sent.
         if (IsUiThread()) WaitDispatching([this] { return m_workerDone.load(); });
-        m_worker.join();
+        JoinThreads();
     }
     if (m_postsValid) m_postsValid->store(false);
     CloseStream();

@@ -14,10 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include "common/WinEvent.h"
 #include "common/WinTypes.h"
+#include "common/ZThreadOwner.h"
 #include "device/IStreamCB.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/ZPlayChannelInfo.h"
@@ -42,7 +41,7 @@ constexpr uint32_t kHeaderWaitMs = 100;
 constexpr uint32_t kLostPauseMs = 500;
 constexpr uint32_t kPortMappingPollMs = 300;
 
-class CStreamDataEx final : public IStreamCB {
+class CStreamDataEx final : public IStreamCB, private CZThreadOwner {
 public:
     // A new session with one reference, or null.
     static CStreamDataEx* Create();
@@ -68,7 +67,7 @@ public:
     // Ends the worker, closes the stream and empties the session. 0.
     int Stop();
     // Asks the worker to end without waiting (Stop follows).
-    void SignalStop() { m_stop.Set(); }
+    void SignalStop() { RequestStop(); }
 
     int SetPlayMode(int mode);
     // The play mode for the maker's adapter, else -1.
@@ -113,9 +112,9 @@ private:
     bool SendHandshake(WPARAM flag);
     bool FindPictureSize(const FrameBlock& keyFrame, uint16_t* width, uint16_t* height);
 
-    bool Stopped() { return m_stop.Wait(0) != 0; }
+    bool Stopped() { return WaitForStop(0) != 0; }
     // True when the stop event came within `ms`.
-    bool WaitStop(uint32_t ms) { return m_stop.Wait(ms) != 0; }
+    bool WaitStop(uint32_t ms) { return WaitForStop(ms) != 0; }
     uint32_t Now() const;
     void PostPrompt(const std::string& text);
     // Posts a message that is dropped when the session has been stopped by the time it is delivered.
@@ -129,8 +128,6 @@ private:
     std::string m_text2;
     IVideoStream* m_stream = nullptr;
     std::atomic<uint32_t> m_lastDataMs{0};
-    CWinEvent m_stop;
-    std::thread m_worker;
     std::atomic<bool> m_workerDone{true};
 
     HWND m_ownerWindow = nullptr;

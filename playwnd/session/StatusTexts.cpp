@@ -1,8 +1,8 @@
 #include "playwnd/session/StatusTexts.h"
 
-#include <cctype>
 
 #include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 
 SessionTexts LoadSessionTexts(IZLanguage* language) {
     SessionTexts texts;
@@ -17,34 +17,7 @@ SessionTexts LoadSessionTexts(IZLanguage* language) {
     return texts;
 }
 
-std::string FormatNumberTemplate(const std::string& templ, int number) {
-    std::string out;
-    bool replaced = false;
-    for (size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] != '%') {
-            out += templ[i];
-            continue;
-        }
-        if (i + 1 < templ.size() && templ[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < templ.size() && (templ[j] == '-' || templ[j] == '+' || templ[j] == ' ' || templ[j] == '0' ||
-                                    std::isdigit(static_cast<unsigned char>(templ[j]))))
-            ++j;
-        bool integer = j < templ.size() && (templ[j] == 'd' || templ[j] == 'i' || templ[j] == 'u');
-        if (integer && !replaced) {
-            out += std::to_string(number);
-            replaced = true;
-            i = j;
-        } else {
-            out += templ[i];
-        }
-    }
-    return out;
-}
+std::string FormatNumberTemplate(const std::string& templ, int number) { return FillTemplate(templ, {}, {number}); }
 
 std::string OpenErrorText(const SessionTexts& texts, int code) {
     if (code == -8003) return texts.openError8003;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "client/models/EventRecords.h"
+#include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/WindowHandle.h"

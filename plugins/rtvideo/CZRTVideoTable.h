@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/host/IZClientTable.h"
+#include "client/api/IZClientTable.h"
 #include "device/DeviceRecords.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"

@@ -160,6 +160,8 @@ const Picture kPictures[] = {
     {"realtime/cu_sel_exit.jpg",               52, 23, Look::Button, qRgb(255, 255, 255), qRgb(220, 224, 230)},
     {"realtime/cu_language.jpg",               16, 20, Look::ArrowDown, qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_sel_language.jpg",           16, 20, Look::ArrowDown, qRgb(214, 220, 232), qRgb(30, 40, 60)},
+    {"realtime/cu_ptz_pre.jpg",                16, 20, Look::ArrowDown, qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_pre.jpg",            16, 20, Look::ArrowDown, qRgb(214, 220, 232), qRgb(30, 40, 60)},
     {"realtime/cu_title_left.jpg",              4, 26, Look::Flat,   qRgb(48, 72, 108), 0},
     {"realtime/cu_title_mid.jpg",              16, 26, Look::Bar,    kTitleTop, kTitleBottom},
     {"realtime/cu_title_right.jpg",             4, 26, Look::Flat,   qRgb(48, 72, 108), 0},

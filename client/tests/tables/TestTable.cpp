@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/host/IZClientTable.h"
+#include "client/api/IZClientTable.h"
 #include "common/ZevoExport.h"
 #include "platform/ui/WindowHandle.h"
 

@@ -3,11 +3,12 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
-#include "client/models/EventRecords.h"
+#include "client/api/ClientRecords.h"
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "controls/ZMenuEx.h"
 #include "device/DeviceErrors.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr COLORREF kButtonStripColour = RGB(100, 100, 100);
+constexpr COLORREF kButtonStripColour = Palette::kOrganButtonStrip;
 
 // A value of the client's shared settings ("" when missing).
 std::string Setting(const char* section, const char* key) {
@@ -97,7 +98,6 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
       m_devConfig(parts.devConfig ? parts.devConfig : CreateDevConfig()),
       m_language(ZevoCreateLanguage()),
       m_texts(std::make_unique<Texts>()),
-      m_alive(std::make_shared<std::atomic<bool>>(true)),
       m_startWorker(std::move(parts.startWorker)) {
     SetDlgCtrlID(this, kTemplateId);
     Texts& t = *m_texts;
@@ -146,9 +146,8 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
 
 COrganDevDlg::~COrganDevDlg() {
     m_stop = true;
-    // Play threads post their window calls here: keep running them until the last thread has ended.
-    WaitDispatching([this] { return m_busy.load() == 0; });
-    m_alive->store(false);
+    // The play threads use the tree, the caches and the device object: they end first.
+    m_worker.Shutdown();
     ClearCaches();
     if (m_favorites) m_favorites->Destroy();
     if (m_devConfig) m_devConfig->Release();
@@ -233,10 +232,9 @@ void COrganDevDlg::OnPuOnlineState(const PuOnlineState& state) {
 }
 
 void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
-    auto alive = m_alive;
     const ChildDomainState copy = state;
-    auto show = [this, alive, copy] {
-        if (!alive->load() || !m_tree) return;
+    auto show = [this, copy] {
+        if (!m_tree) return;
         NodeInfo node{};
         node.kind = copy.kind;
         CopyTextToField(node.id, sizeof node.id, TextFromField(copy.nodeId, sizeof copy.nodeId).c_str());
@@ -254,7 +252,7 @@ void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
     if (IsUiThread()) {
         show();
     } else {
-        PostToUiThread(show);
+        m_worker.Post(show);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "common/WinTypes.h"
 #include "nodetree/NodeInfo.h"
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/UiWorker.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
@@ -125,7 +126,7 @@ public:
     const std::string& GetOwnDomainId() const { return m_ownDomainId; }
     int GetLoginLanguage() const { return m_loginLanguage; }
     bool IsStopped() const { return m_stop.load(); }
-    int BusyCount() const { return m_busy.load(); }
+    int BusyCount() const { return m_worker.Running(); }
     bool IsAreaPlaying() const { return m_areaPlaying.load(); }
     size_t CachedAbilityCount() const { return m_abilities.Size(); }
     // Tab shown: IDC_ORGAN_DEVLIST_TAB or IDC_ORGAN_FAVORITE_TAB.
@@ -198,10 +199,8 @@ private:
     int m_menuSource = 0;  // 0 tree, 1 favourites
 
     std::atomic<bool> m_stop{false};
-    std::atomic<int32_t> m_busy{0};
     std::atomic<bool> m_areaPlaying{false};
-    // Set false by the destructor; calls posted by the play threads test it first.
-    std::shared_ptr<std::atomic<bool>> m_alive;
+    // Tests put a worker start that fails here; empty means the panel's own worker.
     std::function<bool(std::function<void()>)> m_startWorker;
 
     // Attach followed by a request on the one device-configuration object is one step.
@@ -209,6 +208,9 @@ private:
     DeviceAbilityCache m_abilities;
     std::mutex m_p2pMutex;
     std::map<std::string, std::string> m_p2pIds;
+
+    // The play threads and their window calls; shut down first by the destructor.
+    CUiWorker m_worker;
 };
 
 // Plays a channel into a page's own preview window, asking the CMS for the URL

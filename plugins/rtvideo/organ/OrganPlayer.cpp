@@ -1,7 +1,5 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
@@ -24,16 +23,6 @@ namespace {
 
 constexpr int kRootNodeId = 1;
 constexpr size_t kRequestRouteWidth = 260;
-
-// Replaces the first two "%s" of a language text; the text is data, never a format.
-std::wstring FillTwo(std::wstring text, const std::wstring& first, const std::wstring& second) {
-    size_t at = text.find(L"%s");
-    if (at == std::wstring::npos) return text;
-    text.replace(at, 2, first);
-    at = text.find(L"%s", at + first.size());
-    if (at != std::wstring::npos) text.replace(at, 2, second);
-    return text;
-}
 
 std::string ServerOf(IZevoCommand* command) {
     char host[128] = {};
@@ -57,33 +46,12 @@ PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
 }
 
 bool OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
-    // Counted before the worker starts, so the panel's destructor never misses one.
-    panel.m_busy.fetch_add(1);
-    std::function<void()> task = [&panel, work = std::move(work)] {
-        work();
-        panel.m_busy.fetch_sub(1);
-        WakeDispatchingWaiters();
-    };
-    bool started = false;
-    if (panel.m_startWorker) {
-        started = panel.m_startWorker(std::move(task));
-    } else {
-        try {
-            std::thread(std::move(task)).detach();
-            started = true;
-        } catch (const std::system_error&) {
-        }
-    }
-    if (!started) panel.m_busy.fetch_sub(1);  // no worker: no play
-    return started;
+    // No thread: no play.
+    if (panel.m_startWorker) return panel.m_startWorker(std::move(work));
+    return panel.m_worker.Run("organ-play", std::move(work));
 }
 
-void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) {
-    auto alive = panel.m_alive;
-    PostToUiThread([alive, call = std::move(call)] {
-        if (alive->load()) call();
-    });
-}
+void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) { panel.m_worker.Post(std::move(call)); }
 
 namespace {
 
@@ -138,7 +106,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
         });
         if (play.favorite && result == 1 && play.haveNames) {
             const std::wstring text =
-                FillTwo(favoriteNotice, Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName));
+                FillTemplate(favoriteNotice, {Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName)}, {});
             OrganPlayer::Post(panel, [&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
         }
         return;

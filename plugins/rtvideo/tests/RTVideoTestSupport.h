@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "client/host/IZClientTable.h"
+#include "client/api/IZClientTable.h"
 #include "controls/CToolTipCtrl.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/MessageHandler.h"

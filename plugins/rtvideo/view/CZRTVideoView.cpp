@@ -7,13 +7,14 @@
 #include <QScreen>
 #include <cstring>
 
-#include "client/host/IZClientTable.h"
+#include "client/api/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
 #include "common/GuIdField.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
+#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"
 #include "device/IDeviceConfig.h"
@@ -167,10 +168,10 @@ void CZRTVideoView::CreatePlayWnd() {
     m_playWnd->ShowToolStrip(TRUE);
     m_playWnd->SetToolStripImage(&m_toolStrip);
     m_playWnd->SetGroupFrameColor(0);
-    m_playWnd->SetVideoBackColor(RGB(179, 179, 179));
-    m_playWnd->SetSelectFrameColor(RGB(255, 0, 0));
-    m_playWnd->SetPromptTextColor(RGB(255, 0, 0));
-    m_playWnd->SetCaptionTextColor(RGB(255, 255, 255));
+    m_playWnd->SetVideoBackColor(Palette::kLiveVideoBack);
+    m_playWnd->SetSelectFrameColor(Palette::kLiveSelection);
+    m_playWnd->SetPromptTextColor(Palette::kLivePromptText);
+    m_playWnd->SetCaptionTextColor(Palette::kLiveCaptionText);
     if (m_playWidget) m_playWidget->show();
 }
 
@@ -233,7 +234,7 @@ void CZRTVideoView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 void CZRTVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int cx = width(), cy = height();
-    painter.fillRect(rect(), QColor(235, 237, 237));
+    painter.fillRect(rect(), ToQColor(Palette::kLiveViewFace));
     painter.fillRect(QRect(0, 0, cx, 3), Qt::black);
     const LiveViewLayout layout = CurrentLayout();
     painter.fillRect(layout.splitterStrip, Qt::black);
@@ -459,7 +460,7 @@ void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& tex
         return;
     }
     m_toast->Show(1);
-    m_toast->SetColors(colour, RGB(160, 160, 160), 0);
+    m_toast->SetColors(colour, Palette::kToastFace, 0);
     m_toast->SetMessage(title.c_str(), text.c_str(), kind, extra.c_str());
 }
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <thread>
 
-#include "client/models/EventRecords.h"
+#include "client/api/ClientRecords.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"

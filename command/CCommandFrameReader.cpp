@@ -1,4 +1,4 @@
-#include "net/CCommandFrameReader.h"
+#include "command/CCommandFrameReader.h"
 
 #include <cstring>
 

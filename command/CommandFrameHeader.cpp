@@ -1,4 +1,4 @@
-#include "net/CommandFrameHeader.h"
+#include "command/CommandFrameHeader.h"
 
 namespace {
 void PutWord(uint8_t* out, uint32_t value) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "net/CCommandFrameReader.h"
+#include "command/CCommandFrameReader.h"
 
 namespace {
 std::string Frame(uint32_t sequence, const std::string& body, uint32_t reserved = 0) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/CommandFrameHeader.h"
+#include "command/CommandFrameHeader.h"
 
 class CCommandFrameReader {
 public:

@@ -1,0 +1,114 @@
+#pragma once
+// The plain logic of a parameter page (no widgets): it loads one record of
+// one device through a sub-interface of the device-configuration object,
+// keeps what the device last reported or accepted, and applies an edited
+// record only when it differs from that.
+//
+//   ParamPageModel<IZDevCfg, PlatformInfo> model(config, target,
+//       {&IDeviceConfig::GetDevCfg, &IZDevCfg::GetPlatformInfo, &IZDevCfg::SetPlatformInfo});
+//   if (model.Load() == PageLoad::Loaded) Show(model.Stored());
+//   switch (model.Apply([&](PlatformInfo& fresh) { return ReadControls(fresh); })) ...
+//
+// Every record starts zero-filled, bytes after a text's terminator included:
+// records are compared over their whole size, so nothing left over from an
+// earlier fill may count as a change. The caller's thread waits for each
+// request (the user-interface thread keeps painting, see IZevoCommand::Request).
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "device/IDeviceConfig.h"
+#include "pages/PageTarget.h"
+
+enum class PageLoad {
+    Loaded,       // the stored record holds the device's values
+    NoInterface,  // no sub-interface: nothing asked, nothing filled
+    Failed,       // the Get operation failed (LastResult): nothing to show
+};
+
+enum class PageApply {
+    Sent,         // the device accepted the record; it is now the stored one
+    Unchanged,    // equal to the stored record: nothing sent
+    NoInterface,  // no sub-interface: nothing read, checked or sent
+    CheckFailed,  // the read refused a value: nothing sent
+    Refused,      // the Set operation failed (LastResult); the stored record stays
+};
+
+// Where a page's record comes from: the sub-interface getter of the
+// device-configuration object and the record's Get and Set operations (no Set
+// for a page that only shows).
+template <class Interface, class Record>
+struct PageRecordOps {
+    Interface* (IDeviceConfig::*take)();
+    int32_t (Interface::*get)(const char*, const char*, const char*, Record*);
+    int32_t (Interface::*set)(const char*, const char*, const char*, const Record*) = nullptr;
+};
+
+template <class Record>
+Record ZeroRecord() {
+    Record record;
+    std::memset(&record, 0, sizeof record);
+    return record;
+}
+
+// Records compared as 32-bit words over their whole size: equal words are equal bytes.
+template <class Record>
+bool SameRecord(const Record& a, const Record& b) {
+    return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+template <class Interface, class Record>
+class ParamPageModel {
+public:
+    ParamPageModel(IDeviceConfig* config, PageTarget target, PageRecordOps<Interface, Record> ops)
+        : m_config(config), m_target(std::move(target)), m_ops(ops), m_stored(ZeroRecord<Record>()) {}
+
+    PageLoad Load() {
+        SubInterface sub(m_config, m_ops.take);
+        if (!sub.get) return PageLoad::NoInterface;
+        m_lastResult = (sub.get->*m_ops.get)(Pu(), Domain(), Route(), &m_stored);
+        return m_lastResult == 0 ? PageLoad::Loaded : PageLoad::Failed;
+    }
+
+    // `read(fresh)` fills a zero-filled record from the controls and checks
+    // it; false when it refused a value (after telling the operator).
+    template <class Read>
+    PageApply Apply(Read&& read) {
+        SubInterface sub(m_config, m_ops.take);
+        if (!sub.get) return PageApply::NoInterface;
+        Record fresh = ZeroRecord<Record>();
+        if (!read(fresh)) return PageApply::CheckFailed;
+        if (SameRecord(fresh, m_stored) || !m_ops.set) return PageApply::Unchanged;
+        m_lastResult = (sub.get->*m_ops.set)(Pu(), Domain(), Route(), &fresh);
+        if (m_lastResult != 0) return PageApply::Refused;
+        m_stored = fresh;
+        return PageApply::Sent;
+    }
+
+    const Record& Stored() const { return m_stored; }
+    int32_t LastResult() const { return m_lastResult; }
+    const PageTarget& Target() const { return m_target; }
+
+private:
+    // One reference to the sub-interface for one operation, released on every path.
+    struct SubInterface {
+        SubInterface(IDeviceConfig* config, Interface* (IDeviceConfig::*take)())
+            : get(config ? (config->*take)() : nullptr) {}
+        ~SubInterface() {
+            if (get) get->Release();
+        }
+        SubInterface(const SubInterface&) = delete;
+        SubInterface& operator=(const SubInterface&) = delete;
+        Interface* get;
+    };
+
+    const char* Pu() const { return m_target.puId.c_str(); }
+    const char* Domain() const { return m_target.domainId.c_str(); }
+    const char* Route() const { return m_target.route.c_str(); }
+
+    IDeviceConfig* m_config;  // borrowed: all pages of the panel share it
+    PageTarget m_target;
+    PageRecordOps<Interface, Record> m_ops;
+    Record m_stored;
+    int32_t m_lastResult = 0;
+};
