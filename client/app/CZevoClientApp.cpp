@@ -72,7 +72,7 @@ bool CZevoClientApp::InitInstance() {
         return false;
     }
 
-    LastLogin remembered;
+    RememberedLogin remembered;
     ReadLastLogin(m_profile, remembered);
     m_idle = std::make_unique<CUserIdleTime>();
     CUserIdleTime* idle = m_idle.get();

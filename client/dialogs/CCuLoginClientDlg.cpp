@@ -118,7 +118,7 @@ bool CCuLoginClientDlg::OnInitDialog() {
         const int found = m_languageList.findData(m_controller.LanguageIndex());
         m_languageList.setCurrentIndex(found < 0 ? 0 : found);
     }
-    const LastLogin& remembered = m_controller.Remembered();
+    const RememberedLogin& remembered = m_controller.Remembered();
     m_server.setText(QString::fromStdWString(remembered.address));
     m_port.setText(QString::fromStdWString(remembered.port));
     m_user.setText(QString::fromStdWString(remembered.user));

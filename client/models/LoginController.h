@@ -37,7 +37,7 @@ public:
     // Reads the language index, the remembered login and (normal mode) the
     // automatic-login setting, and loads the language file of the index.
     void Start();
-    const LastLogin& Remembered() const { return m_remembered; }
+    const RememberedLogin& Remembered() const { return m_remembered; }
     int LanguageIndex() const { return m_languageIndex; }
     bool AutoLogin() const { return m_autoLogin; }
 
@@ -72,7 +72,7 @@ private:
 
     bool m_lockMode;
     Services m_services;
-    LastLogin m_remembered;
+    RememberedLogin m_remembered;
     int m_languageIndex = 0;
     bool m_autoLogin = false;
     bool m_loggingIn = false;

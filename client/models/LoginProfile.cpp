@@ -27,7 +27,7 @@ SealedState UnsealPassword(const std::string& sealed, std::wstring& password) {
     return SealedState::Opened;
 }
 
-void ReadLastLogin(const ProfileFile& profile, LastLogin& login) {
+void ReadLastLogin(const ProfileFile& profile, RememberedLogin& login) {
     login.address = Utf8ToWide(profile.GetString(kLoginSection, kKeyServer));
     login.port = Utf8ToWide(profile.GetString(kLoginSection, kKeyPort));
     login.user = Utf8ToWide(profile.GetString(kLoginSection, kKeyUser));

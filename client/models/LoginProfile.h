@@ -17,7 +17,7 @@ constexpr const char* kKeyCurrentPassword = "LOGIN_NEWPWD";
 // What a sealed value turned out to be.
 enum class SealedState { Empty, Opened, Unreadable };
 
-struct LastLogin {
+struct RememberedLogin {
     std::wstring address;
     std::wstring port;
     std::wstring user;
@@ -31,7 +31,7 @@ std::string SealPassword(const std::wstring& password);
 // Opens a sealed value; `password` is empty unless the result is Opened.
 SealedState UnsealPassword(const std::string& sealed, std::wstring& password);
 
-void ReadLastLogin(const ProfileFile& profile, LastLogin& login);
+void ReadLastLogin(const ProfileFile& profile, RememberedLogin& login);
 // Writes all five keys; false when the server address could not be written.
 // A password that cannot be sealed leaves both stored password keys as they were.
 bool SaveLastLogin(ProfileFile& profile, const std::wstring& address, const std::wstring& port,

@@ -30,7 +30,7 @@ TEST(LoginProfileTest, PasswordsAreSealedAndReadBack) {
     EXPECT_EQ(file.find("Secret-Pa55"), std::string::npos) << file;
     EXPECT_NE(file.find("LOGIN_PWD="), std::string::npos);
 
-    LastLogin login;
+    RememberedLogin login;
     ReadLastLogin(profile, login);
     EXPECT_EQ(login.address, L"cms.example");
     EXPECT_EQ(login.port, L"9000");
@@ -48,7 +48,7 @@ TEST(LoginProfileTest, AnotherKeyOrAClearValueReadsAsUnreadable) {
     ASSERT_TRUE(SaveLastLogin(profile, L"h", L"1", L"u", L"pw"));
     // A new key for the user: what was sealed before can no longer be opened.
     std::filesystem::remove(home.Folder() + "/zevo/data.key");
-    LastLogin login;
+    RememberedLogin login;
     ReadLastLogin(profile, login);
     EXPECT_EQ(login.passwordState, SealedState::Unreadable);
     EXPECT_TRUE(login.password.empty());

@@ -93,7 +93,7 @@ TEST_F(LoginFlowTest, SuccessEndsWithOneAndRemembersTheValues) {
     ASSERT_NE(config->GetValue("culogin", "login_lang"), nullptr);
     EXPECT_STREQ(config->GetValue("culogin", "login_lang"), "1");  // the English chosen before the login
 
-    LastLogin remembered;
+    RememberedLogin remembered;
     ReadLastLogin(*profile, remembered);
     EXPECT_EQ(remembered.address, L"127.0.0.1");
     EXPECT_EQ(remembered.port, std::to_wstring(sim.Port()));
@@ -108,7 +108,7 @@ TEST_F(LoginFlowTest, RefusalsGiveTheirTexts) {
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.error, L"The operation failed.");
     // The failed attempt is remembered as well, its password sealed.
-    LastLogin remembered;
+    RememberedLogin remembered;
     ReadLastLogin(*profile, remembered);
     EXPECT_EQ(remembered.password, L"wrong");
 

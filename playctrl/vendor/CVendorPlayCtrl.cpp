@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "controls/VideoPalette.h"
+#include "controls/Palette.h"
 #include "platform/ui/WindowHandle.h"
 #include "playctrl/tav/OverlayDraw.h"
 #include "playctrl/vendor/ZoomParent.h"
@@ -189,7 +189,7 @@ void CVendorPlayCtrl::DrawOverlay(QPainter* painter, const RECT* pictureRect, in
         painter->save();
         painter->setBackgroundMode(Qt::TransparentMode);
         painter->setFont(font);
-        COLORREF colour = VideoPalette::kOverlayText;
+        COLORREF colour = Palette::kOverlayText;
         painter->setPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
         QRect area(pictureRect->left, pictureRect->top, pictureRect->right - pictureRect->left,
                    pictureRect->bottom - pictureRect->top);
