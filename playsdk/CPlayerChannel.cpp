@@ -13,6 +13,17 @@ constexpr uint32_t kWindowWaitMs = 100;
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
+// Hands the settings to a card; a snapshot is handed over once.
+void ApplySettings(IVideoShow* card, DisplaySettings& settings) {
+    if (settings.drawSet) SetCardSurfaceDC_CB(card, settings.draw, settings.drawUser);
+    if (settings.rateSet) SetRateMode(card, settings.rateMode);
+    if (settings.zoomSet) SetDigitalZoom(card, settings.zoom ? &settings.zoomRect : nullptr);
+    if (settings.snapshotPending) {
+        CaptureVideo(card, settings.snapshotPath.c_str());
+        settings.snapshotPending = false;
+    }
+}
+
 }  // namespace
 
 CVideoCodec::~CVideoCodec() {
@@ -54,16 +65,22 @@ std::unique_ptr<DrawTarget> CPlayerChannel::MakeTarget(HWND window, bool cardAtH
     if (Width(target->client) > 0 && Height(target->client) > 0 && IsWindowVisible(window)) {
         const int32_t width = cardAtHeaderSize ? m_headerWidth.load() : Width(target->client);
         const int32_t height = cardAtHeaderSize ? m_headerHeight.load() : Height(target->client);
-        IVideoShow* card = CreateCard(nullptr, width, height, m_surfaceMode, window);
-        if (card == nullptr) {
+        if (!MakeCard(*target, window, width, height)) {
             *cardFailed = true;
             return nullptr;
         }
-        target->show = std::make_unique<CDrawShow>(card);
-        target->cardMade = true;
         target->drawingWorks = true;
     }
     return target;
+}
+
+bool CPlayerChannel::MakeCard(DrawTarget& target, HWND window, int32_t width, int32_t height) {
+    IVideoShow* card = CreateCard(nullptr, width, height, m_surfaceMode, window);
+    if (card == nullptr) return false;
+    target.show = std::make_unique<CDrawShow>(card);
+    target.cardMade = true;
+    ApplySettings(card, target.settings);
+    return true;
 }
 
 int32_t CPlayerChannel::PC_CreatePlayer(HWND window, const uint8_t* header, int32_t length) {
@@ -134,30 +151,47 @@ void CPlayerChannel::PC_CloseClone(HWND window) {
 }
 
 template <class F>
-int32_t CPlayerChannel::WithCard(HWND window, F use) {
+int32_t CPlayerChannel::ChangeSettings(HWND window, F change) {
     if (window == nullptr || !m_codec) return kTavBadArgument;
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
-    int32_t result = kTavOk;
     auto it = m_targets.find(window);
-    if (it != m_targets.end() && it->second->Card() != nullptr) use(it->second->Card());
+    if (it != m_targets.end()) {
+        DrawTarget& target = *it->second;
+        change(target.settings);
+        if (IVideoShow* card = target.Card()) ApplySettings(card, target.settings);
+    }
     m_mutex.Unlock();
-    return result;
+    return kTavOk;
 }
 
 int32_t CPlayerChannel::PC_ShowRect(HWND window, const RECT* source) {
-    return WithCard(window, [source](IVideoShow* card) { SetDigitalZoom(card, source); });
+    return ChangeSettings(window, [source](DisplaySettings& settings) {
+        settings.zoomSet = true;
+        settings.zoom = source != nullptr;
+        if (source != nullptr) settings.zoomRect = *source;
+    });
 }
 
 int32_t CPlayerChannel::PC_SetScreenScale(HWND window, int32_t mode) {
-    return WithCard(window, [mode](IVideoShow* card) { SetRateMode(card, mode); });
+    return ChangeSettings(window, [mode](DisplaySettings& settings) {
+        settings.rateSet = true;
+        settings.rateMode = mode;
+    });
 }
 
 int32_t CPlayerChannel::PC_RegisterDrawFun(HWND window, TavDrawCallback callback, void* user) {
-    return WithCard(window, [callback, user](IVideoShow* card) { SetCardSurfaceDC_CB(card, callback, user); });
+    return ChangeSettings(window, [callback, user](DisplaySettings& settings) {
+        settings.drawSet = true;
+        settings.draw = callback;
+        settings.drawUser = user;
+    });
 }
 
 int32_t CPlayerChannel::PC_Snapshot(HWND window, const char* path) {
-    return WithCard(window, [path](IVideoShow* card) { CaptureVideo(card, path); });
+    return ChangeSettings(window, [path](DisplaySettings& settings) {
+        settings.snapshotPending = true;
+        settings.snapshotPath = path == nullptr ? "" : path;
+    });
 }
 
 int32_t CPlayerChannel::PC_GetVideoInfo(HWND window, int32_t out[3]) {
@@ -169,7 +203,13 @@ int32_t CPlayerChannel::PC_GetVideoInfo(HWND window, int32_t out[3]) {
     out[0] = m_headerWidth;
     out[1] = m_headerHeight;
     auto it = m_targets.find(window);
-    if (it != m_targets.end() && it->second->Card() != nullptr) out[2] = GetRateMode(it->second->Card());
+    if (it != m_targets.end()) {
+        // A rate mode set before the card exists is the window's rate mode too.
+        if (it->second->Card() != nullptr)
+            out[2] = GetRateMode(it->second->Card());
+        else if (it->second->settings.rateSet)
+            out[2] = it->second->settings.rateMode;
+    }
     m_mutex.Unlock();
     return kTavOk;
 }
@@ -326,12 +366,7 @@ void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8
             GetClientRect(window, &client);
             if (Width(client) <= 0 || Height(client) <= 0) continue;
             target->client = client;
-            if (target->Card() == nullptr) {
-                IVideoShow* card = CreateCard(nullptr, Width(client), Height(client), m_surfaceMode, window);
-                if (card == nullptr) continue;
-                target->show = std::make_unique<CDrawShow>(card);
-                target->cardMade = true;
-            }
+            if (target->Card() == nullptr && !MakeCard(*target, window, Width(client), Height(client))) continue;
             target->drawingWorks = true;
         }
         IVideoShow* card = target->Card();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Holds the decoder channel; closing the holder closes the channel.
@@ -48,6 +49,23 @@ private:
     IVideoShow* m_card;
 };
 
+// What the window operations set for a window. Kept on the target, so a
+// setting made before the window's card exists (a channel opened off the
+// user-interface thread gets its card only with a later picture) is applied
+// when the card is made, not lost.
+struct DisplaySettings {
+    bool drawSet = false;
+    TavDrawCallback draw = nullptr;
+    void* drawUser = nullptr;
+    bool rateSet = false;
+    int32_t rateMode = 0;
+    bool zoomSet = false;
+    bool zoom = false;
+    RECT zoomRect{};
+    bool snapshotPending = false;
+    std::string snapshotPath;
+};
+
 struct DrawTarget {
     RECT client{};
     int32_t pictureWidth = 0;
@@ -55,6 +73,7 @@ struct DrawTarget {
     bool intercept = false;
     bool cardMade = false;
     bool drawingWorks = false;
+    DisplaySettings settings;
     std::unique_ptr<CDrawShow> show;
     IVideoShow* Card() const { return show ? show->Card() : nullptr; }
 };
@@ -97,9 +116,11 @@ private:
     void RecomputeAllIntercepted();
     // Makes a target for the window; null when the card could not be made.
     std::unique_ptr<DrawTarget> MakeTarget(HWND window, bool cardAtHeaderSize, bool* cardFailed);
-    // The window's card under the 100 ms wait, or the error to return.
+    // Makes the target's card at the given size and applies its settings; false when it cannot be made.
+    bool MakeCard(DrawTarget& target, HWND window, int32_t width, int32_t height);
+    // Changes the window's settings under the 100 ms wait and applies them to its card when it has one.
     template <class F>
-    int32_t WithCard(HWND window, F use);
+    int32_t ChangeSettings(HWND window, F change);
 
     CWinMutex m_mutex;
     std::unique_ptr<CVideoCodec> m_codec;

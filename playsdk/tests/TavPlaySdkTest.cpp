@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QWidget>
 
 #include <atomic>
@@ -265,6 +266,53 @@ TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
     EXPECT_EQ(info[0], 320);
     EXPECT_EQ(info[1], 180);
     EXPECT_EQ(info[2], 1);
+}
+
+// Play windows open their channel on a worker while the user-interface thread
+// may be busy: the window is not yet known there, so its card comes only with
+// a later picture. What was set in between must still take effect.
+TEST_F(TavPlay, SettingsMadeBeforeTheCardExistTakeEffect) {
+    m_widget.resize(400, 300);
+    QCoreApplication::processEvents();
+    struct Overlay {
+        std::atomic<int> count{0};
+        std::atomic<double> scale{0};
+        static int32_t OnDraw(QPainter* painter, const RECT*, void* user) {
+            auto* self = static_cast<Overlay*>(user);
+            self->scale = painter->worldTransform().m11();
+            ++self->count;
+            return 1;
+        }
+    } overlay;
+    const std::string snap = g_media->folder.File("worker.bmp");
+    const RECT quarter{0, 0, 176, 144};
+    // The user-interface thread does not dispatch until the worker has opened,
+    // set everything and fed its first pictures.
+    std::thread opener([&] {
+        m_channel = Open(m_window);
+        ASSERT_NE(m_channel, nullptr);
+        EXPECT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &Overlay::OnDraw, &overlay), 0);
+        EXPECT_EQ(Tav_SetScreenScale(m_channel, m_window, 1), 0);
+        EXPECT_EQ(Tav_SetDigitalZoom(m_channel, m_window, &quarter), 0);
+        EXPECT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
+        Feed(m_channel, MainFrames(0, 3, 1));
+    });
+    opener.join();
+    ASSERT_NE(m_channel, nullptr);
+    int32_t info[3] = {};
+    ASSERT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), 0);
+    EXPECT_EQ(info[2], 1) << "the rate mode is the window's before its card exists";
+    DispatchPending();
+    QCoreApplication::processEvents();
+    std::thread feeder([&] { Feed(m_channel, MainFrames(3, 5, 4)); });
+    feeder.join();
+    EXPECT_GT(overlay.count, 0) << "the draw callback was dropped";
+    // 352 x 288 at its own aspect in 400 x 300 is 366 wide; a quarter of the picture fills it.
+    EXPECT_NEAR(overlay.scale, 366.0 / 176, 0.01) << "the zoom was dropped";
+    EXPECT_EQ(ReadFileBytes(snap).size(), 54u + 352 * 288 * 4) << "the snapshot was dropped";
+    QImage shown = Shown(m_widget);
+    EXPECT_EQ(shown.pixelColor(5, 150), QColor(Qt::black)) << "the rate mode was dropped";
+    EXPECT_NE(shown.pixelColor(200, 150), QColor(Qt::black));
 }
 
 TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
