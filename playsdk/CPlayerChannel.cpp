@@ -269,11 +269,11 @@ int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
     if (header.frameType == kZFrameTypeAudio) {
         const int32_t code = header.codec == kZFrameCodecPcma ? 1 : (header.codec == kZFrameCodecPcmu ? 2 : 0);
         AudioCodecFormat format{code, 1, 8000, 16, payloadLength};
-        if (!m_audio) {
-            m_audio.reset(new CAudioCodec());
-            if (m_audio) m_audio->Open(&format);
+        if (!m_sound) {
+            m_sound = std::make_unique<CSoundPlayer>();
+            m_sound->Open(&format);
         }
-        return m_audio ? m_audio->Decode(&format, payload, payloadLength) : -1;
+        return m_sound->Queue(format, payload, payloadLength);
     }
 
     const bool key = header.frameType == kZFrameTypeVideoKey;
@@ -299,16 +299,15 @@ int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
 }
 
 int32_t CPlayerChannel::PC_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength) {
-    m_audio.reset(new CAudioCodec());
-    if (!m_audio) return -1;
+    m_sound = std::make_unique<CSoundPlayer>();
     AudioCodecFormat format{formatCode, 1, sampleRate, 16, blockLength};
-    return m_audio->Open(&format);
+    return m_sound->Open(&format);
 }
 
 int32_t CPlayerChannel::PC_InputAudio(const uint8_t* data, int32_t length, int32_t formatCode, int32_t sampleRate) {
-    if (!m_audio) return -1;
+    if (!m_sound) return -1;
     AudioCodecFormat format{formatCode, 1, sampleRate, 16, length};
-    return m_audio->Decode(&format, data, length);
+    return m_sound->Queue(format, data, length);
 }
 
 void CPlayerChannel::PC_Close() {
@@ -320,7 +319,7 @@ void CPlayerChannel::PC_Close() {
         m_targets.clear();
     }
     m_codec.reset();
-    m_audio.reset();
+    m_sound.reset();
     m_header.clear();
     m_headerWidth = 0;
     m_headerHeight = 0;

@@ -10,8 +10,8 @@
 #include "decode/VDecode.h"
 #include "display/VShow.h"
 #include "platform/Clock.h"
-#include "playsdk/CAudioCodec.h"
 #include "playsdk/CSmoothDisplay.h"
+#include "playsdk/CSoundPlayer.h"
 #include "playsdk/TavPlaySdkEx.h"
 
 #include <atomic>
@@ -124,7 +124,7 @@ private:
 
     CWinMutex m_mutex;
     std::unique_ptr<CVideoCodec> m_codec;
-    std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_audio{nullptr, [](CAudioCodec* a) { a->Release(); }};
+    std::unique_ptr<CSoundPlayer> m_sound;
     std::map<HWND, std::unique_ptr<DrawTarget>> m_targets;
     std::vector<uint8_t> m_header;
     // The header's picture size, followed by the decoded pictures (read by the window exports).

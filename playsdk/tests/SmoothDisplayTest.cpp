@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "playsdk/CAudioCodec.h"
 #include "playsdk/CPictureBuffer.h"
 #include "playsdk/CSmoothDisplay.h"
+#include "playsdk/CSoundPlayer.h"
 #include "playsdk/SmoothPacer.h"
 
 namespace {
@@ -252,6 +254,77 @@ TEST(AudioCodecHolder, RefusedFormatsAndMissingInput) {
     EXPECT_EQ(codec->Decode(&alaw, block, 0), -100);
     EXPECT_EQ(codec->Decode(&other, block, 320), -1);  // the new format cannot be opened: dropped
     codec->Release();
+}
+
+// An audio library whose output is stuck until the test lets it go, as a full
+// sound server's buffer is; it notes the first byte of every block it plays.
+struct StuckAudio {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool stuck = true;
+    static inline std::vector<uint8_t> played;
+    static AudioCodecHandle Open(const AudioCodecFormat*) { return &mutex; }
+    static int32_t Decode(AudioCodecHandle, const uint8_t* block, int32_t length) {
+        std::unique_lock<std::mutex> lock(mutex);
+        played.push_back(block[0]);
+        changed.notify_all();
+        changed.wait(lock, [] { return !stuck; });
+        return length;
+    }
+    static void Close(AudioCodecHandle) {}
+    static void Let(bool go) {
+        std::lock_guard<std::mutex> lock(mutex);
+        stuck = !go;
+        changed.notify_all();
+    }
+};
+const AudioCodecApi kStuckAudio{&StuckAudio::Open, &StuckAudio::Decode, &StuckAudio::Close};
+
+TEST(SoundPlayer, StuckOutputNeverHoldsUpTheFeederAndDropsTheOldest) {
+    StuckAudio::played.clear();
+    StuckAudio::Let(false);
+    CSoundPlayer sound(kStuckAudio);
+    AudioCodecFormat format{1, 1, 8000, 16, 320};
+    ASSERT_EQ(sound.Open(&format), 0);
+    std::vector<uint8_t> block(320);
+    block[0] = 0;
+    ASSERT_EQ(sound.Queue(format, block.data(), 320), 320);
+    {
+        std::unique_lock<std::mutex> lock(StuckAudio::mutex);
+        StuckAudio::changed.wait(lock, [] { return StuckAudio::played.size() == 1; });
+    }
+    // The output is stuck in block 0; the queue takes its bound and then drops its oldest.
+    const int fits = int(CSoundPlayer::kMaxQueuedBytes / 320);
+    for (int i = 1; i <= fits + 2; ++i) {
+        block[0] = uint8_t(i);
+        ASSERT_EQ(sound.Queue(format, block.data(), 320), 320);
+    }
+    EXPECT_EQ(sound.Dropped(), 2u);
+    StuckAudio::Let(true);
+    sound.WaitIdle();
+    ASSERT_EQ(StuckAudio::played.size(), size_t(fits) + 1);
+    EXPECT_EQ(StuckAudio::played[1], 3) << "blocks 1 and 2 were the oldest waiting";
+    EXPECT_EQ(StuckAudio::played.back(), uint8_t(fits + 2));
+}
+
+TEST(SoundPlayer, RefusedFormatTakesNoBlocks) {
+    FakeAudio::Reset();
+    FakeAudio::refuseCode = 0;
+    CSoundPlayer sound(kFakeAudio);
+    AudioCodecFormat other{0, 1, 8000, 16, 320};
+    EXPECT_EQ(sound.Open(&other), -1);
+    uint8_t block[320] = {};
+    EXPECT_EQ(sound.Queue(other, block, 320), -100);
+    EXPECT_EQ(sound.Open(nullptr), -100);
+    AudioCodecFormat alaw{1, 1, 8000, 16, 320};
+    ASSERT_EQ(sound.Open(&alaw), 0);
+    EXPECT_EQ(sound.Queue(alaw, nullptr, 320), -100);
+    EXPECT_EQ(sound.Queue(alaw, block, 320), 320);
+    // A format that cannot be reopened: the sound thread meets it, later blocks are refused.
+    sound.Queue(other, block, 320);
+    sound.WaitIdle();
+    EXPECT_EQ(sound.Queue(alaw, block, 320), -100);
+    EXPECT_EQ(FakeAudio::decodes, 1);
 }
 
 }  // namespace

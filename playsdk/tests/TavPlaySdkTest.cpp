@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -457,6 +458,72 @@ TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     Tav_CloseStream(m_channel);
     m_channel = nullptr;
 }
+
+// Sound as it really comes: two seconds at once (a stalled network catching
+// up), in even or alternating block lengths, between video frames.
+struct BurstCase {
+    const char* name;
+    std::vector<size_t> blockLengths;  // used in turn
+};
+
+class TavPlaySoundBurst : public TavPlay, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(TavPlaySoundBurst, VideoNeverWaitsAndEverySampleIsPlayed) {
+    PulseTestServer pulse;
+    std::string error = pulse.Start();
+    ASSERT_TRUE(error.empty()) << error;
+    int status = 0;
+    const std::string noise = g_media->folder.File("burst.ulaw"), pcm = g_media->folder.File("burst.pcm");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=5 -t 2 -f mulaw '" +
+                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise + "' -f s16le '" +
+                   pcm + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);
+    ASSERT_EQ(codes.size(), 16000u);
+    struct Expected {
+        std::vector<int16_t> samples;
+    } expected{std::vector<int16_t>(decoded.size() / 2)};
+    std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
+
+    m_channel = Open(m_window);
+    DrawCounter counter;
+    ASSERT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter), 0);
+    const std::vector<Bytes> video = MainFrames(0, 15, 1);
+    size_t videoFed = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    size_t at = 0;
+    for (uint32_t number = 0; at < codes.size(); ++number) {
+        const size_t length =
+            std::min(GetParam().blockLengths[number % GetParam().blockLengths.size()], codes.size() - at);
+        Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + length)), number,
+                                kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+        ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), int32_t(length));
+        at += length;
+        if (number % 4 == 3 && videoFed < video.size()) {
+            const Bytes& picture = video[videoFed++];
+            ASSERT_EQ(Tav_InputData(m_channel, picture.data(), int32_t(picture.size())), 0);
+        }
+    }
+    const auto fedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    // Two seconds of sound: an input that waited for the sound output would take most of them.
+    EXPECT_LT(fedMs, 1000) << "the input waited for the sound output";
+    EXPECT_EQ(counter.count, int(videoFed));
+
+    auto contains = [](const std::vector<int16_t>& sink, const void* context) {
+        const auto& played = static_cast<const Expected*>(context)->samples;
+        return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
+    };
+    std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 15000);
+    EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without all of ours in order";
+    Tav_CloseStream(m_channel);
+    m_channel = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, TavPlaySoundBurst,
+                         ::testing::Values(BurstCase{"EvenBlocks", {320}}, BurstCase{"AlternatingBlocks", {320, 160}}),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavPlay, ShortOrOverlongFramesAreIgnored) {
     m_channel = Open(m_window);
