@@ -105,6 +105,7 @@ bool CDisplayCard::Convert(const uint8_t* const planes[4], const int strides[4],
         m_back = QImage(outWidth, outHeight, QImage::Format_RGB32);
     if (m_back.isNull()) return false;
     // Bilinear: pictures are shown, not stored; one scaler serves while no size changes.
+    // (RGB pictures only: 4:2:0 pictures go through m_converter.)
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), Width(part), Height(part),
                                         static_cast<AVPixelFormat>(format), outWidth, outHeight, AV_PIX_FMT_BGRA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -133,25 +134,37 @@ int32_t CDisplayCard::PresentBack() {
 
 int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t* v, const RECT* destination,
                               const RECT* source) {
+    // Planes of the picture's own width, no padding.
+    const int width = source != nullptr ? Width(*source) : Width(m_picture);
+    const uint8_t* planes[3] = {y, u, v};
+    const int strides[3] = {width, (width + 1) / 2, (width + 1) / 2};
+    return FillPlanes(planes, strides, destination, source);
+}
+
+int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strides[3], const RECT* destination,
+                                 const RECT* source) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
     if (!PrepareFill(destination, source)) return -1;
+    const uint8_t* y = planes[0];
+    const uint8_t* u = planes[1];
+    const uint8_t* v = planes[2];
     const int width = Width(m_picture), height = Height(m_picture);
-    const int chromaStride = (width + 1) / 2;
     if (m_capture) {
         m_capture = false;
-        if (y && u && v) WriteYuvBitmap(m_capturePath, y, u, v, width, height, width, chromaStride);
+        if (y && u && v) WriteYuvBitmap(m_capturePath, y, u, v, width, height, strides[0], strides[1]);
     }
     if (!y || !u || !v) {
         m_surface->Clear();
         return 0;
     }
     const RECT part = ShownPart();
-    const uint8_t* planes[4] = {y + size_t(part.top) * width + part.left,
-                                u + size_t(part.top / 2) * chromaStride + part.left / 2,
-                                v + size_t(part.top / 2) * chromaStride + part.left / 2, nullptr};
-    const int strides[4] = {width, chromaStride, chromaStride, 0};
-    if (!Convert(planes, strides, AV_PIX_FMT_YUV420P, part)) return -200;
+    const uint8_t* shown[3] = {y + size_t(part.top) * strides[0] + part.left,
+                               u + size_t(part.top / 2) * strides[1] + part.left / 2,
+                               v + size_t(part.top / 2) * strides[2] + part.left / 2};
+    if (!m_converter.Convert(shown, strides, Width(part), Height(part), Width(m_destination), Height(m_destination),
+                             m_back))
+        return -200;
     DrawOverlay(part);
     return PresentBack();
 }

@@ -6,6 +6,7 @@
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
 #include "display/VShow.h"
+#include "display/PictureConverter.h"
 #include "display/VideoSurface.h"
 
 #include <QImage>
@@ -40,6 +41,9 @@ private:
     RECT ShownPart() const;
     // Converts `planes` (of `format`, the shown part) into m_back at the destination size.
     bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
+    // Draws a 4:2:0 picture (Y, U, V with their line sizes) under the card mutex.
+    int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], const RECT* destination,
+                       const RECT* source);
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
 
@@ -60,6 +64,7 @@ private:
     std::string m_capturePath;
     bool m_created = false;
 
-    SwsContextPtr m_scaler;
+    SwsContextPtr m_scaler;         // 32-bit RGB pictures
+    CPictureConverter m_converter;  // 4:2:0 pictures
     QImage m_back;  // the next image to present, at the destination size
 };

@@ -22,12 +22,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "TestMedia.h"
+#include "decode/FFmpegOwners.h"
+#include "display/PictureConverter.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playsdk/CPlayerChannel.h"
@@ -131,6 +134,72 @@ RunResult PlayStreams(const std::vector<Bytes>& frames, int count, bool smooth) 
     return RunResult{CpuSeconds(RUSAGE_SELF) - cpuBefore, ringBytes, wall};
 }
 
+// One candidate way of converting a 4:2:0 picture to RGB32 at a cell's size.
+struct Candidate {
+    const char* name;
+    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>
+        convert;
+};
+
+std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Swscale(int flags) {
+    auto context = std::make_shared<SwsContextPtr>();
+    return [context, flags](const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out) {
+        context->reset(sws_getCachedContext(context->release(), width, height, AV_PIX_FMT_YUV420P, out.width(),
+                                            out.height(), AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
+        if (!*context) return false;
+        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+        int dstStrides[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        return sws_scale(context->get(), planes, strides, 0, height, dst, dstStrides) > 0;
+    };
+}
+
+// Each candidate's cost per picture from one decoded 1080p picture into the
+// cells of the rows below; printed once, so the display library's choice is visible.
+void PrintConversionCandidates(const std::string& clip, const std::string& folder) {
+    const std::string raw = folder + "/first.yuv";
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + clip + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" +
+                   raw + "'",
+               &status);
+    Bytes yuv = ReadFileBytes(raw);
+    const int width = 1920, height = 1080;
+    if (status != 0 || yuv.size() != size_t(width) * height * 3 / 2) {
+        std::fprintf(stderr, "ffmpeg could not decode the first picture\n");
+        return;
+    }
+    const uint8_t* planes[3] = {yuv.data(), yuv.data() + width * height, yuv.data() + width * height * 5 / 4};
+    const int strides[3] = {width, width / 2, width / 2};
+    CPictureConverter converter;
+    std::vector<Candidate> candidates{
+        {"swscale bilinear", Swscale(SWS_BILINEAR)},
+        {"swscale fast-bilinear", Swscale(SWS_FAST_BILINEAR)},
+        {"swscale area", Swscale(SWS_AREA)},
+        {"libyuv box + I420ToARGB",
+         [&converter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+             return converter.Convert(p, s, w, h, out.width(), out.height(), out);
+         }},
+    };
+    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}};
+    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%24s", "");
+    for (const auto& cell : cells) std::printf(" %10dx%-4d", cell[0], cell[1]);
+    std::printf("\n");
+    for (Candidate& candidate : candidates) {
+        std::printf("%24s", candidate.name);
+        for (const auto& cell : cells) {
+            QImage out(cell[0], cell[1], QImage::Format_RGB32);
+            candidate.convert(planes, strides, width, height, out);  // set-up outside the timing
+            const int rounds = 40;
+            const auto begin = std::chrono::steady_clock::now();
+            for (int i = 0; i < rounds; ++i) candidate.convert(planes, strides, width, height, out);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / rounds;
+            std::printf(" %15.2f", ms);
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +223,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
+    PrintConversionCandidates(clip, folder.File(""));
     const std::vector<Bytes> frames = WrapVideo(SplitAccessUnits(ReadFileBytes(clip)), 1, 1920, 1080);
     const double pictures = double(frames.size());
     std::printf("1080p25 x264 (veryfast, CABAC), %zu pictures per stream, cells of one 1920x1080 screen\n",
