@@ -5,8 +5,8 @@
 // the window's surface. Captures are written from the picture itself.
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
-#include "display/VShow.h"
 #include "display/PictureConverter.h"
+#include "display/VShow.h"
 #include "display/VideoSurface.h"
 
 #include <QImage>
@@ -66,5 +66,5 @@ private:
 
     SwsContextPtr m_scaler;         // 32-bit RGB pictures
     CPictureConverter m_converter;  // 4:2:0 pictures
-    QImage m_back;  // the next image to present, at the destination size
+    QImage m_back;                  // the next image to present, at the destination size
 };

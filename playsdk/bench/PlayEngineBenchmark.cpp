@@ -158,9 +158,9 @@ std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Sw
 void PrintConversionCandidates(const std::string& clip, const std::string& folder) {
     const std::string raw = folder + "/first.yuv";
     int status = 0;
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + clip + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" +
-                   raw + "'",
-               &status);
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -i '" + clip + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw + "'",
+        &status);
     Bytes yuv = ReadFileBytes(raw);
     const int width = 1920, height = 1080;
     if (status != 0 || yuv.size() != size_t(width) * height * 3 / 2) {
