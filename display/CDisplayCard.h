@@ -31,19 +31,24 @@ public:
     int32_t GetRateMode() override;
     int32_t SetRateMode(int32_t mode) override;
     int32_t Capture(const char* path) override;
+    // Draws a 4:2:0 picture of the source's size whose planes (Y, U, V with
+    // their line sizes) hold it at planeWidth x planeHeight, the picture's
+    // size or less (a copy already brought near the drawn size). A capture
+    // waits for planes of the picture's own size.
+    int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                       const RECT* destination, const RECT* source);
 
 private:
-    // Picture rectangle and window size before a picture is drawn; false when
-    // there is nowhere to draw.
-    bool PrepareFill(const RECT* destination, const RECT* source);
+    enum class Prepared { Nowhere, Hidden, Ready };
+    // Picture rectangle and window size before a picture is drawn: Nowhere
+    // when there is no room to draw, Hidden when the window is not shown (the
+    // picture is then not converted at all).
+    Prepared PrepareFill(const RECT* destination, const RECT* source);
     void UpdateDestination();
     // The part of the picture shown: the zoom rectangle within the picture, or all of it.
     RECT ShownPart() const;
     // Converts `planes` (of `format`, the shown part) into m_back at the destination size.
     bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
-    // Draws a 4:2:0 picture (Y, U, V with their line sizes) under the card mutex.
-    int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], const RECT* destination,
-                       const RECT* source);
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
 

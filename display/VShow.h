@@ -94,6 +94,12 @@ ZEVO_EXPORT int32_t SetCardWnd(IVideoShow* card, HWND window);
 ZEVO_EXPORT int32_t RefreshCard(IVideoShow* card);
 ZEVO_EXPORT int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                 const RECT* destination, const RECT* source);
+// FillCardYUV for planes with line sizes of their own (the decoder's, without
+// a copy) that hold the source's picture at planeWidth x planeHeight, its own
+// size or a smaller copy (the drawn size). Cards made by CreateCard only.
+ZEVO_EXPORT int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3],
+                                   int32_t planeWidth, int32_t planeHeight, const RECT* destination,
+                                   const RECT* source);
 ZEVO_EXPORT int32_t SetDigitalZoom(IVideoShow* card, const RECT* source);
 ZEVO_EXPORT int32_t GetRateMode(IVideoShow* card);
 ZEVO_EXPORT int32_t SetRateMode(IVideoShow* card, int32_t mode);

@@ -4,6 +4,7 @@
 #include "display/WindowWatch.h"
 #include "stream/ZFrameHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,13 +15,15 @@ int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
 // Hands the settings to a card; a snapshot is handed over once.
-void ApplySettings(IVideoShow* card, DisplaySettings& settings) {
+void ApplySettings(IVideoShow* card, DrawTarget& target) {
+    DisplaySettings& settings = target.settings;
     if (settings.drawSet) SetCardSurfaceDC_CB(card, settings.draw, settings.drawUser);
     if (settings.rateSet) SetRateMode(card, settings.rateMode);
     if (settings.zoomSet) SetDigitalZoom(card, settings.zoom ? &settings.zoomRect : nullptr);
     if (settings.snapshotPending) {
         CaptureVideo(card, settings.snapshotPath.c_str());
         settings.snapshotPending = false;
+        target.captureWaiting = true;
     }
 }
 
@@ -31,7 +34,8 @@ CVideoCodec::~CVideoCodec() {
 }
 
 bool CVideoCodec::Open(FFPictureCallbackEx callback, void* user) {
-    m_handle = FFOpenChannelEx(FF_FORM_YV12_BLOCK, callback, user);
+    // The decoder's own planes and line sizes: drawn without a copy.
+    m_handle = FFOpenChannelEx(FF_FORM_YUV420P, callback, user);
     return m_handle != nullptr;
 }
 
@@ -79,7 +83,7 @@ bool CPlayerChannel::MakeCard(DrawTarget& target, HWND window, int32_t width, in
     if (card == nullptr) return false;
     target.show = std::make_unique<CDrawShow>(card);
     target.cardMade = true;
-    ApplySettings(card, target.settings);
+    ApplySettings(card, target);
     return true;
 }
 
@@ -158,7 +162,7 @@ int32_t CPlayerChannel::ChangeSettings(HWND window, F change) {
     if (it != m_targets.end()) {
         DrawTarget& target = *it->second;
         change(target.settings);
-        if (IVideoShow* card = target.Card()) ApplySettings(card, target.settings);
+        if (IVideoShow* card = target.Card()) ApplySettings(card, target);
     }
     m_mutex.Unlock();
     return kTavOk;
@@ -246,6 +250,10 @@ int32_t CPlayerChannel::PC_StartSmooth() {
         return kTavBadArgument;
     }
     if (m_smooth.IsOn()) return kTavOk;
+    {
+        CWinMutexLock lock(m_mutex);
+        UpdateKeptSize();
+    }
     m_smooth.Start(m_headerWidth * m_headerHeight / 2 * 3);
     return kTavOk;
 }
@@ -337,14 +345,21 @@ int32_t CPlayerChannel::OnPicture(FFChannel decoder, const FFPictureInfo* info, 
 int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
                                 const int32_t sizes[3]) {
     if (m_codec && m_codec->Handle() != decoder) return -1;
+    // The decoder's planes with their line sizes (sizes), valid during this call.
     if (m_smooth.IsOn()) {
-        m_smooth.Put(sizes, static_cast<uint32_t>(info.pictureCounter), info.width, info.height, info.timeLow,
-                     info.timeHigh, planes);
+        const DecodedPicture picture{{planes[0], planes[1], planes[2]},
+                                     {sizes[0], sizes[1], sizes[2]},
+                                     info.width,
+                                     info.height,
+                                     static_cast<uint32_t>(info.pictureCounter),
+                                     info.timeLow,
+                                     info.timeHigh};
+        m_smooth.Put(picture, m_keepWidth, m_keepHeight);
         return 0;
     }
     SetHeaderSize(info.width, info.height);
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
-    DrawPicture(planes[0], planes[1], planes[2], info.width, info.height);
+    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height);
     m_mutex.Unlock();
     return 0;
 }
@@ -352,11 +367,35 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
 void CPlayerChannel::DrawSmoothPicture(const SmoothPicture& picture) {
     SetHeaderSize(picture.width, picture.height);
     CWinMutexLock lock(m_mutex);
-    DrawPicture(picture.Y(), picture.U(), picture.V(), picture.width, picture.height);
+    const uint8_t* planes[3] = {picture.Y(), picture.U(), picture.V()};
+    const int32_t strides[3] = {picture.LumaStride(), picture.ChromaStride(), picture.ChromaStride()};
+    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height);
+    UpdateKeptSize();
 }
 
-void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height) {
+void CPlayerChannel::UpdateKeptSize() {
+    int32_t width = 0, height = 0;
+    for (const auto& [window, target] : m_targets) {
+        if (target->intercept) continue;
+        if (target->captureWaiting || (target->settings.zoomSet && target->settings.zoom)) {
+            m_keepWidth = m_keepHeight = 0;
+            return;
+        }
+        RECT client{};
+        if (!GetClientRect(window, &client)) continue;
+        width = std::max(width, Width(client));
+        height = std::max(height, Height(client));
+    }
+    // No window with a size: what was kept stays.
+    if (width < 1 || height < 1) return;
+    m_keepWidth = width;
+    m_keepHeight = height;
+}
+
+void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
+                                 int32_t planeHeight, int32_t width, int32_t height) {
     const RECT source{0, 0, width, height};
+    const bool wholePlanes = planeWidth == width && planeHeight == height;
     for (auto& [window, target] : m_targets) {
         if (target->intercept) continue;
         if (!(target->cardMade && target->drawingWorks)) {
@@ -369,9 +408,11 @@ void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8
             target->drawingWorks = true;
         }
         IVideoShow* card = target->Card();
-        if (card == nullptr || y == nullptr || u == nullptr || v == nullptr ||
-            FillCardYUV(card, y, u, v, &target->client, &source) != 0)
+        if (card == nullptr || planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr ||
+            FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source) != 0)
             target->drawingWorks = false;
+        else if (wholePlanes)
+            target->captureWaiting = false;
     }
     if (m_sizeChanged) {
         m_sizeChanged = 0;

@@ -71,6 +71,7 @@ struct DrawTarget {
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
     bool intercept = false;
+    bool captureWaiting = false;  // a snapshot handed to the card waits for a whole picture
     bool cardMade = false;
     bool drawingWorks = false;
     DisplaySettings settings;
@@ -110,8 +111,13 @@ private:
     int32_t Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
                     const int32_t sizes[3]);
     void DrawSmoothPicture(const SmoothPicture& picture);
-    // Draws one picture into every target; the channel mutex is held.
-    void DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height);
+    // Draws one picture (width x height, its planes holding it at planeWidth x
+    // planeHeight) into every target; the channel mutex is held.
+    void DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth, int32_t planeHeight,
+                     int32_t width, int32_t height);
+    // The size smooth display keeps its pictures at: the largest window, or
+    // whole while a window zooms or waits for a snapshot. Channel mutex held.
+    void UpdateKeptSize();
     void SetHeaderSize(int32_t width, int32_t height);
     void RecomputeAllIntercepted();
     // Makes a target for the window; null when the card could not be made.
@@ -138,6 +144,8 @@ private:
     std::atomic<int32_t> m_sizeChanged{0};
     std::atomic<int32_t> m_allIntercepted{0};
     CSmoothDisplay m_smooth;
+    std::atomic<int32_t> m_keepWidth{0};  // 0: whole pictures
+    std::atomic<int32_t> m_keepHeight{0};
     int32_t m_surfaceMode = kVShowSurfaceYV12;
     uint32_t m_lastNumber = 0;
 };

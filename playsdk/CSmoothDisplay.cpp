@@ -38,10 +38,9 @@ void CSmoothDisplay::Stop() {
     m_ring = nullptr;
 }
 
-void CSmoothDisplay::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-                         uint32_t timeHigh, const uint8_t* const planes[3]) {
+void CSmoothDisplay::Put(const DecodedPicture& picture, int32_t keepWidth, int32_t keepHeight) {
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    if (m_ring != nullptr) m_ring->Put(sizes, counter, width, height, timeLow, timeHigh, planes);
+    if (m_ring != nullptr) m_ring->Put(picture, keepWidth, keepHeight);
 }
 
 size_t CSmoothDisplay::RingBytes() {

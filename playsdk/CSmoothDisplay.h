@@ -27,9 +27,9 @@ public:
     void Stop();
     bool IsOn() const { return m_on; }
 
-    // From the decoder's picture callback; the picture is dropped when there is no ring.
-    void Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-             uint32_t timeHigh, const uint8_t* const planes[3]);
+    // From the decoder's picture callback; the picture is dropped when there
+    // is no ring. Kept at most keepWidth x keepHeight (0: whole).
+    void Put(const DecodedPicture& picture, int32_t keepWidth = 0, int32_t keepHeight = 0);
     // Bytes held by the ring (0 without one).
     size_t RingBytes();
 
