@@ -163,6 +163,8 @@ int32_t CPlayerChannel::ChangeSettings(HWND window, F change) {
         DrawTarget& target = *it->second;
         change(target.settings);
         if (IVideoShow* card = target.Card()) ApplySettings(card, target);
+        // A zoom or a snapshot wants whole pictures from the next one on.
+        UpdateKeptSize();
     }
     m_mutex.Unlock();
     return kTavOk;
@@ -377,7 +379,8 @@ void CPlayerChannel::UpdateKeptSize() {
     int32_t width = 0, height = 0;
     for (const auto& [window, target] : m_targets) {
         if (target->intercept) continue;
-        if (target->captureWaiting || (target->settings.zoomSet && target->settings.zoom)) {
+        if (target->captureWaiting || target->settings.snapshotPending ||
+            (target->settings.zoomSet && target->settings.zoom)) {
             m_keepWidth = m_keepHeight = 0;
             return;
         }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +168,61 @@ TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
     EXPECT_EQ(overlay.seen.bottom, 240);
     EXPECT_EQ(shown.pixelColor(300, 50), QColor(Qt::green));  // top-right quarter of the window
     EXPECT_TRUE(Near(shown.pixelColor(50, 50), QuadrantColour(0)));
+}
+
+// A hidden cell (a layout showing one zoomed cell hides the others) costs no
+// conversion; a capture is still written from its next picture.
+TEST_F(VShowCard, HiddenWindowsPicturesAreNotConverted) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    struct Overlay {
+        int drawn = 0;
+        static int32_t Draw(QPainter*, const RECT*, void* user) {
+            ++static_cast<Overlay*>(user)->drawn;
+            return 1;
+        }
+    } overlay;
+    SetCardSurfaceDC_CB(m_card, &Overlay::Draw, &overlay);
+    ASSERT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 1);
+    m_widget.hide();
+    TempFolder folder("vshowhidden");
+    const std::string bmp = folder.File("hidden.bmp");
+    CaptureVideo(m_card, bmp.c_str());
+    EXPECT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 1) << "a hidden window's picture was converted";
+    EXPECT_EQ(ReadFileBytes(bmp).size(), 54u + 320 * 240 * 4);
+    m_widget.show();
+    EXPECT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 2);
+}
+
+// Planes with line sizes of their own, holding the picture at a smaller size
+// (the smooth display keeps pictures at the size drawn): shown as the whole picture.
+TEST_F(VShowCard, ReducedPlanesShowTheWholePicture) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    Yuv half(160, 120);
+    half.Quadrants();
+    // Padded lines, as a decoder's are.
+    const int stride = 192, chroma = 96;
+    Bytes y(size_t(stride) * 120), u(size_t(chroma) * 60), v(u.size());
+    for (int row = 0; row < 120; ++row) std::copy_n(&half.y[size_t(row) * 160], 160, &y[size_t(row) * stride]);
+    for (int row = 0; row < 60; ++row) {
+        std::copy_n(&half.u[size_t(row) * 80], 80, &u[size_t(row) * chroma]);
+        std::copy_n(&half.v[size_t(row) * 80], 80, &v[size_t(row) * chroma]);
+    }
+    const uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    const int32_t strides[3] = {stride, chroma, chroma};
+    RECT client{0, 0, 400, 300}, source{0, 0, 320, 240};
+    TempFolder folder("vshowreduced");
+    const std::string bmp = folder.File("reduced.bmp");
+    CaptureVideo(m_card, bmp.c_str());
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 160, 120, &client, &source), 0);
+    EXPECT_TRUE(ReadFileBytes(bmp).empty()) << "a capture waits for a picture of its own size";
+    QImage shown = Shown();
+    EXPECT_TRUE(Near(shown.pixelColor(50, 60), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(350, 240), QuadrantColour(3)));
+    EXPECT_EQ(FillCardPlanes(m_card, planes, strides, 400, 120, &client, &source), -1)
+        << "planes larger than the picture";
 }
 
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {

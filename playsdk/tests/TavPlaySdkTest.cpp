@@ -413,6 +413,28 @@ TEST_F(TavPlay, SmoothDisplayShowsEveryPictureOnItsThread) {
     EXPECT_NE(Shown(m_widget).pixelColor(176, 144), QColor(Qt::white));
 }
 
+// Smooth display keeps pictures at the size of a small cell; a snapshot is
+// still of the whole picture, and a zoom still shows the picture's detail.
+TEST_F(TavPlay, SmoothDisplayInASmallCellSnapshotsTheWholePicture) {
+    m_widget.resize(176, 144);
+    QCoreApplication::processEvents();
+    m_channel = Open(m_window);
+    DrawCounter counter;
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter);
+    ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
+    Feed(m_channel, MainFrames(0, 5, 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    WaitDispatching([&] { return counter.count == 5 || std::chrono::steady_clock::now() > deadline; });
+    ASSERT_EQ(counter.count, 5);
+    const std::string snap = g_media->folder.File("smooth.bmp");
+    ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
+    Feed(m_channel, MainFrames(5, 15, 6));
+    WaitDispatching([&] { return counter.count == 15 || std::chrono::steady_clock::now() > deadline; });
+    EXPECT_EQ(counter.count, 15);
+    EXPECT_EQ(ReadFileBytes(snap).size(), 54u + 352 * 288 * 4) << "the snapshot is of the whole picture";
+    EXPECT_NE(Shown(m_widget).pixelColor(88, 72), QColor(Qt::white));
+}
+
 TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
     m_channel = Open(m_window);
     uint8_t block[160] = {};
