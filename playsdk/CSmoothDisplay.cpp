@@ -1,11 +1,8 @@
 #include "playsdk/CSmoothDisplay.h"
 
-#include "platform/ThreadUtil.h"
 #include "playsdk/SmoothPacer.h"
 
-CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {
-    m_stop.Create(nullptr, 1);
-}
+CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {}
 
 CSmoothDisplay::~CSmoothDisplay() { Stop(); }
 
@@ -22,17 +19,17 @@ void CSmoothDisplay::MakeRing(int32_t pictureLength) {
 
 void CSmoothDisplay::StartThread() {
     m_on = true;
-    if (!m_thread.joinable()) {
-        m_stop.Reset();
-        m_thread = std::thread([this] { Run(); });
+    if (!Started()) {
+        ResetStopRequest();
+        StartNamedThread("SmoothDisplay", [this] { Run(); });
     }
 }
 
 void CSmoothDisplay::Stop() {
     if (!m_on) return;
     m_on = false;
-    m_stop.Set();
-    if (m_thread.joinable()) m_thread.join();
+    RequestStop();
+    JoinThreads();
     std::lock_guard<std::mutex> lock(m_ringMutex);
     if (m_ring != nullptr) m_ring->Release();
     m_ring = nullptr;
@@ -48,7 +45,7 @@ size_t CSmoothDisplay::RingBytes() {
     return m_ring ? m_ring->MemoryBytes() : 0;
 }
 
-bool CSmoothDisplay::WaitForStop(uint32_t ms) {
+bool CSmoothDisplay::StopWithin(uint32_t ms) {
     const uint32_t begin = m_clock.TickMs();
     // On the machine's clock the stop event itself times the wait: it wakes at
     // once on stop and costs no wake-up per millisecond. Other clocks (tests)
@@ -56,18 +53,17 @@ bool CSmoothDisplay::WaitForStop(uint32_t ms) {
     const bool machineTime = &m_clock == &SystemClock();
     for (;;) {
         const uint32_t passed = TickDiff(m_clock.TickMs(), begin);
-        if (passed >= ms) return m_stop.Wait(0) != 0;
+        if (passed >= ms) return WaitForStop(0) != 0;
         if (machineTime) {
-            if (m_stop.Wait(ms - passed)) return true;
+            if (WaitForStop(ms - passed)) return true;
         } else {
-            if (m_stop.Wait(0)) return true;
+            if (WaitForStop(0)) return true;
             m_clock.SleepMs(1);
         }
     }
 }
 
 void CSmoothDisplay::Run() {
-    SetCurrentThreadName("SmoothDisplay");
     // The ring lives until this thread has ended (Stop joins before releasing it).
     CPictureBuffer* ring = nullptr;
     {
@@ -77,15 +73,15 @@ void CSmoothDisplay::Run() {
     CSmoothPacer pacer;
     uint32_t lastShown = 0;
     SmoothPicture picture;
-    while (!m_stop.Wait(0)) {
+    while (!WaitForStop(0)) {
         int waiting = 0;
         if (ring == nullptr || !ring->Take(picture, &waiting)) {
-            if (WaitForStop(5)) break;
+            if (StopWithin(5)) break;
             continue;
         }
         const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting);
         const uint32_t passed = TickDiff(m_clock.TickMs(), lastShown);
-        if (passed < interval && WaitForStop(interval - passed)) break;
+        if (passed < interval && StopWithin(interval - passed)) break;
         lastShown = m_clock.TickMs();
         m_draw(picture);
     }

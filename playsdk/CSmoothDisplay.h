@@ -3,21 +3,20 @@
 // takes pictures out at the pace of their time stamps and hands each one to
 // the channel's drawing. The thread waits out each interval before it draws,
 // so it never holds the channel while it waits. Time comes from an IClock.
-#include "common/WinEvent.h"
+#include "common/ZThreadOwner.h"
 #include "platform/Clock.h"
 #include "playsdk/CPictureBuffer.h"
 
 #include <functional>
 #include <mutex>
-#include <thread>
 
-class CSmoothDisplay {
+class CSmoothDisplay : public CZThreadOwner {
 public:
     // Called on the display thread for every picture due; it takes the channel itself.
     using DrawFunction = std::function<void(const SmoothPicture& picture)>;
 
     CSmoothDisplay(DrawFunction draw, IClock& clock);
-    ~CSmoothDisplay();
+    ~CSmoothDisplay() override;
     CSmoothDisplay(const CSmoothDisplay&) = delete;
     CSmoothDisplay& operator=(const CSmoothDisplay&) = delete;
 
@@ -40,14 +39,12 @@ public:
 
 private:
     void Run();
-    // True when stop was signalled within `ms` of the clock.
-    bool WaitForStop(uint32_t ms);
+    // True when stop was asked within `ms` of the clock.
+    bool StopWithin(uint32_t ms);
 
     DrawFunction m_draw;
     IClock& m_clock;
     std::mutex m_ringMutex;  // guards the ring pointer against Put while it is released
     CPictureBuffer* m_ring = nullptr;
-    CWinEvent m_stop;
-    std::thread m_thread;
     bool m_on = false;
 };
