@@ -447,36 +447,52 @@ TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
     Tav_CloseStream(audioOnly);
 }
 
+// µ-law noise as the stream carries it, and ffmpeg's decoding of it: what
+// the sound output must play.
+struct MuLawNoise {
+    std::string error;
+    Bytes codes;
+    std::vector<int16_t> samples;
+};
+
+MuLawNoise MakeMuLawNoise(const std::string& name, const char* seconds, int seed) {
+    MuLawNoise noise;
+    const std::string codes = g_media->folder.File(name + ".ulaw"), pcm = g_media->folder.File(name + ".pcm");
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=" + std::to_string(seed) +
+                   " -t " + seconds + " -f mulaw '" + codes + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw " +
+                   "-ar 8000 -i '" + codes + "' -f s16le '" + pcm + "'",
+               &status);
+    if (status != 0) noise.error = "ffmpeg could not make the noise";
+    noise.codes = ReadFileBytes(codes);
+    Bytes decoded = ReadFileBytes(pcm);
+    noise.samples.resize(decoded.size() / 2);
+    std::memcpy(noise.samples.data(), decoded.data(), noise.samples.size() * 2);
+    return noise;
+}
+
+// Whether the sink's samples hold the noise's, in order.
+bool SinkHoldsNoise(const std::vector<int16_t>& sink, const void* context) {
+    const auto& played = static_cast<const MuLawNoise*>(context)->samples;
+    return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
+}
+
 TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     PulseTestServer pulse;
     std::string error = pulse.Start();
     ASSERT_TRUE(error.empty()) << error;
-    int status = 0;
-    const std::string noise = g_media->folder.File("noise.ulaw"), pcm = g_media->folder.File("noise.pcm");
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=3 -t 0.4 -f mulaw '" +
-                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise + "' -f s16le '" +
-                   pcm + "'",
-               &status);
-    ASSERT_EQ(status, 0);
-    Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);
-    ASSERT_EQ(codes.size(), 3200u);
-    struct Expected {
-        std::vector<int16_t> samples;
-    } expected{std::vector<int16_t>(decoded.size() / 2)};
-    std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
+    const MuLawNoise noise = MakeMuLawNoise("noise", "0.4", 3);
+    ASSERT_TRUE(noise.error.empty()) << noise.error;
+    ASSERT_EQ(noise.codes.size(), 3200u);
 
     m_channel = Open(m_window);
-    for (size_t at = 0; at < codes.size(); at += 320) {
-        Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + 320)), uint32_t(at / 320),
-                                kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+    for (size_t at = 0; at < noise.codes.size(); at += 320) {
+        Bytes frame = WrapFrame(Bytes(noise.codes.begin() + long(at), noise.codes.begin() + long(at + 320)),
+                                uint32_t(at / 320), kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
         ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), 320);
     }
-    auto contains = [](const std::vector<int16_t>& sink, const void* context) {
-        const auto& played = static_cast<const Expected*>(context)->samples;
-        return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
-    };
-    std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 10000);
-    EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without ours";
+    std::vector<int16_t> sink = pulse.ReadSink(&SinkHoldsNoise, &noise, 10000);
+    EXPECT_TRUE(SinkHoldsNoise(sink, &noise)) << sink.size() << " samples read without ours";
     Tav_CloseStream(m_channel);
     m_channel = nullptr;
 }
@@ -494,19 +510,10 @@ TEST_P(TavPlaySoundBurst, VideoNeverWaitsAndEverySampleIsPlayed) {
     PulseTestServer pulse;
     std::string error = pulse.Start();
     ASSERT_TRUE(error.empty()) << error;
-    int status = 0;
-    const std::string noise = g_media->folder.File("burst.ulaw"), pcm = g_media->folder.File("burst.pcm");
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=5 -t 2 -f mulaw '" +
-                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise + "' -f s16le '" +
-                   pcm + "'",
-               &status);
-    ASSERT_EQ(status, 0);
-    Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);
+    const MuLawNoise noise = MakeMuLawNoise("burst", "2", 5);
+    ASSERT_TRUE(noise.error.empty()) << noise.error;
+    const Bytes& codes = noise.codes;
     ASSERT_EQ(codes.size(), 16000u);
-    struct Expected {
-        std::vector<int16_t> samples;
-    } expected{std::vector<int16_t>(decoded.size() / 2)};
-    std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
 
     m_channel = Open(m_window);
     DrawCounter counter;
@@ -533,12 +540,8 @@ TEST_P(TavPlaySoundBurst, VideoNeverWaitsAndEverySampleIsPlayed) {
     EXPECT_LT(fedMs, 1000) << "the input waited for the sound output";
     EXPECT_EQ(counter.count, int(videoFed));
 
-    auto contains = [](const std::vector<int16_t>& sink, const void* context) {
-        const auto& played = static_cast<const Expected*>(context)->samples;
-        return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
-    };
-    std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 15000);
-    EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without all of ours in order";
+    std::vector<int16_t> sink = pulse.ReadSink(&SinkHoldsNoise, &noise, 15000);
+    EXPECT_TRUE(SinkHoldsNoise(sink, &noise)) << sink.size() << " samples read without all of ours in order";
     Tav_CloseStream(m_channel);
     m_channel = nullptr;
 }
