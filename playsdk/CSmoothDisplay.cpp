@@ -2,7 +2,21 @@
 
 #include "playsdk/SmoothPacer.h"
 
-CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {}
+namespace {
+
+// Longest sleep of an empty ring's thread on the machine's clock; a put or a stop wakes it at once.
+constexpr uint32_t kIdleWaitMs = 100;
+
+}  // namespace
+
+CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {
+    m_arrived.Create(nullptr, 0);
+}
+
+void CSmoothDisplay::RequestStop() {
+    CZThreadOwner::RequestStop();
+    m_arrived.Set();
+}
 
 CSmoothDisplay::~CSmoothDisplay() { Stop(); }
 
@@ -37,7 +51,9 @@ void CSmoothDisplay::Stop() {
 
 void CSmoothDisplay::Put(const DecodedPicture& picture, int32_t keepWidth, int32_t keepHeight) {
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    if (m_ring != nullptr) m_ring->Put(picture, keepWidth, keepHeight);
+    if (m_ring == nullptr) return;
+    m_ring->Put(picture, keepWidth, keepHeight);
+    m_arrived.Set();
 }
 
 size_t CSmoothDisplay::RingBytes() {
@@ -76,7 +92,11 @@ void CSmoothDisplay::Run() {
     while (!WaitForStop(0)) {
         int waiting = 0;
         if (ring == nullptr || !ring->Take(picture, &waiting)) {
-            if (StopWithin(5)) break;
+            // Simulated clocks (tests) step the 5 ms poll; the machine's clock sleeps until a put.
+            if (&m_clock == &SystemClock())
+                m_arrived.Wait(kIdleWaitMs);
+            else if (StopWithin(5))
+                break;
             continue;
         }
         const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting);

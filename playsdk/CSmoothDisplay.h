@@ -2,7 +2,9 @@
 // Smooth display of one channel: the picture ring and the display thread that
 // takes pictures out at the pace of their time stamps and hands each one to
 // the channel's drawing. The thread waits out each interval before it draws,
-// so it never holds the channel while it waits. Time comes from an IClock.
+// so it never holds the channel while it waits; with nothing to show it
+// sleeps until the next picture arrives. Time comes from an IClock.
+#include "common/WinEvent.h"
 #include "common/ZThreadOwner.h"
 #include "platform/Clock.h"
 #include "playsdk/CPictureBuffer.h"
@@ -37,6 +39,9 @@ public:
     void StartThread();
     CPictureBuffer* Ring() { return m_ring; }
 
+    // Also wakes the thread while it waits for a picture.
+    void RequestStop() override;
+
 private:
     void Run();
     // True when stop was asked within `ms` of the clock.
@@ -46,5 +51,6 @@ private:
     IClock& m_clock;
     std::mutex m_ringMutex;  // guards the ring pointer against Put while it is released
     CPictureBuffer* m_ring = nullptr;
+    CWinEvent m_arrived;  // automatic: set by every put, so an empty ring is waited on, not polled
     bool m_on = false;
 };
