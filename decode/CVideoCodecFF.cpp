@@ -125,16 +125,21 @@ void CVideoCodecFF::Deliver(const AVFrame& frame, uint32_t timeLow, uint32_t tim
         if (m_form == FF_FORM_YV12_BLOCK) {
             DeliverBlock(frame, info);
         } else if (m_form == FF_FORM_YUV420P) {
-            const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
-            const int32_t sizes[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
-            m_extendedCallback(this, &info, planes, sizes, m_extendedUser);
+            if (IsPlanar420(frame.format)) {
+                const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
+                const int32_t sizes[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+                m_extendedCallback(this, &info, planes, sizes, m_extendedUser);
+            } else {
+                // Another layout (4:2:2, 4:4:4, more bits) would be misread as 4:2:0: converted first.
+                DeliverBlock(frame, info, true);
+            }
         }
     } else if (m_plainCallback != nullptr) {
         DeliverConverted(frame, info);
     }
 }
 
-void CVideoCodecFF::DeliverBlock(const AVFrame& frame, FFPictureInfo& info) {
+void CVideoCodecFF::DeliverBlock(const AVFrame& frame, FFPictureInfo& info, bool lineSizes) {
     const int width = frame.width, height = frame.height;
     const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
     const size_t lumaSize = static_cast<size_t>(width) * height;
@@ -163,7 +168,8 @@ void CVideoCodecFF::DeliverBlock(const AVFrame& frame, FFPictureInfo& info) {
     const uint8_t* planes[3] = {y, u, v};
     const int32_t sizes[3] = {static_cast<int32_t>(lumaSize), static_cast<int32_t>(chromaSize),
                               static_cast<int32_t>(chromaSize)};
-    m_extendedCallback(this, &info, planes, sizes, m_extendedUser);
+    const int32_t lines[3] = {width, chromaWidth, chromaWidth};
+    m_extendedCallback(this, &info, planes, lineSizes ? lines : sizes, m_extendedUser);
 }
 
 void CVideoCodecFF::DeliverConverted(const AVFrame& frame, FFPictureInfo& info) {

@@ -26,7 +26,9 @@ public:
 
 private:
     void Deliver(const AVFrame& frame, uint32_t timeLow, uint32_t timeHigh);
-    void DeliverBlock(const AVFrame& frame, FFPictureInfo& info);
+    // The picture as one block Y, V, U; the callback gets the plane lengths,
+    // or with `lineSizes` the planes' line sizes (form 0 of another layout).
+    void DeliverBlock(const AVFrame& frame, FFPictureInfo& info, bool lineSizes = false);
     void DeliverConverted(const AVFrame& frame, FFPictureInfo& info);
     bool AllocConversionPicture(int width, int height);
 

@@ -66,10 +66,10 @@ void CDisplayCard::UpdateDestination() {
     m_destination = FitRateMode(m_windowRect, m_rateMode, Width(m_picture), Height(m_picture));
 }
 
-bool CDisplayCard::PrepareFill(const RECT* destination, const RECT* source) {
-    if (!m_created || !m_surface) return false;
+CDisplayCard::Prepared CDisplayCard::PrepareFill(const RECT* destination, const RECT* source) {
+    if (!m_created || !m_surface) return Prepared::Nowhere;
     if (source != nullptr && !SameRect(*source, m_picture)) {
-        if (Width(*source) < 1 || Height(*source) < 1) return false;
+        if (Width(*source) < 1 || Height(*source) < 1) return Prepared::Nowhere;
         m_picture = *source;
         UpdateDestination();
     }
@@ -85,7 +85,8 @@ bool CDisplayCard::PrepareFill(const RECT* destination, const RECT* source) {
         m_windowRect = client;
         UpdateDestination();
     }
-    return Width(m_destination) > 0 && Height(m_destination) > 0;
+    if (Width(m_destination) <= 0 || Height(m_destination) <= 0) return Prepared::Nowhere;
+    return window.exists && window.known && !window.visible ? Prepared::Hidden : Prepared::Ready;
 }
 
 RECT CDisplayCard::ShownPart() const {
@@ -105,6 +106,7 @@ bool CDisplayCard::Convert(const uint8_t* const planes[4], const int strides[4],
         m_back = QImage(outWidth, outHeight, QImage::Format_RGB32);
     if (m_back.isNull()) return false;
     // Bilinear: pictures are shown, not stored; one scaler serves while no size changes.
+    // (RGB pictures only: 4:2:0 pictures go through m_converter.)
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), Width(part), Height(part),
                                         static_cast<AVPixelFormat>(format), outWidth, outHeight, AV_PIX_FMT_BGRA,
                                         SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -133,25 +135,50 @@ int32_t CDisplayCard::PresentBack() {
 
 int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t* v, const RECT* destination,
                               const RECT* source) {
+    // Planes of the picture's own size, no padding.
+    const RECT& size = source != nullptr ? *source : m_picture;
+    const uint8_t* planes[3] = {y, u, v};
+    const int strides[3] = {Width(size), (Width(size) + 1) / 2, (Width(size) + 1) / 2};
+    return FillPlanes(planes, strides, Width(size), Height(size), destination, source);
+}
+
+int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                                 const RECT* destination, const RECT* source) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
-    if (!PrepareFill(destination, source)) return -1;
+    const Prepared prepared = PrepareFill(destination, source);
+    if (prepared == Prepared::Nowhere) return -1;
+    const uint8_t* y = planes[0];
+    const uint8_t* u = planes[1];
+    const uint8_t* v = planes[2];
     const int width = Width(m_picture), height = Height(m_picture);
-    const int chromaStride = (width + 1) / 2;
-    if (m_capture) {
+    const bool wholePlanes = planeWidth == width && planeHeight == height;
+    if (m_capture && wholePlanes) {
         m_capture = false;
-        if (y && u && v) WriteYuvBitmap(m_capturePath, y, u, v, width, height, width, chromaStride);
+        if (y && u && v) WriteYuvBitmap(m_capturePath, y, u, v, width, height, strides[0], strides[1]);
     }
     if (!y || !u || !v) {
         m_surface->Clear();
         return 0;
     }
+    // Nobody sees a hidden window: its pictures cost nothing but the capture above.
+    if (prepared == Prepared::Hidden) return 0;
+    if (planeWidth < 1 || planeHeight < 1 || planeWidth > width || planeHeight > height) return -1;
     const RECT part = ShownPart();
-    const uint8_t* planes[4] = {y + size_t(part.top) * width + part.left,
-                                u + size_t(part.top / 2) * chromaStride + part.left / 2,
-                                v + size_t(part.top / 2) * chromaStride + part.left / 2, nullptr};
-    const int strides[4] = {width, chromaStride, chromaStride, 0};
-    if (!Convert(planes, strides, AV_PIX_FMT_YUV420P, part)) return -200;
+    // The shown part in the planes' own pixels.
+    RECT inPlanes = part;
+    if (!wholePlanes) {
+        inPlanes =
+            RECT{int(int64_t(part.left) * planeWidth / width) & ~1, int(int64_t(part.top) * planeHeight / height) & ~1,
+                 int(int64_t(part.right) * planeWidth / width), int(int64_t(part.bottom) * planeHeight / height)};
+        if (Width(inPlanes) < 1 || Height(inPlanes) < 1) return -1;
+    }
+    const uint8_t* shown[3] = {y + size_t(inPlanes.top) * strides[0] + inPlanes.left,
+                               u + size_t(inPlanes.top / 2) * strides[1] + inPlanes.left / 2,
+                               v + size_t(inPlanes.top / 2) * strides[2] + inPlanes.left / 2};
+    if (!m_converter.Convert(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
+                             Height(m_destination), m_back))
+        return -200;
     DrawOverlay(part);
     return PresentBack();
 }
@@ -159,7 +186,8 @@ int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t*
 int32_t CDisplayCard::Fill(const uint8_t* data, int32_t length, const RECT* destination, const RECT* source) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
-    if (!PrepareFill(destination, source)) return -1;
+    const Prepared prepared = PrepareFill(destination, source);
+    if (prepared == Prepared::Nowhere) return -1;
     const int width = Width(m_picture), height = Height(m_picture);
     const int stride = width * 4;
     if (data == nullptr || length <= 0) {
@@ -171,6 +199,7 @@ int32_t CDisplayCard::Fill(const uint8_t* data, int32_t length, const RECT* dest
         m_capture = false;
         WriteRgbBitmap(m_capturePath, data, width, height, stride);
     }
+    if (prepared == Prepared::Hidden) return 0;
     const RECT part = ShownPart();
     const uint8_t* planes[4] = {data + size_t(part.top) * stride + size_t(part.left) * 4, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};

@@ -5,6 +5,7 @@
 // the window's surface. Captures are written from the picture itself.
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
+#include "display/PictureConverter.h"
 #include "display/VShow.h"
 #include "display/VideoSurface.h"
 
@@ -30,11 +31,19 @@ public:
     int32_t GetRateMode() override;
     int32_t SetRateMode(int32_t mode) override;
     int32_t Capture(const char* path) override;
+    // Draws a 4:2:0 picture of the source's size whose planes (Y, U, V with
+    // their line sizes) hold it at planeWidth x planeHeight, the picture's
+    // size or less (a copy already brought near the drawn size). A capture
+    // waits for planes of the picture's own size.
+    int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                       const RECT* destination, const RECT* source);
 
 private:
-    // Picture rectangle and window size before a picture is drawn; false when
-    // there is nowhere to draw.
-    bool PrepareFill(const RECT* destination, const RECT* source);
+    enum class Prepared { Nowhere, Hidden, Ready };
+    // Picture rectangle and window size before a picture is drawn: Nowhere
+    // when there is no room to draw, Hidden when the window is not shown (the
+    // picture is then not converted at all).
+    Prepared PrepareFill(const RECT* destination, const RECT* source);
     void UpdateDestination();
     // The part of the picture shown: the zoom rectangle within the picture, or all of it.
     RECT ShownPart() const;
@@ -60,6 +69,7 @@ private:
     std::string m_capturePath;
     bool m_created = false;
 
-    SwsContextPtr m_scaler;
-    QImage m_back;  // the next image to present, at the destination size
+    SwsContextPtr m_scaler;         // 32-bit RGB pictures
+    CPictureConverter m_converter;  // 4:2:0 pictures
+    QImage m_back;                  // the next image to present, at the destination size
 };

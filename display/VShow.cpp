@@ -135,6 +135,14 @@ int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_t* u, const 
     return card ? card->FillYUV(y, u, v, destination, source) : -1;
 }
 
+int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
+                       int32_t planeHeight, const RECT* destination, const RECT* source) {
+    if (card == nullptr || planes == nullptr || strides == nullptr) return -1;
+    const int lines[3] = {strides[0], strides[1], strides[2]};
+    // Every card CreateCard makes is a CDisplayCard.
+    return static_cast<CDisplayCard*>(card)->FillPlanes(planes, lines, planeWidth, planeHeight, destination, source);
+}
+
 int32_t SetDigitalZoom(IVideoShow* card, const RECT* source) { return card ? card->SetDigitalZoom(source) : -1; }
 
 int32_t GetRateMode(IVideoShow* card) { return card ? card->GetRateMode() : -1; }

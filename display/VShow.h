@@ -3,9 +3,10 @@
 //
 // Hand-off: FillYUV and Fill may be called from any thread (the play engine's
 // decoder or smooth-display thread). The card converts the picture to RGB at
-// the size it is drawn, off the user-interface thread, and hands the finished
-// image to the window's painter; the window repaints it on the user-interface
-// thread with a plain copy. The planes given to FillYUV are read during the
+// the size it is drawn (libyuv, see CPictureConverter), off the user-interface
+// thread, and hands the finished image to the window's painter; the window
+// repaints it on the user-interface thread with a plain copy. A hidden
+// window's pictures are not converted. The planes given to FillYUV are read during the
 // call only. A card is used by one thread at a time (the engine's channel
 // mutex); pictures and the painter meet under the window surface's own lock.
 #include <cstdint>
@@ -94,6 +95,12 @@ ZEVO_EXPORT int32_t SetCardWnd(IVideoShow* card, HWND window);
 ZEVO_EXPORT int32_t RefreshCard(IVideoShow* card);
 ZEVO_EXPORT int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                 const RECT* destination, const RECT* source);
+// FillCardYUV for planes with line sizes of their own (the decoder's, without
+// a copy) that hold the source's picture at planeWidth x planeHeight, its own
+// size or a smaller copy (the drawn size). Cards made by CreateCard only.
+ZEVO_EXPORT int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3],
+                                   int32_t planeWidth, int32_t planeHeight, const RECT* destination,
+                                   const RECT* source);
 ZEVO_EXPORT int32_t SetDigitalZoom(IVideoShow* card, const RECT* source);
 ZEVO_EXPORT int32_t GetRateMode(IVideoShow* card);
 ZEVO_EXPORT int32_t SetRateMode(IVideoShow* card, int32_t mode);

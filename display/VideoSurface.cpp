@@ -15,27 +15,36 @@ namespace {
 
 // Installed on the widget on the user-interface thread; paints the surface
 // in place of the widget's own painting while the surface lives.
+// The surface paints every pixel of the widget (picture and black bands), so
+// while it serves, Qt is told not to fill the background first: a whole-cell
+// fill per picture cost as much as the picture itself.
 class SurfacePainter : public QObject {
 public:
     SurfacePainter(QWidget* widget, std::weak_ptr<CVideoSurface> surface)
-        : QObject(widget), m_surface(std::move(surface)) {
+        : QObject(widget), m_surface(std::move(surface)), m_wasOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
         widget->installEventFilter(this);
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
     bool Serves(const std::shared_ptr<CVideoSurface>& surface) const { return m_surface.lock() == surface; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
+        auto* widget = static_cast<QWidget*>(watched);
         std::shared_ptr<CVideoSurface> surface = m_surface.lock();
         if (!surface) {
+            // The widget paints itself again, background included, from its next paint.
+            widget->setAttribute(Qt::WA_OpaquePaintEvent, m_wasOpaque);
+            widget->update();
             deleteLater();
             return false;
         }
-        return surface->Paint(static_cast<QWidget*>(watched));
+        return surface->Paint(widget);
     }
 
 private:
     std::weak_ptr<CVideoSurface> m_surface;
+    const bool m_wasOpaque;
 };
 
 struct SurfaceTable {

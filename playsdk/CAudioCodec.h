@@ -1,6 +1,7 @@
 #pragma once
 // A channel's sound: one libaudtone instance, re-opened whenever the format
-// (and with it the block length) changes. Used by the feeding thread only.
+// (and with it the block length) changes. Used by one thread at a time (the
+// channel's sound thread, see CSoundPlayer).
 #include "common/TavUnknown.h"
 #include "platform/vendor/audtone/AudTone.h"
 
@@ -21,6 +22,7 @@ public:
     int32_t Open(const AudioCodecFormat* format);
     // The library's result; -100 without instance or input, -1 when a new format cannot be opened.
     int32_t Decode(const AudioCodecFormat* format, const uint8_t* block, int32_t length);
+    bool IsOpen() const { return m_handle != nullptr; }
 
 private:
     const AudioCodecApi& m_api;

@@ -2,22 +2,28 @@
 
 #include "platform/DebugOutput.h"
 
-#include <cstring>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
+
+#include <algorithm>
 
 CPictureBuffer::CPictureBuffer(int32_t pictureLength) { Rebuild(pictureLength); }
 
+size_t CPictureBuffer::PlanarBytes(int32_t width, int32_t height) {
+    if (width < 1 || height < 1) return 0;
+    return size_t(width) * height + 2 * size_t((width + 1) / 2) * ((height + 1) / 2);
+}
+
 void CPictureBuffer::Rebuild(int32_t pictureLength) {
-    m_slots.assign(kCapacity, SmoothPicture{});
-    for (SmoothPicture& slot : m_slots)
-        slot.bytes.assign(static_cast<size_t>(pictureLength > 0 ? pictureLength : 0), 0);
+    // Empty slots: each is allocated by the first picture put into it.
+    std::vector<SmoothPicture>(kCapacity).swap(m_slots);
     m_write = m_read = m_count = 0;
     m_pictureLength = pictureLength;
 }
 
-int32_t CPictureBuffer::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-                            uint32_t timeHigh, const uint8_t* const planes[3]) {
+int32_t CPictureBuffer::Put(const DecodedPicture& picture, int32_t keepWidth, int32_t keepHeight) {
     CWinMutexLock lock(m_mutex);
-    const int32_t total = sizes[0] + sizes[1] + sizes[2];
+    const int32_t total = static_cast<int32_t>(PlanarBytes(picture.width, picture.height));
     if (total != m_pictureLength) Rebuild(total);
     if (m_write >= kCapacity) m_write = 0;
     if (m_count >= kCapacity) {
@@ -25,18 +31,34 @@ int32_t CPictureBuffer::Put(const int32_t sizes[3], uint32_t counter, int32_t wi
         DebugOutput("frame overflow, so throw ex...............\n");
     }
     SmoothPicture& slot = m_slots[static_cast<size_t>(m_write)];
-    slot.counter = counter;
-    slot.width = width;
-    slot.height = height;
-    slot.timeLow = timeLow;
-    slot.timeHigh = timeHigh;
+    slot.counter = picture.counter;
+    slot.width = picture.width;
+    slot.height = picture.height;
+    slot.timeLow = picture.timeLow;
+    slot.timeHigh = picture.timeHigh;
     slot.length = total;
-    // A buffer handed back by the display thread may still have the old size.
-    slot.bytes.resize(static_cast<size_t>(total));
-    uint8_t* at = slot.bytes.data();
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(at, planes[i], static_cast<size_t>(sizes[i]));
-        at += sizes[i];
+    // Never larger than the picture; even, so chroma samples cover whole pixel pairs.
+    slot.planeWidth = keepWidth > 0 && keepWidth < picture.width ? (keepWidth + 1) & ~1 : picture.width;
+    slot.planeHeight = keepHeight > 0 && keepHeight < picture.height ? (keepHeight + 1) & ~1 : picture.height;
+    slot.planeWidth = std::min(slot.planeWidth, picture.width);
+    slot.planeHeight = std::min(slot.planeHeight, picture.height);
+    const size_t needed = PlanarBytes(slot.planeWidth, slot.planeHeight);
+    // A buffer handed back by the display thread may hold another size; one
+    // far too large (the picture was kept whole for a while) is given back.
+    if (slot.bytes.capacity() > 2 * needed) std::vector<uint8_t>().swap(slot.bytes);
+    slot.bytes.resize(needed);
+    uint8_t* y = slot.bytes.data();
+    uint8_t* u = const_cast<uint8_t*>(slot.U());
+    uint8_t* v = const_cast<uint8_t*>(slot.V());
+    const int luma = slot.LumaStride(), chroma = slot.ChromaStride();
+    if (slot.planeWidth == picture.width && slot.planeHeight == picture.height) {
+        libyuv::I420Copy(picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
+                         picture.planes[2], picture.strides[2], y, luma, u, chroma, v, chroma, picture.width,
+                         picture.height);
+    } else {
+        libyuv::I420Scale(picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
+                          picture.planes[2], picture.strides[2], picture.width, picture.height, y, luma, u, chroma, v,
+                          chroma, slot.planeWidth, slot.planeHeight, libyuv::kFilterBox);
     }
     ++m_write;
     ++m_count;

@@ -5,6 +5,11 @@
 // The producer is the decoder's picture callback, the consumer the display
 // thread; a taken picture is swapped out of its slot, so the producer never
 // writes into a picture being drawn.
+//
+// A slot keeps what the display needs: the picture itself, or a copy already
+// brought down to the size it is drawn at when that is smaller (a 1080p
+// picture shown in a sixteenth of a screen needs a sixteenth of its bytes).
+// Slots are allocated at their first picture and follow the kept size.
 #include "common/TavUnknown.h"
 #include "common/WinMutex.h"
 
@@ -20,12 +25,28 @@ struct SmoothPicture {
     uint32_t timeLow = 0;
     uint32_t timeHigh = 0;
     int32_t length = 0;
-    std::vector<uint8_t> bytes;  // Y, then U, then V
+    // The size the planes hold the picture at: width x height or less.
+    int32_t planeWidth = 0;
+    int32_t planeHeight = 0;
+    std::vector<uint8_t> bytes;  // Y, then U, then V at the planes' size
 
     uint64_t TimeMs() const { return (uint64_t(timeHigh) << 32) | timeLow; }
+    int32_t LumaStride() const { return planeWidth; }
+    int32_t ChromaStride() const { return (planeWidth + 1) / 2; }
     const uint8_t* Y() const { return bytes.data(); }
-    const uint8_t* U() const { return bytes.data() + size_t(width) * height; }
-    const uint8_t* V() const { return U() + size_t(width) * height / 4; }
+    const uint8_t* U() const { return bytes.data() + size_t(planeWidth) * planeHeight; }
+    const uint8_t* V() const { return U() + size_t(ChromaStride()) * ((planeHeight + 1) / 2); }
+};
+
+// A decoded 4:2:0 picture as the decoder hands it over: planes with line sizes.
+struct DecodedPicture {
+    const uint8_t* planes[3];
+    int32_t strides[3];
+    int32_t width;
+    int32_t height;
+    uint32_t counter;
+    uint32_t timeLow;
+    uint32_t timeHigh;
 };
 
 class CPictureBuffer : public TavUnknownImpl<ITavUnknown> {
@@ -34,9 +55,9 @@ public:
 
     explicit CPictureBuffer(int32_t pictureLength);
 
-    // Copies the picture in; always 1.
-    int32_t Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-                uint32_t timeHigh, const uint8_t* const planes[3]);
+    // Copies the picture in, brought down to at most keepWidth x keepHeight
+    // (0: its own size); always 1.
+    int32_t Put(const DecodedPicture& picture, int32_t keepWidth = 0, int32_t keepHeight = 0);
     // Takes the oldest picture (its buffer swapped with `out`'s); `waiting` gets
     // the count before the take. False when the ring is empty.
     bool Take(SmoothPicture& out, int* waiting);
@@ -45,6 +66,9 @@ public:
     int Waiting();
     // Bytes held by the slots.
     size_t MemoryBytes();
+
+    // Bytes of a 4:2:0 picture of that size.
+    static size_t PlanarBytes(int32_t width, int32_t height);
 
 private:
     void Rebuild(int32_t pictureLength);

@@ -4,6 +4,7 @@
 #include "display/WindowWatch.h"
 #include "stream/ZFrameHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,19 @@ constexpr uint32_t kWindowWaitMs = 100;
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
+// Hands the settings to a card; a snapshot is handed over once.
+void ApplySettings(IVideoShow* card, DrawTarget& target) {
+    DisplaySettings& settings = target.settings;
+    if (settings.drawSet) SetCardSurfaceDC_CB(card, settings.draw, settings.drawUser);
+    if (settings.rateSet) SetRateMode(card, settings.rateMode);
+    if (settings.zoomSet) SetDigitalZoom(card, settings.zoom ? &settings.zoomRect : nullptr);
+    if (settings.snapshotPending) {
+        CaptureVideo(card, settings.snapshotPath.c_str());
+        settings.snapshotPending = false;
+        target.captureWaiting = true;
+    }
+}
+
 }  // namespace
 
 CVideoCodec::~CVideoCodec() {
@@ -20,7 +34,8 @@ CVideoCodec::~CVideoCodec() {
 }
 
 bool CVideoCodec::Open(FFPictureCallbackEx callback, void* user) {
-    m_handle = FFOpenChannelEx(FF_FORM_YV12_BLOCK, callback, user);
+    // The decoder's own planes and line sizes: drawn without a copy.
+    m_handle = FFOpenChannelEx(FF_FORM_YUV420P, callback, user);
     return m_handle != nullptr;
 }
 
@@ -54,16 +69,22 @@ std::unique_ptr<DrawTarget> CPlayerChannel::MakeTarget(HWND window, bool cardAtH
     if (Width(target->client) > 0 && Height(target->client) > 0 && IsWindowVisible(window)) {
         const int32_t width = cardAtHeaderSize ? m_headerWidth.load() : Width(target->client);
         const int32_t height = cardAtHeaderSize ? m_headerHeight.load() : Height(target->client);
-        IVideoShow* card = CreateCard(nullptr, width, height, m_surfaceMode, window);
-        if (card == nullptr) {
+        if (!MakeCard(*target, window, width, height)) {
             *cardFailed = true;
             return nullptr;
         }
-        target->show = std::make_unique<CDrawShow>(card);
-        target->cardMade = true;
         target->drawingWorks = true;
     }
     return target;
+}
+
+bool CPlayerChannel::MakeCard(DrawTarget& target, HWND window, int32_t width, int32_t height) {
+    IVideoShow* card = CreateCard(nullptr, width, height, m_surfaceMode, window);
+    if (card == nullptr) return false;
+    target.show = std::make_unique<CDrawShow>(card);
+    target.cardMade = true;
+    ApplySettings(card, target);
+    return true;
 }
 
 int32_t CPlayerChannel::PC_CreatePlayer(HWND window, const uint8_t* header, int32_t length) {
@@ -134,30 +155,49 @@ void CPlayerChannel::PC_CloseClone(HWND window) {
 }
 
 template <class F>
-int32_t CPlayerChannel::WithCard(HWND window, F use) {
+int32_t CPlayerChannel::ChangeSettings(HWND window, F change) {
     if (window == nullptr || !m_codec) return kTavBadArgument;
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
-    int32_t result = kTavOk;
     auto it = m_targets.find(window);
-    if (it != m_targets.end() && it->second->Card() != nullptr) use(it->second->Card());
+    if (it != m_targets.end()) {
+        DrawTarget& target = *it->second;
+        change(target.settings);
+        if (IVideoShow* card = target.Card()) ApplySettings(card, target);
+        // A zoom or a snapshot wants whole pictures from the next one on.
+        UpdateKeptSize();
+    }
     m_mutex.Unlock();
-    return result;
+    return kTavOk;
 }
 
 int32_t CPlayerChannel::PC_ShowRect(HWND window, const RECT* source) {
-    return WithCard(window, [source](IVideoShow* card) { SetDigitalZoom(card, source); });
+    return ChangeSettings(window, [source](DisplaySettings& settings) {
+        settings.zoomSet = true;
+        settings.zoom = source != nullptr;
+        if (source != nullptr) settings.zoomRect = *source;
+    });
 }
 
 int32_t CPlayerChannel::PC_SetScreenScale(HWND window, int32_t mode) {
-    return WithCard(window, [mode](IVideoShow* card) { SetRateMode(card, mode); });
+    return ChangeSettings(window, [mode](DisplaySettings& settings) {
+        settings.rateSet = true;
+        settings.rateMode = mode;
+    });
 }
 
 int32_t CPlayerChannel::PC_RegisterDrawFun(HWND window, TavDrawCallback callback, void* user) {
-    return WithCard(window, [callback, user](IVideoShow* card) { SetCardSurfaceDC_CB(card, callback, user); });
+    return ChangeSettings(window, [callback, user](DisplaySettings& settings) {
+        settings.drawSet = true;
+        settings.draw = callback;
+        settings.drawUser = user;
+    });
 }
 
 int32_t CPlayerChannel::PC_Snapshot(HWND window, const char* path) {
-    return WithCard(window, [path](IVideoShow* card) { CaptureVideo(card, path); });
+    return ChangeSettings(window, [path](DisplaySettings& settings) {
+        settings.snapshotPending = true;
+        settings.snapshotPath = path == nullptr ? "" : path;
+    });
 }
 
 int32_t CPlayerChannel::PC_GetVideoInfo(HWND window, int32_t out[3]) {
@@ -169,7 +209,13 @@ int32_t CPlayerChannel::PC_GetVideoInfo(HWND window, int32_t out[3]) {
     out[0] = m_headerWidth;
     out[1] = m_headerHeight;
     auto it = m_targets.find(window);
-    if (it != m_targets.end() && it->second->Card() != nullptr) out[2] = GetRateMode(it->second->Card());
+    if (it != m_targets.end()) {
+        // A rate mode set before the card exists is the window's rate mode too.
+        if (it->second->Card() != nullptr)
+            out[2] = GetRateMode(it->second->Card());
+        else if (it->second->settings.rateSet)
+            out[2] = it->second->settings.rateMode;
+    }
     m_mutex.Unlock();
     return kTavOk;
 }
@@ -206,6 +252,10 @@ int32_t CPlayerChannel::PC_StartSmooth() {
         return kTavBadArgument;
     }
     if (m_smooth.IsOn()) return kTavOk;
+    {
+        CWinMutexLock lock(m_mutex);
+        UpdateKeptSize();
+    }
     m_smooth.Start(m_headerWidth * m_headerHeight / 2 * 3);
     return kTavOk;
 }
@@ -229,11 +279,11 @@ int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
     if (header.frameType == kZFrameTypeAudio) {
         const int32_t code = header.codec == kZFrameCodecPcma ? 1 : (header.codec == kZFrameCodecPcmu ? 2 : 0);
         AudioCodecFormat format{code, 1, 8000, 16, payloadLength};
-        if (!m_audio) {
-            m_audio.reset(new CAudioCodec());
-            if (m_audio) m_audio->Open(&format);
+        if (!m_sound) {
+            m_sound = std::make_unique<CSoundPlayer>();
+            m_sound->Open(&format);
         }
-        return m_audio ? m_audio->Decode(&format, payload, payloadLength) : -1;
+        return m_sound->Queue(format, payload, payloadLength);
     }
 
     const bool key = header.frameType == kZFrameTypeVideoKey;
@@ -259,16 +309,15 @@ int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
 }
 
 int32_t CPlayerChannel::PC_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength) {
-    m_audio.reset(new CAudioCodec());
-    if (!m_audio) return -1;
+    m_sound = std::make_unique<CSoundPlayer>();
     AudioCodecFormat format{formatCode, 1, sampleRate, 16, blockLength};
-    return m_audio->Open(&format);
+    return m_sound->Open(&format);
 }
 
 int32_t CPlayerChannel::PC_InputAudio(const uint8_t* data, int32_t length, int32_t formatCode, int32_t sampleRate) {
-    if (!m_audio) return -1;
+    if (!m_sound) return -1;
     AudioCodecFormat format{formatCode, 1, sampleRate, 16, length};
-    return m_audio->Decode(&format, data, length);
+    return m_sound->Queue(format, data, length);
 }
 
 void CPlayerChannel::PC_Close() {
@@ -280,7 +329,7 @@ void CPlayerChannel::PC_Close() {
         m_targets.clear();
     }
     m_codec.reset();
-    m_audio.reset();
+    m_sound.reset();
     m_header.clear();
     m_headerWidth = 0;
     m_headerHeight = 0;
@@ -298,14 +347,21 @@ int32_t CPlayerChannel::OnPicture(FFChannel decoder, const FFPictureInfo* info, 
 int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
                                 const int32_t sizes[3]) {
     if (m_codec && m_codec->Handle() != decoder) return -1;
+    // The decoder's planes with their line sizes (sizes), valid during this call.
     if (m_smooth.IsOn()) {
-        m_smooth.Put(sizes, static_cast<uint32_t>(info.pictureCounter), info.width, info.height, info.timeLow,
-                     info.timeHigh, planes);
+        const DecodedPicture picture{{planes[0], planes[1], planes[2]},
+                                     {sizes[0], sizes[1], sizes[2]},
+                                     info.width,
+                                     info.height,
+                                     static_cast<uint32_t>(info.pictureCounter),
+                                     info.timeLow,
+                                     info.timeHigh};
+        m_smooth.Put(picture, m_keepWidth, m_keepHeight);
         return 0;
     }
     SetHeaderSize(info.width, info.height);
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
-    DrawPicture(planes[0], planes[1], planes[2], info.width, info.height);
+    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height);
     m_mutex.Unlock();
     return 0;
 }
@@ -313,11 +369,36 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
 void CPlayerChannel::DrawSmoothPicture(const SmoothPicture& picture) {
     SetHeaderSize(picture.width, picture.height);
     CWinMutexLock lock(m_mutex);
-    DrawPicture(picture.Y(), picture.U(), picture.V(), picture.width, picture.height);
+    const uint8_t* planes[3] = {picture.Y(), picture.U(), picture.V()};
+    const int32_t strides[3] = {picture.LumaStride(), picture.ChromaStride(), picture.ChromaStride()};
+    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height);
+    UpdateKeptSize();
 }
 
-void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height) {
+void CPlayerChannel::UpdateKeptSize() {
+    int32_t width = 0, height = 0;
+    for (const auto& [window, target] : m_targets) {
+        if (target->intercept) continue;
+        if (target->captureWaiting || target->settings.snapshotPending ||
+            (target->settings.zoomSet && target->settings.zoom)) {
+            m_keepWidth = m_keepHeight = 0;
+            return;
+        }
+        RECT client{};
+        if (!GetClientRect(window, &client)) continue;
+        width = std::max(width, Width(client));
+        height = std::max(height, Height(client));
+    }
+    // No window with a size: what was kept stays.
+    if (width < 1 || height < 1) return;
+    m_keepWidth = width;
+    m_keepHeight = height;
+}
+
+void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
+                                 int32_t planeHeight, int32_t width, int32_t height) {
     const RECT source{0, 0, width, height};
+    const bool wholePlanes = planeWidth == width && planeHeight == height;
     for (auto& [window, target] : m_targets) {
         if (target->intercept) continue;
         if (!(target->cardMade && target->drawingWorks)) {
@@ -326,18 +407,15 @@ void CPlayerChannel::DrawPicture(const uint8_t* y, const uint8_t* u, const uint8
             GetClientRect(window, &client);
             if (Width(client) <= 0 || Height(client) <= 0) continue;
             target->client = client;
-            if (target->Card() == nullptr) {
-                IVideoShow* card = CreateCard(nullptr, Width(client), Height(client), m_surfaceMode, window);
-                if (card == nullptr) continue;
-                target->show = std::make_unique<CDrawShow>(card);
-                target->cardMade = true;
-            }
+            if (target->Card() == nullptr && !MakeCard(*target, window, Width(client), Height(client))) continue;
             target->drawingWorks = true;
         }
         IVideoShow* card = target->Card();
-        if (card == nullptr || y == nullptr || u == nullptr || v == nullptr ||
-            FillCardYUV(card, y, u, v, &target->client, &source) != 0)
+        if (card == nullptr || planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr ||
+            FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source) != 0)
             target->drawingWorks = false;
+        else if (wholePlanes)
+            target->captureWaiting = false;
     }
     if (m_sizeChanged) {
         m_sizeChanged = 0;

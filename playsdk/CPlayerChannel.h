@@ -10,13 +10,14 @@
 #include "decode/VDecode.h"
 #include "display/VShow.h"
 #include "platform/Clock.h"
-#include "playsdk/CAudioCodec.h"
 #include "playsdk/CSmoothDisplay.h"
+#include "playsdk/CSoundPlayer.h"
 #include "playsdk/TavPlaySdkEx.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Holds the decoder channel; closing the holder closes the channel.
@@ -48,13 +49,32 @@ private:
     IVideoShow* m_card;
 };
 
+// What the window operations set for a window. Kept on the target, so a
+// setting made before the window's card exists (a channel opened off the
+// user-interface thread gets its card only with a later picture) is applied
+// when the card is made, not lost.
+struct DisplaySettings {
+    bool drawSet = false;
+    TavDrawCallback draw = nullptr;
+    void* drawUser = nullptr;
+    bool rateSet = false;
+    int32_t rateMode = 0;
+    bool zoomSet = false;
+    bool zoom = false;
+    RECT zoomRect{};
+    bool snapshotPending = false;
+    std::string snapshotPath;
+};
+
 struct DrawTarget {
     RECT client{};
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
     bool intercept = false;
+    bool captureWaiting = false;  // a snapshot handed to the card waits for a whole picture
     bool cardMade = false;
     bool drawingWorks = false;
+    DisplaySettings settings;
     std::unique_ptr<CDrawShow> show;
     IVideoShow* Card() const { return show ? show->Card() : nullptr; }
 };
@@ -91,19 +111,26 @@ private:
     int32_t Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
                     const int32_t sizes[3]);
     void DrawSmoothPicture(const SmoothPicture& picture);
-    // Draws one picture into every target; the channel mutex is held.
-    void DrawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height);
+    // Draws one picture (width x height, its planes holding it at planeWidth x
+    // planeHeight) into every target; the channel mutex is held.
+    void DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth, int32_t planeHeight,
+                     int32_t width, int32_t height);
+    // The size smooth display keeps its pictures at: the largest window, or
+    // whole while a window zooms or waits for a snapshot. Channel mutex held.
+    void UpdateKeptSize();
     void SetHeaderSize(int32_t width, int32_t height);
     void RecomputeAllIntercepted();
     // Makes a target for the window; null when the card could not be made.
     std::unique_ptr<DrawTarget> MakeTarget(HWND window, bool cardAtHeaderSize, bool* cardFailed);
-    // The window's card under the 100 ms wait, or the error to return.
+    // Makes the target's card at the given size and applies its settings; false when it cannot be made.
+    bool MakeCard(DrawTarget& target, HWND window, int32_t width, int32_t height);
+    // Changes the window's settings under the 100 ms wait and applies them to its card when it has one.
     template <class F>
-    int32_t WithCard(HWND window, F use);
+    int32_t ChangeSettings(HWND window, F change);
 
     CWinMutex m_mutex;
     std::unique_ptr<CVideoCodec> m_codec;
-    std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_audio{nullptr, [](CAudioCodec* a) { a->Release(); }};
+    std::unique_ptr<CSoundPlayer> m_sound;
     std::map<HWND, std::unique_ptr<DrawTarget>> m_targets;
     std::vector<uint8_t> m_header;
     // The header's picture size, followed by the decoded pictures (read by the window exports).
@@ -117,6 +144,8 @@ private:
     std::atomic<int32_t> m_sizeChanged{0};
     std::atomic<int32_t> m_allIntercepted{0};
     CSmoothDisplay m_smooth;
+    std::atomic<int32_t> m_keepWidth{0};  // 0: whole pictures
+    std::atomic<int32_t> m_keepHeight{0};
     int32_t m_surfaceMode = kVShowSurfaceYV12;
     uint32_t m_lastNumber = 0;
 };

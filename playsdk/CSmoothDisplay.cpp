@@ -2,7 +2,21 @@
 
 #include "playsdk/SmoothPacer.h"
 
-CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {}
+namespace {
+
+// Longest sleep of an empty ring's thread on the machine's clock; a put or a stop wakes it at once.
+constexpr uint32_t kIdleWaitMs = 100;
+
+}  // namespace
+
+CSmoothDisplay::CSmoothDisplay(DrawFunction draw, IClock& clock) : m_draw(std::move(draw)), m_clock(clock) {
+    m_arrived.Create(nullptr, 0);
+}
+
+void CSmoothDisplay::RequestStop() {
+    CZThreadOwner::RequestStop();
+    m_arrived.Set();
+}
 
 CSmoothDisplay::~CSmoothDisplay() { Stop(); }
 
@@ -35,10 +49,11 @@ void CSmoothDisplay::Stop() {
     m_ring = nullptr;
 }
 
-void CSmoothDisplay::Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-                         uint32_t timeHigh, const uint8_t* const planes[3]) {
+void CSmoothDisplay::Put(const DecodedPicture& picture, int32_t keepWidth, int32_t keepHeight) {
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    if (m_ring != nullptr) m_ring->Put(sizes, counter, width, height, timeLow, timeHigh, planes);
+    if (m_ring == nullptr) return;
+    m_ring->Put(picture, keepWidth, keepHeight);
+    m_arrived.Set();
 }
 
 size_t CSmoothDisplay::RingBytes() {
@@ -46,7 +61,7 @@ size_t CSmoothDisplay::RingBytes() {
     return m_ring ? m_ring->MemoryBytes() : 0;
 }
 
-bool CSmoothDisplay::WaitForStopOnClock(uint32_t ms) {
+bool CSmoothDisplay::StopWithin(uint32_t ms) {
     const uint32_t begin = m_clock.TickMs();
     // On the machine's clock the stop event itself times the wait: it wakes at
     // once on stop and costs no wake-up per millisecond. Other clocks (tests)
@@ -77,12 +92,16 @@ void CSmoothDisplay::Run() {
     while (!WaitForStop(0)) {
         int waiting = 0;
         if (ring == nullptr || !ring->Take(picture, &waiting)) {
-            if (WaitForStopOnClock(5)) break;
+            // Simulated clocks (tests) step the 5 ms poll; the machine's clock sleeps until a put.
+            if (&m_clock == &SystemClock())
+                m_arrived.Wait(kIdleWaitMs);
+            else if (StopWithin(5))
+                break;
             continue;
         }
         const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting);
         const uint32_t passed = TickDiff(m_clock.TickMs(), lastShown);
-        if (passed < interval && WaitForStopOnClock(interval - passed)) break;
+        if (passed < interval && StopWithin(interval - passed)) break;
         lastShown = m_clock.TickMs();
         m_draw(picture);
     }

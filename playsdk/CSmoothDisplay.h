@@ -2,7 +2,9 @@
 // Smooth display of one channel: the picture ring and the display thread that
 // takes pictures out at the pace of their time stamps and hands each one to
 // the channel's drawing. The thread waits out each interval before it draws,
-// so it never holds the channel while it waits. Time comes from an IClock.
+// so it never holds the channel while it waits; with nothing to show it
+// sleeps until the next picture arrives. Time comes from an IClock.
+#include "common/WinEvent.h"
 #include "common/ZThreadOwner.h"
 #include "platform/Clock.h"
 #include "playsdk/CPictureBuffer.h"
@@ -10,7 +12,7 @@
 #include <functional>
 #include <mutex>
 
-class CSmoothDisplay : private CZThreadOwner {
+class CSmoothDisplay : public CZThreadOwner {
 public:
     // Called on the display thread for every picture due; it takes the channel itself.
     using DrawFunction = std::function<void(const SmoothPicture& picture)>;
@@ -26,9 +28,9 @@ public:
     void Stop();
     bool IsOn() const { return m_on; }
 
-    // From the decoder's picture callback; the picture is dropped when there is no ring.
-    void Put(const int32_t sizes[3], uint32_t counter, int32_t width, int32_t height, uint32_t timeLow,
-             uint32_t timeHigh, const uint8_t* const planes[3]);
+    // From the decoder's picture callback; the picture is dropped when there
+    // is no ring. Kept at most keepWidth x keepHeight (0: whole).
+    void Put(const DecodedPicture& picture, int32_t keepWidth = 0, int32_t keepHeight = 0);
     // Bytes held by the ring (0 without one).
     size_t RingBytes();
 
@@ -37,14 +39,18 @@ public:
     void StartThread();
     CPictureBuffer* Ring() { return m_ring; }
 
+    // Also wakes the thread while it waits for a picture.
+    void RequestStop() override;
+
 private:
     void Run();
-    // True when stop was signalled within `ms` of the clock.
-    bool WaitForStopOnClock(uint32_t ms);
+    // True when stop was asked within `ms` of the clock.
+    bool StopWithin(uint32_t ms);
 
     DrawFunction m_draw;
     IClock& m_clock;
     std::mutex m_ringMutex;  // guards the ring pointer against Put while it is released
     CPictureBuffer* m_ring = nullptr;
+    CWinEvent m_arrived;  // automatic: set by every put, so an empty ring is waited on, not polled
     bool m_on = false;
 };

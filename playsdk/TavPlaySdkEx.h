@@ -6,11 +6,18 @@
 //
 // Hand-off: Tav_InputData decodes on the caller's thread and reads the frame
 // only during the call. Without smooth display the picture is drawn on that
-// thread too; with it, the picture is copied into the channel's ring of 12 and
-// drawn by the channel's display thread (a full ring drops every waiting
+// thread too, straight from the decoder's planes; with it, the picture is
+// copied into the channel's ring of 12 (at the size of its largest window
+// when that is smaller, whole while a window zooms or waits for a snapshot)
+// and drawn by the channel's display thread (a full ring drops every waiting
 // picture). Painting itself happens on the user-interface thread (libvshow).
+// Sound is copied into the channel's sound queue (at most 4 s of 8 kHz G.711;
+// a full queue drops its oldest blocks, counted in the log) and played on the
+// channel's sound thread, so a slow sound output never holds up the video.
 // One thread feeds, opens and closes a channel; the window operations may come
-// from another thread and wait at most 100 ms for the channel (-101).
+// from another thread and wait at most 100 ms for the channel (-101). What
+// they set for a window before its card exists is kept and applied when the
+// card is made.
 //
 // Call Tav_Init once before the first channel and Tav_Uninit at the end.
 #include <cstdint>

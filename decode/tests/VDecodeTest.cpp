@@ -110,6 +110,67 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VDecodeSizes,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// Form 0 as the play engine uses it: the decoder's own planes and line
+// sizes, read row by row, equal ffmpeg's decoding bit for bit.
+struct PlaneRows {
+    std::vector<std::string> md5s;
+    std::vector<Bytes> pictures;  // Y, U, V rows without padding
+    static int32_t OnPicture(FFChannel, const FFPictureInfo* info, const uint8_t* const planes[3],
+                             const int32_t lines[3], void* user) {
+        auto* self = static_cast<PlaneRows*>(user);
+        Bytes yuv;
+        for (int i = 0; i < 3; ++i) {
+            const int width = i == 0 ? info->width : (info->width + 1) / 2;
+            const int height = i == 0 ? info->height : (info->height + 1) / 2;
+            for (int row = 0; row < height; ++row)
+                yuv.insert(yuv.end(), planes[i] + size_t(row) * lines[i], planes[i] + size_t(row) * lines[i] + width);
+        }
+        self->md5s.push_back(Md5Hex(yuv.data(), yuv.size()));
+        self->pictures.push_back(std::move(yuv));
+        return 0;
+    }
+};
+
+TEST_F(VDecode, DecodersOwnPlanesAreBitExact) {
+    std::string path = Make("own.h264", 640, 360, 12, 10);
+    std::vector<std::string> expected = FfmpegFrameMd5(path);
+    PlaneRows rows;
+    FFChannel channel = FFOpenChannelEx(FF_FORM_YUV420P, &PlaneRows::OnPicture, &rows);
+    ASSERT_NE(channel, nullptr);
+    FeedFrames(channel, WrapVideo(SplitAccessUnits(ReadFileBytes(path)), 1, 640, 360));
+    FFCloseChannel(channel);
+    EXPECT_EQ(rows.md5s, expected);
+}
+
+// A 4:2:2 stream in form 0 comes as 4:2:0 planes (read as such, its own
+// layout would be misread): close to ffmpeg's own conversion of the same pictures.
+TEST_F(VDecode, OtherLayoutsComeAs420) {
+    const std::string path = m_folder.File("422.h264"), raw = m_folder.File("422.yuv");
+    int status = 0;
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 3 -c:v "
+        "libx264 -preset ultrafast -bf 0 -pix_fmt yuv422p -x264-params aud=1 -threads 1 -f h264 '" +
+            path + "' && /usr/bin/ffmpeg -nostdin -v error -y -i '" + path + "' -pix_fmt yuv420p -f rawvideo '" + raw +
+            "'",
+        &status);
+    ASSERT_EQ(status, 0);
+    Bytes theirs = ReadFileBytes(raw);
+    const size_t pictureBytes = 320 * 240 * 3 / 2;
+    ASSERT_EQ(theirs.size(), 3 * pictureBytes);
+    PlaneRows rows;
+    FFChannel channel = FFOpenChannelEx(FF_FORM_YUV420P, &PlaneRows::OnPicture, &rows);
+    FeedFrames(channel, WrapVideo(SplitAccessUnits(ReadFileBytes(path)), 1, 320, 240));
+    FFCloseChannel(channel);
+    ASSERT_EQ(rows.pictures.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(rows.pictures[i].size(), pictureBytes);
+        double total = 0;
+        for (size_t b = 0; b < pictureBytes; ++b)
+            total += std::abs(int(rows.pictures[i][b]) - int(theirs[i * pictureBytes + b]));
+        EXPECT_LT(total / double(pictureBytes), 1.0) << "picture " << i;
+    }
+}
+
 TEST_F(VDecode, FullHdBlockIsYThenVThenU) {
     std::string path = Make("hd.h264", 1920, 1080, 1);
     Collector collector;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,61 @@ TEST_F(VShowCard, OverlayCallbackDrawsInPictureCoordinates) {
     EXPECT_TRUE(Near(shown.pixelColor(50, 50), QuadrantColour(0)));
 }
 
+// A hidden cell (a layout showing one zoomed cell hides the others) costs no
+// conversion; a capture is still written from its next picture.
+TEST_F(VShowCard, HiddenWindowsPicturesAreNotConverted) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    struct Overlay {
+        int drawn = 0;
+        static int32_t Draw(QPainter*, const RECT*, void* user) {
+            ++static_cast<Overlay*>(user)->drawn;
+            return 1;
+        }
+    } overlay;
+    SetCardSurfaceDC_CB(m_card, &Overlay::Draw, &overlay);
+    ASSERT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 1);
+    m_widget.hide();
+    TempFolder folder("vshowhidden");
+    const std::string bmp = folder.File("hidden.bmp");
+    CaptureVideo(m_card, bmp.c_str());
+    EXPECT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 1) << "a hidden window's picture was converted";
+    EXPECT_EQ(ReadFileBytes(bmp).size(), 54u + 320 * 240 * 4);
+    m_widget.show();
+    EXPECT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(overlay.drawn, 2);
+}
+
+// Planes with line sizes of their own, holding the picture at a smaller size
+// (the smooth display keeps pictures at the size drawn): shown as the whole picture.
+TEST_F(VShowCard, ReducedPlanesShowTheWholePicture) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    Yuv half(160, 120);
+    half.Quadrants();
+    // Padded lines, as a decoder's are.
+    const int stride = 192, chroma = 96;
+    Bytes y(size_t(stride) * 120), u(size_t(chroma) * 60), v(u.size());
+    for (int row = 0; row < 120; ++row) std::copy_n(&half.y[size_t(row) * 160], 160, &y[size_t(row) * stride]);
+    for (int row = 0; row < 60; ++row) {
+        std::copy_n(&half.u[size_t(row) * 80], 80, &u[size_t(row) * chroma]);
+        std::copy_n(&half.v[size_t(row) * 80], 80, &v[size_t(row) * chroma]);
+    }
+    const uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    const int32_t strides[3] = {stride, chroma, chroma};
+    RECT client{0, 0, 400, 300}, source{0, 0, 320, 240};
+    TempFolder folder("vshowreduced");
+    const std::string bmp = folder.File("reduced.bmp");
+    CaptureVideo(m_card, bmp.c_str());
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 160, 120, &client, &source), 0);
+    EXPECT_TRUE(ReadFileBytes(bmp).empty()) << "a capture waits for a picture of its own size";
+    QImage shown = Shown();
+    EXPECT_TRUE(Near(shown.pixelColor(50, 60), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(350, 240), QuadrantColour(3)));
+    EXPECT_EQ(FillCardPlanes(m_card, planes, strides, 400, 120, &client, &source), -1)
+        << "planes larger than the picture";
+}
+
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
     m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};
@@ -263,6 +319,77 @@ TEST_F(VShowCard, CaptureMatchesFfmpegBgraOnce) {
     FillPicture(m_card, p);
     EXPECT_TRUE(ReadFileBytes(bmp).empty());
 }
+
+// A picture shown at a cell's size against ffmpeg's own scaling and
+// conversion of the same picture. Bound: a mean absolute difference below 2.5
+// per colour sample (of 255), and under 5 % of samples off by more than 24
+// (testsrc2's moving checkerboard is finer than a sixteenth cell's pixels:
+// two area filters of another phase differ there, and only there).
+struct CellCase {
+    const char* name;
+    int pictureWidth, pictureHeight, cellWidth, cellHeight;
+    const char* reference;  // ffmpeg's scaler flags for the reference
+};
+
+class VShowCellSize : public VShowCard, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(VShowCellSize, ShownPictureMatchesFfmpegScaling) {
+    const CellCase c = GetParam();
+    std::string missing = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
+    ASSERT_TRUE(missing.empty()) << missing;
+    TempFolder folder("vshowcell");
+    const std::string yuvPath = folder.File("p.yuv"), bgraPath = folder.File("p.bgra");
+    const std::string size = std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight);
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=" + size +
+                   " -frames:v 1 -pix_fmt yuv420p -f rawvideo '" + yuvPath +
+                   "' && /usr/bin/ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + size + " -i '" +
+                   yuvPath + "' -vf scale=" + std::to_string(c.cellWidth) + ":" + std::to_string(c.cellHeight) +
+                   ":flags=" + c.reference + " -pix_fmt bgra -f rawvideo '" + bgraPath + "'",
+               &status);
+    ASSERT_EQ(status, 0);
+    Bytes yuv = ReadFileBytes(yuvPath), bgra = ReadFileBytes(bgraPath);
+    const size_t luma = size_t(c.pictureWidth) * c.pictureHeight;
+    ASSERT_EQ(yuv.size(), luma * 3 / 2);
+    ASSERT_EQ(bgra.size(), size_t(c.cellWidth) * c.cellHeight * 4);
+
+    m_widget.resize(c.cellWidth, c.cellHeight);
+    QCoreApplication::processEvents();
+    m_card = CreateCard(nullptr, c.cellWidth, c.cellHeight, kVShowSurfaceYV12, m_window);
+    ASSERT_NE(m_card, nullptr);
+    RECT client{0, 0, c.cellWidth, c.cellHeight}, source{0, 0, c.pictureWidth, c.pictureHeight};
+    ASSERT_EQ(FillCardYUV(m_card, yuv.data(), yuv.data() + luma, yuv.data() + luma * 5 / 4, &client, &source), 0);
+    QImage shown = Shown().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.width(), c.cellWidth);
+    QImage reference(bgra.data(), c.cellWidth, c.cellHeight, c.cellWidth * 4, QImage::Format_RGB32);
+    const QString artifact = QString(ZEVO_ARTIFACT_DIR) + "/vshow-cell-" + c.name;
+    shown.save(artifact + "-ours.png");
+    reference.save(artifact + "-ffmpeg.png");
+    double total = 0;
+    int far = 0;
+    for (int row = 0; row < c.cellHeight; ++row) {
+        const uint8_t* ours = shown.constScanLine(row);
+        const uint8_t* theirs = bgra.data() + size_t(row) * c.cellWidth * 4;
+        for (int x = 0; x < c.cellWidth * 4; ++x) {
+            if (x % 4 == 3) continue;
+            const int difference = std::abs(int(ours[x]) - int(theirs[x]));
+            total += difference;
+            far += difference > 24;
+        }
+    }
+    const int samples = c.cellWidth * c.cellHeight * 3;
+    EXPECT_LT(total / samples, 2.5) << "see test-artifacts/vshow-cell-" << c.name << "-*.png";
+    EXPECT_LT(far, samples / 20) << "more than 5 % of samples differ by more than 24";
+    std::printf("%s: mean absolute difference %.2f, %.2f %% far off\n", c.name, total / samples, 100.0 * far / samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, VShowCellSize,
+                         ::testing::Values(CellCase{"sixteenth", 1920, 1080, 480, 270, "area"},
+                                           CellCase{"quarter", 1920, 1080, 960, 540, "area"},
+                                           CellCase{"thirtysixth", 1280, 720, 320, 180, "area"},
+                                           CellCase{"whole", 1920, 1080, 1920, 1080, "area"},
+                                           CellCase{"enlarged", 352, 288, 704, 576, "bilinear"}),
+                         [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
 
 TEST(VShowScreens, EnumerationFollowsTheScreens) {
     const int screens = static_cast<int>(QGuiApplication::screens().size());

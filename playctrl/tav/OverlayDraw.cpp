@@ -47,7 +47,9 @@ void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, con
         painter.setFont(font);
         painter.setPen(ToQColor(Palette::kOverlayText));
         QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-        painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, NarrowText(overlay.data(), overlay.size()));
+        // The caller's text is ours, so UTF-8; only the device's items are GBK.
+        painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromUtf8(overlay.data(), qsizetype(overlay.size())));
     }
     painter.restore();
 }

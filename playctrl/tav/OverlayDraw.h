@@ -15,10 +15,10 @@ struct OverlayFont {
 // The overlay font by the drawing rectangle's right edge.
 OverlayFont OverlayFontForWidth(int32_t right);
 
-// Every shown item in white at its position, then `overlay` (when not empty)
-// centred over `rect` in orange-red.
+// Every shown item in white at its position, then `overlay` (when not empty,
+// UTF-8) centred over `rect` in orange-red.
 void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, const std::string& overlay);
 
-// Device and caller texts are narrow GBK.
+// The device's item texts are narrow GBK.
 class QString;
 QString NarrowText(const char* text, size_t length);

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <thread>
+
 #include "platform/ui/MessageHandler.h"
 #include "stream/ZFrameHeader.h"
 
@@ -113,6 +115,31 @@ TEST_P(TavPlayCtrl, OverlayTextIsDrawnOverThePictureUntilCleared) {
     EXPECT_EQ(OverlayPixels(cleared.copy(0, 100, kWidth, 88)),
               OverlayPixels(withText.copy(0, 100, kWidth, 88)) - (OverlayPixels(withText) - OverlayPixels(cleared)))
         << "the text sits in the middle of the picture";
+}
+
+// Play windows open their stream on a worker; the user-interface thread may
+// be busy then, so the window's card comes only with a later picture. The
+// device's clock must still be drawn.
+TEST_P(TavPlayCtrl, HbmsClockIsDrawnWhenOpenedOffTheUserInterfaceThread) {
+    std::vector<Bytes> frames = Frames(Wrapping::Hbms);
+    int32_t opened = -1;
+    std::thread opener([&] {
+        opened = Open(m_window);
+        if (opened == 0) Feed({frames.begin(), frames.begin() + 3});
+    });
+    opener.join();  // nothing was dispatched meanwhile
+    ASSERT_EQ(opened, 0);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    std::thread feeder([&] { Feed({frames.begin() + 3, frames.end()}); });
+    feeder.join();
+    QImage shown = Shown();
+    shown.save(QString(ZEVO_ARTIFACT_DIR) + "/playctrl-hbms-worker.png");
+    // The device clock's text is drawn in white from (16, 16).
+    int white = 0;
+    for (int y = 16; y < 40; ++y)
+        for (int x = 16; x < 200; ++x) white += shown.pixelColor(x, y) == QColor(255, 255, 255);
+    EXPECT_GT(white, 20) << "no device clock: see test-artifacts/playctrl-hbms-worker.png";
 }
 
 TEST_P(TavPlayCtrl, HbmsClockAndOverlayAreDrawnOnEveryWindowOfTheStream) {

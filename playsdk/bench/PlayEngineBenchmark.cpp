@@ -1,10 +1,11 @@
 // The play engine under load: 1, 4 and 16 simultaneous 1080p25 H.264 streams
-// fed in real time, decoded, converted and painted into offscreen windows
-// (one 1920 x 1080 screen split into as many cells), with and without the
-// smooth display. Prints the CPU per picture of one stream beside ffmpeg
-// decoding the same file (-f null, one thread and its default threads, its
-// start-up taken off), and
-// the memory of the smooth display's rings.
+// and 36 of 720p25, fed in real time, decoded, converted and painted into
+// offscreen windows (one 1920 x 1080 screen split into as many cells), with
+// and without the smooth display. Prints the CPU per picture of one stream
+// beside ffmpeg decoding the same file (-f null, one thread and its default
+// threads, its start-up taken off), the memory of the smooth display's rings
+// per stream and each run's peak resident memory; first, the cost of each
+// candidate conversion to the cell size.
 //
 //   build/bench/PlayEngineBenchmark [seconds [streams]]
 #include <QApplication>
@@ -22,15 +23,21 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "TestMedia.h"
+#include "decode/FFmpegOwners.h"
+#include "display/PictureConverter.h"
+
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playsdk/CPlayerChannel.h"
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 
 namespace {
 
@@ -49,20 +56,30 @@ long PeakRssKb() {
     return 0;
 }
 
+// Starts the peak resident memory afresh, so each row prints its own.
+void ResetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
 // CPU seconds of `count` simultaneous ffmpeg decodings of the file (of its
-// first `frames` pictures; "0" for all).
-double FfmpegCpu(const std::string& file, int count, const char* threads, const char* frames = "0") {
+// first `frames` pictures; "0" for all); `paced` reads the input at its own
+// pace (-re), as live pictures arrive, instead of as fast as it can.
+double FfmpegCpu(const std::string& file, int count, const char* threads, const char* frames = "0",
+                 bool paced = false) {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
     std::vector<pid_t> children;
     for (int i = 0; i < count; ++i) {
         pid_t pid = fork();
         if (pid == 0) {
-            if (std::strcmp(frames, "0") == 0)
-                execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-threads", threads, "-i", file.c_str(),
-                      "-f", "null", "-", nullptr);
-            else
-                execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-threads", threads, "-i", file.c_str(),
-                      "-frames:v", frames, "-f", "null", "-", nullptr);
+            std::vector<const char*> args{"ffmpeg", "-nostdin", "-v", "error", "-threads", threads};
+            if (paced) args.push_back("-re");
+            for (const char* arg : {"-i", file.c_str()}) args.push_back(arg);
+            if (std::strcmp(frames, "0") != 0)
+                for (const char* arg : {"-frames:v", frames}) args.push_back(arg);
+            for (const char* arg : {"-f", "null", "-"}) args.push_back(arg);
+            args.push_back(nullptr);
+            execv("/usr/bin/ffmpeg", const_cast<char* const*>(args.data()));
             _exit(127);
         }
         children.push_back(pid);
@@ -81,12 +98,11 @@ struct RunResult {
 };
 
 // Plays `count` streams at 25 pictures per second into offscreen cells.
-RunResult PlayStreams(const std::vector<Bytes>& frames, int count, bool smooth) {
+RunResult PlayStreams(const std::vector<Bytes>& frames, uint16_t width, uint16_t height, int count, bool smooth) {
     const int side = int(std::lround(std::sqrt(double(count))));
     std::vector<std::unique_ptr<QWidget>> cells;
     std::vector<CPlayerChannel*> channels;
     Bytes header(10, 0);
-    const uint16_t width = 1920, height = 1080;
     std::memcpy(header.data() + 1, &width, 2);
     std::memcpy(header.data() + 3, &height, 2);
     for (int i = 0; i < count; ++i) {
@@ -131,6 +147,85 @@ RunResult PlayStreams(const std::vector<Bytes>& frames, int count, bool smooth) 
     return RunResult{CpuSeconds(RUSAGE_SELF) - cpuBefore, ringBytes, wall};
 }
 
+// One candidate way of converting a 4:2:0 picture to RGB32 at a cell's size.
+struct Candidate {
+    const char* name;
+    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>
+        convert;
+};
+
+std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Swscale(int flags) {
+    auto context = std::make_shared<SwsContextPtr>();
+    return [context, flags](const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out) {
+        context->reset(sws_getCachedContext(context->release(), width, height, AV_PIX_FMT_YUV420P, out.width(),
+                                            out.height(), AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
+        if (!*context) return false;
+        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+        int dstStrides[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        return sws_scale(context->get(), planes, strides, 0, height, dst, dstStrides) > 0;
+    };
+}
+
+// Each candidate's cost per picture from one decoded 1080p picture into the
+// cells of the rows below; printed once, so the display library's choice is visible.
+void PrintConversionCandidates(const std::string& clip, const std::string& folder) {
+    const std::string raw = folder + "/first.yuv";
+    int status = 0;
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -i '" + clip + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + raw + "'",
+        &status);
+    Bytes yuv = ReadFileBytes(raw);
+    const int width = 1920, height = 1080;
+    if (status != 0 || yuv.size() != size_t(width) * height * 3 / 2) {
+        std::fprintf(stderr, "ffmpeg could not decode the first picture\n");
+        return;
+    }
+    const uint8_t* planes[3] = {yuv.data(), yuv.data() + width * height, yuv.data() + width * height * 5 / 4};
+    const int strides[3] = {width, width / 2, width / 2};
+    CPictureConverter converter;
+    std::vector<Candidate> candidates{
+        {"swscale bilinear", Swscale(SWS_BILINEAR)},
+        {"swscale fast-bilinear", Swscale(SWS_FAST_BILINEAR)},
+        {"swscale area", Swscale(SWS_AREA)},
+        {"libyuv bilinear + I420ToARGB",
+         [](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+             const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
+             static std::vector<uint8_t> scaled;
+             scaled.resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
+             uint8_t* y = scaled.data();
+             uint8_t* u = y + size_t(out.width()) * out.height();
+             uint8_t* v = u + size_t(cw) * ch;
+             libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
+                               out.height(), libyuv::kFilterBilinear);
+             return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
+                                       out.height()) == 0;
+         }},
+        {"libyuv box + I420ToARGB",
+         [&converter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+             return converter.Convert(p, s, w, h, out.width(), out.height(), out);
+         }},
+    };
+    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}};
+    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%24s", "");
+    for (const auto& cell : cells) std::printf(" %10dx%-4d", cell[0], cell[1]);
+    std::printf("\n");
+    for (Candidate& candidate : candidates) {
+        std::printf("%24s", candidate.name);
+        for (const auto& cell : cells) {
+            QImage out(cell[0], cell[1], QImage::Format_RGB32);
+            candidate.convert(planes, strides, width, height, out);  // set-up outside the timing
+            const int rounds = 40;
+            const auto begin = std::chrono::steady_clock::now();
+            for (int i = 0; i < rounds; ++i) candidate.convert(planes, strides, width, height, out);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() / rounds;
+            std::printf(" %15.2f", ms);
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,48 +238,70 @@ int main(int argc, char** argv) {
         return 1;
     }
     TempFolder folder("playbench");
-    const std::string clip = folder.File("hd.h264");
-    std::ostringstream command;
-    command << "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -t " << seconds
-            << " -c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -x264-params aud=1:keyint=50 -f h264 '" << clip
-            << "'";
-    int status = 0;
-    RunCommand(command.str(), &status);
-    if (status != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+    // An H.264 clip of testsrc2 at that size (x264 veryfast, CABAC, no B-frames, a key frame every 2 s).
+    auto makeClip = [&](const std::string& path, int width, int height) {
+        std::ostringstream command;
+        command << "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" << width << "x" << height
+                << ":rate=25 -t " << seconds
+                << " -c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -x264-params aud=1:keyint=50 -f h264 '"
+                << path << "'";
+        int status = 0;
+        RunCommand(command.str(), &status);
+        return status == 0;
+    };
+    const std::string clip = folder.File("hd.h264"), clip720 = folder.File("hd720.h264");
+    if (!makeClip(clip, 1920, 1080) || !makeClip(clip720, 1280, 720)) {
+        std::fprintf(stderr, "ffmpeg could not make the clips\n");
         return 1;
     }
-    const std::vector<Bytes> frames = WrapVideo(SplitAccessUnits(ReadFileBytes(clip)), 1, 1920, 1080);
-    const double pictures = double(frames.size());
-    std::printf("1080p25 x264 (veryfast, CABAC), %zu pictures per stream, cells of one 1920x1080 screen\n",
-                frames.size());
-    std::printf("%8s %7s %14s %14s %14s %8s %12s %10s\n", "streams", "smooth", "ours ms/pic", "ffmpeg-1 ms/pic",
-                "ffmpeg-auto", "ratio", "rings MiB", "wall s");
-    std::vector<int> counts{1, 4, 16};
-    if (argc > 2) counts = {std::atoi(argv[2])};
-    for (int count : counts) {
+    PrintConversionCandidates(clip, folder.File(""));
+    struct Row {
+        int streams;
+        const std::string* clip;
+        uint16_t width, height;
+    };
+    std::vector<Row> rows{
+        {1, &clip, 1920, 1080}, {4, &clip, 1920, 1080}, {16, &clip, 1920, 1080}, {36, &clip720, 1280, 720}};
+    if (argc > 2) rows = {{std::atoi(argv[2]), &clip, 1920, 1080}};
+    std::printf("x264 (veryfast, CABAC) at 25 pictures per second, %d s per stream, cells of one 1920x1080 screen\n",
+                seconds);
+    std::printf(
+        "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
+        "pictures per second (-re), as live pictures come\n");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
+                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "rings MiB/stream", "peak RSS MiB",
+                "wall s");
+    for (const Row& row : rows) {
+        const std::vector<Bytes> frames =
+            WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
+        const double pictures = double(frames.size());
         // ffmpeg's cost per picture without its start (loading, probing): a run
         // that decodes one picture is taken off.
         // The least of three runs each, since other work on the machine only adds.
         auto perPicture = [&](const char* threads) {
             double all = 1e9, start = 1e9;
             for (int i = 0; i < 3; ++i) {
-                all = std::min(all, FfmpegCpu(clip, count, threads));
-                start = std::min(start, FfmpegCpu(clip, count, threads, "1"));
+                all = std::min(all, FfmpegCpu(*row.clip, row.streams, threads));
+                start = std::min(start, FfmpegCpu(*row.clip, row.streams, threads, "1"));
             }
-            return (all - start) / count / (pictures - 1) * 1000;
+            return (all - start) / row.streams / (pictures - 1) * 1000;
         };
         const double ffmpegOne = perPicture("1");
         const double ffmpegAuto = perPicture("0");
+        // The same decoding at the pictures' own pace, once (it takes the clip's length).
+        const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
+        const double ffmpegPaced =
+            (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
         for (bool smooth : {false, true}) {
-            RunResult run = PlayStreams(frames, count, smooth);
-            const double ours = run.cpuSeconds / count / pictures * 1000;
-            std::printf("%8d %7s %14.2f %14.2f %14.2f %8.2f %12.1f %10.1f\n", count, smooth ? "on" : "off", ours,
-                        ffmpegOne, ffmpegAuto, ours / ffmpegOne, double(run.ringBytes) / (1024.0 * 1024.0),
+            ResetPeakRss();
+            RunResult run = PlayStreams(frames, row.width, row.height, row.streams, smooth);
+            const double ours = run.cpuSeconds / row.streams / pictures * 1000;
+            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %17.2f %12.1f %7.1f\n", row.streams, row.height,
+                        smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
+                        double(run.ringBytes) / row.streams / (1024.0 * 1024.0), double(PeakRssKb()) / 1024.0,
                         run.wallSeconds);
             std::fflush(stdout);
         }
     }
-    std::printf("peak resident memory: %.1f MiB\n", double(PeakRssKb()) / 1024.0);
     return 0;
 }

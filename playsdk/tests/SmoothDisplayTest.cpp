@@ -2,13 +2,16 @@
 // pacing of its pictures and the display thread's order of waiting and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "playsdk/CAudioCodec.h"
 #include "playsdk/CPictureBuffer.h"
 #include "playsdk/CSmoothDisplay.h"
+#include "playsdk/CSoundPlayer.h"
 #include "playsdk/SmoothPacer.h"
 
 namespace {
@@ -26,11 +29,21 @@ struct TinyPicture {
     std::vector<uint8_t> y, u, v;
     int32_t sizes[3];
     const uint8_t* planes[3];
+    // As the decoder hands it over.
+    DecodedPicture Decoded(uint32_t counter, uint64_t timeMs, int width, int height) const {
+        return DecodedPicture{{planes[0], planes[1], planes[2]},
+                              {width, width / 2, width / 2},
+                              width,
+                              height,
+                              counter,
+                              uint32_t(timeMs),
+                              uint32_t(timeMs >> 32)};
+    }
 };
 
 void Put(CPictureBuffer& ring, uint32_t counter, uint64_t timeMs, int width = 4, int height = 4) {
     TinyPicture p(static_cast<uint8_t>(counter), width, height);
-    EXPECT_EQ(ring.Put(p.sizes, counter, width, height, uint32_t(timeMs), uint32_t(timeMs >> 32), p.planes), 1);
+    EXPECT_EQ(ring.Put(p.Decoded(counter, timeMs, width, height)), 1);
 }
 
 // The ring is a component: made on the heap, released by its holder.
@@ -79,7 +92,8 @@ TEST(PictureRing, NewPictureSizeEmptiesTheRingAndResizesSlots) {
     Put(ring, 3, 120, 8, 8);
     EXPECT_EQ(ring.Waiting(), 1);
     EXPECT_EQ(ring.PictureLength(), 96);
-    EXPECT_EQ(ring.MemoryBytes(), 12u * (96 + 24));
+    // The slots of the old size are gone; one slot holds the new picture.
+    EXPECT_EQ(ring.MemoryBytes(), 12u * 24 + 96);
     SmoothPicture out;
     int waiting = 0;
     ASSERT_TRUE(ring.Take(out, &waiting));
@@ -97,6 +111,37 @@ TEST(PictureRing, TakenPictureIsNotOverwrittenByLaterPuts) {
     for (uint32_t i = 2; i <= 30; ++i) Put(ring, i, i * 40);
     EXPECT_EQ(taken.counter, 1u);
     EXPECT_EQ(taken.Y()[0], 1);
+}
+
+// A 1080p picture drawn in a sixteenth of a screen: the ring keeps it at that
+// size, brought down by area, so 12 slots fit in a few MiB.
+TEST(PictureRing, KeepsPicturesAtTheDrawnSize) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    const int width = 1920, height = 1080;
+    std::vector<uint8_t> y(size_t(width) * height), u(size_t(width / 2) * (height / 2), 128), v(u.size(), 128);
+    // Columns alternate 0 and 200: kept at a quarter of the width, each pixel is their mean.
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) y[size_t(row) * width + x] = x % 2 ? 200 : 0;
+    const DecodedPicture picture{
+        {y.data(), u.data(), v.data()}, {width, width / 2, width / 2}, width, height, 1, 40, 0};
+    for (int i = 0; i < CPictureBuffer::kCapacity; ++i) ASSERT_EQ(ring.Put(picture, 480, 270), 1);
+    EXPECT_LT(ring.MemoryBytes(), size_t(12) << 20) << "at most 12 MiB per channel";
+    EXPECT_EQ(ring.MemoryBytes(), 12u * (24 + CPictureBuffer::PlanarBytes(480, 270)));
+    SmoothPicture out;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(out.width, width);
+    EXPECT_EQ(out.planeWidth, 480);
+    EXPECT_EQ(out.planeHeight, 270);
+    EXPECT_NEAR(out.Y()[270 * 480 / 2 + 240], 100, 1);
+    EXPECT_EQ(out.U()[0], 128);
+    // A window larger than the picture: the picture is kept whole, and exactly.
+    ASSERT_EQ(ring.Put(picture, 2560, 1440), 1);
+    for (int i = 1; i < CPictureBuffer::kCapacity; ++i) ASSERT_TRUE(ring.Take(out, &waiting));
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_EQ(out.planeWidth, width);
+    EXPECT_TRUE(std::equal(y.begin(), y.end(), out.Y()));
 }
 
 struct PaceCase {
@@ -188,13 +233,13 @@ TEST(SmoothDisplayThread, StopEndsAnEmptyRingsThread) {
     CSmoothDisplay smooth([](const SmoothPicture&) {}, clock);
     smooth.Start(24);
     EXPECT_TRUE(smooth.IsOn());
-    EXPECT_GT(smooth.RingBytes(), 0u);
+    EXPECT_GT(smooth.RingBytes(), 0u);  // the slots' headers
     smooth.Stop();
     EXPECT_FALSE(smooth.IsOn());
     EXPECT_EQ(smooth.RingBytes(), 0u);
     // Dropped without a ring.
     TinyPicture p(1);
-    smooth.Put(p.sizes, 1, 4, 4, 0, 0, p.planes);
+    smooth.Put(p.Decoded(1, 0, 4, 4));
 }
 
 // A fake audio codec library that counts what it is asked.
@@ -252,6 +297,77 @@ TEST(AudioCodecHolder, RefusedFormatsAndMissingInput) {
     EXPECT_EQ(codec->Decode(&alaw, block, 0), -100);
     EXPECT_EQ(codec->Decode(&other, block, 320), -1);  // the new format cannot be opened: dropped
     codec->Release();
+}
+
+// An audio library whose output is stuck until the test lets it go, as a full
+// sound server's buffer is; it notes the first byte of every block it plays.
+struct StuckAudio {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool stuck = true;
+    static inline std::vector<uint8_t> played;
+    static AudioCodecHandle Open(const AudioCodecFormat*) { return &mutex; }
+    static int32_t Decode(AudioCodecHandle, const uint8_t* block, int32_t length) {
+        std::unique_lock<std::mutex> lock(mutex);
+        played.push_back(block[0]);
+        changed.notify_all();
+        changed.wait(lock, [] { return !stuck; });
+        return length;
+    }
+    static void Close(AudioCodecHandle) {}
+    static void Let(bool go) {
+        std::lock_guard<std::mutex> lock(mutex);
+        stuck = !go;
+        changed.notify_all();
+    }
+};
+const AudioCodecApi kStuckAudio{&StuckAudio::Open, &StuckAudio::Decode, &StuckAudio::Close};
+
+TEST(SoundPlayer, StuckOutputNeverHoldsUpTheFeederAndDropsTheOldest) {
+    StuckAudio::played.clear();
+    StuckAudio::Let(false);
+    CSoundPlayer sound(kStuckAudio);
+    AudioCodecFormat format{1, 1, 8000, 16, 320};
+    ASSERT_EQ(sound.Open(&format), 0);
+    std::vector<uint8_t> block(320);
+    block[0] = 0;
+    ASSERT_EQ(sound.Queue(format, block.data(), 320), 320);
+    {
+        std::unique_lock<std::mutex> lock(StuckAudio::mutex);
+        StuckAudio::changed.wait(lock, [] { return StuckAudio::played.size() == 1; });
+    }
+    // The output is stuck in block 0; the queue takes its bound and then drops its oldest.
+    const int fits = int(CSoundPlayer::kMaxQueuedBytes / 320);
+    for (int i = 1; i <= fits + 2; ++i) {
+        block[0] = uint8_t(i);
+        ASSERT_EQ(sound.Queue(format, block.data(), 320), 320);
+    }
+    EXPECT_EQ(sound.Dropped(), 2u);
+    StuckAudio::Let(true);
+    sound.WaitIdle();
+    ASSERT_EQ(StuckAudio::played.size(), size_t(fits) + 1);
+    EXPECT_EQ(StuckAudio::played[1], 3) << "blocks 1 and 2 were the oldest waiting";
+    EXPECT_EQ(StuckAudio::played.back(), uint8_t(fits + 2));
+}
+
+TEST(SoundPlayer, RefusedFormatTakesNoBlocks) {
+    FakeAudio::Reset();
+    FakeAudio::refuseCode = 0;
+    CSoundPlayer sound(kFakeAudio);
+    AudioCodecFormat other{0, 1, 8000, 16, 320};
+    EXPECT_EQ(sound.Open(&other), -1);
+    uint8_t block[320] = {};
+    EXPECT_EQ(sound.Queue(other, block, 320), -100);
+    EXPECT_EQ(sound.Open(nullptr), -100);
+    AudioCodecFormat alaw{1, 1, 8000, 16, 320};
+    ASSERT_EQ(sound.Open(&alaw), 0);
+    EXPECT_EQ(sound.Queue(alaw, nullptr, 320), -100);
+    EXPECT_EQ(sound.Queue(alaw, block, 320), 320);
+    // A format that cannot be reopened: the sound thread meets it, later blocks are refused.
+    sound.Queue(other, block, 320);
+    sound.WaitIdle();
+    EXPECT_EQ(sound.Queue(alaw, block, 320), -100);
+    EXPECT_EQ(FakeAudio::decodes, 1);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -267,6 +269,53 @@ TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
     EXPECT_EQ(info[2], 1);
 }
 
+// Play windows open their channel on a worker while the user-interface thread
+// may be busy: the window is not yet known there, so its card comes only with
+// a later picture. What was set in between must still take effect.
+TEST_F(TavPlay, SettingsMadeBeforeTheCardExistTakeEffect) {
+    m_widget.resize(400, 300);
+    QCoreApplication::processEvents();
+    struct Overlay {
+        std::atomic<int> count{0};
+        std::atomic<double> scale{0};
+        static int32_t OnDraw(QPainter* painter, const RECT*, void* user) {
+            auto* self = static_cast<Overlay*>(user);
+            self->scale = painter->worldTransform().m11();
+            ++self->count;
+            return 1;
+        }
+    } overlay;
+    const std::string snap = g_media->folder.File("worker.bmp");
+    const RECT quarter{0, 0, 176, 144};
+    // The user-interface thread does not dispatch until the worker has opened,
+    // set everything and fed its first pictures.
+    std::thread opener([&] {
+        m_channel = Open(m_window);
+        ASSERT_NE(m_channel, nullptr);
+        EXPECT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &Overlay::OnDraw, &overlay), 0);
+        EXPECT_EQ(Tav_SetScreenScale(m_channel, m_window, 1), 0);
+        EXPECT_EQ(Tav_SetDigitalZoom(m_channel, m_window, &quarter), 0);
+        EXPECT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
+        Feed(m_channel, MainFrames(0, 3, 1));
+    });
+    opener.join();
+    ASSERT_NE(m_channel, nullptr);
+    int32_t info[3] = {};
+    ASSERT_EQ(Tav_GetVideoInfo(m_channel, info, m_window), 0);
+    EXPECT_EQ(info[2], 1) << "the rate mode is the window's before its card exists";
+    DispatchPending();
+    QCoreApplication::processEvents();
+    std::thread feeder([&] { Feed(m_channel, MainFrames(3, 5, 4)); });
+    feeder.join();
+    EXPECT_GT(overlay.count, 0) << "the draw callback was dropped";
+    // 352 x 288 at its own aspect in 400 x 300 is 366 wide; a quarter of the picture fills it.
+    EXPECT_NEAR(overlay.scale, 366.0 / 176, 0.01) << "the zoom was dropped";
+    EXPECT_EQ(ReadFileBytes(snap).size(), 54u + 352 * 288 * 4) << "the snapshot was dropped";
+    QImage shown = Shown(m_widget);
+    EXPECT_EQ(shown.pixelColor(5, 150), QColor(Qt::black)) << "the rate mode was dropped";
+    EXPECT_NE(shown.pixelColor(200, 150), QColor(Qt::black));
+}
+
 TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     const std::string all = g_media->folder.File("all.bgra");
     int status = 0;
@@ -364,6 +413,28 @@ TEST_F(TavPlay, SmoothDisplayShowsEveryPictureOnItsThread) {
     EXPECT_NE(Shown(m_widget).pixelColor(176, 144), QColor(Qt::white));
 }
 
+// Smooth display keeps pictures at the size of a small cell; a snapshot is
+// still of the whole picture, and a zoom still shows the picture's detail.
+TEST_F(TavPlay, SmoothDisplayInASmallCellSnapshotsTheWholePicture) {
+    m_widget.resize(176, 144);
+    QCoreApplication::processEvents();
+    m_channel = Open(m_window);
+    DrawCounter counter;
+    Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter);
+    ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
+    Feed(m_channel, MainFrames(0, 5, 1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    WaitDispatching([&] { return counter.count == 5 || std::chrono::steady_clock::now() > deadline; });
+    ASSERT_EQ(counter.count, 5);
+    const std::string snap = g_media->folder.File("smooth.bmp");
+    ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
+    Feed(m_channel, MainFrames(5, 15, 6));
+    WaitDispatching([&] { return counter.count == 15 || std::chrono::steady_clock::now() > deadline; });
+    EXPECT_EQ(counter.count, 15);
+    EXPECT_EQ(ReadFileBytes(snap).size(), 54u + 352 * 288 * 4) << "the snapshot is of the whole picture";
+    EXPECT_NE(Shown(m_widget).pixelColor(88, 72), QColor(Qt::white));
+}
+
 TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
     m_channel = Open(m_window);
     uint8_t block[160] = {};
@@ -376,39 +447,108 @@ TEST_F(TavPlay, AudioNeedsAnAudioCodec) {
     Tav_CloseStream(audioOnly);
 }
 
+// µ-law noise as the stream carries it, and ffmpeg's decoding of it: what
+// the sound output must play.
+struct MuLawNoise {
+    std::string error;
+    Bytes codes;
+    std::vector<int16_t> samples;
+};
+
+MuLawNoise MakeMuLawNoise(const std::string& name, const char* seconds, int seed) {
+    MuLawNoise noise;
+    const std::string codes = g_media->folder.File(name + ".ulaw"), pcm = g_media->folder.File(name + ".pcm");
+    int status = 0;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=" + std::to_string(seed) +
+                   " -t " + seconds + " -f mulaw '" + codes + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw " +
+                   "-ar 8000 -i '" + codes + "' -f s16le '" + pcm + "'",
+               &status);
+    if (status != 0) noise.error = "ffmpeg could not make the noise";
+    noise.codes = ReadFileBytes(codes);
+    Bytes decoded = ReadFileBytes(pcm);
+    noise.samples.resize(decoded.size() / 2);
+    std::memcpy(noise.samples.data(), decoded.data(), noise.samples.size() * 2);
+    return noise;
+}
+
+// Whether the sink's samples hold the noise's, in order.
+bool SinkHoldsNoise(const std::vector<int16_t>& sink, const void* context) {
+    const auto& played = static_cast<const MuLawNoise*>(context)->samples;
+    return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
+}
+
 TEST_F(TavPlay, StreamAudioIsPlayedOnTheSoundOutput) {
     PulseTestServer pulse;
     std::string error = pulse.Start();
     ASSERT_TRUE(error.empty()) << error;
-    int status = 0;
-    const std::string noise = g_media->folder.File("noise.ulaw"), pcm = g_media->folder.File("noise.pcm");
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=3 -t 0.4 -f mulaw '" +
-                   noise + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw -ar 8000 -i '" + noise + "' -f s16le '" +
-                   pcm + "'",
-               &status);
-    ASSERT_EQ(status, 0);
-    Bytes codes = ReadFileBytes(noise), decoded = ReadFileBytes(pcm);
-    ASSERT_EQ(codes.size(), 3200u);
-    struct Expected {
-        std::vector<int16_t> samples;
-    } expected{std::vector<int16_t>(decoded.size() / 2)};
-    std::memcpy(expected.samples.data(), decoded.data(), decoded.size());
+    const MuLawNoise noise = MakeMuLawNoise("noise", "0.4", 3);
+    ASSERT_TRUE(noise.error.empty()) << noise.error;
+    ASSERT_EQ(noise.codes.size(), 3200u);
 
     m_channel = Open(m_window);
-    for (size_t at = 0; at < codes.size(); at += 320) {
-        Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + 320)), uint32_t(at / 320),
-                                kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+    for (size_t at = 0; at < noise.codes.size(); at += 320) {
+        Bytes frame = WrapFrame(Bytes(noise.codes.begin() + long(at), noise.codes.begin() + long(at + 320)),
+                                uint32_t(at / 320), kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
         ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), 320);
     }
-    auto contains = [](const std::vector<int16_t>& sink, const void* context) {
-        const auto& played = static_cast<const Expected*>(context)->samples;
-        return std::search(sink.begin(), sink.end(), played.begin(), played.end()) != sink.end();
-    };
-    std::vector<int16_t> sink = pulse.ReadSink(contains, &expected, 10000);
-    EXPECT_TRUE(contains(sink, &expected)) << sink.size() << " samples read without ours";
+    std::vector<int16_t> sink = pulse.ReadSink(&SinkHoldsNoise, &noise, 10000);
+    EXPECT_TRUE(SinkHoldsNoise(sink, &noise)) << sink.size() << " samples read without ours";
     Tav_CloseStream(m_channel);
     m_channel = nullptr;
 }
+
+// Sound as it really comes: two seconds at once (a stalled network catching
+// up), in even or alternating block lengths, between video frames.
+struct BurstCase {
+    const char* name;
+    std::vector<size_t> blockLengths;  // used in turn
+};
+
+class TavPlaySoundBurst : public TavPlay, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(TavPlaySoundBurst, VideoNeverWaitsAndEverySampleIsPlayed) {
+    PulseTestServer pulse;
+    std::string error = pulse.Start();
+    ASSERT_TRUE(error.empty()) << error;
+    const MuLawNoise noise = MakeMuLawNoise("burst", "2", 5);
+    ASSERT_TRUE(noise.error.empty()) << noise.error;
+    const Bytes& codes = noise.codes;
+    ASSERT_EQ(codes.size(), 16000u);
+
+    m_channel = Open(m_window);
+    DrawCounter counter;
+    ASSERT_EQ(Tav_RegisterDrawFun(m_channel, m_window, &DrawCounter::OnDraw, &counter), 0);
+    const std::vector<Bytes> video = MainFrames(0, 15, 1);
+    size_t videoFed = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    size_t at = 0;
+    for (uint32_t number = 0; at < codes.size(); ++number) {
+        const size_t length =
+            std::min(GetParam().blockLengths[number % GetParam().blockLengths.size()], codes.size() - at);
+        Bytes frame = WrapFrame(Bytes(codes.begin() + long(at), codes.begin() + long(at + length)), number,
+                                kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+        ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), int32_t(length));
+        at += length;
+        if (number % 4 == 3 && videoFed < video.size()) {
+            const Bytes& picture = video[videoFed++];
+            ASSERT_EQ(Tav_InputData(m_channel, picture.data(), int32_t(picture.size())), 0);
+        }
+    }
+    const auto fedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    // Two seconds of sound: an input that waited for the sound output would take most of them.
+    EXPECT_LT(fedMs, 1000) << "the input waited for the sound output";
+    EXPECT_EQ(counter.count, int(videoFed));
+
+    std::vector<int16_t> sink = pulse.ReadSink(&SinkHoldsNoise, &noise, 15000);
+    EXPECT_TRUE(SinkHoldsNoise(sink, &noise)) << sink.size() << " samples read without all of ours in order";
+    Tav_CloseStream(m_channel);
+    m_channel = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, TavPlaySoundBurst,
+                         ::testing::Values(BurstCase{"EvenBlocks", {320}}, BurstCase{"AlternatingBlocks", {320, 160}}),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavPlay, ShortOrOverlongFramesAreIgnored) {
     m_channel = Open(m_window);

@@ -15,16 +15,20 @@
 //
 // --engine also runs build/bench/PlayEngineBenchmark for 16 streams of 1080p
 // and prints its lines: the play engine alone, without the play window.
+// Beside our 16 cells of 1080p it prints a GStreamer client doing the same
+// work from the same server (gst-launch-1.0, see MeasureGStreamerPeer).
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +37,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "RtspTestServer.h"
 #include "device/ZevoDevice.h"
@@ -154,6 +159,71 @@ void MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layo
     DispatchUntil([] { return false; }, 1);  // lets the sessions close before the next layout
 }
 
+// The peer: a GStreamer client doing the same work from the same server, one
+// stream per cell (rtspsrc ! rtph264depay ! avdec_h264 with one thread each),
+// scaled and converted to the cell size, composed into one 1920x1080 picture
+// with compositor and shown at the streams' pace (fakesink sync=true). Its
+// CPU is measured like ours, after a start-up of a few seconds.
+void MeasureGStreamerPeer(const RtspTestServer& server, const Layout& layout, int seconds) {
+    const int cells = layout.side * layout.side;
+    const int cellWidth = 1920 / layout.side, cellHeight = 1080 / layout.side;
+    std::vector<std::string> args{"gst-launch-1.0", "-q", "compositor", "name=mix", "background=black"};
+    for (int i = 0; i < cells; ++i) {
+        args.push_back("sink_" + std::to_string(i) + "::xpos=" + std::to_string(i % layout.side * cellWidth));
+        args.push_back("sink_" + std::to_string(i) + "::ypos=" + std::to_string(i / layout.side * cellHeight));
+    }
+    for (const char* word :
+         {"!", "video/x-raw,format=BGRA,width=1920,height=1080,framerate=25/1", "!", "fakesink", "sync=true"})
+        args.emplace_back(word);
+    for (int i = 0; i < cells; ++i) {
+        const std::string url = server.Url() + "?peer=" + std::to_string(cells * 100 + i);
+        for (const std::string& word :
+             {std::string("rtspsrc"), "location=" + url, std::string("protocols=tcp"), std::string("!"),
+              std::string("rtph264depay"), std::string("!"), std::string("avdec_h264"), std::string("max-threads=1"),
+              std::string("!"), std::string("videoscale"), std::string("!"), std::string("videoconvert"),
+              std::string("!"),
+              "video/x-raw,format=BGRA,width=" + std::to_string(cellWidth) + ",height=" + std::to_string(cellHeight),
+              std::string("!"), "mix.sink_" + std::to_string(i)})
+            args.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv("/usr/bin/gst-launch-1.0", argv.data());
+        _exit(127);
+    }
+    if (pid < 0) {
+        std::printf("GStreamer peer: not started\n");
+        return;
+    }
+    DispatchUntil([] { return false; }, 5);  // connecting, first key frames
+    const double before = ProcessCpuSeconds(pid);
+    const double serverBefore = ProcessCpuSeconds(server.Pid());
+    const auto start = SteadyClock::now();
+    DispatchUntil([] { return false; }, seconds);
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double cpu = 100.0 * (ProcessCpuSeconds(pid) - before) / wall;
+    const double serverCpu = 100.0 * (ProcessCpuSeconds(server.Pid()) - serverBefore) / wall;
+    int status = 0;
+    const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    if (ended) {
+        std::printf(
+            "GStreamer peer ended early (status %d): gst-launch-1.0 needs gstreamer1.0-tools, "
+            "-plugins-good, -plugins-base and gstreamer1.0-libav\n",
+            status);
+        return;
+    }
+    std::printf("%5d %5dp %12s %7s %9.1f %8.2f %8.2f %9.1f %9s %9s %9s %8.1f\n", cells, layout.height, "GStreamer", "",
+                cpu, cpu / cells, cpu / cells / 100.0 * 1000.0 / 25.0, serverCpu, "", "", "", wall);
+    std::fflush(stdout);
+}
+
 // The play engine's own figures for 16 streams of 1080p, from its benchmark beside this one.
 void PrintEngineFigures(int seconds) {
     char self[4096] = {};
@@ -231,8 +301,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        for (int side : {4, 6})
-            MeasureLayout(play, server, Layout{side, resolution.width, resolution.height}, seconds, baselineKb);
+        for (int side : {4, 6}) {
+            const Layout layout{side, resolution.width, resolution.height};
+            MeasureLayout(play, server, layout, seconds, baselineKb);
+            // The peer beside our 16 cells of 1080p, from the same server.
+            if (side == 4 && resolution.height == 1080) MeasureGStreamerPeer(server, layout, seconds);
+        }
     }
     parent.reset();  // the play window goes with its owner
     QCoreApplication::processEvents();

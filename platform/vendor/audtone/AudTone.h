@@ -1,6 +1,9 @@
 #pragma once
 // libaudtone: decodes the streams' G.711 audio and plays it on the machine's
 // sound output. One instance per format; used by one thread at a time.
+// Closing an instance keeps its sound stream for the next instance of the
+// same rate and channels opened on the same thread, so reopening for another
+// block length goes on playing without a gap; the stream ends with the thread.
 #include <cstdint>
 
 #include "common/ZevoExport.h"
