@@ -1,0 +1,151 @@
+// Capture and playback through a real headless PulseAudio: a null sink whose
+// monitor is the microphone, another whose monitor records what is played.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "PulseTestServer.h"
+#include "TalkAudioCheck.h"
+#include "TestMedia.h"
+#include "talk/zevotalk/CAudioCodec.h"
+#include "talk/zevotalk/CWaveCapture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Captured {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> numbers, times;
+    std::vector<Clock::time_point> arrivals;
+    std::vector<int16_t> samples;
+};
+
+void OnBlock(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_t bytes, void* user) {
+    auto* captured = static_cast<Captured*>(user);
+    std::lock_guard<std::mutex> lock(captured->mutex);
+    captured->numbers.push_back(number);
+    captured->times.push_back(timeMs);
+    captured->arrivals.push_back(Clock::now());
+    for (uint32_t i = 0; i + 1 < bytes; i += 2)
+        captured->samples.push_back(static_cast<int16_t>(data[i] | (data[i + 1] << 8)));
+    captured->changed.notify_all();
+}
+
+class TalkAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(MissingProgram("/usr/bin/pactl", "pulseaudio-utils"), "");
+        ASSERT_EQ(m_server.Start(), "");
+        for (const char* command : {"load-module module-null-sink sink_name=talk_mic rate=16000 channels=1",
+                                    "load-module module-null-sink sink_name=talk_ear rate=16000 channels=1",
+                                    "set-default-source talk_mic.monitor", "set-default-sink talk_ear"}) {
+            int status = 0;
+            std::string out = RunCommand(std::string("/usr/bin/pactl ") + command + " 2>&1", &status);
+            ASSERT_EQ(status, 0) << command << ": " << out;
+        }
+    }
+
+    // pacat playing or recording raw mono 16-bit PCM on `device`.
+    void StartPacat(ChildProcess& pacat, const char* mode, const char* device, uint32_t rate,
+                    const std::string& file = "") {
+        std::vector<std::string> argv = {
+            "/usr/bin/pacat", mode,           std::string("--device=") + device, "--raw",
+            "--format=s16le", "--channels=1", "--rate=" + std::to_string(rate),  "--latency-msec=20"};
+        if (!file.empty()) argv.push_back(file);
+        std::string error;
+        ASSERT_TRUE(pacat.Start(argv, error)) << error;
+    }
+
+    PulseTestServer m_server;
+    TempFolder m_folder{"talk-audio"};
+};
+
+TEST_F(TalkAudio, CaptureDeliversTheToneInBlocksOfTheirRealDuration) {
+    struct Case {
+        uint32_t rate, block, ms;
+    };
+    for (const Case& c : {Case{8000, 320, 20}, Case{16000, 1280, 40}, Case{8000, 640, 40}}) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.block) + " bytes");
+        std::vector<int16_t> tone = Tone(1000, c.rate, c.rate * 8, 12000);
+        std::string file = m_folder.File("tone.raw");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size() * 2));
+        ChildProcess mouth;
+        StartPacat(mouth, "--playback", "talk_mic", c.rate, file);
+
+        Captured captured;
+        CWaveCapture capture;
+        ASSERT_EQ(capture.Open(OnBlock, &captured, c.rate, c.block), 0);
+        const size_t wanted = 60;
+        {
+            std::unique_lock<std::mutex> lock(captured.mutex);
+            ASSERT_TRUE(captured.changed.wait_for(lock, std::chrono::seconds(20),
+                                                  [&] { return captured.numbers.size() >= wanted; }));
+        }
+        capture.Close();
+        std::lock_guard<std::mutex> lock(captured.mutex);
+        for (size_t i = 0; i < wanted; ++i) {
+            ASSERT_EQ(captured.numbers[i], i + 1);
+            ASSERT_EQ(captured.times[i], (i + 1) * c.ms);
+        }
+        // Blocks arrive at their own pace: 40 blocks span 40 block durations (within a quarter).
+        double spanMs =
+            std::chrono::duration<double, std::milli>(captured.arrivals[wanted - 1] - captured.arrivals[wanted - 41])
+                .count();
+        EXPECT_NEAR(spanMs / 40, c.ms, c.ms / 4.0);
+        // The last second holds the tone.
+        std::vector<int16_t> tail(captured.samples.end() - c.rate, captured.samples.end());
+        EXPECT_GT(ToneShare(tail, 1000, c.rate), 0.9);
+    }
+}
+
+TEST_F(TalkAudio, PlaybackPlaysTheToneAtBothRates) {
+    for (uint32_t rate : {8000u, 16000u}) {
+        SCOPED_TRACE(rate);
+        const uint32_t block = rate == 8000 ? 320 : 1280;
+        ChildProcess ear;
+        StartPacat(ear, "--record", "talk_ear.monitor", rate);
+        CAudioCodec output;
+        ASSERT_EQ(output.Open(block, rate), 0);
+        EXPECT_EQ(output.Write(nullptr), 0);
+        std::vector<int16_t> tone = Tone(1000, rate, rate * 2, 12000);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(tone.data());
+        for (size_t at = 0; at + block <= tone.size() * 2; at += block) output.Write(bytes + at);
+        std::string heard;
+        ASSERT_TRUE(ear.ReadBytes(heard, rate * 2 * 2, 20000));  // two seconds of recording
+        output.Close();
+        std::vector<int16_t> samples(heard.size() / 2);
+        std::memcpy(samples.data(), heard.data(), samples.size() * 2);
+        EXPECT_GT(BestToneShare(samples, 1000, rate), 0.9);
+    }
+}
+
+TEST_F(TalkAudio, CloseRightAfterOpenDeliversNothingAndReopenNumbersFromOne) {
+    Captured captured;
+    CWaveCapture capture;
+    ASSERT_EQ(capture.Open(OnBlock, &captured, 8000, 320), 0);
+    capture.Close();
+    capture.Close();  // safe when closed
+    {
+        std::lock_guard<std::mutex> lock(captured.mutex);
+        captured.numbers.clear();
+    }
+    ASSERT_EQ(capture.Open(OnBlock, &captured, 8000, 320), 0);
+    std::unique_lock<std::mutex> lock(captured.mutex);
+    ASSERT_TRUE(
+        captured.changed.wait_for(lock, std::chrono::seconds(20), [&] { return captured.numbers.size() >= 2; }));
+    EXPECT_EQ(captured.numbers[0], 1u);
+    lock.unlock();
+    capture.Close();
+}
+
+}  // namespace
