@@ -42,30 +42,9 @@ void OnBlock(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_t byt
 
 class TalkAudio : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(MissingProgram("/usr/bin/pactl", "pulseaudio-utils"), "");
-        ASSERT_EQ(m_server.Start(), "");
-        for (const char* command : {"load-module module-null-sink sink_name=talk_mic rate=16000 channels=1",
-                                    "load-module module-null-sink sink_name=talk_ear rate=16000 channels=1",
-                                    "set-default-source talk_mic.monitor", "set-default-sink talk_ear"}) {
-            int status = 0;
-            std::string out = RunCommand(std::string("/usr/bin/pactl ") + command + " 2>&1", &status);
-            ASSERT_EQ(status, 0) << command << ": " << out;
-        }
-    }
+    void SetUp() override { ASSERT_EQ(m_sound.Start(), ""); }
 
-    // pacat playing or recording raw mono 16-bit PCM on `device`.
-    void StartPacat(ChildProcess& pacat, const char* mode, const char* device, uint32_t rate,
-                    const std::string& file = "") {
-        std::vector<std::string> argv = {
-            "/usr/bin/pacat", mode,           std::string("--device=") + device, "--raw",
-            "--format=s16le", "--channels=1", "--rate=" + std::to_string(rate),  "--latency-msec=20"};
-        if (!file.empty()) argv.push_back(file);
-        std::string error;
-        ASSERT_TRUE(pacat.Start(argv, error)) << error;
-    }
-
-    PulseTestServer m_server;
+    TalkSoundServer m_sound;
     TempFolder m_folder{"talk-audio"};
 };
 
@@ -75,12 +54,10 @@ TEST_F(TalkAudio, CaptureDeliversTheToneInBlocksOfTheirRealDuration) {
     };
     for (const Case& c : {Case{8000, 320, 20}, Case{16000, 1280, 40}, Case{8000, 640, 40}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.block) + " bytes");
-        std::vector<int16_t> tone = Tone(1000, c.rate, c.rate * 8, 12000);
         std::string file = m_folder.File("tone.raw");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size() * 2));
+        TalkSoundServer::WriteTone(file, c.rate, 8);
         ChildProcess mouth;
-        StartPacat(mouth, "--playback", "talk_mic", c.rate, file);
+        ASSERT_EQ(m_sound.StartMouth(mouth, c.rate, file), "");
 
         Captured captured;
         CWaveCapture capture;
@@ -113,7 +90,7 @@ TEST_F(TalkAudio, PlaybackPlaysTheToneAtBothRates) {
         SCOPED_TRACE(rate);
         const uint32_t block = rate == 8000 ? 320 : 1280;
         ChildProcess ear;
-        StartPacat(ear, "--record", "talk_ear.monitor", rate);
+        ASSERT_EQ(m_sound.StartEar(ear, rate), "");
         CAudioCodec output;
         ASSERT_EQ(output.Open(block, rate), 0);
         EXPECT_EQ(output.Write(nullptr), 0);
@@ -123,9 +100,7 @@ TEST_F(TalkAudio, PlaybackPlaysTheToneAtBothRates) {
         std::string heard;
         ASSERT_TRUE(ear.ReadBytes(heard, rate * 2 * 2, 20000));  // two seconds of recording
         output.Close();
-        std::vector<int16_t> samples(heard.size() / 2);
-        std::memcpy(samples.data(), heard.data(), samples.size() * 2);
-        EXPECT_GT(BestToneShare(samples, 1000, rate), 0.9);
+        EXPECT_GT(BestToneShare(SamplesOf(heard), 1000, rate), 0.9);
     }
 }
 

@@ -217,6 +217,11 @@ std::vector<FakeTalkDevice::Frame> FakeTalkDevice::Frames() {
     return m_frames;
 }
 
+size_t FakeTalkDevice::Connections() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
 size_t FakeTalkDevice::FrameCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.size();

@@ -44,6 +44,7 @@ public:
     bool WaitForPeerClose(int timeoutMs);
 
     std::vector<std::vector<uint8_t>> Requests();
+    size_t Connections();
     std::vector<Frame> Frames();
     size_t FrameCount();
     uint64_t FloodedFrames();
