@@ -50,6 +50,14 @@ std::string TalkSoundServer::StartEar(ChildProcess& pacat, uint32_t rate) {
     return StartPacat(pacat, "--record", "talk_ear.monitor", rate, "");
 }
 
+std::string TalkSoundServer::StartMouthFromInput(ChildProcess& pacat, uint32_t rate) {
+    return StartPacat(pacat, "--playback", "talk_mic", rate, "");
+}
+
+std::string TalkSoundServer::StartMicrophoneRecord(ChildProcess& pacat, uint32_t rate) {
+    return StartPacat(pacat, "--record", "talk_mic.monitor", rate, "");
+}
+
 void TalkSoundServer::WriteTone(const std::string& file, uint32_t rate, uint32_t seconds) {
     std::vector<int16_t> tone = Tone(1000, rate, static_cast<size_t>(rate) * seconds, 12000);
     std::ofstream(file, std::ios::binary)

@@ -20,6 +20,9 @@ public:
     // Plays raw mono 16-bit `file` into the microphone; records what talk plays.
     std::string StartMouth(ChildProcess& pacat, uint32_t rate, const std::string& file);
     std::string StartEar(ChildProcess& pacat, uint32_t rate);
+    // Plays standard input into the microphone; records what the microphone hears.
+    std::string StartMouthFromInput(ChildProcess& pacat, uint32_t rate);
+    std::string StartMicrophoneRecord(ChildProcess& pacat, uint32_t rate);
     // Writes `seconds` of a 1 kHz tone at `rate` into `file`.
     static void WriteTone(const std::string& file, uint32_t rate, uint32_t seconds);
     // pactl's answer to `command`; `ok` tells whether it succeeded.
