@@ -151,11 +151,7 @@ void CZTalk::Send(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_
     if (m_sendBuffer.size() < kSendBufferBytes) return;
     if (m_accepted.exchange(false)) m_backoff.Succeeded();
     if (m_handle == nullptr) {
-        // The last connection failed: connect again when the back-off allows.
-        if (!m_backoff.MayTry()) return;
-        m_backoff.Tried();
-        m_handle = OpenConnection();
-        if (m_handle == nullptr) m_stop = true;
+        Reconnect();
         return;
     }
 
@@ -187,6 +183,12 @@ void CZTalk::Send(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_
     kol_talk_cli_close(m_handle);
     m_current = nullptr;
     m_handle = nullptr;
+    Reconnect();
+}
+
+void CZTalk::Reconnect() {
+    // Connect again when the back-off allows; a connection that cannot even
+    // start ends the sending.
     if (!m_backoff.MayTry()) return;
     m_backoff.Tried();
     m_handle = OpenConnection();

@@ -52,6 +52,8 @@ private:
     void PlayDah(const uint8_t* payload, uint32_t length);
     bool OpenPlayback();
     kol_talk_handle OpenConnection();
+    // Under m_sendMutex.
+    void Reconnect();
 
     std::atomic<int32_t> m_references{1};
     kol_talk_context m_context = nullptr;

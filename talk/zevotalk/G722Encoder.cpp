@@ -48,6 +48,15 @@ void CG722Encoder::Reset() {
     m_band[1].det = 8;
 }
 
+// Blocks 3L/3H: the scale factor's logarithm with leakage 127/128, limited,
+// and the step size that follows from it.
+void CG722Encoder::AdaptScale(Band& band, int increment, int limit, int shift) {
+    band.nb = ((band.nb * 127) >> 7) + increment;
+    if (band.nb < 0) band.nb = 0;
+    if (band.nb > limit) band.nb = limit;
+    band.det = StepSize(band.nb, shift);
+}
+
 // Block 4: reconstruction, pole and zero predictor updates, prediction.
 void CG722Encoder::Adapt(Band& band, int d) {
     int sg[7];
@@ -137,10 +146,7 @@ uint8_t CG722Encoder::EncodePair(int16_t first, int16_t second) {
     int ilow = el < 0 ? kIln[i] : kIlp[i];
     int ril = ilow >> 2;
     int dlow = (low.det * kQm4[ril]) >> 15;
-    low.nb = ((low.nb * 127) >> 7) + kWl[kRl42[ril]];
-    if (low.nb < 0) low.nb = 0;
-    if (low.nb > 18432) low.nb = 18432;
-    low.det = StepSize(low.nb, 8);
+    AdaptScale(low, kWl[kRl42[ril]], 18432, 8);
     Adapt(low, dlow);
 
     // Higher band: 2-bit quantiser.
@@ -150,10 +156,7 @@ uint8_t CG722Encoder::EncodePair(int16_t first, int16_t second) {
     int mih = wd >= (564 * high.det) >> 12 ? 2 : 1;
     int ihigh = eh < 0 ? kIhn[mih] : kIhp[mih];
     int dhigh = (high.det * kQm2[ihigh]) >> 15;
-    high.nb = ((high.nb * 127) >> 7) + kWh[kRh2[ihigh]];
-    if (high.nb < 0) high.nb = 0;
-    if (high.nb > 22528) high.nb = 22528;
-    high.det = StepSize(high.nb, 10);
+    AdaptScale(high, kWh[kRh2[ihigh]], 22528, 10);
     Adapt(high, dhigh);
 
     return static_cast<uint8_t>((ilow & 0x3C) | ihigh);

@@ -25,6 +25,7 @@ private:
         int r[3], a[3], ap[3], p[3], d[7], b[7], bp[7];
         int nb, det;
     };
+    static void AdaptScale(Band& band, int increment, int limit, int shift);
     static void Adapt(Band& band, int d);
 
     int m_x[24];

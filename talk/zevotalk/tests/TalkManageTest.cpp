@@ -44,6 +44,16 @@ protected:
         }
     }
 
+    // How much of two seconds at the speaker is the tone `device` sends.
+    double HeardToneFrom(FakeTalkDevice& device) {
+        ChildProcess ear;
+        if (!m_sound.StartEar(ear, 8000).empty()) return -1;
+        SendTone(device, 40);
+        std::string recorded;
+        if (!ear.ReadBytes(recorded, 8000 * 2 * 2, kWaitMs)) return -1;
+        return BestToneShare(SamplesOf(recorded), 1000, 8000);
+    }
+
     TalkSoundServer m_sound;
     TempFolder m_folder{"talkmanage"};
     ChildProcess m_mouth;
@@ -80,22 +90,8 @@ TEST_F(TalkManageTest, OneCaptureReachesEveryListenerAndOnlyTheVoicerIsHeard) {
     EXPECT_STREQ(m_manage->GetVoicer(), "dev-1");
     m_manage->SetVoicer("dev-2");
     EXPECT_STREQ(m_manage->GetVoicer(), "dev-2");
-    {
-        ChildProcess ear;
-        ASSERT_EQ(m_sound.StartEar(ear, 8000), "");
-        SendTone(m_first, 40);
-        std::string recorded;
-        ASSERT_TRUE(ear.ReadBytes(recorded, 8000 * 2 * 2, kWaitMs));
-        EXPECT_LT(BestToneShare(SamplesOf(recorded), 1000, 8000), 0.5);
-    }
-    {
-        ChildProcess ear;
-        ASSERT_EQ(m_sound.StartEar(ear, 8000), "");
-        SendTone(m_second, 40);
-        std::string recorded;
-        ASSERT_TRUE(ear.ReadBytes(recorded, 8000 * 2 * 2, kWaitMs));
-        EXPECT_GT(BestToneShare(SamplesOf(recorded), 1000, 8000), 0.9);
-    }
+    EXPECT_LT(HeardToneFrom(m_first), 0.5);
+    EXPECT_GT(HeardToneFrom(m_second), 0.9);
 
     // Removing the voicer leaves none; the other listener goes on.
     EXPECT_EQ(m_manage->DelListen("dev-2"), 0);

@@ -41,8 +41,20 @@ protected:
     }
     std::string ToneFile(uint32_t rate) { return m_folder.File("tone" + std::to_string(rate) + ".raw"); }
 
+    // A talk with a direct device while a tone goes into the microphone.
+    void StartTavTalk(const FakeTalkDevice::Options& options, bool receiveMute = false) {
+        ASSERT_EQ(m_sound.StartMouth(m_mouth, 8000, ToneFile(8000)), "");
+        ASSERT_EQ(m_device.Start(options), "");
+        ASSERT_EQ(m_object.talk->Init(), 0);
+        m_object.talk->SetRecvMute(receiveMute ? 1 : 0);
+        ASSERT_EQ(m_object.talk->StartTalk("127.0.0.1", m_device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+    }
+
     TalkSoundServer m_sound;
     TempFolder m_folder{"zevotalk"};
+    ChildProcess m_mouth;
+    FakeTalkDevice m_device;
+    TalkObject m_object;
 };
 
 TEST_F(ZevoTalkTest, StartTalkRefusesBadArgumentsAndAdaptersWithoutAConnection) {
@@ -132,14 +144,9 @@ TEST_F(ZevoTalkTest, FramesBothWaysInEveryMode) {
 }
 
 TEST_F(ZevoTalkTest, ReceiveMuteDropsTheDevicesAudio) {
-    ChildProcess mouth, ear;
-    ASSERT_EQ(m_sound.StartMouth(mouth, 8000, ToneFile(8000)), "");
-    FakeTalkDevice device;
-    ASSERT_EQ(device.Start({}), "");
-    TalkObject object;
-    ASSERT_EQ(object.talk->Init(), 0);
-    object.talk->SetRecvMute(1);
-    ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk({}, true));
+    FakeTalkDevice& device = m_device;
+    ChildProcess ear;
     ASSERT_TRUE(device.WaitForFrames(5, kWaitMs));
     ASSERT_EQ(m_sound.StartEar(ear, 8000), "");
     for (uint32_t n = 1; n <= 40; ++n) ASSERT_TRUE(device.SendFrame(n, n * 20, ALawTone(160, (n - 1) * 160)));
@@ -152,15 +159,10 @@ TEST_F(ZevoTalkTest, ReceiveMuteDropsTheDevicesAudio) {
 }
 
 TEST_F(ZevoTalkTest, RefusingDeviceIsAskedAgainWithBackOff) {
-    ChildProcess mouth;
-    ASSERT_EQ(m_sound.StartMouth(mouth, 8000, ToneFile(8000)), "");
-    FakeTalkDevice device;
     FakeTalkDevice::Options options;
     options.answerResult = 1;
-    ASSERT_EQ(device.Start(options), "");
-    TalkObject object;
-    ASSERT_EQ(object.talk->Init(), 0);
-    ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
+    FakeTalkDevice& device = m_device;
     // Three seconds of 20 ms blocks: without back-off about 150 connections;
     // with it 0, 0.2, 0.6, 1.4 and 3.0 s.
     EXPECT_FALSE(device.WaitForConnections(9, 3000));
@@ -169,13 +171,8 @@ TEST_F(ZevoTalkTest, RefusingDeviceIsAskedAgainWithBackOff) {
 }
 
 TEST_F(ZevoTalkTest, DeviceClosingMidTalkIsConnectedAgain) {
-    ChildProcess mouth;
-    ASSERT_EQ(m_sound.StartMouth(mouth, 8000, ToneFile(8000)), "");
-    FakeTalkDevice device;
-    ASSERT_EQ(device.Start({}), "");
-    TalkObject object;
-    ASSERT_EQ(object.talk->Init(), 0);
-    ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk({}));
+    FakeTalkDevice& device = m_device;
     ASSERT_TRUE(device.WaitForFrames(5, kWaitMs));
     device.CloseConnection();
     ASSERT_TRUE(device.WaitForConnections(2, kWaitMs));
@@ -184,19 +181,14 @@ TEST_F(ZevoTalkTest, DeviceClosingMidTalkIsConnectedAgain) {
 }
 
 TEST_F(ZevoTalkTest, FloodingDeviceNeitherStopsSendingNorHoldsTheStop) {
-    ChildProcess mouth;
-    ASSERT_EQ(m_sound.StartMouth(mouth, 8000, ToneFile(8000)), "");
-    FakeTalkDevice device;
     FakeTalkDevice::Options options;
     options.floodPayload = 160;
-    ASSERT_EQ(device.Start(options), "");
-    TalkObject object;
-    ASSERT_EQ(object.talk->Init(), 0);
-    ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
+    FakeTalkDevice& device = m_device;
     ASSERT_TRUE(device.WaitForFrames(50, kWaitMs));
     EXPECT_GT(device.FloodedFrames(), 1000u);
     auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(object.talk->StopTalk(), 0);
+    EXPECT_EQ(m_object.talk->StopTalk(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
 }
