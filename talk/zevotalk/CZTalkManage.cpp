@@ -10,7 +10,7 @@
 namespace {
 constexpr uint32_t kBlockBytes = 320;  // 20 ms at 8000 Hz
 constexpr uint32_t kALawChunk = 160;
-constexpr size_t kSendBufferBytes = 1456;
+constexpr size_t kManageSendBufferBytes = 1456;
 }  // namespace
 
 CZTalkManage::~CZTalkManage() { DelListen(nullptr); }
@@ -25,7 +25,7 @@ int32_t CZTalkManage::Release() {
 
 bool CZTalkManage::StartSound() {
     if (m_soundStarted) return true;
-    m_sendBuffer.assign(kSendBufferBytes, 0);
+    m_sendBuffer.assign(kManageSendBufferBytes, 0);
     if (m_capture.Open(OnCaptured, this, 8000, kBlockBytes) != kTalkOk) {
         m_startError = kTalkStart;
         return false;
@@ -134,7 +134,7 @@ const char* CZTalkManage::GetVoicer() {
 void CZTalkManage::OnCaptured(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_t bytes, void* user) {
     auto* manage = static_cast<CZTalkManage*>(user);
     std::vector<uint8_t>& frame = manage->m_sendBuffer;
-    if (frame.size() < kSendBufferBytes || bytes < kBlockBytes) return;
+    if (frame.size() < kManageSendBufferBytes || bytes < kBlockBytes) return;
     ZTalkFrameHeader header{kTalkMagic, number, timeMs, kALawChunk};
     uint8_t* payload = frame.data() + sizeof header;
     for (uint32_t i = 0; i < kALawChunk; ++i)

@@ -16,7 +16,7 @@ struct Adapter {
     ZCreateDecPlayFn create = nullptr;
 };
 
-std::mutex g_mutex;
+std::mutex g_adapterMutex;
 std::map<std::string, Adapter>& Cache() {
     static auto* cache = new std::map<std::string, Adapter>;  // kept to the end of the process
     return *cache;
@@ -27,7 +27,7 @@ std::map<std::string, Adapter>& Cache() {
 IZevoPlayCtrl* CreateTalkAdapter(const std::string& name) {
     // Talk loads only its own fixed adapter names, never a name from outside.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_adapterMutex);
     auto found = Cache().find(name);
     if (found == Cache().end()) {
         Adapter adapter;
@@ -43,7 +43,7 @@ IZevoPlayCtrl* CreateTalkAdapter(const std::string& name) {
 }
 
 void FreeTalkAdapters() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_adapterMutex);
     for (auto it = Cache().begin(); it != Cache().end();) {
         if (StrCompareNoCase(it->first, "ZevoPlayCtrlDAH") == 0)
             ++it;

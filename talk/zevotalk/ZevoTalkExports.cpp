@@ -9,23 +9,23 @@
 #include "talk/zevotalk/ZevoTalkGlobals.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_globalsMutex;
 CZTalk* g_talk = nullptr;
 CZTalkManage* g_manage = nullptr;
 }  // namespace
 
 void ForgetGlobalTalk(CZTalk* talk) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_globalsMutex);
     if (g_talk == talk) g_talk = nullptr;
 }
 
 void ForgetGlobalTalkManage(CZTalkManage* manage) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_globalsMutex);
     if (g_manage == manage) g_manage = nullptr;
 }
 
 IZTalkBase* ZCreateGlobalTalk() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_globalsMutex);
     if (g_talk != nullptr)
         g_talk->AddRef();
     else
@@ -34,7 +34,7 @@ IZTalkBase* ZCreateGlobalTalk() {
 }
 
 IZTalkManage* ZCreateGlobalTalkManage() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_globalsMutex);
     if (g_manage != nullptr)
         g_manage->AddRef();
     else

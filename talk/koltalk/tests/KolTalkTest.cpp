@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeTalkDevice.h"
@@ -95,6 +97,13 @@ Bytes Frame(uint32_t sequence, const Bytes& payload) {
     std::memcpy(frame.data(), &header, sizeof header);
     if (!payload.empty()) std::memcpy(frame.data() + sizeof header, payload.data(), payload.size());
     return frame;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -294,6 +303,14 @@ TEST_F(KolTalk, DeviceClosingOrSendingGarbageMidTalkFailsTheTalk) {
         ASSERT_TRUE(events.WaitError());
         Bytes frame = Frame(3, Bytes(4, 0));
         EXPECT_EQ(kol_talk_cli_send(handle, frame.data()), -1);
+        if (variant == 0) {
+            // The failed connection left the loop's set: its closed socket,
+            // readable for ever, does not keep the loop busy while it stays open.
+            device.CloseConnection();
+            const double before = CpuSeconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_LT(CpuSeconds() - before, 0.1);
+        }
         kol_talk_cli_close(handle);
     }
 }

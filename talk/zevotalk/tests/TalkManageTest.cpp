@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kManageWaitMs = 15000;
 
 // Whether anything records from the sound server (the manager's capture).
 bool CaptureRunning() { return !TalkSoundServer::Pactl("list short source-outputs").empty(); }
@@ -50,7 +50,7 @@ protected:
         if (!m_sound.StartEar(ear, 8000).empty()) return -1;
         SendTone(device, 40);
         std::string recorded;
-        if (!ear.ReadBytes(recorded, 8000 * 2 * 2, kWaitMs)) return -1;
+        if (!ear.ReadBytes(recorded, 8000 * 2 * 2, kManageWaitMs)) return -1;
         return BestToneShare(SamplesOf(recorded), 1000, 8000);
     }
 
@@ -75,7 +75,7 @@ TEST_F(TalkManageTest, OneCaptureReachesEveryListenerAndOnlyTheVoicerIsHeard) {
 
     // Every device gets the same A-law frames, always in direct mode.
     for (FakeTalkDevice* device : {&m_first, &m_second}) {
-        ASSERT_TRUE(device->WaitForFrames(20, kWaitMs));
+        ASSERT_TRUE(device->WaitForFrames(20, kManageWaitMs));
         auto request = device->Requests().at(0);
         EXPECT_EQ(request.size(), 140u);
         for (const auto& frame : device->Frames()) {
@@ -96,13 +96,13 @@ TEST_F(TalkManageTest, OneCaptureReachesEveryListenerAndOnlyTheVoicerIsHeard) {
     // Removing the voicer leaves none; the other listener goes on.
     EXPECT_EQ(m_manage->DelListen("dev-2"), 0);
     EXPECT_EQ(m_manage->GetVoicer(), nullptr);
-    EXPECT_TRUE(m_second.WaitForPeerClose(kWaitMs));
+    EXPECT_TRUE(m_second.WaitForPeerClose(kManageWaitMs));
     size_t before = m_first.FrameCount();
-    EXPECT_TRUE(m_first.WaitForFrames(before + 5, kWaitMs));
+    EXPECT_TRUE(m_first.WaitForFrames(before + 5, kManageWaitMs));
 
     // Removing the last listener stops capture; the next AddListen starts it again.
     EXPECT_EQ(m_manage->DelListen(nullptr), 0);
-    EXPECT_TRUE(m_first.WaitForPeerClose(kWaitMs));
+    EXPECT_TRUE(m_first.WaitForPeerClose(kManageWaitMs));
     EXPECT_FALSE(CaptureRunning());
     EXPECT_EQ(m_manage->AddListen("127.0.0.1", m_second.Port(), "dev-3"), 1);
     EXPECT_TRUE(CaptureRunning());
