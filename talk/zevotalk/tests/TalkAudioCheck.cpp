@@ -47,7 +47,12 @@ std::string TalkSoundServer::StartMouth(ChildProcess& pacat, uint32_t rate, cons
 }
 
 std::string TalkSoundServer::StartEar(ChildProcess& pacat, uint32_t rate) {
-    return StartPacat(pacat, "--record", "talk_ear.monitor", rate, "");
+    std::string error = StartPacat(pacat, "--record", "talk_ear.monitor", rate, "");
+    if (!error.empty()) return error;
+    // Recording has begun once its first 20 ms arrive: nothing played after
+    // this returns is missed.
+    std::string first;
+    return pacat.ReadBytes(first, rate / 50 * 2, 20000) ? std::string() : "pacat recorded nothing within 20 s";
 }
 
 std::string TalkSoundServer::StartMouthFromInput(ChildProcess& pacat, uint32_t rate) {

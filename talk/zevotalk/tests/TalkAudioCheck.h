@@ -19,6 +19,7 @@ public:
     std::string Start();
     // Plays raw mono 16-bit `file` into the microphone; records what talk plays.
     std::string StartMouth(ChildProcess& pacat, uint32_t rate, const std::string& file);
+    // Returns once recording runs.
     std::string StartEar(ChildProcess& pacat, uint32_t rate);
     // Plays standard input into the microphone; records what the microphone hears.
     std::string StartMouthFromInput(ChildProcess& pacat, uint32_t rate);

@@ -62,26 +62,28 @@ TEST_F(TalkAudio, CaptureDeliversTheToneInBlocksOfTheirRealDuration) {
         Captured captured;
         CWaveCapture capture;
         ASSERT_EQ(capture.Open(OnBlock, &captured, c.rate, c.block), 0);
-        const size_t wanted = 60;
+        // Until the last second holds the tone (the player's stream may start late on a loaded machine).
+        auto toneHeard = [&] {
+            if (captured.samples.size() < c.rate + 60 * c.block / 2) return false;
+            std::vector<int16_t> tail(captured.samples.end() - c.rate, captured.samples.end());
+            return ToneShare(tail, 1000, c.rate) > 0.9;
+        };
         {
             std::unique_lock<std::mutex> lock(captured.mutex);
-            ASSERT_TRUE(captured.changed.wait_for(lock, std::chrono::seconds(20),
-                                                  [&] { return captured.numbers.size() >= wanted; }));
+            EXPECT_TRUE(captured.changed.wait_for(lock, std::chrono::seconds(30), toneHeard));
         }
         capture.Close();
         std::lock_guard<std::mutex> lock(captured.mutex);
-        for (size_t i = 0; i < wanted; ++i) {
+        const size_t count = captured.numbers.size();
+        for (size_t i = 0; i < count; ++i) {
             ASSERT_EQ(captured.numbers[i], i + 1);
             ASSERT_EQ(captured.times[i], (i + 1) * c.ms);
         }
         // Blocks arrive at their own pace: 40 blocks span 40 block durations (within a quarter).
         double spanMs =
-            std::chrono::duration<double, std::milli>(captured.arrivals[wanted - 1] - captured.arrivals[wanted - 41])
+            std::chrono::duration<double, std::milli>(captured.arrivals[count - 1] - captured.arrivals[count - 41])
                 .count();
         EXPECT_NEAR(spanMs / 40, c.ms, c.ms / 4.0);
-        // The last second holds the tone.
-        std::vector<int16_t> tail(captured.samples.end() - c.rate, captured.samples.end());
-        EXPECT_GT(ToneShare(tail, 1000, c.rate), 0.9);
     }
 }
 

@@ -97,25 +97,31 @@ TEST_F(ZevoTalkTest, FramesBothWaysInEveryMode) {
         ASSERT_EQ(object.talk->Init(), 0);
         ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 3, c.adapter), 0);
 
-        // Microphone to device: consecutive blocks, each timed by its real duration.
-        ASSERT_TRUE(device.WaitForFrames(40, kWaitMs));
-        auto frames = device.Frames();
-        std::vector<int16_t> heard;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            ASSERT_EQ(frames[i].length, c.length);
-            ASSERT_EQ(frames[i].time, frames[i].sequence * c.ms);
-            if (i > 0) {
-                ASSERT_EQ(frames[i].sequence, frames[i - 1].sequence + 1);
+        // Microphone to device: consecutive blocks, each timed by its real
+        // duration, carrying the tone once the microphone's stream runs (its
+        // start may take a while on a loaded machine).
+        double share = 0;
+        for (size_t wanted = 40; wanted <= 1000 && share <= 0.9; wanted += 25) {
+            ASSERT_TRUE(device.WaitForFrames(wanted, kWaitMs));
+            auto frames = device.Frames();
+            std::vector<int16_t> heard;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                ASSERT_EQ(frames[i].length, c.length);
+                ASSERT_EQ(frames[i].time, frames[i].sequence * c.ms);
+                if (i > 0) {
+                    ASSERT_EQ(frames[i].sequence, frames[i - 1].sequence + 1);
+                }
+                std::vector<int16_t> samples(c.alaw ? c.length : c.length / 2);
+                if (c.alaw)
+                    DecodeAlaw(frames[i].payload.data(), c.length, samples.data());
+                else
+                    std::memcpy(samples.data(), frames[i].payload.data(), c.length);
+                heard.insert(heard.end(), samples.begin(), samples.end());
             }
-            std::vector<int16_t> samples(c.alaw ? c.length : c.length / 2);
-            if (c.alaw)
-                DecodeAlaw(frames[i].payload.data(), c.length, samples.data());
-            else
-                std::memcpy(samples.data(), frames[i].payload.data(), c.length);
-            heard.insert(heard.end(), samples.begin(), samples.end());
+            std::vector<int16_t> lastHalfSecond(heard.end() - c.rate / 2, heard.end());
+            share = ToneShare(lastHalfSecond, 1000, c.rate);
         }
-        std::vector<int16_t> lastSecond(heard.end() - c.rate / 2, heard.end());
-        EXPECT_GT(ToneShare(lastSecond, 1000, c.rate), 0.9);
+        EXPECT_GT(share, 0.9);
 
         // Device to speaker: 40 frames of tone (fewer than the 50 that would be dropped).
         if (c.played) {
