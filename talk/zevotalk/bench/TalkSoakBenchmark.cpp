@@ -61,7 +61,22 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 struct Latencies {
     std::vector<double> ms;
+    std::vector<double> byMinute[16];  // the 10-minute soak's drift, minute by minute
     int bursts = 0;
+    void Add(double atSeconds, double latencyMs) {
+        ms.push_back(latencyMs);
+        byMinute[std::min(15, static_cast<int>(atSeconds / 60))].push_back(latencyMs);
+    }
+    void PrintByMinute() const {
+        std::printf("mean latency by minute:");
+        for (const auto& minute : byMinute) {
+            if (minute.empty()) continue;
+            double sum = 0;
+            for (double v : minute) sum += v;
+            std::printf(" %.0f", sum / static_cast<double>(minute.size()));
+        }
+        std::printf(" ms\n");
+    }
     void Print(const char* name) {
         if (ms.empty()) {
             std::printf("%-28s no burst heard of %d\n", name, bursts);
@@ -128,7 +143,8 @@ Latencies Run(ChildProcess& mouth, ChildProcess& mic, ChildProcess& ear, int sec
     for (Clock::time_point said : heardByMic.times) {
         if (said < counted) continue;
         auto heard = std::lower_bound(heardByEar.times.begin(), heardByEar.times.end(), said);
-        if (heard != heardByEar.times.end() && Ms(*heard - said) < 900) result.ms.push_back(Ms(*heard - said));
+        if (heard != heardByEar.times.end() && Ms(*heard - said) < 900)
+            result.Add(Ms(said - counted) / 1000, Ms(*heard - said));
     }
     return result;
 }
@@ -197,6 +213,7 @@ int main(int argc, char** argv) {
     for (size_t i = 1; i < frames.size(); ++i)
         if (frames[i].sequence > frames[i - 1].sequence + 1) lost += frames[i].sequence - frames[i - 1].sequence - 1;
     talkLatency.Print("talk (mic to ear)");
+    talkLatency.PrintByMinute();
     std::printf("frames at the device %zu (expected about %d), lost in sequence %zu, connections %zu\n", frames.size(),
                 seconds * 50, lost, device.Connections());
     std::printf("CPU %.1f %% of one core over %d s; kol_talk.log grew %ld bytes\n", 100 * cpu / seconds, seconds,
