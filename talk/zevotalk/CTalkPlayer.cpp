@@ -1,0 +1,24 @@
+#include "talk/zevotalk/CTalkPlayer.h"
+
+#include <chrono>
+#include <utility>
+
+CTalkPlayer::~CTalkPlayer() { Stop(); }
+
+bool CTalkPlayer::Start(CTalkBlockQueue& queue, PlayFunction play, const char* name) {
+    Stop();
+    m_queue = &queue;
+    ResetStopRequest();
+    return StartNamedThread(name, [this, &queue, play = std::move(play)] {
+        std::vector<uint8_t> block;
+        while (WaitForStop(0) == 0) {
+            if (queue.Pop(block, std::chrono::milliseconds(100))) play(block);
+        }
+    });
+}
+
+void CTalkPlayer::Stop() {
+    RequestStop();
+    if (m_queue != nullptr) m_queue->Wake();
+    JoinThreads();
+}
