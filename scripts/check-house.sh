@@ -5,7 +5,7 @@
 #   - each struct or class defined in one header,
 #   - includes only downwards through the folder levels.
 # Accepted exceptions are listed in docs/architecture.md between the
-# house-exceptions and house-colour-exceptions markers. Tests, test support,
+# house-exceptions, house-colour-exceptions and house-same-names markers. Tests, test support,
 # fuzzers and benchmarks are exempt. Exits 1 and prints one line per finding
 # (file:line: what is wrong, what to do). Usage: scripts/check-house.sh
 set -euo pipefail
@@ -24,6 +24,7 @@ def block(name):
 
 include_exceptions = set(re.findall(r"`([\w/.]+)` -> `([\w/.]+)`", block("house-exceptions")))
 colour_exceptions = set(re.findall(r"`([\w/.]+)`", block("house-colour-exceptions")))
+same_name_exceptions = set(re.findall(r"^- `(\w+)`", block("house-same-names"), re.M))
 
 def exempt(path):
     parts = path.split("/")
@@ -37,7 +38,7 @@ LEVELS = {
     "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4,
     "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
     "device": 6, "playctrl": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
-    "pages": 7, "playwnd": 7, "client": 7,
+    "pages": 7, "playwnd": 7, "client": 7, "talk": 7,
     "plugins": 8,
 }
 
@@ -112,7 +113,7 @@ for path in files:
 
 for name, places in sorted(defined.items()):
     headers = sorted({p for p, _ in places})
-    if len(headers) > 1:
+    if len(headers) > 1 and name not in same_name_exceptions:
         first = places[0]
         for path, number in places[1:]:
             if path != first[0]:
