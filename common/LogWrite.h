@@ -3,9 +3,9 @@
 // "\r\n[YYYY-MM-DD hh:mm:ss] " and the text. A file above 10485760 bytes is moved
 // to "<module>.log.bak" first. The folder "log" is never created: without it the
 // entry is dropped. The file is opened under the private-file rule
-// (platform/PrivateFile.h: 0600, no symbolic link followed). The module name is the library's file name without "lib"
-// and
-// ".so" (libZevoNet.so -> ZevoNet), or the program's name.
+// (platform/PrivateFile.h: 0600, no symbolic link followed). The module name is
+// the library's file name without "lib" and ".so" (libZevoNet.so -> ZevoNet), or
+// the program's name.
 #include <string>
 
 void LogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
