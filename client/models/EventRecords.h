@@ -2,6 +2,7 @@
 // Records of the CMS pushes that the host hands to the client tables. Their
 // layouts are binary formats shared by every library: little-endian, fixed
 // text fields (zero-terminated, cut to the width less one byte).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,7 +57,12 @@ void ReadPuOnlineState(IZXmlElement* message, PuOnlineState& record);
 // Fills a zeroed record from ChangeChildOnlineState; false without domainId or childState.
 bool ReadChildDomainState(IZXmlElement* message, ChildDomainState& record);
 
-// The fields of a NotifyMessage; false when one of them is missing.
+// What an operator can read of a notice: longer texts from the CMS are cut to
+// their first 4 KiB (whole UTF-8 characters) before any window sees them.
+constexpr size_t kMaxNoticeTextBytes = 4096;
+void CutNoticeText(std::string& utf8);
+
+// The fields of a NotifyMessage, each cut by CutNoticeText; false when one of them is missing.
 struct NoticeFields {
     int messageId = 0;
     std::string parameter1;
