@@ -184,7 +184,7 @@ int CZXmlDocument::ParseText(const char* text) {
     } else if (m_tree.LastChild() == lastBefore) {
         reason = "no XML content";
     } else {
-        SetTextBytes(m_textBytes + static_cast<int64_t>(padded.size()));
+        SetTextBytes(m_textBytes + static_cast<int64_t>(kParsePadding) + ZevoXmlTreeBytes(text));
         return Succeed();
     }
     // A failed parse leaves the document as it was before.

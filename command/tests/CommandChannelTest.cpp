@@ -101,7 +101,13 @@ protected:
         if (channel) channel->Release();
         if (parser) parser->Release();
     }
-    void ConnectChannel() { ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0); }
+    // Connected once the simulator has accepted too: a push sent before that
+    // would reach no connection (under load the accept can come late).
+    void ConnectChannel() {
+        const int accepted = sim.AcceptedConnections();
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        ASSERT_TRUE(sim.WaitForAccepted(accepted + 1, 10000));
+    }
 
     // Moves simulated time on by `ms` until `condition` holds: a step the
     // worker takes on simulated time may need what the transport notices on
