@@ -77,5 +77,13 @@ wait_for 30 bash -c "! kill -0 $client" || {
   fail "the client did not end: $(cat "$work/client.log")"; }
 wait "$client"; rc=$?
 (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-pgrep -f "$build/bin/ZevoClient" && fail "a ZevoClient process is left"
+# Only this run's clients count: other end-to-end tests run theirs at the same
+# time. A run's processes are known by its own runtime folder.
+own_clients() {
+  for pid in $(pgrep -f "$build/bin/ZevoClient"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && echo "$pid"
+  done
+}
+left=$(own_clients)
+[ -z "$left" ] || fail "a ZevoClient process is left: $left"
 echo "PASS"
