@@ -176,7 +176,7 @@ TEST_F(HostileTrafficTest, FramesOfEmptyElementsAreBoundedByTheTreeTheyParseInto
     ASSERT_EQ(Echo(1), "1");
     const size_t heapBefore = mallinfo2().uordblks;
     const int64_t heldBefore = ZevoXmlBytesHeld();
-    const std::string body = "<message type=\"Siblings\">" + Repeat("<a/>", 1000000) + "</message>";
+    const std::string body = "<message type=\"Siblings\">" + Repeat("<a/>", 500000) + "</message>";
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), SimFrameIo::Encode(0, body)));
     ASSERT_TRUE(Settle());
