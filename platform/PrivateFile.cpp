@@ -7,6 +7,7 @@
 #include <utility>
 
 int OpenPrivateFile(const char* path, PrivateFileMode mode) {
+    if (mode == PrivateFileMode::ReadOnly) return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     int flags = O_CLOEXEC | O_NOFOLLOW | O_CREAT;
     switch (mode) {
     case PrivateFileMode::Append:
@@ -19,12 +20,13 @@ int OpenPrivateFile(const char* path, PrivateFileMode mode) {
         flags |= O_WRONLY | O_EXCL;
         break;
     case PrivateFileMode::ReadWrite:
+    case PrivateFileMode::ReadOnly:  // handled above
         flags |= O_RDWR;
         break;
     }
     int fd = ::open(path, flags, 0600);
     if (fd < 0) return -1;
-    // The umask may have widened nothing, but an older file may be open to others.
+    // The mode given to open is cut by the umask, and an older file may be open to others.
     if (::fchmod(fd, 0600) != 0) {
         int error = errno;
         ::close(fd);

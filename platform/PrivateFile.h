@@ -11,10 +11,14 @@ enum class PrivateFileMode {
     Truncate,   // write-only from an empty file; created when missing
     CreateNew,  // write-only; fails with EEXIST when anything is at the path
     ReadWrite,  // read and write, content kept; created when missing
+    ReadOnly,   // read an existing file (never created, its mode left as it is)
 };
 
 // Opens `path` under the rule; the descriptor is close-on-exec. Returns -1 with
 // errno set on failure. Async-signal-safe, so a crash handler may use it.
+// Serves every private writer: logs (Append), debug copies, crash reports and
+// temporary files renamed into place (Truncate), key files (CreateNew, then
+// ReadOnly), lock files (ReadWrite).
 int OpenPrivateFile(const char* path, PrivateFileMode mode);
 
 // Owns a descriptor opened by OpenPrivateFile and closes it when dropped.

@@ -72,6 +72,19 @@ TEST_F(PrivateFileTest, NewAndOlderFilesEndOwnerOnly) {
     }
 }
 
+TEST_F(PrivateFileTest, ReadOnlyReadsAnExistingFileAndCreatesNothing) {
+    EXPECT_EQ(OpenPrivateFile((folder + "missing").c_str(), PrivateFileMode::ReadOnly), -1);
+    EXPECT_EQ(ModeOf(folder + "missing"), -1);
+    std::ofstream(folder + "key", std::ios::binary) << "secret";
+    chmod((folder + "key").c_str(), 0600);
+    PrivateFile file(folder + "key", PrivateFileMode::ReadOnly);
+    ASSERT_TRUE(file.IsOpen());
+    char bytes[6] = {};
+    EXPECT_EQ(read(file.Descriptor(), bytes, sizeof bytes), 6);
+    EXPECT_EQ(std::string(bytes, 6), "secret");
+    EXPECT_FALSE(file.Write("x"));  // read only
+}
+
 TEST_F(PrivateFileTest, CreateNewRefusesAnyExistingFile) {
     WriteWide(folder + "key", "kept");
     EXPECT_EQ(OpenPrivateFile((folder + "key").c_str(), PrivateFileMode::CreateNew), -1);
@@ -81,8 +94,8 @@ TEST_F(PrivateFileTest, CreateNewRefusesAnyExistingFile) {
 
 TEST_F(PrivateFileTest, NeverFollowsASymbolicLink) {
     const std::string target = folder + "target";
-    for (PrivateFileMode mode :
-         {PrivateFileMode::Append, PrivateFileMode::Truncate, PrivateFileMode::CreateNew, PrivateFileMode::ReadWrite}) {
+    for (PrivateFileMode mode : {PrivateFileMode::Append, PrivateFileMode::Truncate, PrivateFileMode::CreateNew,
+                                 PrivateFileMode::ReadWrite, PrivateFileMode::ReadOnly}) {
         WriteWide(target, "precious");
         const std::string link = folder + "link";
         unlink(link.c_str());
