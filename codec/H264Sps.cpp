@@ -9,7 +9,10 @@ namespace {
 constexpr int kScanLimit = 256;
 constexpr int kNalSps = 7;
 constexpr int kNalIdrSlice = 5;
-constexpr int kMaxDimension = 16384;
+// What H.264's largest levels allow (Table A-1, MaxFS of level 6.x), and no side
+// beyond 8192: a camera announcing more would cost gigabytes in one cell.
+constexpr int64_t kMaxMacroblocks = 139264;
+constexpr int64_t kMaxDimension = 8192;
 
 // Length of the start code (00 00 01 or 00 00 00 01) at `i`, or 0.
 int StartCodeAt(const uint8_t* data, int end, int i) {
@@ -118,6 +121,10 @@ bool ParseH264SpsBody(const uint8_t* body, int length, int* width, int* height) 
         cropBottom = reader.ReadUe();
     }
     if (reader.Overrun() || widthMbsMinus1 == 0 || heightMapUnitsMinus1 == 0) return false;
+    const int64_t widthMbs = int64_t{widthMbsMinus1} + 1;
+    const int64_t heightMbs = int64_t{2 - frameMbsOnly} * (int64_t{heightMapUnitsMinus1} + 1);
+    if (widthMbs * heightMbs > kMaxMacroblocks || 16 * widthMbs > kMaxDimension || 16 * heightMbs > kMaxDimension)
+        return false;
 
     // Crop units by chroma format (ISO/IEC 14496-10, 7.4.2.1.1).
     const uint32_t chromaArrayType = separateColourPlanes ? 0 : chromaFormat;

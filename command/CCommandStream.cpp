@@ -9,6 +9,7 @@
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
 #include "net/ZevoStreamWake.h"
+#include "xml/XmlMemory.h"
 
 namespace {
 constexpr size_t kInitialOutputBuffer = 1024;
@@ -151,6 +152,12 @@ int CCommandStream::Drop(const char* reason) {
 int CCommandStream::ReceivedFrame() {
     const uint32_t length = m_reader.BodyLength();
     if (!IsTextBody(m_reader.Body(), length)) return Drop("a zero byte inside the body");
+    const int64_t treeBytes = ZevoXmlTreeBytes(m_reader.Body());
+    if (static_cast<uint64_t>(treeBytes) > kMaxMessageTreeBytes) {
+        const std::string reason = "a body whose parsed tree would hold " + std::to_string(treeBytes) +
+                                   " bytes (at most " + std::to_string(kMaxMessageTreeBytes) + ")";
+        return Drop(reason.c_str());
+    }
     ZXmlPtr<IZXmlDocument> document(m_parser->CreateDocument());
     if (document == nullptr) return Drop("no memory for the document");
     if (document->Parse(m_reader.Body()) != 0) {
@@ -161,8 +168,8 @@ int CCommandStream::ReceivedFrame() {
     // The type is read once, here: whoever sorts the message later reads the entry.
     IZXmlElement* root = document->FirstChildElement("message");
     const char* type = root != nullptr ? root->GetAttribute("type") : nullptr;
-    m_current = {m_clock.TickMs(), m_reader.Header().sequence, type != nullptr ? type : "", length,
-                 std::move(document)};
+    m_current = {m_clock.TickMs(), m_reader.Header().sequence, type != nullptr ? type : "",
+                 static_cast<uint64_t>(treeBytes), std::move(document)};
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 
 namespace {
 // A reply's type is the request's type, possibly with more around it.
@@ -45,11 +46,23 @@ void CCommandInbox::OnMessage(CommandMessageEntry entry) {
     } else if (queued) {
         m_arrived.notify_one();
     }
+    dropped.reset();
+    TrimIfDue();
+}
+
+void CCommandInbox::TrimIfDue() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_untrimmedBytes < kTrimAfterBytes) return;
+        m_untrimmedBytes = 0;
+    }
+    ReturnFreedMemory();
 }
 
 // Under the mutex.
 void CCommandInbox::DropOldest() {
     m_backlogBytes -= m_backlog.front().bytes;
+    m_untrimmedBytes += m_backlog.front().bytes;
     m_backlog.pop_front();
     if (m_scanned > 0) --m_scanned;
     ++m_dropped;
@@ -147,8 +160,21 @@ void CCommandInbox::WaitForArrivals(uint32_t ms) {
 std::vector<CommandMessageEntry> CCommandInbox::TakeClaimed(const std::function<bool(const std::string&)>& claimed,
                                                             size_t& dropped) {
     std::vector<CommandMessageEntry> taken;
-    std::vector<CommandMessageEntry> expired;  // released after the mutex
-    std::lock_guard<std::mutex> lock(m_mutex);
+    {
+        std::vector<CommandMessageEntry> expired;  // released after the mutex
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TakeClaimedLocked(claimed, taken, expired);
+        dropped = m_dropped;
+        m_dropped = 0;
+    }
+    TrimIfDue();
+    return taken;
+}
+
+// Under the mutex.
+void CCommandInbox::TakeClaimedLocked(const std::function<bool(const std::string&)>& claimed,
+                                      std::vector<CommandMessageEntry>& taken,
+                                      std::vector<CommandMessageEntry>& expired) {
     const uint32_t now = m_clock.TickMs();
     // What was looked at before stays unclaimed until the subscriptions change.
     size_t kept = m_scanned;
@@ -166,13 +192,11 @@ std::vector<CommandMessageEntry> CCommandInbox::TakeClaimed(const std::function<
     // Arrival order: the unclaimed ones that expired are at the front.
     while (!m_backlog.empty() && TickDiff(now, m_backlog.front().tick) > m_unclaimedLifeMs) {
         m_backlogBytes -= m_backlog.front().bytes;
+        m_untrimmedBytes += m_backlog.front().bytes;
         expired.push_back(std::move(m_backlog.front()));
         m_backlog.pop_front();
         --m_scanned;
     }
-    dropped = m_dropped;
-    m_dropped = 0;
-    return taken;
 }
 
 void CCommandInbox::Rescan() {
@@ -196,9 +220,12 @@ void CCommandInbox::Clear() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         cleared.swap(m_backlog);
+        m_untrimmedBytes += m_backlogBytes;
         m_backlogBytes = 0;
         m_scanned = 0;
     }
+    cleared.clear();
+    TrimIfDue();
 }
 
 size_t CCommandInbox::BacklogCount() {

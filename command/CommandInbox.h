@@ -23,10 +23,14 @@ class IClock;
 
 class CCommandInbox : public ICommandMessageSink {
 public:
-    // The backlog holds at most this many messages and this many body bytes;
-    // past either bound the oldest waiting message is dropped (and counted).
+    // The backlog holds at most this many messages and this many bytes of
+    // parsed tree (CommandMessageEntry::bytes); past either bound the oldest
+    // waiting message is dropped (and counted).
     static constexpr size_t kMaxBacklogMessages = 4096;
     static constexpr uint64_t kMaxBacklogBytes = 32u * 1024u * 1024u;
+    // Once dropped and expired messages have freed this much, the memory is
+    // given back to the system.
+    static constexpr uint64_t kTrimAfterBytes = 16u * 1024u * 1024u;
 
     // `onReply` runs (on the arriving thread) after a reply was handed to a
     // waiting request, so a waiter elsewhere can be woken too.
@@ -62,7 +66,7 @@ public:
     // Drops the backlog (a new connection starts empty).
     void Clear();
 
-    // For tests and benchmarks: messages and body bytes waiting.
+    // For tests and benchmarks: messages and tree bytes waiting.
     size_t BacklogCount();
     uint64_t BacklogBytes();
 
@@ -82,6 +86,10 @@ private:
     Waiter* FindWaiter(int ticket);
     bool TakeAbandoned(uint32_t sequence, const std::string& type, uint32_t now);
     void DropOldest();
+    void TakeClaimedLocked(const std::function<bool(const std::string&)>& claimed,
+                           std::vector<CommandMessageEntry>& taken, std::vector<CommandMessageEntry>& expired);
+    // Gives freed memory back once enough has been dropped.
+    void TrimIfDue();
 
     IClock& m_clock;
     const uint32_t m_unclaimedLifeMs;
@@ -95,7 +103,8 @@ private:
     std::vector<Abandoned> m_abandoned;
     std::deque<CommandMessageEntry> m_backlog;  // bounded above
     uint64_t m_backlogBytes = 0;
-    size_t m_scanned = 0;  // backlog entries TakeClaimed has looked at
-    size_t m_dropped = 0;  // since the last TakeClaimed
+    uint64_t m_untrimmedBytes = 0;  // freed by drops and expiry since the last trim
+    size_t m_scanned = 0;           // backlog entries TakeClaimed has looked at
+    size_t m_dropped = 0;           // since the last TakeClaimed
     bool m_interrupted = false;
 };

@@ -1,15 +1,13 @@
 #include "common/LogWrite.h"
 
 #include "common/ModulePath.h"
+#include "platform/PrivateFile.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,40 +57,6 @@ std::string FormatAll(const char* format, va_list args) {
     return text;
 }
 
-// Closes the descriptor it holds.
-class LogFile {
-public:
-    // Opens the log for appending. A log it creates is readable by its owner
-    // only, whatever the umask: entries may name users and devices.
-    explicit LogFile(const std::string& path) {
-        m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd >= 0) {
-            fchmod(m_fd, 0600);
-        } else if (errno == EEXIST) {
-            m_fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        }
-    }
-    ~LogFile() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    void Write(const std::string& data) {
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t n = write(m_fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            done += static_cast<size_t>(n);
-        }
-    }
-
-private:
-    int m_fd = -1;
-};
-
 }  // namespace
 
 void LogInitExeDir() {
@@ -134,7 +98,7 @@ void LogWrite(const char* format, ...) {
         std::rename(path.c_str(), backup.c_str());
     }
 
-    LogFile file(path);
+    PrivateFile file(path, PrivateFileMode::Append);
     if (!file.IsOpen()) return;
 
     time_t now = time(nullptr);

@@ -2,8 +2,10 @@
 // The module's log: <exe dir>/log/<module>.log, one entry per call, each
 // "\r\n[YYYY-MM-DD hh:mm:ss] " and the text. A file above 10485760 bytes is moved
 // to "<module>.log.bak" first. The folder "log" is never created: without it the
-// entry is dropped. A log file it creates has mode 0600. The module name is the library's file name without "lib" and
-// ".so" (libZevoNet.so -> ZevoNet), or the program's name.
+// entry is dropped. The file is opened under the private-file rule
+// (platform/PrivateFile.h: 0600, no symbolic link followed). The module name is
+// the library's file name without "lib" and ".so" (libZevoNet.so -> ZevoNet), or
+// the program's name.
 #include <string>
 
 void LogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));

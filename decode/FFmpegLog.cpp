@@ -2,11 +2,13 @@
 
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
+#include "platform/PrivateFile.h"
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -37,15 +39,18 @@ void WriteMessage(void* /*item*/, int level, const char* format, va_list args) {
     const std::string path = FFmpegLogPath();
     std::lock_guard<std::mutex> lock(FileMutex());
     RotateWhenLarge(path);
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) return;
+    PrivateFile file(path, PrivateFileMode::Append);
+    if (!file.IsOpen()) return;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::fprintf(file, "\r\n[%04d-%02d-%02d %02d:%02d:%02d]", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                 local.tm_hour, local.tm_min, local.tm_sec);
-    std::vfprintf(file, format, args);
-    std::fclose(file);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "\r\n[%04d-%02d-%02d %02d:%02d:%02d]", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    char text[4096];
+    int length = std::vsnprintf(text, sizeof text, format, args);
+    if (length < 0) return;
+    file.Write(std::string(prefix) + std::string(text, std::min(static_cast<size_t>(length), sizeof text - 1)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "ftpstream/FtpUrl.h"
+#include "ftpstream/TransferBound.h"
 
 namespace {
 // What a download into the caller's buffer keeps track of.
@@ -16,8 +17,7 @@ struct BufferTarget {
     uint64_t size;
     uint64_t received;
     bool overflow;  // the server sent more than the size it reported
-    IClock* clock;
-    uint32_t lastBytesTick;
+    CTransferBound* bound;
 };
 
 size_t WriteIntoBuffer(char* bytes, size_t, size_t count, void* user) {
@@ -26,13 +26,20 @@ size_t WriteIntoBuffer(char* bytes, size_t, size_t count, void* user) {
     const size_t taken = static_cast<size_t>(std::min<uint64_t>(room, count));
     std::memcpy(target->data + target->received, bytes, taken);
     target->received += taken;
-    if (count > 0) target->lastBytesTick = target->clock->TickMs();
+    target->bound->Arrived(target->received);
     if (taken < count) target->overflow = true;  // stops the transfer: the buffer is full
     return taken;
 }
 
 size_t DiscardBody(char*, size_t, size_t count, void*) { return count; }
 }  // namespace
+
+// What the worker's download keeps track of.
+struct CZFtpStream::AsyncTarget {
+    CZFtpStream* stream;
+    CTransferBound bound;
+    uint64_t delivered;
+};
 
 CZFtpStream::CZFtpStream(IClock& clock) : CZThreadBase(1, "ZFtpStream"), m_clock(clock) {}
 
@@ -159,26 +166,32 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     std::unique_ptr<char[]> data(new (std::nothrow) char[m_fileSize + 1]());
     if (data == nullptr || !SetFile(*m_connection, m_connectLogin, m_openPath)) return -1;
 
-    BufferTarget target{data.get(), m_fileSize, 0, false, &m_clock, m_clock.TickMs()};
+    CTransferBound bound(m_clock, m_readTimeoutMs);
+    bound.SetExpectedSize(m_fileSize);
+    BufferTarget target{data.get(), m_fileSize, 0, false, &bound};
     CURL* easy = m_connection->Easy();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteIntoBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
-    bool timedOut = false;
+    const char* exceeded = nullptr;
     const CURLcode result = m_connection->Run([&] {
-        timedOut = TickDiff(m_clock.TickMs(), target.lastBytesTick) > m_readTimeoutMs;
-        return !timedOut;
+        exceeded = bound.Exceeded();
+        return exceeded == nullptr;
     });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
-    if (timedOut) {
+    if (exceeded != nullptr) {
         DebugPrintf("read ftp file timeout");
-        LogWrite("ftp file %s on %s:%d: nothing arrived for %u ms after %llu of %llu bytes", m_openPath.c_str(),
-                 m_connectLogin.host.c_str(), m_connectLogin.port, m_readTimeoutMs,
-                 static_cast<unsigned long long>(target.received), static_cast<unsigned long long>(m_fileSize));
+        LogWrite("ftp file %s on %s:%d: given up after %llu of %llu bytes: %s", m_openPath.c_str(),
+                 m_connectLogin.host.c_str(), m_connectLogin.port, static_cast<unsigned long long>(target.received),
+                 static_cast<unsigned long long>(m_fileSize), exceeded);
         return -1;
     }
-    // A server that sends more than it reported has filled the buffer: the
-    // transfer was stopped there on purpose.
-    const bool whole = target.received == m_fileSize && (result == CURLE_OK || target.overflow);
+    if (target.overflow) {
+        // The file changed since its size was asked: what fits would be a cut file.
+        LogWrite("ftp file %s on %s:%d is longer than the %llu bytes SIZE reported: not read", m_openPath.c_str(),
+                 m_connectLogin.host.c_str(), m_connectLogin.port, static_cast<unsigned long long>(m_fileSize));
+        return -1;
+    }
+    const bool whole = target.received == m_fileSize && result == CURLE_OK;
     if (!whole) {
         LogWrite("ftp file %s on %s:%d: the transfer ended after %llu of %llu bytes (%s)", m_openPath.c_str(),
                  m_connectLogin.host.c_str(), m_connectLogin.port, static_cast<unsigned long long>(target.received),
@@ -251,14 +264,29 @@ void CZFtpStream::FetchRequested(const std::string& path) {
         return;
     }
     CURL* easy = m_session->Easy();
+    AsyncTarget target{this, CTransferBound(m_clock, kOpenTimeoutMs), 0};
     curl_easy_setopt(
         easy, CURLOPT_WRITEFUNCTION, +[](char* bytes, size_t, size_t count, void* user) -> size_t {
-            static_cast<CZFtpStream*>(user)->Deliver(bytes, count);
+            auto* target = static_cast<AsyncTarget*>(user);
+            target->stream->Deliver(bytes, count);
+            target->delivered += count;
+            target->bound.Arrived(target->delivered);
             return count;
         });
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    const CURLcode result = m_session->Run([&] { return WaitForStop(0) == 0; });
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    const char* exceeded = nullptr;
+    const CURLcode result = m_session->Run([&] {
+        curl_off_t size = -1;  // known once the server answered SIZE
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK && size > 0)
+            target.bound.SetExpectedSize(static_cast<uint64_t>(size));
+        exceeded = target.bound.Exceeded();
+        return exceeded == nullptr && WaitForStop(0) == 0;
+    });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    if (exceeded != nullptr) {
+        LogWrite("ftp file %s on %s:%d: given up after %llu bytes: %s", path.c_str(), m_openLogin.host.c_str(),
+                 m_openLogin.port, static_cast<unsigned long long>(target.delivered), exceeded);
+    }
     if (result != CURLE_OK) DebugPrintf("CZFtpStream------get file exception");
 }
 

@@ -58,6 +58,7 @@ private:
     bool TakeNewestRequest(std::string& path);
     void FetchRequested(const std::string& path);
     void Deliver(const char* data, size_t length);
+    struct AsyncTarget;
 
     std::atomic<int32_t> m_refs{1};
     IClock& m_clock;

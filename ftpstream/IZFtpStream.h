@@ -6,6 +6,8 @@
 //  - Asynchronous: Open logs in and starts a worker; RequestFile queues paths,
 //    and the worker reads the newest request first and hands the file to the
 //    data callback in pieces of up to 2048 bytes. No call marks a file's end.
+//    A file that brings nothing for 15 s, or takes longer than that plus its
+//    size at 16 KiB/s, is given up (and logged) for the next request.
 // Paths go to the server as given ("/a/b.jpg" from its root, "b.jpg" from the
 // login folder). Texts are UTF-8.
 #include <cstdint>
@@ -31,8 +33,9 @@ public:
     // The whole file in a new buffer of size + 1 bytes ending in a zero,
     // released with FreeBuffer; its size in sizeLowHigh[0] (low 32 bits) and
     // sizeLowHigh[1] (high 32 bits). -1 for a missing or empty file, a file
-    // above kMaxFtpFileBytes, a transfer that stalls for the time-out or ends
-    // short: no buffer is returned then.
+    // above kMaxFtpFileBytes, a transfer that stalls for the time-out, takes
+    // longer than the time-out plus the size at 16 KiB/s, ends short or brings
+    // more than the size: no buffer is returned then.
     virtual int ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh) = 0;
     // Queues a path for the worker (also before Open); 0.
     virtual int RequestFile(const char* path) = 0;

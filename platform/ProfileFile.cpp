@@ -43,8 +43,14 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 ProfileFile::ProfileFile(std::string path) : m_path(std::move(path)) {}
 
+bool ProfileFile::Oversized() const {
+    struct stat info {};
+    return stat(m_path.c_str(), &info) == 0 && info.st_size > kMaxBytes;
+}
+
 std::vector<std::string> ProfileFile::ReadLines() const {
     std::vector<std::string> lines;
+    if (Oversized()) return lines;
     std::ifstream in(m_path);
     std::string line;
     while (std::getline(in, line)) {
@@ -112,6 +118,8 @@ bool ProfileFile::Change(const std::string& section, const std::string& key, con
         (value != nullptr && HasLineBreak(*value)))
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
+    // An oversized file is kept for whoever wants to look into it, never rewritten.
+    if (Oversized() && rename(m_path.c_str(), (m_path + ".bad").c_str()) != 0) return false;
     std::vector<std::string> lines = ReadLines();
     bool inSection = false;
     bool found = false;

@@ -23,6 +23,13 @@ public:
 
     const std::string& Path() const { return m_path; }
 
+    // A profile above this size is not read (the program's own stays below a
+    // kilobyte): reads give their fallbacks, and the next write keeps the file
+    // as "<path>.bad" before it writes a new one.
+    static constexpr long long kMaxBytes = 1024 * 1024;
+    // Whether the file at the path is above kMaxBytes (for the caller's log).
+    bool Oversized() const;
+
 private:
     std::vector<std::string> ReadLines() const;
     bool WriteLines(const std::vector<std::string>& lines) const;

@@ -40,6 +40,33 @@ std::string PercentDecode(const std::string& text) {
     return out;
 }
 
+// A query parameter whose name reads like a password ("password", "passwd", "pwd", "secret"...).
+bool NamedLikeAPassword(const std::string& parameter) {
+    std::string name = PercentDecode(parameter.substr(0, parameter.find('=')));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"pass", "pwd", "secret"}) {
+        if (name.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The URL without the query parameters named like passwords; '?' goes too when none is left.
+std::string WithoutPasswordParameters(const std::string& url) {
+    size_t question = url.find('?');
+    if (question == std::string::npos) return url;
+    size_t end = url.find('#', question);
+    if (end == std::string::npos) end = url.size();
+    std::string kept;
+    for (size_t start = question + 1; start <= end;) {
+        size_t amp = url.find('&', start);
+        if (amp == std::string::npos || amp > end) amp = end;
+        std::string parameter = url.substr(start, amp - start);
+        if (!parameter.empty() && !NamedLikeAPassword(parameter)) kept += (kept.empty() ? "" : "&") + parameter;
+        start = amp + 1;
+    }
+    return url.substr(0, question) + (kept.empty() ? "" : "?" + kept) + url.substr(end);
+}
+
 }  // namespace
 
 std::string UrlWithoutCredentials(const std::string& url) {
@@ -60,8 +87,8 @@ std::string UrlWithoutCredentials(const std::string& url) {
         }
     }
     size_t at = url.rfind('@');
-    if (at == std::string::npos || at < authorityStart) return url;
-    return url.substr(0, authorityStart) + url.substr(at + 1);
+    if (at == std::string::npos || at < authorityStart) return WithoutPasswordParameters(url);
+    return WithoutPasswordParameters(url.substr(0, authorityStart) + url.substr(at + 1));
 }
 
 bool ParseRtspUrl(const std::string& url, RtspUrl& out, std::string& error) {

@@ -1,8 +1,5 @@
 #include "xml/CCuConfig.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,11 +13,6 @@ namespace {
 
 std::mutex g_sharedMutex;
 CCuConfig* g_shared = nullptr;  // guarded by g_sharedMutex
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 }  // namespace
 
@@ -72,16 +64,9 @@ int CCuConfig::Load(const char* name) {
     if (name == nullptr) return -1;
     if (m_path.empty()) m_path = GetModuleDirectory() + "tav/config/" + name;
 
-    if (m_document->LoadFile(m_path.c_str()) == 0) {
-        m_keepUnreadableFile = false;
-        return 0;
-    }
-    if (FileExists(m_path)) {
-        m_keepUnreadableFile = true;
-        LogWrite("settings file not loaded, it is kept as %s.bad on the next save: %s", m_path.c_str(),
-                 m_document->GetErrorText());
-    }
-    return -1;
+    const bool loaded = m_document->LoadFile(m_path.c_str()) == 0;
+    m_damagedFile.NoteLoad(m_path, loaded, m_document->GetErrorText());
+    return loaded ? 0 : -1;
 }
 
 TiXmlElement* CCuConfig::Root() {
@@ -110,15 +95,7 @@ int CCuConfig::SetValue(const char* section, const char* key, const char* value)
 
 int CCuConfig::Save() {
     if (m_path.empty()) return -1;
-    if (m_keepUnreadableFile) {
-        std::string kept = m_path + ".bad";
-        if (std::rename(m_path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
-            LogWrite("settings file %s not saved: cannot keep the old file as %s: %s", m_path.c_str(), kept.c_str(),
-                     std::strerror(errno));
-            return -1;
-        }
-        m_keepUnreadableFile = false;
-    }
+    if (!m_damagedFile.BeforeWrite(m_path)) return -1;
     if (m_document->SaveFile(m_path.c_str()) != 0) {
         LogWrite("settings file not saved: %s", m_document->GetErrorText());
         return -1;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/DamagedFileKeeper.h"
 #include "xml/ICuConfig.h"
 #include "xml/ZXmlPtr.h"
 
@@ -35,7 +36,7 @@ private:
     const bool m_shared;
     // A file that exists but could not be read is kept as "<name>.bad" before
     // the first save replaces it, so no hand-edited settings are lost.
-    bool m_keepUnreadableFile = false;
+    CDamagedFileKeeper m_damagedFile;
     // The shell's login thread and the command channel's worker write versions
     // while the user-interface thread reads.
     std::mutex m_mutex;

@@ -4,8 +4,24 @@
 #include "xml/XmlNodes.h"
 
 CZXmlChildWrappers::~CZXmlChildWrappers() {
-    for (CZXmlElement* wrapper : m_handedOut) wrapper->Release();
-    for (CZXmlElement* wrapper : m_inserted) wrapper->Release();
+    // Walking siblings makes each wrapper the owner of the next: releasing them
+    // one inside the other would recurse once per sibling. Each wrapper's own
+    // lists are emptied into this work list before it goes, so nothing recurses.
+    std::vector<CZXmlElement*> pending;
+    MoveAllInto(pending);
+    while (!pending.empty()) {
+        CZXmlElement* wrapper = pending.back();
+        pending.pop_back();
+        wrapper->MoveChildWrappersInto(pending);
+        wrapper->Release();
+    }
+}
+
+void CZXmlChildWrappers::MoveAllInto(std::vector<CZXmlElement*>& pending) {
+    pending.insert(pending.end(), m_handedOut.begin(), m_handedOut.end());
+    pending.insert(pending.end(), m_inserted.begin(), m_inserted.end());
+    m_handedOut.clear();
+    m_inserted.clear();
 }
 
 IZXmlElement* CZXmlChildWrappers::FindChild(TiXmlNode* parent, const char* name, bool fromLast,

@@ -34,6 +34,8 @@ public:
     void SetOwningDocument(IZXmlDocument* document);
     // Points every wrapper held (and theirs) whose node is in `map` at the copy.
     void RemapNodes(const ZXmlNodeMap& map);
+    // Hands every wrapper held over to `pending`; these lists are then empty.
+    void MoveAllInto(std::vector<CZXmlElement*>& pending);
 
 private:
     std::vector<CZXmlElement*> m_handedOut;

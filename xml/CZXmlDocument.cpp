@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 
+#include "common/LogWrite.h"
 #include "xml/AtomicFileWriter.h"
 #include "xml/XmlDepth.h"
 #include "xml/XmlMemory.h"
@@ -47,15 +49,28 @@ std::string EndPosition(const char* text) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Refuses a file above the bound, with a log line naming it.
+bool RefuseLargeFile(const char* path, std::string& error) {
+    error = std::string("file larger than ") + std::to_string(kMaxXmlFileBytes) + " bytes, not read: " + path;
+    LogWrite("%s", error.c_str());
+    return false;
+}
+
 bool ReadWholeFile(const char* path, std::string& bytes, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
     if (!file) {
         error = std::string("cannot open ") + path + ": " + std::strerror(errno);
         return false;
     }
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) == 0 && info.st_size > kMaxXmlFileBytes) return RefuseLargeFile(path, error);
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() + n > static_cast<size_t>(kMaxXmlFileBytes)) return RefuseLargeFile(path, error);
+        bytes.append(chunk, n);
+    }
     if (std::ferror(file.get())) {
         error = std::string("cannot read ") + path + ": " + std::strerror(errno);
         return false;
@@ -169,7 +184,7 @@ int CZXmlDocument::ParseText(const char* text) {
     } else if (m_tree.LastChild() == lastBefore) {
         reason = "no XML content";
     } else {
-        SetTextBytes(m_textBytes + static_cast<int64_t>(padded.size()));
+        SetTextBytes(m_textBytes + static_cast<int64_t>(kParsePadding) + ZevoXmlTreeBytes(text));
         return Succeed();
     }
     // A failed parse leaves the document as it was before.

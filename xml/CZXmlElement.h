@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <vector>
 
 #include "xml/CZXmlChildWrappers.h"
 #include "xml/IZXmlElement.h"
@@ -45,6 +46,8 @@ public:
     void SetOwningDocument(IZXmlDocument* document);
     void RemapNodes(const ZXmlNodeMap& map);
     void ForgetNode() { m_node = nullptr; }
+    // Hands the wrappers this one holds over to `pending` (for release without recursion).
+    void MoveChildWrappersInto(std::vector<CZXmlElement*>& pending) { m_children.MoveAllInto(pending); }
 
 private:
     CZXmlElement(TiXmlElement* node, std::unique_ptr<TiXmlElement> owned, IZXmlDocument* document);

@@ -5,10 +5,14 @@
 // Releasing the document releases every wrapper obtained from it.
 #include "xml/IZXmlElement.h"
 
+// The largest file LoadFile reads: settings, language, browse and favourites
+// files stay far below it; anything larger is refused unread (and logged).
+constexpr long long kMaxXmlFileBytes = 16 * 1024 * 1024;
+
 class IZXmlDocument : public IZXmlElement {
 public:
     // Replaces the content with the parsed file. -1 when the file cannot be
-    // read or parsed; the document is then empty.
+    // read or parsed, or is larger than kMaxXmlFileBytes; the document is then empty.
     virtual int LoadFile(const char* path) = 0;
     // Writes the printed document (with a byte-order mark when the loaded file
     // had one) to a temporary file beside `path` and renames it over `path`,

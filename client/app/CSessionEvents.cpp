@@ -30,6 +30,10 @@ int CSessionEvents::OnSessionEvent(int code, CZNetClient*, void* user) {
     if (!user) return 0;
     CSessionEvents* events = static_cast<CSessionEvents*>(user);
     // Windows are touched only on the user-interface thread.
+    if (code == 11 || code == 12) {
+        if (events->m_reinitialise.ShouldPost()) PostToUiThread([events] { events->Handle(12); });
+        return 1;
+    }
     PostToUiThread([events, code] { events->Handle(code); });
     return 1;
 }
@@ -57,7 +61,9 @@ void CSessionEvents::Handle(int code) {
         break;
     case 11:
     case 12:
-        if (m_frame) ReinitialiseHost();
+        m_reinitialise.Run([this] {
+            if (m_frame && !(m_flags && m_flags->exiting.load())) ReinitialiseHost();
+        });
         break;
     case 13: {
         const std::string key = ForcedOfflineKey(m_session->Reason());

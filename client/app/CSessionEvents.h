@@ -4,6 +4,7 @@
 // command channel's worker and are handled on the user-interface thread.
 #include <string>
 
+#include "client/app/CoalescedRun.h"
 #include "client/app/ShowMessageBox.h"
 
 class CMainFrame;
@@ -43,4 +44,7 @@ private:
     CMainFrame* m_frame = nullptr;
     std::string m_rights;
     bool m_forcedExit = false;
+    // Logins again and domain renames re-initialise the tables, whose requests
+    // wait on the CMS: a burst of them runs one at a time, merged.
+    CCoalescedRun m_reinitialise;
 };

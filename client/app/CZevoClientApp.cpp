@@ -48,6 +48,10 @@ bool CZevoClientApp::InitInstance() {
     // installation folder is not writable.
     InstallCrashReport(::access(m_folder.c_str(), W_OK) == 0 ? m_folder : UserStateDir());
 
+    if (m_profile.Oversized()) {
+        LogWrite("profile %s is larger than %lld bytes: not read; it is kept as %s.bad on the next save",
+                 m_profile.Path().c_str(), ProfileFile::kMaxBytes, m_profile.Path().c_str());
+    }
     m_language = ZevoCreateLanguage();
     m_messageBox = DefaultMessageBox(m_language);
     m_session = CreateNetClient();

@@ -144,8 +144,10 @@ void CServerEventForwarder::NotifyMessage(IZXmlDocument* message) {
         return;
     }
     COLORREF colour = kBlack;
-    const std::wstring text = NoticeText(fields, colour);
-    if (text.empty()) return;
+    std::string utf8 = WideToUtf8(NoticeText(fields, colour));
+    CutNoticeText(utf8);  // the texts around the fields count too
+    if (utf8.empty()) return;
+    const std::wstring text = Utf8ToWide(utf8);
     const std::wstring title = Text(L"culogin", L"notify_tip");
     OnUi([this, title, text, colour] {
         if (m_notice) m_notice->ShowNotice(title, text, colour);

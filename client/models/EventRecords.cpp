@@ -1,6 +1,7 @@
 #include "client/models/EventRecords.h"
 
 #include "common/StringUtil.h"
+#include "platform/TextCodec.h"
 #include "xml/IZXmlElement.h"
 
 #include <cstring>
@@ -70,6 +71,10 @@ bool ReadChildDomainState(IZXmlElement* message, ChildDomainState& record) {
     return true;
 }
 
+void CutNoticeText(std::string& utf8) {
+    if (utf8.size() > kMaxNoticeTextBytes) utf8.resize(Utf8SafePrefix(utf8.data(), utf8.size(), kMaxNoticeTextBytes));
+}
+
 bool ReadNoticeFields(IZXmlElement* message, NoticeFields& fields) {
     std::string id, content;
     if (!MessageField(message, "messageId", id) || !MessageField(message, "parameter1", fields.parameter1) ||
@@ -78,5 +83,6 @@ bool ReadNoticeFields(IZXmlElement* message, NoticeFields& fields) {
         return false;
     }
     fields.messageId = StrToInt(id);
+    for (std::string* text : {&fields.parameter1, &fields.parameter2, &fields.parameter3}) CutNoticeText(*text);
     return true;
 }

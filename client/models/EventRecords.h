@@ -1,6 +1,7 @@
 #pragma once
 // Reading the CMS pushes into the records the host hands to the client
 // tables (client/api/ClientRecords.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,7 +20,12 @@ void ReadPuOnlineState(IZXmlElement* message, PuOnlineState& record);
 // Fills a zeroed record from ChangeChildOnlineState; false without domainId or childState.
 bool ReadChildDomainState(IZXmlElement* message, ChildDomainState& record);
 
-// The fields of a NotifyMessage; false when one of them is missing.
+// What an operator can read of a notice: longer texts from the CMS are cut to
+// their first 4 KiB (whole UTF-8 characters) before any window sees them.
+constexpr size_t kMaxNoticeTextBytes = 4096;
+void CutNoticeText(std::string& utf8);
+
+// The fields of a NotifyMessage, each cut by CutNoticeText; false when one of them is missing.
 struct NoticeFields {
     int messageId = 0;
     std::string parameter1;

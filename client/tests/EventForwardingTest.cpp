@@ -14,6 +14,7 @@
 #include "client/host/INoticeWindow.h"
 #include "client/models/TableCatalog.h"
 #include "client/tests/ClientTestSupport.h"
+#include "common/StringUtil.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -149,6 +150,25 @@ TEST_F(EventForwardingTest, NoticeMessages) {
     // A message without one of its fields is dropped.
     Push(&CServerEventForwarder::OnNotifyMessage, CmsText("NotifyMessage", {{"messageId", "0"}, {"parameter2", "x"}}));
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(EventForwardingTest, AHugeNoticeIsCutToWhatAnOperatorCanRead) {
+    // A 15 MB notice once froze every video cell for seconds while a window laid it out.
+    std::string huge;
+    for (int i = 0; i < 400000; ++i) huge += "\xE6\x94\xB6";  // 收, three bytes each
+    for (const char* id : {"0", "101"}) {
+        Push(&CServerEventForwarder::OnNotifyMessage,
+             CmsText(
+                 "NotifyMessage",
+                 {{"messageId", id}, {"parameter1", ""}, {"parameter2", huge}, {"parameter3", ""}, {"content", ""}}));
+        RunPosted();
+        ASSERT_FALSE(notices.shown.empty()) << id;
+        const std::string shown = WideToUtf8(notices.shown.back().text);
+        EXPECT_LE(shown.size(), 4096u) << id;
+        EXPECT_GE(shown.size(), 4000u) << id;
+        EXPECT_EQ(Utf8ToWide(shown), notices.shown.back().text) << id;  // whole characters only
+    }
+    EXPECT_EQ(notices.shown[0].text, Utf8ToWide(huge.substr(0, 4095)));
 }
 
 TEST_F(EventForwardingTest, OnlineStatesAreBatchedByTheTimer) {

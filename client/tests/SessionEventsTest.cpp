@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
 
 const std::string kAll = std::string(CLIENT_TABLE_DIR) + "/all/";
@@ -101,6 +103,41 @@ TEST_F(SessionEventsTest, DomainChangeReinitialisesTheTablesWithTheSameRights) {
     ASSERT_EQ(sim.Push(other), 1);
     WaitDispatching([&] { return LiveCalls().find("Init ") != std::string::npos; });
     EXPECT_EQ(frame->windowTitle().toStdString(), "Renamed domain");
+}
+
+TEST_F(SessionEventsTest, ABurstOfRenamesReinitialisesOneAtATime) {
+    // Each re-initialisation waits on the CMS; renames pushed meanwhile once ran
+    // inside that wait, one inside the other, until the stack overflowed.
+    SharedLibrary module;
+    ASSERT_TRUE(module.Open(kAll + "ZevoRTVideo.so"));
+    auto waitInInit = module.Get<void (*)(int)>("TestTableWaitInInit");
+    ASSERT_NE(waitInInit, nullptr);
+    waitInInit(20);
+    constexpr int kRenames = 300;
+    std::vector<cmssim::SimMessage> burst;
+    for (int i = 1; i <= kRenames; ++i) {
+        cmssim::SimMessage rename("NotifyModifyDomain");
+        rename.Add("domainId", "1000");
+        rename.Add("domainName", "Rename " + std::to_string(i));
+        burst.push_back(rename);
+    }
+    ASSERT_EQ(sim.PushBurst(burst), 1);
+    std::string calls;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    WaitDispatching([&] {
+        calls += LiveCalls();
+        return frame->windowTitle() == QString("Rename %1").arg(kRenames) ||
+               std::chrono::steady_clock::now() > deadline;
+    });
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Rename " + std::to_string(kRenames));
+    waitInInit(0);
+    DispatchPending();
+    calls += LiveCalls();
+    EXPECT_EQ(calls.find("Nested"), std::string::npos) << calls.substr(0, 300);
+    size_t inits = 0;
+    for (size_t at = calls.find("Init "); at != std::string::npos; at = calls.find("Init ", at + 1)) ++inits;
+    EXPECT_GE(inits, 1u);
+    EXPECT_LT(inits, static_cast<size_t>(kRenames / 4)) << "requests were not merged";
 }
 
 TEST_F(SessionEventsTest, LinkLostTellsTheTablesAndTheCaption) {

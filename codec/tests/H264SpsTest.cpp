@@ -190,3 +190,79 @@ TEST(BitReader, ExpGolombNumbers) {
     EXPECT_EQ(endless.ReadUe(), 0u);
     EXPECT_TRUE(endless.Overrun());
 }
+
+namespace {
+
+// Appends `value` as an unsigned Exp-Golomb code.
+void PutUe(std::string& bits, uint32_t value) {
+    std::string code;
+    for (uint64_t v = uint64_t{value} + 1; v != 0; v >>= 1) code.insert(code.begin(), (v & 1) ? '1' : '0');
+    bits += std::string(code.size() - 1, '0') + code;
+}
+
+// A main-profile parameter set announcing `widthMbs` x `mapUnits` macroblocks (a camera
+// may announce anything), as an Annex B buffer with emulation prevention.
+std::vector<uint8_t> HostileSps(uint32_t widthMbs, uint32_t mapUnits, bool frameMbsOnly) {
+    std::string bits;
+    PutUe(bits, 0);  // seq_parameter_set_id
+    PutUe(bits, 0);  // log2_max_frame_num_minus4
+    PutUe(bits, 0);  // pic_order_cnt_type
+    PutUe(bits, 0);  // log2_max_pic_order_cnt_lsb_minus4
+    PutUe(bits, 1);  // max_num_ref_frames
+    bits += "0";     // gaps
+    PutUe(bits, widthMbs - 1);
+    PutUe(bits, mapUnits - 1);
+    bits += frameMbsOnly ? "1" : "00";  // frame_mbs_only, then mb_adaptive_frame_field
+    bits += "1";                        // direct_8x8_inference
+    bits += "0";                        // no cropping
+    bits += "0";                        // no VUI
+    bits += "1";                        // stop bit
+    std::vector<uint8_t> raw = {77, 0x40, 51};
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        std::string byte = bits.substr(i, 8);
+        byte.resize(8, '0');
+        raw.push_back(static_cast<uint8_t>(std::stoi(byte, nullptr, 2)));
+    }
+    std::vector<uint8_t> sps = {0, 0, 0, 1, 0x67};
+    int zeros = 0;
+    for (uint8_t byte : raw) {
+        if (zeros == 2 && byte <= 3) {
+            sps.push_back(3);
+            zeros = 0;
+        }
+        sps.push_back(byte);
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    return sps;
+}
+
+}  // namespace
+
+TEST(H264Sps, SizesBeyondTheLevelsAreRefused) {
+    // H.264's largest level holds 139,264 macroblocks per picture; no side may pass 8192.
+    const struct {
+        uint32_t widthMbs, mapUnits;
+        bool frameMbsOnly;
+        int width, height;  // 0: refused
+    } cases[] = {
+        {1000, 1000, true, 0, 0},       // 16000x16000: 1.5 GB of pictures in one cell
+        {512, 272, true, 8192, 4352},   // exactly the largest level
+        {512, 273, true, 0, 0},         // one row of macroblocks more
+        {513, 16, true, 0, 0},          // 8208 wide
+        {16, 513, true, 0, 0},          // 8208 high
+        {512, 136, false, 8192, 4352},  // interlaced: two fields of 136 rows
+        {512, 137, false, 0, 0},        // interlaced, one pair of rows more
+        {1024, 1024, false, 0, 0},      // interlaced, far beyond
+        {120, 68, true, 1920, 1088},    // an ordinary camera
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> sps = HostileSps(c.widthMbs, c.mapUnits, c.frameMbsOnly);
+        int width = 0, height = 0;
+        int found = ParseH264SpsSize(sps.data(), static_cast<int>(sps.size()), &width, &height);
+        EXPECT_EQ(found, c.width != 0 ? 1 : 0) << c.widthMbs << "x" << c.mapUnits;
+        if (found == 1) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
+}

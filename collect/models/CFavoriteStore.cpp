@@ -262,7 +262,8 @@ bool CFavoriteStore::ReadFields(IZXmlElement* element, FavoriteItem& item) {
 }
 
 void CFavoriteStore::Save() {
-    if (m_document) m_document->SaveFile(m_path.c_str());  // a failed save is not reported
+    // A failed save is not reported; a damaged file is kept as ".bad" before the first one.
+    if (m_document && m_damagedFile.BeforeWrite(m_path)) m_document->SaveFile(m_path.c_str());
 }
 
 void CFavoriteStore::SaveFavorite(const FavoriteNode& node) {
@@ -318,7 +319,9 @@ void CFavoriteStore::Load(const std::string& path, const std::string& userName) 
     if (!m_parser) return;
     m_document.reset(m_parser->CreateDocument());
     if (!m_document) return;
-    m_document->LoadFile(path.c_str());  // a missing file leaves the document empty
+    // A missing or damaged file leaves the document empty.
+    bool loaded = m_document->LoadFile(path.c_str()) == 0;
+    m_damagedFile.NoteLoad(path, loaded, m_document->GetErrorText());
 
     IZXmlElement* top = TopElement();
     bool unused = false;

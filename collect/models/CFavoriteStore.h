@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "collect/FavoriteItem.h"
+#include "common/DamagedFileKeeper.h"
 #include "common/UniqueIdAllocator.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlParser.h"
@@ -79,6 +80,7 @@ private:
     ZXmlPtr<IZXmlDocument> m_document;
     std::string m_path;
     std::string m_userName;
+    CDamagedFileKeeper m_damagedFile;
     CUniqueIdAllocator m_ids;
     int32_t m_defaultTransport = 0;
     int32_t m_defaultStreamLevel = 0;

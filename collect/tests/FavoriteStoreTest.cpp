@@ -99,6 +99,35 @@ TEST_F(FavoriteStoreTest, OddFilesLeaveAWorkingStore) {
     EXPECT_EQ(std::string(b->item.name), chinese.substr(0, 63));
 }
 
+TEST_F(FavoriteStoreTest, ADamagedFileIsKeptAsBadBeforeTheFirstWrite) {
+    const std::string bad = path + ".bad";
+    const struct {
+        const char* label;
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {"not XML", "this is not a favourites file", true},
+        {"truncated", "<message type=\"LocalFavoriteInfo\"><FAVI00000001><indexID>FAVI", true},
+        {"missing", "", false},
+    };
+    for (const auto& c : cases) {
+        std::remove(bad.c_str());
+        std::remove(path.c_str());
+        if (!c.text.empty()) std::ofstream(path, std::ios::binary) << c.text;
+        CFavoriteStore store;
+        store.Load(path, "admin");  // writes a fresh root at once
+        std::ifstream kept(bad, std::ios::binary);
+        std::ostringstream text;
+        text << kept.rdbuf();
+        EXPECT_EQ(kept.is_open(), c.kept) << c.label;
+        if (c.kept) {
+            EXPECT_EQ(text.str(), c.text) << c.label;
+        }
+        EXPECT_NE(Read().find("FAVI00000001"), std::string::npos) << c.label;
+    }
+    std::remove(bad.c_str());
+}
+
 TEST_F(FavoriteStoreTest, ElementNamesAreCheckedAsXmlNames) {
     struct Case {
         const char* name;

@@ -101,10 +101,12 @@ protected:
         if (channel) channel->Release();
         if (parser) parser->Release();
     }
+    // Connected once the simulator has accepted too: a push sent before that
+    // would reach no connection (under load the accept can come late).
     void ConnectChannel() {
+        const int accepted = sim.AcceptedConnections();
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // The simulator pushes only to connections it has taken in: wait for it.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_TRUE(sim.WaitForAccepted(accepted + 1, 10000));
     }
 
     // Moves simulated time on by `ms` until `condition` holds: a step the

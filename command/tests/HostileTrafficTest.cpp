@@ -2,6 +2,9 @@
 // the channel keeps alive stay bounded and requests are still answered.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -165,6 +168,23 @@ TEST_F(HostileTrafficTest, MemoryHeldStaysBoundedAndRequestsAreAnswered) {
         const int64_t held = ZevoXmlBytesHeld() - before;
         EXPECT_LE(held, c.mostHeldMessages * perMessage) << held << " bytes held, " << perMessage << " per message";
     }
+}
+
+TEST_F(HostileTrafficTest, FramesOfEmptyElementsAreBoundedByTheTreeTheyParseInto) {
+    // A few bytes of "<a/>" parse into hundreds of bytes of tree: three frames of
+    // them once held gigabytes although their bodies were well inside the bound.
+    ASSERT_EQ(Echo(1), "1");
+    const size_t heapBefore = mallinfo2().uordblks;
+    const int64_t heldBefore = ZevoXmlBytesHeld();
+    const std::string body = "<message type=\"Siblings\">" + Repeat("<a/>", 500000) + "</message>";
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), SimFrameIo::Encode(0, body)));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Echo(2), "2");
+    const int64_t held = ZevoXmlBytesHeld() - heldBefore;
+    EXPECT_LE(held, static_cast<int64_t>(CCommandInbox::kMaxBacklogBytes));
+    const size_t heap = mallinfo2().uordblks;
+    EXPECT_LT(heap - std::min(heap, heapBefore), size_t{64} << 20) << "bytes of heap still in use";
 }
 
 // The inbox on its own: bounds, the order of replies and pushes, expiry.

@@ -130,3 +130,12 @@ TEST(LogWriteName, ModuleNameComesFromTheFileName) {
     std::string logPath = LogFilePath();
     EXPECT_NE(logPath.find("/log/CommonTests.log"), std::string::npos) << logPath;
 }
+
+TEST_F(LogWriteTest, NeverFollowsASymbolicLinkAtTheLogPath) {
+    const std::string target = base + "target";
+    std::ofstream(target, std::ios::binary) << "precious";
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    LogWrite("must not land in the target");
+    EXPECT_EQ(ReadFile(target), "precious");
+    unlink(target.c_str());
+}

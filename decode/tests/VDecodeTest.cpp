@@ -301,4 +301,28 @@ TEST_F(VDecode, FfmpegLogMovesAsideAboveTenMegabytes) {
     if (made) rmdir(logDir.c_str());
 }
 
+TEST_F(VDecode, FfmpegLogIsOwnerOnlyAndNeverFollowsALink) {
+    std::string logDir = GetExeDirectory() + "log";
+    bool made = mkdir(logDir.c_str(), 0700) == 0;
+    std::string log = logDir + "/ffmpeg-0.11.2.log", target = logDir + "/ffmpeg-link-target";
+    std::remove(log.c_str());
+    mode_t previous = umask(0);
+    av_log(nullptr, AV_LOG_ERROR, "under umask 000");
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::remove(log.c_str());
+    std::ofstream(target, std::ios::binary) << "precious";
+    ASSERT_EQ(symlink(target.c_str(), log.c_str()), 0);
+    av_log(nullptr, AV_LOG_ERROR, "must not land in the target");
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "precious");
+    std::remove(log.c_str());
+    std::remove(target.c_str());
+    if (made) rmdir(logDir.c_str());
+}
+
 }  // namespace

@@ -212,6 +212,69 @@ TEST_F(FtpStreamTest, AStalledTransferFailsAfterTheReadTimeOut) {
     EXPECT_EQ(size[0], 400000u);
 }
 
+TEST_F(FtpStreamTest, ADrippingServerHoldsTheReaderNoLongerThanTheFilesSizeAllows) {
+    // One byte every 20 ms never trips a stall time-out; the whole transfer's
+    // time is bounded by the file's size at a minimum rate instead.
+    FtpTestServerOptions options;
+    options.dripAfter = 5000;
+    StartServer(options);
+    ASSERT_EQ(Connect(3000), 0);
+    std::atomic<int> result{1};
+    char* buffer = reinterpret_cast<char*>(1);
+    uint32_t size[2] = {};
+    std::thread reader([&] { result = m_stream->ReadFile("map.jpg", &buffer, size); });
+    int drips = 0;
+    // Each drip moves simulated time on by less than the stall time-out.
+    for (int waits = 0; result == 1 && drips < 100 && waits < 500; ++waits) {
+        if (!m_server.WaitForDrip(100)) continue;  // the reader may be giving up meanwhile
+        ++drips;
+        m_clock.Advance(1000);
+    }
+    const bool gaveUp = result != 1;
+    if (!gaveUp) m_server.Stop();  // ends the transfer so the reader returns
+    reader.join();
+    EXPECT_TRUE(gaveUp) << "still reading after " << drips << " s of simulated time";
+    EXPECT_LT(drips, 10);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(buffer, nullptr);
+}
+
+TEST_F(FtpStreamTest, AFileLongerThanItsSizeAnswerFails) {
+    FtpTestServerOptions options;
+    options.sizeLessBy = 100;
+    StartServer(options);
+    ASSERT_EQ(Connect(), 0);
+    EXPECT_EQ(m_stream->GetFileSize("map.jpg"), 9900u);
+    char* buffer = reinterpret_cast<char*>(1);
+    uint32_t size[2] = {};
+    EXPECT_EQ(m_stream->ReadFile("map.jpg", &buffer, size), -1) << "a cut file reported as whole";
+    EXPECT_EQ(buffer, nullptr);
+}
+
+TEST_F(FtpStreamTest, TheWorkerGivesUpADrippingTransferAndServesTheNextRequest) {
+    FtpTestServerOptions options;
+    options.dripAfter = 5000;
+    StartServer(options);
+    Pieces pieces;
+    m_stream->SetDataCallback(&Pieces::Callback, &pieces);
+    ASSERT_EQ(m_stream->Open("127.0.0.1", m_server.Port(), kUser, kPassword), 0);
+    m_stream->RequestFile("map.jpg");
+    ASSERT_TRUE(m_server.WaitForDrip(20000));
+    m_stream->RequestFile("a.bin");  // 3000 bytes: below the drip
+    const std::string next = Content(3000, 3);
+    const auto served = [&] {
+        const std::string bytes = pieces.Bytes();
+        return bytes.size() >= next.size() && bytes.compare(bytes.size() - next.size(), next.size(), next) == 0;
+    };
+    int steps = 0;
+    while (!served() && steps < 200) {
+        m_server.WaitForDrip(100);  // a drip, or a short wait once dripping has ended
+        m_clock.Advance(1000);
+        ++steps;
+    }
+    EXPECT_TRUE(served()) << "the worker still serves the dripping file after " << steps << " s";
+}
+
 TEST_F(FtpStreamTest, RequestsQueuedBeforeOpenAreServedNewestFirstInSmallPieces) {
     StartServer();
     Pieces pieces;

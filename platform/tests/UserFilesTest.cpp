@@ -82,6 +82,22 @@ TEST_F(UserFilesTest, FoldersFollowXdgAndArePrivate) {
     EXPECT_FALSE(MakePrivateFolder(home + "/linked"));
 }
 
+TEST_F(UserFilesTest, AnOversizedProfileIsNotReadAndIsKeptAsBadBeforeTheNextWrite) {
+    // A 198 MB profile once delayed start-up by seconds and was rewritten whole at every save.
+    const std::string path = home + "/profile.ini";
+    std::ofstream(path) << "[CU_LOGIN]\nLOGIN_USER=old\n";
+    ASSERT_EQ(truncate(path.c_str(), ProfileFile::kMaxBytes + 1), 0);  // sparse: costs no disk
+    ProfileFile profile(path);
+    EXPECT_TRUE(profile.Oversized());
+    EXPECT_EQ(profile.GetString("CU_LOGIN", "LOGIN_USER", "none"), "none");
+    ASSERT_TRUE(profile.SetString("CU_LOGIN", "LOGIN_USER", "new"));
+    EXPECT_FALSE(profile.Oversized());
+    EXPECT_EQ(ReadFile(path), "[CU_LOGIN]\nLOGIN_USER=new\n");
+    struct stat kept {};
+    ASSERT_EQ(stat((path + ".bad").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_size, ProfileFile::kMaxBytes + 1);
+}
+
 TEST_F(UserFilesTest, ProfileKeepsSectionsKeysAndOtherLines) {
     std::string path = home + "/profile.ini";
     { std::ofstream(path) << "; note\n[Other]\nkeep=1\n\n[CU_LOGIN]\nServer = 10.0.0.1\n\n[Tail]\nx=y\n"; }

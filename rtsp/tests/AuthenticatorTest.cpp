@@ -93,6 +93,12 @@ TEST(RtspUrl, TheUrlForLogsNeverHoldsThePassword) {
         {"rtsp://a:b@host/secret@y", "rtsp://y"},    // a path with '@' is lost rather than a password shown
         {"rtsp://host/x", "rtsp://host/x"},
         {"", ""},
+        // passwords in the query string (cameras' own APIs take them there)
+        {"rtsp://host/live?user=admin&password=secret", "rtsp://host/live?user=admin"},
+        {"rtsp://host/live?PassWord=s&ch=1&pwd=s", "rtsp://host/live?ch=1"},
+        {"rtsp://host/live?passwd=s", "rtsp://host/live"},
+        {"rtsp://host/live?ch=1&%70assword=s#f", "rtsp://host/live?ch=1#f"},
+        {"rtsp://u:p@host/live?secret=s&&ch=2", "rtsp://host/live?ch=2"},
     };
     for (const auto& entry : cases) EXPECT_EQ(UrlWithoutCredentials(entry.url), entry.logged) << entry.url;
 }

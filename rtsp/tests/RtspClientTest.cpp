@@ -157,7 +157,10 @@ TEST(RtspClientAgainstServerRanges, PlayWithAnOpenRangeDeliversFrames) {
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     for (RtspTransport transport : {RtspTransport::Udp, RtspTransport::Interleaved}) {
-        for (double start : {0.0, 5.0}) {
+        // The server answers a PLAY from a later point once its live pipeline has
+        // reached it, in real time and slower under load: a near point, and a
+        // bound on the answer far above what that takes.
+        for (double start : {0.0, 1.0}) {
             LoopHarness loop;
             auto client = RtspClient::CreateNew(loop.env, server.Url());
             std::unique_ptr<MediaSession> session;
@@ -168,9 +171,9 @@ TEST(RtspClientAgainstServerRanges, PlayWithAnOpenRangeDeliversFrames) {
             ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
             Answer play;
             client->SendPlayCommand(*session, Into(play), start, start);
-            ASSERT_TRUE(loop.RunUntil([&] { return play.done; }));
+            ASSERT_TRUE(loop.RunUntil([&] { return play.done; }, 60000)) << "from " << start;
             EXPECT_EQ(play.code, 0) << "from " << start << ": " << play.text;
-            EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; })) << "from " << start;
+            EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; }, 60000)) << "from " << start;
             sink.StopPlaying();
         }
     }

@@ -1,9 +1,6 @@
 #include "stream/log/ZTrunk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
 
 #include "common/DebugPrintf.h"
@@ -17,17 +14,12 @@ ZTrunk::ZTrunk(const std::string& path, long fileLimit) : ZThread("ZTrunk"), m_p
 ZTrunk::~ZTrunk() {
     RequestStop();
     JoinThread();
-    if (m_file) std::fclose(m_file);
 }
 
 void ZTrunk::OpenFile() {
-    // Only the user may read the log, whatever the umask and whatever an older file allowed.
-    m_file = nullptr;
-    int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0 && fchmod(fd, 0600) == 0) m_file = fdopen(fd, "wb");
-    if (!m_file && fd >= 0) close(fd);
+    m_file = PrivateFile(m_path, PrivateFileMode::Truncate);
     m_bytesWritten = 0;
-    if (m_file)
+    if (m_file.IsOpen())
         DebugPrintf("Mode:%d, Succeed to open log file for writing: %s\n", -1, m_path.c_str());
     else
         DebugPrintf("Failed to open log file: %s\n", m_path.c_str());
@@ -78,12 +70,11 @@ int ZTrunk::Run() {
             const char* region = m_ring.Peek(length);
             m_writing = true;
             lock.unlock();  // callers go on filling the ring while the file is written
-            if (m_file) {
-                std::fwrite(region, 1, length, m_file);
-                std::fflush(m_file);
+            if (m_file.IsOpen()) {
+                m_file.Write(region, length);
                 m_bytesWritten += static_cast<long>(length);
                 if (m_bytesWritten > m_fileLimit) {
-                    std::fclose(m_file);
+                    m_file.Close();
                     OpenFile();  // starts the file afresh; no backup copy
                 }
             }

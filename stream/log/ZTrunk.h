@@ -1,13 +1,14 @@
 #pragma once
 // The log writer: callers copy text into a ring under a lock and signal; the writer
 // thread ("ZTrunk") writes it to the file. A full ring drops text; nothing waits for
-// the file. The file is emptied when opened and again whenever it passes its limit.
+// the file. The file is emptied when opened and again whenever it passes its limit;
+// it is opened under the private-file rule (0600, no symbolic link followed).
 #include <condition_variable>
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "platform/PrivateFile.h"
 #include "stream/log/ZLogRing.h"
 #include "stream/thread/ZThread.h"
 
@@ -23,7 +24,7 @@ public:
 
     // False when the writer thread could not be started.
     bool Running() const { return Started(); }
-    bool HasFile() const { return m_file != nullptr; }
+    bool HasFile() const { return m_file.IsOpen(); }
 
     // Copies one line made of `pieces` (each cut to the ring's reservation of at most
     // 1024 bytes, so at most 1023 characters of text) into the ring and wakes the writer.
@@ -45,7 +46,7 @@ private:
 
     std::string m_path;
     long m_fileLimit;
-    FILE* m_file = nullptr;
+    PrivateFile m_file;
     long m_bytesWritten = 0;
 
     std::mutex m_lock;

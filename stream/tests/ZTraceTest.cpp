@@ -105,6 +105,22 @@ TEST_F(ZTraceTest, OnlyTheUserMayReadTheLogWhateverTheUmask) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(ZTraceTest, NeverFollowsASymbolicLinkAtTheLogPath) {
+    const std::string target = LogPath("ztrace_link_target"), path = LogPath("ztrace_link.log");
+    {
+        std::ofstream precious(target);
+        precious << "somebody else's file\n";
+    }
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(ZTrace::Open(path));  // the log runs on without a file
+    KsError("written nowhere\n");
+    ZTrace::Flush();
+    EXPECT_EQ(ReadFile(target), "somebody else's file\n");
+    unlink(path.c_str());
+    unlink(target.c_str());
+}
+
 TEST_F(ZTraceTest, DoesNothingWhileClosed) {
     ZTrace::Close();
     KsError("nobody listens %d\n", 1);

@@ -1,6 +1,7 @@
 // Documents: navigation, texts, attributes, declaration, printing, parsing and files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -274,6 +275,23 @@ TEST_F(XmlDocumentTest, LoadFileFailuresLeaveAnEmptyDocumentAndSayWhy) {
         EXPECT_NE(std::strstr(document->GetErrorText(), c.reason), nullptr) << document->GetErrorText();
         EXPECT_EQ(document->FirstChildElement(nullptr), nullptr) << c.path;
     }
+}
+
+TEST_F(XmlDocumentTest, LoadFileRefusesAFileAboveTheSizeBound) {
+    // A 100 MB language file once took the client down before its login window.
+    const std::string path = TestFolder() + "huge.xml";
+    WriteFileBytes(path, "<r/>");
+    ASSERT_EQ(truncate(path.c_str(), kMaxXmlFileBytes + 1), 0);  // sparse: costs no disk
+    auto document = Parsed("<old/>");
+    EXPECT_EQ(document->LoadFile(path.c_str()), -1);
+    ASSERT_NE(document->GetErrorText(), nullptr);
+    EXPECT_NE(std::strstr(document->GetErrorText(), "larger than"), nullptr) << document->GetErrorText();
+    EXPECT_EQ(document->FirstChildElement(nullptr), nullptr);
+
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    WriteFileBytes(path, "<r/>");
+    EXPECT_EQ(document->LoadFile(path.c_str()), 0) << document->GetErrorText();
+    unlink(path.c_str());
 }
 
 TEST_F(XmlDocumentTest, LoadFileNormalisesLineEndsAndKeepsTheByteOrderMark) {

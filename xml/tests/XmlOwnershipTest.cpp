@@ -155,4 +155,21 @@ TEST_F(XmlOwnershipTest, ACmsMessageBuiltAndDroppedLeavesNothing) {
     EXPECT_EQ(parser->GetChildInt(copy->FirstChildElement("list"), "id"), 0);
 }
 
+TEST_F(XmlOwnershipTest, AFloodOfWalkedSiblingsIsReleasedWithoutDeepRecursion) {
+    // Each sibling's wrapper belongs to the one before it: 200,000 siblings walked
+    // one by one once overflowed the stack when the document went.
+    constexpr int kSiblings = 200000;
+    std::string text = "<r>";
+    for (int i = 0; i < kSiblings; ++i) text += "<a/>";
+    text += "</r>";
+    ZXmlPtr<IZXmlDocument> document(parser->CreateDocument());
+    ASSERT_EQ(document->Parse(text.c_str()), 0) << document->GetErrorText();
+    int walked = 0;
+    for (IZXmlElement* a = document->FirstChildElement("r")->FirstChildElement("a"); a != nullptr;
+         a = a->NextSiblingElement())
+        ++walked;
+    EXPECT_EQ(walked, kSiblings);
+    document.reset();
+}
+
 }  // namespace

@@ -3,8 +3,11 @@
 //   TEST_TABLE_FAIL_CREATE  Create answers -1
 //   TEST_TABLE_NO_CONTENT   the frame window has no child
 // Every call is appended to a log that the test reads with TestTableCalls().
+// TestTableWaitInInit(ms) makes Init wait as a CMS request does (posted calls
+// keep running); an Init entered inside another logs "Nested".
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -12,6 +15,7 @@
 #include "client/api/IZClientTable.h"
 #include "common/ZevoExport.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 
 namespace {
 
@@ -26,12 +30,21 @@ void Log(const std::string& line) {
 
 class CTestTable;
 CTestTable* g_last = nullptr;
+int g_initWaitMs = 0;
+int g_initDepth = 0;  // user-interface thread only
 
 class CTestTable final : public IZClientTable {
 public:
     int Init(IZevoCommand*, const char* sessionId, const char*, const char* domainName, const char*, const char*,
              const char* rights) override {
         Log(std::string("Init ") + sessionId + " " + domainName + " " + rights);
+        if (++g_initDepth > 1) Log("Nested");
+        if (g_initWaitMs > 0) {
+            // Stands for the tables' own CMS requests, which wait this way.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_initWaitMs);
+            WaitBusyDispatching([until] { return std::chrono::steady_clock::now() >= until; });
+        }
+        --g_initDepth;
         return 0;
     }
     int Create(HWND parent, const RECT*, int number) override {
@@ -113,3 +126,6 @@ extern "C" ZEVO_EXPORT const char* TestTableCalls() {
 
 // Lets the last made table call the host with the type.
 extern "C" ZEVO_EXPORT int TestTableAskHost(int type) { return g_last ? g_last->AskHost(type) : -1; }
+
+// Makes every later Init wait `ms` milliseconds while posted calls run (0: none).
+extern "C" ZEVO_EXPORT void TestTableWaitInInit(int ms) { g_initWaitMs = ms; }

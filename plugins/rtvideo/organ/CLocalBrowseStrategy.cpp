@@ -58,8 +58,16 @@ CLocalBrowseStrategy::~CLocalBrowseStrategy() {
 void CLocalBrowseStrategy::LoadDocument() {
     if (m_document) m_document->Release();
     m_document = m_parser ? m_parser->CreateDocument() : nullptr;
-    // A missing or unreadable file leaves the document empty.
-    if (m_document) m_document->LoadFile(m_path.c_str());
+    // A missing or unreadable file leaves the document empty; an unreadable one is kept on the next save.
+    if (m_document) {
+        bool loaded = m_document->LoadFile(m_path.c_str()) == 0;
+        m_damagedFile.NoteLoad(m_path, loaded, m_document->GetErrorText());
+    }
+}
+
+int CLocalBrowseStrategy::SaveDocument() {
+    if (!m_damagedFile.BeforeWrite(m_path)) return 0;
+    return m_document->SaveFile(m_path.c_str()) == 0 ? 1 : 0;
 }
 
 void CLocalBrowseStrategy::Refresh() {
@@ -102,7 +110,7 @@ int CLocalBrowseStrategy::SaveWindow(int index, const BrowseWindowRecord& record
     SetChildText(m_parser, window, "domainPath", TextFromField(record.domainPath, sizeof record.domainPath));
     SetChildText(m_parser, window, "videoPathID", idPath);
     SetChildText(m_parser, window, "videoPathName", namePath);
-    return m_document->SaveFile(m_path.c_str()) == 0 ? 1 : 0;
+    return SaveDocument();
 }
 
 int CLocalBrowseStrategy::LoadWindow(int index, BrowseWindowRecord& record, std::string& idPath,
@@ -152,7 +160,7 @@ int CLocalBrowseStrategy::SwapWindows(int a, int b) {
     } else {
         return 0;
     }
-    return m_document->SaveFile(m_path.c_str()) == 0 ? 1 : 0;
+    return SaveDocument();
 }
 
 int CLocalBrowseStrategy::DeleteWindows(int first, int last) {
@@ -168,5 +176,5 @@ int CLocalBrowseStrategy::DeleteWindows(int first, int last) {
             if (window) root->RemoveChild(window);
         }
     }
-    return m_document->SaveFile(m_path.c_str()) == 0 ? 1 : 0;
+    return SaveDocument();
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/DamagedFileKeeper.h"
 #include "common/WinMutex.h"
 #include "plugins/rtvideo/organ/BrowseWindowRecord.h"
 
@@ -47,6 +48,8 @@ private:
     void LoadDocument();
     void Refresh();
     IZXmlElement* Root(bool create);
+    // 1 when the document was written to the file (a damaged file is kept as ".bad" first).
+    int SaveDocument();
 
     IClock& m_clock;
     std::string m_path;
@@ -54,4 +57,5 @@ private:
     IZXmlParser* m_parser = nullptr;
     IZXmlDocument* m_document = nullptr;
     uint32_t m_lastLoad = 0;
+    CDamagedFileKeeper m_damagedFile;
 };

@@ -328,6 +328,22 @@ int CmsSimulator::Push(const SimMessage& message, uint32_t sequence) {
     return sent;
 }
 
+int CmsSimulator::PushBurst(const std::vector<SimMessage>& messages) {
+    std::string bytes;
+    for (const SimMessage& message : messages) bytes += SimFrameIo::Encode(0, message.Print());
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections = m_connections;
+    }
+    int sent = 0;
+    for (auto& connection : connections) {
+        std::lock_guard<std::mutex> lock(connection->writeMutex);
+        if (connection->open && SimFrameIo::WriteAll(connection->fd, bytes)) ++sent;
+    }
+    return sent;
+}
+
 bool CmsSimulator::SendRaw(int connectionId, const std::string& bytes) {
     std::shared_ptr<Connection> target;
     {

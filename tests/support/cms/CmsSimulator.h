@@ -72,6 +72,9 @@ public:
     bool Reply(const SimRequest& request, const SimMessage& answer);
     // Sends a message to every open connection; returns how many got it.
     int Push(const SimMessage& message, uint32_t sequence = 0);
+    // A hostile burst: every message framed back to back and written in one go to
+    // every open connection (a peer flooding the client); returns how many got it.
+    int PushBurst(const std::vector<SimMessage>& messages);
     // Sends bytes as they stand (broken frames) on one connection.
     bool SendRaw(int connection, const std::string& bytes);
     // Closes every open connection; the listener stays up.

@@ -1,6 +1,7 @@
 #include "FtpTestServer.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 const char kPython[] = "/usr/bin/python3";  // Debian's own: python3-pyftpdlib lives there
@@ -17,6 +18,8 @@ bool FtpTestServer::Start(const FtpTestServerOptions& options, std::string& erro
     if (options.anonymous) argv.push_back("--anonymous");
     if (options.writeLimit > 0) argv.push_back("--write-limit=" + std::to_string(options.writeLimit));
     if (options.stallAfter > 0) argv.push_back("--stall-after=" + std::to_string(options.stallAfter));
+    if (options.dripAfter > 0) argv.push_back("--drip-after=" + std::to_string(options.dripAfter));
+    if (options.sizeLessBy > 0) argv.push_back("--size-less-by=" + std::to_string(options.sizeLessBy));
     if (!m_process.Start(argv, error)) return false;
     std::string line;
     if (!m_process.ReadLine(line, 30000) || line.compare(0, 5, "PORT ") != 0) {
@@ -30,13 +33,18 @@ bool FtpTestServer::Start(const FtpTestServerOptions& options, std::string& erro
     return m_port > 0;
 }
 
-bool FtpTestServer::WaitForStall(int timeoutMs) {
+bool FtpTestServer::WaitForLine(const char* prefix, int timeoutMs) {
+    const size_t length = std::strlen(prefix);
     std::string line;
     while (m_process.ReadLine(line, timeoutMs)) {
-        if (line.compare(0, 7, "STALLED") == 0) return true;
+        if (line.compare(0, length, prefix) == 0) return true;
     }
     return false;
 }
+
+bool FtpTestServer::WaitForStall(int timeoutMs) { return WaitForLine("STALLED", timeoutMs); }
+
+bool FtpTestServer::WaitForDrip(int timeoutMs) { return WaitForLine("DRIP", timeoutMs); }
 
 bool CurlDownload(int port, const std::string& path, const std::string& user, const std::string& password,
                   std::string& content, std::string& error) {

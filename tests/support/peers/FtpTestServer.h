@@ -13,6 +13,8 @@ struct FtpTestServerOptions {
     bool anonymous = false;
     int writeLimit = 0;  // bytes per second of a download, 0 unthrottled
     int stallAfter = 0;  // stop a download for good after this many bytes
+    int dripAfter = 0;   // after this many bytes of a download, one byte every 20 ms
+    int sizeLessBy = 0;  // a connection's first SIZE answers this many bytes fewer than the file holds
 };
 
 class FtpTestServer {
@@ -23,8 +25,12 @@ public:
     int Port() const { return m_port; }
     // Waits for the "STALLED" line of a stalling download.
     bool WaitForStall(int timeoutMs);
+    // Waits for the next "DRIP" line of a dripping download.
+    bool WaitForDrip(int timeoutMs);
 
 private:
+    bool WaitForLine(const char* prefix, int timeoutMs);
+
     ChildProcess m_process;
     int m_port = 0;
 };

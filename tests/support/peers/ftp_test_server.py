@@ -4,6 +4,11 @@
 Prints "PORT <n>" once it listens. With --stall-after it is a throttled
 server that, after that many bytes of a download, stops sending for good and
 prints "STALLED <bytes>"; --write-limit throttles every download (bytes/s).
+Hostile modes: --drip-after makes every download, after that many bytes, send
+one byte every 20 ms and print "DRIP <bytes>" after each (a server that never
+stalls long enough for a stall time-out); --size-less-by makes the first SIZE
+of each connection answer that many bytes fewer than the file holds (a file
+that grew: the download then brings more than that answer).
 Prints "MISSING pyftpdlib" when the module is not installed.
 """
 import argparse
@@ -28,6 +33,8 @@ def main():
     parser.add_argument("--anonymous", action="store_true")
     parser.add_argument("--write-limit", type=int, default=0)
     parser.add_argument("--stall-after", type=int, default=0)
+    parser.add_argument("--drip-after", type=int, default=0)
+    parser.add_argument("--size-less-by", type=int, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
@@ -47,8 +54,17 @@ def main():
             self.stalled = False
 
         def send(self, data):
-            sent = super().send(data)
+            dripping = args.drip_after and self.sent_total >= args.drip_after
+            if args.drip_after and not dripping:
+                data = data[:args.drip_after - self.sent_total]  # full speed up to the drip
+            sent = super().send(data[:1] if dripping else data)
             self.sent_total += sent
+            if dripping and sent:
+                print("DRIP %d" % self.sent_total, flush=True)
+                self.del_channel()
+                self.ioloop.call_later(0.02, lambda: self.add_channel(events=self.ioloop.WRITE),
+                                       _errback=self.handle_error)
+                return sent
             if self.stall_after and not self.stalled and self.sent_total >= self.stall_after:
                 self.stalled = True
                 self.del_channel()
@@ -60,7 +76,19 @@ def main():
                 super().add_channel(*a, **k)
 
     class Handler(FTPHandler):
-        pass
+        sizes_answered = 0
+
+        def ftp_SIZE(self, path):
+            self.sizes_answered += 1
+            if not args.size_less_by or self.sizes_answered > 1:
+                return FTPHandler.ftp_SIZE(self, path)
+            # Answers as FTPHandler does, with a size smaller than the file's.
+            try:
+                size = self.run_as_current_user(self.fs.getsize, path)
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return
+            self.respond("213 %s" % max(size - args.size_less_by, 1))
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.1  # a refused login answers at once

@@ -224,4 +224,20 @@ TEST_F(BrowseFileTest, AFailedSaveKeepsTheChangeForTheNextSave) {
     EXPECT_EQ(XPath(missing, "name(/message/*[2])"), "wndIndex2");
 }
 
+TEST_F(BrowseFileTest, ADamagedFileIsKeptAsBadBeforeTheFirstWrite) {
+    const std::string damaged = "<message><wndIndex0><guId>PU0000000000000";  // cut off mid-write
+    WriteFile(damaged);
+    CLocalBrowseStrategy browse(path, clock);
+    ASSERT_EQ(browse.SaveWindow(1, Record("PU00000000000001-AV-0-01"), "a", "b"), 1);
+    std::ifstream kept(path + ".bad");
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+    EXPECT_EQ(XPath(path, "name(/message/*[1])"), "wndIndex1");
+    // Only once: the next write replaces the new, good file.
+    fs::remove(path + ".bad");
+    ASSERT_EQ(browse.SaveWindow(2, Record("PU00000000000002-AV-0-02"), "c", "d"), 1);
+    EXPECT_FALSE(fs::exists(path + ".bad"));
+}
+
 }  // namespace

@@ -1,0 +1,20 @@
+#include "ftpstream/TransferBound.h"
+
+#include <algorithm>
+
+CTransferBound::CTransferBound(IClock& clock, uint32_t stallMs)
+    : m_clock(clock), m_stallMs(stallMs), m_start(clock.TickMs()), m_lastBytes(m_start) {}
+
+void CTransferBound::Arrived(uint64_t total) {
+    if (total > m_received) m_lastBytes = m_clock.TickMs();
+    m_received = total;
+}
+
+const char* CTransferBound::Exceeded() const {
+    const uint32_t now = m_clock.TickMs();
+    if (TickDiff(now, m_lastBytes) > m_stallMs) return "nothing arrived for the stall time";
+    const uint64_t size = std::max(m_expected, m_received);
+    const uint64_t allowedMs = m_stallMs + size * 1000 / kMinBytesPerSecond;
+    if (TickDiff(now, m_start) > allowedMs) return "slower than the minimum rate";
+    return nullptr;
+}
