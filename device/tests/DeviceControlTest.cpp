@@ -222,7 +222,7 @@ TEST_F(ConfigTest, FirmwareUpgradeFailures) {
     std::wstring wideShort(shortFile.begin(), shortFile.end());
     char address[64] = {};
     EXPECT_EQ(device->FirmwareUpgrade(wideShort.c_str(), address, sizeof address), ZDEV_ERR_UPGRADE);
-    EXPECT_LT(device->FirmwareUpgrade(L"/nonexistent/firmware.bin", address, sizeof address), 0);
+    EXPECT_EQ(device->FirmwareUpgrade(L"/nonexistent/firmware.bin", address, sizeof address), ZDEV_ERR_UPGRADE);
     EXPECT_TRUE(sim.RequestsOfType("FirmwareUpgrade").empty());
     EXPECT_EQ(device->FirmwareUpgrade(nullptr, nullptr, 0), ZDEV_ERR_ARGUMENT);
     TcpUpgradeSink sink;
