@@ -223,6 +223,20 @@ TEST_F(MulticastStreamTest, OpenOnAnOpenStreamClosesThePreviousSocketFirst) {
     other->Release();
 }
 
+TEST_F(MulticastStreamTest, CloseFreesThePortAfterTheStreamHasRun) {
+    Collected collected;
+    m_stream->SetDataCallback(&Collected::Callback, &collected);
+    std::string error;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(m_stream->Open(41041, "239.255.10.4", 41042), 0) << "round " << round;
+        m_stream->Send("out", 3);
+        ASSERT_TRUE(SendDatagram("239.255.10.4", 41041, "in", error)) << error;
+        ASSERT_TRUE(WaitUntil([&] { return collected.Bytes().size() == 2 * (static_cast<size_t>(round) + 1); }))
+            << "round " << round;
+        m_stream->Close();  // the port is free when this returns
+    }
+}
+
 TEST_F(MulticastStreamTest, OpenFailsForAnAddressThatIsNoGroup) {
     EXPECT_EQ(m_stream->Open(41031, "not-an-address", 41032), -1);
     EXPECT_EQ(m_stream->Open(41031, nullptr, 41032), -1);

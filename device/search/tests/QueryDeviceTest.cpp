@@ -197,6 +197,21 @@ TEST_F(QueryDeviceTest, NoCallbackAfterClose) {
     EXPECT_EQ(m_query->Open(kLocalPort, kGroup, kGroupPort), 1) << "the port is free again";
 }
 
+TEST_F(QueryDeviceTest, CloseFreesThePortAfterTheStreamHasRun) {
+    // Each round the object opens, sends, receives and delivers before it is
+    // closed; the next Open binds the same port without address reuse at once.
+    for (int round = 0; round < 20; ++round) {
+        std::string raw;
+        const SearchPacket request = SearchAndCapture(raw);
+        ASSERT_FALSE(HasFailure()) << "round " << round;
+        Reply(Answer("camera", request.source, request.regno, 0, std::to_string(round)));
+        ASSERT_TRUE(WaitFor([&] { return m_replies.Get().size() == static_cast<size_t>(round) + 1; }))
+            << "round " << round;
+        m_query->Close();
+    }
+    EXPECT_EQ(m_replies.Get().back().payload, "19");
+}
+
 TEST(QueryDeviceFactory, CreatesAClosedObject) {
     IQueryDevice* query = CreateQueryDev();
     ASSERT_NE(query, nullptr);
