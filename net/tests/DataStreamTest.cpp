@@ -104,18 +104,29 @@ int RunCycle(IZevoStream* stream, int direction, int maxSteps = 1000) {
     return 0;
 }
 
-TEST(MulticastIoStreamSteps, DatagramsGatheredBetweenTwoFillsAreDeliveredInOneCall) {
+// A datagram as the UDP stream puts it into its receive ring.
+std::string Framed(const std::string& datagram) {
+    const uint32_t length = static_cast<uint32_t>(datagram.size());
+    return std::string(reinterpret_cast<const char*>(&length), sizeof length) + datagram;
+}
+
+TEST(MulticastIoStreamSteps, EachDatagramIsDeliveredOnItsOwn) {
     RingStub udp;
     OwnerStub owner;
     auto* io = new CZMulticastIOStream(&udp, nullptr, &owner);
-    udp.receiveRing = "first datagram|second datagram";
+    const std::string third = Framed("third, split between two fills");
+    udp.receiveRing = Framed("first datagram") + Framed("") + Framed("second") + third.substr(0, 6);
     EXPECT_EQ(RunCycle(io, ZEVO_DIR_RECEIVE), 1);
-    ASSERT_EQ(owner.deliveries.size(), 1u);
-    EXPECT_EQ(owner.deliveries[0], "first datagram|second datagram");
+    EXPECT_EQ(owner.deliveries, (std::vector<std::string>{"first datagram", "", "second"}));
+
+    udp.receiveRing = third.substr(6);
+    EXPECT_EQ(RunCycle(io, ZEVO_DIR_RECEIVE), 1);
+    ASSERT_EQ(owner.deliveries.size(), 4u);
+    EXPECT_EQ(owner.deliveries[3], "third, split between two fills");
 
     // Nothing waiting: the fill finds nothing and nothing is delivered.
     EXPECT_EQ(io->Poll(ZEVO_DIR_RECEIVE, 1), 0);
-    EXPECT_EQ(owner.deliveries.size(), 1u);
+    EXPECT_EQ(owner.deliveries.size(), 4u);
     io->Release();
 }
 
@@ -192,6 +203,7 @@ TEST_F(MulticastStreamTest, DatagramsFromARealSenderReachTheCallbackInOrder) {
         ASSERT_TRUE(WaitUntil([&] { return collected.Bytes().size() == expected.size(); }));
     }
     EXPECT_EQ(collected.Bytes(), expected);
+    EXPECT_EQ(collected.calls, 3) << "one call per datagram";
 }
 
 TEST_F(MulticastStreamTest, QueuedBuffersReachAGroupMemberOnThePeerPort) {
