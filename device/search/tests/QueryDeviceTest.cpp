@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -222,6 +223,9 @@ TEST_F(QueryDeviceTest, NoCallbackAfterClose) {
 TEST_F(QueryDeviceTest, CloseFreesThePortAfterTheStreamHasRun) {
     // Each round the object opens, sends, receives and delivers before it is
     // closed; the next Open binds the same port without address reuse at once.
+    // The longest Close is recorded for the report (its bound is one polling
+    // period plus 200 ms by construction; a timed check would fail under load).
+    std::chrono::steady_clock::duration longestClose{};
     for (int round = 0; round < 20; ++round) {
         std::string raw;
         const SearchPacket request = SearchAndCapture(raw);
@@ -229,9 +233,13 @@ TEST_F(QueryDeviceTest, CloseFreesThePortAfterTheStreamHasRun) {
         Reply(Answer("camera", request.source, request.regno, 0, std::to_string(round)));
         ASSERT_TRUE(WaitFor([&] { return m_replies.Get().size() == static_cast<size_t>(round) + 1; }))
             << "round " << round;
+        const auto closing = std::chrono::steady_clock::now();
         m_query->Close();
+        longestClose = std::max(longestClose, std::chrono::steady_clock::now() - closing);
     }
     EXPECT_EQ(m_replies.Get().back().payload, "19");
+    RecordProperty("longest_close_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longestClose).count()));
 }
 
 TEST(QueryDeviceFactory, CreatesAClosedObject) {
