@@ -96,6 +96,8 @@ public:
 
     // Frames handed to the decoder since the session was created (for tests and figures).
     uint64_t FramesPumped() const { return m_framesPumped; }
+    // Frames waiting in the queue now (for tests and figures).
+    size_t QueuedFrames() { return m_queue.Size(); }
 
 private:
     enum class Stage { Done, Stopped, Failed, TimedOut, Lost };

@@ -430,13 +430,16 @@ protected:
 TEST_F(FedSessionTest, ALateSizedKeyFrameIsWaitedForWhileFramesArrive) {
     FedStream stream;
     SessionPtr session = StartFed(stream);
-    // Frames without a sized key frame for 12 s: the session says so after 8 s and goes on waiting.
-    for (int step = 0; step < 24; ++step) {
-        clock_.Advance(500);
+    // Frames without a sized key frame for 12 s: the session says so after 8 s
+    // and goes on waiting. Time moves on only once the worker has taken (and
+    // dropped) the frame before.
+    for (int step = 0; step <= 24; ++step) {
         stream.Feed(kZFrameTypeVideo);
-        if (step == 17) {
+        ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; })) << step;
+        if (step == 16) {
             ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("error -3003"); }));
         }
+        clock_.Advance(500);
     }
     stream.Feed(kZFrameTypeVideoKey, 320, 240);
     ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 1; }));
@@ -449,6 +452,7 @@ TEST_F(FedSessionTest, AStreamThatStopsSendingWhileTheSizeIsAwaitedIsReconnected
     FedStream stream;
     SessionPtr session = StartFed(stream);
     stream.Feed(kZFrameTypeVideo);
+    ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; }));
     clock_.Advance(kNoDataTimeoutMs);
     ASSERT_TRUE(DispatchUntil([&] { return stream.opens == 2; }));
     EXPECT_TRUE(owner_.HasPrompt("reconnect 1"));
