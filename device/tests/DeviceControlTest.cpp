@@ -327,6 +327,8 @@ TEST_F(ConfigTest, TransparentParametersAndDeviceControl) {
 TEST_F(ConfigTest, DeviceEventsReachTheSink) {
     auto* sink = new EventSink;
     ASSERT_EQ(device->RegisterNotify(sink), 0);
+    // A push goes only to connections the simulator has accepted.
+    ASSERT_TRUE(sim.WaitForAccepted(1, 10000));
     // Dropped: no length, a broken text; delivered: 8 characters, 6 bytes, and 4 with padding.
     sim.Push(cmssim::SimDeviceState::NotifyEvent(1, 1, ""));
     sim.Push(cmssim::SimDeviceState::NotifyEvent(1, 1, "abc"));
