@@ -19,12 +19,12 @@ int CZMulticastIOStream::PollReceive(int phase) {
     while (m_filled - offset >= CZevoUdpStream::kDatagramLengthBytes) {
         uint32_t length = 0;
         std::memcpy(&length, m_receive.data() + offset, CZevoUdpStream::kDatagramLengthBytes);
-        const int frameBytes = CZevoUdpStream::kDatagramLengthBytes + static_cast<int>(length);
         if (length > m_receive.size() - CZevoUdpStream::kDatagramLengthBytes) {
             // No datagram is that long: the ring is not ours to read; start afresh.
             offset = m_filled;
             break;
         }
+        const int frameBytes = CZevoUdpStream::kDatagramLengthBytes + static_cast<int>(length);
         if (m_filled - offset < frameBytes) break;
         Owner()->DeliverReceived(m_receive.data() + offset + CZevoUdpStream::kDatagramLengthBytes,
                                  static_cast<int>(length));

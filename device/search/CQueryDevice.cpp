@@ -34,7 +34,9 @@ void CQueryDevice::OnStreamData(IZMulticastStream*, const char* data, int length
     // stream's delivery thread writes, so the free space can only grow meanwhile.
     const int frameBytes = static_cast<int>(sizeof(DatagramLength)) + length;
     if (self->m_ring.GetFreeSpace() < frameBytes) {
-        LogWrite("device search: a datagram of %d bytes dropped, the ring is full", length);
+        const int dropped = ++self->m_ringFullDrops;
+        if (dropped == 1 || dropped % 1000 == 0)
+            LogWrite("device search: %d datagrams dropped so far, the ring was full", dropped);
         return;
     }
     std::vector<char> frame(static_cast<size_t>(frameBytes));

@@ -71,5 +71,7 @@ private:
 
     std::atomic<int> m_localPort{kDefaultLocalPort};
     std::atomic<int> m_matchCount{0};
-    int m_strayDatagrams = 0;  // the receiver's
+    // Drops counted for the log, which names only every thousandth.
+    int m_strayDatagrams = 0;             // the receiver's
+    std::atomic<int> m_ringFullDrops{0};  // the stream's delivery threads'
 };
