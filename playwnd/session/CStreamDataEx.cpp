@@ -355,8 +355,9 @@ CStreamDataEx::Stage CStreamDataEx::WaitForPictureSize(uint16_t* width, uint16_t
         }
         if (!toldNoPicture && TickDiff(Now(), begin) >= kHeaderWaits * kHeaderWaitMs) {
             // Data comes, but no key frame has told its size yet: say so and go
-            // on waiting; only a stream that stops sending is reconnected.
-            PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
+            // on waiting; only a stream that stops sending is reconnected. A
+            // level switch says nothing: the old stream still plays there.
+            if (!m_switchMode) PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
             toldNoPicture = true;
         }
         if (WaitStop(pollMs)) return Stage::Stopped;

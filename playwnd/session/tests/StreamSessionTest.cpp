@@ -412,9 +412,10 @@ private:
 class FedSessionTest : public StreamSessionTest {
 protected:
     // A session of the maker's adapter on `stream`, connected and given an empty header.
-    SessionPtr StartFed(FedStream& stream) {
+    SessionPtr StartFed(FedStream& stream, OwnerWindow& owner, bool switchMode = false) {
         SessionPtr session(CStreamDataEx::Create());
-        session->SetOwner(owner_.Handle(), Texts());
+        session->SetOwner(owner.Handle(), Texts());
+        session->SetSwitchMode(switchMode);
         session->SetClock(clock_);
         session->UseStream(&stream);
         EXPECT_EQ(session->Start(nullptr, owner_.video, Record("rtsp://127.0.0.1:9/fed", "ZevoPlayCtrlTav"), nullptr),
@@ -428,29 +429,41 @@ protected:
 };
 
 TEST_F(FedSessionTest, ALateSizedKeyFrameIsWaitedForWhileFramesArrive) {
-    FedStream stream;
-    SessionPtr session = StartFed(stream);
-    // Frames without a sized key frame for 12 s: the session says so after 8 s
-    // and goes on waiting. Time moves on only once the worker has taken (and
-    // dropped) the frame before.
-    for (int step = 0; step <= 24; ++step) {
-        stream.Feed(kZFrameTypeVideo);
-        ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; })) << step;
-        if (step == 16) {
-            ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("error -3003"); }));
+    for (bool switchMode : {false, true}) {
+        SCOPED_TRACE(switchMode ? "level switch" : "plain session");
+        OwnerWindow owner;
+        owner.video = owner_.video;
+        FedStream stream;
+        SessionPtr session = StartFed(stream, owner, switchMode);
+        // Frames without a sized key frame for 12 s: the session says so after
+        // 8 s (a level switch, over the stream that still plays, does not) and
+        // goes on waiting. Time moves on only once the worker has taken (and
+        // dropped) the frame before.
+        for (int step = 0; step <= 24; ++step) {
+            stream.Feed(kZFrameTypeVideo);
+            ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; })) << step;
+            if (step == 16 && !switchMode) {
+                ASSERT_TRUE(DispatchUntil([&] { return owner.HasPrompt("error -3003"); }));
+            }
+            clock_.Advance(500);
         }
-        clock_.Advance(500);
+        stream.Feed(kZFrameTypeVideoKey, 320, 240);
+        ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 1; }));
+        if (switchMode) {
+            ASSERT_TRUE(DispatchUntil([&] { return owner.HasPrompt(""); }));
+            EXPECT_EQ(owner.Prompts(), std::vector<std::string>{""});
+            EXPECT_EQ(owner.Switches(), std::vector<int>{1});
+        } else {
+            ASSERT_TRUE(DispatchUntil([&] { return owner.Prompts().size() == 3; }));
+            EXPECT_EQ(owner.Prompts(), (std::vector<std::string>{"linking", "error -3003", ""}));
+        }
+        EXPECT_EQ(stream.opens, 1) << "no reconnect while frames arrive";
     }
-    stream.Feed(kZFrameTypeVideoKey, 320, 240);
-    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 1; }));
-    ASSERT_TRUE(DispatchUntil([&] { return owner_.Prompts().size() == 3; }));
-    EXPECT_EQ(owner_.Prompts(), (std::vector<std::string>{"linking", "error -3003", ""}));
-    EXPECT_EQ(stream.opens, 1) << "no reconnect while frames arrive";
 }
 
 TEST_F(FedSessionTest, AStreamThatStopsSendingWhileTheSizeIsAwaitedIsReconnected) {
     FedStream stream;
-    SessionPtr session = StartFed(stream);
+    SessionPtr session = StartFed(stream, owner_);
     stream.Feed(kZFrameTypeVideo);
     ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; }));
     clock_.Advance(kNoDataTimeoutMs);
@@ -462,7 +475,7 @@ TEST_F(FedSessionTest, TheKeyFrameSizedByTheMediaInformationIsTheFirstFrameDecod
     FedStream stream;
     stream.mediaWidth = 640;
     stream.mediaHeight = 360;
-    SessionPtr session = StartFed(stream);
+    SessionPtr session = StartFed(stream, owner_);
     stream.Feed(kZFrameTypeVideoKey);  // no size in the header, no parameter set
     ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() == 1; }));
 }
