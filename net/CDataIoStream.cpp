@@ -1,5 +1,9 @@
 #include "net/CDataIoStream.h"
 
+#include <utility>
+
+#include "net/ZevoStreamWake.h"
+
 CDataIoStream::CDataIoStream(IZevoStream* lower, IZevoDispatchStream* dispatcher, IDataStreamOwner* owner,
                              size_t sendBufferSize)
     : m_lower(lower), m_dispatcher(dispatcher), m_owner(owner), m_send(sendBufferSize, 0) {
@@ -9,24 +13,30 @@ CDataIoStream::CDataIoStream(IZevoStream* lower, IZevoDispatchStream* dispatcher
 
 CDataIoStream::~CDataIoStream() {
     m_closed = true;
-    ReleaseLower(SystemClock(), 0);
+    ReleaseLower(std::exchange(m_lower, nullptr), SystemClock(), 0);
     if (m_dispatcher != nullptr) m_dispatcher->Release();
 }
 
-void CDataIoStream::ReleaseLower(IClock& clock, uint32_t waitMs) {
-    if (m_lower == nullptr) return;
-    m_lower->Close();
-    if (m_dispatcher != nullptr) m_dispatcher->RemoveStream(m_lower);
+void CDataIoStream::ReleaseLower(IZevoStream* lower, IClock& clock, uint32_t waitMs) {
+    if (lower == nullptr) return;
+    lower->Close();
+    if (m_dispatcher != nullptr) {
+        m_dispatcher->RemoveStream(lower);
+        // Its polled steps end at their next try now that it is closed: try them at once.
+        if (IZevoStreamWake* wake = ZevoStreamWakeOf(m_dispatcher)) {
+            wake->WakeStep(lower, ZEVO_DIR_RECEIVE, 0);
+            wake->WakeStep(lower, ZEVO_DIR_SEND, 1);
+        }
+    }
     // Ours is the last reference once no step of the socket stream is in flight.
     const uint32_t start = clock.TickMs();
     while (TickDiff(clock.TickMs(), start) < waitMs) {
-        const int32_t count = m_lower->AddRef();
-        m_lower->Release();
+        const int32_t count = lower->AddRef();
+        lower->Release();
         if (count <= 2) break;
         clock.SleepMs(1);
     }
-    m_lower->Release();
-    m_lower = nullptr;
+    lower->Release();
 }
 
 int32_t CDataIoStream::AddRef() { return m_refs.fetch_add(1) + 1; }
@@ -40,10 +50,16 @@ int32_t CDataIoStream::Release() {
 void CDataIoStream::Close() { m_closed = true; }
 
 void CDataIoStream::Shutdown(IClock& clock, uint32_t waitMs) {
-    std::lock_guard<std::recursive_mutex> lock(m_stepMutex);
-    m_closed = true;
-    m_owner = nullptr;
-    ReleaseLower(clock, waitMs);
+    IZevoStream* lower = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_stepMutex);
+        m_closed = true;
+        m_owner = nullptr;
+        lower = std::exchange(m_lower, nullptr);
+    }
+    // Waited for outside the lock: the dispatcher's workers that run our own
+    // steps meanwhile find the stream closed instead of blocking on it.
+    ReleaseLower(lower, clock, waitMs);
 }
 
 int CDataIoStream::IsActive(int direction, uint32_t ms) {

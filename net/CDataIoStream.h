@@ -6,9 +6,9 @@
 // ring in as many parts as the ring takes. The receive direction is idle
 // unless a derived stream drives it. Every step is polled.
 //
-// Every step runs under the stream's mutex, and Shutdown takes that mutex, so
-// once Shutdown returns no step touches the owner or the socket stream again,
-// even one the dispatcher still has in flight.
+// Every step runs under the stream's mutex, and Shutdown forgets the owner and
+// the socket stream under that mutex, so once Shutdown returns no step touches
+// them again, even one the dispatcher still has in flight.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -78,7 +78,9 @@ protected:
 
 private:
     int Fail();
-    void ReleaseLower(IClock& clock, uint32_t waitMs);
+    // Closes `lower`, has the dispatcher drop it and waits (up to `waitMs`)
+    // for its steps in flight, then releases it.
+    void ReleaseLower(IZevoStream* lower, IClock& clock, uint32_t waitMs);
 
     std::atomic<int32_t> m_refs{1};
     std::atomic<bool> m_closed{false};

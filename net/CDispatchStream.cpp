@@ -402,6 +402,10 @@ void CDispatchStream::PollWorker() {
                 continue;
             }
             m_inFlight.push_back({entry.stream, entry.direction, entry.phase, false});
+            // This worker may have been the timer, and its step may block (on
+            // a stream's own lock, say): another idle worker takes over the
+            // timing, or the entries left behind would wait on it.
+            if (!m_timerWaiting && !m_queue.empty() && m_idleWorkers > 0) m_queueChanged.notify_one();
         }
         const int result = entry.stream->Poll(entry.direction, entry.phase);
         if (result != 0) {

@@ -25,8 +25,10 @@ public:
 
     size_t QueuedCount() { return m_queue.Count(); }
 
-    // Longest wait in Close for the socket's steps in flight to end.
-    static constexpr uint32_t kSocketCloseWaitMs = 500;
+    // Longest wait in Close for the socket's steps in flight to end (and
+    // with them the socket and its port): the device search's Close may take
+    // its polling period plus this.
+    static constexpr uint32_t kSocketCloseWaitMs = 200;
 
 protected:
     ~CZMulticastData() override;

@@ -1,8 +1,10 @@
 #pragma once
 // The higher stream of a multicast stream: it sends queued buffers through a
-// UDP socket stream and hands every byte that stream receives to its owner.
-// Each delivery carries all bytes gathered since the last fill, up to the
-// receive buffer, which may be several datagrams one after the other.
+// UDP socket stream and hands what that stream receives to its owner, one
+// datagram per delivery: the socket stream's ring holds each datagram as a
+// frame (length, then bytes); a fill reads what the ring holds, and the
+// delivery hands on every complete frame and keeps the incomplete rest for
+// the next fill.
 #include "common/TavUnknown.h"
 #include "net/CDataIoStream.h"
 
@@ -23,5 +25,4 @@ protected:
 private:
     std::vector<char> m_receive;
     int m_filled = 0;
-    int m_delivered = 0;
 };

@@ -35,8 +35,15 @@ int CZevoUdpStream::IsActive(int direction, uint32_t ms) {
 int CZevoUdpStream::GetPollInterval(int, int) { return kUdpPollInterval; }
 
 long CZevoUdpStream::ReceiveCall(int socket, void* buffer, size_t length) {
+    if (length <= static_cast<size_t>(kDatagramLengthBytes)) return 0;
+    auto* frame = static_cast<uint8_t*>(buffer);
     socklen_t sourceLength = sizeof m_lastSource;
-    return ::recvfrom(socket, buffer, length, 0, reinterpret_cast<sockaddr*>(&m_lastSource), &sourceLength);
+    const long received = ::recvfrom(socket, frame + kDatagramLengthBytes, length - kDatagramLengthBytes, 0,
+                                     reinterpret_cast<sockaddr*>(&m_lastSource), &sourceLength);
+    if (received <= 0) return received;
+    const uint32_t datagramLength = static_cast<uint32_t>(received);
+    std::memcpy(frame, &datagramLength, kDatagramLengthBytes);
+    return received + kDatagramLengthBytes;
 }
 
 long CZevoUdpStream::SendCall(int socket, const void* data, size_t length) {

@@ -1,7 +1,9 @@
 #pragma once
 // One datagram socket (normally a multicast group member) as a socket stream:
-// each receive takes one datagram into the receive ring, each send sends what
-// it fetched from the send ring as one datagram to the attached destination.
+// each receive takes one datagram into the receive ring as a frame (its length,
+// kDatagramLengthBytes in host order, then its bytes), so the stream above
+// keeps the boundaries; an empty datagram is skipped. Each send sends what it
+// fetched from the send ring as one datagram to the attached destination.
 #include <netinet/in.h>
 
 #include "common/TavUnknown.h"
@@ -9,6 +11,8 @@
 
 class CZevoUdpStream : public CZevoSocketStream, public ITavUnknown {
 public:
+    static constexpr int kDatagramLengthBytes = 4;
+
     explicit CZevoUdpStream(IClock& clock = SystemClock());
 
     int32_t AddRef() override { return CZevoSocketStream::AddRef(); }

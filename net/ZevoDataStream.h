@@ -12,8 +12,8 @@
 class IZMulticastStream;
 
 // Runs on a dispatcher thread, never twice at once for one stream; the data
-// is valid during the call only. One call may carry several datagrams, one
-// after the other: the stream keeps no datagram boundaries.
+// is valid during the call only. Each call carries one whole datagram, so a
+// receiver can drop what does not parse without losing the next datagram.
 using StreamDataCallback = void (*)(IZMulticastStream* stream, const char* data, int length, void* user);
 
 class IZMulticastStream : public ITavUnknown {
@@ -22,7 +22,9 @@ public:
     // `peerPort`; an open stream is closed first, its queued buffers kept.
     // 0, or -1.
     virtual int Open(int localPort, const char* groupAddress, int peerPort) = 0;
-    // Frees what is still queued; no data callback runs once it returns.
+    // Frees what is still queued; no data callback runs once it returns, and
+    // the port is free again (within about 200 ms of waiting for the socket's
+    // steps in flight).
     virtual void Close() = 0;
     virtual void SetDataCallback(StreamDataCallback callback, void* user) = 0;
     // Queues a copy of the bytes, also while closed (sent once open); always 0.

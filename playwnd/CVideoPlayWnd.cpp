@@ -342,7 +342,12 @@ void CVideoPlayWnd::StopPending(HWND window) {
 
 void CVideoPlayWnd::PlaySteps(HWND window, const ZPlayChannelInfo& record, const PlayArgs& args) {
     if (IsSameRequest(window, record)) return;
-    if (args.fromPlayWindow) StopPending(window);
+    if (!args.fromPlayWindow && m_pending.count(window) != 0) {
+        // A level switch started for the window's saved request would bring
+        // the old channel back over this one: it ends as on StopWindow.
+        m_store.RemoveRequest(window, TRUE);
+    }
+    StopPending(window);
     StopOwn(window);
     LeaveSession(window);
     if (record.connectMode == kConnectLive && JoinSession(window, record)) {

@@ -12,6 +12,8 @@
 #include "device/config/IrcutCoding.h"
 #include "xml/IZXmlParser.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kTimeoutMs = 5000;
@@ -42,7 +44,7 @@ void ReadMotionExtra(IZXmlElement* message, void* record) {
 void WriteHideAreas(IZXmlParser* parser, IZXmlElement* root, const void* record) {
     auto& hide = *static_cast<const HideParameter*>(record);
     if (IZXmlElement* area = WriteAreas(parser, root, "hideArea", hide.areas, hide.hideNum))
-        area->SetAttribute("hideNum", std::to_string(hide.hideNum > kMaxAreas ? kMaxAreas : hide.hideNum).c_str());
+        area->SetAttribute("hideNum", std::to_string(hide.hideNum).c_str());
 }
 
 void ReadHideAreas(IZXmlElement* message, void* record) {
@@ -194,7 +196,11 @@ int32_t CZVideoCfg::GetHideParameter(const char* guId, const char* domainId, con
 int32_t CZVideoCfg::SetHideParameter(const char* guId, const char* domainId, const char* route,
                                      const HideParameter* parameter) {
     if (!guId || !parameter) return ZDEV_ERR_ARGUMENT;
-    return RunSet(m_owner, kSetHide, guId, domainId, route, parameter);
+    // The record holds five rectangles: the element, the attribute and the
+    // list all carry the count of rectangles really sent.
+    HideParameter capped = *parameter;
+    capped.hideNum = std::clamp(capped.hideNum, 0, kMaxAreas);
+    return RunSet(m_owner, kSetHide, guId, domainId, route, &capped);
 }
 
 int32_t CZVideoCfg::GetVideoLostAlarmParameter(const char* guId, const char* domainId, const char* route,

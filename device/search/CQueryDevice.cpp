@@ -1,13 +1,15 @@
 #include "device/search/CQueryDevice.h"
 
+#include <cstring>
+
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
 
 namespace {
-// What the receiver moves out of the ring at a time.
-constexpr int kDrainChunk = 65536;
+// Each datagram in the ring is preceded by its length.
+using DatagramLength = uint32_t;
 }  // namespace
 
 CQueryDevice::CQueryDevice(IClock& clock) : CZThreadBase(1, "QueryDevice"), m_clock(clock) {}
@@ -26,7 +28,22 @@ int32_t CQueryDevice::Release() {
 }
 
 void CQueryDevice::OnStreamData(IZMulticastStream*, const char* data, int length, void* user) {
-    static_cast<CQueryDevice*>(user)->m_ring.Write(data, length);
+    auto* self = static_cast<CQueryDevice*>(user);
+    if (length <= 0) return;
+    // Written whole or not at all, so the ring keeps the boundaries. Only this
+    // stream's delivery thread writes, so the free space can only grow meanwhile.
+    const int frameBytes = static_cast<int>(sizeof(DatagramLength)) + length;
+    if (self->m_ring.GetFreeSpace() < frameBytes) {
+        const int dropped = ++self->m_ringFullDrops;
+        if (dropped == 1 || dropped % 1000 == 0)
+            LogWrite("device search: %d datagrams dropped so far, the ring was full", dropped);
+        return;
+    }
+    std::vector<char> frame(static_cast<size_t>(frameBytes));
+    const DatagramLength stated = static_cast<DatagramLength>(length);
+    std::memcpy(frame.data(), &stated, sizeof stated);
+    std::memcpy(frame.data() + sizeof stated, data, static_cast<size_t>(length));
+    self->m_ring.Write(frame.data(), frameBytes);
 }
 
 int CQueryDevice::Open(int localPort, const char* groupAddress, int groupPort) {
@@ -116,52 +133,44 @@ int CQueryDevice::Send(const char* destination, const char* text1, const char* t
     return 0;
 }
 
-bool CQueryDevice::DrainRing(std::vector<uint8_t>& pending) {
-    bool arrived = false;
-    // At most a ring's worth per pass, so a flood cannot grow `pending` without end.
-    while (pending.size() < static_cast<size_t>(kRingBytes) && m_ring.GetDataSize() > 0) {
-        const size_t before = pending.size();
-        pending.resize(before + kDrainChunk);
-        const int got = m_ring.Read(pending.data() + before, kDrainChunk);
-        pending.resize(before + static_cast<size_t>(got > 0 ? got : 0));
-        if (got <= 0) break;
-        arrived = true;
+bool CQueryDevice::NextDatagram(std::vector<uint8_t>& datagram) {
+    // Frames go into the ring whole, so a length read means its bytes are there.
+    DatagramLength length = 0;
+    if (m_ring.GetDataSize() < static_cast<int>(sizeof length)) return false;
+    if (m_ring.Read(&length, sizeof length) != static_cast<int>(sizeof length)) return false;
+    datagram.resize(length);
+    const int got = m_ring.Read(datagram.data(), static_cast<int>(length));
+    datagram.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return true;
+}
+
+void CQueryDevice::HandleDatagram(const std::vector<uint8_t>& datagram) {
+    size_t offset = 0;
+    while (offset < datagram.size()) {
+        SearchPacket packet;
+        size_t consumed = 0;
+        const SearchParse result =
+            ParseSearchPacket(datagram.data() + offset, datagram.size() - offset, packet, consumed);
+        if (result != SearchParse::kPacket) {
+            // Counted, not logged each time: a stray sender must not flood the log.
+            const int dropped = ++m_strayDatagrams;
+            if (dropped == 1 || dropped % 1000 == 0)
+                LogWrite("device search: %d datagrams that are no search packet dropped so far", dropped);
+            return;
+        }
+        Handle(packet);
+        offset += consumed;
     }
-    return arrived;
 }
 
 void CQueryDevice::ThreadProc(int) {
-    std::vector<uint8_t> pending;
-    bool leftoverStale = false;  // the incomplete rest has waited a whole period for more
+    std::vector<uint8_t> datagram;
     while (m_stop == 0) {
-        const bool arrived = DrainRing(pending);
-        size_t offset = 0;
-        for (;;) {
-            SearchPacket packet;
-            size_t consumed = 0;
-            const SearchParse result =
-                ParseSearchPacket(pending.data() + offset, pending.size() - offset, packet, consumed);
-            if (result == SearchParse::kPacket) {
-                Handle(packet);
-                offset += consumed;
-                continue;
-            }
-            if (result == SearchParse::kMalformed) {
-                LogWrite("device search: a packet with a payload length beyond one datagram; %zu bytes dropped",
-                         pending.size() - offset);
-                offset = pending.size();
-            }
-            break;
+        if (NextDatagram(datagram)) {
+            HandleDatagram(datagram);
+            continue;
         }
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
-        if (!pending.empty() && !arrived && leftoverStale) {
-            LogWrite("device search: %zu bytes of an incomplete packet dropped", pending.size());
-            pending.clear();
-        }
-        leftoverStale = false;
-        if (arrived) continue;
         if (WaitForStop(kPollMs) != 0) break;
-        leftoverStale = !pending.empty();
     }
 }
 

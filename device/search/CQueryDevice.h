@@ -1,14 +1,12 @@
 #pragma once
-// The search object. Datagrams arrive on the multicast stream's dispatcher
-// thread and go whole into a 5 MiB ring (a datagram that does not fit is cut
-// to the free space); the receiver thread cuts the ring's bytes into packets
-// and delivers those that answer our latest request: destination equal to
-// its tag ("Tav_CU_<tick>") and regno equal to its sequence number.
-//
-// The stream keeps no datagram boundaries, so packets are found by their
-// length field alone. A length no datagram can carry, or a packet left
-// incomplete for a whole polling period with nothing more arriving, loses the
-// boundaries: the receiver then drops what it holds and starts afresh.
+// The search object. The multicast stream hands over one datagram per call,
+// on its dispatcher thread; each goes whole into a 5 MiB ring as a frame (its
+// length, then its bytes), or is dropped when the ring has no room for all of
+// it. The receiver thread takes the ring's frames one by one, cuts each
+// datagram into packets and delivers those that answer our latest request:
+// destination equal to its tag ("Tav_CU_<tick>") and regno equal to its
+// sequence number. What does not parse is dropped with the rest of its own
+// datagram only, so stray datagrams cost no answer.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -50,9 +48,9 @@ protected:
 
 private:
     static void OnStreamData(IZMulticastStream* stream, const char* data, int length, void* user);
-    // Moves what the ring holds to the end of `pending` (which the receiver
-    // keeps below about two rings); whether anything came.
-    bool DrainRing(std::vector<uint8_t>& pending);
+    // The ring's next datagram into `datagram`; false when the ring holds none.
+    bool NextDatagram(std::vector<uint8_t>& datagram);
+    void HandleDatagram(const std::vector<uint8_t>& datagram);
     void Handle(const SearchPacket& packet);
 
     std::atomic<int32_t> m_refs{1};
@@ -73,4 +71,7 @@ private:
 
     std::atomic<int> m_localPort{kDefaultLocalPort};
     std::atomic<int> m_matchCount{0};
+    // Drops counted for the log, which names only every thousandth.
+    int m_strayDatagrams = 0;             // the receiver's
+    std::atomic<int> m_ringFullDrops{0};  // the stream's delivery threads'
 };

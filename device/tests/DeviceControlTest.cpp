@@ -222,7 +222,7 @@ TEST_F(ConfigTest, FirmwareUpgradeFailures) {
     std::wstring wideShort(shortFile.begin(), shortFile.end());
     char address[64] = {};
     EXPECT_EQ(device->FirmwareUpgrade(wideShort.c_str(), address, sizeof address), ZDEV_ERR_UPGRADE);
-    EXPECT_LT(device->FirmwareUpgrade(L"/nonexistent/firmware.bin", address, sizeof address), 0);
+    EXPECT_EQ(device->FirmwareUpgrade(L"/nonexistent/firmware.bin", address, sizeof address), ZDEV_ERR_UPGRADE);
     EXPECT_TRUE(sim.RequestsOfType("FirmwareUpgrade").empty());
     EXPECT_EQ(device->FirmwareUpgrade(nullptr, nullptr, 0), ZDEV_ERR_ARGUMENT);
     TcpUpgradeSink sink;
@@ -327,6 +327,8 @@ TEST_F(ConfigTest, TransparentParametersAndDeviceControl) {
 TEST_F(ConfigTest, DeviceEventsReachTheSink) {
     auto* sink = new EventSink;
     ASSERT_EQ(device->RegisterNotify(sink), 0);
+    // A push goes only to connections the simulator has accepted.
+    ASSERT_TRUE(sim.WaitForAccepted(1, 10000));
     // Dropped: no length, a broken text; delivered: 8 characters, 6 bytes, and 4 with padding.
     sim.Push(cmssim::SimDeviceState::NotifyEvent(1, 1, ""));
     sim.Push(cmssim::SimDeviceState::NotifyEvent(1, 1, "abc"));

@@ -210,6 +210,27 @@ TEST_F(ConfigTest, AreaLists) {
     read.areaCount = 4;
     ASSERT_EQ(video->GetMoveAlarmParameter(kGu, kDomain, kRoute, &read), 0);
     EXPECT_EQ(read.areaCount, 0);
+    // The hide count goes out as the element and the attribute, both within 0-5.
+    struct HideCase {
+        int32_t count;
+        const char* sent;
+    };
+    for (HideCase c : {HideCase{9, "5"}, HideCase{5, "5"}, HideCase{2, "2"}, HideCase{-3, "0"}}) {
+        HideParameter sentHide{};
+        sentHide.hideNum = c.count;
+        ASSERT_EQ(video->SetHideParameter(kGu, kDomain, kRoute, &sentHide), 0) << c.count;
+        SimMessage sentMessage = LastRequest("SetHideParameter");
+        EXPECT_EQ(sentMessage.Field("hideNum"), c.sent) << c.count;
+        const SimElement* area = sentMessage.Fields().Child("hideArea");
+        if (std::string(c.sent) == "0") {
+            EXPECT_EQ(area, nullptr) << c.count;
+        } else {
+            ASSERT_NE(area, nullptr) << c.count;
+            EXPECT_EQ(area->Attribute("hideNum"), c.sent);
+            EXPECT_EQ(std::to_string(area->Children().size()), c.sent);
+        }
+    }
+
     state->Store("HideParameter", kGu, SimElement());
     HideParameter hide{};
     hide.hideNum = 2;

@@ -104,18 +104,29 @@ int RunCycle(IZevoStream* stream, int direction, int maxSteps = 1000) {
     return 0;
 }
 
-TEST(MulticastIoStreamSteps, DatagramsGatheredBetweenTwoFillsAreDeliveredInOneCall) {
+// A datagram as the UDP stream puts it into its receive ring.
+std::string Framed(const std::string& datagram) {
+    const uint32_t length = static_cast<uint32_t>(datagram.size());
+    return std::string(reinterpret_cast<const char*>(&length), sizeof length) + datagram;
+}
+
+TEST(MulticastIoStreamSteps, EachDatagramIsDeliveredOnItsOwn) {
     RingStub udp;
     OwnerStub owner;
     auto* io = new CZMulticastIOStream(&udp, nullptr, &owner);
-    udp.receiveRing = "first datagram|second datagram";
+    const std::string third = Framed("third, split between two fills");
+    udp.receiveRing = Framed("first datagram") + Framed("") + Framed("second") + third.substr(0, 6);
     EXPECT_EQ(RunCycle(io, ZEVO_DIR_RECEIVE), 1);
-    ASSERT_EQ(owner.deliveries.size(), 1u);
-    EXPECT_EQ(owner.deliveries[0], "first datagram|second datagram");
+    EXPECT_EQ(owner.deliveries, (std::vector<std::string>{"first datagram", "", "second"}));
+
+    udp.receiveRing = third.substr(6);
+    EXPECT_EQ(RunCycle(io, ZEVO_DIR_RECEIVE), 1);
+    ASSERT_EQ(owner.deliveries.size(), 4u);
+    EXPECT_EQ(owner.deliveries[3], "third, split between two fills");
 
     // Nothing waiting: the fill finds nothing and nothing is delivered.
     EXPECT_EQ(io->Poll(ZEVO_DIR_RECEIVE, 1), 0);
-    EXPECT_EQ(owner.deliveries.size(), 1u);
+    EXPECT_EQ(owner.deliveries.size(), 4u);
     io->Release();
 }
 
@@ -192,6 +203,7 @@ TEST_F(MulticastStreamTest, DatagramsFromARealSenderReachTheCallbackInOrder) {
         ASSERT_TRUE(WaitUntil([&] { return collected.Bytes().size() == expected.size(); }));
     }
     EXPECT_EQ(collected.Bytes(), expected);
+    EXPECT_EQ(collected.calls, 3) << "one call per datagram";
 }
 
 TEST_F(MulticastStreamTest, QueuedBuffersReachAGroupMemberOnThePeerPort) {
@@ -221,6 +233,20 @@ TEST_F(MulticastStreamTest, OpenOnAnOpenStreamClosesThePreviousSocketFirst) {
     IZMulticastStream* other = ZevoCreateMulticastStream();
     EXPECT_EQ(other->Open(41021, "239.255.10.3", 41022), -1) << "the port is taken by the open stream";
     other->Release();
+}
+
+TEST_F(MulticastStreamTest, CloseFreesThePortAfterTheStreamHasRun) {
+    Collected collected;
+    m_stream->SetDataCallback(&Collected::Callback, &collected);
+    std::string error;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(m_stream->Open(41041, "239.255.10.4", 41042), 0) << "round " << round;
+        m_stream->Send("out", 3);
+        ASSERT_TRUE(SendDatagram("239.255.10.4", 41041, "in", error)) << error;
+        ASSERT_TRUE(WaitUntil([&] { return collected.Bytes().size() == 2 * (static_cast<size_t>(round) + 1); }))
+            << "round " << round;
+        m_stream->Close();  // the port is free when this returns
+    }
 }
 
 TEST_F(MulticastStreamTest, OpenFailsForAnAddressThatIsNoGroup) {

@@ -221,8 +221,10 @@ TEST(UdpStream, SendsDatagramsAndIgnoresEmptyOnes) {
     to.sin_port = htons(static_cast<uint16_t>(streamPort));
     sendto(peer, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     sendto(peer, "world", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    const std::vector<uint8_t> got = ReadFromRing(stream, 5);
-    EXPECT_EQ(std::string(got.begin(), got.end()), "world");
+    // The empty datagram leaves nothing; the other comes as its length and its bytes.
+    const std::vector<uint8_t> got = ReadFromRing(stream, 9);
+    const uint32_t length = 5;
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(reinterpret_cast<const char*>(&length), 4) + "world");
     EXPECT_EQ(stream->IsActive(ZEVO_DIR_RECEIVE, 60000), 1);
 
     stream->Close();

@@ -769,6 +769,7 @@ void CSeparateWnd::OnResize() { LayOut(); }
 void CSeparateWnd::FlashWindowFrame(int cell) {
     CPanelWnd* target = ActiveCell(cell);
     if (!target || !m_flasher.Request(target)) return;
+    RepaintFrames();
     if (m_flashTimer && !m_flashTimer->isActive()) m_flashTimer->start();
 }
 

@@ -3,7 +3,9 @@
 bool CFrameFlasher::Request(const CPanelWnd* cell) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_enabled) return false;
-    m_counts[cell] = kHalfPeriods;
+    // The first half-period is already under way: the operator sees the blink
+    // at once rather than one period late.
+    m_counts[cell] = kHalfPeriods - 1;
     return true;
 }
 

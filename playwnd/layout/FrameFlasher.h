@@ -1,8 +1,9 @@
 #pragma once
 // Which cells' frames blink and how far: every request gives a cell 16
-// half-periods (restarting a running blink); each tick counts every cell down
-// by one, and while a cell's count is odd its frame shows the flash colour.
-// The map is guarded, so any thread may ask for a blink.
+// half-periods (restarting a running blink), the first of which, in the flash
+// colour, starts at once; each tick counts every cell down by one, and while a
+// cell's count is odd its frame shows the flash colour. The map is guarded, so
+// any thread may ask for a blink.
 #include <map>
 #include <mutex>
 
@@ -12,7 +13,8 @@ class CFrameFlasher {
 public:
     static constexpr int kHalfPeriods = 16;
 
-    // False while flashing is disabled (the window is going away).
+    // False while flashing is disabled (the window is going away). The cell
+    // shows the flash colour from now on, for the first half-period.
     bool Request(const CPanelWnd* cell);
     // Counts every cell down; cells that reach 0 leave the map.
     void Tick();

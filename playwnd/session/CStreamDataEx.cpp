@@ -62,6 +62,12 @@ void CStreamDataEx::SetCallback(ZPlayCtrlEventProc callback, void* user) {
     m_callbackUser = user;
 }
 
+void CStreamDataEx::UseStream(IVideoStream* stream) {
+    if (stream != nullptr) stream->AddRef();
+    if (m_stream != nullptr) m_stream->Release();
+    m_stream = stream;
+}
+
 uint32_t CStreamDataEx::Now() const { return m_clock->TickMs(); }
 
 int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannelInfo& record, const char* text2) {
@@ -69,7 +75,7 @@ int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannel
     m_record = record;
     if (text1 != nullptr) m_text1 = text1;
     if (text2 != nullptr) m_text2 = text2;
-    m_stream = ZCreateStreamNonBlock();
+    if (m_stream == nullptr) m_stream = ZCreateStreamNonBlock();
     m_texts = m_ownerTexts ? *m_ownerTexts : SessionTexts();
     m_waitForPictureSize = AdapterWaitsForPictureSize(TextFromField(m_record.decoder, sizeof m_record.decoder));
     ResetStopRequest();
@@ -315,9 +321,19 @@ bool CStreamDataEx::FindPictureSize(const FrameBlock& keyFrame, uint16_t* width,
     return true;
 }
 
+bool CStreamDataEx::SizeFromMediaInfo(uint16_t* width, uint16_t* height) {
+    ZStreamMediaInfo info{};
+    if (m_stream == nullptr || m_stream->Control(ZSTREAM_MEDIA_INFO, &info) != 0 || info.width == 0 || info.height == 0)
+        return false;
+    *width = info.width;
+    *height = info.height;
+    return true;
+}
+
 CStreamDataEx::Stage CStreamDataEx::WaitForPictureSize(uint16_t* width, uint16_t* height) {
     uint32_t pollMs = 0;
     const uint32_t begin = Now();
+    bool toldNoPicture = false;
     for (;;) {
         bool found = false;
         bool keyWithoutSize = false;
@@ -327,27 +343,22 @@ CStreamDataEx::Stage CStreamDataEx::WaitForPictureSize(uint16_t* width, uint16_t
             found = FindPictureSize(front, width, height);
             keyWithoutSize = !found;
         });
-        if (found) return Stage::Done;
+        // Last resort for a key frame that tells no size: the size the
+        // stream's description gives. The key frame stays queued either way:
+        // it is the first frame the decoder gets.
+        if (found || (keyWithoutSize && SizeFromMediaInfo(width, height))) return Stage::Done;
         if (any) {
             m_queue.DropFront();
         } else {
             pollMs = kEmptyQueuePollMs;
             if (TickDiff(Now(), m_lastDataMs) >= kNoDataTimeoutMs) return Stage::TimedOut;
         }
-        if (keyWithoutSize) {
-            // Last resort: the size the stream's description gives.
-            ZStreamMediaInfo info{};
-            if (m_stream != nullptr && m_stream->Control(ZSTREAM_MEDIA_INFO, &info) == 0 && info.width != 0 &&
-                info.height != 0) {
-                *width = info.width;
-                *height = info.height;
-                return Stage::Done;
-            }
-        }
-        if (TickDiff(Now(), begin) >= kHeaderWaits * kHeaderWaitMs) {
-            // Data comes, but no key frame tells its size: say so instead of waiting for ever.
-            PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
-            return Stage::TimedOut;
+        if (!toldNoPicture && TickDiff(Now(), begin) >= kHeaderWaits * kHeaderWaitMs) {
+            // Data comes, but no key frame has told its size yet: say so and go
+            // on waiting; only a stream that stops sending is reconnected. A
+            // level switch says nothing: the old stream still plays there.
+            if (!m_switchMode) PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
+            toldNoPicture = true;
         }
         if (WaitStop(pollMs)) return Stage::Stopped;
     }

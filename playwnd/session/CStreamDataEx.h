@@ -61,6 +61,10 @@ public:
     void SetSwitchMode(bool on) { m_switchMode = on; }
     // The owner's P2P manager (the owner keeps its reference alive while the session runs).
     void SetP2PManager(IZP2PManage* manager) { m_p2p = manager; }
+    // The stream object to use instead of a new one of ZevoDevice (takes a reference).
+    void UseStream(IVideoStream* stream);
+    // The clock the worker's waits for data and picture size read.
+    void SetClock(IClock& clock) { m_clock = &clock; }
 
     // Copies the request, creates the stream object and starts the worker. 0.
     int Start(const char* text1, HWND videoWindow, const ZPlayChannelInfo& record, const char* text2);
@@ -91,6 +95,8 @@ public:
 
     // Frames handed to the decoder since the session was created (for tests and figures).
     uint64_t FramesPumped() const { return m_framesPumped; }
+    // Frames waiting in the queue now (for tests and figures).
+    size_t QueuedFrames() { return m_queue.Size(); }
 
 private:
     enum class Stage { Done, Stopped, Failed, TimedOut, Lost };
@@ -111,6 +117,7 @@ private:
     void CloseStream();
     bool SendHandshake(WPARAM flag);
     bool FindPictureSize(const FrameBlock& keyFrame, uint16_t* width, uint16_t* height);
+    bool SizeFromMediaInfo(uint16_t* width, uint16_t* height);
 
     bool Stopped() { return WaitForStop(0) != 0; }
     // True when the stop event came within `ms`.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "PlainSeparateWnd.h"
@@ -275,4 +276,32 @@ TEST_F(VideoPlayWndTest, StoppingAViewerEndsItsPendingSwitch) {
     EXPECT_EQ(play_->Viewers(), 0u);
     EXPECT_FALSE(DispatchUntil([&] { return play_->IsPlaying(1) == 1 || play_->OwnSessions() != 1; }, 2));
     EXPECT_EQ(play_->IsPlaying(0), 1);
+}
+
+TEST_F(VideoPlayWndTest, PlayingAnotherRequestWithoutSavingItEndsAPendingSwitch) {
+    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+    ZPlayChannelInfo other = Record(server_.Url() + "?other=1");
+    struct Case {
+        const char* operation;
+        std::function<void(int)> play;
+    } cases[] = {
+        {"PlayWindowEx", [&](int index) { play_->PlayWindowEx(index, &other, nullptr, nullptr); }},
+        {"PlayOnHwnd", [&](int index) { play_->PlayOnHwnd(play_->GetVideoHwnd(index), &other); }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        play_->PlayWindow(index, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_TRUE(Playing(index));
+        ASSERT_EQ(play_->SwitchStreamLevel(index, 2), 0);
+        ASSERT_EQ(play_->PendingSessions(), 1u);
+        c.play(index);
+        EXPECT_EQ(play_->PendingSessions(), 0u);
+        ASSERT_TRUE(Playing(index));
+        ZPlayChannelInfo now{};
+        ASSERT_EQ(play_->GetChannelInfo(index, &now), 0);
+        EXPECT_NE(std::string(now.url).find("other=1"), std::string::npos) << now.url;
+        EXPECT_EQ(play_->SwitchStreamLevel(index, 2), -1);  // the new request has no level to switch
+        ++index;
+    }
 }

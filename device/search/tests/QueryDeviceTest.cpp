@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "MulticastPeer.h"
 #include "NamespaceEnvironment.h"
+#include "StrayDatagramSender.h"
 #include "device/search/CQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
 
@@ -170,19 +172,40 @@ TEST_F(QueryDeviceTest, ForeignMalformedAndTruncatedPacketsAreDropped) {
     Reply(Answer("wrong-regno", tag, regno + 100, 0, "payload"));
     Reply(Answer("huge", tag, regno, 0, "abc", 0x7FFFFFF0));
     Reply(raw.substr(0, 40));  // a piece of a header
-    // Announces far more payload than comes: it waits in vain and is dropped.
+    // Announces more payload than its datagram carries.
     Reply(Answer("truncated", tag, regno, 0, "abc", 60000));
-    // The receiver recovers: a right answer still arrives (sent again until it
-    // does, since a loss of boundaries may take it along with the bad bytes).
-    const std::string good = Answer("camera-A", tag, regno, 0, "fine");
-    ASSERT_TRUE(WaitFor([&] {
-        Reply(good);
-        return WaitFor([&] { return !m_replies.Get().empty(); }, 200);
-    }));
-    for (const ::Reply& reply : m_replies.Get()) {
-        EXPECT_EQ(reply.source, "camera-A");
-        EXPECT_EQ(reply.payload, "fine");
+    // Each bad datagram goes alone: the right answer after them arrives, once.
+    Reply(Answer("camera-A", tag, regno, 0, "fine"));
+    ASSERT_TRUE(WaitFor([&] { return !m_replies.Get().empty(); }));
+    const std::vector<::Reply> replies = m_replies.Get();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].source, "camera-A");
+    EXPECT_EQ(replies[0].payload, "fine");
+}
+
+TEST_F(QueryDeviceTest, StrayDatagramsCostNoAnswer) {
+    std::string raw;
+    const SearchPacket request = SearchAndCapture(raw);
+    StrayDatagramSender stray;
+    std::string error;
+    ASSERT_TRUE(stray.Start(kLocalPort, 40, 10, error)) << error;
+    constexpr int kDevices = 40;
+    for (int i = 0; i < kDevices; ++i) {
+        // At least one stray datagram lies between two answers.
+        const int before = stray.Sent();
+        ASSERT_TRUE(WaitFor([&] { return stray.Sent() > before; }));
+        Reply(Answer("camera-" + std::to_string(i), request.source, request.regno, 0, "<info>" + std::to_string(i)));
     }
+    ASSERT_TRUE(WaitFor([&] { return m_replies.Get().size() >= static_cast<size_t>(kDevices); }))
+        << m_replies.Get().size() << " answers of " << kDevices;
+    stray.Stop();
+    const std::vector<::Reply> replies = m_replies.Get();
+    ASSERT_EQ(replies.size(), static_cast<size_t>(kDevices));
+    for (int i = 0; i < kDevices; ++i) {
+        EXPECT_EQ(replies[static_cast<size_t>(i)].source, "camera-" + std::to_string(i));
+        EXPECT_EQ(replies[static_cast<size_t>(i)].payload, "<info>" + std::to_string(i));
+    }
+    EXPECT_EQ(m_query->MatchCount(), kDevices);
 }
 
 TEST_F(QueryDeviceTest, NoCallbackAfterClose) {
@@ -195,6 +218,28 @@ TEST_F(QueryDeviceTest, NoCallbackAfterClose) {
     ASSERT_TRUE(SendDatagram("127.0.0.1", kLocalPort, Answer("late", request.source, request.regno, 0, "x"), error));
     EXPECT_TRUE(m_replies.Get().empty());
     EXPECT_EQ(m_query->Open(kLocalPort, kGroup, kGroupPort), 1) << "the port is free again";
+}
+
+TEST_F(QueryDeviceTest, CloseFreesThePortAfterTheStreamHasRun) {
+    // Each round the object opens, sends, receives and delivers before it is
+    // closed; the next Open binds the same port without address reuse at once.
+    // The longest Close is recorded for the report (its bound is one polling
+    // period plus 200 ms by construction; a timed check would fail under load).
+    std::chrono::steady_clock::duration longestClose{};
+    for (int round = 0; round < 20; ++round) {
+        std::string raw;
+        const SearchPacket request = SearchAndCapture(raw);
+        ASSERT_FALSE(HasFailure()) << "round " << round;
+        Reply(Answer("camera", request.source, request.regno, 0, std::to_string(round)));
+        ASSERT_TRUE(WaitFor([&] { return m_replies.Get().size() == static_cast<size_t>(round) + 1; }))
+            << "round " << round;
+        const auto closing = std::chrono::steady_clock::now();
+        m_query->Close();
+        longestClose = std::max(longestClose, std::chrono::steady_clock::now() - closing);
+    }
+    EXPECT_EQ(m_replies.Get().back().payload, "19");
+    RecordProperty("longest_close_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longestClose).count()));
 }
 
 TEST(QueryDeviceFactory, CreatesAClosedObject) {

@@ -159,13 +159,14 @@ protected:
     QColor Cell3Top() { return LayoutPixel(600, 300); }
 };
 
-TEST_F(FlashTest, SixteenHalfPeriodsOfFiveHundredMilliseconds) {
+TEST_F(FlashTest, SixteenHalfPeriodsOfFiveHundredMillisecondsStartingAtOnce) {
+    EXPECT_EQ(QColor(Qt::black), Cell3Top());
     layout.FlashWindowFrame(3);
     EXPECT_TRUE(layout.IsFlashTimerRunning());
     EXPECT_EQ(500, CSeparateWnd::kFlashPeriodMs);
-    EXPECT_EQ(QColor(Qt::black), Cell3Top());
-    std::string steps;
-    for (int i = 0; i < 16; ++i) {
+    // The first half-period shows before any tick.
+    std::string steps(1, Cell3Top() == QColor(Qt::green) ? 'F' : '?');
+    for (int i = 0; i < 15; ++i) {
         layout.StepFlashing();
         steps += Cell3Top() == QColor(Qt::green) ? 'F' : (Cell3Top() == QColor(Qt::black) ? 'n' : '?');
     }
@@ -173,16 +174,17 @@ TEST_F(FlashTest, SixteenHalfPeriodsOfFiveHundredMilliseconds) {
     EXPECT_FALSE(layout.IsFlashTimerRunning());
     // The right line too: the whole outline blinks.
     layout.FlashWindowFrame(3);
-    layout.StepFlashing();
     EXPECT_EQ(QColor(Qt::green), LayoutPixel(800, 450));
     EXPECT_EQ(QColor(Qt::green), LayoutPixel(400, 450));
 }
 
 TEST_F(FlashTest, ASecondRequestRestartsTheSteps) {
     layout.FlashWindowFrame(3);
-    for (int i = 0; i < 6; ++i) layout.StepFlashing();
+    for (int i = 0; i < 7; ++i) layout.StepFlashing();
+    EXPECT_EQ(QColor(Qt::black), Cell3Top());
     layout.FlashWindowFrame(3);
-    for (int i = 0; i < 15; ++i) layout.StepFlashing();
+    EXPECT_EQ(QColor(Qt::green), Cell3Top());
+    for (int i = 0; i < 14; ++i) layout.StepFlashing();
     EXPECT_EQ(QColor(Qt::green), Cell3Top());
     EXPECT_TRUE(layout.IsFlashTimerRunning());
     layout.StepFlashing();
@@ -190,10 +192,16 @@ TEST_F(FlashTest, ASecondRequestRestartsTheSteps) {
     EXPECT_FALSE(layout.IsFlashTimerRunning());
 }
 
+TEST_F(FlashTest, ARequestWhileAnotherCellBlinksShowsAtOnce) {
+    layout.FlashWindowFrame(0);
+    layout.StepFlashing();
+    layout.FlashWindowFrame(3);
+    EXPECT_EQ(QColor(Qt::green), Cell3Top());
+}
+
 TEST_F(FlashTest, SelectedCellReturnsToTheSelectionColour) {
     layout.SelectWindow(3);
     layout.FlashWindowFrame(3);
-    layout.StepFlashing();
     EXPECT_EQ(QColor(Qt::green), Cell3Top());
     layout.StepFlashing();
     EXPECT_EQ(QColor(Qt::red), Cell3Top());
@@ -202,7 +210,7 @@ TEST_F(FlashTest, SelectedCellReturnsToTheSelectionColour) {
 TEST_F(FlashTest, CellsOutOfTheLayoutCountDownWithoutPainting) {
     layout.FlashWindowFrame(3);
     ASSERT_EQ(0, layout.SetSplit(1, 1, FALSE));  // cell 3 goes to the pool
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 14; ++i) {
         layout.StepFlashing();
         EXPECT_EQ(QColor(Qt::red), LayoutPixel(0, 300)) << i;  // the zoomed single cell's frame
     }
@@ -217,8 +225,7 @@ TEST_F(FlashTest, OnlyTheZoomedCellBlinksWhileZoomed) {
     layout.ZoomCell(TRUE, 0);
     layout.StepFlashing();
     EXPECT_EQ(QColor(Qt::red), LayoutPixel(0, 300));
-    layout.FlashWindowFrame(0);
-    layout.StepFlashing();  // cell 0 at 15, cell 3 at 14
+    layout.FlashWindowFrame(0);  // cell 0 at 15, cell 3 at 14
     EXPECT_EQ(QColor(Qt::green), LayoutPixel(0, 300));
     EXPECT_EQ(QColor(Qt::green), LayoutPixel(800, 300));
     layout.StepFlashing();
@@ -233,6 +240,7 @@ TEST_F(FlashTest, OutOfRangeRequestsAreIgnored) {
 
 TEST_F(FlashTest, TheRealTimerBlinksTheFrame) {
     layout.FlashWindowFrame(3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Cell3Top() == QColor(Qt::black); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Cell3Top() == QColor(Qt::green); }, 10000));
 }
 

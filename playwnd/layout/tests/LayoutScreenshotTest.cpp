@@ -79,7 +79,6 @@ TEST_F(LayoutScreenshotTest, SplitCellAndFlash) {
     ASSERT_EQ(0, layout.SetSplit(2, 2, FALSE));
     layout.SplitCell(3, 2, 2);
     layout.FlashWindowFrame(1);
-    layout.StepFlashing();
     Shoot("split_and_flash");
 }
 

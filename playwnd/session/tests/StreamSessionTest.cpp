@@ -16,6 +16,7 @@
 
 #include "RtspTestServer.h"
 #include "device/ZevoDevice.h"
+#include "platform/Clock.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -24,6 +25,7 @@
 #include "playwnd/session/CStreamDataEx.h"
 #include "playwnd/session/DecoderModules.h"
 #include "stream/KolStream.h"
+#include "stream/ZFrameHeader.h"
 
 namespace {
 
@@ -353,4 +355,127 @@ TEST_F(StreamSessionTest, StopEndsTheWorkerAtEveryStage) {
         SessionPtr session = StartSession(Record(server.Url(), "ZevoPlayCtrlTav"), false);
         ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() >= 5; }));
     }
+}
+
+namespace {
+
+// A stream object the test drives: every open succeeds at once and the test
+// feeds the session (the sink) itself; the description's picture size is the
+// test's. It lives on the test's stack.
+class FedStream : public IVideoStream {
+public:
+    ~FedStream() override = default;
+    int32_t AddRef() override { return ++m_refs; }
+    int32_t Release() override { return m_refs--; }
+    int32_t Open(const char*, IStreamCB* sink, int, int) override {
+        m_sink = sink;
+        ++opens;
+        return 0;
+    }
+    int32_t OpenRecord(const char*, int, const char*, const char*, IStreamCB*, const char*) override { return -8004; }
+    int32_t Close() override { return 0; }
+    int32_t CancelOpen(int) override { return 0; }
+    int32_t Control(int command, void* argument) override {
+        if (command != ZSTREAM_MEDIA_INFO || mediaWidth == 0) return -8061;
+        auto* info = static_cast<ZStreamMediaInfo*>(argument);
+        info->codec = kZFrameCodecH264;
+        info->width = mediaWidth;
+        info->height = mediaHeight;
+        return 0;
+    }
+    int32_t Reserved(int) override { return 0; }
+    int32_t SetStreamKind(int) override { return 0; }
+
+    // A video frame with a payload that is no parameter set.
+    void Feed(uint32_t type, uint16_t width = 0, uint16_t height = 0) {
+        const uint8_t payload[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
+        ZFrameHeader header{kZFrameMagic, ++m_frameNumber, type, kZFrameCodecH264, width, height, 0, 0, sizeof payload};
+        std::vector<uint8_t> frame(sizeof header + sizeof payload);
+        std::memcpy(frame.data(), &header, sizeof header);
+        std::memcpy(frame.data() + sizeof header, payload, sizeof payload);
+        m_sink.load()->StreamCB(frame.data(), static_cast<int>(frame.size()), 0);
+    }
+    IStreamCB* Sink() { return m_sink.load(); }
+
+    std::atomic<int> opens{0};
+    uint16_t mediaWidth = 0;
+    uint16_t mediaHeight = 0;
+
+private:
+    std::atomic<int32_t> m_refs{1};
+    std::atomic<IStreamCB*> m_sink{nullptr};
+    uint32_t m_frameNumber = 0;
+};
+
+}  // namespace
+
+class FedSessionTest : public StreamSessionTest {
+protected:
+    // A session of the maker's adapter on `stream`, connected and given an empty header.
+    SessionPtr StartFed(FedStream& stream, OwnerWindow& owner, bool switchMode = false) {
+        SessionPtr session(CStreamDataEx::Create());
+        session->SetOwner(owner.Handle(), Texts());
+        session->SetSwitchMode(switchMode);
+        session->SetClock(clock_);
+        session->UseStream(&stream);
+        EXPECT_EQ(session->Start(nullptr, owner_.video, Record("rtsp://127.0.0.1:9/fed", "ZevoPlayCtrlTav"), nullptr),
+                  0);
+        EXPECT_TRUE(DispatchUntil([&] { return stream.opens == 1; }));
+        stream.Sink()->BegStreamCB(nullptr, 0);
+        return session;
+    }
+
+    SimulatedClock clock_{100000};
+};
+
+TEST_F(FedSessionTest, ALateSizedKeyFrameIsWaitedForWhileFramesArrive) {
+    for (bool switchMode : {false, true}) {
+        SCOPED_TRACE(switchMode ? "level switch" : "plain session");
+        OwnerWindow owner;
+        owner.video = owner_.video;
+        FedStream stream;
+        SessionPtr session = StartFed(stream, owner, switchMode);
+        // Frames without a sized key frame for 12 s: the session says so after
+        // 8 s (a level switch, over the stream that still plays, does not) and
+        // goes on waiting. Time moves on only once the worker has taken (and
+        // dropped) the frame before.
+        for (int step = 0; step <= 24; ++step) {
+            stream.Feed(kZFrameTypeVideo);
+            ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; })) << step;
+            if (step == 16 && !switchMode) {
+                ASSERT_TRUE(DispatchUntil([&] { return owner.HasPrompt("error -3003"); }));
+            }
+            clock_.Advance(500);
+        }
+        stream.Feed(kZFrameTypeVideoKey, 320, 240);
+        ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() >= 1; }));
+        if (switchMode) {
+            ASSERT_TRUE(DispatchUntil([&] { return owner.HasPrompt(""); }));
+            EXPECT_EQ(owner.Prompts(), std::vector<std::string>{""});
+            EXPECT_EQ(owner.Switches(), std::vector<int>{1});
+        } else {
+            ASSERT_TRUE(DispatchUntil([&] { return owner.Prompts().size() == 3; }));
+            EXPECT_EQ(owner.Prompts(), (std::vector<std::string>{"linking", "error -3003", ""}));
+        }
+        EXPECT_EQ(stream.opens, 1) << "no reconnect while frames arrive";
+    }
+}
+
+TEST_F(FedSessionTest, AStreamThatStopsSendingWhileTheSizeIsAwaitedIsReconnected) {
+    FedStream stream;
+    SessionPtr session = StartFed(stream, owner_);
+    stream.Feed(kZFrameTypeVideo);
+    ASSERT_TRUE(DispatchUntil([&] { return session->QueuedFrames() == 0; }));
+    clock_.Advance(kNoDataTimeoutMs);
+    ASSERT_TRUE(DispatchUntil([&] { return stream.opens == 2; }));
+    EXPECT_TRUE(owner_.HasPrompt("reconnect 1"));
+}
+
+TEST_F(FedSessionTest, TheKeyFrameSizedByTheMediaInformationIsTheFirstFrameDecoded) {
+    FedStream stream;
+    stream.mediaWidth = 640;
+    stream.mediaHeight = 360;
+    SessionPtr session = StartFed(stream, owner_);
+    stream.Feed(kZFrameTypeVideoKey);  // no size in the header, no parameter set
+    ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() == 1; }));
 }
