@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/PrivateFile.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -89,7 +90,7 @@ void SaveCmsDebugCopy(IZXmlDocument* message, const std::string& fileName) {
     std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
     if (length > 0) copy->Print(text.data(), length + 1);
     copy->Release();
-    int fd = ::open((folder + fileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = OpenPrivateFile((folder + fileName).c_str(), PrivateFileMode::Truncate);
     if (fd < 0) return;
     WriteWhole(fd, text.data(), static_cast<size_t>(length > 0 ? length : 0));
     ::close(fd);

@@ -1,5 +1,6 @@
 #include "platform/DataProtection.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/UserFolders.h"
 
 #include <cerrno>
@@ -43,7 +44,7 @@ bool DataProtector::LoadKey() {
     if (sodium_init() < 0 || m_keyPath.empty()) return false;
     std::vector<uint8_t> key(crypto_secretbox_KEYBYTES);
 
-    int fd = open(m_keyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenPrivateFile(m_keyPath.c_str(), PrivateFileMode::CreateNew);
     if (fd >= 0) {
         randombytes_buf(key.data(), key.size());
         bool ok = fchmod(fd, 0600) == 0 && WriteExactly(fd, key.data(), key.size()) && fsync(fd) == 0;
@@ -57,7 +58,7 @@ bool DataProtector::LoadKey() {
     }
     if (errno != EEXIST) return false;
 
-    fd = open(m_keyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    fd = OpenPrivateFile(m_keyPath.c_str(), PrivateFileMode::ReadOnly);
     if (fd < 0) return false;
     struct stat st {};
     // Only a key that nobody else could have read or planted is used.

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/UserFolders.h"
 
 #include <cstdlib>
@@ -64,9 +65,8 @@ bool ProfileFile::WriteLines(const std::vector<std::string>& lines) const {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     std::string temporary = m_path + ".tmp" + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenPrivateFile(temporary.c_str(), PrivateFileMode::Truncate);
     if (fd < 0) return false;
-    fchmod(fd, 0600);
     size_t written = 0;
     while (written < text.size()) {
         ssize_t n = write(fd, text.data() + written, text.size() - written);

@@ -1,5 +1,6 @@
 #include "platform/SingleInstanceLock.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/UserFolders.h"
 
 #include <cerrno>
@@ -30,7 +31,7 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::string& name,
     for (char c : name) fileName += (c == '/' || c == '\\') ? '_' : c;
     std::string path = base + fileName + ".lock";
 
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenPrivateFile(path.c_str(), PrivateFileMode::ReadWrite);
     if (fd < 0) return Fail("cannot open the lock file", path);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {

@@ -1,4 +1,5 @@
 #include "client/app/CrashReport.h"
+#include "platform/PrivateFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -63,7 +64,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(now.tv_usec / 1000));
     // A report that cannot be written is skipped; the process still ends.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = OpenPrivateFile(path, PrivateFileMode::Truncate);
     if (fd >= 0) {
         char line[256];
         std::snprintf(line, sizeof line, "ZevoClient ended by %s (signal %d) at address %p, process %d\n\nBacktrace:\n",
