@@ -17,7 +17,7 @@ struct Output {
 struct Instance {
     AudioCodecFormat format;
     std::unique_ptr<Output> output;
-    bool outputTried = false;
+    bool askedServer = false;
     std::vector<int16_t> samples;
 };
 
@@ -29,16 +29,29 @@ struct Instance {
 // the thread ends.
 thread_local std::unique_ptr<Output> t_lastOutput;
 
-std::unique_ptr<Output> OutputFor(const AudioCodecFormat& format) {
-    const auto rate = static_cast<uint32_t>(format.sampleRate);
-    const auto channels = static_cast<uint8_t>(format.channels);
+std::unique_ptr<Output> KeptOutput(const AudioCodecFormat& format) {
     std::unique_ptr<Output> output = std::move(t_lastOutput);
-    if (output && output->sampleRate == rate && output->channels == channels) return output;
-    output = std::make_unique<Output>();
-    output->sampleRate = rate;
-    output->channels = channels;
-    output->playback.Open(rate, channels, "live audio");
+    if (output && output->sampleRate == static_cast<uint32_t>(format.sampleRate) &&
+        output->channels == static_cast<uint8_t>(format.channels))
+        return output;
+    return nullptr;
+}
+
+std::unique_ptr<Output> NewOutput(const AudioCodecFormat& format) {
+    auto output = std::make_unique<Output>();
+    output->sampleRate = static_cast<uint32_t>(format.sampleRate);
+    output->channels = static_cast<uint8_t>(format.channels);
+    output->playback.Open(output->sampleRate, output->channels, "live audio");
     return output;
+}
+
+// A stream that failed a write has lost its server for good: it is closed,
+// so it plays nothing more and is not kept for the next instance.
+bool Play(Output& output, const std::vector<int16_t>& samples) {
+    if (!output.playback.IsOpen()) return false;
+    if (output.playback.Write(samples.data(), samples.size())) return true;
+    output.playback.Close();
+    return false;
 }
 
 }  // namespace
@@ -56,16 +69,17 @@ AudioCodecHandle AudioCodecOpen(const AudioCodecFormat* format) {
 int32_t AudioCodecDecode(AudioCodecHandle handle, const uint8_t* block, int32_t length) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr || block == nullptr || length <= 0) return -100;
-    // The sound server is asked once per instance; without one the blocks are dropped.
-    if (!instance->outputTried) {
-        instance->outputTried = true;
-        instance->output = OutputFor(instance->format);
-    }
-    if (!instance->output->playback.IsOpen()) return -1;
     instance->samples.resize(static_cast<size_t>(length));
     DecodeG711(instance->format.formatCode, block, static_cast<size_t>(length), instance->samples.data());
-    if (!instance->output->playback.Write(instance->samples.data(), instance->samples.size())) return -1;
-    return length;
+    if (!instance->output) instance->output = KeptOutput(instance->format);
+    if (instance->output && Play(*instance->output, instance->samples)) return length;
+    // The sound server is asked once per instance; without a stream the blocks
+    // are dropped. A kept stream that fails has lost its server since (a
+    // restarted sound server, another PULSE_SERVER): that ask is still due.
+    if (instance->askedServer) return -1;
+    instance->askedServer = true;
+    instance->output = NewOutput(instance->format);
+    return Play(*instance->output, instance->samples) ? length : -1;
 }
 
 void AudioCodecClose(AudioCodecHandle handle) {

@@ -4,6 +4,7 @@
 // Closing an instance keeps its sound stream for the next instance of the
 // same rate and channels opened on the same thread, so reopening for another
 // block length goes on playing without a gap; the stream ends with the thread.
+// A kept stream whose sound server has gone is replaced by a new stream.
 #include <cstdint>
 
 #include "common/ZevoExport.h"

@@ -84,10 +84,6 @@ bool ContainsPlayed(const std::vector<int16_t>& sink, const void* context) {
 TEST(AudTone, PlaysDecodedSamplesOnTheSoundOutput) {
     std::string missing = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
     ASSERT_TRUE(missing.empty()) << missing;
-    PulseTestServer pulse;
-    std::string error = pulse.Start();
-    ASSERT_TRUE(error.empty()) << error;
-
     TempFolder folder("audtone");
     int status = 0;
     RunCommand("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i anoisesrc=r=8000:a=0.3:seed=7 -t 0.4 -f alaw '" +
@@ -98,13 +94,22 @@ TEST(AudTone, PlaysDecodedSamplesOnTheSoundOutput) {
     ASSERT_EQ(noise.size(), 3200u);
     Expected expected{FfmpegDecode("alaw", folder.File("noise.alaw"), folder.File("noise.pcm"))};
 
-    AudioCodecFormat format{kAudioFormatAlaw, 1, 8000, 16, 320};
-    AudioCodecHandle handle = AudioCodecOpen(&format);
-    ASSERT_NE(handle, nullptr);
-    for (size_t at = 0; at < noise.size(); at += 320) ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320);
-    std::vector<int16_t> sink = pulse.ReadSink(&ContainsPlayed, &expected, 10000);
-    AudioCodecClose(handle);
-    EXPECT_TRUE(ContainsPlayed(sink, &expected)) << "the sink gave " << sink.size() << " samples without ours";
+    // The second server comes after the first has gone: the stream this
+    // thread kept from the first round is dead then, and must not swallow the sound.
+    for (const char* server : {"first", "second"}) {
+        PulseTestServer pulse;
+        std::string error = pulse.Start();
+        ASSERT_TRUE(error.empty()) << error;
+        AudioCodecFormat format{kAudioFormatAlaw, 1, 8000, 16, 320};
+        AudioCodecHandle handle = AudioCodecOpen(&format);
+        ASSERT_NE(handle, nullptr);
+        for (size_t at = 0; at < noise.size(); at += 320)
+            ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320) << server << " server";
+        std::vector<int16_t> sink = pulse.ReadSink(&ContainsPlayed, &expected, 10000);
+        AudioCodecClose(handle);
+        EXPECT_TRUE(ContainsPlayed(sink, &expected))
+            << server << " server: the sink gave " << sink.size() << " samples without ours";
+    }
 }
 
 }  // namespace
