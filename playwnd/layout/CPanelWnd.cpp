@@ -143,6 +143,19 @@ void CPanelWnd::AddToolButton(int number) {
     button->SetForwardPresses(true);
     m_tools.push_back(button);
     m_base.emplace_back(info.normal, info.hot);
+    NameToolButton(number);
+}
+
+int CPanelWnd::NameToolButton(int number, wchar_t* text) {
+    ZPlayWndNotice record{};
+    record.code = m_owner.ToolButtons()[number].tipCode;
+    const int handled = m_owner.SendNotice(this, record);
+    wchar_t tip[kNoticeTextChars];
+    CopyTipText(record, text ? text : tip);
+    // The button shows only a picture: its tooltip names it for assistive tools.
+    if (number < static_cast<int>(m_tools.size()))
+        m_tools[number]->setAccessibleName(QString::fromWCharArray(text ? text : tip));
+    return handled;
 }
 
 void CPanelWnd::CreateSlider() {
@@ -647,9 +660,7 @@ LRESULT CPanelWnd::OnNotify(WPARAM, LPARAM lParam) {
         const int number = id - kFirstButtonId;
         if (id < kFirstButtonId || id > kLastButtonId || number >= static_cast<int>(m_owner.ToolButtons().size()))
             return 0;
-        record.code = m_owner.ToolButtons()[number].tipCode;
-        const int handled = m_owner.SendNotice(this, record);
-        CopyTipText(record, info->szText);
+        const int handled = NameToolButton(number, info->szText);
         info->lpszText = info->szText;
         return handled;
     }

@@ -12,8 +12,6 @@
 #include "playctrl/record/CAdapterRecorder.h"
 #include "stream/ZFrameHeader.h"
 
-namespace {
-
 // What the fake writers saw, by file name.
 struct WrittenFiles {
     std::map<std::string, size_t> bytes;
@@ -21,9 +19,9 @@ struct WrittenFiles {
     bool failWrites = false;
 };
 
-class MemoryWriter : public IZRecordMKV {
+class RecorderMemoryWriter : public IZRecordMKV {
 public:
-    MemoryWriter(WrittenFiles& files, std::string name) : m_files(files), m_name(std::move(name)) {}
+    RecorderMemoryWriter(WrittenFiles& files, std::string name) : m_files(files), m_name(std::move(name)) {}
     void SetParam(const RecordWriterParam*) override {}
     int Open(const char*, const char*) override { return 0; }
     int WriteHeader(const uint8_t*, int length) override { return length; }
@@ -43,26 +41,24 @@ private:
     std::string m_name;
 };
 
-struct Event {
+struct RecorderEvent {
     int32_t kind;
     int32_t flag;
     HWND window;
     std::string fileName;
-    bool operator==(const Event& other) const {
+    bool operator==(const RecorderEvent& other) const {
         return kind == other.kind && flag == other.flag && window == other.window && fileName == other.fileName;
     }
 };
 
-HWND Window(uintptr_t n) { return reinterpret_cast<HWND>(n); }
+inline HWND Window(uintptr_t n) { return reinterpret_cast<HWND>(n); }
 
-std::vector<uint8_t> Frame(size_t payload) {
+inline std::vector<uint8_t> PayloadFrame(size_t payload) {
     std::vector<uint8_t> frame(sizeof(ZFrameHeader) + payload, 0);
     uint32_t length = uint32_t(payload);
     std::memcpy(frame.data() + 28, &length, 4);
     return frame;
 }
-
-}  // namespace
 
 class AdapterRecorderTest : public ::testing::Test {
 protected:
@@ -73,7 +69,7 @@ protected:
                   if (m_refuse != 0) return m_refuse;
                   file.fileName = request.name + ".mkv";
                   file.headerBytes = m_headerBytes;
-                  file.writer.reset(new MemoryWriter(m_files, file.fileName));
+                  file.writer.reset(new RecorderMemoryWriter(m_files, file.fileName));
                   return 0;
               },
               [this](int32_t kind, int32_t flag, HWND window, const char* fileName) {
@@ -82,14 +78,14 @@ protected:
               m_clock) {}
 
     void Write(size_t payload, int times = 1) {
-        std::vector<uint8_t> frame = Frame(payload);
+        std::vector<uint8_t> frame = PayloadFrame(payload);
         for (int i = 0; i < times; ++i) m_recorder.Write(frame.data(), int32_t(frame.size()));
     }
 
     CWinMutex m_lock;
     SimulatedClock m_clock{1000};
     WrittenFiles m_files;
-    std::vector<Event> m_events;
+    std::vector<RecorderEvent> m_events;
     int32_t m_refuse = 0;
     uint32_t m_headerBytes = 0;
     CAdapterRecorder m_recorder;
@@ -106,7 +102,7 @@ TEST_F(AdapterRecorderTest, SizeLimitEndsAtTheFirstFrameBoundaryAtOrBeyondIt) {
     EXPECT_TRUE(m_files.released["a.mkv"]);
     Write(100);
     EXPECT_EQ(m_files.bytes["a.mkv"], 16u * 65536u);
-    std::vector<Event> expected{{3, 1, nullptr, "a.mkv"}, {4, 1, Window(1), "a.mkv"}};
+    std::vector<RecorderEvent> expected{{3, 1, nullptr, "a.mkv"}, {4, 1, Window(1), "a.mkv"}};
     EXPECT_EQ(m_events, expected);
 }
 
@@ -138,7 +134,8 @@ TEST_F(AdapterRecorderTest, TimeLimitAndOtherLimitTypes) {
 TEST_F(AdapterRecorderTest, StartingTwiceEndsTheFirstRecordingBeforeTheSecondStarts) {
     ASSERT_EQ(m_recorder.StartWndRecord("one", 0, 128, 0, nullptr, Window(1)), 0);
     ASSERT_EQ(m_recorder.StartWndRecord("two", 0, 128, 0, nullptr, Window(1)), 0);
-    std::vector<Event> expected{{3, 1, nullptr, "one.mkv"}, {4, 1, Window(1), "one.mkv"}, {3, 1, nullptr, "two.mkv"}};
+    std::vector<RecorderEvent> expected{
+        {3, 1, nullptr, "one.mkv"}, {4, 1, Window(1), "one.mkv"}, {3, 1, nullptr, "two.mkv"}};
     EXPECT_EQ(m_events, expected);
     EXPECT_TRUE(m_files.released["one.mkv"]);
 }
@@ -160,7 +157,7 @@ TEST_F(AdapterRecorderTest, FailuresEndRecordingsAndFailedStartsLeaveNothing) {
     EXPECT_EQ(m_recorder.IsWndRecording(Window(1)), 0);
     EXPECT_EQ(m_recorder.IsRecording(), 0) << "the main recording ends quietly";
     EXPECT_TRUE(m_files.released["m.mkv"]);
-    std::vector<Event> expected{{3, 1, nullptr, "w.mkv"}, {4, 1, Window(1), "w.mkv"}};
+    std::vector<RecorderEvent> expected{{3, 1, nullptr, "w.mkv"}, {4, 1, Window(1), "w.mkv"}};
     EXPECT_EQ(m_events, expected);
 }
 
@@ -170,7 +167,8 @@ TEST_F(AdapterRecorderTest, SwapMovesTheRecordingAndCloseEndsAll) {
     ASSERT_EQ(m_recorder.StartRecord("m", 5, 0, Window(1)), 0);
     m_events.clear();
     m_recorder.SwapWindows(Window(1), Window(2));
-    std::vector<Event> expected{{4, 1, Window(1), "a.mkv"}, {4, 0, Window(2), "(null)"}, {3, 0, Window(1), "(null)"}};
+    std::vector<RecorderEvent> expected{
+        {4, 1, Window(1), "a.mkv"}, {4, 0, Window(2), "(null)"}, {3, 0, Window(1), "(null)"}};
     EXPECT_EQ(m_events, expected);
     Write(10);
     EXPECT_EQ(m_files.bytes["b.mkv"], 42u) << "the moved recording goes on in its file";

@@ -26,8 +26,6 @@
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "stream/ZFrameHeader.h"
 
-namespace {
-
 constexpr int kCell = 1;
 constexpr uint16_t kStreamWidth = 352;
 constexpr uint16_t kStreamHeight = 288;
@@ -58,21 +56,19 @@ public:
     std::vector<std::string> buttons;
 };
 
-std::string Identify(const std::string& file) {
+inline std::string Identify(const std::string& file) {
     int status = 0;
     std::string out = RunCommand("/usr/bin/identify -format '%m %wx%h' '" + file + "' 2>&1", &status);
     return status == 0 ? out : "identify failed: " + out;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
+inline std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
-
-}  // namespace
 
 class LiveMediaTest : public ::testing::Test {
 protected:
@@ -269,7 +265,7 @@ TEST_F(LiveMediaTest, RecordButtonRecordsAndShowsItsState) {
 }
 
 // The mean difference of two pictures over a small common size.
-double Difference(const QImage& a, const QImage& b) {
+inline double Difference(const QImage& a, const QImage& b) {
     const QSize size(88, 72);
     QImage x = a.scaled(size).convertToFormat(QImage::Format_RGB32);
     QImage y = b.scaled(size).convertToFormat(QImage::Format_RGB32);

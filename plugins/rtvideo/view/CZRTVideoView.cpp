@@ -341,6 +341,10 @@ void CZRTVideoView::ToggleOrganPanel() {
 
 void CZRTVideoView::CloseFloatingDialogs() {
     if (m_mapMiniature) m_mapMiniature.reset();
+    // Made again on the next use, as children of whatever then shows the video.
+    if (m_zoomDlg) m_zoomDlg->OnCancel();
+    m_zoomDlg.reset();
+    m_posDlg.reset();
 }
 
 void CZRTVideoView::EnterFullScreen() {
@@ -403,8 +407,13 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
             WithDecoder(zoomed, [&](IZevoPlayCtrl& decoder, HWND surface) { decoder.InterceptShow(surface, stop); });
         }
     }
-    if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature)
-        m_mapMiniature->setVisible(value != 0);
+    if (value != kSysCommandMinimise && value != kSysCommandRestore) {
+        if (m_mapMiniature) m_mapMiniature->setVisible(value != 0);
+        // The zoom dialog shows again only while it zooms a window.
+        if (m_zoomDlg) m_zoomDlg->setVisible(value != 0 && m_zoomDlg->IsZooming());
+        // A closed information dialog must not come back with the table.
+        if (m_posDlg && value == 0) m_posDlg->hide();
+    }
 }
 
 void CZRTVideoView::OnTableEnable(intptr_t value) {
