@@ -277,6 +277,8 @@ void CPanelWnd::PlaceToolbar(bool relayout) {
             button->move(x, y);
             if (info.align == 0 && !relayout) m_captionLeftLimit = std::max(m_captionLeftLimit, x + bw);
         }
+        // A cell made before the owner knew it could not ask its buttons' names then.
+        if (shown && button->accessibleName().isEmpty()) NameToolButton(static_cast<int>(i));
         button->setVisible(shown);
     }
     if (!m_slider) return;

@@ -2,8 +2,12 @@
 # Live video on a real X server: Xvfb with openbox, driven by xdotool. Starts
 # the GStreamer test camera and the simulated CMS (every channel's media URL
 # pointing at the camera), logs in, opens the organisation tree, double-clicks
-# a channel and checks that the selected cell shows the camera's picture; then
-# exits cleanly. Screenshots go to <build>/test-artifacts/live-end-to-end/.
+# a channel and checks that the selected cell shows the camera's picture;
+# records a few seconds and takes a snapshot through the cell's tool strip
+# (buttons found by accessible name over AT-SPI); then exits cleanly. The client
+# runs from a copy of the installation folder whose settings send recordings
+# and snapshots to the run's own folder. Screenshots go to
+# <build>/test-artifacts/live-end-to-end/.
 #
 #   live_end_to_end.sh <build folder>
 set -uo pipefail
@@ -52,8 +56,18 @@ camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log
 sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
 start_simulator_and_profile "$work/cms_simulator.xml"
+start_accessibility_bus
+need identify imagemagick
+need mkvinfo mkvtoolnix
 
-"$build/bin/ZevoClient" >"$work/client.log" 2>&1 &
+# A copy of the installation: the client writes its settings beside itself.
+install=$work/install
+media=$work/media
+cp -a "$build/bin" "$install"
+sed -i "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#" \
+  "$install/tav/config/cu_config.xml"
+
+"$install/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
 wait_for 90 xdotool search --onlyvisible --pid "$client" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
@@ -108,6 +122,30 @@ playing() {
 wait_for 30 playing || { screenshot 4-not-playing; fail "the cell shows no picture (black $black%, white $white%, grey $grey%): $(cat "$work/client.log")"; }
 screenshot 4-playing
 echo "cell playing: black $black%, white $white%"
+
+# Record a few seconds and take a snapshot with the playing cell's tool-strip buttons.
+# The large cell fills the left two thirds of the video area, down to two thirds
+# of the frame: only its tool strip lies in that rectangle.
+large_cell=("$fx" "$fy" $((fx + (panel_x - fx) * 2 / 3 + 8)) $((fy + fh * 2 / 3 + 10)))
+press() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_press.py" --within "${large_cell[@]}" "$@"; }
+# Button names in both languages of the installation.
+press Record 录像 || { screenshot 4-no-record-button; fail "no Record button on the playing cell"; }
+recorded() { local f; f=$(ls "$media"/record/*.mkv 2>/dev/null | head -1); [ -n "$f" ] && (( $(stat -c %s "$f") > 150000 )); }
+wait_for 30 recorded || { screenshot 4-not-recording; fail "no recording grows in $media/record: $(ls -l "$media/record" 2>&1)"; }
+press Record 录像 "Stop recording" 停止录像 || fail "the record button went away"
+press Snapshot 抓拍 || fail "no Snapshot button on the playing cell"
+wait_for 10 bash -c "ls '$media'/photo/*.jpg" || { screenshot 4-no-snapshot; fail "no snapshot in $media/photo: $(ls -l "$media/photo" 2>&1)"; }
+recording=$(ls "$media"/record/*.mkv | head -1)
+[[ $(basename "$recording") =~ ^[0-9]{14}_REC_[0-9]{2}\.mkv$ ]] || fail "recording name $(basename "$recording")"
+# The stop is pressed asynchronously: the file is closed once mkvinfo reads it to its end.
+closed() { mkvinfo -v "$recording" >"$work/mkvinfo.txt" 2>&1 && ! grep -q "ended prematurely" "$work/mkvinfo.txt"; }
+wait_for 10 closed || fail "the recording is not closed: $(tail -3 "$work/mkvinfo.txt")"
+probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$recording")
+[[ $probe =~ ^h264,320,240,([0-9]+) ]] && (( BASH_REMATCH[1] >= 25 )) || fail "the recording is not 320x240 H.264 pictures: $probe"
+snapshot=$(ls "$media"/photo/*.jpg | head -1)
+[[ $(basename "$snapshot") =~ ^[0-9]{14}_IMG_[0-9]{2}\.jpg$ ]] || fail "snapshot name $(basename "$snapshot")"
+[ "$(identify -format '%m %wx%h' "$snapshot")" = "JPEG 320x240" ] || fail "the snapshot is not a 320x240 JPEG: $(identify "$snapshot" 2>&1)"
+echo "recorded $(basename "$recording") ($probe), snapshot $(basename "$snapshot")"
 
 # Full screen (the eighth button of the bottom bar's left group): the cells
 # cover the screen and the frame steps aside; Esc brings both back.

@@ -67,3 +67,15 @@ start_simulator_and_profile() {
   # No session bus in this display: Qt must not wait on one (accessibility, portals).
   export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 }
+
+# A session bus with the accessibility bus for the client started afterwards,
+# so a test finds controls by their accessible names (AT-SPI, atspi_press.py).
+start_accessibility_bus() {
+  need dbus-launch dbus-x11
+  [ -x /usr/libexec/at-spi-bus-launcher ] || fail "the accessibility bus is missing: install the Debian package at-spi2-core"
+  /usr/bin/python3 -c "import pyatspi" 2>/dev/null || fail "pyatspi is missing: install the Debian package python3-pyatspi"
+  eval "$(dbus-launch --sh-syntax)"
+  pids+=("$DBUS_SESSION_BUS_PID")
+  export DBUS_SESSION_BUS_ADDRESS QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  unset NO_AT_BRIDGE
+}
