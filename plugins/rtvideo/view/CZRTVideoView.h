@@ -181,6 +181,8 @@ private:
     void ShowRecordButton(HWND surface, bool recording);
     std::string MediaFolder(const char* key, const char* fallbackName);
     int ChannelNumberOf(int index, bool* known);
+    // False, after telling the operator, when the user lacks the right (its number as text).
+    bool RequireRight(const char* right);
 
     ILiveViewHost& m_host;
     PlayWndFactory m_playWndFactory;

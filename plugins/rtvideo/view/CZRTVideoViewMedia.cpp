@@ -108,6 +108,13 @@ void CZRTVideoView::EnsureMediaFolders() {
     }
 }
 
+bool CZRTVideoView::RequireRight(const char* right) {
+    std::string rights = m_rights;
+    if (IsInSemicolonList(rights, right)) return true;
+    ShowMessageBox(parentWidget(), Text("public", "p_right_control"), Text("public", "p_prompt"), MB_ICONEXCLAMATION);
+    return false;
+}
+
 int CZRTVideoView::ChannelNumberOf(int index, bool* known) {
     ZPlayChannelInfo info{};
     *known = m_playWnd && m_playWnd->GetChannelInfo(index, &info) == 0;
@@ -117,12 +124,7 @@ int CZRTVideoView::ChannelNumberOf(int index, bool* known) {
 }
 
 int CZRTVideoView::Snapshot(int index) {
-    std::string rights = m_rights;
-    if (!IsInSemicolonList(rights, "0")) {
-        ShowMessageBox(parentWidget(), Text("public", "p_right_control"), Text("public", "p_prompt"),
-                       MB_ICONEXCLAMATION);
-        return 0;
-    }
+    if (!RequireRight("0")) return 0;
     CWaitCursor wait;
     int result = 0;
     WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
@@ -140,12 +142,7 @@ int CZRTVideoView::Snapshot(int index) {
 }
 
 int CZRTVideoView::StartWindowRecord(int index) {
-    std::string rights = m_rights;
-    if (!IsInSemicolonList(rights, "0")) {
-        ShowMessageBox(parentWidget(), Text("public", "p_right_control"), Text("public", "p_prompt"),
-                       MB_ICONEXCLAMATION);
-        return 0;
-    }
+    if (!RequireRight("0")) return 0;
     CWaitCursor wait;
     int result = 0;
     WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
