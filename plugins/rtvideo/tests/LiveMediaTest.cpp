@@ -314,6 +314,26 @@ TEST_F(LiveMediaTest, DigitalZoomShowsTheDrawnPartInTheCell) {
     EXPECT_EQ(window, nullptr);
 }
 
+TEST_F(LiveMediaTest, ZoomFollowsASwappedCellAndEndsWithItsWindow) {
+    Notice(kToolZoom, kCell);
+    CVideoZoomDlg* zoom = view->ZoomDialog();
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_TRUE(zoom->IsZooming());
+    const HWND cell = play.GetVideoHwnd(kCell);
+    const HWND other = play.GetVideoHwnd(kCell + 1);
+    const RECT source{0, 0, 176, 144};
+    play.adapter->SwapRender(other, cell, zoom->RenderWindow(), &source);
+    DispatchPending();
+    EXPECT_EQ(zoom->ZoomedWindow(), other) << "the zoom stays with the moved picture";
+    EXPECT_TRUE(zoom->isVisible());
+
+    // The zoomed window leaves the decoder: the dialog closes itself.
+    play.adapter->ClosePlayRender(other);
+    DispatchPending();
+    EXPECT_FALSE(zoom->IsZooming());
+    EXPECT_FALSE(zoom->isVisible());
+}
+
 TEST_F(LiveMediaTest, ChannelInformationDialogShowsTheWindowsFacts) {
     view->SetContextMenuHook([](LiveContextMenu&) {});
     Notice(PWN_CONTEXT, kCell);
