@@ -289,6 +289,7 @@ int32_t CTavPlayCtrl::OpenRecording(const RecordRequest& request, RecordingFile&
 
 int32_t CTavPlayCtrl::StartRecord(const char* name, int32_t limitType, int32_t limit) {
     if (name == nullptr || name[0] == '\0') return kPlayCtrlBadArgument;
+    CWinMutexLock lock(LibraryLock());
     return m_recorder.StartRecord(name, limitType, limit, m_playWindow);
 }
 
