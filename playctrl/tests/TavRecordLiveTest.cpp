@@ -99,6 +99,11 @@ TEST_P(TavRecordLive, TenSecondsIntoEveryFormat) {
     EXPECT_EQ(MatroskaProblems(folder.File("cell.mkv"), width, height, 240), "");
     EXPECT_EQ(MatroskaProblems(folder.File("main.mkv"), width, height, 240), "");
     EXPECT_EQ(VideoProblems(folder.File("avi.avi"), width, height, 240), "");
+    // The camera's G.711 sound is recorded beside the pictures (muted or not):
+    // as it came in AVI, as 16-bit PCM (A_PCM/INT/LIT) in Matroska.
+    EXPECT_EQ(AudioCodec(folder.File("avi.avi")), "pcm_alaw");
+    EXPECT_EQ(AudioCodec(folder.File("cell.mkv")), "pcm_s16le");
+    EXPECT_EQ(AudioCodec(folder.File("main.mkv")), "pcm_s16le");
     std::lock_guard<std::mutex> lock(feed.mutex);
     EXPECT_TRUE(ReadFileBytes(folder.File("raw.hbn")) == feed.recorded) << "raw: every payload as it came";
 }

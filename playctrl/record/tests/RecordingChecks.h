@@ -39,3 +39,15 @@ inline std::string MatroskaProblems(const std::string& file, int width, int heig
     if (status != 0 || info.find("ended prematurely") != std::string::npos) return file + ": mkvinfo: " + info;
     return VideoProblems(file, width, height, minimumPictures);
 }
+
+// The codec of the file's first sound stream as ffprobe names it ("pcm_alaw"), empty when none.
+inline std::string AudioCodec(const std::string& file) {
+    int status = 0;
+    std::string out = RunCommand(
+        "/usr/bin/ffprobe -v error -select_streams a:0 -show_entries stream=codec_name"
+        " -of csv=p=0 '" +
+            file + "' 2>/dev/null",
+        &status);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
