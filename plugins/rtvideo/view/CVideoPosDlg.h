@@ -42,6 +42,6 @@ private:
     std::string m_text1, m_text2;
     ChannelInfoFields m_fields;
     std::array<CZTransStatic*, 6> m_labels{};  // owned by the dialog
-    std::array<CZEdit*, 5> m_edits{};          // the single-line edits, owned by the dialog
+    std::array<CZEdit*, 6> m_edits{};          // by row, null for the area row; owned by the dialog
     QPlainTextEdit* m_area = nullptr;          // owned by the dialog
 };
