@@ -14,14 +14,14 @@ namespace {
 
 class TavRecordLive : public PlayCtrlConformance {
 protected:
-    struct Feed {
+    struct LiveFeed {
         IZevoPlayCtrl* adapter = nullptr;
         std::mutex mutex;
         Bytes recorded;  // payloads the adapter accepted, in order
         uint32_t videoFrames = 0;
     };
     static void OnFrame(ZStreamHandle, const void* data, uint32_t length, void* user) {
-        auto* feed = static_cast<Feed*>(user);
+        auto* feed = static_cast<LiveFeed*>(user);
         const auto* frame = static_cast<const uint8_t*>(data);
         if (feed->adapter->InputData(frame, int32_t(length), int32_t(frame[8])) != 0) return;
         ZFrameHeader header;
@@ -66,7 +66,7 @@ TEST_P(TavRecordLive, TenSecondsIntoEveryFormat) {
     struct Uninit {
         ~Uninit() { KolStreamUninit(); }
     } uninit;
-    Feed feed;
+    LiveFeed feed;
     feed.adapter = m_adapter.get();
     ZStreamHandle stream =
         ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &OnFrame, &feed, &OnEvent, nullptr);
@@ -106,6 +106,31 @@ TEST_P(TavRecordLive, TenSecondsIntoEveryFormat) {
     EXPECT_EQ(AudioCodec(folder.File("main.mkv")), "pcm_s16le");
     std::lock_guard<std::mutex> lock(feed.mutex);
     EXPECT_TRUE(ReadFileBytes(folder.File("raw.hbn")) == feed.recorded) << "raw: every payload as it came";
+}
+
+TEST_P(TavRecordLive, HbmsStreamsRecordRawWithTheirHeadersAndForeignFramesNowhere) {
+    ASSERT_EQ(Open(m_window), 0);
+    std::vector<Bytes> frames = Frames(Wrapping::Hbms);
+    Feed({frames[0]});  // the stream is known as HBMS from here on
+    TempFolder folder("tav-record-hbms");
+    // Matroska asked, raw written: only the raw format keeps the display items.
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("cell").c_str(), 5, 0, 0, nullptr), 0);
+    Bytes expected;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        Feed({frames[i]});
+        expected.insert(expected.end(), frames[i].begin() + 32, frames[i].end());
+    }
+    // Muted (as opened): sound is not decoded but is recorded.
+    Bytes soundPayload = ExtensionHeader(Wrapping::Hbms);
+    soundPayload.resize(soundPayload.size() + 160, 0xD5);
+    Bytes sound = WrapFrame(soundPayload, 99, kZFrameTypeAudio, kZFrameCodecPcma, 8000, 0);
+    Feed({sound});
+    expected.insert(expected.end(), sound.begin() + 32, sound.end());
+    Bytes foreign = frames[1];
+    foreign[0] ^= 0xFF;  // not the frame magic
+    EXPECT_EQ(m_adapter->InputData(foreign.data(), int32_t(foreign.size()), 1), -1);
+    m_adapter->StopWndRecord(nullptr);
+    EXPECT_TRUE(ReadFileBytes(folder.File("cell.hbn")) == expected) << "payloads with their HBMS headers, in order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Maker, TavRecordLive, ::testing::Values(std::string("ZevoPlayCtrlTav/ZevoPlayCtrlTav.so")));
