@@ -1,6 +1,7 @@
 // The maker's adapter records a live stream from the GStreamer RTSP server for
 // ten seconds into every format at once: the play window in Matroska, two
-// render windows in AVI and raw, and the main recording.
+// render windows in AVI and raw, and the main recording; and what an HBMS
+// stream, muted sound and foreign frames leave in a raw recording.
 #include "AdapterFixture.h"
 
 #include <condition_variable>
