@@ -137,8 +137,12 @@ press Snapshot 抓拍 || fail "no Snapshot button on the playing cell"
 wait_for 10 bash -c "ls '$media'/photo/*.jpg" || { screenshot 4-no-snapshot; fail "no snapshot in $media/photo: $(ls -l "$media/photo" 2>&1)"; }
 recording=$(ls "$media"/record/*.mkv | head -1)
 [[ $(basename "$recording") =~ ^[0-9]{14}_REC_[0-9]{2}\.mkv$ ]] || fail "recording name $(basename "$recording")"
-# The stop is pressed asynchronously: the file is closed once mkvinfo reads it to its end.
-closed() { mkvinfo -v "$recording" >"$work/mkvinfo.txt" 2>&1 && ! grep -q "ended prematurely" "$work/mkvinfo.txt"; }
+# The stop is pressed asynchronously: the file is closed once mkvinfo reads it
+# to its end and finds the cue points written at the close.
+closed() {
+  mkvinfo -v "$recording" >"$work/mkvinfo.txt" 2>&1 && ! grep -q "ended prematurely\|rror" "$work/mkvinfo.txt" &&
+    grep -q "Cues" "$work/mkvinfo.txt"
+}
 wait_for 10 closed || fail "the recording is not closed: $(tail -3 "$work/mkvinfo.txt")"
 probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$recording")
 [[ $probe =~ ^h264,320,240,([0-9]+) ]] && (( BASH_REMATCH[1] >= 25 )) || fail "the recording is not 320x240 H.264 pictures: $probe"
