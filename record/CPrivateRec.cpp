@@ -1,5 +1,6 @@
 #include "record/CPrivateRec.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@ void CPrivateRec::SetParam(const RecordWriterParam* /*param*/) {}
 
 int CPrivateRec::Open(const char* path, const char* /*mode*/) {
     if (path == nullptr) return -1;
-    m_file.reset(::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    int create = m_replaceExisting ? O_TRUNC : O_EXCL;
+    m_file.reset(::open(path, O_WRONLY | O_CREAT | create | O_CLOEXEC, 0644));
+    m_lastError = m_file.valid() ? 0 : errno;
     return m_file.valid() ? 0 : -1;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // The raw stream writer: a vendor's stream as it came, the stream header bytes
 // and then every frame's payload with no framing of its own (the vendor's
-// player finds the frames again). The file must not exist yet.
+// player finds the frames again). The file must not exist yet, unless the
+// writer is made to replace an old one (the vendor adapters' recordings).
 #include "common/ZevoExport.h"
 #include "recordmkv/IZRecordMKV.h"
 #include "rtsp/UniqueFd.h"
 
 class ZEVO_EXPORT CPrivateRec : public IZRecordMKV {
 public:
-    CPrivateRec() = default;
+    explicit CPrivateRec(bool replaceExisting = false) : m_replaceExisting(replaceExisting) {}
     ~CPrivateRec() override = default;
 
     void SetParam(const RecordWriterParam* param) override;
@@ -19,9 +20,13 @@ public:
     int WriteFrame(const uint8_t* frame, int length) override;
     int Close() override;
     void Release() override;
+    // The system error of the last failed Open (0 when none).
+    int LastError() const { return m_lastError; }
 
 private:
     int WriteAll(const uint8_t* data, size_t size);
 
     rtsp::UniqueFd m_file;
+    bool m_replaceExisting = false;
+    int m_lastError = 0;
 };

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include "common/LogWrite.h"
+#include "common/ModulePath.h"
 #include "common/WinMutex.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playctrl/record/RecordingWriters.h"
 #include "playctrl/tav/OverlayDraw.h"
 #include "playsdk/TavPlaySdkEx.h"
+#include "record/CMatroskaRec.h"
 #include "stream/ZFrameHeader.h"
 
 namespace {
@@ -52,9 +55,27 @@ void TellZoomParent(HWND zoomWindow, LPARAM lParam, bool send) {
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// ZevoRecordMKV lies in the folder that holds the adapter's own folder.
+void SetMatroskaFolderOnce() {
+    CMatroskaRec& loader = CMatroskaRec::Instance();
+    if (!loader.ModuleDir().empty()) return;
+    std::string path = GetModulePathOf(reinterpret_cast<const void*>(&SetMatroskaFolderOnce));
+    size_t own = path.find("/ZevoPlayCtrlTav");
+    loader.SetModuleDir(own != std::string::npos ? path.substr(0, own + 1) : path.substr(0, path.rfind('/') + 1));
+}
 }  // namespace
 
-CTavPlayCtrl::CTavPlayCtrl() : m_osd(SystemClock()) {}
+CTavPlayCtrl::CTavPlayCtrl()
+    : m_osd(SystemClock()),
+      m_recorder(
+          LibraryLock(),
+          [this](const RecordRequest& request, RecordingFile& file) { return OpenRecording(request, file); },
+          [this](int32_t kind, int32_t flag, HWND window, const char* fileName) {
+              Notify(kind, flag, window, const_cast<char*>(fileName));
+          }) {
+    SetMatroskaFolderOnce();
+}
 
 CTavPlayCtrl::~CTavPlayCtrl() {
     // A snapshot under way reads the channel: it ends before the channel closes.
@@ -171,6 +192,12 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
         int32_t result = Tav_InputData(m_channel, decoded, int32_t(decodedLength));
         if (result != 0) return result;
     }
+    // HBMS recordings keep the extension header (the raw format carries it).
+    if (m_kind == StreamKind::Hbms) {
+        m_recorder.Write(frame, int32_t(payloadLength + kFrameHeaderBytes));
+    } else {
+        m_recorder.Write(decoded, int32_t(decodedLength));
+    }
     return 0;
 }
 
@@ -246,21 +273,44 @@ void CTavPlayCtrl::Close() {
             Tav_Uninit();
         }
     }
+    m_recorder.StopAll();
     m_mute = 1;
     std::vector<uint8_t>().swap(m_videoStrip);
     std::vector<uint8_t>().swap(m_audioStrip);
     std::vector<uint8_t>().swap(m_vendorHeader);
 }
 
-// Recording needs ZevoRecordMKV, which this build does not carry yet.
-int32_t CTavPlayCtrl::StartRecord(const char* name, int32_t, int32_t) {
-    if (name == nullptr || name[0] == '\0') return kPlayCtrlBadArgument;
-    return kPlayCtrlRecordFailed;
+// Called by the recorder with the library lock held.
+int32_t CTavPlayCtrl::OpenRecording(const RecordRequest& request, RecordingFile& file) {
+    RecordRequest asked = request;
+    // An HBMS stream keeps its display items only in the raw format.
+    if (!asked.main && m_kind == StreamKind::Hbms) asked.format = kRecordFormatRaw;
+    ZVideoInfo info{0, 0, -1};
+    GetVideoInfo(&info, m_playWindow);
+    return OpenMakerRecording(asked, info.width, info.height, m_vendorHeader, file);
 }
 
-int32_t CTavPlayCtrl::StartWndRecord(const char* name, int32_t, int32_t, int32_t, HWND) {
+int32_t CTavPlayCtrl::StartRecord(const char* name, int32_t limitType, int32_t limit) {
     if (name == nullptr || name[0] == '\0') return kPlayCtrlBadArgument;
-    return kPlayCtrlRecordFailed;
+    CWinMutexLock lock(LibraryLock());
+    return m_recorder.StartRecord(name, limitType, limit, m_playWindow);
+}
+
+int32_t CTavPlayCtrl::StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format, HWND window) {
+    CWinMutexLock lock(LibraryLock());
+    // Nothing to record without a window (a closed object has no play window).
+    if (name == nullptr || name[0] == '\0' || RecordedWindow(window) == nullptr) return kPlayCtrlBadArgument;
+    return m_recorder.StartWndRecord(name, limitType, limit, format, window, RecordedWindow(window));
+}
+
+void CTavPlayCtrl::StopWndRecord(HWND window) {
+    CWinMutexLock lock(LibraryLock());
+    m_recorder.StopWndRecord(RecordedWindow(window));
+}
+
+int32_t CTavPlayCtrl::IsWndRecording(HWND window) {
+    CWinMutexLock lock(LibraryLock());
+    return m_recorder.IsWndRecording(RecordedWindow(window));
 }
 
 int32_t CTavPlayCtrl::SetDigitalZoom(HWND window, const RECT* source) {
@@ -362,6 +412,7 @@ int32_t CTavPlayCtrl::EnableDrawNotify(HWND window, BOOL on) {
 
 int32_t CTavPlayCtrl::SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) {
     CWinMutexLock lock(LibraryLock());
+    m_recorder.SwapWindows(a, b);
     if (zoomWindow != nullptr && zoomWindow == m_zoomWindow) {
         if (m_zoomOwner == a) {
             if (m_channel != nullptr) {

@@ -3,7 +3,8 @@
 // engine it checks every frame's header, strips the devices' HBMS and MSV2
 // extension headers, draws the HBMS display items and the overlay text, keeps
 // audio from the decoder while muted, manages render windows with one zoom
-// window and converts snapshots to JPEG on a worker thread.
+// window, converts snapshots to JPEG on a worker thread and records what it
+// plays into Matroska, AVI or raw files.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/TavUnknown.h"
 #include "platform/ui/UiWorker.h"
 #include "playctrl/IZevoPlayCtrl.h"
+#include "playctrl/record/CAdapterRecorder.h"
 #include "playctrl/tav/FrameExtension.h"
 #include "playctrl/tav/OsdItems.h"
 
@@ -43,13 +45,12 @@ public:
     int32_t Pause() override { return 0; }
     int32_t GetImage(HWND window, const char* path) override;
     int32_t SetDigitalZoom(HWND window, const RECT* source) override;
-    // Recording through ZevoRecordMKV is not available in this build.
     int32_t StartRecord(const char* name, int32_t limitType, int32_t limit) override;
-    void StopRecord() override {}
-    int32_t IsRecording() override { return 0; }
+    void StopRecord() override { m_recorder.StopRecord(); }
+    int32_t IsRecording() override { return m_recorder.IsRecording(); }
     int32_t StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format, HWND window) override;
-    void StopWndRecord(HWND) override {}
-    int32_t IsWndRecording(HWND) override { return 0; }
+    void StopWndRecord(HWND window) override;
+    int32_t IsWndRecording(HWND window) override;
     int32_t SetPlayRender(HWND render, HWND zoomOwner) override;
     void ClosePlayRender(HWND render) override;
     int32_t GetVideoInfo(ZVideoInfo* info, HWND window) override;
@@ -83,6 +84,8 @@ private:
     void ForgetZoom(bool closeTee, LPARAM lParam);
     void SnapshotWorker(std::string path, void* channel, HWND window);
     bool Opened() const { return m_opened.load(); }
+    int32_t OpenRecording(const RecordRequest& request, RecordingFile& file);
+    HWND RecordedWindow(HWND window) const { return window != nullptr ? window : m_playWindow; }
 
     std::atomic<int32_t> m_openMode{kOpenModeLive};
     void* m_channel = nullptr;
@@ -107,4 +110,5 @@ private:
     std::vector<HWND> m_drawWindows;
     std::vector<uint8_t> m_vendorHeader;
     CUiWorker m_snapshots;  // JPEG conversion off the caller's thread
+    CAdapterRecorder m_recorder;
 };

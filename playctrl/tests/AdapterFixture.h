@@ -87,16 +87,18 @@ struct EventLog {
     struct Event {
         int32_t kind;
         int32_t flag;
-        std::string path;            // kind 1
+        std::string path;            // kind 1; kinds 3 and 4: the recording's file name
         ZPlayRenderChange change{};  // kind 2
     };
     std::mutex mutex;
     std::vector<Event> events;
 
-    static int32_t Record(int32_t kind, int32_t flag, void* data, void*, void* user) {
+    static int32_t Record(int32_t kind, int32_t flag, void* data, void* extra, void* user) {
         auto* log = static_cast<EventLog*>(user);
         Event event{kind, flag, {}, {}};
         if (kind == kPlayEventSnapshot && data != nullptr) event.path = static_cast<const char*>(data);
+        bool recording = kind == kPlayEventRecordStart || kind == kPlayEventRecordEnd;
+        if (recording && extra != nullptr) event.path = static_cast<const char*>(extra);
         if (kind == kPlayEventRenderChange && data != nullptr) event.change = *static_cast<ZPlayRenderChange*>(data);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->events.push_back(event);

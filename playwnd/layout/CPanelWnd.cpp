@@ -143,6 +143,19 @@ void CPanelWnd::AddToolButton(int number) {
     button->SetForwardPresses(true);
     m_tools.push_back(button);
     m_base.emplace_back(info.normal, info.hot);
+    NameToolButton(number);
+}
+
+int CPanelWnd::NameToolButton(int number, wchar_t* text) {
+    ZPlayWndNotice record{};
+    record.code = m_owner.ToolButtons()[number].tipCode;
+    const int handled = m_owner.SendNotice(this, record);
+    wchar_t tip[kNoticeTextChars];
+    CopyTipText(record, text ? text : tip);
+    // The button shows only a picture: its tooltip names it for assistive tools.
+    if (number < static_cast<int>(m_tools.size()))
+        m_tools[number]->setAccessibleName(QString::fromWCharArray(text ? text : tip));
+    return handled;
 }
 
 void CPanelWnd::CreateSlider() {
@@ -264,6 +277,8 @@ void CPanelWnd::PlaceToolbar(bool relayout) {
             button->move(x, y);
             if (info.align == 0 && !relayout) m_captionLeftLimit = std::max(m_captionLeftLimit, x + bw);
         }
+        // A cell made before the owner knew it could not ask its buttons' names then.
+        if (shown && button->accessibleName().isEmpty()) NameToolButton(static_cast<int>(i));
         button->setVisible(shown);
     }
     if (!m_slider) return;
@@ -647,9 +662,7 @@ LRESULT CPanelWnd::OnNotify(WPARAM, LPARAM lParam) {
         const int number = id - kFirstButtonId;
         if (id < kFirstButtonId || id > kLastButtonId || number >= static_cast<int>(m_owner.ToolButtons().size()))
             return 0;
-        record.code = m_owner.ToolButtons()[number].tipCode;
-        const int handled = m_owner.SendNotice(this, record);
-        CopyTipText(record, info->szText);
+        const int handled = NameToolButton(number, info->szText);
         info->lpszText = info->szText;
         return handled;
     }

@@ -98,6 +98,9 @@ private:
     void OnLButtonDblClk();
     void OnWheel(int delta, const QPoint& global, uint32_t keys);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+    // Asks the owner for the tooltip of tool button `number` (into `text`, 80
+    // characters, when given) and names the button with it; the owner's answer.
+    int NameToolButton(int number, wchar_t* text = nullptr);
     void OnCommand(int id);
     void SelectHere();
     void BlinkTick();

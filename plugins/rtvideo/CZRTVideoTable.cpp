@@ -112,3 +112,11 @@ int CZRTVideoTable::HandOverMapLocation(const std::wstring& text, const GuMapLoc
     }
     return 0;
 }
+
+int CZRTVideoTable::GetZoomState(HWND* window, int* count, HWND* render, RECT* areas) {
+    if (!m_view) {
+        if (window) *window = nullptr;
+        return 0;
+    }
+    return m_view->GetZoomState(window, count, render, areas);
+}

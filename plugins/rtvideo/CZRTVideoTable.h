@@ -35,6 +35,10 @@ public:
     CToolTipCtrl* Tooltips() override { return m_tooltips.get(); }
     int HandOverMapLocation(const std::wstring& text, const GuMapLocation& location) override;
 
+    // The view's digital-zoom dialog while it is open: its window, render window
+    // and at most *count zoom areas (*count becomes the number written); 1, else 0.
+    int GetZoomState(HWND* window, int* count, HWND* render, RECT* areas);
+
     CZRTVideoView* View() const { return m_view; }
     size_t CallbackCount() const { return m_callbacks.size(); }
     const std::wstring& Caption() const { return m_caption; }

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -33,18 +35,26 @@ public:
         m_config = m_parser->GetConfig();
         m_name = "rtvideo_test_" + std::to_string(::getpid()) + ".xml";
         m_config->Load(m_name.c_str());
+        // Recordings and snapshots go to a folder of the run's own.
+        char media[] = "/tmp/zevo-rtvideo-media-XXXXXX";
+        if (mkdtemp(media) != nullptr) m_media = media;
+        m_config->SetValue("realtime", "rec_path", (m_media + "/record").c_str());
+        m_config->SetValue("realtime", "photo_path", (m_media + "/photo").c_str());
     }
     ~TestSettings() {
+        if (!m_media.empty()) std::filesystem::remove_all(m_media);
         std::remove((InstallFolder() + "tav/config/" + m_name).c_str());
         m_config->Release();
         m_parser->Release();
     }
     ICuConfig* Config() { return m_config; }
+    const std::string& MediaFolder() const { return m_media; }
 
 private:
     IZXmlParser* m_parser;
     ICuConfig* m_config;
     std::string m_name;
+    std::string m_media;
 };
 
 inline TestSettings& SharedTestSettings() {

@@ -4,8 +4,10 @@
 # camera) and runs the client from a temporary installation with English
 # texts. Controls are found by their accessible names through AT-SPI, as an
 # assistive tool finds them: log in, open the organisation tree, double-click
-# a channel and check that the selected cell shows the camera's picture; open
-# the cell's and the tree's context menus; full screen and back; then close
+# a channel and check that the selected cell shows the camera's picture;
+# record a few seconds and take a snapshot through the cell's tool strip (into
+# the run's own media folder); open the cell's and the tree's context menus;
+# full screen and back; then close
 # with the exit question: the client must end with status 0 and no crash
 # report. Screenshots go to <build>/test-artifacts/live-end-to-end/.
 #
@@ -75,6 +77,8 @@ sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
 start_simulator_and_profile "$work/cms_simulator.xml"
 start_accessibility
+need identify imagemagick
+need mkvinfo mkvtoolnix
 
 # The client's own installation for this run, with the English texts chosen.
 install=$work/install
@@ -85,6 +89,10 @@ if grep -q "<login_lang>" "$config"; then
 else
   sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
 fi
+# Recordings (Matroska) and snapshots (JPEG) go to the run's own media folder.
+media=$work/media
+sed -i "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#" \
+  "$config"
 
 "$install/ZevoClient" >"$work/client.log" 2>&1 &
 client=$!
@@ -128,6 +136,35 @@ playing() {
 wait_for 30 playing || { screenshot 4-not-playing; fail "the cell shows no picture (black $black%, white $white%, grey $grey%): $(cat "$work/client.log")"; }
 screenshot 4-playing
 echo "cell playing: black $black%, white $white%"
+
+# Record a few seconds and take a snapshot with the playing cell's tool-strip
+# buttons. The large cell fills the left two thirds of the video area (the
+# organisation panel takes the frame's right 206 pixels), down to two thirds
+# of the frame: only its tool strip lies in that rectangle.
+panel_x=$((fx + fw - 206))
+large_cell=("$fx" "$fy" $((fx + (panel_x - fx) * 2 / 3 + 8)) $((fy + fh * 2 / 3 + 10)))
+press() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_press.py" --within "${large_cell[@]}" "$@"; }
+press Record || { screenshot 4-no-record-button; fail "no Record button on the playing cell"; }
+recorded() { local f; f=$(ls "$media"/record/*.mkv 2>/dev/null | head -1); [ -n "$f" ] && (( $(stat -c %s "$f") > 150000 )); }
+wait_for 30 recorded || { screenshot 4-not-recording; fail "no recording grows in $media/record: $(ls -l "$media/record" 2>&1)"; }
+press Record "Stop recording" || fail "the record button went away"
+press Snapshot || fail "no Snapshot button on the playing cell"
+wait_for 10 bash -c "ls '$media'/photo/*.jpg" || { screenshot 4-no-snapshot; fail "no snapshot in $media/photo: $(ls -l "$media/photo" 2>&1)"; }
+recording=$(ls "$media"/record/*.mkv | head -1)
+[[ $(basename "$recording") =~ ^[0-9]{14}_REC_[0-9]{2}\.mkv$ ]] || fail "recording name $(basename "$recording")"
+# The stop is pressed asynchronously: the file is closed once mkvinfo reads it
+# to its end and finds the cue points written at the close.
+closed() {
+  mkvinfo -v "$recording" >"$work/mkvinfo.txt" 2>&1 && ! grep -q "ended prematurely\|rror" "$work/mkvinfo.txt" &&
+    grep -q "Cues" "$work/mkvinfo.txt"
+}
+wait_for 10 closed || fail "the recording is not closed: $(tail -3 "$work/mkvinfo.txt")"
+probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$recording")
+[[ $probe =~ ^h264,320,240,([0-9]+) ]] && (( BASH_REMATCH[1] >= 25 )) || fail "the recording is not 320x240 H.264 pictures: $probe"
+snapshot=$(ls "$media"/photo/*.jpg | head -1)
+[[ $(basename "$snapshot") =~ ^[0-9]{14}_IMG_[0-9]{2}\.jpg$ ]] || fail "snapshot name $(basename "$snapshot")"
+[ "$(identify -format '%m %wx%h' "$snapshot")" = "JPEG 320x240" ] || fail "the snapshot is not a 320x240 JPEG: $(identify "$snapshot" 2>&1)"
+echo "recorded $(basename "$recording") ($probe), snapshot $(basename "$snapshot")"
 
 # The cell's context menu, then the tree's: each shows its items, Esc closes it.
 # Pop-up menus are not children of the application in the accessibility tree:

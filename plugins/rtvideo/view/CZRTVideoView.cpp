@@ -33,6 +33,9 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
+#include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/rtvideo/view/CVideoPosDlg.h"
+#include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -99,6 +102,7 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
+    m_mediaNamer = std::make_unique<CMediaFileNamer>();
 }
 
 CZRTVideoView::~CZRTVideoView() {
@@ -134,7 +138,9 @@ void CZRTVideoView::OnCreate() {
     CreatePlayWnd();
     m_panel = std::make_unique<COrganDevDlg>(*this, this);
     m_panel->show();
+    AddCellToolButtons();
     CreateBottomBar();
+    EnsureMediaFolders();
 
     ApplyStreamDefaults(SettingInt("audio_filter", 1), SettingInt("stream_protocol", 0), SettingInt("codec_level", 0));
     m_interceptShow = SettingInt("intercept_show", 0) != 0 ? 1 : 0;
@@ -355,6 +361,10 @@ void CZRTVideoView::ToggleOrganPanel() {
 
 void CZRTVideoView::CloseFloatingDialogs() {
     if (m_mapMiniature) m_mapMiniature.reset();
+    // Made again on the next use, as children of whatever then shows the video.
+    if (m_zoomDlg) m_zoomDlg->OnCancel();
+    m_zoomDlg.reset();
+    m_posDlg.reset();
 }
 
 void CZRTVideoView::EnterFullScreen() {
@@ -417,10 +427,14 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
             WithDecoder(zoomed, [&](IZevoPlayCtrl& decoder, HWND surface) { decoder.InterceptShow(surface, stop); });
         }
     }
-    // One the operator closed stays closed until the next preview.
-    if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature &&
-        !m_mapMiniature->ClosedByOperator())
-        m_mapMiniature->setVisible(value != 0);
+    if (value != kSysCommandMinimise && value != kSysCommandRestore) {
+        // One the operator closed stays closed until the next preview.
+        if (m_mapMiniature && !m_mapMiniature->ClosedByOperator()) m_mapMiniature->setVisible(value != 0);
+        // The zoom dialog shows again only while it zooms a window.
+        if (m_zoomDlg) m_zoomDlg->setVisible(value != 0 && m_zoomDlg->IsZooming());
+        // A closed information dialog must not come back with the table.
+        if (m_posDlg && value == 0) m_posDlg->hide();
+    }
 }
 
 void CZRTVideoView::OnTableEnable(intptr_t value) {
@@ -508,6 +522,15 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     case 1304:
         CopyToNoticeText(*notice, Text(kSection, "digital_zoom"));
         break;
+    case kToolRecord:
+        ToggleWindowRecord(index);
+        break;
+    case kToolSnapshot:
+        Snapshot(index);
+        break;
+    case kToolZoom:
+        OpenDigitalZoom(index);
+        break;
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
         for (int window : {target, source})
@@ -563,6 +586,7 @@ void CZRTVideoView::ShowContextMenu() {
         facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
         facts.playMode = m_playWnd->GetPlayMode(index);
         facts.muted = decoder.GetMute() != 0;
+        facts.recording = decoder.IsWndRecording(surface) != 0;
     });
     LiveContextMenu menus;
     BuildLiveContextMenu(menus, facts, [this](const char* section, const char* key) { return Text(section, key); });
@@ -628,6 +652,21 @@ void CZRTVideoView::OnCommand(UINT id) {
         break;
     case kCmdEMapPreview:
         EMapPreview();
+        break;
+    case kCmdVideoCapture:
+        Snapshot(index);
+        break;
+    case kCmdStartRecord:
+        StartWindowRecord(index);
+        break;
+    case kCmdStopRecord:
+        StopWindowRecord(index);
+        break;
+    case kCmdDigitalZoom:
+        OpenDigitalZoom(index);
+        break;
+    case kCmdVideoPos:
+        ShowChannelInfo(index, 0);
         break;
     case kCmdExitFullScreen:
         ExitFullScreen();
@@ -753,6 +792,7 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
             const std::wstring file = AnsiToWide(static_cast<const char*>(extra));
             view->ShowToast(kind == kPlayEventRecordStart ? view->m_recordTitle : view->m_stopRecordTitle, file, 1,
                             file, 0);
+            view->ShowRecordButton(static_cast<HWND>(data), kind == kPlayEventRecordStart);
         }
         break;
     default:
@@ -776,6 +816,9 @@ void CZRTVideoView::Shutdown() {
     m_closing = true;
     m_stopAutoPlay = true;
     if (m_fullScreen) qApp->removeEventFilter(this);
+    // Before the play window: in full screen the dialogs are its children.
+    m_zoomDlg.reset();
+    m_posDlg.reset();
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();

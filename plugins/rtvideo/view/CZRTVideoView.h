@@ -28,6 +28,9 @@
 class CImgButton;
 class CLocalBrowseStrategy;
 class CMapMiniatureDlg;
+class CMediaFileNamer;
+class CVideoPosDlg;
+class CVideoZoomDlg;
 class COrganDevDlg;
 class ICuConfig;
 class IDeviceConfig;
@@ -46,6 +49,11 @@ using PlayWndFactory = std::function<IVideoPlayWnd*()>;
 constexpr UINT kPlayWndControlId = 230;
 constexpr UINT kViewControlId = 0xE900;
 constexpr int kReservedWindows = 36;
+// Command codes of the buttons on every cell's tool strip (their tooltip codes are 1301-1304).
+constexpr UINT kToolRecord = 1401;
+constexpr UINT kToolSnapshot = 1402;
+constexpr UINT kToolTalk = 1403;
+constexpr UINT kToolZoom = 1404;
 
 class CZRTVideoView : public QWidget, public IMessageHandler, public IOrganPanelOwner {
 public:
@@ -100,8 +108,20 @@ public:
     int GetCmsVersionType() override { return m_cmsVerType; }
     ZPlayCtrlEventProc GetDecoderCallback() override { return &CZRTVideoView::OnDecoderEvent; }
     void* GetDecoderUser() override { return this; }
-    bool GetDigitalZoom(HWND*, RECT*) override { return false; }
+    bool GetDigitalZoom(HWND* render, RECT* area) override;
     CLocalBrowseStrategy* GetBrowseStrategy() override { return m_browse.get(); }
+
+    // Recording, snapshots and the channel dialogs of one window (CZRTVideoViewMedia.cpp).
+    void EnsureMediaFolders();
+    int Snapshot(int index);
+    int StartWindowRecord(int index);
+    int StopWindowRecord(int index);
+    int OpenDigitalZoom(int index);
+    int ShowChannelInfo(int index, int flag);
+    // The digital-zoom dialog's window, render window and areas while it is open (1), else 0.
+    int GetZoomState(HWND* window, int* count, HWND* render, RECT* areas);
+    CVideoZoomDlg* ZoomDialog() const { return m_zoomDlg.get(); }
+    CVideoPosDlg* ChannelInfoDialog() const { return m_posDlg.get(); }
 
     // State as the tests and the table read it.
     IVideoPlayWnd* PlayWnd() const { return m_playWnd; }
@@ -172,6 +192,15 @@ private:
     // the token cannot be taken or the window has no decoder.
     bool WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND surface)>& use);
     void SendHostViewMessage(WPARAM request, LPARAM value);
+    void AddCellToolButtons();
+    // Record button 1401: stops the window's recording or starts one.
+    void ToggleWindowRecord(int index);
+    // Decoder events 3 and 4: the record button of the recording window turns red or back.
+    void ShowRecordButton(HWND surface, bool recording);
+    std::string MediaFolder(const char* key, const char* fallbackName);
+    int ChannelNumberOf(int index, bool* known);
+    // False, after telling the operator, when the user lacks the right (its number as text).
+    bool RequireRight(const char* right);
 
     ILiveViewHost& m_host;
     PlayWndFactory m_playWndFactory;
@@ -187,6 +216,10 @@ private:
     std::array<std::unique_ptr<CImgButton>, kBottomButtonCount> m_bottom;
     QImage m_splitterRight, m_splitterLeft, m_bottomBar, m_toolStrip;
     std::unique_ptr<CMapMiniatureDlg> m_mapMiniature;
+    std::unique_ptr<CVideoZoomDlg> m_zoomDlg;
+    std::unique_ptr<CVideoPosDlg> m_posDlg;
+    std::unique_ptr<CMediaFileNamer> m_mediaNamer;
+    QImage m_toolCamera, m_toolCameraSelected;
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
 

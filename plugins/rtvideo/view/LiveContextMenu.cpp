@@ -32,6 +32,15 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
     m.menu.AppendMenu(MF_SEPARATOR);
     m.audio.AppendMenu(Flags(usable, usable && facts.muted), kCmdAudioFilter, rt("filter"));
     m.menu.AppendMenu(Flags(usable), m.audio, rt("audio_set"));
+    m.menu.AppendMenu(Flags(usable), kCmdVideoCapture, rt("video_capture"));
+    if (usable && facts.recording)
+        m.menu.AppendMenu(Flags(usable), kCmdStopRecord, rt("stopRecord"));
+    else
+        m.menu.AppendMenu(Flags(usable), kCmdStartRecord, rt("startRecord"));
+
+    m.menu.AppendMenu(MF_SEPARATOR);
+    m.menu.AppendMenu(Flags(usable), kCmdDigitalZoom, rt("digital_zoom"));
+    m.menu.AppendMenu(Flags(usable), kCmdVideoPos, rt("video_pos"));
 
     m.menu.AppendMenu(MF_SEPARATOR);
     if (facts.cmsVerType == 0) {

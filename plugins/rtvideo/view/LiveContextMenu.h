@@ -9,9 +9,14 @@
 enum LiveMenuCommand : unsigned {
     kCmdStopPreview = 32782,
     kCmdStopAll = 32799,
+    kCmdStartRecord = 32809,
+    kCmdStopRecord = 32810,
     kCmdScreenFull = 32813,
     kCmdScreenNormal = 32814,
     kCmdExitFullScreen = 32816,
+    kCmdVideoCapture = 32818,
+    kCmdDigitalZoom = 32823,
+    kCmdVideoPos = 32824,
     kCmdEMapPreview = 32825,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,
@@ -28,6 +33,7 @@ struct LiveMenuFacts {
     int rateMode = -1;           // the decoder's aspect mode, -1 unknown
     int playMode = -1;           // the play window's mode, -1 unknown
     bool muted = false;          // the decoder's sound is filtered
+    bool recording = false;      // the window records
     int cmsVerType = 0;
     bool fullScreen = false;
 };

@@ -1,0 +1,70 @@
+#include "playctrl/record/RecordingWriters.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/LogWrite.h"
+#include "playctrl/IZevoPlayCtrl.h"
+#include "record/CH264ToAvi.h"
+#include "record/CMatroskaRec.h"
+#include "record/CPrivateRec.h"
+
+namespace {
+constexpr float kRecordAudioRate = 8000.0f;
+
+// Writes the header (when there is one) into the opened writer and hands the
+// file over; a header not written whole removes the new file.
+int32_t Finish(RecordWriterPtr writer, const std::string& fileName, const std::vector<uint8_t>* header,
+               RecordingFile& file) {
+    uint32_t headerBytes = 0;
+    if (header != nullptr && !header->empty()) {
+        int written = writer->WriteHeader(header->data(), int(header->size()));
+        if (written != int(header->size())) {
+            writer.reset();
+            std::remove(fileName.c_str());
+            return kPlayCtrlRecordFailed;
+        }
+        headerBytes = uint32_t(written);
+    }
+    file.writer = std::move(writer);
+    file.fileName = fileName;
+    file.headerBytes = headerBytes;
+    return kPlayCtrlOk;
+}
+}  // namespace
+
+int32_t OpenMakerRecording(const RecordRequest& request, int32_t width, int32_t height,
+                           const std::vector<uint8_t>& vendorHeader, RecordingFile& file) {
+    int32_t format = request.main ? kRecordFormatMatroska : request.format;
+    static const char* const kExtensions[] = {".mkv", ".avi", ".hbn"};
+    if (format < kRecordFormatMatroska || format > kRecordFormatRaw) return kPlayCtrlRecordFailed;
+    std::string fileName;
+    if (!FormatRecordName(request.name, kExtensions[format], fileName)) {
+        LogWrite("Recording name too long (%zu bytes): %.64s...", request.name.size(), request.name.c_str());
+        return kPlayCtrlRecordFailed;
+    }
+    RecordWriterPtr writer;
+    if (format == kRecordFormatMatroska) {
+        writer.reset(CMatroskaRec::Instance().CreateRecordMKV());
+        if (writer) {
+            RecordWriterParam param{width, height, kRecordAudioRate};
+            writer->SetParam(&param);
+        }
+    } else if (format == kRecordFormatAvi) {
+        writer.reset(new CH264ToAvi());
+    } else {
+        writer.reset(new CPrivateRec());
+    }
+    if (!writer || writer->Open(fileName.c_str(), "wb+") != 0) return kPlayCtrlRecordFailed;
+    return Finish(std::move(writer), fileName, format == kRecordFormatRaw ? &vendorHeader : nullptr, file);
+}
+
+int32_t OpenVendorRecording(const RecordRequest& request, const char* extension, const std::vector<uint8_t>* header,
+                            RecordingFile& file) {
+    std::string fileName;
+    if (!FormatRecordName(request.name, extension, fileName)) return kPlayCtrlRecordFailed;
+    auto* raw = new CPrivateRec(true);
+    RecordWriterPtr writer(raw);
+    if (writer->Open(fileName.c_str(), "wb+") != 0) return raw->LastError() != 0 ? raw->LastError() : EIO;
+    return Finish(std::move(writer), fileName, header, file);
+}

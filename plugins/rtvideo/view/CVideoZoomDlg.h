@@ -1,0 +1,52 @@
+#pragma once
+// The digital-zoom dialog (2026): shows a play window's whole picture in its
+// area editor, where the operator draws a rectangle; the play window then
+// shows only that rectangle, enlarged. It stays with the picture when cells
+// swap (WM_PLAY_RENDER_CLOSED with the new window) and closes itself when the
+// decoder drops its render window or has no picture yet.
+// User-interface thread only; the recursive mutex serialises its handlers,
+// which may nest.
+#include "common/WinMutex.h"
+#include "common/WinTypes.h"
+#include "controls/CZCustomDlg.h"
+
+class CAlphaWndCluster;
+class IVideoPlayWnd;
+
+class CVideoZoomDlg : public CZCustomDlg {
+public:
+    static constexpr int kTemplateId = 2026;
+    static constexpr int kEditorId = 35522;
+
+    explicit CVideoZoomDlg(QWidget* parent);
+    ~CVideoZoomDlg() override;
+
+    // Zooms the window `index` of the play window (releasing any other first).
+    void AttachWindow(IVideoPlayWnd* playWnd, int index);
+    bool IsZooming() const { return m_video != nullptr; }
+    HWND ZoomedWindow() const { return m_video; }
+    // The editor: the render window the decoder draws the whole picture into.
+    HWND RenderWindow() const;
+    CAlphaWndCluster* Editor() const { return m_editor; }
+
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Takes the render window back from the decoder and shows the full picture again.
+    void ReleaseWindow();
+    void Forget();
+    void ZoomTo(const RECT* source);
+
+    CAlphaWndCluster* m_editor = nullptr;  // owned by the dialog
+    IVideoPlayWnd* m_playWnd = nullptr;
+    HWND m_video = nullptr;
+    CWinMutex m_mutex;
+};
