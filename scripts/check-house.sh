@@ -37,9 +37,10 @@ LEVELS = {
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3,
     "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4,
     "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
-    "device": 6, "playctrl": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
-    "pages": 7, "playwnd": 7, "client": 7, "talk": 7,
-    "plugins": 8,
+    "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
+    "playctrl": 7,
+    "pages": 8, "playwnd": 8, "client": 8, "talk": 8,
+    "plugins": 9,
 }
 
 def unit(path):
