@@ -34,8 +34,8 @@ void FillControls(QWidget* page, const FieldBindings& bindings, const void* reco
             break;
         case ControlKind::ComboByData:
         case ControlKind::ComboByText:
-            SetComboSelValue(qobject_cast<QComboBox*>(control), FieldNumber(record, *binding.field),
-                             ByData(binding.kind));
+            ShowComboValue(qobject_cast<QComboBox*>(control), FieldNumber(record, *binding.field),
+                           ByData(binding.kind));
             break;
         }
     }
@@ -58,10 +58,14 @@ ControlsRead ReadControls(QWidget* page, const FieldBindings& bindings, void* re
             break;
         }
         case ControlKind::ComboByData:
-        case ControlKind::ComboByText:
-            StoreFieldNumber(record, *binding.field,
-                             GetComboSelValue(qobject_cast<QComboBox*>(control), ByData(binding.kind)));
+        case ControlKind::ComboByText: {
+            // A disabled box or one without a selection leaves the field as
+            // the device reported it: an untouched OK changes nothing.
+            auto* combo = qobject_cast<QComboBox*>(control);
+            if (!combo || !combo->isEnabled() || combo->currentIndex() < 0) break;
+            StoreFieldNumber(record, *binding.field, GetComboSelValue(combo, ByData(binding.kind)));
             break;
+        }
         }
     }
     return {};
@@ -75,6 +79,17 @@ int ItemValue(const QComboBox* combo, int index, bool byData) {
 }
 
 }  // namespace
+
+void ShowComboValue(QComboBox* combo, int value, bool byData) {
+    if (!combo || !combo->isEnabled()) return;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (ItemValue(combo, i, byData) == value) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    combo->setCurrentIndex(-1);
+}
 
 int GetComboSelValue(const QComboBox* combo, bool byData) {
     if (!combo || !combo->isEnabled()) return 0;

@@ -11,6 +11,7 @@
 
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
 
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     config.ApplyTo(simulator);
     cmssim::InstallDeviceHandlers(simulator, device);
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
+    if (config.organisation) {
+        int number = 0;
+        for (const cmssim::SimDevice& each : config.organisation->AllDevices())
+            cmssim::StoreDeviceDefaults(deviceState, each.id, ++number);
+    }
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;
