@@ -10,7 +10,7 @@
 
 CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device,
                                IDevParamContext& context, QWidget* parent)
-    : CParamSheet(title, caption, parent),
+    : CParamSheet(title, caption, parent, PageListName(context)),
       m_info(std::make_unique<CDevInfoPage>(context, device)),
       m_platform(std::make_unique<CDevPlatformInfoPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),

@@ -1,7 +1,10 @@
 // Front end of the CMS simulator: serves the configuration file's organisation
 // and answers until SIGINT or SIGTERM.
 //
-//   cms_simulator [--config FILE] [--port N] [--port-file FILE]
+//   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
+//
+// With --settings-file, SIGUSR1 writes the simulated devices' settings there
+// (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +21,14 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE]\n");
+    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile;
+    std::string configPath, portFile, settingsFile;
     long portOverride = -1;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || portOverride < 0 || portOverride > 65535) return Usage();
         } else if (option == "--port-file") {
             portFile = argv[++i];
+        } else if (option == "--settings-file") {
+            settingsFile = argv[++i];
         } else {
             return Usage();
         }
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
@@ -88,7 +94,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int received = 0;
-    sigwait(&signals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+        if (settingsFile.empty()) continue;
+        const std::string partial = settingsFile + ".part";
+        std::ofstream(partial) << deviceState.DescribeSettings();
+        std::rename(partial.c_str(), settingsFile.c_str());  // the reader never sees half a file
+    }
     simulator.Stop();
     std::printf("cms simulator stopped after %zu requests\n", simulator.Requests().size());
     return 0;
