@@ -1,5 +1,7 @@
 #include "pages/PageControls.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -78,18 +80,14 @@ int ItemValue(const QComboBox* combo, int index, bool byData) {
     return LeadingNumber(combo->itemText(index).toStdWString());
 }
 
-}  // namespace
-
-void ShowComboValue(QComboBox* combo, int value, bool byData) {
-    if (!combo || !combo->isEnabled()) return;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (ItemValue(combo, i, byData) == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(-1);
+// The first item carrying the value, or -1.
+int ItemIndex(const QComboBox* combo, int value, bool byData) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (ItemValue(combo, i, byData) == value) return i;
+    return -1;
 }
+
+}  // namespace
 
 int GetComboSelValue(const QComboBox* combo, bool byData) {
     if (!combo || !combo->isEnabled()) return 0;
@@ -100,11 +98,10 @@ int GetComboSelValue(const QComboBox* combo, bool byData) {
 
 void SetComboSelValue(QComboBox* combo, int value, bool byData) {
     if (!combo || !combo->isEnabled()) return;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (ItemValue(combo, i, byData) == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(0);
+    combo->setCurrentIndex(std::max(ItemIndex(combo, value, byData), 0));
+}
+
+void ShowComboValue(QComboBox* combo, int value, bool byData) {
+    if (!combo || !combo->isEnabled()) return;
+    combo->setCurrentIndex(ItemIndex(combo, value, byData));
 }

@@ -16,22 +16,9 @@ mkdir -p "$artifacts"
 work_prefix=zevo-devparam-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/client_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
-a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
-box_of() { a11y find "$@"; }
-click_on() {
-  local button=$1; shift
-  local x y w h
-  read -r x y w h < <(box_of "$@")
-  [ -n "${h:-}" ] || return 1
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
-}
-fail() {
-  a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
-  echo "FAIL: $*" >&2
-  exit 1
-}
 # The simulator's device settings, as it writes them on SIGUSR1.
 settings_now() {
   rm -f "$work/settings.txt"
@@ -47,23 +34,7 @@ settings_now || fail "the simulator wrote no settings: $(cat "$work/cms.log")"
 ddns_of >"$work/ddns-before.txt"
 grep -q " account=camera.dyndns.org" "$work/settings.txt" || fail "the simulator has no DDNS record for the device"
 
-install=$work/install
-make_temporary_installation "$build/bin" "$install"
-config=$install/tav/config/cu_config.xml
-if grep -q "<login_lang>" "$config"; then
-  sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
-else
-  sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
-fi
-
-"$install/ZevoClient" >"$work/client.log" 2>&1 &
-client=$!
-pids+=($client)
-click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-xdotool type --delay 30 admin
-xdotool key Return
-a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
-  screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+start_client_and_log_in
 
 for node in "Root area" "North gate"; do
   click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
