@@ -202,7 +202,7 @@ void CNetworkParamPage::ShowNetworkEntry(int type) {
         OnAutoAddress();
     } else {
         SetChecked(kManualAddressId, true);
-        OnManualAddress();
+        OnManualAddress(false);  // an untouched OK keeps the device's DNS mode
     }
     FillControls(this, EntryBindings(false), &entry);
 }
@@ -213,14 +213,15 @@ void CNetworkParamPage::OnAutoAddress() {
     for (int id : {IDC_IP, IDC_NETMASK, IDC_GATEWAY}) GetDlgItem(this, id)->setEnabled(false);
 }
 
-void CNetworkParamPage::OnManualAddress() {
+void CNetworkParamPage::OnManualAddress(bool forceManualDns) {
+    SetChecked(kAutoAddressId, false);
+    for (int id : {IDC_IP, IDC_NETMASK, IDC_GATEWAY}) GetDlgItem(this, id)->setEnabled(true);
+    if (!forceManualDns) return;
     // A manual address needs manual DNS servers.
     SetChecked(kAutoDnsId, false);
     SetChecked(kManualDnsId, true);
-    SetChecked(kAutoAddressId, false);
     GetDlgItem(this, kAutoDnsId)->setEnabled(false);
-    for (int id : {IDC_MAIN_DNS, IDC_BACKUP_DNS, IDC_IP, IDC_NETMASK, IDC_GATEWAY})
-        GetDlgItem(this, id)->setEnabled(true);
+    for (int id : {IDC_MAIN_DNS, IDC_BACKUP_DNS}) GetDlgItem(this, id)->setEnabled(true);
 }
 
 void CNetworkParamPage::OnAutoDns() {

@@ -30,7 +30,9 @@ private:
     void OnTypeSelected();
     void ShowNetworkEntry(int type);
     void OnAutoAddress();
-    void OnManualAddress();
+    // The operator's choice of a manual address forces manual DNS; showing
+    // the device's own manual address keeps the DNS mode it reported.
+    void OnManualAddress(bool forceManualDns = true);
     void OnAutoDns();
     void OnManualDns();
     void EnablePppoeEdits(bool enabled);

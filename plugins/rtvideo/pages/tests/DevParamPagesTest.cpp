@@ -226,6 +226,7 @@ TEST_F(DevParamPagesTest, ValuesThePageCannotShowGoBackAsReported) {
          {{"upnpEnable", "0"}, {"upnpEthNo", "1"}, {"upnpModel", "1"}, {"upnpIp", ""}}},
         {"resolution index above 17", Kind::Screen, "ResolutionInfo", {{"resolution", "20"}}},
         {"PPPoE on a network type the device lacks", Kind::Network, "PPPOEInfo", {{"pppoeInterface", "5"}}},
+        {"a manual address with automatic DNS", Kind::Network, "NetworkInfo", {{"autoDnsEnable", "1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
