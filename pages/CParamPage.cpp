@@ -61,6 +61,26 @@ void CParamPage::ShowPageMessage(const wchar_t* section, const wchar_t* key) {
     m_context.ShowMessageBox(parentWidget(), Text(section, key), Text(L"public", L"p_prompt"), kPageErrorFlags);
 }
 
+BOOL CParamPage::ReportApply(PageApply result, const wchar_t* setKey) {
+    switch (result) {
+    case PageApply::Sent:
+    case PageApply::Unchanged:
+        return TRUE;
+    case PageApply::CheckFailed:
+        return FALSE;  // the check showed its message
+    case PageApply::Refused:
+        ShowPageMessage(L"realtime", setKey);
+        return FALSE;
+    case PageApply::NoInterface:
+        ShowPageMessage(L"public", L"p_no_devcfg");
+        return FALSE;
+    case PageApply::NotLoaded:
+        ShowPageMessage(L"public", L"p_not_read");
+        return FALSE;
+    }
+    return FALSE;
+}
+
 void CParamPage::ShowRecord(const FieldBindings& bindings, const void* record) {
     FillControls(this, bindings, record);
     for (const FieldBinding& binding : bindings) {

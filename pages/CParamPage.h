@@ -64,13 +64,16 @@ protected:
     }
 
     // Apply: TRUE when nothing is left to send; FALSE after a failed check or
-    // a refused Set (with its message; the next apply sends again).
+    // a refused Set (with its message; the next apply sends again), and when
+    // there is nothing to send with or no record was read (with a message:
+    // the sheet stays open rather than close as if it had sent).
     template <class Interface, class Record>
     BOOL ApplyRecord(ParamPageModel<Interface, Record>& model, const FieldBindings& bindings, const wchar_t* setKey) {
         const PageApply result = model.Apply([&](Record& fresh) { return ReadChecked(bindings, &fresh); });
-        if (result == PageApply::Refused) ShowPageMessage(L"realtime", setKey);
-        return result == PageApply::CheckFailed || result == PageApply::Refused ? FALSE : TRUE;
+        return ReportApply(result, setKey);
     }
+    // The message of an apply's result; TRUE when nothing is left to send.
+    BOOL ReportApply(PageApply result, const wchar_t* setKey);
 
     IParamPageContext& Context() { return m_context; }
     const PageTarget& Target() const { return m_target; }

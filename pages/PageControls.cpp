@@ -1,5 +1,7 @@
 #include "pages/PageControls.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -34,8 +36,8 @@ void FillControls(QWidget* page, const FieldBindings& bindings, const void* reco
             break;
         case ControlKind::ComboByData:
         case ControlKind::ComboByText:
-            SetComboSelValue(qobject_cast<QComboBox*>(control), FieldNumber(record, *binding.field),
-                             ByData(binding.kind));
+            ShowComboValue(qobject_cast<QComboBox*>(control), FieldNumber(record, *binding.field),
+                           ByData(binding.kind));
             break;
         }
     }
@@ -58,10 +60,14 @@ ControlsRead ReadControls(QWidget* page, const FieldBindings& bindings, void* re
             break;
         }
         case ControlKind::ComboByData:
-        case ControlKind::ComboByText:
-            StoreFieldNumber(record, *binding.field,
-                             GetComboSelValue(qobject_cast<QComboBox*>(control), ByData(binding.kind)));
+        case ControlKind::ComboByText: {
+            // A disabled box or one without a selection leaves the field as
+            // the device reported it: an untouched OK changes nothing.
+            auto* combo = qobject_cast<QComboBox*>(control);
+            if (!combo || !combo->isEnabled() || combo->currentIndex() < 0) break;
+            StoreFieldNumber(record, *binding.field, GetComboSelValue(combo, ByData(binding.kind)));
             break;
+        }
         }
     }
     return {};
@@ -72,6 +78,13 @@ namespace {
 int ItemValue(const QComboBox* combo, int index, bool byData) {
     if (byData) return combo->itemData(index).toInt();
     return LeadingNumber(combo->itemText(index).toStdWString());
+}
+
+// The first item carrying the value, or -1.
+int ItemIndex(const QComboBox* combo, int value, bool byData) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (ItemValue(combo, i, byData) == value) return i;
+    return -1;
 }
 
 }  // namespace
@@ -85,11 +98,10 @@ int GetComboSelValue(const QComboBox* combo, bool byData) {
 
 void SetComboSelValue(QComboBox* combo, int value, bool byData) {
     if (!combo || !combo->isEnabled()) return;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (ItemValue(combo, i, byData) == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(0);
+    combo->setCurrentIndex(std::max(ItemIndex(combo, value, byData), 0));
+}
+
+void ShowComboValue(QComboBox* combo, int value, bool byData) {
+    if (!combo || !combo->isEnabled()) return;
+    combo->setCurrentIndex(ItemIndex(combo, value, byData));
 }

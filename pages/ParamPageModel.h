@@ -11,7 +11,9 @@
 //
 // Every record starts zero-filled, bytes after a text's terminator included:
 // records are compared over their whole size, so nothing left over from an
-// earlier fill may count as a change. The caller's thread waits for each
+// earlier fill may count as a change. The edited record starts as a copy of
+// the stored one, so a field the page does not show (or cannot show) goes
+// back as the device reported it. The caller's thread waits for each
 // request (the user-interface thread keeps painting, see IZevoCommand::Request).
 #include <cstdint>
 #include <cstring>
@@ -32,6 +34,7 @@ enum class PageApply {
     NoInterface,  // no sub-interface: nothing read, checked or sent
     CheckFailed,  // the read refused a value: nothing sent
     Refused,      // the Set operation failed (LastResult); the stored record stays
+    NotLoaded,    // the record was never read: a record built on zeros is never sent
 };
 
 // Where a page's record comes from: the sub-interface getter of the
@@ -66,17 +69,23 @@ public:
     PageLoad Load() {
         SubInterface sub(m_config, m_ops.take);
         if (!sub.get) return PageLoad::NoInterface;
-        m_lastResult = (sub.get->*m_ops.get)(Pu(), Domain(), Route(), &m_stored);
-        return m_lastResult == 0 ? PageLoad::Loaded : PageLoad::Failed;
+        Record answer = ZeroRecord<Record>();
+        m_lastResult = (sub.get->*m_ops.get)(Pu(), Domain(), Route(), &answer);
+        m_loaded = m_lastResult == 0;
+        // A refused or incomplete answer leaves the stored record as it was.
+        if (m_loaded) m_stored = answer;
+        return m_loaded ? PageLoad::Loaded : PageLoad::Failed;
     }
 
-    // `read(fresh)` fills a zero-filled record from the controls and checks
-    // it; false when it refused a value (after telling the operator).
+    // `read(fresh)` overwrites the shown fields of a copy of the stored
+    // record from the controls and checks them; false when it refused a value
+    // (after telling the operator).
     template <class Read>
     PageApply Apply(Read&& read) {
         SubInterface sub(m_config, m_ops.take);
         if (!sub.get) return PageApply::NoInterface;
-        Record fresh = ZeroRecord<Record>();
+        if (!m_loaded) return PageApply::NotLoaded;
+        Record fresh = m_stored;
         if (!read(fresh)) return PageApply::CheckFailed;
         if (SameRecord(fresh, m_stored) || !m_ops.set) return PageApply::Unchanged;
         m_lastResult = (sub.get->*m_ops.set)(Pu(), Domain(), Route(), &fresh);
@@ -86,6 +95,7 @@ public:
     }
 
     const Record& Stored() const { return m_stored; }
+    bool IsLoaded() const { return m_loaded; }
     int32_t LastResult() const { return m_lastResult; }
     const PageTarget& Target() const { return m_target; }
 
@@ -110,5 +120,6 @@ private:
     PageTarget m_target;
     PageRecordOps<Interface, Record> m_ops;
     Record m_stored;
+    bool m_loaded = false;
     int32_t m_lastResult = 0;
 };

@@ -24,6 +24,7 @@
 #include "collect/FavoriteItem.h"
 #include "common/WinTypes.h"
 #include "nodetree/NodeInfo.h"
+#include "pages/PageTarget.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
 #include "playwnd/ZPlayChannelInfo.h"
@@ -140,6 +141,7 @@ protected:
 
 private:
     friend class OrganPlayer;
+    friend class OrganPageContext;
     struct Texts {
         // Prompts of the plays (narrow) and the notices (wide).
         std::string getUrl;
@@ -170,6 +172,10 @@ private:
     void AddDeviceToFavorites(const NodeInfo& device);
     void AddChannelToFavorites(const NodeInfo& channel);
     void PlaySelected(int connectType);
+    // The parameter sheets of the device or display channel last right-clicked.
+    PageTarget SelectedTarget() const;
+    void OpenDeviceParams();
+    void OpenScreenParams();
     void LayoutChildren();
 
     IOrganPanelOwner& m_owner;

@@ -130,9 +130,15 @@ void COrganDevDlg::OnCommand(UINT id) {
     case IDM_PLAY_P2P:
         PlaySelected(kConnectTypeP2P);
         break;
+    case IDM_DEV_PARAM:
+        OpenDeviceParams();
+        break;
+    case IDM_SCREEN_PARAM:
+        OpenScreenParams();
+        break;
     default:
-        // The parameter sheets and the alarm output trigger belong to the
-        // device-parameter dialogs, which this plug-in does not carry yet.
+        // The video and alarm parameter sheets and the alarm output trigger
+        // come with the dialogs that are not built yet.
         break;
     }
 }

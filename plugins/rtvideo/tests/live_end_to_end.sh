@@ -21,6 +21,7 @@ mkdir -p "$artifacts"
 work_prefix=zevo-live-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/client_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
@@ -49,23 +50,6 @@ for y in range(y0, y1, 4):
 print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
 }
 
-# Controls by accessible name (and role): their screen box, a click on their centre.
-a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
-box_of() { a11y find "$@"; }
-click_on() {
-  local button=$1; shift
-  local x y w h
-  read -r x y w h < <(box_of "$@")
-  [ -n "${h:-}" ] || return 1
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
-}
-# A failure leaves the client's accessibility tree beside the screenshots.
-fail() {
-  a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
 /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
   >"$work/camera.log" 2>&1 &
@@ -80,29 +64,10 @@ start_accessibility
 need identify imagemagick
 need mkvinfo mkvtoolnix
 
-# The client's own installation for this run, with the English texts chosen.
-install=$work/install
-make_temporary_installation "$build/bin" "$install"
-config=$install/tav/config/cu_config.xml
-if grep -q "<login_lang>" "$config"; then
-  sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
-else
-  sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
-fi
 # Recordings (Matroska) and snapshots (JPEG) go to the run's own media folder.
 media=$work/media
-sed -i "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#" \
-  "$config"
-
-"$install/ZevoClient" >"$work/client.log" 2>&1 &
-client=$!
-pids+=($client)
-click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-xdotool type --delay 30 admin
-xdotool key Return
-
-a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
-  screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+start_client_and_log_in \
+  "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#"
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
 xdotool windowactivate --sync "$frame" 2>/dev/null || true
 # Maximised, so the cells are large.

@@ -270,4 +270,25 @@ SimMessage SimDeviceState::AnswerCruise(const SimRequest& request, const std::st
     return answer;
 }
 
+namespace {
+
+void DescribeFields(const SimElement& element, const std::string& prefix, std::string& out) {
+    for (const SimElement& child : element.Children()) {
+        if (child.Children().empty()) {
+            out += prefix + child.Name() + "=" + child.Text() + "\n";
+            continue;
+        }
+        DescribeFields(child, prefix + child.Name() + "[" + child.Attribute("type").value_or("") + "].", out);
+    }
+}
+
+}  // namespace
+
+std::string SimDeviceState::DescribeSettings() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string out;
+    for (const auto& [key, fields] : m_settings) DescribeFields(fields, key + " ", out);
+    return out;
+}
+
 }  // namespace cmssim

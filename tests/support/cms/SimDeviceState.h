@@ -38,6 +38,11 @@ public:
     void Store(const std::string& setting, const std::string& target, const SimElement& fields);
     std::optional<SimElement> Stored(const std::string& setting, const std::string& target) const;
 
+    // Every stored setting, one "setting|target name=text" line per field
+    // (fields of a nested record as "network[type].ip"), sorted: what a
+    // process outside sees of the simulated devices.
+    std::string DescribeSettings() const;
+
     // The alarm log: rows as `alarmNode` elements, served a page at a time.
     void AddAlarm(const SimElement& alarmNode);
     // Where FirmwareUpgrade sends the file ("host:port") and the session tag.

@@ -80,6 +80,7 @@ public:
     const SimDevice* FindDevice(const std::string& deviceId) const;
     std::vector<const SimDomain*> ChildDomains(const std::string& domainId) const;
     size_t ChannelCount() const;
+    const std::vector<SimDevice>& AllDevices() const { return m_devices; }
 
 private:
     std::string m_ownDomainId;

@@ -1,7 +1,10 @@
 // Front end of the CMS simulator: serves the configuration file's organisation
 // and answers until SIGINT or SIGTERM.
 //
-//   cms_simulator [--config FILE] [--port N] [--port-file FILE]
+//   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
+//
+// With --settings-file, SIGUSR1 writes the simulated devices' settings there
+// (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,20 +14,21 @@
 
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE]\n");
+    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile;
+    std::string configPath, portFile, settingsFile;
     long portOverride = -1;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || portOverride < 0 || portOverride > 65535) return Usage();
         } else if (option == "--port-file") {
             portFile = argv[++i];
+        } else if (option == "--settings-file") {
+            settingsFile = argv[++i];
         } else {
             return Usage();
         }
@@ -65,12 +71,18 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
     config.ApplyTo(simulator);
     cmssim::InstallDeviceHandlers(simulator, device);
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
+    if (config.organisation) {
+        int number = 0;
+        for (const cmssim::SimDevice& each : config.organisation->AllDevices())
+            cmssim::StoreDeviceDefaults(deviceState, each.id, ++number);
+    }
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;
@@ -82,7 +94,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int received = 0;
-    sigwait(&signals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+        if (settingsFile.empty()) continue;
+        const std::string partial = settingsFile + ".part";
+        std::ofstream(partial) << deviceState.DescribeSettings();
+        std::rename(partial.c_str(), settingsFile.c_str());  // the reader never sees half a file
+    }
     simulator.Stop();
     std::printf("cms simulator stopped after %zu requests\n", simulator.Requests().size());
     return 0;

@@ -5,6 +5,7 @@ with it instead of fixed screen coordinates.
 
   atspi_driver.py find NAME [ROLE]   prints "x y w h" (screen) of the first showing match
   atspi_driver.py press NAME [ROLE]  does the match's first action (a button's press)
+  atspi_driver.py focus NAME [ROLE]  gives the match the keyboard focus (an edit, before typing)
   atspi_driver.py gone NAME [ROLE]   waits until no showing match is left
   atspi_driver.py await NAME [ROLE]  waits for a pop-up (a menu) to show a match: pop-ups are
                                      not children of the application, so it listens to the
@@ -138,7 +139,7 @@ def until(timeout, step):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["find", "press", "gone", "await", "dump"])
+    parser.add_argument("command", choices=["find", "press", "focus", "gone", "await", "dump"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("role", nargs="?")
     parser.add_argument("--app", default="ZevoClient")
@@ -162,6 +163,8 @@ def main():
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)
         return 0
+    if args.command == "focus":
+        return 0 if node.queryComponent().grabFocus() else 1
     action = node.queryAction()
     if action.nActions < 1:
         print("%r has no action" % args.name, file=sys.stderr)

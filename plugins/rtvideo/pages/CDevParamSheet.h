@@ -1,0 +1,45 @@
+#pragma once
+// The device parameter sheet: every parameter page of one device, the set
+// chosen by the device's kind and capability record (a decoder gets the
+// information, platform and network pages; FTP and UPnP only when the
+// capability record allows them). OK and Apply act on the page shown; a page
+// loads from the device when it is first shown.
+//
+// The serial, time, FTP, e-mail and disk pages join the set as they are
+// built; until then the sheet leaves them out.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/rtvideo/pages/CParamSheet.h"
+#include "plugins/rtvideo/pages/DevParamPageSet.h"
+#include "plugins/rtvideo/pages/IDevParamContext.h"
+
+class CDevInfoPage;
+class CDevPlatformInfoPage;
+class CNetworkParamPage;
+class CDDNSParamPage;
+class CUPNPParamPage;
+class COtherParamPage;
+class CParamPage;
+
+class CDevParamSheet : public CParamSheet {
+public:
+    // `parent`: the panel's window. The sheet is shown with DoModal.
+    CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device, IDevParamContext& context,
+                   QWidget* parent);
+    ~CDevParamSheet() override;
+
+    // The pages added, in order.
+    const std::vector<DevParamPage>& AddedPages() const { return m_added; }
+    CParamPage* PageOf(DevParamPage page) const;
+
+private:
+    std::unique_ptr<CDevInfoPage> m_info;
+    std::unique_ptr<CDevPlatformInfoPage> m_platform;
+    std::unique_ptr<CUPNPParamPage> m_upnp;
+    std::unique_ptr<CNetworkParamPage> m_network;
+    std::unique_ptr<COtherParamPage> m_control;
+    std::unique_ptr<CDDNSParamPage> m_ddns;
+    std::vector<DevParamPage> m_added;
+};

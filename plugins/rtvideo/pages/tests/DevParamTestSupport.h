@@ -1,0 +1,85 @@
+#pragma once
+// The device-parameter pages against the simulated CMS: a context that adds
+// the capability record, login language and CMS version type to the page
+// context, the simulator's default device configuration, and the settings
+// the simulator holds flattened to "path = text" rows, so a test can say
+// "this one field changed, every other is as it was".
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QDir>
+#include <QWidget>
+
+#include "pages/tests/PageTestSupport.h"
+#include "plugins/rtvideo/pages/IDevParamContext.h"
+#include "tests/support/cms/SimDeviceDefaults.h"
+
+class SimDevParamContext : public IDevParamContext {
+public:
+    explicit SimDevParamContext(SimPageContext& base) : m_base(base) {}
+    IZLanguage* Language() override { return m_base.Language(); }
+    IDeviceConfig* DeviceConfig() override { return m_base.DeviceConfig(); }
+    IZevoCommand* Command() override { return m_base.Command(); }
+    std::string SessionId() override { return m_base.SessionId(); }
+    std::string LoginDomainId() override { return m_base.LoginDomainId(); }
+    int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, UINT flags) override {
+        ++asked;
+        m_base.ShowMessageBox(parent, text, caption, flags);
+        return answer;
+    }
+    bool GetDeviceAbility(const PageTarget&, DeviceAbilityRecord* out) override {
+        if (!ability) return false;
+        *out = *ability;
+        return true;
+    }
+    int LoginLanguage() override { return loginLanguage; }
+    int CmsVersionType() override { return cmsVersionType; }
+
+    std::optional<DeviceAbilityRecord> ability;
+    int loginLanguage = 0;
+    int cmsVersionType = 0;
+    int answer = 1;  // IDOK
+    int asked = 0;
+
+private:
+    SimPageContext& m_base;
+};
+
+using FlatSetting = std::map<std::string, std::string>;
+
+// Children with children become "name[type].child" rows.
+inline void Flatten(const cmssim::SimElement& element, const std::string& prefix, FlatSetting& rows) {
+    for (const cmssim::SimElement& child : element.Children()) {
+        if (child.Children().empty()) {
+            rows[prefix + child.Name()] = child.Text();
+            continue;
+        }
+        Flatten(child, prefix + child.Name() + "[" + child.Attribute("type").value_or("") + "].", rows);
+    }
+}
+inline FlatSetting Flat(const std::optional<cmssim::SimElement>& element) {
+    FlatSetting rows;
+    if (element) Flatten(*element, "", rows);
+    return rows;
+}
+
+class DevParamPageTest : public SimPageTest {
+protected:
+    static constexpr const char* kDomain = "1000";
+    void SetUp() override {
+        SimPageTest::SetUp();
+        cmssim::StoreDeviceDefaults(*state, kPu, 1);
+    }
+    PageTarget Target() const { return PageTarget{kPu, kDomain, "1000"}; }
+    // The page, opened in `sheet`, as a picture in the test artifacts.
+    void SaveShot(QWidget& page, const char* name) {
+        sheet.resize(page.size());
+        page.show();
+        QDir().mkpath(ZEVO_ARTIFACT_DIR);
+        EXPECT_TRUE(sheet.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/" + name + ".png")) << name;
+    }
+
+    SimDevParamContext devContext{context};
+    QWidget sheet;
+};

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A device's parameters on a real X server (Xvfb with openbox), driven through
+# AT-SPI by accessible names: log in, open the tree, right-click a device and
+# pick "Device parameters", go to the DDNS page, change the domain name and
+# press Apply, then OK. The simulated CMS must then hold the new name, and
+# every other DDNS field as it was. Screenshots go to
+# <build>/test-artifacts/device-params-end-to-end/.
+#
+#   device_params_end_to_end.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+artifacts=$build/test-artifacts/device-params-end-to-end
+mkdir -p "$artifacts"
+
+work_prefix=zevo-devparam-e2e
+source "$source_dir/tests/support/x11/x11_session.sh"
+source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/client_session.sh"
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
+
+# The simulator's device settings, as it writes them on SIGUSR1.
+settings_now() {
+  rm -f "$work/settings.txt"
+  kill -USR1 "$simulator"
+  wait_for 10 test -s "$work/settings.txt"
+}
+ddns_of() { grep "^DdnsConfig|PU00000000000001 " "$work/settings.txt" | grep -v " account=" | sort; }
+
+start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml" --settings-file "$work/settings.txt"
+simulator=${pids[-1]}
+start_accessibility
+settings_now || fail "the simulator wrote no settings: $(cat "$work/cms.log")"
+ddns_of >"$work/ddns-before.txt"
+grep -q " account=camera.dyndns.org" "$work/settings.txt" || fail "the simulator has no DDNS record for the device"
+
+start_client_and_log_in
+
+for node in "Root area" "North gate"; do
+  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
+  xdotool key Right
+done
+a11y find "Gate encoder" >/dev/null || { screenshot 3-no-device; fail "the tree shows no \"Gate encoder\""; }
+
+# The device's context menu: its first item opens the sheet. Pop-up menus are
+# not children of the application: a listener hears the item come up.
+a11y await "Device parameters" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
+listener=$!
+wait_for 10 grep -q listening "$work/await.out" || fail "no menu listener"
+click_on 3 "Gate encoder" || fail "cannot right-click \"Gate encoder\""
+wait "$listener" || { screenshot 4-no-menu; fail "no device menu: $(cat "$work/await.out")"; }
+screenshot 4-device-menu
+xdotool key Down Return
+
+a11y find "Manufacturer" --timeout 20 >/dev/null || { screenshot 5-no-sheet; fail "the device sheet did not open"; }
+screenshot 5-sheet
+# Inside the frameless sheet Qt's AT-SPI bridge gives boxes relative to the
+# sheet's window; those are moved by the window's place on the screen.
+sheet_window=$(xdotool search --onlyvisible --name "^Device parameters\$" | head -1)
+[ -n "$sheet_window" ] || fail "no sheet window"
+eval "$(xdotool getwindowgeometry --shell "$sheet_window")"
+sheet_box() {
+  local x y w h
+  read -r x y w h < <(box_of "$@")
+  [ -n "${h:-}" ] || return 1
+  (( x < X )) && { x=$((x + X)); y=$((y + Y)); }
+  echo "$x $y $w $h"
+}
+# The page list's rows carry no names of their own: step down the list until the DDNS page shows.
+read -r lx ly lw lh < <(sheet_box "Pages") || fail "the sheet has no page list"
+for ((y = 6; y < lh; y += 8)); do
+  xdotool mousemove $((lx + lw / 2)) $((ly + y)) click 1
+  a11y find "Domain name" --timeout 1 >/dev/null 2>&1 && break
+done
+a11y focus "Domain name" text || { screenshot 6-no-ddns; fail "no DDNS page"; }
+screenshot 6-ddns-page
+xdotool key ctrl+a
+xdotool type --delay 20 gate.example.org
+a11y press "Apply" "push button" || fail "no Apply button"
+has_new_name() { settings_now && grep -q " account=gate.example.org" "$work/settings.txt"; }
+wait_for 15 has_new_name ||
+  { screenshot 7-not-applied; fail "the simulator did not get the new domain name: $(grep DdnsConfig "$work/settings.txt")"; }
+settings_now
+ddns_of >"$work/ddns-after.txt"
+diff "$work/ddns-before.txt" "$work/ddns-after.txt" >/dev/null ||
+  fail "other DDNS fields changed: $(diff "$work/ddns-before.txt" "$work/ddns-after.txt")"
+screenshot 7-applied
+a11y press "OK" "push button" || fail "no OK button"
+a11y gone "Domain name" --timeout 15 || { screenshot 8-still-open; fail "OK did not close the sheet"; }
+
+frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --window "$frame" alt+F4
+a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 9-no-question; fail "no exit question"; }
+a11y press "OK" "push button" || fail "the exit question has no OK button"
+wait_for 30 bash -c "! kill -0 $client" || fail "the client did not end"
+wait "$client"; rc=$?
+(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+echo "PASS"

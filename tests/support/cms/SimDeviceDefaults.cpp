@@ -1,0 +1,100 @@
+#include "tests/support/cms/SimDeviceDefaults.h"
+
+#include "tests/support/cms/SimDeviceState.h"
+
+namespace cmssim {
+
+SimElement DefaultDeviceInfo(const std::string& puId) {
+    SimElement fields;
+    fields.Add("manuInfo", "Zevo Vision");
+    fields.Add("releaseDate", "2024-03-18");
+    fields.Add("devVersion", "V2.4.1 " + puId);
+    fields.Add("puType", 3);
+    fields.Add("puSubType", 12);
+    fields.Add("hwVersion", "HW-B2");
+    fields.Add("channelNum", 4);
+    fields.Add("diNum", 2);
+    fields.Add("doNum", 1);
+    fields.Add("RS485Num", 1);
+    fields.Add("RS232Num", 1);
+    return fields;
+}
+
+SimElement DefaultPlatformInfo() {
+    SimElement fields;
+    fields.Add("cmsIp", "127.0.0.1");
+    fields.Add("cmsPort", 7000);
+    fields.Add("mdsIp", "127.0.0.1");
+    fields.Add("mdsPort", 7100);
+    fields.Add("protocol", 0);
+    fields.Add("isConCms", 1);
+    return fields;
+}
+
+SimElement DefaultNetworkInfo(int deviceNumber) {
+    SimElement fields;
+    const std::string host = std::to_string(10 + deviceNumber % 200);
+    for (int type = 0; type < 3; ++type) {
+        SimElement& network = fields.Add("network");
+        network.SetAttribute("type", std::to_string(type));
+        network.Add("ip", "192.168." + std::to_string(type + 1) + "." + host);
+        network.Add("netmask", "255.255.255.0");
+        network.Add("gateway", "192.168." + std::to_string(type + 1) + ".1");
+        network.Add("dhcpEnable", type == 0 ? 0 : 1);
+        network.Add("mac", "00:1A:2B:3C:" + std::to_string(10 + type) + ":" + host);
+    }
+    fields.Add("mainDns", "192.168.1.1");
+    fields.Add("backupDns", "8.8.8.8");
+    fields.Add("autoDnsEnable", 0);
+    fields.Add("cmdPort", 5000);
+    fields.Add("dataPort", 5001);
+    fields.Add("webPort", 80);
+    return fields;
+}
+
+SimElement DefaultPppoeInfo() {
+    SimElement fields;
+    fields.Add("pppoeEnable", 0);
+    fields.Add("pppoeIp", "");
+    fields.Add("pppoeAccount", "dialup");
+    fields.Add("pppoePasswd", "dial-secret");
+    fields.Add("pppoeInterface", 0);
+    return fields;
+}
+
+SimElement DefaultDdnsConfig() {
+    SimElement fields;
+    fields.Add("open", 1);
+    fields.Add("type", 0);
+    fields.Add("port", 30000);
+    fields.Add("times", 24);
+    fields.Add("account", "camera.dyndns.org");
+    fields.Add("userName", "owner");
+    fields.Add("password", "ddns-secret");
+    return fields;
+}
+
+SimElement DefaultUpnpParameter() {
+    SimElement fields;
+    fields.Add("upnpIp", "192.168.1.1");
+    fields.Add("upnpEnable", 1);
+    fields.Add("upnpEthNo", 0);
+    fields.Add("upnpModel", 0);
+    fields.Add("upnpRefreshTime", 60);
+    fields.Add("upnpDataPort", 5001);
+    fields.Add("upnpWebPort", 80);
+    fields.Add("upnpDataPortResult", 1);
+    fields.Add("upnpWebPortResult", 1);
+    return fields;
+}
+
+void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
+    state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
+    state.Store("PlatformInfo", puId, DefaultPlatformInfo());
+    state.Store("NetworkInfo", puId, DefaultNetworkInfo(deviceNumber));
+    state.Store("PPPOEInfo", puId, DefaultPppoeInfo());
+    state.Store("DdnsConfig", puId, DefaultDdnsConfig());
+    state.Store("UPNPParameter", puId, DefaultUpnpParameter());
+}
+
+}  // namespace cmssim

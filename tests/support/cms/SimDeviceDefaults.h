@@ -1,0 +1,25 @@
+#pragma once
+// A plausible device configuration for a simulated device: what its
+// information, platform, network, PPPoE, DDNS and UPnP requests answer until
+// something is set. The front end stores it for every device of its
+// organisation; tests that need other values store their own.
+#include <string>
+
+#include "tests/support/cms/SimElement.h"
+
+namespace cmssim {
+
+class SimDeviceState;
+
+// The settings stored, by name, in the order they are stored.
+SimElement DefaultDeviceInfo(const std::string& puId);
+SimElement DefaultPlatformInfo();
+SimElement DefaultNetworkInfo(int deviceNumber);
+SimElement DefaultPppoeInfo();
+SimElement DefaultDdnsConfig();
+SimElement DefaultUpnpParameter();
+
+// Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.
+void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber);
+
+}  // namespace cmssim

@@ -1,0 +1,45 @@
+# What the end-to-end runs of the client share, sourced after x11_session.sh
+# and temporary_installation.sh (needs $source_dir, $build, $work, $artifacts):
+# controls by accessible name through AT-SPI, and the client started from a
+# temporary installation with English texts and logged in as admin.
+
+# Controls by accessible name (and role): their screen box, a click on their centre.
+a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
+box_of() { a11y find "$@"; }
+click_on() {
+  local button=$1; shift
+  local x y w h
+  read -r x y w h < <(box_of "$@")
+  [ -n "${h:-}" ] || return 1
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
+}
+# A failure leaves the client's accessibility tree beside the screenshots.
+fail() {
+  a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The client's own installation for this run ($install), with the English
+# texts chosen; starts it ($client), logs in as admin and waits for the main frame.
+# Each argument is a sed expression applied to its cu_config.xml before the start.
+start_client_and_log_in() {
+  install=$work/install
+  make_temporary_installation "$build/bin" "$install"
+  local config=$install/tav/config/cu_config.xml
+  if grep -q "<login_lang>" "$config"; then
+    sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
+  else
+    sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
+  fi
+  local expression
+  for expression in "$@"; do sed -i "$expression" "$config"; done
+  "$install/ZevoClient" >"$work/client.log" 2>&1 &
+  client=$!
+  pids+=($client)
+  click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
+  xdotool type --delay 30 admin
+  xdotool key Return
+  a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
+    screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+}
