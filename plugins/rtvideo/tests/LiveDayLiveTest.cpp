@@ -1,0 +1,193 @@
+// The plug-in as the client runs it, through an operator's day, against the
+// CMS simulator and the GStreamer test camera: the next login with the same
+// CMS and user brings the last session's four windows back into their cells,
+// and an alarm pushed by the CMS (SubmitAlarm) zooms the camera's cell, makes
+// its frame blink and plays the alarm sound into a PulseAudio sink.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "client/host/CServerEventForwarder.h"
+#include "client/host/CTableHost.h"
+#include "client/models/TableCatalog.h"
+#include "device/ZevoDevice.h"
+#include "platform/Clock.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/tests/LiveSiteSupport.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "tests/support/media/PulseTestServer.h"
+
+namespace {
+
+// A camera: the device type (characters 4 to 6) says IPC.
+constexpr const char* kCameraDevice = "PU00IPC000000001";
+const char* const kChannels[4] = {"PU00000000000002-AV-0-01", "PU00IPC000000001-AV-0-01", "PU00IPC000000001-AV-0-02",
+                                  "PU00000000000003-AV-0-01"};
+const char* const kNames[4] = {"Car park NVR\\Entrance", "Gate encoder\\Gate camera", "Gate encoder\\Barrier camera",
+                               "Level 2 camera\\Level 2"};
+
+bool HeardAlarm(const std::vector<int16_t>& samples, const void*) {
+    int loud = 0;
+    for (int16_t sample : samples) loud += std::abs(sample) > 2000;
+    return loud > 800;  // a tenth of a second of tone at 8000 Hz
+}
+
+class LiveDayLiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        config = SharedTestSettings().Config();
+        ASSERT_EQ(ZSreamNonBlockInit(), 0);
+        const std::string soundServer = pulse.Start();
+        ASSERT_TRUE(soundServer.empty()) << soundServer;
+        // The gate encoder of the sample organisation becomes an IP camera.
+        StartSimulatedSite(camera, sim, command, nullptr, [](std::string& text) {
+            for (size_t at; (at = text.find("PU00000000000001")) != std::string::npos;)
+                text.replace(at, 16, kCameraDevice);
+        });
+        if (HasFatalFailure()) return;
+
+        config->SetValue("realtime", "wndCount", "4");
+        config->SetValue("realtime", "auto_play", "1");
+        config->SetValue("realtime", "intercept_show", "0");
+        config->SetValue("realtime", "alarm_soundEnable", "1");
+        config->SetValue("realtime", "alarm_borderFlicker", "1");
+        config->SetValue("realtime", "alarm_borderMax", "1");
+        config->SetValue("realtime", "alarm_wavFile", (InstallFolder() + "tav/sound/1.wav").c_str());
+        // The last session was this one: same CMS, same user.
+        ASSERT_TRUE(LastLogin(*config).Record(LastLogin::Current(command)));
+        CLocalBrowseStrategy browse(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
+        ASSERT_EQ(browse.DeleteWindows(-1, -1), 1);
+        for (int window = 0; window < 4; ++window) {
+            BrowseWindowRecord record{};
+            std::snprintf(record.guId, sizeof record.guId, "%s", kChannels[window]);
+            std::snprintf(record.withReg, sizeof record.withReg, "1000");
+            record.fiterAudio = 1;
+            const std::string channel = kChannels[window];
+            const std::string device = channel.substr(0, 16);
+            ASSERT_EQ(browse.SaveWindow(window, record, "1000\\1\\" + device + "\\" + channel,
+                                        std::string("Simulated domain\\Root area\\") + kNames[window]),
+                      1);
+        }
+        host.SetSessionFacts(kRights, 0, 0);
+        parent.resize(1100, 700);
+        parent.show();
+    }
+    void TearDown() override {
+        forwarder.Unsubscribe();
+        host.CloseAll();
+        if (command) command->Release();
+        sim.Stop();
+        camera.Stop();
+        ZStreamNonBlockUninit();
+    }
+
+    // The client starts: the table is loaded, logged in and started.
+    void StartClient() {
+        ASSERT_TRUE(host.LoadTable(kTableLiveVideo, L"Live Video", WindowHandle(&parent))) << host.LastLoadError();
+        content = WidgetFromHandle(host.ContentWindow(kTableLiveVideo));
+        ASSERT_NE(content, nullptr);
+        content->setGeometry(0, 0, 1100, 700);
+        host.InitTables(command, L"session-1", L"1000", L"Simulated domain", L"1", L"Root area", kRights);
+        host.SelectTab(kTableLiveVideo);
+        host.ControlAll(TableControlStart, 0, 0);
+    }
+
+    QRect PlayArea() const { return QRect(0, 3, content->width() - 8 - kOrganPanelWidth, content->height() - 40); }
+    // Cell `window` of the 2x2 layout, without its frame and caption.
+    QRect Cell(int window) const {
+        const QRect area = PlayArea();
+        const int w = area.width() / 2, h = area.height() / 2;
+        return QRect(area.left() + (window % 2) * w + 30, area.top() + (window / 2) * h + 30, w - 60, h - 60);
+    }
+    bool AllFourPlay() {
+        const QImage image = content->grab().toImage();
+        for (int window = 0; window < 4; ++window)
+            if (!ShowsCamera(SharesOf(image, Cell(window)))) return false;
+        return true;
+    }
+    std::multiset<std::string> AskedChannels() {
+        std::multiset<std::string> asked;
+        for (const auto& request : sim.RequestsOfType("GetMediaURL"))
+            asked.insert(request.message.Field("guId").value_or(""));
+        return asked;
+    }
+    int FlashPixels() {
+        const QImage image = content->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+            }
+        return green;
+    }
+
+    static constexpr const char* kRights = "0;1;2;3;5;6;";
+    PulseTestServer pulse;
+    RtspTestServer camera;
+    cmssim::CmsSimulator sim;
+    IZevoCommand* command = nullptr;
+    ICuConfig* config = nullptr;
+    CTableHost host{InstallFolder()};
+    CServerEventForwarder forwarder{
+        host, nullptr, {[](std::function<void()> call) { PostToUiThread(call); }, [] {}, [] {}}};
+    QWidget parent;
+    QWidget* content = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LiveDayLiveTest, TheNextLoginBringsTheSameFourChannelsBackIntoTheirCells) {
+    StartClient();
+    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60)) << "the four windows did not come back";
+    const std::multiset<std::string> expected(std::begin(kChannels), std::end(kChannels));
+    EXPECT_EQ(AskedChannels(), expected) << "each remembered channel asked for once";
+
+    content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-restored.png"));
+
+    // The client ends: the four stay remembered for the next start (which the
+    // end-to-end run on Xvfb makes as a new process).
+    host.CloseAll();
+    CLocalBrowseStrategy kept(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
+    for (int window = 0; window < 4; ++window) {
+        BrowseWindowRecord record{};
+        std::string idPath, namePath;
+        ASSERT_EQ(kept.LoadWindow(window, record, idPath, namePath), 1) << window;
+        EXPECT_STREQ(record.guId, kChannels[window]);
+    }
+}
+
+TEST_F(LiveDayLiveTest, AnAlarmOfTheCameraZoomsItsCellFlashesTheFrameAndSounds) {
+    StartClient();
+    forwarder.Subscribe(command);
+    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60));
+    EXPECT_EQ(FlashPixels(), 0);
+
+    cmssim::SimMessage alarm("SubmitAlarm");
+    alarm.Add("alarmId", "alarm-1");
+    alarm.Add("puId", kCameraDevice);
+    alarm.Add("guId", std::string(kCameraDevice) + "-AI-0-01");
+    alarm.Add("puName", "Gate encoder");
+    alarm.Add("guName", "Gate input");
+    alarm.Add("alarmType", 1);
+    alarm.Add("actionType", 0);
+    alarm.Add("alarmTime", "2026-12-15 01:00:00");
+    ASSERT_EQ(sim.Push(alarm), 1);
+
+    // The camera's first window (1) fills the play area; its frame blinks on and off.
+    const QRect area = PlayArea().adjusted(30, 30, -30, -30);
+    ASSERT_TRUE(DispatchFor([&] { return FlashPixels() > 200; }, 10)) << "the frame never lit";
+    EXPECT_TRUE(ShowsCamera(SharesOf(content->grab().toImage(), area))) << "the camera's cell is not zoomed";
+    EXPECT_TRUE(DispatchFor([&] { return FlashPixels() == 0; }, 10)) << "the frame never went dark again";
+    content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-alarm.png"));
+
+    const std::vector<int16_t> sink = pulse.ReadSink(&HeardAlarm, nullptr, 10000);
+    EXPECT_TRUE(HeardAlarm(sink, nullptr)) << sink.size() << " samples, not the alarm sound";
+}
