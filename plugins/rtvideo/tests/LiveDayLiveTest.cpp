@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
@@ -190,4 +193,50 @@ TEST_F(LiveDayLiveTest, AnAlarmOfTheCameraZoomsItsCellFlashesTheFrameAndSounds) 
 
     const std::vector<int16_t> sink = pulse.ReadSink(&HeardAlarm, nullptr, 10000);
     EXPECT_TRUE(HeardAlarm(sink, nullptr)) << sink.size() << " samples, not the alarm sound";
+}
+
+// The password change the settings page asks of the view: CuModifyUserPwd with
+// the session and both passwords, the CMS result as it comes.
+TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesTheResult) {
+    LoadEnglishTexts();
+    SharedTestSettings();
+    cmssim::CmsSimulator sim;
+    std::atomic<int> code{0};
+    std::atomic<bool> withResult{true}, answer{true};
+    sim.SetHandler("CuModifyUserPwd",
+                   [&](cmssim::CmsSimulator&, const cmssim::SimRequest& request) -> std::optional<cmssim::SimMessage> {
+                       if (!answer) return std::nullopt;
+                       if (!withResult) return cmssim::SimMessage("CuModifyUserPwdResponse");
+                       return cmssim::CmsSimulator::MakeAnswer(request, code);
+                   });
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    IZevoCommand* command = ZevoCreateCommand();
+    ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    RecordingHostWindow hostWindow;
+    FakePlayWnd play;
+    auto* table = new CZRTVideoTable([&] { return &play; });
+    const RECT rect{0, 0, 800, 600};
+    ASSERT_EQ(table->Create(WindowHandle(&hostWindow), &rect, 1), 0);
+    table->Init(command, "session-9", "1000", "Domain", "1", "Root", "1;2;");
+    CZRTVideoView* view = table->View();
+
+    EXPECT_EQ(view->ModifyUserPassword("old secret", "new secret"), 0);
+    const auto requests = sim.RequestsOfType("CuModifyUserPwd");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].message.Field("sessionId").value_or(""), "session-9");
+    EXPECT_EQ(requests[0].message.Field("oldPassword").value_or(""), "old secret");
+    EXPECT_EQ(requests[0].message.Field("newPassword").value_or(""), "new secret");
+    EXPECT_NE(requests[0].body.find("<sessionId>session-9</sessionId>\n    <oldPassword>"), std::string::npos)
+        << "in this order: " << requests[0].body;
+
+    code = 296;
+    EXPECT_EQ(view->ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
+    withResult = false;
+    EXPECT_EQ(view->ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
+    answer = false;
+    const int silent = view->ModifyUserPassword("old", "new");
+    EXPECT_NE(silent, 0) << "no answer within 3 s is the channel's error";
+    table->Close();
+    command->Release();
+    sim.Stop();
 }

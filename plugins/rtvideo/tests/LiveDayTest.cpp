@@ -11,7 +11,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "client/host/CChildView.h"
+#include "client/host/CResourceMonitor.h"
+#include "client/host/CTableHost.h"
 #include "client/models/EventRecords.h"
+#include "client/models/TableCatalog.h"
 #include "common/ModulePath.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -282,4 +286,40 @@ TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopAll, 0);
     EXPECT_EQ(play.TakeLog(), "StopAll 0;");
     EXPECT_FALSE(view->IsAutoPlayStopped()) << "the flag is the view's again after stop_all";
+}
+
+// The client's own host with the plug-in from the installation folder: with
+// "nonaction_minute" 1 the host locks after one minute without input on the
+// simulated idle clock, not before.
+TEST(LiveIdleLockTest, WithOneMinuteSetTheClientLocksAfterAMinuteWithoutInput) {
+    LoadEnglishTexts();
+    ICuConfig* config = SharedTestSettings().Config();
+    config->SetValue("realtime", "nonaction_lock", "1");
+    config->SetValue("realtime", "nonaction_minute", "1");
+    ShellFlags flags;
+    std::atomic<uint32_t> idle{0};
+    CChildView::Services services;
+    services.flags = &flags;
+    services.folder = InstallFolder();
+    services.idleMs = [&](uint32_t& ms) {
+        ms = idle;
+        return true;
+    };
+    CChildView host(services, nullptr);
+    host.SetSessionFacts("1;2;5;", 0, 0);
+    host.CreateContent();
+    ASSERT_TRUE(host.Tables().IsLoaded(kTableLiveVideo)) << host.Tables().LastLoadError();
+    ASSERT_NE(host.Monitor(), nullptr);
+    EXPECT_EQ(host.Monitor()->IdleLockEnabled(), 1);
+    EXPECT_EQ(host.Monitor()->IdleLockMinutes(), 1) << "the live view's setting reached the host";
+
+    idle = 59999;
+    host.Monitor()->Pass();
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flags.locked.load(), 0);
+    idle = 60000;
+    EXPECT_TRUE(DispatchUntil([&] { return flags.locked.load() != 0; })) << "no lock after a minute";
+    host.Destroy();
+    config->SetValue("realtime", "nonaction_minute", "5");
 }
