@@ -229,8 +229,17 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
     EXPECT_NE(requests[0].body.find("<sessionId>session-9</sessionId>\n    <oldPassword>"), std::string::npos)
         << "in this order: " << requests[0].body;
 
+    // The page's change: the host hears of the new password only once the CMS took it.
+    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"new"), CZRTVideoView::kPasswordsDiffer);
+    EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").size(), 1u) << "entries that differ are not sent";
+    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"n\u00e9w"), 0);
+    EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").back().message.Field("newPassword").value_or(""), "n\xc3\xa9w");
+    ASSERT_EQ(hostWindow.requests, std::vector<int>{104});
+
     code = 296;
     EXPECT_EQ(view->ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
+    EXPECT_EQ(view->ChangeUserPassword(L"wrong", L"x", L"x"), 296);
+    EXPECT_EQ(hostWindow.requests.size(), 1u) << "a refused change keeps the old password";
     withResult = false;
     EXPECT_EQ(view->ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
     answer = false;

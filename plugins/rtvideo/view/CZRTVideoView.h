@@ -94,6 +94,12 @@ public:
     int IdleLockMinutes() const { return m_idleMinutes; }
     // CuModifyUserPwd: 0 or the CMS result code, a channel error, or -1004.
     int ModifyUserPassword(const std::string& oldPassword, const std::string& newPassword);
+    // The password page's change: both new entries must agree (else
+    // kPasswordsDiffer, nothing sent); after the CMS took it, the host logs
+    // in with the new password from then on (HostViewMessage 104).
+    static constexpr int kPasswordsDiffer = -1;
+    int ChangeUserPassword(const std::wstring& oldPassword, const std::wstring& newPassword,
+                           const std::wstring& repeated);
 
     // After the first login (Control 5): restore the last session's windows or
     // forget them, by whether this login is the recorded one.

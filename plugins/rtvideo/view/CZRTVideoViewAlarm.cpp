@@ -1,5 +1,7 @@
 // The live view's reactions to alarms, its idle-lock settings and the
 // password change it carries out for the settings page.
+#include <algorithm>
+
 #include "client/models/EventRecords.h"
 #include "command/IZevoCommand.h"
 #include "common/ModulePath.h"
@@ -86,4 +88,16 @@ int CZRTVideoView::ModifyUserPassword(const std::string& oldPassword, const std:
     const int code = reply ? m_parser->GetChildInt(reply, "resultCode") : kNoMessageElement;
     answer->Release();
     return code;
+}
+
+int CZRTVideoView::ChangeUserPassword(const std::wstring& oldPassword, const std::wstring& newPassword,
+                                      const std::wstring& repeated) {
+    if (newPassword != repeated) return kPasswordsDiffer;
+    const int result = ModifyUserPassword(WideToUtf8(oldPassword), WideToUtf8(newPassword));
+    if (result != 0) return result;
+    std::wstring handed = newPassword;
+    SendHostViewMessage(104, reinterpret_cast<LPARAM>(handed.c_str()));
+    // The host keeps its own copy; this one does not linger in memory.
+    std::fill(handed.begin(), handed.end(), L'\0');
+    return 0;
 }
