@@ -19,6 +19,7 @@
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
@@ -152,6 +153,17 @@ TEST_F(LiveDayLiveTest, TheNextLoginBringsTheSameFourChannelsBackIntoTheirCells)
     ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60)) << "the four windows did not come back";
     const std::multiset<std::string> expected(std::begin(kChannels), std::end(kChannels));
     EXPECT_EQ(AskedChannels(), expected) << "each remembered channel asked for once";
+    // Each window plays the channel remembered for it. (The view is the
+    // plug-in's; this program's copy of the class has the same layout.)
+    IVideoPlayWnd* play = static_cast<CZRTVideoView*>(content)->PlayWnd();
+    ASSERT_NE(play, nullptr);
+    for (int window = 0; window < 4; ++window) {
+        ZPlayChannelInfo info{};
+        ASSERT_EQ(play->GetChannelInfo(window, &info), 0) << window;
+        EXPECT_STREQ(info.channelId, kChannels[window]) << window;
+        EXPECT_STREQ(info.domainId, "1000");
+        EXPECT_EQ(info.mute, 1) << "the window's own sound setting";
+    }
 
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-restored.png"));
 

@@ -19,87 +19,10 @@ mkdir -p "$artifacts"
 work_prefix=zevo-live-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 source "$source_dir/tests/support/temporary_installation.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
-/usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
-  fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
+source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 
-# The screen as raw RGB (1280 x 800 x 3 bytes) into $work/screen.rgb.
-grab_screen() {
-  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
-    -f rawvideo -pix_fmt rgb24 "$work/screen.rgb"
-}
-# Shares of near-black, near-white and cell-grey (179) pixels in the screen
-# rectangle x0 y0 x1 y1 of the last grab, in percent: "black white grey".
-shares() {
-  /usr/bin/python3 -c "
-import sys
-data = open('$work/screen.rgb', 'rb').read()
-x0, y0, x1, y1 = map(int, sys.argv[1:5])
-black = white = grey = total = 0
-for y in range(y0, y1, 4):
-    for x in range(x0, x1, 4):
-        o = (y * 1280 + x) * 3
-        r, g, b = data[o], data[o + 1], data[o + 2]
-        total += 1
-        black += max(r, g, b) < 40
-        white += min(r, g, b) > 215
-        grey += all(abs(c - 179) < 12 for c in (r, g, b))
-print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
-}
-
-# Controls by accessible name (and role): their screen box, a click on their centre.
-a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
-box_of() { a11y find "$@"; }
-click_on() {
-  local button=$1; shift
-  local x y w h
-  read -r x y w h < <(box_of "$@")
-  [ -n "${h:-}" ] || return 1
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
-}
-# A failure leaves the client's accessibility tree beside the screenshots.
-fail() {
-  a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
-  >"$work/camera.log" 2>&1 &
-pids+=($!)
-wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
-camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
-
-sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
-  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
-start_simulator_and_profile "$work/cms_simulator.xml"
-start_accessibility
-
-# The client's own installation for this run, with the English texts chosen.
-install=$work/install
-make_temporary_installation "$build/bin" "$install"
-config=$install/tav/config/cu_config.xml
-if grep -q "<login_lang>" "$config"; then
-  sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
-else
-  sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
-fi
-
-"$install/ZevoClient" >"$work/client.log" 2>&1 &
-client=$!
-pids+=($client)
-click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-xdotool type --delay 30 admin
-xdotool key Return
-
-a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
-  screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
-frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-# Maximised, so the cells are large.
-xdotool key --window "$frame" super+Up 2>/dev/null || true
-a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
+start_live_site
+start_client_and_login 1
 screenshot 2-live-view
 
 # The organisation tree: open Root area, North gate and Gate encoder (select, Right).
@@ -166,14 +89,5 @@ wait_for 10 playing || { screenshot 7-not-back; fail "the cell is not back in th
 screenshot 7-back-from-full-screen
 
 # Exit: close the frame and confirm the question with its OK button.
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool key --window "$frame" alt+F4
-a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 8-no-question; fail "no exit question"; }
-screenshot 8-question
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { screenshot 9-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
-[ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
+quit_client 8
 echo "PASS"

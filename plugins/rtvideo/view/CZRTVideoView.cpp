@@ -590,6 +590,7 @@ void CZRTVideoView::OnCommand(UINT id) {
         // A closed window is not brought back at the next login.
         CWaitCursor wait;
         CloseChannelDialogs();
+        m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
         CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
         break;
     }
