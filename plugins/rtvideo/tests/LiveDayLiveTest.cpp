@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QImage>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/media/PulseTestServer.h"
 
 namespace {
@@ -260,4 +263,39 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
     table->Close();
     command->Release();
     sim.Stop();
+}
+
+// stop_all while the restore threads wait for their media URLs: no window
+// starts afterwards, and nothing is left to restore.
+TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    const std::string url = camera.Url();
+    sim.SetHandler("GetMediaURL", [&](cmssim::CmsSimulator&, const cmssim::SimRequest& request) {
+        std::unique_lock<std::mutex> lock(gate);
+        opened.wait(lock, [&] { return open; });
+        cmssim::SimMessage answer = cmssim::CmsSimulator::MakeAnswer(request, 0);
+        answer.Add("url", url);
+        answer.Add("decodeName", "ZevoPlayCtrlTav");
+        return std::optional<cmssim::SimMessage>(answer);
+    });
+    StartClient();
+    // At least one restore thread waits for its answer; the others are queued behind it.
+    ASSERT_TRUE(DispatchFor([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20));
+    auto* view = static_cast<CZRTVideoView*>(content);
+    SendMessage(WindowHandle(content), WM_COMMAND, kCmdStopAll, 0);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(DispatchFor([&] { return view->RunningWorkers() == 0; }, 30));
+    DispatchFor([] { return false; }, 1);  // whatever the threads posted has run
+    IVideoPlayWnd* play = view->PlayWnd();
+    for (int window = 0; window < 4; ++window) EXPECT_EQ(play->IsPlaying(window), 0) << window;
+    CLocalBrowseStrategy kept(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
+    BrowseWindowRecord record{};
+    std::string idPath, namePath;
+    EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 0) << "stop_all forgets the windows";
 }
