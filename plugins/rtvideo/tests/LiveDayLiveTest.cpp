@@ -299,3 +299,54 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
     std::string idPath, namePath;
     EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 0) << "stop_all forgets the windows";
 }
+
+namespace {
+
+cmssim::SimMessage Notice(int id, const std::string& parameter1, const std::string& parameter2,
+                          const std::string& parameter3) {
+    cmssim::SimMessage notice("NotifyMessage");
+    notice.Add("messageId", id);
+    notice.Add("parameter1", parameter1);
+    notice.Add("parameter2", parameter2);
+    notice.Add("parameter3", parameter3);
+    notice.Add("content", "");
+    return notice;
+}
+
+}  // namespace
+
+// The CMS removes a channel (NotifyMessage 6) and deletes a child domain
+// (NotifyMessage 12): the windows showing them close, the others play on.
+TEST_F(LiveDayLiveTest, TheCmsRemovingAChannelOrAChildDomainClosesTheirWindows) {
+    {
+        // Window 3 shows the branch office's lobby, in the child domain 2000.
+        CLocalBrowseStrategy browse(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
+        BrowseWindowRecord record{};
+        std::snprintf(record.guId, sizeof record.guId, "PU00000000000004-AV-0-01");
+        std::snprintf(record.withReg, sizeof record.withReg, "2000");
+        std::snprintf(record.domainPath, sizeof record.domainPath, "2000");
+        record.fiterAudio = 1;
+        ASSERT_EQ(browse.SaveWindow(3, record, "1000\\2000\\PU00000000000004\\PU00000000000004-AV-0-01",
+                                    "Simulated domain\\Branch office\\Branch lobby\\Lobby"),
+                  1);
+    }
+    StartClient();
+    forwarder.Subscribe(command);
+    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60));
+    IVideoPlayWnd* play = static_cast<CZRTVideoView*>(content)->PlayWnd();
+
+    ASSERT_EQ(sim.Push(Notice(6, "1000", kChannels[2], "")), 1);
+    ASSERT_TRUE(DispatchFor([&] { return play->IsPlaying(2) == 0; }, 10)) << "the removed channel still plays";
+    ASSERT_EQ(sim.Push(Notice(12, "", "", "2000")), 1);
+    ASSERT_TRUE(DispatchFor([&] { return play->IsPlaying(3) == 0; }, 10)) << "the deleted domain's window still plays";
+    EXPECT_EQ(play->IsPlaying(0), 1);
+    EXPECT_EQ(play->IsPlaying(1), 1);
+    const QImage image = content->grab().toImage();
+    EXPECT_TRUE(ShowsCamera(SharesOf(image, Cell(0))));
+    EXPECT_GE(SharesOf(image, Cell(2)).grey, 90) << "the closed cell is empty";
+    CLocalBrowseStrategy kept(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
+    BrowseWindowRecord record{};
+    std::string idPath, namePath;
+    EXPECT_EQ(kept.LoadWindow(2, record, idPath, namePath), 0) << "a closed window is not restored";
+    EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 1);
+}
