@@ -291,7 +291,9 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
     }
     opened.notify_all();
     ASSERT_TRUE(DispatchFor([&] { return view->RunningWorkers() == 0; }, 30));
-    DispatchFor([] { return false; }, 1);  // whatever the threads posted has run
+    // What the threads posted before they ended runs now.
+    DispatchPending();
+    QCoreApplication::processEvents();
     IVideoPlayWnd* play = view->PlayWnd();
     for (int window = 0; window < 4; ++window) EXPECT_EQ(play->IsPlaying(window), 0) << window;
     CLocalBrowseStrategy kept(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
