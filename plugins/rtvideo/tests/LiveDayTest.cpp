@@ -35,16 +35,6 @@ constexpr const char* kCameraOneSecond = "0000IPC000000001-AV-0-02";
 constexpr const char* kCameraTwo = "0000IPC000000002-AV-0-01";
 constexpr const char* kRecorder = "0000NVR000000001-AV-0-01";
 
-bool DispatchUntil(const std::function<bool()>& done, int seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        DispatchPending();
-    }
-    return true;
-}
-
 AlarmRecord Alarm(const char* channel) {
     AlarmRecord alarm{};
     std::snprintf(alarm.alarmId, sizeof alarm.alarmId, "a-1");
@@ -141,7 +131,7 @@ TEST_F(LiveDayTest, AnAlarmOfACameraBlinksItsWindowsAndZoomsTheFirst) {
     AlarmRecord alarm = Alarm("0000ipc000000001-AI-0-03");  // another channel of the device, type in lower case
     NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
     EXPECT_EQ(play.TakeLog(), "") << "nothing happens before the user-interface thread runs";
-    ASSERT_TRUE(DispatchUntil([&] { return view->AlarmSound()->SoundsStarted() == 1; }));
+    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == 1; }, 10));
     EXPECT_EQ(play.TakeLog(), "Flash 2;Flash 4;");
     EXPECT_EQ(play.zoomed, 2) << "only the first window is zoomed";
 }
@@ -160,7 +150,7 @@ TEST_F(LiveDayTest, AlarmsThatNameNoCameraOnlySound) {
         NotifyFromWorker(TableNotifyAlarm, alarm, sizeof *alarm);
         ++sounds;
         ASSERT_TRUE(
-            DispatchUntil([&] { return view->AlarmSound()->SoundsStarted() == static_cast<uint64_t>(sounds); }));
+            DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
     }
     EXPECT_EQ(play.TakeLog(), "");
     EXPECT_EQ(play.zoomed, -1);
@@ -191,12 +181,14 @@ TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
     });
     // The worker delivers all of them while the user-interface thread does nothing.
     while (delivered < 100) worker.WaitForStop(5);
-    ASSERT_TRUE(DispatchUntil([&] { return view->AlarmSound()->SoundsStarted() >= 1; }));
+    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() >= 1; }, 10));
     std::string log;
-    ASSERT_TRUE(DispatchUntil([&] {
-        log += play.TakeLog();
-        return log.size() == 100 * std::string("Flash 0;").size();
-    }));
+    ASSERT_TRUE(DispatchFor(
+        [&] {
+            log += play.TakeLog();
+            return log.size() == 100 * std::string("Flash 0;").size();
+        },
+        10));
     // Each alarm restarted the sound without waiting for the player thread;
     // how long the user-interface thread stalls is AlarmBurstBenchmark's figure.
 }
@@ -265,7 +257,7 @@ TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {
     std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
     std::snprintf(notice.nodeId, sizeof notice.nodeId, "0000ipc000000001-AV-0-01");
     NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
-    ASSERT_TRUE(DispatchUntil([&] { return !play.IsPlaying(0); }));
+    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
     EXPECT_EQ(play.TakeLog(), "StopWindow 0;StopWindow 2;") << "same domain, stream base and number, any level";
 
     // A removed alarm input closes nothing.
@@ -316,7 +308,7 @@ TEST(LiveIdleLockTest, WithOneMinuteSetTheClientLocksAfterAMinuteWithoutInput) {
     // tests show the boundary); a minute without input locks it.
     EXPECT_EQ(flags.locked.load(), 0);
     idle = 60000;
-    EXPECT_TRUE(DispatchUntil([&] { return flags.locked.load() != 0; })) << "no lock after a minute";
+    EXPECT_TRUE(DispatchFor([&] { return flags.locked.load() != 0; }, 10)) << "no lock after a minute";
     host.Destroy();
     config->SetValue("realtime", "nonaction_minute", "5");
 }

@@ -17,21 +17,11 @@
 
 #include "command/IZevoCommand.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/rtsp/RtspTestServer.h"
-
-// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
-inline bool DispatchFor(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        DispatchPending();
-    }
-    return true;
-}
 
 struct PictureShares {
     int black = 0, white = 0, grey = 0;
