@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include "client/host/CTableHost.h"
-#include "client/host/IZClientTable.h"
 #include "client/models/EventRecords.h"
 #include "client/models/TableCatalog.h"
 #include "common/ZThreadOwner.h"

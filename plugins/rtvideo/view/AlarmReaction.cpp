@@ -1,8 +1,8 @@
 #include "plugins/rtvideo/view/AlarmReaction.h"
 
-#include "client/models/EventRecords.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
+#include "device/config/ConfigRecords.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "xml/ICuConfig.h"
 

@@ -2,7 +2,6 @@
 // password change it carries out for the settings page.
 #include <algorithm>
 
-#include "client/models/EventRecords.h"
 #include "command/IZevoCommand.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"

@@ -1,7 +1,6 @@
 // The live view after a login: the last session's windows come back when the
 // operator logs in to the same CMS as the same user; and the closing of
 // windows: one, all, those of a channel or a child domain the CMS removed.
-#include "client/models/EventRecords.h"
 #include "common/GuIdField.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
@@ -138,7 +137,7 @@ void CZRTVideoView::OnChildDomainDeleted(const std::string& domainId) {
     IZNodeTree* tree = m_panel ? m_panel->GetNodeTree() : nullptr;
     if (!tree || domainId.empty()) return;
     NodeInfo removed{};
-    removed.kind = kDomainNodeKind;
+    removed.kind = kNodeDomain;
     if (tree->RemoveNode(domainId.c_str(), domainId.c_str(), &removed) == 0) return;
     const std::string name = TextFromField(removed.name, sizeof(removed.name));
     ShowToast(Text("history", "devlist"), FillName(Text("msg", "msg_del_domain"), AnsiToWide(name)), 0, std::wstring(),
