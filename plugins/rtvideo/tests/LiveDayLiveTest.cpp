@@ -20,6 +20,7 @@
 #include "client/models/TableCatalog.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
+#include "platform/audio/WaveFile.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
@@ -27,6 +28,7 @@
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/media/PulseTestServer.h"
 
@@ -351,4 +353,59 @@ TEST_F(LiveDayLiveTest, TheCmsRemovingAChannelOrAChildDomainClosesTheirWindows) 
     std::string idPath, namePath;
     EXPECT_EQ(kept.LoadWindow(2, record, idPath, namePath), 0) << "a closed window is not restored";
     EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 1);
+}
+
+namespace {
+
+int LoudSamples(const std::vector<int16_t>& samples) {
+    int loud = 0;
+    for (int16_t sample : samples) loud += std::abs(sample) > 2000;
+    return loud;
+}
+
+// The sink's clock: done once it has given `*context` samples (silence counts).
+bool SinkReached(const std::vector<int16_t>& samples, const void* context) {
+    return samples.size() >= *static_cast<const size_t*>(context);
+}
+
+}  // namespace
+
+// The alarm sound on a PulseAudio sink: a new alarm restarts the sound from
+// the beginning, and a stopped sound (the view's shutdown) falls silent at once.
+TEST(AlarmSoundTest, ANewAlarmRestartsTheSoundAndStopSilencesIt) {
+    PulseTestServer pulse;
+    const std::string soundServer = pulse.Start();
+    ASSERT_TRUE(soundServer.empty()) << soundServer;
+    const std::string file = InstallFolder() + "tav/sound/3.wav";
+    WaveSamples wave;
+    ASSERT_TRUE(ReadWaveFile(file, wave));
+    const int wholeSound = LoudSamples(wave.samples) * 8000 / static_cast<int>(wave.sampleRate);
+    const size_t soundLength = wave.samples.size() * 8000 / wave.sampleRate;
+
+    {
+        CAlarmSound sound;
+        sound.Play(file);
+        ASSERT_TRUE(HeardAlarm(pulse.ReadSink(&HeardAlarm, nullptr, 10000), nullptr));
+        sound.Play(file);  // the next alarm, while the first still sounds
+        EXPECT_TRUE(DispatchFor([&] { return sound.SoundsStarted() == 2; }, 10));
+        const size_t until = pulse.ReadSink(&SinkReached, &soundLength, 0).size() + soundLength + 8000;
+        const int heard = LoudSamples(pulse.ReadSink(&SinkReached, &until, 20000));
+        EXPECT_GT(heard, wholeSound * 9 / 10) << "the second alarm's sound played whole";
+        EXPECT_LT(heard, wholeSound * 3 / 2) << "the first one was cut off, not played beside it";
+    }
+    {
+        const size_t before = pulse.ReadSink(&SinkReached, &soundLength, 0).size();
+        const int loudBefore = LoudSamples(pulse.ReadSink(&SinkReached, &soundLength, 0));
+        CAlarmSound sound;
+        sound.Play(file);
+        const int enough = loudBefore + 800;
+        auto heardMore = [](const std::vector<int16_t>& samples, const void* context) {
+            return LoudSamples(samples) >= *static_cast<const int*>(context);
+        };
+        ASSERT_GE(LoudSamples(pulse.ReadSink(heardMore, &enough, 10000)), enough);
+        sound.Stop();
+        const size_t until = before + soundLength + 8000;
+        const int heard = LoudSamples(pulse.ReadSink(&SinkReached, &until, 20000)) - loudBefore;
+        EXPECT_LT(heard, wholeSound / 2) << "the stopped sound played on";
+    }
 }
