@@ -1,11 +1,13 @@
 #include "plugins/rtvideo/CZRTVideoTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 
 namespace {
 
@@ -82,7 +84,13 @@ int CZRTVideoTable::Control(int code, intptr_t a, intptr_t b) {
     return 0;
 }
 
-int CZRTVideoTable::Notify(int type, void* data, int, int flag) {
+int CZRTVideoTable::Notify(int type, void* data, int length, int flag) {
+    if (type == TableNotifyAlarm || type == TableNotifyNodeRemoved || type == TableNotifyDomainDeleted) {
+        // These arrive on the command channel's worker: the view reacts on the
+        // user-interface thread, from a copy, and the worker never waits for it.
+        PostToView(type, data, length);
+        return 1;
+    }
     if (type == TableNotifyOnlineState && data && m_view) {
         m_view->OnPuOnlineState(*static_cast<const PuOnlineState*>(data));
         return 1;
@@ -99,6 +107,32 @@ int CZRTVideoTable::Notify(int type, void* data, int, int flag) {
     peer->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(m_handOverText.c_str()), Utf16Length(m_handOverText), 1);
     peer->Notify(TableNotifyMapHandOver, &m_handOverLocation, sizeof(m_handOverLocation), 2);
     return peer->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
+}
+
+void CZRTVideoTable::PostToView(int type, const void* data, int length) {
+    if (!data || length <= 0) return;
+    QPointer<CZRTVideoView> view = m_view;
+    if (!view) return;
+    if (type == TableNotifyAlarm) {
+        AlarmRecord alarm{};
+        std::memcpy(&alarm, data, std::min(sizeof(alarm), static_cast<size_t>(length)));
+        PostToUiThread([view, alarm] {
+            if (view) view->OnAlarm(&alarm);
+        });
+    } else if (type == TableNotifyNodeRemoved) {
+        NodeRemovedNotice notice{};
+        std::memcpy(&notice, data, std::min(sizeof(notice), static_cast<size_t>(length)));
+        const std::string nodeId = TextFromField(notice.nodeId, sizeof(notice.nodeId));
+        const std::string domainId = TextFromField(notice.domainId, sizeof(notice.domainId));
+        PostToUiThread([view, nodeId, domainId] {
+            if (view) view->OnNodeRemoved(nodeId, domainId);
+        });
+    } else {
+        const std::string domainId = TextFromField(static_cast<const char*>(data), static_cast<size_t>(length));
+        PostToUiThread([view, domainId] {
+            if (view) view->OnChildDomainDeleted(domainId);
+        });
+    }
 }
 
 int CZRTVideoTable::HandOverMapLocation(const std::wstring& text, const GuMapLocation& location) {

@@ -50,6 +50,9 @@ private:
         ClientTableCallback callback;
     };
 
+    // Notify 0, 3 and 6: copies the record and posts it to the view.
+    void PostToView(int type, const void* data, int length);
+
     PlayWndFactory m_playWndFactory;
     std::vector<HostCallback> m_callbacks;  // appended by Control 1, never removed
     HWND m_host = nullptr;

@@ -31,6 +31,9 @@
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 
+struct BrowseWindowRecord;
+struct PlaySettings;
+
 class CImgButton;
 class IDeviceConfig;
 class IOrganPanelOwner;
@@ -102,6 +105,13 @@ public:
     // the others a batch worker that expands the drop into its channels.
     void PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType);
     void PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType);
+    // Plays a window remembered in the live-browse file, on the calling
+    // (restore) thread: `settings` were read on the user-interface thread;
+    // `abandoned` ends the play before the answer is used and before the
+    // request; `stagger` waits before the request (false: abandoned).
+    void PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
+                          const std::string& namePath, const PlaySettings& settings, std::function<bool()> abandoned,
+                          std::function<bool()> stagger);
     void PlayDevice(int firstWindow, const NodeInfo& device);
     void PlayArea(int firstWindow, int areaNodeId);
     void PlayFavoriteDevice(int firstWindow, const FavoriteItem& device);

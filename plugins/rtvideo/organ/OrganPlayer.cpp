@@ -92,7 +92,8 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
         config->Attach(settings.command, "", play.domainId.c_str(), settings.sessionId.c_str());
         result = config->GetMediaURL(&request, &answer);
     }
-    if (panel.IsStopped()) return;
+    const std::function<bool()> abandoned = play.abandoned ? play.abandoned : [] { return false; };
+    if (panel.IsStopped() || abandoned()) return;
     describe(play);
 
     const std::string caption = play.caption;
@@ -127,7 +128,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
 
     if (play.connectType == kConnectTypeP2P) {
         const int p2p = panel.GetP2PId(&info, info.p2pId);
-        if (panel.IsStopped()) return;
+        if (panel.IsStopped() || abandoned()) return;
         if (p2p != 0) {
             std::string prompt;
             StrFormat(prompt, "%s[%d]", getP2PIdText.c_str(), p2p < 0 ? -p2p : p2p);
@@ -155,14 +156,15 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     CopyTextToField(entry.domainPath, sizeof entry.domainPath,
                     Field(info.domainRoute, sizeof info.domainRoute).c_str());
     // A failing write does not stop the play.
-    if (settings.browse) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
+    if (settings.browse && play.remember) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
+    if (play.stagger && !play.stagger()) return;
 
     const BOOL fromOperator = play.fromOperator;
     const std::string idPath = play.idPath;
     const std::string namePath = play.namePath;
-    OrganPlayer::Post(panel, [&owner, window, fromOperator, caption, idPath, namePath, info] {
+    OrganPlayer::Post(panel, [&owner, window, fromOperator, caption, idPath, namePath, info, abandoned] {
         IVideoPlayWnd* wnd = owner.GetPlayWnd();
-        if (!wnd) return;
+        if (!wnd || abandoned()) return;
         if (fromOperator) {
             HWND zoomWindow{};
             RECT zoomSource{};
@@ -454,6 +456,30 @@ void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
         OrganPlayer::PlayFavoriteRootWorker(*this, firstWindow, rootItemId, settings);
     });
     if (!started) m_areaPlaying = false;
+}
+
+void COrganDevDlg::PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
+                                    const std::string& namePath, const PlaySettings& settings,
+                                    std::function<bool()> abandoned, std::function<bool()> stagger) {
+    ChannelPlay play;
+    play.window = window;
+    play.connectType = record.connMode;
+    play.guId = Field(record.guId, sizeof record.guId);
+    play.level = record.codecLevel;
+    play.domainId = Field(record.withReg, sizeof record.withReg);
+    play.route = Field(record.domainPath, sizeof record.domainPath);
+    play.ptz = record.isPTZ;
+    play.caption = AnsiToUtf8(BrowseCaption(namePath));
+    play.idPath = idPath;
+    play.namePath = namePath;
+    play.remember = false;
+    play.abandoned = std::move(abandoned);
+    play.stagger = std::move(stagger);
+    // The window plays as it was connected: its own transport and sound setting.
+    PlaySettings own = settings;
+    own.transport = record.netProtocol;
+    own.mute = record.fiterAudio;
+    OrganPlayer::RunChannelPlay(*this, std::move(play), own, [](ChannelPlay&) {});
 }
 
 std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) {

@@ -48,6 +48,11 @@ struct ChannelPlay {
     bool haveNames = false;
     std::string deviceName;
     std::string channelName;
+    // Restores: the entry is in the live-browse file already; the play ends
+    // when `abandoned` says so and waits for `stagger` before its request.
+    bool remember = true;
+    std::function<bool()> abandoned;
+    std::function<bool()> stagger;
 };
 
 class OrganPlayer {

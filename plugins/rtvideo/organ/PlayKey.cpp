@@ -46,6 +46,14 @@ bool FavoriteNames(const std::string& namePath, std::string& device, std::string
     return true;
 }
 
+std::string BrowseCaption(const std::string& namePath) {
+    std::string device;
+    std::string channel;
+    if (FavoriteNames(namePath, device, channel)) return WindowCaption(device, channel);
+    const size_t last = namePath.rfind('\\');
+    return last == std::string::npos ? std::string() : namePath.substr(last + 1);
+}
+
 std::string FavoriteCaption(const std::string& name, const std::string& namePath) {
     std::string device;
     std::string channel;

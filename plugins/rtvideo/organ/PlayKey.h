@@ -23,6 +23,9 @@ std::string WindowCaption(const std::string& deviceName, const std::string& chan
 // A favourite's caption: its name, with the device name (the next-to-last
 // piece of its name path) in front when the path holds two backslashes or more.
 std::string FavoriteCaption(const std::string& name, const std::string& namePath);
+// A remembered window's caption from its name path: "device[channel]" from the
+// last two elements, the last element alone after one '\\', else empty.
+std::string BrowseCaption(const std::string& namePath);
 // The device and channel names of a favourite's name path; false with fewer
 // than two backslashes.
 bool FavoriteNames(const std::string& namePath, std::string& device, std::string& channel);

@@ -191,7 +191,7 @@ public:
     void EnableSplitterDrag(BOOL) override {}
     void SetPromptMultiLine(BOOL) override {}
     void ReserveWindows(int count) override { Log("ReserveWindows " + std::to_string(count)); }
-    void FlashWindowFrame(int) override {}
+    void FlashWindowFrame(int index) override { Log("Flash " + std::to_string(index)); }
     int SetWndExtra(int, const void*) override { return 0; }
     int GetWndExtra(int, void*) override { return 0; }
     int SetWndMouseMode(int, int) override { return 0; }

@@ -27,6 +27,7 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -38,36 +39,6 @@
 
 namespace {
 
-// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
-bool DispatchFor(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        DispatchPending();
-    }
-    return true;
-}
-
-struct PictureShares {
-    int black = 0, white = 0, grey = 0;
-};
-
-// Shares (percent) of near-black, near-white and empty-cell grey (179) pixels in the rectangle.
-PictureShares SharesOf(const QImage& image, const QRect& area) {
-    int black = 0, white = 0, grey = 0, total = 0;
-    for (int y = area.top(); y < area.bottom(); y += 4) {
-        for (int x = area.left(); x < area.right(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            black += std::max({c.red(), c.green(), c.blue()}) < 40;
-            white += std::min({c.red(), c.green(), c.blue()}) > 215;
-            grey += std::abs(c.red() - 179) < 12 && std::abs(c.green() - 179) < 12 && std::abs(c.blue() - 179) < 12;
-        }
-    }
-    return {100 * black / total, 100 * white / total, 100 * grey / total};
-}
-
 constexpr const char* kGateCamera = "PU00000000000001-AV-0-01";
 
 class LivePlayTest : public ::testing::Test {
@@ -76,25 +47,10 @@ protected:
         LoadEnglishTexts();
         SharedTestSettings();
         ASSERT_EQ(ZSreamNonBlockInit(), 0);  // as the client starts the stream library
-        std::string error;
-        ASSERT_TRUE(camera.Start(error)) << error;
-
-        // The sample organisation, every channel's media URL pointing at the camera.
-        std::ifstream file(std::string(ZEVO_SOURCE_DIR) + "/tests/support/cms/cms_simulator.xml");
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string config = std::regex_replace(text.str(), std::regex("mediaUrlTemplate=\"[^\"]*\""),
-                                                      "mediaUrlTemplate=\"" + camera.Url() + "\"");
-        auto parsed = cmssim::SimConfigFile::Parse(config, error);
-        ASSERT_TRUE(parsed) << error;
-        auto device = cmssim::ParseDeviceSettings(config, error);
-        ASSERT_TRUE(device) << error;
-        parsed->ApplyTo(sim);
-        device->mapLocations[kGateCamera] = cmssim::SimMapLocation{1, 2, 10, 20};
-        cmssim::InstallDeviceHandlers(sim, *device);
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        command = ZevoCreateCommand();
-        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+        StartSimulatedSite(camera, sim, command, [](cmssim::SimDeviceSettings& device) {
+            device.mapLocations[kGateCamera] = cmssim::SimMapLocation{1, 2, 10, 20};
+        });
+        if (HasFatalFailure()) return;
 
         host.SetSessionFacts("1;2;3;5;6;", 0, 0);
         parent.resize(1100, 700);
@@ -347,6 +303,10 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(view->MapMiniature()))));
     EXPECT_EQ(view->MapMiniature()->windowTitle().toStdString(), "E-map preview - North[Gate map]");
     EXPECT_TRUE(view->MapMiniature()->isVisible());
+    EXPECT_EQ(view->MapMiniature()->size(), QSize(486, 339)) << "the map's drawing area";
+    EXPECT_LE((view->MapMiniature()->geometry().center() - view->mapToGlobal(view->rect().center())).manhattanLength(),
+              4)
+        << "centred over the live view";
     const auto requests = sim.RequestsOfType("GetGuMapLocation");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].message.Field("guId").value_or(""), kGateCamera);

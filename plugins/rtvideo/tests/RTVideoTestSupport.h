@@ -4,10 +4,13 @@
 // and a view over a fake play window.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 #include "plugins/rtvideo/tests/FakePlayWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
@@ -94,6 +98,17 @@ public:
     MapPreviewRequest lastPreview{};
     std::string mapName, areaName;
 };
+
+// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
+inline bool DispatchFor(const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        DispatchPending();
+    }
+    return true;
+}
 
 class FakeViewHost : public ILiveViewHost {
 public:

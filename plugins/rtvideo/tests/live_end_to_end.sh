@@ -21,58 +21,16 @@ mkdir -p "$artifacts"
 work_prefix=zevo-live-e2e
 source "$source_dir/tests/support/x11/x11_session.sh"
 source "$source_dir/tests/support/temporary_installation.sh"
-source "$source_dir/tests/support/x11/client_session.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
-/usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
-  fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
-
-# The screen as raw RGB (1280 x 800 x 3 bytes) into $work/screen.rgb.
-grab_screen() {
-  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
-    -f rawvideo -pix_fmt rgb24 "$work/screen.rgb"
-}
-# Shares of near-black, near-white and cell-grey (179) pixels in the screen
-# rectangle x0 y0 x1 y1 of the last grab, in percent: "black white grey".
-shares() {
-  /usr/bin/python3 -c "
-import sys
-data = open('$work/screen.rgb', 'rb').read()
-x0, y0, x1, y1 = map(int, sys.argv[1:5])
-black = white = grey = total = 0
-for y in range(y0, y1, 4):
-    for x in range(x0, x1, 4):
-        o = (y * 1280 + x) * 3
-        r, g, b = data[o], data[o + 1], data[o + 2]
-        total += 1
-        black += max(r, g, b) < 40
-        white += min(r, g, b) > 215
-        grey += all(abs(c - 179) < 12 for c in (r, g, b))
-print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
-}
-
-# The camera: GStreamer's RTSP server on a free port of 127.0.0.1 (a white ball on black).
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
-  >"$work/camera.log" 2>&1 &
-pids+=($!)
-wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
-camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
-
-sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
-  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
-start_simulator_and_profile "$work/cms_simulator.xml"
-start_accessibility
+source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 need identify imagemagick
 need mkvinfo mkvtoolnix
 
+start_live_site
 # Recordings (Matroska) and snapshots (JPEG) go to the run's own media folder.
 media=$work/media
-start_client_and_log_in \
-  "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#"
-frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-# Maximised, so the cells are large.
-xdotool key --window "$frame" super+Up 2>/dev/null || true
-a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
+sed -i "s#<realtime>#<realtime><rec_path>$media/record</rec_path><photo_path>$media/photo</photo_path><rec_fileformat>0</rec_fileformat><photo_format>1</photo_format>#" \
+  "$config"
+start_client_and_login 1
 screenshot 2-live-view
 
 # The organisation tree: open Root area, North gate and Gate encoder (select, Right).
@@ -168,14 +126,5 @@ wait_for 10 playing || { screenshot 7-not-back; fail "the cell is not back in th
 screenshot 7-back-from-full-screen
 
 # Exit: close the frame and confirm the question with its OK button.
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
-xdotool key --window "$frame" alt+F4
-a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 8-no-question; fail "no exit question"; }
-screenshot 8-question
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { screenshot 9-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
-[ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
+quit_client 8
 echo "PASS"

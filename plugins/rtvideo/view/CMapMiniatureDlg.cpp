@@ -3,9 +3,16 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+namespace {
+// The map's drawing area; the window manager adds the frame and the caption.
+constexpr int kMapWidth = 486;
+constexpr int kMapHeight = 339;
+}  // namespace
+
 CMapMiniatureDlg::CMapMiniatureDlg(QWidget* parent) : QDialog(parent) {
     setModal(false);
-    resize(320, 240);
+    resize(kMapWidth, kMapHeight);
+    move(0, 0);  // until the live view centres it over itself
 }
 
 void CMapMiniatureDlg::SetCaption(const std::wstring& prefix, const std::string& areaName, const std::string& mapName) {

@@ -10,7 +10,6 @@
 #include "client/api/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
 #include "common/GuIdField.h"
-#include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -31,11 +30,12 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/CMediaFileNamer.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
+#include "plugins/rtvideo/view/CViewThreads.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -152,6 +152,8 @@ void CZRTVideoView::OnCreate() {
         const int all = m_playWnd->GetWindowCount(TRUE);
         for (int i = 0; i < all; ++i) m_tokens.Add(m_playWnd->GetVideoHwnd(i), 1);
     }
+    SetIdleLock(SettingInt("nonaction_lock", 1), SettingInt("nonaction_minute", 5));
+    LoadAlarmReaction();
     m_cmsVerType = 0;
     if (const char* type = m_config ? m_config->GetValue("culogin", "cmsVerType") : nullptr)
         m_cmsVerType = StrToInt(type);
@@ -305,15 +307,7 @@ CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
 void CZRTVideoView::OnFirstStart() {
     if (!m_firstStart) return;
     m_firstStart = false;
-    RecordLoginWhenNew();
-}
-
-void CZRTVideoView::RecordLoginWhenNew() {
-    if (!m_config) return;
-    LastLogin last(*m_config);
-    const LoginIdentity current = LastLogin::Current(m_command);
-    if (last.Compare(current) == LastLogin::Match::Same) return;
-    if (!last.Record(current)) LogWrite("the last login could not be written to the settings file");
+    StartAfterLogin();
 }
 
 void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
@@ -617,14 +611,14 @@ void CZRTVideoView::OnCommand(UINT id) {
         OpenPictureParams();
         break;
     case kCmdStopPreview:
+    case kCmdStopAll: {
         // A closed window is not brought back at the next login.
-        if (m_playWnd) m_playWnd->StopWindow(index);
-        if (m_browse) m_browse->DeleteWindows(index, index);
+        CWaitCursor wait;
+        CloseChannelDialogs();
+        m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
+        CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
         break;
-    case kCmdStopAll:
-        if (m_playWnd) m_playWnd->StopAll(FALSE);
-        if (m_browse) m_browse->DeleteWindows(-1, -1);
-        break;
+    }
     case kCmdScreenFull:
     case kCmdScreenNormal:
     case kCmdScreenWide1:
@@ -819,6 +813,11 @@ void CZRTVideoView::Shutdown() {
     // Before the play window: in full screen the dialogs are its children.
     m_zoomDlg.reset();
     m_posDlg.reset();
+    // Restore threads play through the panel: they end before it goes.
+    if (m_restore) m_restore->RequestStop();
+    WaitDispatching([this] { return m_workers.load() == 0; });
+    m_restore.reset();
+    m_alarmSound.reset();
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();

@@ -22,11 +22,14 @@
 #include "playwnd/ZPlayWndNotice.h"
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/view/AlarmReaction.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 
+class CAlarmSound;
 class CImgButton;
 class CLocalBrowseStrategy;
+class CViewThreads;
 class CMapMiniatureDlg;
 class CMediaFileNamer;
 class CVideoPosDlg;
@@ -40,6 +43,7 @@ class IZevoCommand;
 class IZLanguage;
 class IZMessageWnd;
 class IZXmlParser;
+struct AlarmRecord;
 struct ChildDomainState;
 struct LiveContextMenu;
 struct PuOnlineState;
@@ -84,6 +88,41 @@ public:
     void OnChildDomainState(const ChildDomainState& state);
     void ApplyStreamDefaults(int audioFilter, int transport, int streamLevel);
     void AdjustStreamLevels(int zoomedWindow, int windowCount, int level);
+
+    // Alarms (Notify 0): sound, blinking frames, zoom; on the user-interface thread.
+    void LoadAlarmReaction();
+    int SetAlarmReaction(bool sound, bool borderFlicker, const std::wstring& wavFile, bool maximise);
+    void OnAlarm(const AlarmRecord* record);
+    const AlarmReactionSettings& AlarmSettings() const { return m_alarm; }
+    CAlarmSound* AlarmSound() const { return m_alarmSound.get(); }
+
+    // Idle lock: stores the settings and hands them to the host (HostViewMessage 100).
+    void SetIdleLock(int enable, int minutes);
+    int IdleLockEnabled() const { return m_idleLock; }
+    int IdleLockMinutes() const { return m_idleMinutes; }
+    // CuModifyUserPwd: 0 or the CMS result code, a channel error, or -1004.
+    int ModifyUserPassword(const std::string& oldPassword, const std::string& newPassword);
+    // The password page's change: both new entries must agree (else
+    // kPasswordsDiffer, nothing sent); after the CMS took it, the host logs
+    // in with the new password from then on (HostViewMessage 104).
+    static constexpr int kPasswordsDiffer = -1;
+    int ChangeUserPassword(const std::wstring& oldPassword, const std::wstring& newPassword,
+                           const std::wstring& repeated);
+
+    // After the first login (Control 5): restore the last session's windows or
+    // forget them, by whether this login is the recorded one.
+    void StartAfterLogin();
+    // Plays the remembered windows first..count-1, each on a thread of its own.
+    void AutoPlay(int first, int count);
+    // Plays one remembered window (a restore thread's work).
+    void PlayFromBrowseRecord(int window);
+    // Closes one window or (-1) all, forgetting them in the live-browse file.
+    void CloseWindows(BOOL tour, int window);
+    // Notify 3 and 6: a channel or a child domain the CMS removed.
+    void OnNodeRemoved(const std::string& nodeId, const std::string& domainId);
+    void OnChildDomainDeleted(const std::string& domainId);
+    bool IsAutoPlayStopped() const { return m_stopAutoPlay; }
+    int RunningWorkers() const { return m_workers.load(); }
 
     int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style);
     void ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
@@ -169,9 +208,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Writes culogin/preCmsIP, preCmsPort and preCmsUser when this login
-    // differs from the recorded one (or none is recorded).
-    void RecordLoginWhenNew();
     std::wstring Text(const char* section, const char* key);
     int SettingInt(const char* key, int fallback);
     void CreatePlayWnd();
@@ -222,6 +258,11 @@ private:
     QImage m_toolCamera, m_toolCameraSelected;
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
+    std::unique_ptr<CAlarmSound> m_alarmSound;
+    std::unique_ptr<CViewThreads> m_restore;
+    AlarmReactionSettings m_alarm;
+    int m_idleLock = 1;
+    int m_idleMinutes = 5;
 
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId, m_domainId, m_domainName, m_rootAreaId, m_rootAreaName, m_rights;

@@ -20,20 +20,23 @@ fail() {
   exit 1
 }
 
-# The client's own installation for this run ($install), with the English
-# texts chosen; starts it ($client), logs in as admin and waits for the main frame.
-# Each argument is a sed expression applied to its cu_config.xml before the start.
-start_client_and_log_in() {
+# The client's own installation for this run ($install, its settings file
+# $config), with the English texts chosen.
+make_english_installation() {
   install=$work/install
   make_temporary_installation "$build/bin" "$install"
-  local config=$install/tav/config/cu_config.xml
+  config=$install/tav/config/cu_config.xml
   if grep -q "<login_lang>" "$config"; then
     sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
   else
     sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
   fi
-  local expression
-  for expression in "$@"; do sed -i "$expression" "$config"; done
+}
+
+# The client's own installation for this run (as above); starts it ($client),
+# logs in as admin and waits for the main frame.
+start_client_and_log_in() {
+  make_english_installation
   "$install/ZevoClient" >"$work/client.log" 2>&1 &
   client=$!
   pids+=($client)

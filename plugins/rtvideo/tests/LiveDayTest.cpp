@@ -1,0 +1,314 @@
+// The live view through an operator's day, over a fake play window: alarms
+// from the command channel's worker (blinking, zoom, sound), the idle-lock
+// settings handed to the host, the decision to restore the last session's
+// windows at login, and the closing of windows the CMS removed.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "client/host/CChildView.h"
+#include "client/host/CResourceMonitor.h"
+#include "client/host/CTableHost.h"
+#include "client/models/EventRecords.h"
+#include "client/models/TableCatalog.h"
+#include "common/ModulePath.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowMessages.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CAlarmSound.h"
+#include "plugins/rtvideo/view/CViewThreads.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+
+namespace {
+
+constexpr const char* kCameraOne = "0000IPC000000001-AV-0-01";
+constexpr const char* kCameraOneSecond = "0000IPC000000001-AV-0-02";
+constexpr const char* kCameraTwo = "0000IPC000000002-AV-0-01";
+constexpr const char* kRecorder = "0000NVR000000001-AV-0-01";
+
+AlarmRecord Alarm(const char* channel) {
+    AlarmRecord alarm{};
+    std::snprintf(alarm.alarmId, sizeof alarm.alarmId, "a-1");
+    std::snprintf(alarm.guId, sizeof alarm.guId, "%s", channel);
+    return alarm;
+}
+
+ZPlayChannelInfo Channel(const char* id, const char* domain = "1000", const char* route = "") {
+    ZPlayChannelInfo info{};
+    std::snprintf(info.channelId, sizeof info.channelId, "%s", id);
+    std::snprintf(info.domainId, sizeof info.domainId, "%s", domain);
+    std::snprintf(info.domainRoute, sizeof info.domainRoute, "%s", route);
+    return info;
+}
+
+// The table as the host makes it, with the settings each test needs set first.
+class LiveDayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        config = SharedTestSettings().Config();
+        config->SetValue("realtime", "intercept_show", "0");
+        config->SetValue("realtime", "wndCount", "6");
+        config->SetValue("realtime", "nonaction_lock", "1");
+        config->SetValue("realtime", "nonaction_minute", "5");
+        config->SetValue("realtime", "alarm_soundEnable", "1");
+        config->SetValue("realtime", "alarm_borderFlicker", "1");
+        config->SetValue("realtime", "alarm_borderMax", "1");
+        config->SetValue("realtime", "alarm_wavFile", (InstallFolder() + "tav/sound/1.wav").c_str());
+        config->SetValue("realtime", "auto_play", "1");
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        std::filesystem::remove(BrowseFile());
+    }
+    // The view linked into this program keeps its live-browse file beside the program.
+    static std::string BrowseFile() { return GetModuleDirectory() + "tav/config/cu_browseconfig.xml"; }
+    static void Remember(int window, const char* channel) {
+        std::filesystem::create_directories(GetModuleDirectory() + "tav/config");
+        CLocalBrowseStrategy browse;
+        BrowseWindowRecord record{};
+        std::snprintf(record.guId, sizeof record.guId, "%s", channel);
+        ASSERT_EQ(browse.SaveWindow(window, record, "a\\b", "A\\B"), 1) << browse.Path();
+    }
+    static bool Remembered(int window) {
+        CLocalBrowseStrategy browse;
+        BrowseWindowRecord record{};
+        std::string idPath, namePath;
+        return browse.LoadWindow(window, record, idPath, namePath) == 1;
+    }
+    void Create(const char* rights = "1;2;5;6;", FakePlayWnd* playWnd = nullptr) {
+        FakePlayWnd* wnd = playWnd ? playWnd : &play;
+        table = new CZRTVideoTable([wnd] { return wnd; });
+        const RECT rect{0, 0, 1000, 700};
+        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
+        table->Init(nullptr, "session-1", "1000", "Domain", "1", "Root", rights);
+        view = table->View();
+        play.TakeLog();
+    }
+    // Notify from a worker thread, as the command channel's worker calls it; returns when the call has.
+    void NotifyFromWorker(int type, void* data, int length) {
+        CViewThreads worker;
+        std::atomic<bool> done{false};
+        worker.Start("cms-worker", [&] {
+            table->Notify(type, data, length, 0);
+            done = true;
+        });
+        // The worker never waits for the user-interface thread, which is not dispatching here.
+        while (!done) worker.WaitForStop(1);
+    }
+    std::vector<int> Requests100() {
+        std::vector<int> found;
+        for (size_t i = 0; i < host.requests.size(); ++i)
+            if (host.requests[i] == 100) found.push_back(static_cast<int>(host.values[i]));
+        return found;
+    }
+
+    RecordingHostWindow host;
+    FakePlayWnd play;
+    ICuConfig* config = nullptr;
+    CZRTVideoTable* table = nullptr;
+    CZRTVideoView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LiveDayTest, AnAlarmOfACameraBlinksItsWindowsAndZoomsTheFirst) {
+    Create();
+    ZPlayChannelInfo one = Channel(kCameraOne), oneSecond = Channel(kCameraOneSecond), two = Channel(kCameraTwo);
+    play.SetPlaying(1, true, &two);
+    play.SetPlaying(2, true, &one);
+    play.SetPlaying(4, true, &oneSecond);
+
+    AlarmRecord alarm = Alarm("0000ipc000000001-AI-0-03");  // another channel of the device, type in lower case
+    NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
+    EXPECT_EQ(play.TakeLog(), "") << "nothing happens before the user-interface thread runs";
+    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == 1; }, 10));
+    EXPECT_EQ(play.TakeLog(), "Flash 2;Flash 4;");
+    EXPECT_EQ(play.zoomed, 2) << "only the first window is zoomed";
+}
+
+TEST_F(LiveDayTest, AlarmsThatNameNoCameraOnlySound) {
+    Create();
+    ZPlayChannelInfo recorder = Channel(kRecorder), one = Channel(kCameraOne);
+    play.SetPlaying(0, true, &recorder);
+    play.SetPlaying(3, true, &one);
+    AlarmRecord notCamera = Alarm(kRecorder);
+    AlarmRecord shortId = Alarm("0000IPC0000");  // device type there, device id cut short
+    AlarmRecord unterminated = Alarm("");
+    std::memset(unterminated.guId, 'I', sizeof unterminated.guId);  // the field filled to its end
+    int sounds = 0;
+    for (AlarmRecord* alarm : {&notCamera, &shortId, &unterminated}) {
+        NotifyFromWorker(TableNotifyAlarm, alarm, sizeof *alarm);
+        ++sounds;
+        ASSERT_TRUE(
+            DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
+    }
+    EXPECT_EQ(play.TakeLog(), "");
+    EXPECT_EQ(play.zoomed, -1);
+
+    // The reaction page turns everything off: an alarm of a playing camera changes nothing.
+    EXPECT_EQ(view->SetAlarmReaction(false, false, L"", false), 1);
+    AlarmRecord camera = Alarm(kCameraOne);
+    NotifyFromWorker(TableNotifyAlarm, &camera, sizeof camera);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(play.TakeLog(), "");
+    EXPECT_EQ(view->AlarmSound()->SoundsStarted(), static_cast<uint64_t>(sounds));
+}
+
+TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
+    Create();
+    ZPlayChannelInfo one = Channel(kCameraOne);
+    play.SetPlaying(0, true, &one);
+    AlarmRecord alarm = Alarm(kCameraOne);
+    CViewThreads worker;
+    std::atomic<int> delivered{0};
+    worker.Start("cms-worker", [&] {
+        for (int i = 0; i < 100; ++i) {
+            table->Notify(TableNotifyAlarm, &alarm, sizeof alarm, 0);
+            ++delivered;
+            worker.WaitForStop(10);
+        }
+    });
+    // The worker delivers all of them while the user-interface thread does nothing.
+    while (delivered < 100) worker.WaitForStop(5);
+    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() >= 1; }, 10));
+    std::string log;
+    ASSERT_TRUE(DispatchFor(
+        [&] {
+            log += play.TakeLog();
+            return log.size() == 100 * std::string("Flash 0;").size();
+        },
+        10));
+    // Each alarm restarted the sound without waiting for the player thread;
+    // how long the user-interface thread stalls is AlarmBurstBenchmark's figure.
+}
+
+TEST_F(LiveDayTest, TheHostHearsOfIdleLockSettingsOnlyWhenTheyDiffer) {
+    Create();
+    EXPECT_TRUE(Requests100().empty()) << "1 and 5 are what the host holds already";
+    view->SetIdleLock(1, 5);
+    EXPECT_TRUE(Requests100().empty());
+    view->SetIdleLock(0, 5);
+    view->SetIdleLock(0, 5);
+    view->SetIdleLock(1, 1);
+    view->SetIdleLock(1, 0);  // no idle time at all: one minute
+    EXPECT_EQ(Requests100(), (std::vector<int>{5 << 16, 1 << 16 | 1}));
+    EXPECT_STREQ(config->GetValue("realtime", "nonaction_lock"), "1");
+    EXPECT_STREQ(config->GetValue("realtime", "nonaction_minute"), "1");
+
+    // The next start reads them and tells the host at once.
+    table->Close();
+    table = nullptr;
+    host.requests.clear();
+    host.values.clear();
+    FakePlayWnd second;  // a play window lives as long as its view
+    Create("1;2;5;6;", &second);
+    table->Close();
+    table = nullptr;
+    EXPECT_EQ(Requests100(), std::vector<int>{1 << 16 | 1});
+}
+
+TEST_F(LiveDayTest, ALoginOfAnotherUserForgetsTheWindowsAndIsRecorded) {
+    config->SetValue("culogin", "preCmsIP", "10.9.9.9");
+    config->SetValue("culogin", "preCmsPort", "1");
+    config->SetValue("culogin", "preCmsUser", "someone");
+    config->SetValue("TVWall", "serial_auto", "1");
+    Remember(0, kCameraOne);
+    Create();
+    table->Control(TableControlStart, 0, 0);
+    const LoginIdentity current = LastLogin::Current(nullptr);
+    EXPECT_EQ(LastLogin(*config).Compare(current), LastLogin::Match::Same);
+    EXPECT_STREQ(config->GetValue("TVWall", "serial_auto"), "0");
+    EXPECT_FALSE(Remembered(0));
+    EXPECT_TRUE(play.TakeLog().find("SetSplit") == std::string::npos) << "the layout stays";
+}
+
+TEST_F(LiveDayTest, TheSameLoginRestoresTheLayoutButOnlyTheLiveRightPlays) {
+    ASSERT_TRUE(LastLogin(*config).Record(LastLogin::Current(nullptr)));
+    config->SetValue("realtime", "wndCount", "4");
+    Remember(1, kCameraOne);
+    Create("1;2;6;");  // no right 5
+    table->Control(TableControlStart, 0, 0);
+    EXPECT_EQ(play.TakeLog(), "SetSplit 2x2 0;Level 0=1;");
+    EXPECT_EQ(view->RunningWorkers(), 0) << "nothing plays";
+    EXPECT_FALSE(Remembered(1)) << "and nothing is kept";
+}
+
+TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {
+    Create();
+    ZPlayChannelInfo one = Channel(kCameraOne), oneOtherDomain = Channel(kCameraOne, "2000"),
+                     oneAtAnotherLevel = Channel("0000IPC000000001-AV-1-01"), two = Channel(kCameraTwo);
+    play.SetPlaying(0, true, &one);
+    play.SetPlaying(1, true, &oneOtherDomain);
+    play.SetPlaying(2, true, &oneAtAnotherLevel);
+    play.SetPlaying(3, true, &two);
+
+    NodeRemovedNotice notice{};
+    std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
+    std::snprintf(notice.nodeId, sizeof notice.nodeId, "0000ipc000000001-AV-0-01");
+    NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
+    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
+    EXPECT_EQ(play.TakeLog(), "StopWindow 0;StopWindow 2;") << "same domain, stream base and number, any level";
+
+    // A removed alarm input closes nothing.
+    std::snprintf(notice.nodeId, sizeof notice.nodeId, "0000IPC000000002-AI-0-01");
+    NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(play.IsPlaying(3));
+
+    // A child domain the tree does not know closes nothing either.
+    char domain[64] = "2000";
+    NotifyFromWorker(TableNotifyDomainDeleted, domain, sizeof domain);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(play.IsPlaying(1));
+
+    SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopAll, 0);
+    EXPECT_EQ(play.TakeLog(), "StopAll 0;");
+    EXPECT_FALSE(view->IsAutoPlayStopped()) << "the flag is the view's again after stop_all";
+}
+
+// The client's own host with the plug-in from the installation folder: with
+// "nonaction_minute" 1 the host locks after one minute without input on the
+// simulated idle clock, not before.
+TEST(LiveIdleLockTest, WithOneMinuteSetTheClientLocksAfterAMinuteWithoutInput) {
+    LoadEnglishTexts();
+    ICuConfig* config = SharedTestSettings().Config();
+    config->SetValue("realtime", "nonaction_lock", "1");
+    config->SetValue("realtime", "nonaction_minute", "1");
+    ShellFlags flags;
+    std::atomic<uint32_t> idle{59999};
+    CChildView::Services services;
+    services.flags = &flags;
+    services.folder = InstallFolder();
+    services.idleMs = [&](uint32_t& ms) {
+        ms = idle;
+        return true;
+    };
+    CChildView host(services, nullptr);
+    host.SetSessionFacts("1;2;5;", 0, 0);
+    host.CreateContent();
+    ASSERT_TRUE(host.Tables().IsLoaded(kTableLiveVideo)) << host.Tables().LastLoadError();
+    ASSERT_NE(host.Monitor(), nullptr);
+    EXPECT_EQ(host.Monitor()->IdleLockEnabled(), 1);
+    EXPECT_EQ(host.Monitor()->IdleLockMinutes(), 1) << "the live view's setting reached the host";
+
+    // Just short of the minute the monitor leaves the client alone (its own
+    // tests show the boundary); a minute without input locks it.
+    EXPECT_EQ(flags.locked.load(), 0);
+    idle = 60000;
+    EXPECT_TRUE(DispatchFor([&] { return flags.locked.load() != 0; }, 10)) << "no lock after a minute";
+    host.Destroy();
+    config->SetValue("realtime", "nonaction_minute", "5");
+}

@@ -1,0 +1,100 @@
+# Sourced by the live-video end-to-end runs after tests/support/x11/x11_session.sh
+# and temporary_installation.sh, with `build`, `source_dir`, `artifacts` and
+# `work` set. Gives screen grabs and pixel shares, controls found by their
+# accessible names (AT-SPI), the test camera and the simulated CMS, a client
+# installation of the run's own with English texts, and the client's start
+# and login. Controls by accessible name and the installation come from
+# tests/support/x11/client_session.sh.
+source "$source_dir/tests/support/x11/client_session.sh"
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
+/usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
+  fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
+
+# The screen as raw RGB (1280 x 800 x 3 bytes) into $work/screen.rgb.
+grab_screen() {
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 \
+    -f rawvideo -pix_fmt rgb24 "$work/screen.rgb"
+}
+# Shares of near-black, near-white and cell-grey (179) pixels in the screen
+# rectangle x0 y0 x1 y1 of the last grab, in percent: "black white grey".
+shares() {
+  /usr/bin/python3 -c "
+import sys
+data = open('$work/screen.rgb', 'rb').read()
+x0, y0, x1, y1 = map(int, sys.argv[1:5])
+black = white = grey = total = 0
+for y in range(y0, y1, 4):
+    for x in range(x0, x1, 4):
+        o = (y * 1280 + x) * 3
+        r, g, b = data[o], data[o + 1], data[o + 2]
+        total += 1
+        black += max(r, g, b) < 40
+        white += min(r, g, b) > 215
+        grey += all(abs(c - 179) < 12 for c in (r, g, b))
+print(100 * black // total, 100 * white // total, 100 * grey // total)" "$@"
+}
+# The test camera's picture (a white ball on black) in the rectangle x0 y0 x1 y1.
+shows_camera() {
+  local black white grey
+  read -r black white grey < <(shares "$@")
+  (( black >= 80 && white >= 1 && grey == 0 ))
+}
+
+# The camera (GStreamer's RTSP server on a free port of 127.0.0.1), the CMS
+# simulator with every channel's media URL at the camera, the accessibility
+# bus, and the client's installation of this run ($install, English texts).
+start_live_site() {
+  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+    >"$work/camera.log" 2>&1 &
+  pids+=($!)
+  wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
+  camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+  sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+    "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+  # A run may change the organisation: live_site_edit <file>, when it defines one.
+  if declare -F live_site_edit >/dev/null; then live_site_edit "$work/cms_simulator.xml"; fi
+  start_simulator_and_profile "$work/cms_simulator.xml"
+  start_accessibility
+
+  make_english_installation
+}
+
+# Starts the client ($client), logs in as admin and waits for the main frame
+# ($frame, maximised); $1 names the screenshots of a failure.
+start_client_and_login() {
+  "$install/ZevoClient" >>"$work/client.log" 2>&1 &
+  client=$!
+  pids+=($client)
+  click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+  xdotool type --delay 30 admin
+  a11y press "Login" "push button" || fail "the login dialog has no Login button"
+  a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
+    screenshot "$1-no-frame"; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+  frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  # Maximised, so the cells are large.
+  xdotool key --window "$frame" super+Up 2>/dev/null || true
+  a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
+}
+
+# Closes the frame, confirms the exit question and checks a clean end
+# (status 0, no crash report); $1 names the screenshots of a failure.
+quit_client() {
+  # A busy machine may drop the first key press: ask again until the question shows.
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$frame" 2>/dev/null || true
+    xdotool key --window "$frame" alt+F4
+    a11y find "Do you want to exit the client?" --timeout 10 >/dev/null && break
+    (( attempt < 3 )) || { screenshot "$1-no-question"; fail "no exit question"; }
+  done
+  screenshot "$1-question"
+  a11y press "OK" "push button" || fail "the exit question has no OK button"
+  wait_for 30 bash -c "! kill -0 $client" || { screenshot "$1-not-ended"; fail "the client did not end: $(cat "$work/client.log")"; }
+  wait "$client"
+  local rc=$?
+  (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+  local reports
+  reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
+  [ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
+}
