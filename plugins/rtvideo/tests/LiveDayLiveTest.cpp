@@ -204,7 +204,9 @@ TEST_F(LiveDayLiveTest, AnAlarmOfTheCameraZoomsItsCellFlashesTheFrameAndSounds) 
     // The camera's first window (1) fills the play area; its frame blinks on and off.
     const QRect area = PlayArea().adjusted(30, 30, -30, -30);
     ASSERT_TRUE(DispatchFor([&] { return FlashPixels() > 200; }, 10)) << "the frame never lit";
-    EXPECT_TRUE(ShowsCamera(SharesOf(content->grab().toImage(), area))) << "the camera's cell is not zoomed";
+    // The zoomed cell shows the camera once its next picture is drawn at the new size.
+    EXPECT_TRUE(DispatchFor([&] { return ShowsCamera(SharesOf(content->grab().toImage(), area)); }, 10))
+        << "the camera's cell is not zoomed";
     EXPECT_TRUE(DispatchFor([&] { return FlashPixels() == 0; }, 10)) << "the frame never went dark again";
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-alarm.png"));
 
