@@ -19,6 +19,24 @@
 
 namespace {
 
+// A shown window beside the fixture's, as another cell of a play window.
+struct Cell {
+    QWidget widget;
+    HWND window;
+    Cell() {
+        widget.resize(176, 144);
+        widget.show();
+        window = WindowHandle(&widget);
+    }
+};
+
+int FilesIn(const TempFolder& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.Path().c_str()), &closedir);
+    int files = 0;
+    while (dirent* entry = readdir(dir.get())) files += entry->d_name[0] != '.';
+    return files;
+}
+
 class VendorPlayCtrl : public PlayCtrlConformance {
 protected:
     bool IsHik() const { return GetParam().rfind("ZevoPlayCtrlHIK/", 0) == 0; }
@@ -165,10 +183,7 @@ TEST_P(VendorPlayCtrl, SnapshotsAreWholeBmpOrJpegFiles) {
         EXPECT_EQ(answer.substr(answer.find(' ')), " 352 288");
     }
     // Nothing but the three pictures: no temporary or intermediate file is left.
-    int files = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.Path().c_str()), &closedir);
-    while (dirent* entry = readdir(dir.get())) files += entry->d_name[0] != '.';
-    EXPECT_EQ(files, 3);
+    EXPECT_EQ(FilesIn(folder), 3);
 }
 
 TEST_P(VendorPlayCtrl, RenderWindowsShowTheStreamUpToTheLibrarysSlots) {
@@ -210,10 +225,8 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     zoom->resize(176, 144);
     parent.show();
     HWND zoomWindow = WindowHandle(zoom);
-    QWidget other;
-    other.resize(176, 144);
-    other.show();
-    HWND otherWindow = WindowHandle(&other);
+    Cell other;
+    HWND otherWindow = other.window;
 
     ASSERT_EQ(Open(m_window), 0);
     ASSERT_EQ(m_adapter->SetPlayRender(otherWindow, nullptr), 0);
@@ -225,8 +238,8 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     DispatchPending();
     QCoreApplication::processEvents();
     EXPECT_GT(Painted(*zoom), 0.5);
-    EXPECT_GT(Painted(other), 0.5);
-    EXPECT_NE(zoom->grab().toImage(), other.grab().toImage()) << "the zoom shows a part, enlarged";
+    EXPECT_GT(Painted(other.widget), 0.5);
+    EXPECT_NE(zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
     m_events.Take();
 
     m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
@@ -393,10 +406,8 @@ const Bytes kVendorHeader = {'V', 'E', 'N', 'D', 'O', 'R', 1,  2,  3,  4,  5,  6
                              15,  16,  17,  18,  19,  20,  21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
 
 TEST_P(VendorPlayCtrl, RecordingsAreTheVendorHeaderWhereKeptThenEveryPayloadAsReceived) {
-    QWidget cell;
-    cell.resize(176, 144);
-    cell.show();
-    HWND cellWindow = WindowHandle(&cell);
+    Cell cell;
+    HWND cellWindow = cell.window;
     TempFolder folder("vendorrecord");
     std::string main = folder.File("main") + Extension();
     {
@@ -445,14 +456,10 @@ TEST_P(VendorPlayCtrl, RecordingsAreTheVendorHeaderWhereKeptThenEveryPayloadAsRe
 }
 
 TEST_P(VendorPlayCtrl, LimitsEndRecordingsAtTheFirstFrameAtOrBeyondThemCountingTheHeader) {
-    QWidget cell;
-    cell.resize(176, 144);
-    cell.show();
-    HWND cellWindow = WindowHandle(&cell);
-    QWidget quick;
-    quick.resize(176, 144);
-    quick.show();
-    HWND quickWindow = WindowHandle(&quick);
+    Cell cell;
+    HWND cellWindow = cell.window;
+    Cell quick;
+    HWND quickWindow = quick.window;
     TempFolder folder("vendorlimit");
     ASSERT_EQ(OpenWithVendorHeader(kVendorHeader), 0);
     // Four frames are 20 bytes short of 1 MiB: the 40 header bytes make them reach it.
@@ -494,10 +501,8 @@ TEST_P(VendorPlayCtrl, LimitsEndRecordingsAtTheFirstFrameAtOrBeyondThemCountingT
 }
 
 TEST_P(VendorPlayCtrl, RecordingsMoveWithSwapsAndEndAtCloseOrARestart) {
-    QWidget other;
-    other.resize(176, 144);
-    other.show();
-    HWND otherWindow = WindowHandle(&other);
+    Cell other;
+    HWND otherWindow = other.window;
     TempFolder folder("vendorswap");
     auto file = [&](const char* name) { return folder.File(name) + Extension(); };
     ASSERT_EQ(Open(m_window), 0);
@@ -569,10 +574,7 @@ TEST_P(VendorPlayCtrl, FailedStartsReportWhyAndLeaveNothing) {
     EXPECT_EQ(m_adapter->IsRecording(), 0);
     EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 0);
     EXPECT_TRUE(m_events.TakeRecordingEvents().empty());
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.Path().c_str()), &closedir);
-    int files = 0;
-    while (dirent* entry = readdir(dir.get())) files += entry->d_name[0] != '.';
-    EXPECT_EQ(files, 0);
+    EXPECT_EQ(FilesIn(folder), 0) << "no file is left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendors, VendorPlayCtrl,
