@@ -453,6 +453,13 @@ TEST_P(VendorPlayCtrl, RecordingsAreTheVendorHeaderWhereKeptThenEveryPayloadAsRe
         EXPECT_EQ(events[i].data, expected[i].window) << i;
         EXPECT_EQ(events[i].path, folder.File(expected[i].file) + Extension()) << i;
     }
+
+    // The local player opens a recording through the adapter that wrote it.
+    m_adapter->Close();
+    Cell viewer;
+    std::string play = folder.File("play") + Extension();
+    ASSERT_EQ(m_adapter->OpenFile(viewer.window, play.c_str()), 0);
+    EXPECT_TRUE(WaitFor([&] { return Painted(viewer.widget) > 0.5; }, 20)) << "the recording plays back";
 }
 
 TEST_P(VendorPlayCtrl, LimitsEndRecordingsAtTheFirstFrameAtOrBeyondThemCountingTheHeader) {
