@@ -13,7 +13,8 @@ bool EndsWithBmp(const char* path) {
 }
 }  // namespace
 
-CHBNPlayCtrl::CHBNPlayCtrl(const HbnLibrary& library) : CVendorPlayCtrl(".hbn"), m_library(library) {}
+CHBNPlayCtrl::CHBNPlayCtrl(const HbnLibrary& library)
+    : CVendorPlayCtrl(".hbn", RecordedHeader::WindowOnly, CAdapterRecorder::EndName::Withheld), m_library(library) {}
 
 CHBNPlayCtrl::~CHBNPlayCtrl() { Close(); }
 
@@ -42,7 +43,7 @@ int32_t CHBNPlayCtrl::OpenStream(HWND window, BOOL live, const uint8_t* header, 
         LogWrite("OpenStream: HB_PLAY2_OpenStream error[%d]", result);
         return kPlayCtrlOpenFailed;
     }
-    m_vendorHeader = std::move(vendor);
+    KeepVendorHeader(std::move(vendor));
     return ShowAndPlay(handle, window, "OpenStream", false);
 }
 
@@ -87,7 +88,7 @@ void CHBNPlayCtrl::Close() {
     HbPlayHandle handle = m_handle;
     if (handle != nullptr) {
         {
-            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            CWinMutexLock lock(m_lock);
             if (m_zoomWindow != nullptr && m_zoomOwner == m_playWindow) ForgetZoom(0, false);
             // The library forgets its viewports with the handle.
             m_viewports.fill(nullptr);
@@ -227,7 +228,7 @@ int32_t CHBNPlayCtrl::SetDigitalZoom(HWND window, const RECT* source) {
     if (m_handle == nullptr) return kPlayCtrlBadArgument;
     DWORD number;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        CWinMutexLock lock(m_lock);
         number = window == m_playWindow ? 0 : ViewportOf(window);
     }
     int32_t result = AddViewport(number, window, source);
@@ -239,7 +240,7 @@ int32_t CHBNPlayCtrl::SetDigitalZoom(HWND window, const RECT* source) {
 }
 
 int32_t CHBNPlayCtrl::SetPlayRender(HWND render, HWND zoomOwner) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CWinMutexLock lock(m_lock);
     if (zoomOwner != nullptr) {
         m_zoomWindow = render;
         m_zoomOwner = zoomOwner;
@@ -266,7 +267,7 @@ void CHBNPlayCtrl::DropRender(HWND window, bool tellLibrary) {
 }
 
 void CHBNPlayCtrl::ClosePlayRender(HWND render) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CWinMutexLock lock(m_lock);
     if (m_handle == nullptr) return;
     DropRender(render, true);
     CloseRenderZoom(render);

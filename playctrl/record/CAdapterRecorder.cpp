@@ -72,14 +72,14 @@ int32_t CAdapterRecorder::StartWndRecord(const char* name, int32_t limitType, in
     return kPlayCtrlOk;
 }
 
-void CAdapterRecorder::EndWindow(HWND window) {
+void CAdapterRecorder::EndWindow(HWND window, EndName endName) {
     auto found = m_windows.find(window);
     if (found == m_windows.end()) return;
     Recording ended = std::move(found->second);
     m_windows.erase(found);
     ended.active = false;
     ended.file.writer.reset();
-    m_events(kPlayEventRecordEnd, 1, window, ended.file.fileName.c_str());
+    m_events(kPlayEventRecordEnd, 1, window, endName == EndName::Given ? ended.file.fileName.c_str() : nullptr);
 }
 
 void CAdapterRecorder::StopWndRecord(HWND window) {
@@ -118,10 +118,10 @@ void CAdapterRecorder::Write(const uint8_t* frame, int32_t length) {
     if (m_main.active && !WriteOne(m_main, frame, length)) m_main = Recording{};
 }
 
-void CAdapterRecorder::SwapWindows(HWND a, HWND b) {
+void CAdapterRecorder::SwapWindows(HWND a, HWND b, EndName endName) {
     if (a == b) return;
     CWinMutexLock lock(m_lock);
-    EndWindow(a);
+    EndWindow(a, endName);
     auto found = m_windows.find(b);
     if (found == m_windows.end()) return;
     Recording moved = std::move(found->second);

@@ -45,7 +45,9 @@ public:
     // recording, then into the main recording.
     void Write(const uint8_t* frame, int32_t length);
     // Cells exchanged their pictures: a's recording ends, b's moves to a.
-    void SwapWindows(HWND a, HWND b);
+    // HBPlaySDK's adapter reports a's end without its file name.
+    enum class EndName { Given, Withheld };
+    void SwapWindows(HWND a, HWND b, EndName endName = EndName::Given);
     // Every recording ends (event 4 for each window recording).
     void StopAll();
 
@@ -62,7 +64,7 @@ private:
     // Writes the frame; false when the recording must end (failure or limit).
     bool WriteOne(Recording& recording, const uint8_t* frame, int32_t length);
     // Ends the window's recording with event 4 (flag 1); the lock is held.
-    void EndWindow(HWND window);
+    void EndWindow(HWND window, EndName endName = EndName::Given);
 
     CWinMutex& m_lock;
     WriterMaker m_maker;

@@ -1,7 +1,6 @@
 #include "playctrl/tav/CTavPlayCtrl.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +12,9 @@
 #include "common/WinMutex.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowHandle.h"
-#include "platform/ui/WindowMessage.h"
 #include "playctrl/record/RecordingWriters.h"
 #include "playctrl/tav/OverlayDraw.h"
+#include "playctrl/vendor/ZoomParent.h"
 #include "playsdk/TavPlaySdkEx.h"
 #include "record/CMatroskaRec.h"
 #include "stream/ZFrameHeader.h"
@@ -36,22 +35,6 @@ uint32_t ReadLe32(const uint8_t* p) {
     uint32_t value;
     std::memcpy(&value, p, 4);
     return value;
-}
-
-// Tells the zoom window's parent (found on the user-interface thread, where
-// widgets live) that its zoom changed.
-void TellZoomParent(HWND zoomWindow, LPARAM lParam, bool send) {
-    auto tell = [zoomWindow, lParam] {
-        QWidget* zoom = WidgetFromHandle(zoomWindow);
-        if (zoom == nullptr || zoom->parentWidget() == nullptr) return;
-        HWND parent = WindowHandle(zoom->parentWidget());
-        SendMessage(parent, WM_PLAY_RENDER_CLOSED, 0, lParam);
-    };
-    if (send && IsUiThread()) {
-        tell();
-    } else {
-        PostToUiThread(tell);
-    }
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }

@@ -82,6 +82,13 @@ inline std::vector<Bytes> Frames(Wrapping wrapping) {
     return frames;
 }
 
+// The payloads of `frames` one after another, as a raw recording holds them.
+inline Bytes Payloads(const std::vector<Bytes>& frames) {
+    Bytes payloads;
+    for (const Bytes& frame : frames) payloads.insert(payloads.end(), frame.begin() + 32, frame.end());
+    return payloads;
+}
+
 // Events as the adapter reports them, from whatever thread.
 struct EventLog {
     struct Event {
@@ -89,13 +96,14 @@ struct EventLog {
         int32_t flag;
         std::string path;            // kind 1; kinds 3 and 4: the recording's file name
         ZPlayRenderChange change{};  // kind 2
+        const void* data = nullptr;  // kinds 3, 4 and 6: the window
     };
     std::mutex mutex;
     std::vector<Event> events;
 
     static int32_t Record(int32_t kind, int32_t flag, void* data, void* extra, void* user) {
         auto* log = static_cast<EventLog*>(user);
-        Event event{kind, flag, {}, {}};
+        Event event{kind, flag, {}, {}, data};
         if (kind == kPlayEventSnapshot && data != nullptr) event.path = static_cast<const char*>(data);
         bool recording = kind == kPlayEventRecordStart || kind == kPlayEventRecordEnd;
         if (recording && extra != nullptr) event.path = static_cast<const char*>(extra);
@@ -109,6 +117,13 @@ struct EventLog {
         std::vector<Event> taken;
         taken.swap(events);
         return taken;
+    }
+    // The recording events (kinds 3 and 4) taken, the others dropped.
+    std::vector<Event> TakeRecordingEvents() {
+        std::vector<Event> recording;
+        for (Event& event : Take())
+            if (event.kind == kPlayEventRecordStart || event.kind == kPlayEventRecordEnd) recording.push_back(event);
+        return recording;
     }
     bool Has(int32_t kind) {
         std::lock_guard<std::mutex> lock(mutex);

@@ -3,6 +3,9 @@
 // the devices' extension headers), pause, speed, snapshot, close, and answer
 // every operation quietly once closed. Real x264 streams, offscreen windows.
 #include "AdapterFixture.h"
+#include "RecordingChecks.h"
+
+#include <cctype>
 
 #include "platform/ui/testing/QtTestEnvironment.h"
 
@@ -165,6 +168,41 @@ TEST_P(PlayCtrlConformance, SnapshotIsAJpegOfThePictureSize) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(answer, "JPEG 352 288");
     EXPECT_TRUE(ReadFileBytes(folder.File("picture.bmp")).empty()) << "the engine's BMP is gone";
+}
+
+TEST_P(PlayCtrlConformance, RecordsTheStreamItPlays) {
+    ASSERT_EQ(MissingProgram("/usr/bin/ffprobe", "ffmpeg"), "");
+    // The maker's adapter writes Matroska; each vendor adapter its raw file,
+    // which for a stream without vendor header is the H.264 elementary stream.
+    std::string module = GetParam().substr(0, GetParam().find('/'));
+    std::string extension = IsMakerAdapter() ? ".mkv" : "." + module.substr(module.size() - 3);
+    for (char& c : extension) c = char(std::tolower(c));
+    TempFolder folder("conformance-record");
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->StartRecord(folder.File("main").c_str(), kRecordLimitSize, 64), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("cell").c_str(), kRecordLimitSize, 64, 0, nullptr), 0);
+    EXPECT_EQ(m_adapter->IsRecording(), 1);
+    EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 1);
+    EXPECT_EQ(m_adapter->IsWndRecording(m_window), 1) << "no window means the play window";
+    Feed(Frames(Wrapping::Plain));
+    m_adapter->StopWndRecord(nullptr);
+    m_adapter->StopRecord();
+    EXPECT_EQ(m_adapter->IsRecording(), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 0);
+
+    std::string cell = folder.File("cell") + extension;
+    std::vector<EventLog::Event> events = m_events.TakeRecordingEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, kPlayEventRecordStart);
+    EXPECT_EQ(events[0].flag, 1);
+    EXPECT_EQ(events[0].data, nullptr) << "the window as the caller gave it";
+    EXPECT_EQ(events[0].path, cell);
+    EXPECT_EQ(events[1].kind, kPlayEventRecordEnd);
+    EXPECT_EQ(events[1].flag, 1);
+    EXPECT_EQ(events[1].data, m_window);
+    EXPECT_EQ(events[1].path, cell);
+    for (const std::string& file : {folder.File("main") + extension, cell})
+        EXPECT_EQ(VideoProblems(file, kWidth, kHeight, 15), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, PlayCtrlConformance,

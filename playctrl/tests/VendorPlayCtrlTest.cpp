@@ -1,7 +1,7 @@
 // What the four vendor adapters add over the common contract, through their
 // modules and the stand-in play libraries beneath: speed and pause rules,
 // open/close cycles, BMP snapshots, render windows, H.265 and program streams,
-// and files played at their pace.
+// files played at their pace, and their raw recordings byte for byte.
 #include "AdapterFixture.h"
 #include "PulseTestServer.h"
 
@@ -9,12 +9,33 @@
 
 #include <QCoreApplication>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 namespace {
+
+// A shown window beside the fixture's, as another cell of a play window.
+struct Cell {
+    QWidget widget;
+    HWND window;
+    Cell() {
+        widget.resize(176, 144);
+        widget.show();
+        window = WindowHandle(&widget);
+    }
+};
+
+int FilesIn(const TempFolder& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.Path().c_str()), &closedir);
+    int files = 0;
+    while (dirent* entry = readdir(dir.get())) files += entry->d_name[0] != '.';
+    return files;
+}
 
 class VendorPlayCtrl : public PlayCtrlConformance {
 protected:
@@ -63,6 +84,23 @@ protected:
         }
         return frames;
     }
+    // Opens a live stream whose header carries `vendor` bytes.
+    int32_t OpenWithVendorHeader(const Bytes& vendor) {
+        Bytes header = StreamHeader(kWidth, kHeight);
+        uint32_t length = uint32_t(vendor.size());
+        std::memcpy(header.data() + 6, &length, 4);
+        header.insert(header.end(), vendor.begin(), vendor.end());
+        return m_adapter->OpenStream(m_window, TRUE, header.data(), int32_t(header.size()));
+    }
+    // The adapter's raw file extension: ".hik", ".hbn", ".xmt" or ".dah".
+    std::string Extension() const {
+        std::string name = GetParam().substr(GetParam().find('/') - 3, 3);
+        for (char& c : name) c = char(std::tolower(c));
+        return "." + name;
+    }
+    // Which recordings start with the vendor header.
+    bool MainHasHeader() const { return IsHik(); }
+    bool WindowHasHeader() const { return IsHik() || IsHbn(); }
     int32_t OpenRecorded(HWND window) {
         Bytes header = StreamHeader(kWidth, kHeight);
         return m_adapter->OpenStream(window, FALSE, header.data(), int32_t(header.size()));
@@ -145,10 +183,7 @@ TEST_P(VendorPlayCtrl, SnapshotsAreWholeBmpOrJpegFiles) {
         EXPECT_EQ(answer.substr(answer.find(' ')), " 352 288");
     }
     // Nothing but the three pictures: no temporary or intermediate file is left.
-    int files = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.Path().c_str()), &closedir);
-    while (dirent* entry = readdir(dir.get())) files += entry->d_name[0] != '.';
-    EXPECT_EQ(files, 3);
+    EXPECT_EQ(FilesIn(folder), 3);
 }
 
 TEST_P(VendorPlayCtrl, RenderWindowsShowTheStreamUpToTheLibrarysSlots) {
@@ -190,10 +225,8 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     zoom->resize(176, 144);
     parent.show();
     HWND zoomWindow = WindowHandle(zoom);
-    QWidget other;
-    other.resize(176, 144);
-    other.show();
-    HWND otherWindow = WindowHandle(&other);
+    Cell other;
+    HWND otherWindow = other.window;
 
     ASSERT_EQ(Open(m_window), 0);
     ASSERT_EQ(m_adapter->SetPlayRender(otherWindow, nullptr), 0);
@@ -205,8 +238,8 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     DispatchPending();
     QCoreApplication::processEvents();
     EXPECT_GT(Painted(*zoom), 0.5);
-    EXPECT_GT(Painted(other), 0.5);
-    EXPECT_NE(zoom->grab().toImage(), other.grab().toImage()) << "the zoom shows a part, enlarged";
+    EXPECT_GT(Painted(other.widget), 0.5);
+    EXPECT_NE(zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
     m_events.Take();
 
     m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
@@ -351,6 +384,204 @@ TEST_P(VendorPlayCtrl, UnmutedStreamSoundAndTalkAudioReachTheSoundServer) {
     m_events.Take();
     m_adapter->Close();
     EXPECT_TRUE(m_events.Take().empty()) << "closing audio changes no render state";
+}
+
+// Muted sound frames of `size` bytes each, filled with their number: they go
+// to the recordings but not to the library.
+std::vector<Bytes> SoundFrames(int count, size_t size) {
+    std::vector<Bytes> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(
+            WrapFrame(Bytes(size, uint8_t(0x10 + i)), uint32_t(i), kZFrameTypeAudio, kZFrameCodecPcma, 8000, 0));
+    return frames;
+}
+
+Bytes Join(const Bytes& first, const Bytes& second) {
+    Bytes joined = first;
+    joined.insert(joined.end(), second.begin(), second.end());
+    return joined;
+}
+
+const Bytes kVendorHeader = {'V', 'E', 'N', 'D', 'O', 'R', 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                             15,  16,  17,  18,  19,  20,  21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
+
+TEST_P(VendorPlayCtrl, RecordingsAreTheVendorHeaderWhereKeptThenEveryPayloadAsReceived) {
+    Cell cell;
+    HWND cellWindow = cell.window;
+    TempFolder folder("vendorrecord");
+    std::string main = folder.File("main") + Extension();
+    {
+        FILE* old = std::fopen(main.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("an old file of that name, longer than nothing", old);
+        std::fclose(old);
+    }
+    ASSERT_EQ(OpenWithVendorHeader(kVendorHeader), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(cellWindow, nullptr), 0);
+    ASSERT_EQ(m_adapter->StartRecord(folder.File("main").c_str(), 5, 0), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("play").c_str(), 5, 0, 0, nullptr), 0);
+    // The format is not used: the cell records raw like the play window.
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("cell").c_str(), 5, 0, 1, cellWindow), 0);
+    std::vector<Bytes> frames = Frames(Wrapping::Plain);
+    frames.insert(frames.begin() + 7, SoundFrames(1, 320)[0]);
+    Feed(frames);
+    EXPECT_GT(PaintedShare(), 0.5) << "the stream plays while it is recorded";
+    m_adapter->StopRecord();
+    m_adapter->StopWndRecord(nullptr);
+    m_adapter->StopWndRecord(cellWindow);
+
+    Bytes payloads = Payloads(frames);
+    EXPECT_EQ(ReadFileBytes(main), Join(MainHasHeader() ? kVendorHeader : Bytes{}, payloads))
+        << "the old file is replaced";
+    Bytes windowHeader = WindowHasHeader() ? kVendorHeader : Bytes{};
+    EXPECT_EQ(ReadFileBytes(folder.File("play") + Extension()), Join(windowHeader, payloads));
+    EXPECT_EQ(ReadFileBytes(folder.File("cell") + Extension()), Join(windowHeader, payloads));
+
+    std::vector<EventLog::Event> events = m_events.TakeRecordingEvents();
+    ASSERT_EQ(events.size(), 4u) << "the main recording sends no events";
+    struct {
+        int32_t kind;
+        const void* window;
+        std::string file;
+    } expected[] = {{kPlayEventRecordStart, nullptr, "play"},
+                    {kPlayEventRecordStart, cellWindow, "cell"},
+                    {kPlayEventRecordEnd, m_window, "play"},
+                    {kPlayEventRecordEnd, cellWindow, "cell"}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].flag, 1) << i;
+        EXPECT_EQ(events[i].data, expected[i].window) << i;
+        EXPECT_EQ(events[i].path, folder.File(expected[i].file) + Extension()) << i;
+    }
+
+    // The local player opens a recording through the adapter that wrote it.
+    m_adapter->Close();
+    Cell viewer;
+    std::string play = folder.File("play") + Extension();
+    ASSERT_EQ(m_adapter->OpenFile(viewer.window, play.c_str()), 0);
+    EXPECT_TRUE(WaitFor([&] { return Painted(viewer.widget) > 0.5; }, 20)) << "the recording plays back";
+}
+
+TEST_P(VendorPlayCtrl, LimitsEndRecordingsAtTheFirstFrameAtOrBeyondThemCountingTheHeader) {
+    Cell cell;
+    HWND cellWindow = cell.window;
+    Cell quick;
+    HWND quickWindow = quick.window;
+    TempFolder folder("vendorlimit");
+    ASSERT_EQ(OpenWithVendorHeader(kVendorHeader), 0);
+    // Four frames are 20 bytes short of 1 MiB: the 40 header bytes make them reach it.
+    constexpr size_t kPayload = ((1u << 20) - 20) / 4;
+    ASSERT_EQ(m_adapter->StartRecord(folder.File("main").c_str(), kRecordLimitSize, 1), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("play").c_str(), kRecordLimitSize, 1, 0, nullptr), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("cell").c_str(), 5, 0, 0, cellWindow), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("quick").c_str(), kRecordLimitTime, 0, 0, quickWindow), 0);
+    m_events.Take();
+    std::vector<Bytes> frames = SoundFrames(6, kPayload);
+    Feed(frames);
+
+    auto firstPayloads = [&](size_t count) {
+        return Payloads(std::vector<Bytes>(frames.begin(), frames.begin() + long(count)));
+    };
+    size_t mainFrames = MainHasHeader() ? 4 : 5;
+    size_t windowFrames = WindowHasHeader() ? 4 : 5;
+    Bytes windowHeader = WindowHasHeader() ? kVendorHeader : Bytes{};
+    EXPECT_EQ(ReadFileBytes(folder.File("main") + Extension()),
+              Join(MainHasHeader() ? kVendorHeader : Bytes{}, firstPayloads(mainFrames)));
+    EXPECT_EQ(ReadFileBytes(folder.File("play") + Extension()), Join(windowHeader, firstPayloads(windowFrames)));
+    EXPECT_EQ(ReadFileBytes(folder.File("quick") + Extension()), Join(windowHeader, firstPayloads(1)))
+        << "no time allowed: the first frame ends it";
+    EXPECT_EQ(m_adapter->IsRecording(), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(quickWindow), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(cellWindow), 1) << "limit type 5 never ends by itself";
+
+    std::vector<EventLog::Event> events = m_events.TakeRecordingEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].data, quickWindow);
+    EXPECT_EQ(events[1].data, m_window);
+    for (const EventLog::Event& event : events) {
+        EXPECT_EQ(event.kind, kPlayEventRecordEnd);
+        EXPECT_EQ(event.flag, 1);
+    }
+    m_adapter->Close();
+    EXPECT_EQ(ReadFileBytes(folder.File("cell") + Extension()), Join(windowHeader, Payloads(frames)));
+}
+
+TEST_P(VendorPlayCtrl, RecordingsMoveWithSwapsAndEndAtCloseOrARestart) {
+    Cell other;
+    HWND otherWindow = other.window;
+    TempFolder folder("vendorswap");
+    auto file = [&](const char* name) { return folder.File(name) + Extension(); };
+    ASSERT_EQ(Open(m_window), 0);
+    ASSERT_EQ(m_adapter->SetPlayRender(otherWindow, nullptr), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("first").c_str(), 5, 0, 0, nullptr), 0);
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("second").c_str(), 5, 0, 0, nullptr), 0);
+    std::vector<EventLog::Event> events = m_events.TakeRecordingEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, kPlayEventRecordEnd) << "the first recording ends before the second starts";
+    EXPECT_EQ(events[1].path, file("first"));
+    EXPECT_EQ(events[2].kind, kPlayEventRecordStart);
+    EXPECT_EQ(events[2].path, file("second"));
+    ASSERT_EQ(m_adapter->StartWndRecord(folder.File("other").c_str(), 5, 0, 0, otherWindow), 0);
+    ASSERT_EQ(m_adapter->StartRecord(folder.File("main").c_str(), 5, 0), 0);
+    std::vector<Bytes> frames = Frames(Wrapping::Plain);
+    std::vector<Bytes> before(frames.begin(), frames.begin() + 5);
+    Feed(before);
+    m_events.Take();
+
+    // The cells exchange pictures: the other window's recording ends, the
+    // play window's moves to the other window and goes on in its file.
+    m_adapter->SwapRender(otherWindow, m_window, nullptr, nullptr);
+    events = m_events.Take();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, kPlayEventRecordEnd);
+    EXPECT_EQ(events[0].flag, 1);
+    EXPECT_EQ(events[0].data, otherWindow);
+    EXPECT_EQ(events[0].path, IsHbn() ? "" : file("other")) << "HBPlaySDK's adapter names no file here";
+    EXPECT_EQ(events[1].kind, kPlayEventRecordEnd);
+    EXPECT_EQ(events[1].flag, 0);
+    EXPECT_EQ(events[1].data, m_window);
+    EXPECT_EQ(events[1].path, "");
+    EXPECT_EQ(events[2].kind, kPlayEventRecordStart);
+    EXPECT_EQ(events[2].flag, 0);
+    EXPECT_EQ(events[2].data, otherWindow);
+    EXPECT_EQ(events[3].kind, kPlayEventSwapRender);
+    EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(otherWindow), 1);
+
+    std::vector<Bytes> after(frames.begin() + 5, frames.end());
+    Feed(after);
+    m_adapter->Close();
+    EXPECT_EQ(m_adapter->IsRecording(), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(otherWindow), 0);
+    events = m_events.TakeRecordingEvents();
+    ASSERT_EQ(events.size(), 1u) << "Close ends the moved recording";
+    EXPECT_EQ(events[0].kind, kPlayEventRecordEnd);
+    EXPECT_EQ(events[0].flag, 1);
+    EXPECT_EQ(events[0].data, otherWindow);
+    EXPECT_EQ(events[0].path, file("second"));
+
+    EXPECT_EQ(ReadFileBytes(file("first")), Bytes{});
+    EXPECT_EQ(ReadFileBytes(file("other")), Payloads(before));
+    EXPECT_EQ(ReadFileBytes(file("second")), Payloads(frames));
+    EXPECT_EQ(ReadFileBytes(file("main")), Payloads(frames));
+}
+
+TEST_P(VendorPlayCtrl, FailedStartsReportWhyAndLeaveNothing) {
+    ASSERT_EQ(Open(m_window), 0);
+    TempFolder folder("vendorfail");
+    EXPECT_EQ(m_adapter->StartRecord(nullptr, 5, 0), kPlayCtrlBadArgument);
+    EXPECT_EQ(m_adapter->StartWndRecord(nullptr, 5, 0, 0, nullptr), kPlayCtrlBadArgument);
+    std::string missingFolder = folder.File("missing/name");
+    EXPECT_EQ(m_adapter->StartRecord(missingFolder.c_str(), 5, 0), ENOENT) << "the system's error number";
+    EXPECT_EQ(m_adapter->StartWndRecord(missingFolder.c_str(), 5, 0, 0, nullptr), ENOENT);
+    std::string tooLong = folder.File(std::string(330, 'n'));
+    EXPECT_EQ(m_adapter->StartRecord(tooLong.c_str(), 5, 0), kPlayCtrlRecordFailed);
+    EXPECT_EQ(m_adapter->StartWndRecord(tooLong.c_str(), 5, 0, 0, nullptr), kPlayCtrlRecordFailed);
+    EXPECT_EQ(m_adapter->IsRecording(), 0);
+    EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 0);
+    EXPECT_TRUE(m_events.TakeRecordingEvents().empty());
+    EXPECT_EQ(FilesIn(folder), 0) << "no file is left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendors, VendorPlayCtrl,

@@ -6,7 +6,9 @@
 #include "platform/DebugOutput.h"
 
 CPortPlayCtrl::CPortPlayCtrl(const PortLibrary& library, const PortTraits& traits)
-    : CVendorPlayCtrl(traits.recordExtension), m_library(library), m_traits(traits) {}
+    : CVendorPlayCtrl(traits.recordExtension, traits.keepHeader ? RecordedHeader::MainAndWindow : RecordedHeader::None),
+      m_library(library),
+      m_traits(traits) {}
 
 CPortPlayCtrl::~CPortPlayCtrl() { Close(); }
 
@@ -48,7 +50,7 @@ int32_t CPortPlayCtrl::OpenStream(HWND window, BOOL live, const uint8_t* header,
         Close();
         return kPlayCtrlOpenFailed;
     }
-    if (m_traits.keepHeader) m_vendorHeader = std::move(vendor);
+    if (m_traits.keepHeader) KeepVendorHeader(std::move(vendor));
     PlayStarted();
     return kPlayCtrlOk;
 }
@@ -144,7 +146,7 @@ void CPortPlayCtrl::Close() {
     }
     if (port >= 0) {
         {
-            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            CWinMutexLock lock(m_lock);
             if (m_zoomWindow != nullptr && m_zoomOwner == m_playWindow) ForgetZoom(0, false);
             for (const RenderEntry& entry : m_renders)
                 m_library.setDisplayRegion(port, entry.region, nullptr, entry.window, FALSE);
@@ -244,7 +246,7 @@ int32_t CPortPlayCtrl::SetDigitalZoom(HWND window, const RECT* source) {
     if (port < 0) return 0;
     DWORD region = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        CWinMutexLock lock(m_lock);
         if (window != m_playWindow) {
             for (const RenderEntry& entry : m_renders)
                 if (entry.window == window) region = entry.region;
@@ -256,7 +258,7 @@ int32_t CPortPlayCtrl::SetDigitalZoom(HWND window, const RECT* source) {
 }
 
 int32_t CPortPlayCtrl::SetPlayRender(HWND render, HWND zoomOwner) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CWinMutexLock lock(m_lock);
     if (zoomOwner != nullptr) {
         m_zoomWindow = render;
         m_zoomOwner = zoomOwner;
@@ -278,7 +280,7 @@ int32_t CPortPlayCtrl::SetPlayRender(HWND render, HWND zoomOwner) {
 }
 
 void CPortPlayCtrl::ClosePlayRender(HWND render) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CWinMutexLock lock(m_lock);
     if (m_port < 0) return;
     DropRender(render, true);
     CloseRenderZoom(render);

@@ -7,6 +7,7 @@
 
 #include "controls/Palette.h"
 #include "platform/ui/WindowHandle.h"
+#include "playctrl/record/RecordingWriters.h"
 #include "playctrl/tav/OverlayDraw.h"
 #include "playctrl/vendor/ZoomParent.h"
 #include "stream/ZFrameHeader.h"
@@ -40,7 +41,27 @@ std::vector<uint8_t> VendorHeaderBytes(const uint8_t* header, int32_t headerLeng
 
 bool PlausibleFrameTime(const ZFrameTime& time) { return time.year >= 1970 && time.year <= 3000; }
 
-CVendorPlayCtrl::CVendorPlayCtrl(const char* recordExtension) : m_recordings(recordExtension) {}
+CVendorPlayCtrl::CVendorPlayCtrl(const char* recordExtension, RecordedHeader recordedHeader,
+                                 CAdapterRecorder::EndName swapEndName)
+    : m_recordExtension(recordExtension),
+      m_recordedHeader(recordedHeader),
+      m_swapEndName(swapEndName),
+      m_recorder(
+          m_lock, [this](const RecordRequest& request, RecordingFile& file) { return OpenRecording(request, file); },
+          [this](int32_t kind, int32_t flag, HWND window, const char* fileName) {
+              Notify(kind, flag, window, const_cast<char*>(fileName));
+          }) {}
+
+int32_t CVendorPlayCtrl::OpenRecording(const RecordRequest& request, RecordingFile& file) {
+    bool withHeader = m_recordedHeader == RecordedHeader::MainAndWindow ||
+                      (m_recordedHeader == RecordedHeader::WindowOnly && !request.main);
+    return OpenVendorRecording(request, m_recordExtension, withHeader ? &m_vendorHeader : nullptr, file);
+}
+
+void CVendorPlayCtrl::KeepVendorHeader(std::vector<uint8_t> header) {
+    CWinMutexLock lock(m_lock);
+    m_vendorHeader = std::move(header);
+}
 
 void CVendorPlayCtrl::Notify(int32_t kind, int32_t flag, void* data, void* extra) {
     ZPlayCtrlEventProc callback;
@@ -78,46 +99,31 @@ int32_t CVendorPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t
             m_firstTimeKnown = true;
         }
     }
-    m_recordings.Write(payload, payloadLength);
+    m_recorder.Write(frame, int32_t(payloadLength + kFrameHeaderBytes));
     return 0;
 }
 
 int32_t CVendorPlayCtrl::GetSpeed() { return m_speed.Speed(); }
 
 int32_t CVendorPlayCtrl::StartRecord(const char* name, int32_t limitType, int32_t limit) {
-    return m_recordings.StartMain(name, limitType, limit);
+    if (name == nullptr || name[0] == '\0') return kPlayCtrlBadArgument;
+    return m_recorder.StartRecord(name, limitType, limit, m_playWindow);
 }
 
-void CVendorPlayCtrl::StopRecord() { m_recordings.StopMain(); }
+void CVendorPlayCtrl::StopRecord() { m_recorder.StopRecord(); }
 
-int32_t CVendorPlayCtrl::IsRecording() { return m_recordings.MainActive() ? 1 : 0; }
+int32_t CVendorPlayCtrl::IsRecording() { return m_recorder.IsRecording(); }
 
-int32_t CVendorPlayCtrl::StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t /*format*/,
+int32_t CVendorPlayCtrl::StartWndRecord(const char* name, int32_t limitType, int32_t limit, int32_t format,
                                         HWND window) {
-    if (name == nullptr) return kPlayCtrlBadArgument;
-    HWND target = OrPlayWindow(window);
-    StopWndRecord(target);
-    int32_t result;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        result = m_recordings.StartWindow(name, limitType, limit, target);
-    }
-    if (result == 0) {
-        std::string file = std::string(name) + m_recordings.Extension();
-        Notify(kPlayEventRecordStart, 1, window, file.data());
-    }
-    return result;
+    // Nothing to record without a window (a closed object has no play window).
+    if (name == nullptr || name[0] == '\0' || OrPlayWindow(window) == nullptr) return kPlayCtrlBadArgument;
+    return m_recorder.StartWndRecord(name, limitType, limit, format, window, OrPlayWindow(window));
 }
 
-void CVendorPlayCtrl::StopWndRecord(HWND window) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_recordings.StopWindow(OrPlayWindow(window));
-}
+void CVendorPlayCtrl::StopWndRecord(HWND window) { m_recorder.StopWndRecord(OrPlayWindow(window)); }
 
-int32_t CVendorPlayCtrl::IsWndRecording(HWND window) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_recordings.WindowActive(OrPlayWindow(window)) ? 1 : 0;
-}
+int32_t CVendorPlayCtrl::IsWndRecording(HWND window) { return m_recorder.IsWndRecording(OrPlayWindow(window)); }
 
 void CVendorPlayCtrl::EnableFrameTime(BOOL on) { m_frameTimeOn = on != 0; }
 
@@ -200,12 +206,8 @@ void CVendorPlayCtrl::DrawOverlay(QPainter* painter, const RECT* pictureRect, in
 }
 
 void CVendorPlayCtrl::ResetOnClose() {
-    m_recordings.StopMain();
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        m_recordings.StopAll();
-    }
-    std::vector<uint8_t>().swap(m_vendorHeader);
+    KeepVendorHeader({});
+    m_recorder.StopAll();
     m_frameTimeOn = false;
     m_firstTimeKnown = false;
     m_mute = 1;
@@ -229,10 +231,8 @@ void CVendorPlayCtrl::CloseRenderZoom(HWND render) {
 }
 
 int32_t CVendorPlayCtrl::SwapRender(HWND a, HWND b, HWND zoomWindow, const RECT* zoomSource) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    // The recording of a ends; its event carries no file name.
-    if (m_recordings.StopWindow(a)) Notify(kPlayEventRecordEnd, 1, a, nullptr);
-    m_recordings.Move(b, a);
+    CWinMutexLock lock(m_lock);
+    m_recorder.SwapWindows(a, b, m_swapEndName);
     if (zoomWindow != nullptr && zoomWindow == m_zoomWindow) {
         if (m_zoomOwner == a) {
             if (HasSource()) DropRender(m_zoomWindow, true);

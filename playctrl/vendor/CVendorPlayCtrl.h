@@ -10,15 +10,21 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/WinMutex.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/SpeedFactor.h"
-#include "playctrl/vendor/VendorRecordings.h"
+#include "playctrl/record/CAdapterRecorder.h"
 
 class QPainter;
 
+// Which recordings of a vendor adapter start with the stream's vendor header.
+enum class RecordedHeader { None, WindowOnly, MainAndWindow };
+
 class CVendorPlayCtrl : public TavUnknownImpl<IZevoPlayCtrl> {
 public:
-    explicit CVendorPlayCtrl(const char* recordExtension);
+    // Recordings are raw files named with `recordExtension` (".hik", ...).
+    CVendorPlayCtrl(const char* recordExtension, RecordedHeader recordedHeader,
+                    CAdapterRecorder::EndName swapEndName = CAdapterRecorder::EndName::Given);
 
     int32_t InputData(const uint8_t* frame, int32_t length, int32_t frameType) override;
     int32_t GetOpenMode() override { return m_openMode; }
@@ -75,8 +81,10 @@ protected:
     // After each drawn picture: the overlay text (when there is one) and a
     // speed that waits for the first picture.
     void DrawOverlay(QPainter* painter, const RECT* pictureRect, int32_t pictureHeight);
-    // Resets what Close resets in every vendor adapter.
+    // Resets what Close resets in every vendor adapter, the recordings included.
     void ResetOnClose();
+    // The vendor header recordings start with (a copy of the stream's).
+    void KeepVendorHeader(std::vector<uint8_t> header);
     bool IsWindowArgument(HWND window) const;
     HWND OrPlayWindow(HWND window) const { return window != nullptr ? window : m_playWindow; }
 
@@ -95,12 +103,10 @@ protected:
     int32_t m_paused = 0;
     int32_t m_soundOpen = 0;
     std::atomic<int32_t> m_mute{1};
-    std::vector<uint8_t> m_vendorHeader;
     HWND m_zoomWindow = nullptr;
     HWND m_zoomOwner = nullptr;
-    // Guards the recordings' map (the object's lock).
-    std::recursive_mutex m_lock;
-    VendorRecordings m_recordings;
+    // The object's lock: render slots, zoom, the recordings and the vendor header.
+    CWinMutex m_lock;
     bool m_frameTimeOn = false;
     bool m_firstTimeKnown = false;
     ZFrameTime m_firstTime{};
@@ -110,9 +116,17 @@ protected:
     int m_overlayState = kOverlayNone;
 
 private:
+    // Opens the raw file of a recording; called by the recorder under the lock.
+    int32_t OpenRecording(const RecordRequest& request, RecordingFile& file);
+
     std::mutex m_callbackMutex;
     ZPlayCtrlEventProc m_callback = nullptr;
     void* m_user = nullptr;
+    const char* m_recordExtension;
+    RecordedHeader m_recordedHeader;
+    CAdapterRecorder::EndName m_swapEndName;
+    std::vector<uint8_t> m_vendorHeader;
+    CAdapterRecorder m_recorder;
 };
 
 // The vendor header of a stream header block (the n bytes after its 10-byte

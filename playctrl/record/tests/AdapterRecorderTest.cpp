@@ -180,4 +180,12 @@ TEST_F(AdapterRecorderTest, SwapMovesTheRecordingAndCloseEndsAll) {
     EXPECT_EQ(m_events, expected);
     EXPECT_EQ(m_recorder.IsRecording(), 0);
     EXPECT_TRUE(m_files.released["m.mkv"]);
+
+    // HBPlaySDK's adapter: the recording ended by a swap is reported without its name.
+    ASSERT_EQ(m_recorder.StartWndRecord("c", 0, 128, 0, Window(1), Window(1)), 0);
+    m_events.clear();
+    m_recorder.SwapWindows(Window(1), Window(2), CAdapterRecorder::EndName::Withheld);
+    expected = {{4, 1, Window(1), "(null)"}};
+    EXPECT_EQ(m_events, expected);
+    EXPECT_TRUE(m_files.released["c.mkv"]);
 }
