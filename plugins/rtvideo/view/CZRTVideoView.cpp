@@ -29,6 +29,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
@@ -483,9 +484,11 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     switch (notice->code) {
     case PWN_CLICK:
         LocateChannelOf(index);
+        NotifyPictureDialog(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
+        NotifyPictureDialog(index);
         ShowContextMenu();
         break;
     case PWN_DBLCLICK: {
@@ -596,10 +599,12 @@ void CZRTVideoView::OnCommand(UINT id) {
         // A closed window is not brought back at the next login.
         if (m_playWnd) m_playWnd->StopWindow(index);
         if (m_browse) m_browse->DeleteWindows(index, index);
+        NotifyPictureDialog(-1);
         break;
     case kCmdStopAll:
         if (m_playWnd) m_playWnd->StopAll(FALSE);
         if (m_browse) m_browse->DeleteWindows(-1, -1);
+        NotifyPictureDialog(-1);
         break;
     case kCmdScreenFull:
     case kCmdScreenNormal:
@@ -654,7 +659,10 @@ void CZRTVideoView::OpenPictureParams() {
     // plays; the capability record only when the device gives it.
     m_pictureParams = PictureParamsBinding();
     const int selected = GetViewSelectedWindow();
-    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) return;
+    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) {
+        ShowPictureDialog();
+        return;
+    }
     m_pictureParams.bound = true;
     const std::string channelId =
         TextFromField(m_pictureParams.channel.channelId, sizeof(m_pictureParams.channel.channelId));
@@ -662,6 +670,41 @@ void CZRTVideoView::OpenPictureParams() {
     CWaitCursor wait;
     m_pictureParams.hasAbility =
         m_panel->GetDeviceAbility(&m_pictureParams.channel, channelNumber, &m_pictureParams.ability) != 0;
+    ShowPictureDialog();
+}
+
+void CZRTVideoView::ShowPictureDialog() {
+    if (!m_pictureDlg) {
+        PictureDialogLinks links;
+        links.command = [this] { return m_command; };
+        links.sessionId = [this] { return m_sessionId; };
+        links.selectedWindow = [this] { return GetViewSelectedWindow(); };
+        links.channelOf = [this](int index, ZPlayChannelInfo* out) {
+            return index >= 0 && m_playWnd && m_playWnd->GetChannelInfo(index, out) == 0;
+        };
+        links.ability = [this](const ZPlayChannelInfo& channel, int number, DeviceAbilityRecord* out) {
+            return m_panel && m_panel->GetDeviceAbility(&channel, number, out) != 0;
+        };
+        links.toolTip = [this] { return GetToolTip(); };
+        m_pictureDlg = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_language, this);
+        m_pictureDlg->setWindowFlag(Qt::Window);
+    }
+    // Shown first, so its window exists and its sliders can be bound.
+    m_pictureDlg->show();
+    const QPoint corner = mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
+    m_pictureDlg->move(corner - QPoint(m_pictureDlg->width(), m_pictureDlg->height()));
+    m_pictureDlg->BindChannel(m_pictureParams.bound ? &m_pictureParams.channel : nullptr,
+                              m_pictureParams.hasAbility ? &m_pictureParams.ability : nullptr);
+    m_pictureDlg->raise();
+    m_pictureDlg->activateWindow();
+}
+
+void CZRTVideoView::NotifyPictureDialog(int index) {
+    if (!m_pictureDlg || !m_pictureDlg->isVisible()) return;
+    if (index < 0)
+        m_pictureDlg->BindChannel(nullptr, nullptr);
+    else
+        PostMessage(WindowHandle(m_pictureDlg.get()), WM_SELECTED_WINDOW_CHANGED, static_cast<WPARAM>(index), 0);
 }
 
 QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }
@@ -776,6 +819,7 @@ void CZRTVideoView::Shutdown() {
     m_closing = true;
     m_stopAutoPlay = true;
     if (m_fullScreen) qApp->removeEventFilter(this);
+    m_pictureDlg.reset();
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();
