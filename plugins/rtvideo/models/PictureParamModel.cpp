@@ -8,6 +8,7 @@
 #include "device/config/ConfigTables.h"
 #include "device/config/IZVideoCfg.h"
 #include "pages/FieldBinding.h"
+#include "plugins/rtvideo/models/VideoCfgRef.h"
 #include "plugins/rtvideo/models/VideoParamLists.h"
 
 namespace {
@@ -15,22 +16,6 @@ namespace {
 std::string Text(const char* field, size_t width) { return TextFromField(field, width); }
 
 std::string GuOf(const ZPlayChannelInfo& channel) { return Text(channel.channelId, sizeof channel.channelId); }
-
-// One reference to the video interface for one step.
-class VideoCfg {
-public:
-    explicit VideoCfg(IDeviceConfig* config) : m_cfg(config ? config->GetVideoCfg() : nullptr) {}
-    ~VideoCfg() {
-        if (m_cfg) m_cfg->Release();
-    }
-    VideoCfg(const VideoCfg&) = delete;
-    VideoCfg& operator=(const VideoCfg&) = delete;
-    IZVideoCfg* operator->() const { return m_cfg; }
-    explicit operator bool() const { return m_cfg != nullptr; }
-
-private:
-    IZVideoCfg* m_cfg;
-};
 
 }  // namespace
 
@@ -67,7 +52,7 @@ PictureParamModel::Bind PictureParamModel::BindChannel(const ZPlayChannelInfo* c
     m_hasAbility = ability != nullptr;
     m_adjustMask = ability ? ReadChannelAbility(*ability).imageAdjustMask : 0;
     if (!IsBound() || !AttachBound()) return Bind::Unbound;
-    VideoCfg video(m_config);
+    VideoCfgRef video(m_config);
     if (!video) return Bind::Unbound;
     m_lowest = DisplayParameter{};
     m_highest = DisplayParameter{};
@@ -88,7 +73,7 @@ bool PictureParamModel::AttachBound() {
 
 bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const DisplayParameter& values) {
     if (!selected || !IsBound() || !AttachBound()) return false;
-    VideoCfg video(m_config);
+    VideoCfgRef video(m_config);
     if (!video) return false;
     if (video->SetDisplayParameter(GuOf(*selected).c_str(), Text(m_channel.domainId, 32).c_str(),
                                    Text(m_channel.domainRoute, 96).c_str(), &values) != 0)
@@ -99,7 +84,7 @@ bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const Displ
 
 bool PictureParamModel::ApplyDefaults(const ZPlayChannelInfo* selected) {
     if (!selected || !IsBound() || !AttachBound()) return false;
-    VideoCfg video(m_config);
+    VideoCfgRef video(m_config);
     if (!video) return false;
     const std::string gu = GuOf(*selected), domain = Text(m_channel.domainId, 32),
                       route = Text(m_channel.domainRoute, 96);
