@@ -33,6 +33,7 @@
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -631,6 +632,12 @@ void CZRTVideoView::OnCommand(UINT id) {
         WithDecoder(index,
                     [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
         break;
+    case kCmdVideoParam: {
+        ZPlayChannelInfo channel{};
+        if (m_panel && m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0)
+            OpenVideoParamSheet(*m_panel, channel);
+        break;
+    }
     case kCmdEMapPreview:
         EMapPreview();
         break;
