@@ -8,22 +8,13 @@
 #include <cstring>
 
 #include "controls/CZImgSliderCtrl.h"
-#include "pages/tests/PageTestSupport.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
+#include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
 
 constexpr const char* kGu = "1000000000000001-AV-0-03";
-
-ZPlayChannelInfo Channel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kGu);
-    std::strcpy(channel.deviceId, "1000000000000001");
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
 
 class ImageParamDlgTest : public SimPageTest {
 protected:
@@ -38,7 +29,7 @@ protected:
         links.selectedWindow = [this] { return selected; };
         links.channelOf = [this](int index, ZPlayChannelInfo* out) {
             if (index != 0) return false;
-            *out = Channel();
+            *out = TestChannel(kGu);
             return true;
         };
         links.ability = [](const ZPlayChannelInfo&, int, DeviceAbilityRecord*) { return false; };

@@ -5,23 +5,14 @@
 // current values send nothing.
 #include <cstring>
 
-#include "pages/tests/PageTestSupport.h"
 #include "plugins/rtvideo/models/PictureParamModel.h"
 #include "plugins/rtvideo/models/VideoParamLists.h"
+#include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
 
 constexpr const char* kGu = "1000000000000001-AV-0-03";
-
-ZPlayChannelInfo Channel(const char* gu) {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, gu);
-    std::strcpy(channel.deviceId, "1000000000000001");
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
 
 cmssim::SimElement Picture(int bright, int contrast) {
     cmssim::SimElement fields;
@@ -50,7 +41,7 @@ protected:
 
 TEST_F(PictureParamModelTest, BindsOnceAndKeepsTheSameChannel) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = Channel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
     EXPECT_EQ(Count("GetDisplayParameter"), 1u);
     EXPECT_EQ(LastField("GetDisplayParameter", "guId"), kGu);
@@ -59,13 +50,13 @@ TEST_F(PictureParamModelTest, BindsOnceAndKeepsTheSameChannel) {
     EXPECT_EQ(m.Highest().bright, 255);
     for (int row = 0; row < 5; ++row) EXPECT_TRUE(m.SliderShown(row)) << "no record: every slider";
 
-    const ZPlayChannelInfo otherLevel = Channel("1000000000000001-AV-1-03");
+    const ZPlayChannelInfo otherLevel = TestChannel("1000000000000001-AV-1-03");
     EXPECT_EQ(m.BindChannel(&otherLevel, nullptr), PictureParamModel::Bind::Kept);
     EXPECT_EQ(Count("GetDisplayParameter"), 1u);
 
     DeviceAbilityRecord ability{};
     ability.bytes[116] = 0x0F;
-    const ZPlayChannelInfo another = Channel("1000000000000001-AV-0-04");
+    const ZPlayChannelInfo another = TestChannel("1000000000000001-AV-0-04");
     ASSERT_EQ(m.BindChannel(&another, &ability), PictureParamModel::Bind::Bound);
     EXPECT_EQ(m.Current().bright, 0) << "a channel the device does not answer for shows 0";
     for (int row = 0; row < 4; ++row) EXPECT_TRUE(m.SliderShown(row)) << row;
@@ -77,7 +68,7 @@ TEST_F(PictureParamModelTest, BindsOnceAndKeepsTheSameChannel) {
 
 TEST_F(PictureParamModelTest, EveryReleasedSliderIsOneSendAndFailuresRestore) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = Channel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
     for (int bright : {130, 140, 150}) {
         DisplayParameter moved = m.Current();
@@ -101,7 +92,7 @@ TEST_F(PictureParamModelTest, EveryReleasedSliderIsOneSendAndFailuresRestore) {
 
 TEST_F(PictureParamModelTest, DefaultsAreSentOnlyWhenTheyDiffer) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = Channel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
     state->Store("DefDisplayParameter", kGu, Picture(120, 90));
     EXPECT_FALSE(m.ApplyDefaults(&channel));

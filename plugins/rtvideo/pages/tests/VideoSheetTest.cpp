@@ -24,14 +24,6 @@ namespace {
 
 constexpr const char* kGu = "1000000000000001-AV-1-07";
 
-ZPlayChannelInfo Channel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kGu);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
-
 DeviceAbilityRecord Ability(uint32_t features, const std::vector<std::pair<size_t, uint32_t>>& words = {}) {
     DeviceAbilityRecord record{};
     std::memcpy(record.bytes + 4, &features, 4);
@@ -69,7 +61,8 @@ protected:
         state->Store("OSDParameter", kGu, osd);
     }
     std::unique_ptr<CVideoParamPage> ShownPage() {
-        auto page = std::make_unique<CVideoParamPage>(video, PageTargetOf(Channel()), ChannelTargetOf(Channel()));
+        auto page =
+            std::make_unique<CVideoParamPage>(video, PageTargetOf(TestChannel(kGu)), ChannelTargetOf(TestChannel(kGu)));
         page->CreatePage(&sheet);
         return page;
     }
@@ -122,6 +115,26 @@ TEST_F(VideoSheetTest, ImagePageKeepsUntouchedValuesAndSendsChangedGroupsInOrder
     Save(sheet, "page_image_encoding.png");
 }
 
+TEST_F(VideoSheetTest, DefaultPictureMovesTheSlidersWithoutSending) {
+    auto page = ShownPage();
+    cmssim::SimElement defaults;
+    for (const char* name : {"contrast", "bright", "hue", "saturation", "sharpness"}) defaults.Add(name, 128);
+    state->Store("DefDisplayParameter", kGu, defaults);
+    page->LoadDefaultPicture();
+    EXPECT_EQ(Count("GetDefDisplayParameter"), 1u);
+    EXPECT_EQ(page->ApplyPage(), TRUE);
+    EXPECT_EQ(Sets(), 0u) << "defaults equal to the device's picture send nothing";
+    defaults.SetChild("bright", "64");
+    state->Store("DefDisplayParameter", kGu, defaults);
+    page->LoadDefaultPicture();
+    EXPECT_EQ(page->Slider(0)->GetPos(), 64);
+    EXPECT_EQ(Sets(), 0u) << "nothing is sent before Apply";
+    page->SetOsdColour(1, 0x0000FF);
+    EXPECT_EQ(page->ApplyPage(), TRUE);
+    EXPECT_EQ(LastField("SetDisplayParameter", "bright"), "64");
+    EXPECT_EQ(LastField("SetOSDParameter", "textDisplayColor"), "255");
+}
+
 TEST_F(VideoSheetTest, CapabilityRecordChoosesListsAndSliders) {
     // Stream 1 (index 20 of the GU id): VGA and 720P, 15 frames; no sharpness, no audio.
     video.ability = Ability(0, {{88, 0x240}, {104, 15}, {116, 0x0F}});
@@ -149,7 +162,7 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         video.ability = c.ability;
-        CVideoParamSheetEx sheetEx(Channel(), video, L"Channel", nullptr);
+        CVideoParamSheetEx sheetEx(TestChannel(kGu), video, L"Channel", nullptr);
         EXPECT_EQ(sheetEx.Tabs(), c.tabs);
         EXPECT_EQ(sheetEx.AbilityChannel(), 7);
         EXPECT_EQ(video.abilityDevices.back(), "1000000000000001");
@@ -157,7 +170,7 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     EXPECT_EQ(Count("GetEncodeParameter"), 0u) << "pages load when first shown";
 
     video.ability.reset();
-    CVideoParamSheetEx sheetEx(Channel(), video, L"Channel", nullptr);
+    CVideoParamSheetEx sheetEx(TestChannel(kGu), video, L"Channel", nullptr);
     sheetEx.SetButtonTexts(L"OK", L"Cancel", L"Apply");
     sheetEx.show();
     QCoreApplication::processEvents();
@@ -177,7 +190,7 @@ TEST_F(VideoSheetTest, OsdDialogPlacesTheBoxInTheDevicesFrame) {
     box.timeDisplayX = 100;
     box.timeDisplayY = 51;
     box.displayTimeEnable = 1;
-    ZPlayChannelInfo channel = Channel();
+    ZPlayChannelInfo channel = TestChannel(kGu);
     COSDRectDlg dialog(video, channel, 0, box, page.get());
     dialog.show();
     QCoreApplication::processEvents();

@@ -2,11 +2,22 @@
 // The video sheet's context over the simulated CMS: the page context of
 // PageTestSupport.h plus a capability record the test sets (none by default),
 // a rights answer and a record of preview calls.
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "pages/tests/PageTestSupport.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
+
+// A channel record of the test device in domain 1000.
+inline ZPlayChannelInfo TestChannel(const char* guId) {
+    ZPlayChannelInfo channel{};
+    std::strcpy(channel.channelId, guId);
+    std::strcpy(channel.deviceId, "1000000000000001");
+    std::strcpy(channel.domainId, "1000");
+    std::strcpy(channel.domainRoute, "1000");
+    return channel;
+}
 
 class SimVideoContext : public IVideoSheetContext {
 public:
