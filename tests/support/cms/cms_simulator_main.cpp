@@ -17,14 +17,28 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE]\n");
+    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--request-log FILE]\n");
     return 2;
+}
+
+// Every request received so far, one a line: its type and its top-level
+// fields as name=value, so a script can check what a client sent.
+void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& path) {
+    std::ofstream log(path + ".part", std::ios::trunc);
+    for (const cmssim::SimRequest& request : simulator.Requests()) {
+        log << request.message.Type();
+        for (const cmssim::SimElement& field : request.message.Fields().Children())
+            log << ' ' << field.Name() << '=' << field.Text();
+        log << '\n';
+    }
+    log.close();
+    std::rename((path + ".part").c_str(), path.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile;
+    std::string configPath, portFile, requestLog;
     long portOverride = -1;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -37,6 +51,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || portOverride < 0 || portOverride > 65535) return Usage();
         } else if (option == "--port-file") {
             portFile = argv[++i];
+        } else if (option == "--request-log") {
+            requestLog = argv[++i];
         } else {
             return Usage();
         }
@@ -65,6 +81,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);                   // writes the request log
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
@@ -82,7 +99,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int received = 0;
-    sigwait(&signals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+        if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
+    }
     simulator.Stop();
     std::printf("cms simulator stopped after %zu requests\n", simulator.Requests().size());
     return 0;
