@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr int kClientWidth = 280;
+constexpr int kPictureClientWidth = 280;
 // Labels get 72 pixels: the longer names of some languages do not fit in 50.
-constexpr int kLabelWidth = 72;
-constexpr int kRowWidth = kLabelWidth + 8 + 170;
-constexpr int kClientHeight = 210;
+constexpr int kPictureLabelWidth = 72;
+constexpr int kPictureRowWidth = kPictureLabelWidth + 8 + 170;
+constexpr int kPictureClientHeight = 210;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ bool CImageParamDlg::OnInitDialog() {
     OkButton().hide();
     CancelButton().hide();
     SetCaptionText(QString::fromStdWString(Text(L"realtime", L"pic_param")));
-    SetClientSize(kClientWidth, kClientHeight);
+    SetClientSize(kPictureClientWidth, kPictureClientHeight);
     for (int row = 0; row < 5; ++row) {
         const QString name = QString::fromStdWString(Text(L"realtime", kImageSliderRows[row].key));
         auto& label = m_labels[static_cast<size_t>(row)];
@@ -181,11 +181,11 @@ void CImageParamDlg::LayoutRows() {
     const QRect client = GetClientArea();
     const int h = m_sliderBack.height();
     const int gap = (client.height() - 78) / 7;
-    const int x = client.left() + (client.width() - kRowWidth) / 2;
+    const int x = client.left() + (client.width() - kPictureRowWidth) / 2;
     for (int row = 0; row < 5; ++row) {
         const int top = client.top() + gap + row * (gap + h);
-        m_labels[static_cast<size_t>(row)]->setGeometry(x, top, kLabelWidth, h);
-        m_sliders[static_cast<size_t>(row)]->setGeometry(x + kLabelWidth + 8, top, 170, h);
+        m_labels[static_cast<size_t>(row)]->setGeometry(x, top, kPictureLabelWidth, h);
+        m_sliders[static_cast<size_t>(row)]->setGeometry(x + kPictureLabelWidth + 8, top, 170, h);
     }
     const QSize button = m_default->size();
     m_default->setGeometry(client.left() + (client.width() - button.width()) / 2,

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kClientWidth = 580;
-constexpr int kClientHeight = 400;
-constexpr int kButtonStrip = 40;
+constexpr int kOsdClientWidth = 580;
+constexpr int kOsdClientHeight = 400;
+constexpr int kOsdButtonStrip = 40;
 
 }  // namespace
 
@@ -38,10 +38,10 @@ bool COSDRectDlg::OnInitDialog() {
     SetButtonTexts(text(L"public", L"p_OK"), text(L"public", L"p_cancel"));
     OkButton().setAccessibleName(text(L"public", L"p_OK"));
     CancelButton().setAccessibleName(text(L"public", L"p_cancel"));
-    SetClientSize(kClientWidth, kClientHeight);
+    SetClientSize(kOsdClientWidth, kOsdClientHeight);
     const QRect client = GetClientArea();
     m_editor = std::make_unique<CAlphaWndCluster>(FALSE, this);
-    m_editor->setGeometry(client.left(), client.top(), client.width(), client.height() - kButtonStrip);
+    m_editor->setGeometry(client.left(), client.top(), client.width(), client.height() - kOsdButtonStrip);
     m_editor->show();
     {
         CWaitCursor wait;

@@ -46,13 +46,13 @@ ValueItems BaudItems() {
     return items;
 }
 
-constexpr int kLabelLeft = 16;
-constexpr int kComboLeft = 150;
-constexpr int kTop = 16;
-constexpr int kRowHeight = 32;
-constexpr int kLabelWidth = 130;
-constexpr int kComboWidth = 160;
-constexpr int kControlHeight = 22;
+constexpr int kPtzLabelLeft = 16;
+constexpr int kPtzComboLeft = 150;
+constexpr int kPtzTop = 16;
+constexpr int kPtzRowHeight = 32;
+constexpr int kPtzLabelWidth = 130;
+constexpr int kPtzComboWidth = 160;
+constexpr int kPtzControlHeight = 22;
 
 }  // namespace
 
@@ -60,7 +60,8 @@ CPTZParamPage::CPTZParamPage(IParamPageContext& context, PageTarget page, PageTa
     : CParamPage(kTemplateId, context, std::move(page), parent),
       m_model(context.DeviceConfig(), std::move(channel),
               {&IDeviceConfig::GetPTZCfg, &IPTZCfg::GetPTZParameter, &IPTZCfg::SetPTZParameter}) {
-    resize(kComboLeft + kComboWidth + kLabelLeft, kTop * 2 + kRowHeight * static_cast<int>(std::size(kPtzRows)));
+    resize(kPtzComboLeft + kPtzComboWidth + kPtzLabelLeft,
+           kPtzTop * 2 + kPtzRowHeight * static_cast<int>(std::size(kPtzRows)));
 }
 
 BOOL CPTZParamPage::OnInitDialog() {
@@ -97,14 +98,14 @@ PageLoad CPTZParamPage::LoadParams() {
 BOOL CPTZParamPage::ApplyPage() { return ApplyRecord(m_model, PtzBindings(), L"PTZ_param_set"); }
 
 void CPTZParamPage::CreateControls() {
-    int top = kTop;
+    int top = kPtzTop;
     for (const PtzRow& row : kPtzRows) {
         auto* label = new CZTransStatic(this);
         SetDlgCtrlID(label, row.labelId);
-        label->setGeometry(kLabelLeft, top + 3, kLabelWidth, kControlHeight - 6);
+        label->setGeometry(kPtzLabelLeft, top + 3, kPtzLabelWidth, kPtzControlHeight - 6);
         auto* combo = new CZComboBox(this);
         SetDlgCtrlID(combo, row.comboId);
-        combo->setGeometry(kComboLeft, top, kComboWidth, kControlHeight);
-        top += kRowHeight;
+        combo->setGeometry(kPtzComboLeft, top, kPtzComboWidth, kPtzControlHeight);
+        top += kPtzRowHeight;
     }
 }

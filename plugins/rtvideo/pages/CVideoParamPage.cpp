@@ -90,7 +90,7 @@ COLORREF FromQColor(const QColor& colour) {
            static_cast<COLORREF>(colour.blue()) << 16;
 }
 
-constexpr int kRowHeight = 30;
+constexpr int kImageRowHeight = 30;
 
 }  // namespace
 
@@ -495,19 +495,19 @@ void CVideoParamPage::CreateControls() {
         combo(row.id, x + 130, top);
         if (++column == 2) {
             column = 0;
-            top += kRowHeight;
+            top += kImageRowHeight;
         }
     }
     check(IDC_FRAME_PRIORITY, 285, top, 130);
-    top += kRowHeight;
+    top += kImageRowHeight;
     check(IDC_AUDIO, 10, top, 130);
-    top += kRowHeight + 6;
+    top += kImageRowHeight + 6;
     // OSD: the time box, the text box, the stream switch.
     for (int kind = 0; kind < 2; ++kind) {
         const int x = kind == 0 ? 10 : 285;
         int y = top;
         check(kind == 0 ? IDC_SHOW_TIME : IDC_SHOW_TEXT, x, y, 200);
-        y += kRowHeight;
+        y += kImageRowHeight;
         label(kind == 0 ? 2117 : 2118, x, y, 90);
         auto* swatch = new QWidget(this);
         SetDlgCtrlID(swatch, kind == 0 ? IDC_TIME_SWATCH : IDC_TEXT_SWATCH);
@@ -515,7 +515,7 @@ void CVideoParamPage::CreateControls() {
         button(kind == 0 ? IDC_TIME_COLOUR : IDC_TEXT_COLOUR, x + 150, y, "realtime\\cu_page_color.jpg",
                "realtime\\cu_sel_page_color.jpg")
             ->setText("...");
-        y += kRowHeight;
+        y += kImageRowHeight;
         label(kind == 0 ? 2119 : 2120, x, y, 40);
         edit(kind == 0 ? IDC_TIME_X : IDC_TEXT_X, x + 45, y, 50);
         label(kind == 0 ? 2121 : 2122, x + 100, y, 40);
@@ -524,7 +524,7 @@ void CVideoParamPage::CreateControls() {
                "realtime\\cu_sel_page_color.jpg")
             ->setText("...");
     }
-    top += 3 * kRowHeight;
+    top += 3 * kImageRowHeight;
     label(2123, 285, top, 40);
     edit(IDC_OSD_TEXT, 330, top, 180);
     check(IDC_SHOW_STREAM, 10, top, 200);

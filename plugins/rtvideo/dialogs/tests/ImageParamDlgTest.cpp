@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kGu = "1000000000000001-AV-0-03";
+constexpr const char* kDialogGu = "1000000000000001-AV-0-03";
 
 class ImageParamDlgTest : public SimPageTest {
 protected:
@@ -22,14 +22,14 @@ protected:
         SimPageTest::SetUp();
         cmssim::SimElement picture;
         for (const char* field : {"contrast", "bright", "hue", "saturation", "sharpness"}) picture.Add(field, 100);
-        state->Store("DisplayParameter", kGu, picture);
+        state->Store("DisplayParameter", kDialogGu, picture);
         PictureDialogLinks links;
         links.command = [this] { return context.Command(); };
         links.sessionId = [] { return std::string("session-42"); };
         links.selectedWindow = [this] { return selected; };
         links.channelOf = [this](int index, ZPlayChannelInfo* out) {
             if (index != 0) return false;
-            *out = TestChannel(kGu);
+            *out = TestChannel(kDialogGu);
             return true;
         };
         links.ability = [](const ZPlayChannelInfo&, int, DeviceAbilityRecord*) { return false; };
@@ -62,7 +62,7 @@ TEST_F(ImageParamDlgTest, ReleasedSlidersAreLiveSendsAndFailuresPutThemBack) {
     EXPECT_GT(last, 100);
     EXPECT_EQ(LastField("SetDisplayParameter", "bright"), std::to_string(last));
     EXPECT_EQ(LastField("SetDisplayParameter", "contrast"), "100");
-    EXPECT_EQ(state->Stored("DisplayParameter", kGu)->ChildText("bright"), std::to_string(last));
+    EXPECT_EQ(state->Stored("DisplayParameter", kDialogGu)->ChildText("bright"), std::to_string(last));
 
     state->Fail("SetDisplayParameter", 9);
     ClickSlider(1, 10);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kGu = "1000000000000001-AV-0-03";
+constexpr const char* kPictureGu = "1000000000000001-AV-0-03";
 
 cmssim::SimElement Picture(int bright, int contrast) {
     cmssim::SimElement fields;
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         SimPageTest::SetUp();
         model.SetSession(context.Command(), context.SessionId());
-        state->Store("DisplayParameter", kGu, Picture(120, 90));
+        state->Store("DisplayParameter", kPictureGu, Picture(120, 90));
     }
     PictureParamModel model{nullptr};
     PictureParamModel& Bound() {
@@ -41,10 +41,10 @@ protected:
 
 TEST_F(PictureParamModelTest, BindsOnceAndKeepsTheSameChannel) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = TestChannel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kPictureGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
     EXPECT_EQ(Count("GetDisplayParameter"), 1u);
-    EXPECT_EQ(LastField("GetDisplayParameter", "guId"), kGu);
+    EXPECT_EQ(LastField("GetDisplayParameter", "guId"), kPictureGu);
     EXPECT_EQ(m.Current().bright, 120);
     EXPECT_EQ(m.Current().contrast, 90);
     EXPECT_EQ(m.Highest().bright, 255);
@@ -68,7 +68,7 @@ TEST_F(PictureParamModelTest, BindsOnceAndKeepsTheSameChannel) {
 
 TEST_F(PictureParamModelTest, EveryReleasedSliderIsOneSendAndFailuresRestore) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = TestChannel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kPictureGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
     for (int bright : {130, 140, 150}) {
         DisplayParameter moved = m.Current();
@@ -78,7 +78,7 @@ TEST_F(PictureParamModelTest, EveryReleasedSliderIsOneSendAndFailuresRestore) {
     EXPECT_EQ(Count("SetDisplayParameter"), 3u);
     EXPECT_EQ(LastField("SetDisplayParameter", "bright"), "150");
     EXPECT_EQ(LastField("SetDisplayParameter", "contrast"), "90");
-    EXPECT_EQ(state->Stored("DisplayParameter", kGu)->ChildText("bright"), "150");
+    EXPECT_EQ(state->Stored("DisplayParameter", kPictureGu)->ChildText("bright"), "150");
 
     DisplayParameter moved = m.Current();
     moved.bright = 10;
@@ -92,13 +92,13 @@ TEST_F(PictureParamModelTest, EveryReleasedSliderIsOneSendAndFailuresRestore) {
 
 TEST_F(PictureParamModelTest, DefaultsAreSentOnlyWhenTheyDiffer) {
     PictureParamModel& m = Bound();
-    const ZPlayChannelInfo channel = TestChannel(kGu);
+    const ZPlayChannelInfo channel = TestChannel(kPictureGu);
     ASSERT_EQ(m.BindChannel(&channel, nullptr), PictureParamModel::Bind::Bound);
-    state->Store("DefDisplayParameter", kGu, Picture(120, 90));
+    state->Store("DefDisplayParameter", kPictureGu, Picture(120, 90));
     EXPECT_FALSE(m.ApplyDefaults(&channel));
     EXPECT_EQ(Count("GetDefDisplayParameter"), 1u);
     EXPECT_EQ(Count("SetDisplayParameter"), 0u);
-    state->Store("DefDisplayParameter", kGu, Picture(128, 128));
+    state->Store("DefDisplayParameter", kPictureGu, Picture(128, 128));
     EXPECT_TRUE(m.ApplyDefaults(&channel));
     EXPECT_EQ(Count("SetDisplayParameter"), 1u);
     EXPECT_EQ(m.Current().bright, 128);

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr const char* kGu = "1000000000000001-AV-0-02";
+constexpr const char* kSerialGu = "1000000000000001-AV-0-02";
 
 PageTarget PageOf() { return {"1000000000000001", "1000", "1000"}; }
-PageTarget ChannelOf() { return {kGu, "1000", "1000"}; }
+PageTarget ChannelOf() { return {kSerialGu, "1000", "1000"}; }
 
 void SaveArtifact(QWidget& sheet, QWidget& page, const char* name) {
     sheet.resize(page.size());
@@ -40,7 +40,7 @@ protected:
         fields.Add("verify", 2);
         fields.Add("ptzProt", 1);
         fields.Add("ptzAddr", address);
-        state->Store("PTZParameter", kGu, fields);
+        state->Store("PTZParameter", kSerialGu, fields);
     }
     QWidget sheet;
 };
@@ -56,7 +56,7 @@ TEST_F(VideoPagesTest, PtzPageKeepsWhatTheDeviceReported) {
         StorePtz(c.baud, c.address);
         CPTZParamPage page(context, PageOf(), ChannelOf());
         page.CreatePage(&sheet);
-        EXPECT_EQ(LastField("GetPTZParameter", "guId"), kGu);
+        EXPECT_EQ(LastField("GetPTZParameter", "guId"), kSerialGu);
         EXPECT_EQ(Combo(page, 2029)->currentText(), c.baudText);
         EXPECT_EQ(Combo(page, 2037)->currentText(), c.addressText);
         EXPECT_EQ(Combo(page, 2032)->currentData().toInt(), 2);
@@ -104,7 +104,7 @@ protected:
             segment.Add("begin", 30600);
             segment.Add("end", 64800);
         }
-        state->Store("IrcutControlInfo", kGu, fields);
+        state->Store("IrcutControlInfo", kSerialGu, fields);
     }
     int Check(QWidget& page, int id) { return static_cast<CZCheckBox*>(GetDlgItem(&page, id))->GetCheck(); }
 };
@@ -132,7 +132,7 @@ TEST_F(IrcutPageTest, ShowsTheChannelsEntryAndSendsOnlyChanges) {
     EXPECT_EQ(page.ApplyPage(), TRUE);
     ASSERT_EQ(Count("SetIrcutControlInfo"), 1u);
     // Every reported channel now carries channel 2's timed entry.
-    auto stored = state->Stored("IrcutControlInfo", kGu);
+    auto stored = state->Stored("IrcutControlInfo", kSerialGu);
     ASSERT_TRUE(stored);
     const cmssim::SimElement* control = stored->Child("ircutControl");
     ASSERT_NE(control, nullptr);
@@ -160,7 +160,7 @@ TEST_F(IrcutPageTest, AFailedReadNeverZeroesOtherChannels) {
     state->Heal("GetIrcutControlInfo");
     EXPECT_EQ(page.ApplyPage(), TRUE) << "read again, then sent over what the device holds";
     ASSERT_EQ(Count("SetIrcutControlInfo"), 1u);
-    EXPECT_EQ(LastField("SetIrcutControlInfo", "guId"), kGu);
+    EXPECT_EQ(LastField("SetIrcutControlInfo", "guId"), kSerialGu);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kGu = "1000000000000001-AV-1-07";
+constexpr const char* kSheetGu = "1000000000000001-AV-1-07";
 
 DeviceAbilityRecord Ability(uint32_t features, const std::vector<std::pair<size_t, uint32_t>>& words = {}) {
     DeviceAbilityRecord record{};
@@ -46,10 +46,10 @@ protected:
             {"bitRateType", 1}, {"QpValue", 2},     {"codeRate", 2000},     {"framePriority", 1}, {"audioType", 21},
             {"audioEnable", 1}, {"encodeLevel", 1}, {"audioInputMode", 0}};
         for (const auto& [name, value] : fields) encode.Add(name, value);
-        state->Store("EncodeParameter", kGu, encode);
+        state->Store("EncodeParameter", kSheetGu, encode);
         cmssim::SimElement picture;
         for (const char* name : {"contrast", "bright", "hue", "saturation", "sharpness"}) picture.Add(name, 128);
-        state->Store("DisplayParameter", kGu, picture);
+        state->Store("DisplayParameter", kSheetGu, picture);
         cmssim::SimElement osd;
         const std::pair<const char*, int> osdFields[] = {
             {"displayTimeEnable", 1}, {"timeDisplayX", 100}, {"timeDisplayY", 51},       {"timeDisplayColor", 255},
@@ -58,11 +58,11 @@ protected:
             {"timeDisplayH", 0},      {"textDisplayW", 120}, {"textDisplayH", 24}};
         for (const auto& [name, value] : osdFields) osd.Add(name, value);
         osd.Add("textDisplayData", "Gate");
-        state->Store("OSDParameter", kGu, osd);
+        state->Store("OSDParameter", kSheetGu, osd);
     }
     std::unique_ptr<CVideoParamPage> ShownPage() {
-        auto page =
-            std::make_unique<CVideoParamPage>(video, PageTargetOf(TestChannel(kGu)), ChannelTargetOf(TestChannel(kGu)));
+        auto page = std::make_unique<CVideoParamPage>(video, PageTargetOf(TestChannel(kSheetGu)),
+                                                      ChannelTargetOf(TestChannel(kSheetGu)));
         page->CreatePage(&sheet);
         return page;
     }
@@ -119,13 +119,13 @@ TEST_F(VideoSheetTest, DefaultPictureMovesTheSlidersWithoutSending) {
     auto page = ShownPage();
     cmssim::SimElement defaults;
     for (const char* name : {"contrast", "bright", "hue", "saturation", "sharpness"}) defaults.Add(name, 128);
-    state->Store("DefDisplayParameter", kGu, defaults);
+    state->Store("DefDisplayParameter", kSheetGu, defaults);
     page->LoadDefaultPicture();
     EXPECT_EQ(Count("GetDefDisplayParameter"), 1u);
     EXPECT_EQ(page->ApplyPage(), TRUE);
     EXPECT_EQ(Sets(), 0u) << "defaults equal to the device's picture send nothing";
     defaults.SetChild("bright", "64");
-    state->Store("DefDisplayParameter", kGu, defaults);
+    state->Store("DefDisplayParameter", kSheetGu, defaults);
     page->LoadDefaultPicture();
     EXPECT_EQ(page->Slider(0)->GetPos(), 64);
     EXPECT_EQ(Sets(), 0u) << "nothing is sent before Apply";
@@ -162,7 +162,7 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         video.ability = c.ability;
-        CVideoParamSheetEx sheetEx(TestChannel(kGu), video, L"Channel", nullptr);
+        CVideoParamSheetEx sheetEx(TestChannel(kSheetGu), video, L"Channel", nullptr);
         EXPECT_EQ(sheetEx.Tabs(), c.tabs);
         EXPECT_EQ(sheetEx.AbilityChannel(), 7);
         EXPECT_EQ(video.abilityDevices.back(), "1000000000000001");
@@ -170,7 +170,7 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     EXPECT_EQ(Count("GetEncodeParameter"), 0u) << "pages load when first shown";
 
     video.ability.reset();
-    CVideoParamSheetEx sheetEx(TestChannel(kGu), video, L"Channel", nullptr);
+    CVideoParamSheetEx sheetEx(TestChannel(kSheetGu), video, L"Channel", nullptr);
     sheetEx.SetButtonTexts(L"OK", L"Cancel", L"Apply");
     sheetEx.show();
     QCoreApplication::processEvents();
@@ -190,7 +190,7 @@ TEST_F(VideoSheetTest, OsdDialogPlacesTheBoxInTheDevicesFrame) {
     box.timeDisplayX = 100;
     box.timeDisplayY = 51;
     box.displayTimeEnable = 1;
-    ZPlayChannelInfo channel = TestChannel(kGu);
+    ZPlayChannelInfo channel = TestChannel(kSheetGu);
     COSDRectDlg dialog(video, channel, 0, box, page.get());
     dialog.show();
     QCoreApplication::processEvents();
