@@ -91,9 +91,10 @@ bool CIrcutParamPage::Load() {
 
 void CIrcutParamPage::ShowEntry(const IrcutChannel& entry) {
     auto combo = [this](int id) { return qobject_cast<QComboBox*>(GetDlgItem(this, id)); };
-    SetComboSelValue(combo(IDC_IRCUT_COLOUR), entry.autoC2B, true);
-    SetComboSelValue(combo(IDC_IRCUT_SENSITIVE), entry.sensitive, true);
-    SetComboSelValue(combo(IDC_IRCUT_RTC), entry.rtc, true);
+    // A value no item carries is kept as an item of its own, so an untouched page sends nothing.
+    SelectKeepingValue(combo(IDC_IRCUT_COLOUR), entry.autoC2B, std::to_wstring(entry.autoC2B));
+    SelectKeepingValue(combo(IDC_IRCUT_SENSITIVE), entry.sensitive, std::to_wstring(entry.sensitive));
+    SelectKeepingValue(combo(IDC_IRCUT_RTC), entry.rtc, std::to_wstring(entry.rtc));
     for (int row = 0; row < 4; ++row) {
         const IrcutSegment& segment = entry.segments[row];
         auto* box = static_cast<CZCheckBox*>(GetDlgItem(this, kRows[row].checkId));

@@ -9,6 +9,17 @@ void FillComboItems(QComboBox* combo, const ValueItems& items) {
     for (const ValueItem& item : items) combo->addItem(QString::fromStdWString(item.text), item.value);
 }
 
+void SelectKeepingValue(QComboBox* combo, int value, const std::wstring& text) {
+    if (!combo) return;
+    const int index = combo->findData(value);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    combo->addItem(QString::fromStdWString(text), value);
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
 void KeepDeviceValues(QWidget* page, const FieldBindings& bindings, const void* record,
                       const std::function<std::wstring(int controlId, int value)>& textOf) {
     for (const FieldBinding& binding : bindings) {
@@ -17,7 +28,6 @@ void KeepDeviceValues(QWidget* page, const FieldBindings& bindings, const void* 
         if (!combo || !combo->isEnabled()) continue;
         const int value = FieldNumber(record, *binding.field);
         if (combo->currentIndex() >= 0 && combo->currentData().toInt() == value) continue;
-        combo->addItem(QString::fromStdWString(textOf(binding.controlId, value)), value);
-        combo->setCurrentIndex(combo->count() - 1);
+        SelectKeepingValue(combo, value, textOf(binding.controlId, value));
     }
 }

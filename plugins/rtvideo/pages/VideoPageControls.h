@@ -14,6 +14,9 @@ class QWidget;
 
 void FillComboItems(QComboBox* combo, const ValueItems& items);
 
+// Selects the item carrying `value`; without one, adds it (named `text`) and selects that.
+void SelectKeepingValue(QComboBox* combo, int value, const std::wstring& text);
+
 // After a load: each combo box binding whose selection is not the record's
 // value gets that value as an item of its own (named by `textOf`) and selects it.
 void KeepDeviceValues(QWidget* page, const FieldBindings& bindings, const void* record,

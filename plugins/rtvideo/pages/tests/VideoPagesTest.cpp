@@ -94,7 +94,7 @@ protected:
             cmssim::SimElement& entry = control.Add("ircut");
             entry.SetAttribute("channel", std::to_string(channel));
             entry.Add("switchMode", channel == 2 ? 2 : 1);
-            entry.Add("autoC2B", 1);
+            entry.Add("autoC2B", channel == 2 ? 7 : 1);  // 7: no item carries it
             entry.Add("autoSwitch").Add("sensitive", 1);
             entry.Add("rtcSwitch").Add("rtc", channel == 2 ? 0 : 1);
             cmssim::SimElement& day = entry.Add("timerSwitch").Add("day");
@@ -121,6 +121,7 @@ TEST_F(IrcutPageTest, ShowsTheChannelsEntryAndSendsOnlyChanges) {
     EXPECT_TRUE(GetDlgItem(&page, 2167)->isEnabled());
     EXPECT_FALSE(GetDlgItem(&page, 2169)->isEnabled()) << "a closed window's pickers are off";
     EXPECT_FALSE(GetDlgItem(&page, 2207)->isEnabled());
+    EXPECT_EQ(qobject_cast<QComboBox*>(GetDlgItem(&page, 2208))->currentText(), "7");
     EXPECT_EQ(page.ApplyPage(), TRUE);
     EXPECT_EQ(Count("SetIrcutControlInfo"), 0u) << "an untouched OK sends nothing";
 
