@@ -36,6 +36,7 @@ CImageParamDlg::CImageParamDlg(PictureDialogLinks links, IDeviceConfig* config, 
       m_language(language),
       m_model(config) {
     setModal(false);
+    SetClientSize(kPictureClientWidth, kPictureClientHeight);
     LoadSkinImage("realtime\\cu_slider_bk.jpg", m_sliderBack);
     LoadSkinImage("realtime\\cu_slider_btn.jpg", m_thumb);
     LoadSkinImage("realtime\\cu_sel_slider_btn.jpg", m_thumbHeld);
@@ -52,7 +53,6 @@ bool CImageParamDlg::OnInitDialog() {
     OkButton().hide();
     CancelButton().hide();
     SetCaptionText(QString::fromStdWString(Text(L"realtime", L"pic_param")));
-    SetClientSize(kPictureClientWidth, kPictureClientHeight);
     for (int row = 0; row < 5; ++row) {
         const QString name = QString::fromStdWString(Text(L"realtime", kImageSliderRows[row].key));
         auto& label = m_labels[static_cast<size_t>(row)];

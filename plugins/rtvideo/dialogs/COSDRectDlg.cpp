@@ -25,7 +25,14 @@ constexpr int kOsdButtonStrip = 40;
 
 COSDRectDlg::COSDRectDlg(IVideoSheetContext& context, const ZPlayChannelInfo& channel, int kind,
                          const OSDParameter& box, CVideoParamPage* page)
-    : CZPublicDlg(kTemplateId, page), m_context(context), m_channel(channel), m_kind(kind), m_box(box), m_page(page) {}
+    : CZPublicDlg(kTemplateId, page), m_context(context), m_channel(channel), m_kind(kind), m_box(box), m_page(page) {
+    // Size and texts before the base places its buttons in the bottom right corner.
+    SetClientSize(kOsdClientWidth, kOsdClientHeight);
+    IZLanguage* language = m_context.Language();
+    if (language)
+        SetButtonTexts(QString::fromStdWString(language->GetText(L"public", L"p_OK")),
+                       QString::fromStdWString(language->GetText(L"public", L"p_cancel")));
+}
 
 COSDRectDlg::~COSDRectDlg() { EndPreview(); }
 
@@ -35,10 +42,8 @@ bool COSDRectDlg::OnInitDialog() {
     auto text = [language](const wchar_t* section, const wchar_t* key) {
         return QString::fromStdWString(language ? language->GetText(section, key) : std::wstring());
     };
-    SetButtonTexts(text(L"public", L"p_OK"), text(L"public", L"p_cancel"));
-    OkButton().setAccessibleName(text(L"public", L"p_OK"));
-    CancelButton().setAccessibleName(text(L"public", L"p_cancel"));
-    SetClientSize(kOsdClientWidth, kOsdClientHeight);
+    OkButton().setAccessibleName(OkButton().text());
+    CancelButton().setAccessibleName(CancelButton().text());
     const QRect client = GetClientArea();
     m_editor = std::make_unique<CAlphaWndCluster>(FALSE, this);
     m_editor->setGeometry(client.left(), client.top(), client.width(), client.height() - kOsdButtonStrip);

@@ -48,7 +48,7 @@ CIrcutParamPage::CIrcutParamPage(IParamPageContext& context, PageTarget page, Pa
       m_model(context.DeviceConfig(), channel,
               {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetIrcutControlInfo, &IZVideoCfg::SetIrcutControlInfo}),
       m_index(IrcutChannelIndex(channel.puId)) {
-    resize(460, 330);
+    resize(500, 330);
 }
 
 BOOL CIrcutParamPage::OnInitDialog() {
@@ -211,7 +211,7 @@ void CIrcutParamPage::CreateControls() {
     combo(IDC_IRCUT_COLOUR, 150, 16);
     auto* all = new CZCheckBox(this);
     SetDlgCtrlID(all, IDC_IRCUT_ALL);
-    all->setGeometry(320, 16, 130, 20);
+    all->setGeometry(320, 16, 175, 20);
     radio(IDC_IRCUT_AUTO, 52);
     label(2223, 40, 79, 100);
     combo(IDC_IRCUT_SENSITIVE, 150, 76);
