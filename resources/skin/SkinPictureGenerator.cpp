@@ -125,6 +125,15 @@ const Picture kPictures[] = {
     {"realtime/cu_vscroll_channel.png",        14, 16, Look::Flat,       qRgb(224, 227, 232), 0},
     {"realtime/cu_vscroll_up.png",             14, 16, Look::ArrowUp,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_vscroll_thumb.png",          14, 28, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    // The picture sliders of the picture parameter dialog and the image page, the colour buttons.
+    {"realtime/cu_slider_bk.jpg",              170, 12, Look::Bar,       qRgb(150, 150, 150), qRgb(90, 90, 90)},
+    {"realtime/cu_slider_btn.jpg",             10, 16, Look::Button,     qRgb(210, 214, 222), qRgb(150, 156, 170)},
+    {"realtime/cu_sel_slider_btn.jpg",         10, 16, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    {"realtime/cu_slider_bk.png",              90, 12, Look::Bar,        qRgb(200, 200, 200), qRgb(150, 150, 150)},
+    {"realtime/cu_map_thmub.png",              10, 16, Look::Button,     qRgb(210, 214, 222), qRgb(150, 156, 170)},
+    {"realtime/cu_map_thmub_sel.png",          10, 16, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    {"realtime/cu_page_color.jpg",             24, 20, Look::Button,     qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    {"realtime/cu_sel_page_color.jpg",         24, 20, Look::Button,     qRgb(120, 160, 220), qRgb(70, 110, 180)},
     {"realtime/cu_vscroll_down.png",           14, 16, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
     // Organisation tree and favourites.
     // Organisation panel: refresh button, the two tab buttons and the frame

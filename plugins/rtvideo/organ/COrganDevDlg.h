@@ -129,6 +129,7 @@ public:
     IZNodeTree* GetNodeTree() const { return m_tree; }
     IZCollectWnd* GetCollectWnd() const { return m_favorites; }
     IDeviceConfig* GetDeviceConfig() const { return m_devConfig; }
+    IZLanguage* GetLanguage() const { return m_language; }
     IZevoCommand* GetCommand() const;
     IVideoPlayWnd* GetPlayWnd() const;
     // Held around attaching the device-configuration object and its request.

@@ -5,6 +5,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 
 namespace {
@@ -104,6 +105,10 @@ void COrganDevDlg::OnCommand(UINT id) {
         return;
     }
     switch (id) {
+    case IDM_VIDEO_PARAM:
+        OpenVideoParamSheet(*this,
+                            m_menuSource == 1 ? ChannelRecordOf(m_selectedFavorite) : ChannelRecordOf(m_selectedNode));
+        break;
     case IDC_ORGAN_REFRESH:
         Refresh();
         break;

@@ -12,6 +12,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -427,4 +428,10 @@ TEST_F(LiveViewTest, PictureParametersButtonChecksLinkRightAndBindsTheSelectedCh
     ASSERT_TRUE(view->PictureParams().bound);
     EXPECT_STREQ(view->PictureParams().channel.channelId, "PU00000000000001-AV-0-02");
     EXPECT_FALSE(view->PictureParams().hasAbility);
+    // The modeless dialog shows, bound to that channel, until the windows close.
+    ASSERT_NE(view->PictureDialog(), nullptr);
+    EXPECT_TRUE(view->PictureDialog()->isVisible());
+    EXPECT_STREQ(view->PictureDialog()->Model().Channel().channelId, "PU00000000000001-AV-0-02");
+    Command(kCmdStopAll);
+    EXPECT_FALSE(view->PictureDialog()->Model().IsBound());
 }

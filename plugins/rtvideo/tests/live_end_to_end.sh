@@ -88,6 +88,20 @@ snapshot=$(ls "$media"/photo/*.jpg | head -1)
 [[ $(basename "$snapshot") =~ ^[0-9]{14}_IMG_[0-9]{2}\.jpg$ ]] || fail "snapshot name $(basename "$snapshot")"
 [ "$(identify -format '%m %wx%h' "$snapshot")" = "JPEG 320x240" ] || fail "the snapshot is not a 320x240 JPEG: $(identify "$snapshot" 2>&1)"
 echo "recorded $(basename "$recording") ($probe), snapshot $(basename "$snapshot")"
+# The picture parameters of the playing, selected cell: the button opens the
+# dialog bound to its channel; a click on the brightness track moves the thumb
+# there and the new brightness reaches the simulated device at once.
+click_on 1 "Picture parameters" "push button" || { screenshot 4-no-picture-button; fail "no picture-parameter button"; }
+read -r sx sy sw sh < <(box_of "Brightness" filler)
+[ -n "${sh:-}" ] || { screenshot 4-no-picture-dialog; fail "the picture dialog shows no brightness slider"; }
+xdotool mousemove $((sx + sw * 3 / 4)) $((sy + sh / 2)) click 1
+brightness_sent() {
+  kill -USR1 "$cms_pid" && grep -Eq "^SetDisplayParameter .*guId=[^ ]+.* bright=[1-9]" "$work/cms-requests.log" 2>/dev/null
+}
+wait_for 15 brightness_sent || { screenshot 4-no-brightness; fail "the simulator received no brightness: $(cat "$work/cms-requests.log")"; }
+screenshot 4-picture-parameters
+echo "brightness sent: $(grep -E '^SetDisplayParameter' "$work/cms-requests.log" | tail -1)"
+xdotool key Escape
 
 # The cell's context menu, then the tree's: each shows its items, Esc closes it.
 # Pop-up menus are not children of the application in the accessibility tree:

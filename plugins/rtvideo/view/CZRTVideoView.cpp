@@ -28,9 +28,11 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CAlarmSound.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/CMediaFileNamer.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
@@ -491,9 +493,11 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     switch (notice->code) {
     case PWN_CLICK:
         LocateChannelOf(index);
+        NotifyPictureDialog(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
+        NotifyPictureDialog(index);
         ShowContextMenu();
         break;
     case PWN_DBLCLICK: {
@@ -617,6 +621,7 @@ void CZRTVideoView::OnCommand(UINT id) {
         CloseChannelDialogs();
         m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
         CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
+        NotifyPictureDialog(-1);
         break;
     }
     case kCmdScreenFull:
@@ -644,6 +649,12 @@ void CZRTVideoView::OnCommand(UINT id) {
         WithDecoder(index,
                     [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
         break;
+    case kCmdVideoParam: {
+        ZPlayChannelInfo channel{};
+        if (m_panel && m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0)
+            OpenVideoParamSheet(*m_panel, channel);
+        break;
+    }
     case kCmdEMapPreview:
         EMapPreview();
         break;
@@ -687,7 +698,10 @@ void CZRTVideoView::OpenPictureParams() {
     // plays; the capability record only when the device gives it.
     m_pictureParams = PictureParamsBinding();
     const int selected = GetViewSelectedWindow();
-    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) return;
+    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) {
+        ShowPictureDialog();
+        return;
+    }
     m_pictureParams.bound = true;
     const std::string channelId =
         TextFromField(m_pictureParams.channel.channelId, sizeof(m_pictureParams.channel.channelId));
@@ -695,6 +709,41 @@ void CZRTVideoView::OpenPictureParams() {
     CWaitCursor wait;
     m_pictureParams.hasAbility =
         m_panel->GetDeviceAbility(&m_pictureParams.channel, channelNumber, &m_pictureParams.ability) != 0;
+    ShowPictureDialog();
+}
+
+void CZRTVideoView::ShowPictureDialog() {
+    if (!m_pictureDlg) {
+        PictureDialogLinks links;
+        links.command = [this] { return m_command; };
+        links.sessionId = [this] { return m_sessionId; };
+        links.selectedWindow = [this] { return GetViewSelectedWindow(); };
+        links.channelOf = [this](int index, ZPlayChannelInfo* out) {
+            return index >= 0 && m_playWnd && m_playWnd->GetChannelInfo(index, out) == 0;
+        };
+        links.ability = [this](const ZPlayChannelInfo& channel, int number, DeviceAbilityRecord* out) {
+            return m_panel && m_panel->GetDeviceAbility(&channel, number, out) != 0;
+        };
+        links.toolTip = [this] { return GetToolTip(); };
+        m_pictureDlg = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_language, this);
+        m_pictureDlg->setWindowFlag(Qt::Window);
+    }
+    // Shown first, so its window exists and its sliders can be bound.
+    m_pictureDlg->show();
+    const QPoint corner = mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
+    m_pictureDlg->move(corner - QPoint(m_pictureDlg->width(), m_pictureDlg->height()));
+    m_pictureDlg->BindChannel(m_pictureParams.bound ? &m_pictureParams.channel : nullptr,
+                              m_pictureParams.hasAbility ? &m_pictureParams.ability : nullptr);
+    m_pictureDlg->raise();
+    m_pictureDlg->activateWindow();
+}
+
+void CZRTVideoView::NotifyPictureDialog(int index) {
+    if (!m_pictureDlg || !m_pictureDlg->isVisible()) return;
+    if (index < 0)
+        m_pictureDlg->BindChannel(nullptr, nullptr);
+    else
+        PostMessage(WindowHandle(m_pictureDlg.get()), WM_SELECTED_WINDOW_CHANGED, static_cast<WPARAM>(index), 0);
 }
 
 QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }
@@ -813,6 +862,7 @@ void CZRTVideoView::Shutdown() {
     // Before the play window: in full screen the dialogs are its children.
     m_zoomDlg.reset();
     m_posDlg.reset();
+    m_pictureDlg.reset();
     // Restore threads play through the panel: they end before it goes.
     if (m_restore) m_restore->RequestStop();
     WaitDispatching([this] { return m_workers.load() == 0; });

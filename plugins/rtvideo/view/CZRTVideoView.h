@@ -30,6 +30,7 @@ class CAlarmSound;
 class CImgButton;
 class CLocalBrowseStrategy;
 class CViewThreads;
+class CImageParamDlg;
 class CMapMiniatureDlg;
 class CMediaFileNamer;
 class CVideoPosDlg;
@@ -180,6 +181,8 @@ public:
     CImgButton* SplitterButton() const { return m_splitter.get(); }
     COrganDevDlg* Panel() const { return m_panel.get(); }
     QWidget* MapMiniature() const;
+    // The picture parameter dialog once button 3330 opened it, else null.
+    CImageParamDlg* PictureDialog() const { return m_pictureDlg.get(); }
 
     // What button 3330 (picture parameters) prepared for the picture-parameter
     // dialog: the selected window's channel and, when it could be had, the
@@ -217,6 +220,9 @@ private:
     void ShowContextMenu();
     void EMapPreview();
     void OpenPictureParams();
+    void ShowPictureDialog();
+    // Tells an open picture dialog which window is selected now (or that windows closed).
+    void NotifyPictureDialog(int index);
     // Selects the channel of a clicked window in the device tree.
     void LocateChannelOf(int index);
     void ApplyInterceptToPlaying(int first, int last, int skip, BOOL stop);
@@ -269,6 +275,7 @@ private:
 
     bool m_linkUp = false;
     PictureParamsBinding m_pictureParams;
+    std::unique_ptr<CImageParamDlg> m_pictureDlg;
     bool m_firstStart = true;
     bool m_fullScreen = false;
     QPointer<QWidget> m_savedPlayParent;

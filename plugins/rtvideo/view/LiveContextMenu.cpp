@@ -43,6 +43,8 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
     m.menu.AppendMenu(Flags(usable), kCmdVideoPos, rt("video_pos"));
 
     m.menu.AppendMenu(MF_SEPARATOR);
+    m.menu.AppendMenu(Flags(usable), kCmdVideoParam, rt("video_param"));
+    m.menu.AppendMenu(MF_SEPARATOR);
     if (facts.cmsVerType == 0) {
         m.menu.AppendMenu(Flags(false), kCmdDecodeWall, rt("decode_wall"));
         m.menu.AppendMenu(Flags(usable), kCmdEMapPreview, rt("e_map"));

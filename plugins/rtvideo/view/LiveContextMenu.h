@@ -8,6 +8,7 @@
 
 enum LiveMenuCommand : unsigned {
     kCmdStopPreview = 32782,
+    kCmdVideoParam = 32783,
     kCmdStopAll = 32799,
     kCmdStartRecord = 32809,
     kCmdStopRecord = 32810,

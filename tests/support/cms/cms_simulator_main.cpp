@@ -21,14 +21,30 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]\n");
+    std::fprintf(stderr,
+                 "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
+                 "[--request-log FILE]\n");
     return 2;
+}
+
+// Every request received so far, one a line: its type and its top-level
+// fields as name=value, so a script can check what a client sent.
+void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& path) {
+    std::ofstream log(path + ".part", std::ios::trunc);
+    for (const cmssim::SimRequest& request : simulator.Requests()) {
+        log << request.message.Type();
+        for (const cmssim::SimElement& field : request.message.Fields().Children())
+            log << ' ' << field.Name() << '=' << field.Text();
+        log << '\n';
+    }
+    log.close();
+    std::rename((path + ".part").c_str(), path.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile;
+    std::string configPath, portFile, settingsFile, requestLog;
     long portOverride = -1;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -43,6 +59,8 @@ int main(int argc, char** argv) {
             portFile = argv[++i];
         } else if (option == "--settings-file") {
             settingsFile = argv[++i];
+        } else if (option == "--request-log") {
+            requestLog = argv[++i];
         } else {
             return Usage();
         }
@@ -71,7 +89,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR1);                   // writes the settings file and the request log
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
@@ -95,6 +113,7 @@ int main(int argc, char** argv) {
 
     int received = 0;
     while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+        if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
         if (settingsFile.empty()) continue;
         const std::string partial = settingsFile + ".part";
         std::ofstream(partial) << deviceState.DescribeSettings();

@@ -53,8 +53,12 @@ wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || f
 # folders of this run only, the remembered login naming the simulator; the
 # client started afterwards runs on this display.
 start_simulator_and_profile() {
-  "$build/tests/cms_simulator" --config "$1" --port-file "$work/cms.port" "${@:2}" >"$work/cms.log" 2>&1 &
-  pids+=($!)
+  # SIGUSR1 to $cms_pid writes every request received so far into $work/cms-requests.log
+  # (and, with --settings-file, what the simulator holds).
+  "$build/tests/cms_simulator" --config "$1" --port-file "$work/cms.port" --request-log "$work/cms-requests.log" \
+    "${@:2}" >"$work/cms.log" 2>&1 &
+  cms_pid=$!
+  pids+=($cms_pid)
   wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
   port=$(cat "$work/cms.port")
 

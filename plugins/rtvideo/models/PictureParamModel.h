@@ -1,0 +1,64 @@
+#pragma once
+// The plain logic of the picture parameter dialog: which channel it is bound
+// to, the picture values the device last reported or accepted, and the live
+// sends of a released slider and of the default button. No widgets and no
+// messages: a failure tells the caller to put the sliders back.
+#include <string>
+
+#include "device/config/ConfigRecords.h"
+#include "playwnd/ZPlayChannelInfo.h"
+#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+
+class IDeviceConfig;
+class IZevoCommand;
+
+class PictureParamModel {
+public:
+    // The dialog's own device-configuration object (borrowed here).
+    explicit PictureParamModel(IDeviceConfig* config) : m_config(config) {}
+
+    void SetSession(IZevoCommand* command, std::string sessionId) {
+        m_command = command;
+        m_sessionId = std::move(sessionId);
+    }
+
+    enum class Bind {
+        Kept,     // the same channel (device, kind and number): nothing changes
+        Unbound,  // no channel, or no video interface: sliders off
+        Bound,    // values and ranges read (a failed read leaves them at 0)
+    };
+    Bind BindChannel(const ZPlayChannelInfo* channel, const DeviceAbilityRecord* ability);
+    // Forgets the channel and the values (the dialog is closed).
+    void Unbind();
+
+    bool IsBound() const { return m_channel.channelId[0] != 0; }
+    // Whether slider `row` (kImageSliderRows) is offered: every one without a capability record.
+    bool SliderShown(int row) const;
+    const DisplayParameter& Current() const { return m_current; }
+    const DisplayParameter& Lowest() const { return m_lowest; }
+    const DisplayParameter& Highest() const { return m_highest; }
+    const ZPlayChannelInfo& Channel() const { return m_channel; }
+
+    // Sends the slider values for the selected window's channel (null when
+    // there is none); false when nothing was accepted: the sliders go back to Current().
+    bool SendValues(const ZPlayChannelInfo* selected, const DisplayParameter& values);
+    // Asks the device for its defaults and sends them when they differ; true
+    // when the sliders are to show Current() anew.
+    bool ApplyDefaults(const ZPlayChannelInfo* selected);
+
+    static int Field(const DisplayParameter& values, int row);
+    static void SetField(DisplayParameter& values, int row, int value);
+
+private:
+    bool AttachBound();
+
+    IDeviceConfig* m_config;
+    IZevoCommand* m_command = nullptr;
+    std::string m_sessionId;
+    ZPlayChannelInfo m_channel{};
+    bool m_hasAbility = false;
+    uint32_t m_adjustMask = 0;
+    DisplayParameter m_current{};
+    DisplayParameter m_lowest{};
+    DisplayParameter m_highest{};
+};

@@ -1,0 +1,70 @@
+// The channel command "Video parameters" (32795) of the panel: with right 3
+// it opens the modal video sheet for the chosen channel, asks the capability
+// once and shows the image page first (which reads the channel); without the
+// right it shows the rights message and nothing opens.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
+
+namespace {
+
+class OrganVideoSheetTest : public PanelFixture {
+protected:
+    // Chooses the channel menu's first item, "Video parameters", and closes the sheet it opens.
+    void ChooseVideoParameters() {
+        QTimer::singleShot(0, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            menuFirst = menu->actions().at(0)->text().toStdString();
+            menu->setActiveAction(menu->actions().at(0));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+            CloseSheetWhenShown();
+        });
+    }
+    void CloseSheetWhenShown() {
+        QTimer::singleShot(10, [this] {
+            auto* sheet = dynamic_cast<CVideoParamSheetEx*>(QApplication::activeModalWidget());
+            if (!sheet) {
+                if (++tries < 300) CloseSheetWhenShown();
+                return;
+            }
+            tabs = sheet->Tabs();
+            sheet->CloseSheet();
+        });
+    }
+    std::string menuFirst;
+    std::vector<VideoTab> tabs;
+    int tries = 0;
+};
+
+TEST_F(OrganVideoSheetTest, ChannelCommandOpensTheVideoSheet) {
+    Login();
+    ChooseVideoParameters();
+    TreeNotice(kNodeTreeRightClick, Node(ChannelId(kGate, 2)));
+    DispatchUntil([this] { return !tabs.empty(); }, 5000);
+    EXPECT_EQ(menuFirst, "Video parameters");
+    // The simulated device has no capability record: every tab with a page.
+    EXPECT_EQ(tabs, (std::vector<VideoTab>{VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}));
+    EXPECT_EQ(sim.RequestsOfType("GetTransparentParam").size(), 1u);
+    ASSERT_EQ(sim.RequestsOfType("GetEncodeParameter").size(), 1u);
+    EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter")[0].message.Field("guId"), ChannelId(kGate, 2));
+}
+
+TEST_F(OrganVideoSheetTest, WithoutTheRightNothingOpens) {
+    Login("1;5");
+    ChooseVideoParameters();
+    TreeNotice(kNodeTreeRightClick, Node(ChannelId(kGate, 2)));
+    DispatchUntil([this] { return !owner.messages.empty(); }, 5000);
+    EXPECT_TRUE(tabs.empty());
+    ASSERT_EQ(owner.messages.size(), 1u);
+    EXPECT_EQ(owner.messages[0].second, "You do not have the right to do this.");
+    EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter").size(), 0u);
+}
+
+}  // namespace
