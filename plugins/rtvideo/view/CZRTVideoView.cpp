@@ -29,6 +29,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
@@ -355,6 +356,7 @@ void CZRTVideoView::ToggleOrganPanel() {
 
 void CZRTVideoView::CloseFloatingDialogs() {
     if (m_mapMiniature) m_mapMiniature.reset();
+    m_ptzDialog.reset();
 }
 
 void CZRTVideoView::EnterFullScreen() {
@@ -483,9 +485,11 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     switch (notice->code) {
     case PWN_CLICK:
         LocateChannelOf(index);
+        TellPtzDialogSelection(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
+        TellPtzDialogSelection(index);
         ShowContextMenu();
         break;
     case PWN_DBLCLICK: {
@@ -592,12 +596,18 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kPictureButton:
         OpenPictureParams();
         break;
+    case kFirstBottomButtonId + kPtzButton:
+    case kCmdPtzDialog:
+        OpenPtzDialog();
+        break;
     case kCmdStopPreview:
         // A closed window is not brought back at the next login.
+        StopPtzChannels();
         if (m_playWnd) m_playWnd->StopWindow(index);
         if (m_browse) m_browse->DeleteWindows(index, index);
         break;
     case kCmdStopAll:
+        StopPtzChannels();
         if (m_playWnd) m_playWnd->StopAll(FALSE);
         if (m_browse) m_browse->DeleteWindows(-1, -1);
         break;
@@ -779,6 +789,7 @@ void CZRTVideoView::Shutdown() {
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();
+    m_ptzDialog.reset();
     WaitDispatching([this] { return m_workers.load() == 0; });
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);

@@ -28,6 +28,7 @@
 class CImgButton;
 class CLocalBrowseStrategy;
 class CMapMiniatureDlg;
+class CPTZControlExDlg;
 class COrganDevDlg;
 class ICuConfig;
 class IDeviceConfig;
@@ -121,6 +122,9 @@ public:
     CImgButton* SplitterButton() const { return m_splitter.get(); }
     COrganDevDlg* Panel() const { return m_panel.get(); }
     QWidget* MapMiniature() const;
+    CPTZControlExDlg* PtzDialog() const { return m_ptzDialog.get(); }
+    // PTZ dialog (button 3329, menu 32821): for the PTZ right, bound to the selected window.
+    void OpenPtzDialog();
 
     // What button 3330 (picture parameters) prepared for the picture-parameter
     // dialog: the selected window's channel and, when it could be had, the
@@ -167,6 +171,9 @@ private:
     void LayoutChanged(int oldCount, int newCount);
     void OnRenderWindowEvent(const ZPlayRenderChange& change);
     void CloseFloatingDialogs();
+    void TellPtzDialogSelection(int index);
+    // Stopped windows leave the PTZ dialog without a channel.
+    void StopPtzChannels();
     std::wstring RecordTooltip(int index);
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder.
@@ -187,6 +194,7 @@ private:
     std::array<std::unique_ptr<CImgButton>, kBottomButtonCount> m_bottom;
     QImage m_splitterRight, m_splitterLeft, m_bottomBar, m_toolStrip;
     std::unique_ptr<CMapMiniatureDlg> m_mapMiniature;
+    std::unique_ptr<CPTZControlExDlg> m_ptzDialog;
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
 

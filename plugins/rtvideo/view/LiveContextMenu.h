@@ -12,6 +12,7 @@ enum LiveMenuCommand : unsigned {
     kCmdScreenFull = 32813,
     kCmdScreenNormal = 32814,
     kCmdExitFullScreen = 32816,
+    kCmdPtzDialog = 32821,
     kCmdEMapPreview = 32825,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,

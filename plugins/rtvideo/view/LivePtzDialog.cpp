@@ -1,0 +1,59 @@
+// The live view's PTZ dialog: opened from the bottom bar (3329) and the
+// context menu, for a user with the PTZ right, bound to the selected window.
+#include <QScreen>
+
+#include "common/StringUtil.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
+#include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
+#include "plugins/rtvideo/view/CZRTVideoView.h"
+
+namespace {
+
+constexpr const char* kPtzRight = "4";
+constexpr int kStyleWarning = 48;
+constexpr int kStyleError = 16;
+
+}  // namespace
+
+void CZRTVideoView::OpenPtzDialog() {
+    if (!m_linkUp) return;
+    if (!IsInSemicolonList(m_rights, kPtzRight)) {
+        ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), kStyleWarning);
+        return;
+    }
+    if (m_ptzDialog && m_ptzDialog->IsClosed()) m_ptzDialog.reset();
+    if (!m_ptzDialog) {
+        QWidget* parent = m_fullScreen && m_playWidget ? m_playWidget.data() : this;
+        m_ptzDialog = std::make_unique<CPTZControlExDlg>(m_playWnd, PtzSession{m_command, m_sessionId}, parent);
+        m_ptzDialog->setWindowFlag(Qt::Tool);
+        m_ptzDialog->SetMessageBox([this](const wchar_t* key) {
+            ShowMessageBox(m_ptzDialog.get(), Text("realtime", WideToUtf8(key).c_str()), Text("public", "p_prompt"),
+                           kStyleError);
+        });
+        m_ptzDialog->resize(220, 420);
+        // At the bottom right of the view, just above the bottom bar.
+        const QPoint corner = mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
+        m_ptzDialog->move(corner.x() - m_ptzDialog->width(), corner.y() - m_ptzDialog->height());
+    }
+    ZPlayChannelInfo channel{};
+    const int selected = m_playWnd ? m_playWnd->GetSelectedWindow() : -1;
+    const bool bound = selected >= 0 && m_playWnd->GetChannelInfo(selected, &channel) == 0;
+    m_ptzDialog->SetChannel(bound ? &channel : nullptr);
+    m_ptzDialog->show();
+    m_ptzDialog->raise();
+    m_ptzDialog->activateWindow();
+}
+
+void CZRTVideoView::TellPtzDialogSelection(int index) {
+    if (m_ptzDialog && !m_ptzDialog->IsClosed())
+        PostMessage(WindowHandle(m_ptzDialog.get()), WM_SELECTED_WINDOW_CHANGED, static_cast<WPARAM>(index), 0);
+}
+
+void CZRTVideoView::StopPtzChannels() {
+    if (!m_ptzDialog) return;
+    m_ptzDialog->EnablePages(FALSE);
+    m_ptzDialog->SetChannel(nullptr);
+}
