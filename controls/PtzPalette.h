@@ -11,5 +11,7 @@ constexpr COLORREF kTabShownText = RGB(238, 238, 238);
 constexpr COLORREF kTabHiddenText = RGB(142, 142, 142);
 constexpr COLORREF kButtonText = RGB(0, 0, 0);
 constexpr COLORREF kButtonHoverText = RGB(238, 238, 238);
+constexpr COLORREF kLayerText = RGB(0, 255, 0);   // the 3D layer's mode text over the picture
+constexpr COLORREF kLayerFrame = RGB(0, 0, 255);  // the rectangle dragged over the picture
 
 }  // namespace PtzPalette
