@@ -18,6 +18,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/layout/LayoutMessages.h"
 #include "plugins/rtvideo/models/Ptz3DMath.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
 
 using namespace PlayLayout;
 

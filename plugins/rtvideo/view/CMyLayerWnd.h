@@ -21,7 +21,6 @@ class IDeviceConfig;
 class IZLanguage;
 class QPainter;
 
-constexpr UINT kCmdExit3D = 32857;
 constexpr UINT kLayerReportMessage = 2525;
 constexpr int kZoomTimerId = 36;
 constexpr uint32_t kZoomStopDelayMs = 200;
@@ -52,6 +51,7 @@ public:
     bool IsZoomTimerRunning() const { return m_zoomTimer.isActive(); }
     const RECT& DragRect() const { return m_drag; }
     QWidget* Video() const { return m_video; }
+    const ZPlayChannelInfo& Channel() const { return m_channel; }
 
 private:
     void TrackJoystick(int x, int y);

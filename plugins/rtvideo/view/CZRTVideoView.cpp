@@ -34,6 +34,7 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
+#include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -512,6 +513,9 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     case 1304:
         CopyToNoticeText(*notice, Text(kSection, "digital_zoom"));
         break;
+    case PWN_MOUSE:
+        notice->result = static_cast<int32_t>(On3DMouseNotice(*notice));
+        break;
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
         for (int window : {target, source})
@@ -562,6 +566,7 @@ void CZRTVideoView::ShowContextMenu() {
     LiveMenuFacts facts;
     facts.cmsVerType = m_cmsVerType;
     facts.fullScreen = m_fullScreen;
+    facts.tavChannel = IsTavChannel(index, nullptr);
     facts.decoderUsable = WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
         ZVideoInfo info{0, 0, -1};
         facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
@@ -599,6 +604,15 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kPtzButton:
     case kCmdPtzDialog:
         OpenPtzDialog();
+        break;
+    case kCmd3DPositioning:
+        Start3DPositioning(index);
+        break;
+    case kCmdUndo3D:
+        Undo3DPositioning();
+        break;
+    case kCmdExit3D:
+        Exit3DPositioning();
         break;
     case kCmdStopPreview:
         // A closed window is not brought back at the next login.
@@ -757,6 +771,9 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     case kPlayEventRenderChange:
         if (data) view->OnRenderWindowEvent(*static_cast<const ZPlayRenderChange*>(data));
         break;
+    case kPlayEventDrawn:
+        view->Draw3DLayer(data, static_cast<const RECT*>(extra));
+        break;
     case kPlayEventRecordStart:
     case kPlayEventRecordEnd:
         if (flag && extra) {
@@ -773,6 +790,10 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
 
 LRESULT CZRTVideoView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PLAYWND_NOTICE) return OnPlayWndNotice(wParam, reinterpret_cast<ZPlayWndNotice*>(lParam));
+    if (msg == kLayerReportMessage) {
+        On3DResult(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
     if (msg == WM_COMMAND) {
         OnCommand(static_cast<UINT>(LOWORD(wParam)));
         return 0;
@@ -790,6 +811,7 @@ void CZRTVideoView::Shutdown() {
     // them) before the play window goes.
     m_panel.reset();
     m_ptzDialog.reset();
+    m_layer.reset();
     WaitDispatching([this] { return m_workers.load() == 0; });
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);

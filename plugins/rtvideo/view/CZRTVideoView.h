@@ -28,6 +28,7 @@
 class CImgButton;
 class CLocalBrowseStrategy;
 class CMapMiniatureDlg;
+class CMyLayerWnd;
 class CPTZControlExDlg;
 class COrganDevDlg;
 class ICuConfig;
@@ -125,6 +126,14 @@ public:
     CPTZControlExDlg* PtzDialog() const { return m_ptzDialog.get(); }
     // PTZ dialog (button 3329, menu 32821): for the PTZ right, bound to the selected window.
     void OpenPtzDialog();
+    // 3D positioning over one window: from the menu (32859) or the middle button; ended by 32857.
+    void Start3DPositioning(int index);
+    void Start3DFromMouse(int index, const ZPlayChannelInfo& channel);
+    void Exit3DPositioning();
+    void Undo3DPositioning();
+    // Message 2525 of the layer: a 3D answer of 301 or -301.
+    void On3DResult(int code, int kind);
+    CMyLayerWnd* Layer() const { return m_layer.get(); }
 
     // What button 3330 (picture parameters) prepared for the picture-parameter
     // dialog: the selected window's channel and, when it could be had, the
@@ -174,6 +183,10 @@ private:
     void TellPtzDialogSelection(int index);
     // Stopped windows leave the PTZ dialog without a channel.
     void StopPtzChannels();
+    void Start3D(int index, const ZPlayChannelInfo* fromMouse);
+    bool IsTavChannel(int index, ZPlayChannelInfo* channel);
+    LRESULT On3DMouseNotice(const ZPlayWndNotice& notice);
+    void Draw3DLayer(void* painter, const RECT* area);
     std::wstring RecordTooltip(int index);
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder.
@@ -195,6 +208,9 @@ private:
     QImage m_splitterRight, m_splitterLeft, m_bottomBar, m_toolStrip;
     std::unique_ptr<CMapMiniatureDlg> m_mapMiniature;
     std::unique_ptr<CPTZControlExDlg> m_ptzDialog;
+    std::unique_ptr<CMyLayerWnd> m_layer;
+    int m_layerIndex = -1;
+    int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
 

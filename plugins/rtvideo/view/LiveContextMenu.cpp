@@ -34,6 +34,10 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
     m.menu.AppendMenu(Flags(usable), m.audio, rt("audio_set"));
 
     m.menu.AppendMenu(MF_SEPARATOR);
+    m.menu.AppendMenu(Flags(usable), kCmdPtzDialog, rt("PTZ_control"));
+    m.menu.AppendMenu(Flags(usable && facts.tavChannel), kCmd3DPositioning, rt("ptz_3dctrl"));
+
+    m.menu.AppendMenu(MF_SEPARATOR);
     if (facts.cmsVerType == 0) {
         m.menu.AppendMenu(Flags(false), kCmdDecodeWall, rt("decode_wall"));
         m.menu.AppendMenu(Flags(usable), kCmdEMapPreview, rt("e_map"));

@@ -16,6 +16,9 @@ enum LiveMenuCommand : unsigned {
     kCmdEMapPreview = 32825,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,
+    kCmdExit3D = 32857,
+    kCmdUndo3D = 32858,
+    kCmd3DPositioning = 32859,
     kCmdScreenWide1 = 32844,
     kCmdScreenWide2 = 32845,
     kCmdPlayRealtime = 32863,
@@ -31,6 +34,7 @@ struct LiveMenuFacts {
     bool muted = false;          // the decoder's sound is filtered
     int cmsVerType = 0;
     bool fullScreen = false;
+    bool tavChannel = false;  // it plays a channel of the maker's adapter (3D positioning)
 };
 
 // Looks a text up by language section and key.
