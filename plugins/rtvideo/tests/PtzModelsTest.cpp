@@ -6,6 +6,7 @@
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/models/CruiseSet.h"
 #include "plugins/rtvideo/models/PresetMap.h"
+#include "plugins/rtvideo/models/TalkAddress.h"
 
 namespace {
 
@@ -73,6 +74,25 @@ TEST(PresetMapTest, StoreChecksAndTheFirstRowOfANumberWins) {
     presets.Store(9, std::string(80, 'x'));  // cut within the field, terminated
     EXPECT_STREQ(presets.Find(3)->presetName, "Renamed");
     EXPECT_EQ(std::string(presets.Find(9)->presetName).size(), 63u);
+}
+
+TEST(TalkAddressTest, HostIsTheAuthorityWithoutCredentialsAndPort) {
+    const struct {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"rtsp://10.0.0.5:554/live/1", "10.0.0.5"},
+        {"rtsp://10.0.0.5/live/1", "10.0.0.5"},  // no port: the path is not part of the host
+        {"rtsp://admin:secret@10.0.0.5:554/live", "10.0.0.5"},
+        {"rtsp://user:p@ss:w@cam.local/live", "cam.local"},
+        {"rtsp://[::1]:554/live", "::1"},
+        {"rtsp://cam", "cam"},
+        {"no scheme", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TalkHostOfUrl(c.url), c.host) << c.url;
+    char field[kTalkHostField];
+    CopyTalkHost(field, sizeof field, "rtsp://" + std::string(100, 'h') + ":554/");
+    EXPECT_EQ(std::string(field).size(), kTalkHostField - 1);  // cut within the field, terminated
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
@@ -17,14 +18,14 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE]\n");
+    std::fprintf(stderr, "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--request-log FILE]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile;
+    std::string configPath, portFile, requestLog;
     long portOverride = -1;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || portOverride < 0 || portOverride > 65535) return Usage();
         } else if (option == "--port-file") {
             portFile = argv[++i];
+        } else if (option == "--request-log") {
+            requestLog = argv[++i];
         } else {
             return Usage();
         }
@@ -81,8 +84,21 @@ int main(int argc, char** argv) {
     std::printf("cms simulator listening on %s:%u\n", simulator.Address().c_str(), simulator.Port());
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&signals, &received);
+    // With a request log, every request received is appended as one line
+    // ("<type> <body>") about every 100 ms, so a script can check what came.
+    size_t logged = 0;
+    const timespec pause{0, 100 * 1000 * 1000};
+    while (sigtimedwait(&signals, nullptr, requestLog.empty() ? nullptr : &pause) < 0) {
+        std::vector<cmssim::SimRequest> requests = simulator.Requests();
+        if (requests.size() <= logged) continue;
+        std::ofstream log(requestLog, std::ios::app);
+        for (; logged < requests.size(); ++logged) {
+            std::string body = requests[logged].body;
+            for (char& c : body)
+                if (c == '\n' || c == '\r') c = ' ';
+            log << requests[logged].message.Type() << " " << body << "\n";
+        }
+    }
     simulator.Stop();
     std::printf("cms simulator stopped after %zu requests\n", simulator.Requests().size());
     return 0;

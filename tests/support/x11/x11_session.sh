@@ -53,7 +53,9 @@ wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || f
 # folders of this run only, the remembered login naming the simulator; the
 # client started afterwards runs on this display.
 start_simulator_and_profile() {
-  "$build/tests/cms_simulator" --config "$1" --port-file "$work/cms.port" >"$work/cms.log" 2>&1 &
+  # Every request received is appended to $work/cms-requests.log ("<type> <body>").
+  "$build/tests/cms_simulator" --config "$1" --port-file "$work/cms.port" --request-log "$work/cms-requests.log" \
+    >"$work/cms.log" 2>&1 &
   pids+=($!)
   wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
   port=$(cat "$work/cms.port")
