@@ -33,6 +33,7 @@
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
@@ -132,6 +133,7 @@ void CZRTVideoView::OnCreate() {
     LoadSkinImage(SkinName("cu_splite_right_left"), m_splitterLeft);
     LoadSkinImage(SkinName("cu_bottom_bar"), m_bottomBar);
     LoadSkinImage(SkinName("cu_palytool_bk"), m_toolStrip);
+    m_intercom = CVoiceIntercom::Create();
 
     CreatePlayWnd();
     m_panel = std::make_unique<COrganDevDlg>(*this, this);
@@ -513,6 +515,9 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     case 1304:
         CopyToNoticeText(*notice, Text(kSection, "digital_zoom"));
         break;
+    case 1403:
+        OnTalkButton(index);
+        break;
     case PWN_MOUSE:
         notice->result = static_cast<int32_t>(On3DMouseNotice(*notice));
         break;
@@ -567,6 +572,7 @@ void CZRTVideoView::ShowContextMenu() {
     facts.cmsVerType = m_cmsVerType;
     facts.fullScreen = m_fullScreen;
     facts.tavChannel = IsTavChannel(index, nullptr);
+    facts.talking = m_talkingSurface && m_playWnd && m_playWnd->GetVideoHwnd(index) == m_talkingSurface;
     facts.decoderUsable = WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
         ZVideoInfo info{0, 0, -1};
         facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
@@ -604,6 +610,15 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kPtzButton:
     case kCmdPtzDialog:
         OpenPtzDialog();
+        break;
+    case kCmdStartTalk:
+        StartTalk(index);
+        break;
+    case kCmdStopTalk:
+        StopTalk(index);
+        break;
+    case kFirstBottomButtonId + kTalkManageButton:
+        OpenTalkManager();
         break;
     case kCmd3DPositioning:
         Start3DPositioning(index);
@@ -750,6 +765,15 @@ void CZRTVideoView::SetInterceptShow(int value) {
 }
 
 void CZRTVideoView::OnRenderWindowEvent(const ZPlayRenderChange& change) {
+    // A closed or removed render window ends the talk that ran in it and the
+    // 3D layer over it; the decoder's thread reports it, the UI thread acts.
+    if (change.action == kRenderStreamClosed || change.action == kRenderRemoved) {
+        QPointer<CZRTVideoView> view(this);
+        const HWND window = change.window;
+        PostToUiThread([view, window] {
+            if (view) view->EndWindowExtras(window);
+        });
+    }
     if (change.action == kRenderAdded || change.action == kRenderRemoved) {
         if (change.added)
             m_tokens.GiveBack(change.window);
@@ -812,6 +836,11 @@ void CZRTVideoView::Shutdown() {
     m_panel.reset();
     m_ptzDialog.reset();
     m_layer.reset();
+    if (m_intercom) {
+        StopRunningTalk();
+        m_intercom->Release();
+        m_intercom = nullptr;
+    }
     WaitDispatching([this] { return m_workers.load() == 0; });
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);

@@ -29,6 +29,9 @@ class CImgButton;
 class CLocalBrowseStrategy;
 class CMapMiniatureDlg;
 class CMyLayerWnd;
+class CVoiceIntercom;
+class CTalkManageDlg;
+struct ZMediaUrlAnswer;
 class CPTZControlExDlg;
 class COrganDevDlg;
 class ICuConfig;
@@ -134,6 +137,15 @@ public:
     // Message 2525 of the layer: a 3D answer of 301 or -301.
     void On3DResult(int code, int kind);
     CMyLayerWnd* Layer() const { return m_layer.get(); }
+    // Talk with the device of a window (tool button 1403, menu 32819 and 32820); 1 when it talks.
+    int StartTalk(int index);
+    void StopTalk(int index);
+    void StopRunningTalk();
+    // The media URL of a device's first channel, as the talk manager needs it.
+    int GetDeviceMediaUrl(const std::string& deviceId, const std::string& domainId, const std::string& domainPath,
+                          ZMediaUrlAnswer* answer);
+    CVoiceIntercom* Intercom() const { return m_intercom; }
+    HWND TalkingSurface() const { return m_talkingSurface; }
 
     // What button 3330 (picture parameters) prepared for the picture-parameter
     // dialog: the selected window's channel and, when it could be had, the
@@ -155,6 +167,8 @@ public:
         m_messageBoxHook = std::move(hook);
     }
     void SetContextMenuHook(std::function<void(LiveContextMenu&)> hook) { m_menuHook = std::move(hook); }
+    // What the talk manager (3333) does instead of running modally.
+    void SetTalkManagerHook(std::function<void(CTalkManageDlg&)> hook) { m_talkManagerHook = std::move(hook); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -187,6 +201,13 @@ private:
     bool IsTavChannel(int index, ZPlayChannelInfo* channel);
     LRESULT On3DMouseNotice(const ZPlayWndNotice& notice);
     void Draw3DLayer(void* painter, const RECT* area);
+    void OnTalkButton(int index);
+    void MarkTalkButton(HWND surface, bool talking);
+    int FillTalkRequest(const std::string& channelId, const std::string& domainId, const std::string& domainPath,
+                        ZMediaUrlAnswer* answer);
+    void OpenTalkManager();
+    // The render window is gone: its talk and its 3D layer end.
+    void EndWindowExtras(HWND window);
     std::wstring RecordTooltip(int index);
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder.
@@ -211,6 +232,9 @@ private:
     std::unique_ptr<CMyLayerWnd> m_layer;
     int m_layerIndex = -1;
     int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none
+    CVoiceIntercom* m_intercom = nullptr;
+    HWND m_talkingSurface = nullptr;
+    QImage m_talkNormal, m_talkSelected;
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
 
@@ -242,4 +266,5 @@ private:
 
     std::function<int(const std::wstring&, const std::wstring&, int)> m_messageBoxHook;
     std::function<void(LiveContextMenu&)> m_menuHook;
+    std::function<void(CTalkManageDlg&)> m_talkManagerHook;
 };

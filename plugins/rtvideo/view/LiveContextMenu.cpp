@@ -33,6 +33,12 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
     m.audio.AppendMenu(Flags(usable, usable && facts.muted), kCmdAudioFilter, rt("filter"));
     m.menu.AppendMenu(Flags(usable), m.audio, rt("audio_set"));
 
+    if (usable && facts.talking) {
+        m.menu.AppendMenu(MF_STRING, kCmdStopTalk, rt("stop_talk"));
+    } else {
+        m.menu.AppendMenu(Flags(usable), kCmdStartTalk, rt("start_talk"));
+    }
+
     m.menu.AppendMenu(MF_SEPARATOR);
     m.menu.AppendMenu(Flags(usable), kCmdPtzDialog, rt("PTZ_control"));
     m.menu.AppendMenu(Flags(usable && facts.tavChannel), kCmd3DPositioning, rt("ptz_3dctrl"));

@@ -12,6 +12,8 @@ enum LiveMenuCommand : unsigned {
     kCmdScreenFull = 32813,
     kCmdScreenNormal = 32814,
     kCmdExitFullScreen = 32816,
+    kCmdStartTalk = 32819,
+    kCmdStopTalk = 32820,
     kCmdPtzDialog = 32821,
     kCmdEMapPreview = 32825,
     kCmdDecodeWall = 32828,
@@ -34,6 +36,7 @@ struct LiveMenuFacts {
     bool muted = false;          // the decoder's sound is filtered
     int cmsVerType = 0;
     bool fullScreen = false;
+    bool talking = false;     // it is the talking window
     bool tavChannel = false;  // it plays a channel of the maker's adapter (3D positioning)
 };
 

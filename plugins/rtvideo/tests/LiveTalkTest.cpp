@@ -1,0 +1,104 @@
+// Talk from the live view against the fake talk device, with a headless
+// PulseAudio as microphone and speaker: the talk button of a window starts
+// the talk, audio goes both ways, the button again stops it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+#include "FakeTalkDevice.h"
+#include "TalkAudioCheck.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/talk/CVoiceIntercom.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "talk/zevotalk/G711ALaw.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+std::vector<uint8_t> ALawTone(size_t samples, size_t offset) {
+    std::vector<int16_t> tone = Tone(1000, 8000, offset + samples, 12000);
+    std::vector<uint8_t> codes(samples);
+    EncodeAlaw(tone.data() + offset, samples, codes.data());
+    return codes;
+}
+
+class LiveTalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sound.Start(), "");
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        TalkSoundServer::WriteTone(folder.File("tone.raw"), 8000, 30);
+        LoadEnglishTexts();
+        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
+        parent.resize(1000, 700);
+        view->setGeometry(0, 0, 1000, 700);
+        view->OnCreate();
+        view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "4");
+        ASSERT_NE(view->Intercom(), nullptr);
+    }
+    void TearDown() override { view.reset(); }
+    // A window that reaches its device by its own URL (a P2P channel): no CMS is asked.
+    void PlayChannel(int index, const char* id, const char* domain) {
+        ZPlayChannelInfo info{};
+        std::snprintf(info.channelId, sizeof info.channelId, "%s", id);
+        std::snprintf(info.domainId, sizeof info.domainId, "%s", domain);
+        std::snprintf(info.decoder, sizeof info.decoder, "ZevoPlayCtrlTav");
+        std::snprintf(info.url, sizeof info.url, "rtsp://user:pw@127.0.0.1/live");
+        info.connectType = 2;
+        play.SetPlaying(index, true, &info);
+    }
+    void TalkButton(int index) {
+        ZPlayWndNotice notice{};
+        notice.code = 1403;
+        notice.index = index;
+        SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&notice));
+    }
+
+    TalkSoundServer sound;
+    TempFolder folder{"livetalk"};
+    FakeTalkDevice device;
+    FakeViewHost host;
+    FakePlayWnd play;
+    QWidget parent;
+    std::unique_ptr<CZRTVideoView> view;
+};
+
+TEST_F(LiveTalkTest, TalkButtonStartsAudioBothWaysAndStops) {
+    ChildProcess mouth, ear;
+    ASSERT_EQ(sound.StartMouth(mouth, 8000, folder.File("tone.raw")), "");
+    ASSERT_EQ(device.Start({}), "");
+    view->Intercom()->SetPort(device.Port());
+    PlayChannel(0, "DEV0000000000001-AV-0-02", "domain-1");
+    PlayChannel(1, "DEV0000000000001-AV-1-02", "domain-1");  // the same channel, another stream level
+    PlayChannel(2, "DEV0000000000009-AV-0-01", "other-domain");
+
+    TalkButton(2);  // another domain: refused quietly
+    EXPECT_EQ(view->TalkingSurface(), nullptr);
+    TalkButton(0);
+    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(0));
+    ASSERT_TRUE(device.WaitForConnections(1, kWaitMs));
+    ASSERT_TRUE(device.WaitForFrames(10, kWaitMs));  // the microphone reaches the device
+    ASSERT_FALSE(device.Requests().empty());
+
+    ASSERT_EQ(sound.StartEar(ear, 8000), "");  // the device reaches the speaker
+    for (uint32_t n = 1; n <= 40; ++n) ASSERT_TRUE(device.SendFrame(n, n * 20, ALawTone(160, (n - 1) * 160)));
+    std::string recorded;
+    ASSERT_TRUE(ear.ReadBytes(recorded, 8000 * 2, kWaitMs));
+    EXPECT_GT(BestToneShare(SamplesOf(recorded), 1000, 8000), 0.5);
+
+    TalkButton(1);  // the same channel: only the mark moves, no second talk
+    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(1));
+    EXPECT_EQ(device.Connections(), 1u);
+    TalkButton(1);  // the talking window's button stops it
+    EXPECT_EQ(view->TalkingSurface(), nullptr);
+    EXPECT_FALSE(view->Intercom()->IsTalking());
+    EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
+}
+
+}  // namespace
