@@ -178,6 +178,11 @@ const Picture kPictures[] = {
     {"realtime/cu_tree_reg.jpg",               16, 16, Look::TreeArea,     qRgb(222, 170, 60), qRgb(160, 112, 30)},
     {"realtime/cu_tree_dev.jpg",               16, 16, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
     {"realtime/cu_tree_dev_off.jpg",           16, 16, Look::TreeDevice,   qRgb(130, 130, 130), kOffline},
+    // Talk manager: a device idle, heard, unable to talk, heard and heard back.
+    {"realtime/cu_dev_talk_off.jpg", 16, 16, Look::TreeDevice, qRgb(70, 96, 140), kOffline},
+    {"realtime/cu_dev_talk.jpg", 16, 16, Look::TreeDevice, qRgb(70, 96, 140), kOnline},
+    {"realtime/cu_dev_ban_talk.jpg", 16, 16, Look::TreeDevice, qRgb(130, 130, 130), qRgb(200, 60, 50)},
+    {"realtime/cu_dev_talk_ptp.jpg", 16, 16, Look::TreeDevice, qRgb(70, 96, 140), qRgb(240, 200, 40)},
     {"realtime/cu_tree_POS.jpg",               16, 16, Look::TreeCamera,   qRgb(52, 84, 140), qRgb(200, 220, 250)},
     {"realtime/cu_tree_input.jpg",             16, 16, Look::TreeInput,    qRgb(200, 120, 30), 0},
     {"realtime/cu_tree_output.jpg",            16, 16, Look::TreeOutput,   qRgb(200, 60, 50), 0},

@@ -197,3 +197,9 @@ void CPTZControlExDlg::resizeEvent(QResizeEvent* event) {
     m_cruise->setGeometry(pages);
     m_presetButton->setGeometry(o.x() + 3, o.y() + cy - 23, cx - 6, 20);
 }
+
+void CPTZControlExDlg::SetMessageBox(std::function<void(const wchar_t* key)> show) {
+    m_messageBox = std::move(show);
+    m_cruise->SetMessageBox(m_messageBox);
+    if (m_preset) m_preset->SetMessageBox(m_messageBox);
+}

@@ -29,7 +29,7 @@ public:
     int SetChannel(const ZPlayChannelInfo* channel);
     void EnablePages(BOOL enable);
     // How the preset window shows its messages (a key of section "realtime").
-    void SetMessageBox(std::function<void(const wchar_t* key)> show) { m_messageBox = std::move(show); }
+    void SetMessageBox(std::function<void(const wchar_t* key)> show);
     // Closed by the operator: the view builds a new one on the next opening.
     bool IsClosed() const { return m_closed; }
     // Places the preset window beside the dialog inside the work area.

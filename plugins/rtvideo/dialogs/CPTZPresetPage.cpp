@@ -9,17 +9,21 @@
 #include "controls/CZListCtrl.h"
 #include "controls/ControlMessages.h"
 #include "controls/PtzPalette.h"
+#include "controls/ZMenuEx.h"
 #include "device/config/IPTZCfg.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/rtvideo/dialogs/CPTZCruiseDlg.h"
 #include "plugins/rtvideo/organ/CDataLogCB.h"
 
 namespace {
 
 constexpr int kCruiseListId = 2117;
+constexpr int kAddId = 2191;
 constexpr int kRunId = 2146;
 constexpr int kStopId = 2147;
 
@@ -41,17 +45,23 @@ CPTZPresetPage::CPTZPresetPage(IZLanguage* language, IVideoPlayWnd* playWnd, Ptz
         std::unique_ptr<CImgButton>& button;
         int id;
         const wchar_t* key;
-    } buttons[] = {{m_run, kRunId, L"preset_do"}, {m_stop, kStopId, L"cruise_stop"}};
+        const wchar_t* section;
+    } buttons[] = {{m_add, kAddId, L"p_add", L"public"},
+                   {m_run, kRunId, L"preset_do", L"realtime"},
+                   {m_stop, kStopId, L"cruise_stop", L"realtime"}};
     for (const auto& made : buttons) {
         made.button = std::make_unique<CImgButton>(12, this);
         SetDlgCtrlID(made.button.get(), made.id);
         made.button->SetImages("realtime\\cu_ptz_btn.jpg", "realtime\\cu_sel_ptz_btn.jpg");
         made.button->SetTextColors(PtzPalette::kButtonText, PtzPalette::kButtonHoverText);
-        made.button->setText(QString::fromStdWString(text(L"realtime", made.key)));
+        made.button->setText(QString::fromStdWString(text(made.section, made.key)));
         made.button->setAccessibleName(made.button->text());
     }
     QObject::connect(m_list.get(), &QTreeWidget::itemDoubleClicked, this,
                      [this](QTreeWidgetItem*) { OnCruiseAction(kCruiseRun); });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_list.get(), &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& at) { ShowRowMenu(at); });
 }
 
 CPTZPresetPage::~CPTZPresetPage() {
@@ -109,6 +119,7 @@ void CPTZPresetPage::OnRows(int32_t, int32_t kind, const void* row, int32_t size
     if (kind == kDataLogBegin) self->m_presets.Clear();
     if (kind == kDataLogRow && row && size == static_cast<int32_t>(sizeof(PresetPoint)))
         self->m_presets.Insert(*static_cast<const PresetPoint*>(row));
+    if (kind == kDataLogEnd && self->m_editor) self->m_editor->SetPresetsAndSet(self->m_presets, self->m_cruises.Set());
 }
 
 void CPTZPresetPage::FillList() {
@@ -199,6 +210,7 @@ int CPTZPresetPage::SetChannel(const ZPlayChannelInfo* channel) {
 LRESULT CPTZPresetPage::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_CHECKBOX_CLICKED) return 0;
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == kAddId) OnAdd();
         if (LOWORD(wParam) == kRunId) OnCruiseAction(kCruiseRun);
         if (LOWORD(wParam) == kStopId) OnCruiseAction(kCruiseStop);
     }
@@ -214,8 +226,55 @@ void CPTZPresetPage::resizeEvent(QResizeEvent*) {
     const int cx = width(), cy = height();
     m_list->setGeometry(0, 0, cx, 200);
     const int w = m_run->width();
-    const int left = (cx - 2 * w - 10) / 2;
+    const int left = (cx - 3 * w - 20) / 2;
     const int top = 200 + (cy - 200 - m_run->height()) / 2;
-    m_run->move(left, top);
-    m_stop->move(left + w + 10, top);
+    m_add->move(left, top);
+    m_run->move(left + w + 10, top);
+    m_stop->move(left + 2 * (w + 10), top);
+}
+
+void CPTZPresetPage::ShowMessage(const wchar_t* key) {
+    if (m_messageBox) m_messageBox(key);
+}
+
+void CPTZPresetPage::RunEditor(int mode, int number) {
+    CPTZCruiseDlg editor(*this, m_language, mode, number, this);
+    if (m_editorHook) {
+        m_editorHook(editor);
+        return;
+    }
+    editor.DoModal();
+}
+
+void CPTZPresetPage::OnAdd() {
+    if (m_cruises.Count() >= kMaxCruiseWays) {
+        ShowMessage(L"cruise_way_max");
+        return;
+    }
+    RunEditor(kCruiseAdd, 0);
+}
+
+void CPTZPresetPage::OnEdit(int row) {
+    if (row < 0 || row >= m_list->GetItemCount()) return;
+    const int number = static_cast<int>(m_list->GetItemData(row));
+    if (number > 0) RunEditor(kCruiseModify, number);
+}
+
+void CPTZPresetPage::ShowRowMenu(const QPoint& at) {
+    QTreeWidgetItem* item = m_list->itemAt(at);
+    if (!item) return;
+    const int row = m_list->indexOfTopLevelItem(item);
+    m_list->SetItemSelected(row, true);
+    auto text = [this](const wchar_t* key) {
+        return m_language ? m_language->GetText(L"public", key) : std::wstring(key);
+    };
+    ZMenuEx menu;
+    menu.AppendMenu(MF_STRING, kCmdEditCruise, text(L"p_edit"));
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, kCmdDeleteCruise, text(L"p_del"));
+    const QPoint global = m_list->viewport()->mapToGlobal(at);
+    const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, global.x(), global.y(),
+                                            WindowHandle(this));
+    if (chosen == kCmdEditCruise) OnEdit(row);
+    if (chosen == kCmdDeleteCruise) OnCruiseAction(kCruiseDelete);
 }

@@ -3,6 +3,7 @@
 // window's camera, run, stopped, deleted, added and edited through the
 // cruise requests of the PTZ interface.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/MessageHandler.h"
@@ -11,6 +12,7 @@
 #include "plugins/rtvideo/models/PtzChannelRequest.h"
 
 class CDataLogCB;
+class CPTZCruiseDlg;
 class CImgButton;
 class CZListCtrl;
 class IZLanguage;
@@ -25,6 +27,8 @@ constexpr int kCruiseSetAction = 36;
 constexpr int kCruiseRun = 22;
 constexpr int kCruiseStop = 23;
 constexpr int kCruiseDelete = 24;
+constexpr unsigned kCmdEditCruise = 32842;
+constexpr unsigned kCmdDeleteCruise = 32843;
 
 class CPTZPresetPage : public QWidget, public IMessageHandler {
 public:
@@ -40,6 +44,17 @@ public:
     int FindCruise(CruiseWay* way, int number);
     // Run (22), stop (23) or delete (24) the cruise of the selected row.
     void OnCruiseAction(int action);
+
+    // Add (2191): the editor for a new cruise, or the message that all 16 exist.
+    void OnAdd();
+    // Edit (32842): the editor for the cruise of a row.
+    void OnEdit(int row);
+    void SetOpenEditor(CPTZCruiseDlg* editor) { m_editor = editor; }
+    // A key of section "realtime" shown in the live view's message box (formatted with 16 for cruise_way_max).
+    void ShowMessage(const wchar_t* key);
+    void SetMessageBox(std::function<void(const wchar_t* key)> show) { m_messageBox = std::move(show); }
+    // Test seam: what happens to an editor instead of running it modally.
+    void SetEditorHook(std::function<void(CPTZCruiseDlg&)> hook) { m_editorHook = std::move(hook); }
 
     void FillList();
     CZListCtrl* List() const { return m_list.get(); }
@@ -58,6 +73,8 @@ private:
     static void OnRows(int32_t request, int32_t kind, const void* row, int32_t size, void* user);
     int SelectedNumber() const;
     void SetRowName(int number, const std::string& name);
+    void RunEditor(int mode, int number);
+    void ShowRowMenu(const QPoint& at);
 
     IZLanguage* m_language;
     CPtzRequester m_requester;
@@ -67,5 +84,8 @@ private:
     ZPlayChannelInfo m_saved{};
     bool m_loaded = false;
     std::unique_ptr<CZListCtrl> m_list;
-    std::unique_ptr<CImgButton> m_run, m_stop;
+    std::unique_ptr<CImgButton> m_add, m_run, m_stop;
+    CPTZCruiseDlg* m_editor = nullptr;
+    std::function<void(const wchar_t* key)> m_messageBox;
+    std::function<void(CPTZCruiseDlg&)> m_editorHook;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZControlPage.h"
+#include "plugins/rtvideo/dialogs/CPTZCruiseDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZPresetExPage.h"
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
@@ -255,6 +256,57 @@ TEST_F(PtzDialogTest, AddingOnAHikCameraProposesTheFirstFreeNumber) {
     CopyTextToField(way.cruiseName, sizeof way.cruiseName, "Round");
     ASSERT_EQ(dialog->CruisePage()->SaveCruise(kCruiseAdd, way), 1);
     EXPECT_EQ(sim.RequestsOfType("AddCruiseWay").back().message.Field("cruiseNo").value_or(""), "1");
+}
+
+TEST_F(PtzDialogTest, CruiseEditorBuildsTheRouteWithInPlaceValuesAndSavesOnlyChanges) {
+    for (auto [number, name] : {std::pair{3, "Gate"}, std::pair{5, "Yard"}}) {
+        PresetPoint row = CPresetMap::MakeRow(number, name);
+        CPTZPresetExPage writer(nullptr, &play, PtzSession{command, "session-1"}, nullptr);
+        ASSERT_EQ(writer.RequestPresets(kPresetSetRequest, &row, kPresetActionSet), 1);
+    }
+    CPTZPresetPage* page = dialog->CruisePage();
+    std::vector<std::wstring> shown;
+    page->SetMessageBox([&](const wchar_t* key) { shown.push_back(key); });
+    page->SetEditorHook([&](CPTZCruiseDlg& editor) {
+        editor.show();  // lists the presets
+        ASSERT_EQ(editor.PresetNumbers()->count(), 2);
+        editor.OnOK();  // no name
+        editor.NameEdit()->setText("Round");
+        editor.OnOK();      // no points
+        editor.AddPoint();  // preset 3, then the combo moves on to 5
+        editor.AddPoint();
+        editor.Points()->SetItemSelected(1, true);
+        editor.MovePoint(-1);  // 5 first
+        editor.EditCell(0, 2);
+        ASSERT_NE(editor.InPlace(), nullptr);
+        EXPECT_EQ(editor.InPlace()->currentData().toInt(), 50);
+        editor.ChooseInPlace(80);
+        EXPECT_EQ(editor.InPlace(), nullptr);
+        editor.EditCell(1, 3);
+        editor.ChooseInPlace(12);
+        editor.OnOK();
+    });
+    page->OnAdd();
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"cruisename_empty", L"cruisepoint_empty"}));
+    ASSERT_EQ(sim.RequestsOfType("AddCruiseWay").size(), 1u);
+    const std::string body = sim.RequestsOfType("AddCruiseWay")[0].body;
+    const size_t five = body.find("<presetNo>5</presetNo>"), three = body.find("<presetNo>3</presetNo>");
+    ASSERT_NE(five, std::string::npos);
+    ASSERT_NE(three, std::string::npos);
+    EXPECT_LT(five, three);
+    EXPECT_NE(body.find("<speed>80</speed>"), std::string::npos);
+    EXPECT_NE(body.find("<dwellTime>12</dwellTime>"), std::string::npos);
+    ASSERT_EQ(page->List()->GetItemCount(), 1);
+
+    // The editor opens what it saved: OK without a change sends nothing.
+    page->SetEditorHook([&](CPTZCruiseDlg& editor) {
+        editor.show();
+        EXPECT_EQ(editor.NameEdit()->text(), QString("Round"));
+        EXPECT_EQ(editor.Points()->GetItemCount(), 2);
+        editor.OnOK();
+    });
+    page->OnEdit(0);
+    EXPECT_TRUE(sim.RequestsOfType("ModifyCruiseWay").empty());
 }
 
 }  // namespace

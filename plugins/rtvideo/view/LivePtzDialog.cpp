@@ -3,6 +3,8 @@
 #include <QScreen>
 
 #include "common/StringUtil.h"
+#include "device/config/ConfigRecords.h"
+#include "language/TextTemplate.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -30,8 +32,11 @@ void CZRTVideoView::OpenPtzDialog() {
         m_ptzDialog = std::make_unique<CPTZControlExDlg>(m_playWnd, PtzSession{m_command, m_sessionId}, parent);
         m_ptzDialog->setWindowFlag(Qt::Tool);
         m_ptzDialog->SetMessageBox([this](const wchar_t* key) {
-            ShowMessageBox(m_ptzDialog.get(), Text("realtime", WideToUtf8(key).c_str()), Text("public", "p_prompt"),
-                           kStyleError);
+            // The full cruise set is a warning that names its limit; the rest are refusals of input.
+            const bool full = std::wstring(key) == L"cruise_way_max";
+            const std::wstring text =
+                FillTemplate(Text("realtime", WideToUtf8(key).c_str()), {}, {full ? kMaxCruiseWays : 0});
+            ShowMessageBox(m_ptzDialog.get(), text, Text("public", "p_prompt"), full ? kStyleWarning : kStyleError);
         });
         m_ptzDialog->resize(220, 420);
         // At the bottom right of the view, just above the bottom bar.
