@@ -203,3 +203,5 @@ void CPTZControlExDlg::SetMessageBox(std::function<void(const wchar_t* key)> sho
     m_cruise->SetMessageBox(m_messageBox);
     if (m_preset) m_preset->SetMessageBox(m_messageBox);
 }
+
+QWidget* CPTZControlExDlg::PresetWindowWidget() const { return m_preset.get(); }

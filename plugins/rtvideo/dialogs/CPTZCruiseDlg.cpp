@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kMaxNameChars = 64;
-constexpr int kDefaultSpeed = 50;
-constexpr int kDefaultDwell = 5;
+constexpr int kCruiseNameChars = 64;
+constexpr int kCruiseDefaultSpeed = 50;
+constexpr int kCruiseDefaultDwell = 5;
 
 void FillNumbers(CZComboBox& box, int last, int selected) {
     for (int value = 1; value <= last; ++value) box.addItem(QString::number(value), value);
@@ -32,7 +32,7 @@ CPTZCruiseDlg::CPTZCruiseDlg(CPTZPresetPage& page, IZLanguage* language, int mod
                    QString::fromStdWString(Text(L"public", L"p_cancel")));
     m_name = std::make_unique<CZEdit>(this);
     SetDlgCtrlID(m_name.get(), 2082);
-    m_name->SetLimitText(kMaxNameChars);
+    m_name->SetLimitText(kCruiseNameChars);
     m_name->setAccessibleName(QString::fromStdWString(Text(L"realtime", L"preset_name")));
     m_points = std::make_unique<CZListCtrl>(this);
     SetDlgCtrlID(m_points.get(), 2116);
@@ -113,10 +113,10 @@ bool CPTZCruiseDlg::OnInitDialog() {
         m_names->addItem(QString::fromStdString(TextFromField(point.presetName, sizeof point.presetName)), number);
     }
     if (m_numbers->count() > 0) m_numbers->setCurrentIndex(0);
-    FillNumbers(*m_speed, 100, kDefaultSpeed);
-    FillNumbers(*m_dwell, 60, kDefaultDwell);
-    FillNumbers(*m_speedInPlace, 100, kDefaultSpeed);
-    FillNumbers(*m_dwellInPlace, 60, kDefaultDwell);
+    FillNumbers(*m_speed, 100, kCruiseDefaultSpeed);
+    FillNumbers(*m_dwell, 60, kCruiseDefaultDwell);
+    FillNumbers(*m_speedInPlace, 100, kCruiseDefaultSpeed);
+    FillNumbers(*m_dwellInPlace, 60, kCruiseDefaultDwell);
     if (m_mode == kCruiseModify && m_number > 0 && m_page.FindCruise(&m_opened, m_number)) {
         m_name->setText(QString::fromStdString(TextFromField(m_opened.cruiseName, sizeof m_opened.cruiseName)));
         for (int i = 0; i < m_opened.pointCount && i < kMaxCruisePoints; ++i)

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr int kListId = 2116;
-constexpr int kNumberId = 2193;
-constexpr int kNameId = 2080;
-constexpr int kStoreId = 2107;
-constexpr int kDeleteId = 2143;
-constexpr int kCallId = 2199;
+constexpr int kPresetListId = 2116;
+constexpr int kPresetNumberId = 2193;
+constexpr int kPresetNameId = 2080;
+constexpr int kPresetStoreId = 2107;
+constexpr int kPresetDeleteId = 2143;
+constexpr int kPresetCallId = 2199;
 
-std::unique_ptr<CImgButton> MakeButton(QWidget* parent, int id, const std::wstring& text) {
+std::unique_ptr<CImgButton> MakePresetButton(QWidget* parent, int id, const std::wstring& text) {
     auto button = std::make_unique<CImgButton>(12, parent);
     SetDlgCtrlID(button.get(), id);
     button->SetImages("realtime\\cu_ptz_btn.jpg", "realtime\\cu_sel_ptz_btn.jpg");
@@ -41,16 +41,16 @@ CPTZPresetExPage::CPTZPresetExPage(IZLanguage* language, IVideoPlayWnd* playWnd,
     : CZPublicDlg(kPresetWindowId, parent), m_language(language), m_requester(playWnd, std::move(session)) {
     m_rows = CDataLogCB::Create();
     m_list = std::make_unique<CZListCtrl>(this);
-    SetDlgCtrlID(m_list.get(), kListId);
+    SetDlgCtrlID(m_list.get(), kPresetListId);
     m_list->InsertColumn(0, Text(L"realtime", L"preset_id"), LVCFMT_LEFT, 40);
     m_list->InsertColumn(1, Text(L"realtime", L"preset_name"), LVCFMT_LEFT, 110);
     m_list->setAccessibleName(QString::fromStdWString(Text(L"realtime", L"PTZ_pre_point")));
     m_number = std::make_unique<CZComboBox>(this);
-    SetDlgCtrlID(m_number.get(), kNumberId);
+    SetDlgCtrlID(m_number.get(), kPresetNumberId);
     for (int number = 1; number <= kMaxPresetNumber; ++number) m_number->addItem(QString::number(number), number);
     m_number->setCurrentIndex(-1);
     m_name = std::make_unique<CZEdit>(this);
-    SetDlgCtrlID(m_name.get(), kNameId);
+    SetDlgCtrlID(m_name.get(), kPresetNameId);
     m_numberLabel = std::make_unique<CZTransStatic>(this);
     m_numberLabel->SetTextColor(PtzPalette::kLabelText);
     m_numberLabel->SetWindowText(QString::fromStdWString(Text(L"realtime", L"PTZ_pre_point")));
@@ -59,9 +59,9 @@ CPTZPresetExPage::CPTZPresetExPage(IZLanguage* language, IVideoPlayWnd* playWnd,
     m_nameLabel->SetWindowText(QString::fromStdWString(Text(L"realtime", L"preset_name")));
     m_number->setAccessibleName(m_numberLabel->text());
     m_name->setAccessibleName(m_nameLabel->text());
-    m_store = MakeButton(this, kStoreId, Text(L"realtime", L"PTZ_pre_set"));
-    m_delete = MakeButton(this, kDeleteId, Text(L"public", L"p_del"));
-    m_call = MakeButton(this, kCallId, Text(L"realtime", L"preset_do"));
+    m_store = MakePresetButton(this, kPresetStoreId, Text(L"realtime", L"PTZ_pre_set"));
+    m_delete = MakePresetButton(this, kPresetDeleteId, Text(L"public", L"p_del"));
+    m_call = MakePresetButton(this, kPresetCallId, Text(L"realtime", L"preset_do"));
     QObject::connect(m_list.get(), &QTreeWidget::itemClicked, this,
                      [this](QTreeWidgetItem* item) { OnRowClicked(m_list->indexOfTopLevelItem(item)); });
     QObject::connect(m_list.get(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -157,17 +157,22 @@ void CPTZPresetExPage::OnStore() {
     }
 }
 
-void CPTZPresetExPage::OnDelete() {
+bool CPTZPresetExPage::SendKnownPreset(int action) {
     const int number = SelectedNumber();
     if (number == 0) {
         Show(L"preset_sel");
-        return;
+        return false;
     }
     const PresetPoint* known = m_presets.Find(number);
-    if (!known) return;
+    if (!known) return false;  // not in the list: nothing is sent
     const PresetPoint row = *known;
     CWaitCursor wait;
-    if (!RequestPresets(kPresetSetRequest, &row, kPresetActionDelete)) return;
+    return RequestPresets(kPresetSetRequest, &row, action) != 0;
+}
+
+void CPTZPresetExPage::OnDelete() {
+    const int number = SelectedNumber();
+    if (!SendKnownPreset(kPresetActionDelete)) return;
     m_presets.Remove(number);
     for (int i = 0; i < m_list->GetItemCount(); ++i) {
         if (m_list->GetItemData(i) != number) continue;
@@ -181,18 +186,7 @@ void CPTZPresetExPage::OnDelete() {
     }
 }
 
-void CPTZPresetExPage::OnCall() {
-    const int number = SelectedNumber();
-    if (number == 0) {
-        Show(L"preset_sel");
-        return;
-    }
-    const PresetPoint* known = m_presets.Find(number);
-    if (!known) return;
-    const PresetPoint row = *known;
-    CWaitCursor wait;
-    RequestPresets(kPresetSetRequest, &row, kPresetActionCall);
-}
+void CPTZPresetExPage::OnCall() { SendKnownPreset(kPresetActionCall); }
 
 void CPTZPresetExPage::OnRowClicked(int row) {
     if (row < 0 || row >= m_list->GetItemCount()) return;
@@ -219,13 +213,13 @@ int CPTZPresetExPage::SetChannel(const ZPlayChannelInfo* channel) {
 LRESULT CPTZPresetExPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-        case kStoreId:
+        case kPresetStoreId:
             OnStore();
             return 0;
-        case kDeleteId:
+        case kPresetDeleteId:
             OnDelete();
             return 0;
-        case kCallId:
+        case kPresetCallId:
             OnCall();
             return 0;
         default:

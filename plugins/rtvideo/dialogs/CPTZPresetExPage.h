@@ -58,6 +58,8 @@ private:
     void ClearList();
     void AppendRow(const PresetPoint& point);
     int SelectedNumber() const;
+    // SetPresetPoint with the action for the selected number's row; false when not sent or refused.
+    bool SendKnownPreset(int action);
     void Show(const wchar_t* key);
     std::wstring Text(const wchar_t* section, const wchar_t* key) const;
 

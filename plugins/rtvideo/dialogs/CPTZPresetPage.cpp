@@ -23,9 +23,9 @@
 namespace {
 
 constexpr int kCruiseListId = 2117;
-constexpr int kAddId = 2191;
-constexpr int kRunId = 2146;
-constexpr int kStopId = 2147;
+constexpr int kCruiseAddId = 2191;
+constexpr int kCruiseRunId = 2146;
+constexpr int kCruiseStopId = 2147;
 
 }  // namespace
 
@@ -46,9 +46,9 @@ CPTZPresetPage::CPTZPresetPage(IZLanguage* language, IVideoPlayWnd* playWnd, Ptz
         int id;
         const wchar_t* key;
         const wchar_t* section;
-    } buttons[] = {{m_add, kAddId, L"p_add", L"public"},
-                   {m_run, kRunId, L"preset_do", L"realtime"},
-                   {m_stop, kStopId, L"cruise_stop", L"realtime"}};
+    } buttons[] = {{m_add, kCruiseAddId, L"p_add", L"public"},
+                   {m_run, kCruiseRunId, L"preset_do", L"realtime"},
+                   {m_stop, kCruiseStopId, L"cruise_stop", L"realtime"}};
     for (const auto& made : buttons) {
         made.button = std::make_unique<CImgButton>(12, this);
         SetDlgCtrlID(made.button.get(), made.id);
@@ -210,9 +210,9 @@ int CPTZPresetPage::SetChannel(const ZPlayChannelInfo* channel) {
 LRESULT CPTZPresetPage::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_CHECKBOX_CLICKED) return 0;
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-        if (LOWORD(wParam) == kAddId) OnAdd();
-        if (LOWORD(wParam) == kRunId) OnCruiseAction(kCruiseRun);
-        if (LOWORD(wParam) == kStopId) OnCruiseAction(kCruiseStop);
+        if (LOWORD(wParam) == kCruiseAddId) OnAdd();
+        if (LOWORD(wParam) == kCruiseRunId) OnCruiseAction(kCruiseRun);
+        if (LOWORD(wParam) == kCruiseStopId) OnCruiseAction(kCruiseStop);
     }
     return 0;
 }

@@ -16,10 +16,10 @@
 namespace {
 
 constexpr int kItemIndexRole = Qt::UserRole + 1;
-const char* const kPictures[] = {"realtime\\cu_tree_reg.jpg",     "realtime\\cu_dev_talk_off.jpg",
-                                 "realtime\\cu_dev_talk.jpg",     "realtime\\cu_tree_POS.jpg",
-                                 "realtime\\cu_dev_ban_talk.jpg", "realtime\\cu_dev_talk_ptp.jpg",
-                                 "realtime\\cu_tree_domain.jpg",  "realtime\\cu_tree_domain_off.jpg"};
+const char* const kTalkPictures[] = {"realtime\\cu_tree_reg.jpg",     "realtime\\cu_dev_talk_off.jpg",
+                                     "realtime\\cu_dev_talk.jpg",     "realtime\\cu_tree_POS.jpg",
+                                     "realtime\\cu_dev_ban_talk.jpg", "realtime\\cu_dev_talk_ptp.jpg",
+                                     "realtime\\cu_tree_domain.jpg",  "realtime\\cu_tree_domain_off.jpg"};
 
 // The enumeration passes two ints: the window's address travels split in them.
 void SplitPointer(const void* pointer, int& low, int& high) {
@@ -34,12 +34,12 @@ T* JoinPointer(int low, int high) {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(value));
 }
 
-struct ChildLoad {
+struct TalkChildLoad {
     class CTalkTreeWnd* window;
     QTreeWidgetItem* parent;
 };
 
-std::string RouteOf(const NodeInfo& node) {
+std::string TalkRouteOf(const NodeInfo& node) {
     std::string route;
     for (int i = 0; i < node.routeCount && i < 2; ++i) {
         if (!route.empty()) route += "\\";
@@ -54,7 +54,7 @@ CTalkTreeWnd::CTalkTreeWnd(IZLanguage* language, IZNodeTree* nodes, IZTalkManage
                            CTalkTree::MediaUrlLookup lookup, QWidget* parent)
     : QWidget(parent), m_language(language), m_nodes(nodes), m_talk(manage, std::move(lookup)) {
     SetDlgCtrlID(this, kTalkTreeWndId);
-    for (const char* name : kPictures) {
+    for (const char* name : kTalkPictures) {
         QImage picture;
         LoadSkinImage(name, picture);
         m_pictures.push_back(QIcon(QPixmap::fromImage(picture)));
@@ -97,10 +97,10 @@ QTreeWidgetItem* CTalkTreeWnd::FindItem(const char* id) const {
 }
 
 QTreeWidgetItem* CTalkTreeWnd::Insert(QTreeWidgetItem* parent, const NodeInfo& node) {
-    m_items.push_back(CTalkTree::MakeItem(static_cast<uint32_t>(node.nodeId), static_cast<uint32_t>(node.kind),
-                                          TextFromField(node.id, sizeof node.id),
-                                          TextFromField(node.domainId, sizeof node.domainId),
-                                          TextFromField(node.name, sizeof node.name), node.state != 0, RouteOf(node)));
+    m_items.push_back(
+        CTalkTree::MakeItem(static_cast<uint32_t>(node.nodeId), static_cast<uint32_t>(node.kind),
+                            TextFromField(node.id, sizeof node.id), TextFromField(node.domainId, sizeof node.domainId),
+                            TextFromField(node.name, sizeof node.name), node.state != 0, TalkRouteOf(node)));
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree.get());
     item->setData(0, kItemIndexRole, static_cast<int>(m_items.size() - 1));
     item->setText(0, QString::fromStdString(TextFromField(node.name, sizeof node.name)));
@@ -118,7 +118,7 @@ void CTalkTreeWnd::Refresh(QTreeWidgetItem* item) {
 }
 
 void CTalkTreeWnd::OnChild(const NodeInfo* node, const char*, const char*, int user1, int user2) {
-    auto* load = JoinPointer<ChildLoad>(user1, user2);
+    auto* load = JoinPointer<TalkChildLoad>(user1, user2);
     if (!node || !load || node->kind == kNodeDomain) return;
     // Devices are the leaves: their channels are not talk targets.
     if (node->kind != kNodeArea && node->kind != kNodeDevice) return;
@@ -129,7 +129,7 @@ void CTalkTreeWnd::LoadChildren(QTreeWidgetItem* item) {
     const TalkTreeItem* talk = ItemOf(item);
     if (!m_nodes || !talk || item->childCount() > 0) return;
     if (talk->kind != kTalkNodeArea && talk->kind != kTalkNodeDomain) return;
-    ChildLoad load{this, item};
+    TalkChildLoad load{this, item};
     int low = 0, high = 0;
     SplitPointer(&load, low, high);
     m_nodes->EnumChildren(static_cast<int>(talk->nodeId), 1, &CTalkTreeWnd::OnChild, low, high);
@@ -150,10 +150,10 @@ void CTalkTreeWnd::RunCommand(unsigned command, QTreeWidgetItem* item) {
     for (QTreeWidgetItem* target : targets) {
         TalkTreeItem* device = ItemOf(target);
         if (!device || device->kind != kTalkNodeDevice) continue;
-        if (command == kCmdOpenTalk) m_talk.AddListen(*device);
-        if (command == kCmdStopTalk) m_talk.DelListen(*device);
-        if (command == kCmdReceiveAudio) m_talk.ReceiveAudio(*device);
-        if (command == kCmdFilterAudio) m_talk.FilterAudio(*device);
+        if (command == kCmdTreeOpenTalk) m_talk.AddListen(*device);
+        if (command == kCmdTreeStopTalk) m_talk.DelListen(*device);
+        if (command == kCmdTreeReceiveAudio) m_talk.ReceiveAudio(*device);
+        if (command == kCmdTreeFilterAudio) m_talk.FilterAudio(*device);
         Refresh(target);
     }
     if (formerVoicer) Refresh(formerVoicer);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kLeft = 10, kUp = 20, kRight = 30, kDown = 40;
+constexpr int kZoneLeft = 10, kZoneUp = 20, kZoneRight = 30, kZoneDown = 40;
 
 int StepOf(int distance, int room) {
     if (room <= 0) return 3;
@@ -40,11 +40,11 @@ int JoystickZone(POINT centre, POINT cursor, int windowWidth, int windowHeight) 
     const int dx = std::abs(cursor.x - centre.x), dy = std::abs(cursor.y - centre.y);
     if (dx < kJoystickSquare && dy < kJoystickSquare) return kJoystickCentre;
     if (dx >= dy) {
-        if (cursor.x <= centre.x) return kLeft + StepOf(dx, centre.x);
-        return kRight + StepOf(dx, windowWidth - centre.x);
+        if (cursor.x <= centre.x) return kZoneLeft + StepOf(dx, centre.x);
+        return kZoneRight + StepOf(dx, windowWidth - centre.x);
     }
-    if (cursor.y <= centre.y) return kUp + StepOf(dy, centre.y);
-    return kDown + StepOf(dy, windowHeight - centre.y);
+    if (cursor.y <= centre.y) return kZoneUp + StepOf(dy, centre.y);
+    return kZoneDown + StepOf(dy, windowHeight - centre.y);
 }
 
 ZoneCommand CommandOfZone(int zone) {

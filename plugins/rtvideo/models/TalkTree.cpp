@@ -44,17 +44,17 @@ int CTalkTree::PictureOf(const TalkTreeItem& item) {
 
 std::vector<TalkMenuEntry> CTalkTree::MenuOf(const TalkTreeItem& item) {
     if (item.kind == kTalkNodeArea)
-        return {{kCmdOpenTalk, "open_broadcast", true}, {kCmdStopTalk, "close_broadcast", true}};
+        return {{kCmdTreeOpenTalk, "open_broadcast", true}, {kCmdTreeStopTalk, "close_broadcast", true}};
     if (item.kind != kTalkNodeDevice) return {};
     switch (item.state) {
     case kTalkIdle:
-        return {{kCmdOpenTalk, "open_talk", true}};
+        return {{kCmdTreeOpenTalk, "open_talk", true}};
     case kTalkUnable:
-        return {{kCmdOpenTalk, "open_talk", false}};
+        return {{kCmdTreeOpenTalk, "open_talk", false}};
     case kTalkHeard:
-        return {{kCmdStopTalk, "stop_talk", true}, {kCmdReceiveAudio, "audio_recv", true}};
+        return {{kCmdTreeStopTalk, "stop_talk", true}, {kCmdTreeReceiveAudio, "audio_recv", true}};
     default:
-        return {{kCmdStopTalk, "stop_talk", true}, {kCmdFilterAudio, "audio_filter", true}};
+        return {{kCmdTreeStopTalk, "stop_talk", true}, {kCmdTreeFilterAudio, "audio_filter", true}};
     }
 }
 

@@ -18,10 +18,10 @@ constexpr uint32_t kTalkNodeArea = 33;
 constexpr uint32_t kTalkNodeDevice = 34;
 constexpr uint32_t kTalkNodeDomain = 35;
 constexpr int kTalkNotMakers = -19999;
-constexpr unsigned kCmdOpenTalk = 11201;
-constexpr unsigned kCmdStopTalk = 11202;
-constexpr unsigned kCmdReceiveAudio = 11203;
-constexpr unsigned kCmdFilterAudio = 11204;
+constexpr unsigned kCmdTreeOpenTalk = 11201;
+constexpr unsigned kCmdTreeStopTalk = 11202;
+constexpr unsigned kCmdTreeReceiveAudio = 11203;
+constexpr unsigned kCmdTreeFilterAudio = 11204;
 
 struct TalkTreeItem {
     uint32_t nodeId = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/StringUtil.h"
+#include "controls/CZTreeCtrl.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -13,13 +14,15 @@
 #include "playwnd/layout/LayoutMessages.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZControlPage.h"
+#include "plugins/rtvideo/dialogs/CTalkManageDlg.h"
+#include "plugins/rtvideo/dialogs/CTalkTreeWnd.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
 namespace {
 
-ZPlayChannelInfo Channel(const char* id, uint32_t ptz, const char* decoder = "ZevoPlayCtrlTav") {
+ZPlayChannelInfo PtzChannel(const char* id, uint32_t ptz, const char* decoder = "ZevoPlayCtrlTav") {
     ZPlayChannelInfo info{};
     std::snprintf(info.channelId, sizeof info.channelId, "%s", id);
     std::snprintf(info.domainId, sizeof info.domainId, "domain-1");
@@ -72,8 +75,8 @@ TEST_F(LivePtzViewTest, PtzButtonNeedsThePtzRight) {
 
 TEST_F(LivePtzViewTest, PtzDialogIsBoundToTheSelectedWindowAndFollowsClicks) {
     Open("1;4");
-    const ZPlayChannelInfo first = Channel("DEV0000000000001-AV-0-01", 1);
-    const ZPlayChannelInfo second = Channel("DEV0000000000002-AV-0-03", 1);
+    const ZPlayChannelInfo first = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    const ZPlayChannelInfo second = PtzChannel("DEV0000000000002-AV-0-03", 1);
     play.SetPlaying(0, true, &first);
     play.SetPlaying(2, true, &second);
     Command(kCmdPtzDialog);
@@ -93,7 +96,7 @@ TEST_F(LivePtzViewTest, PtzDialogIsBoundToTheSelectedWindowAndFollowsClicks) {
 
 TEST_F(LivePtzViewTest, ThreeDFromTheMenuFillsTheWindowAndExitGivesItsRateModeBack) {
     Open("4");
-    const ZPlayChannelInfo dome = Channel("DEV0000000000001-AV-0-01", 1);
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
     play.SetPlaying(1, true, &dome);
     play.Decoder(1)->rateMode = 1;
     ZPlayWndNotice context{};
@@ -117,9 +120,9 @@ TEST_F(LivePtzViewTest, ThreeDFromTheMenuFillsTheWindowAndExitGivesItsRateModeBa
 
 TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMakersAdapter) {
     Open("4");
-    const ZPlayChannelInfo dome = Channel("DEV0000000000001-AV-0-01", 1);
-    const ZPlayChannelInfo fixed = Channel("DEV0000000000002-AV-0-01", 0);
-    const ZPlayChannelInfo vendor = Channel("DEV0000000000003-AV-0-01", 1, "ZevoPlayCtrlHIK");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    const ZPlayChannelInfo fixed = PtzChannel("DEV0000000000002-AV-0-01", 0);
+    const ZPlayChannelInfo vendor = PtzChannel("DEV0000000000003-AV-0-01", 1, "ZevoPlayCtrlHIK");
     play.SetPlaying(0, true, &fixed);
     play.SetPlaying(1, true, &vendor);
     play.SetPlaying(2, true, &dome);
@@ -131,6 +134,37 @@ TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMaker
     ASSERT_NE(view->Layer(), nullptr);
     EXPECT_EQ(view->Layer()->DirectionMode(), 1);
     EXPECT_EQ(view->Layer()->Zone(), 50);  // the same press put the joystick down
+}
+
+TEST_F(LivePtzViewTest, PtzDialogFollowsTheTablesVisibilityAndEnabledState) {
+    Open("4");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    play.SetPlaying(0, true, &dome);
+    Command(kFirstBottomButtonId + kPtzButton);
+    ASSERT_NE(view->PtzDialog(), nullptr);
+    view->OnTableVisibility(0);
+    EXPECT_FALSE(view->PtzDialog()->isVisible());
+    view->OnTableVisibility(1);
+    EXPECT_TRUE(view->PtzDialog()->isVisible());
+    view->OnTableEnable(0);
+    EXPECT_FALSE(view->PtzDialog()->isEnabled());
+    view->OnTableEnable(1);
+    EXPECT_TRUE(view->PtzDialog()->isEnabled());
+}
+
+TEST_F(LivePtzViewTest, TalkManageButtonShowsTheDomainTree) {
+    Open("4");
+    int opened = 0;
+    view->SetTalkManagerHook([&](CTalkManageDlg& dialog) {
+        ++opened;
+        ASSERT_NE(dialog.TreeWnd(), nullptr);
+        EXPECT_EQ(dialog.TreeWnd()->Tree()->topLevelItemCount(), 1);  // the root domain
+    });
+    Command(kFirstBottomButtonId + kTalkManageButton);
+    EXPECT_EQ(opened, 1);
+    view->OnLinkLost();
+    Command(kFirstBottomButtonId + kTalkManageButton);  // nothing while the link is down
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST(TalkTreeTest, StatesThroughASession) {
         EXPECT_EQ(tree.ReceiveAudio(b), 0);
         EXPECT_EQ(b.state, kTalkVoicer);
         EXPECT_EQ(a.state, kTalkHeard);
-        EXPECT_EQ(CTalkTree::MenuOf(b)[1].command, kCmdFilterAudio);
-        EXPECT_EQ(CTalkTree::MenuOf(a)[1].command, kCmdReceiveAudio);
+        EXPECT_EQ(CTalkTree::MenuOf(b)[1].command, kCmdTreeFilterAudio);
+        EXPECT_EQ(CTalkTree::MenuOf(a)[1].command, kCmdTreeReceiveAudio);
         EXPECT_EQ(tree.FilterAudio(b), 0);
         EXPECT_EQ(b.state, kTalkHeard);
         EXPECT_EQ(tree.Voicer(), nullptr);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "common/LogWrite.h"
+#include "common/StringUtil.h"
 #include "controls/PtzPalette.h"
 #include "controls/SkinImage.h"
 #include "device/IDeviceConfig.h"
@@ -20,8 +21,6 @@
 #include "plugins/rtvideo/models/Ptz3DMath.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
-using namespace PlayLayout;
-
 namespace {
 
 constexpr int kMenuEdge = 40;
@@ -34,14 +33,12 @@ Qt::CursorShape ShapeOfZone(int zone) {
     return zone / 10 == 1 || zone / 10 == 3 ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
-std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
-
 }  // namespace
 
 CMyLayerWnd::CMyLayerWnd(IClock* clock) : m_clock(clock ? *clock : SystemClock()) {
     LoadSkinImagePremultiplied("custom\\center.png", m_joystickPicture);
     m_zoomTimer.setInterval(static_cast<int>(kZoomStopDelayMs));
-    QObject::connect(&m_zoomTimer, &QTimer::timeout, [this] { OnMouseNotice(kTimer, kZoomTimerId, 0); });
+    QObject::connect(&m_zoomTimer, &QTimer::timeout, [this] { OnMouseNotice(PlayLayout::kTimer, kZoomTimerId, 0); });
 }
 
 CMyLayerWnd::~CMyLayerWnd() = default;
@@ -79,9 +76,9 @@ int CMyLayerWnd::SendPTZ(int command, int speed) {
     IPTZCfg* ptz = m_config->GetPTZCfg();
     if (!ptz) return -2;
     const int answer =
-        ptz->ControlPTZCmd(Field(m_channel.channelId, sizeof m_channel.channelId).c_str(),
-                           Field(m_channel.domainId, sizeof m_channel.domainId).c_str(),
-                           Field(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), command, speed);
+        ptz->ControlPTZCmd(TextFromField(m_channel.channelId, sizeof m_channel.channelId).c_str(),
+                           TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
+                           TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), command, speed);
     ptz->Release();
     Report(answer);
     return answer;
@@ -92,9 +89,10 @@ int CMyLayerWnd::Send3D(const Control3DParameter& parameter) {
     CWaitCursor wait;
     IPTZCfg* ptz = m_config->GetPTZCfg();
     if (!ptz) return -2;
-    const int answer = ptz->Control3D(Field(m_channel.channelId, sizeof m_channel.channelId).c_str(),
-                                      Field(m_channel.domainId, sizeof m_channel.domainId).c_str(),
-                                      Field(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &parameter);
+    const int answer =
+        ptz->Control3D(TextFromField(m_channel.channelId, sizeof m_channel.channelId).c_str(),
+                       TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
+                       TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &parameter);
     ptz->Release();
     Report(answer);
     return answer;
@@ -171,34 +169,34 @@ void CMyLayerWnd::ShowExitMenu(int x, int y) {
 int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!m_video) return 0;
     const bool joystick = m_zone != kJoystickOff;
-    if (msg == kSetCursor) {
+    if (msg == PlayLayout::kSetCursor) {
         if (m_zone < 10) return 0;
         SetZoneCursor();
         return 1;
     }
-    if (msg == kTimer) {
+    if (msg == PlayLayout::kTimer) {
         if (!m_directionMode || joystick) OnZoomTimer();
         return 0;
     }
     if (m_directionMode) {
         switch (msg) {
-        case kMouseMove:
+        case PlayLayout::kMouseMove:
             if (joystick) TrackJoystick(XOf(lParam), YOf(lParam));
             break;
-        case kLButtonDown:
-        case kLButtonUp:
-        case kLButtonDblClk:
-        case kRButtonDown:
+        case PlayLayout::kLButtonDown:
+        case PlayLayout::kLButtonUp:
+        case PlayLayout::kLButtonDblClk:
+        case PlayLayout::kRButtonDown:
             if (joystick) EndJoystick();
             break;
-        case kMButtonDown:
+        case PlayLayout::kMButtonDown:
             if (joystick) {
                 EndJoystick();
             } else {
                 StartJoystick(XOf(lParam), YOf(lParam));
             }
             break;
-        case kMouseWheel:
+        case PlayLayout::kMouseWheel:
             if (joystick) OnWheel(static_cast<int16_t>(HIWORD(static_cast<uint32_t>(wParam))) > 0);
             break;
         default:
@@ -208,7 +206,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     const int x = XOf(lParam), y = YOf(lParam);
     switch (msg) {
-    case kMouseMove:
+    case PlayLayout::kMouseMove:
         if (m_dragging) {
             m_drag = {std::min<LONG>(m_start.x, x), std::min<LONG>(m_start.y, y), std::max<LONG>(m_start.x, x),
                       std::max<LONG>(m_start.y, y)};
@@ -217,7 +215,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
             TrackJoystick(x, y);
         }
         break;
-    case kLButtonDown:
+    case PlayLayout::kLButtonDown:
         if (joystick) {
             EndJoystick();
         } else {
@@ -228,7 +226,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         m_video->setFocus();
         break;
-    case kLButtonUp: {
+    case PlayLayout::kLButtonUp: {
         if (joystick) EndJoystick();
         if (!m_dragging) break;
         m_dragging = 0;
@@ -241,7 +239,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_drag = {0, 0, 0, 0};
         break;
     }
-    case kRButtonDown:
+    case PlayLayout::kRButtonDown:
         m_video->setFocus();
         if (joystick) {
             EndJoystick();
@@ -249,7 +247,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowExitMenu(x, y);
         }
         break;
-    case kMButtonDown:
+    case PlayLayout::kMButtonDown:
         if (joystick) {
             EndJoystick();
         } else if (!m_dragging) {
@@ -257,7 +255,7 @@ int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         m_video->setFocus();
         break;
-    case kMouseWheel:
+    case PlayLayout::kMouseWheel:
         if (joystick) {
             EndJoystick();
         } else {

@@ -426,10 +426,12 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
     if (value != kSysCommandMinimise && value != kSysCommandRestore && m_mapMiniature &&
         !m_mapMiniature->ClosedByOperator())
         m_mapMiniature->setVisible(value != 0);
+    ShowPtzDialogs(value);
 }
 
 void CZRTVideoView::OnTableEnable(intptr_t value) {
     if (m_mapMiniature) m_mapMiniature->setEnabled(value != 0);
+    EnablePtzDialogs(value);
 }
 
 bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use) {
@@ -798,6 +800,14 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     case kPlayEventDrawn:
         view->Draw3DLayer(data, static_cast<const RECT*>(extra));
         break;
+    case kPlayEventSwapRender: {
+        QPointer<CZRTVideoView> alive(view);
+        const HWND now = static_cast<HWND>(data), before = static_cast<HWND>(extra);
+        PostToUiThread([alive, now, before] {
+            if (alive) alive->OnRenderSwapped(now, before);
+        });
+        break;
+    }
     case kPlayEventRecordStart:
     case kPlayEventRecordEnd:
         if (flag && extra) {

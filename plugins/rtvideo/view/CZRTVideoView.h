@@ -208,6 +208,12 @@ private:
     void OpenTalkManager();
     // The render window is gone: its talk and its 3D layer end.
     void EndWindowExtras(HWND window);
+    // The stream moved from `before` to `now`: the talking mark and the 3D layer follow it.
+    void OnRenderSwapped(HWND now, HWND before);
+    // The PTZ dialog and its preset window follow the table's visibility and enabled state.
+    void ShowPtzDialogs(intptr_t value);
+    void EnablePtzDialogs(intptr_t value);
+    int WindowOfSurface(HWND surface) const;
     std::wstring RecordTooltip(int index);
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder.

@@ -15,11 +15,10 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {
 
-constexpr const char* kPtzRight = "4";
-constexpr int kStyleWarning = 48;
 constexpr const char* kTavAdapter = "ZevoPlayCtrlTav";
 
 }  // namespace
@@ -38,7 +37,7 @@ void CZRTVideoView::Start3DFromMouse(int index, const ZPlayChannelInfo& channel)
 void CZRTVideoView::Start3D(int index, const ZPlayChannelInfo* fromMouse) {
     if (!m_playWnd) return;
     if (!IsInSemicolonList(m_rights, kPtzRight)) {
-        ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), kStyleWarning);
+        ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     if (m_layer && m_layer->Video()) Exit3DPositioning();
@@ -49,7 +48,7 @@ void CZRTVideoView::Start3D(int index, const ZPlayChannelInfo* fromMouse) {
         return;
     }
     if (channel.ptz == 0) {
-        ShowMessageBox(this, Text("public", "p_gu_ptz_right"), Text("public", "p_prompt"), kStyleWarning);
+        ShowMessageBox(this, Text("public", "p_gu_ptz_right"), Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
@@ -102,7 +101,7 @@ void CZRTVideoView::Undo3DPositioning() {
 void CZRTVideoView::On3DResult(int code, int kind) {
     const std::wstring text = m_panel ? m_panel->GetErrorTextW(code, L"") : std::wstring();
     if (kind == 0) {
-        ShowMessageBox(this, text, Text("public", "p_prompt"), kStyleWarning);
+        ShowMessageBox(this, text, Text("public", "p_prompt"), kMessageStyleWarning);
     } else {
         ShowToast(Text("realtime", "PTZ_control"), text, 0, L"", 255);
     }

@@ -2,6 +2,7 @@
 // context menu, for a user with the PTZ right, bound to the selected window.
 #include <QScreen>
 
+#include "client/api/IZClientTable.h"
 #include "common/StringUtil.h"
 #include "device/config/ConfigRecords.h"
 #include "language/TextTemplate.h"
@@ -11,19 +12,12 @@
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
-
-namespace {
-
-constexpr const char* kPtzRight = "4";
-constexpr int kStyleWarning = 48;
-constexpr int kStyleError = 16;
-
-}  // namespace
+#include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 void CZRTVideoView::OpenPtzDialog() {
     if (!m_linkUp) return;
     if (!IsInSemicolonList(m_rights, kPtzRight)) {
-        ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), kStyleWarning);
+        ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     if (m_ptzDialog && m_ptzDialog->IsClosed()) m_ptzDialog.reset();
@@ -36,7 +30,8 @@ void CZRTVideoView::OpenPtzDialog() {
             const bool full = std::wstring(key) == L"cruise_way_max";
             const std::wstring text =
                 FillTemplate(Text("realtime", WideToUtf8(key).c_str()), {}, {full ? kMaxCruiseWays : 0});
-            ShowMessageBox(m_ptzDialog.get(), text, Text("public", "p_prompt"), full ? kStyleWarning : kStyleError);
+            ShowMessageBox(m_ptzDialog.get(), text, Text("public", "p_prompt"),
+                           full ? kMessageStyleWarning : kMessageStyleError);
         });
         m_ptzDialog->resize(220, 420);
         // At the bottom right of the view, just above the bottom bar.
@@ -61,4 +56,19 @@ void CZRTVideoView::StopPtzChannels() {
     if (!m_ptzDialog) return;
     m_ptzDialog->EnablePages(FALSE);
     m_ptzDialog->SetChannel(nullptr);
+}
+
+void CZRTVideoView::ShowPtzDialogs(intptr_t value) {
+    if (value == kSysCommandMinimise || value == kSysCommandRestore || !m_ptzDialog || m_ptzDialog->IsClosed()) return;
+    m_ptzDialog->setVisible(value != 0);
+    if (QWidget* preset = m_ptzDialog->PresetWindowWidget()) preset->setVisible(value != 0);
+}
+
+void CZRTVideoView::EnablePtzDialogs(intptr_t value) {
+    if (!m_ptzDialog) return;
+    m_ptzDialog->setEnabled(value != 0);
+    // The preset window only follows when it is switched off, or on for a PTZ channel.
+    QWidget* preset = m_ptzDialog->PresetWindowWidget();
+    if (preset && preset->isEnabled() != (value != 0) && (value == 0 || m_ptzDialog->PtzFlag() != 0))
+        preset->setEnabled(value != 0);
 }

@@ -150,3 +150,31 @@ void CZRTVideoView::OpenTalkManager() {
     }
     dialog.DoModal();
 }
+
+int CZRTVideoView::WindowOfSurface(HWND surface) const {
+    if (!m_playWnd || !surface) return -1;
+    const int total = m_playWnd->GetTotalWindowCount();
+    for (int i = 0; i < total; ++i)
+        if (m_playWnd->GetVideoHwnd(i) == surface) return i;
+    return -1;
+}
+
+void CZRTVideoView::OnRenderSwapped(HWND now, HWND before) {
+    if (!m_playWnd) return;
+    if (m_layer && m_layer->Video() && WindowHandle(m_layer->Video()) == before) {
+        const int nowIndex = WindowOfSurface(now);
+        m_playWnd->SetWndMouseMode(nowIndex, 1);
+        if (m_layerIndex >= 0) m_playWnd->SetWndMouseMode(m_layerIndex, 0);
+        QWidget* video = WidgetFromHandle(now);
+        const RECT client{0, 0, video ? video->width() : 0, video ? video->height() : 0};
+        m_layer->Attach(video, client, client);
+        m_layerIndex = nowIndex;
+    }
+    if (m_talkingSurface && before == m_talkingSurface) {
+        MarkTalkButton(now, true);
+        MarkTalkButton(before, false);
+        m_talkingSurface = now;
+    } else if (m_talkingSurface && now == m_talkingSurface) {
+        StopRunningTalk();
+    }
+}
