@@ -29,7 +29,10 @@ CPTZControlPage::CPTZControlPage(IZLanguage* language, IVideoPlayWnd* playWnd, P
     CreateControls();
 }
 
-CPTZControlPage::~CPTZControlPage() = default;
+CPTZControlPage::~CPTZControlPage() {
+    // A page closed while a button was held gives the cursor back.
+    if (m_waiting) QApplication::restoreOverrideCursor();
+}
 
 void CPTZControlPage::CreateControls() {
     for (size_t i = 0; i < kPtzButtonCount; ++i) {
