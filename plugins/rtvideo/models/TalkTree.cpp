@@ -7,7 +7,8 @@
 #include "plugins/rtvideo/models/TalkAddress.h"
 #include "talk/zevotalk/IZTalkManage.h"
 
-CTalkTree::CTalkTree(IZTalkManage* manage, MediaUrlLookup lookup) : m_manage(manage), m_lookup(std::move(lookup)) {}
+CTalkTree::CTalkTree(IZTalkManage* manage, MediaUrlLookup lookup)
+    : m_manage(manage), m_lookup(std::move(lookup)), m_port(kTalkPort) {}
 
 CTalkTree::~CTalkTree() {
     if (m_manage) m_manage->Release();
@@ -74,7 +75,7 @@ int CTalkTree::GetTalkInfo(TalkTreeItem& item) {
         return kTalkNotMakers;
     }
     CopyTalkHost(item.talkHost, sizeof item.talkHost, TextFromField(answer.url, sizeof answer.url));
-    item.talkPort = kTalkPort;
+    item.talkPort = m_port;
     return 0;
 }
 

@@ -66,9 +66,12 @@ public:
     int FilterAudio(TalkTreeItem& item);
     int GetTalkInfo(TalkTreeItem& item);
     const TalkTreeItem* Voicer() const { return m_voicer; }
+    // Where talks go; the devices' own talk port unless a test points it elsewhere.
+    void SetPort(int port) { m_port = port; }
 
 private:
     IZTalkManage* m_manage;
     MediaUrlLookup m_lookup;
     TalkTreeItem* m_voicer = nullptr;
+    int m_port;
 };

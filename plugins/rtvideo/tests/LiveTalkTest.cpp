@@ -10,12 +10,15 @@
 
 #include "FakeTalkDevice.h"
 #include "TalkAudioCheck.h"
+#include "common/StringUtil.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/models/TalkTree.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "talk/zevotalk/G711ALaw.h"
+#include "talk/zevotalk/ZevoTalk.h"
 
 namespace {
 
@@ -98,6 +101,38 @@ TEST_F(LiveTalkTest, TalkButtonStartsAudioBothWaysAndStops) {
     TalkButton(1);  // the talking window's button stops it
     EXPECT_EQ(view->TalkingSurface(), nullptr);
     EXPECT_FALSE(view->Intercom()->IsTalking());
+    EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
+}
+
+// The talk manager's states through a session with the process-wide talk
+// manager and the fake device: heard and heard back (3), heard only (1),
+// heard back again, closed (0); a device of another adapter cannot talk (2).
+TEST_F(LiveTalkTest, TalkManagerStatesThroughASessionWithTheDevice) {
+    ChildProcess mouth;
+    ASSERT_EQ(sound.StartMouth(mouth, 8000, folder.File("tone.raw")), "");
+    ASSERT_EQ(device.Start({}), "");
+    auto lookup = [](const std::string& id, const std::string&, const std::string&, ZMediaUrlAnswer* answer) {
+        CopyTextToField(answer->url, sizeof answer->url, "rtsp://admin:pw@127.0.0.1:554/live");
+        CopyTextToField(answer->decodeName, sizeof answer->decodeName,
+                        id == "VENDOR0000000001" ? "ZevoPlayCtrlHIK" : "ZevoPlayCtrlTav");
+        return 0;
+    };
+    CTalkTree tree(ZCreateGlobalTalkManage(), lookup);
+    tree.SetPort(device.Port());
+    TalkTreeItem dome = CTalkTree::MakeItem(2, kTalkNodeDevice, "DEV0000000000001", "domain-1", "Dome", true, "");
+    TalkTreeItem vendor = CTalkTree::MakeItem(3, kTalkNodeDevice, "VENDOR0000000001", "domain-1", "V", true, "");
+    EXPECT_EQ(tree.AddListen(vendor), kTalkNotMakers);
+    EXPECT_EQ(vendor.state, kTalkUnable);
+    ASSERT_EQ(tree.AddListen(dome), 0);
+    EXPECT_EQ(dome.state, kTalkVoicer);  // no device was heard yet
+    ASSERT_TRUE(device.WaitForConnections(1, kWaitMs));
+    ASSERT_TRUE(device.WaitForFrames(5, kWaitMs));
+    ASSERT_EQ(tree.FilterAudio(dome), 0);
+    EXPECT_EQ(dome.state, kTalkHeard);
+    ASSERT_EQ(tree.ReceiveAudio(dome), 0);
+    EXPECT_EQ(dome.state, kTalkVoicer);
+    ASSERT_EQ(tree.DelListen(dome), 0);
+    EXPECT_EQ(dome.state, kTalkIdle);
     EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
 }
 
