@@ -10,6 +10,7 @@
 
 #include "FakeTalkDevice.h"
 #include "TalkAudioCheck.h"
+#include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -19,6 +20,8 @@
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "talk/zevotalk/G711ALaw.h"
 #include "talk/zevotalk/ZevoTalk.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimDeviceHandlers.h"
 
 namespace {
 
@@ -102,6 +105,40 @@ TEST_F(LiveTalkTest, TalkButtonStartsAudioBothWaysAndStops) {
     EXPECT_EQ(view->TalkingSurface(), nullptr);
     EXPECT_FALSE(view->Intercom()->IsTalking());
     EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
+}
+
+// A channel reached through the CMS: its media URL is asked for the talk
+// (connect mode 1) and the talk goes to that URL's host.
+TEST_F(LiveTalkTest, TalkAsksTheCmsForTheChannelsAddress) {
+    cmssim::CmsSimulator sim;
+    cmssim::SimDeviceSettings settings;
+    settings.mediaUrlTemplate = "rtsp://admin:secret@127.0.0.1:8554/live/{guId}";
+    cmssim::InstallDeviceHandlers(sim, settings);
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    IZevoCommand* command = ZevoCreateCommand();
+    ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    view->InitFromHost(command, "session-1", "domain-1", "Domain", "area-1", "Root", "4");
+    ChildProcess mouth;
+    ASSERT_EQ(sound.StartMouth(mouth, 8000, folder.File("tone.raw")), "");
+    ASSERT_EQ(device.Start({}), "");
+    view->Intercom()->SetPort(device.Port());
+    PlayChannel(0, "DEV0000000000001-AV-0-02", "domain-1");
+    ZPlayChannelInfo info{};
+    play.GetChannelInfo(0, &info);
+    info.connectType = 0;
+    play.SetPlaying(0, true, &info);
+
+    TalkButton(0);
+    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(0));
+    ASSERT_TRUE(device.WaitForConnections(1, kWaitMs));
+    const std::vector<cmssim::SimRequest> asked = sim.RequestsOfType("GetMediaURL");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message.Field("guId").value_or(""), "DEV0000000000001-AV-0-02");
+    EXPECT_EQ(asked[0].message.Field("connectMode").value_or(""), "1");
+    view->StopRunningTalk();
+    view.reset();
+    command->Release();
+    sim.Stop();
 }
 
 // The talk manager's states through a session with the process-wide talk
