@@ -2,6 +2,7 @@
 // an offscreen cell turned into the 3D and PTZ requests the CMS simulator receives.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -10,7 +11,12 @@
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
+#include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/ZPlayWndNotice.h"
 #include "playwnd/layout/LayoutMessages.h"
 #include "plugins/rtvideo/models/Ptz3DMath.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
@@ -174,6 +180,57 @@ TEST_F(Ptz3DLayerTest, WithoutAWindowNothingIsSent) {
     layer.OnMouseNotice(kLButtonDown, kMkLButton, At(10, 10));
     layer.OnMouseNotice(kLButtonUp, 0, At(300, 300));
     EXPECT_TRUE(Sent().empty());
+}
+
+// The live view's part in the path: the play window's raw mouse notices go to the layer.
+class LayerNoticeOwner : public QWidget, public IMessageHandler {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM, LPARAM lParam) override {
+        auto* notice = reinterpret_cast<ZPlayWndNotice*>(lParam);
+        if (msg == WM_PLAYWND_NOTICE && notice && notice->code == PWN_MOUSE && layer)
+            notice->result = layer->OnMouseNotice(notice->message, notice->wParam, notice->lParam);
+        return 0;
+    }
+    CMyLayerWnd* layer = nullptr;
+};
+
+TEST_F(Ptz3DLayerTest, ClickAndDragOnARealCellSendThe3DRequest) {
+    LayerNoticeOwner owner;
+    owner.resize(800, 600);
+    IVideoPlayWnd* play = ZCreatePlayWnd();
+    ASSERT_NE(play, nullptr);
+    const RECT area{0, 0, 800, 600};
+    ASSERT_EQ(play->Create(WindowHandle(&owner), &area, 230), 0);
+    play->SetNotifyWnd(WindowHandle(&owner));
+    play->SetNotifyMsg(WM_PLAYWND_NOTICE);
+    play->ShowToolStrip(FALSE);
+    play->ShowStatusStrip(FALSE);
+    play->SetSplit(1, 1, FALSE);
+    play->GetWnd()->setGeometry(0, 0, 800, 600);
+    owner.show();
+    QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
+    ASSERT_NE(surface, nullptr);
+    play->SetWndMouseMode(0, 1);
+    const int w = surface->width(), h = surface->height();
+    ASSERT_GT(w, 100);
+    layer.Attach(surface, {0, 0, w, h}, {0, 0, w, h});
+    owner.layer = &layer;
+
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(w * 3 / 4, h / 4));
+    // Rightward over half the width and height, centred on the picture.
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(w / 4, h / 4));
+    QTest::mouseMove(surface, QPoint(w / 2, h / 2));
+    QTest::mouseMove(surface, QPoint(w * 3 / 4, h * 3 / 4));
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(w * 3 / 4, h * 3 / 4));
+    const Control3DParameter click = Compute3DParameter(w, h, {w * 3 / 4, h / 4, w * 3 / 4, h / 4}, true);
+    const Control3DParameter drag = Compute3DParameter(w, h, {w / 4, h / 4, w * 3 / 4, h * 3 / 4}, true);
+    EXPECT_EQ(drag.amplify, 20);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          "3D " + std::to_string(click.xOffset) + " " + std::to_string(click.yOffset) + " 0",
+                          "3D " + std::to_string(drag.xOffset) + " " + std::to_string(drag.yOffset) + " 20"}));
+    layer.Attach(nullptr, {}, {});
+    delete play->GetWnd();  // the play window object deletes itself with its windows
+    DispatchPending();
 }
 
 }  // namespace
