@@ -76,7 +76,10 @@ public:
         ++interceptCalls;
         return 0;
     }
-    int32_t EnableDrawNotify(HWND, BOOL) override { return 0; }
+    int32_t EnableDrawNotify(HWND, BOOL on) override {
+        drawNotify = on;
+        return 0;
+    }
     int32_t StartSmooth() override { return 0; }
     int32_t StopSmooth() override { return 0; }
 
@@ -86,6 +89,7 @@ public:
     int mute = 0;
     int intercepted = -1;
     int interceptCalls = 0;
+    int drawNotify = 0;
 };
 
 class FakePlayWnd : public IVideoPlayWnd {
@@ -194,7 +198,10 @@ public:
     void FlashWindowFrame(int index) override { Log("Flash " + std::to_string(index)); }
     int SetWndExtra(int, const void*) override { return 0; }
     int GetWndExtra(int, void*) override { return 0; }
-    int SetWndMouseMode(int, int) override { return 0; }
+    int SetWndMouseMode(int cell, int mode) override {
+        Log("MouseMode " + std::to_string(cell) + "=" + std::to_string(mode));
+        return 0;
+    }
     int GetWndMouseMode(int) override { return 0; }
 
     int PlayOnHwnd(HWND, const ZPlayChannelInfo*) override { return -1; }
@@ -217,7 +224,15 @@ public:
     }
     IVideoStream* GetStreamByHwnd(HWND) override { return nullptr; }
     IVideoStream* GetStream(int) override { return nullptr; }
-    IZevoPlayCtrl* GetDecoderByHwnd(HWND) override { return nullptr; }
+    IZevoPlayCtrl* GetDecoderByHwnd(HWND surface) override {
+        for (auto& [index, decoder] : m_decoders) {
+            if (GetVideoHwnd(index) == surface) {
+                decoder->AddRef();
+                return decoder.get();
+            }
+        }
+        return nullptr;
+    }
     IZevoPlayCtrl* GetDecoder(int index) override {
         FakeDecoder* decoder = Decoder(index);
         if (decoder) decoder->AddRef();

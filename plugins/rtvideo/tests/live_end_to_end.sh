@@ -102,6 +102,22 @@ wait_for 15 brightness_sent || { screenshot 4-no-brightness; fail "the simulator
 screenshot 4-picture-parameters
 echo "brightness sent: $(grep -E '^SetDisplayParameter' "$work/cms-requests.log" | tail -1)"
 xdotool key Escape
+# PTZ on the playing dome camera: the dialog from the bottom bar, one direction
+# pressed and released with the mouse; the simulator has the move, then the stop.
+click_on 1 "PTZ control" "push button" || fail "no PTZ button"
+a11y find "Up left" "push button" --timeout 15 >/dev/null || { screenshot 4-no-ptz-dialog; fail "no PTZ dialog"; }
+screenshot 4-ptz-dialog
+ptz_sent() {
+  kill -USR1 "$cms_pid" && grep "^ControlPTZCmd " "$work/cms-requests.log" 2>/dev/null | grep -Eq " direction=$1( |\$)"
+}
+read -r x y w h < <(box_of "Left" "push button")
+[ -n "${h:-}" ] || fail "no Left button in the PTZ dialog"
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) mousedown 1
+wait_for 10 ptz_sent 2 || { xdotool mouseup 1; fail "the press sent no left command: $(grep PTZ "$work/cms-requests.log")"; }
+ptz_sent 0 && fail "a stop came before the release"
+xdotool mouseup 1
+wait_for 10 ptz_sent 0 || fail "the release sent no stop: $(grep PTZ "$work/cms-requests.log")"
+echo "PTZ: left on the press, stop on the release"
 
 # The cell's context menu, then the tree's: each shows its items, Esc closes it.
 # Pop-up menus are not children of the application in the accessibility tree:

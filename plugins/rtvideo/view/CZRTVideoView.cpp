@@ -29,12 +29,15 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
+#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/organ/OrganVideoSheet.h"
+#include "plugins/rtvideo/talk/CVoiceIntercom.h"
+#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/CViewThreads.h"
@@ -136,6 +139,7 @@ void CZRTVideoView::OnCreate() {
     LoadSkinImage(SkinName("cu_splite_right_left"), m_splitterLeft);
     LoadSkinImage(SkinName("cu_bottom_bar"), m_bottomBar);
     LoadSkinImage(SkinName("cu_palytool_bk"), m_toolStrip);
+    m_intercom = CVoiceIntercom::Create();
 
     CreatePlayWnd();
     m_panel = std::make_unique<COrganDevDlg>(*this, this);
@@ -361,6 +365,7 @@ void CZRTVideoView::CloseFloatingDialogs() {
     if (m_zoomDlg) m_zoomDlg->OnCancel();
     m_zoomDlg.reset();
     m_posDlg.reset();
+    m_ptzDialog.reset();
 }
 
 void CZRTVideoView::EnterFullScreen() {
@@ -431,10 +436,12 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
         // A closed information dialog must not come back with the table.
         if (m_posDlg && value == 0) m_posDlg->hide();
     }
+    ShowPtzDialogs(value);
 }
 
 void CZRTVideoView::OnTableEnable(intptr_t value) {
     if (m_mapMiniature) m_mapMiniature->setEnabled(value != 0);
+    EnablePtzDialogs(value);
 }
 
 bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use) {
@@ -494,10 +501,12 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     case PWN_CLICK:
         LocateChannelOf(index);
         NotifyPictureDialog(index);
+        TellPtzDialogSelection(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
         NotifyPictureDialog(index);
+        TellPtzDialogSelection(index);
         ShowContextMenu();
         break;
     case PWN_DBLCLICK: {
@@ -528,6 +537,12 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         break;
     case kToolZoom:
         OpenDigitalZoom(index);
+        break;
+    case 1403:
+        OnTalkButton(index);
+        break;
+    case PWN_MOUSE:
+        notice->result = static_cast<int32_t>(On3DMouseNotice(*notice));
         break;
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
@@ -579,6 +594,8 @@ void CZRTVideoView::ShowContextMenu() {
     LiveMenuFacts facts;
     facts.cmsVerType = m_cmsVerType;
     facts.fullScreen = m_fullScreen;
+    facts.tavChannel = IsTavChannel(index, nullptr);
+    facts.talking = m_talkingSurface && m_playWnd && m_playWnd->GetVideoHwnd(index) == m_talkingSurface;
     facts.decoderUsable = WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
         ZVideoInfo info{0, 0, -1};
         facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
@@ -614,11 +631,34 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kPictureButton:
         OpenPictureParams();
         break;
+    case kFirstBottomButtonId + kPtzButton:
+    case kCmdPtzDialog:
+        OpenPtzDialog();
+        break;
+    case kCmdStartTalk:
+        StartTalk(index);
+        break;
+    case kCmdStopTalk:
+        StopTalk(index);
+        break;
+    case kFirstBottomButtonId + kTalkManageButton:
+        OpenTalkManager();
+        break;
+    case kCmd3DPositioning:
+        Start3DPositioning(index);
+        break;
+    case kCmdUndo3D:
+        Undo3DPositioning();
+        break;
+    case kCmdExit3D:
+        Exit3DPositioning();
+        break;
     case kCmdStopPreview:
     case kCmdStopAll: {
         // A closed window is not brought back at the next login.
         CWaitCursor wait;
         CloseChannelDialogs();
+        StopPtzChannels();
         m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
         CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
         NotifyPictureDialog(-1);
@@ -808,6 +848,15 @@ void CZRTVideoView::SetInterceptShow(int value) {
 }
 
 void CZRTVideoView::OnRenderWindowEvent(const ZPlayRenderChange& change) {
+    // A closed or removed render window ends the talk that ran in it and the
+    // 3D layer over it; the decoder's thread reports it, the UI thread acts.
+    if (change.action == kRenderStreamClosed || change.action == kRenderRemoved) {
+        QPointer<CZRTVideoView> view(this);
+        const HWND window = change.window;
+        PostToUiThread([view, window] {
+            if (view) view->EndWindowExtras(window);
+        });
+    }
     if (change.action == kRenderAdded || change.action == kRenderRemoved) {
         if (change.added)
             m_tokens.GiveBack(change.window);
@@ -829,6 +878,17 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     case kPlayEventRenderChange:
         if (data) view->OnRenderWindowEvent(*static_cast<const ZPlayRenderChange*>(data));
         break;
+    case kPlayEventDrawn:
+        view->Draw3DLayer(data, static_cast<const RECT*>(extra));
+        break;
+    case kPlayEventSwapRender: {
+        QPointer<CZRTVideoView> alive(view);
+        const HWND now = static_cast<HWND>(data), before = static_cast<HWND>(extra);
+        PostToUiThread([alive, now, before] {
+            if (alive) alive->OnRenderSwapped(now, before);
+        });
+        break;
+    }
     case kPlayEventRecordStart:
     case kPlayEventRecordEnd:
         if (flag && extra) {
@@ -846,6 +906,10 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
 
 LRESULT CZRTVideoView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PLAYWND_NOTICE) return OnPlayWndNotice(wParam, reinterpret_cast<ZPlayWndNotice*>(lParam));
+    if (msg == kLayerReportMessage) {
+        On3DResult(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    }
     if (msg == WM_COMMAND) {
         OnCommand(static_cast<UINT>(LOWORD(wParam)));
         return 0;
@@ -871,6 +935,13 @@ void CZRTVideoView::Shutdown() {
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();
+    m_ptzDialog.reset();
+    m_layer.reset();
+    if (m_intercom) {
+        StopRunningTalk();
+        m_intercom->Release();
+        m_intercom = nullptr;
+    }
     WaitDispatching([this] { return m_workers.load() == 0; });
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);

@@ -35,6 +35,11 @@ class CMapMiniatureDlg;
 class CMediaFileNamer;
 class CVideoPosDlg;
 class CVideoZoomDlg;
+class CMyLayerWnd;
+class CVoiceIntercom;
+class CTalkManageDlg;
+struct ZMediaUrlAnswer;
+class CPTZControlExDlg;
 class COrganDevDlg;
 class ICuConfig;
 class IDeviceConfig;
@@ -183,6 +188,26 @@ public:
     QWidget* MapMiniature() const;
     // The picture parameter dialog once button 3330 opened it, else null.
     CImageParamDlg* PictureDialog() const { return m_pictureDlg.get(); }
+    CPTZControlExDlg* PtzDialog() const { return m_ptzDialog.get(); }
+    // PTZ dialog (button 3329, menu 32821): for the PTZ right, bound to the selected window.
+    void OpenPtzDialog();
+    // 3D positioning over one window: from the menu (32859) or the middle button; ended by 32857.
+    void Start3DPositioning(int index);
+    void Start3DFromMouse(int index, const ZPlayChannelInfo& channel);
+    void Exit3DPositioning();
+    void Undo3DPositioning();
+    // Message 2525 of the layer: a 3D answer of 301 or -301.
+    void On3DResult(int code, int kind);
+    CMyLayerWnd* Layer() const { return m_layer.get(); }
+    // Talk with the device of a window (tool button 1403, menu 32819 and 32820); 1 when it talks.
+    int StartTalk(int index);
+    void StopTalk(int index);
+    void StopRunningTalk();
+    // The media URL of a device's first channel, as the talk manager needs it.
+    int GetDeviceMediaUrl(const std::string& deviceId, const std::string& domainId, const std::string& domainPath,
+                          ZMediaUrlAnswer* answer);
+    CVoiceIntercom* Intercom() const { return m_intercom; }
+    HWND TalkingSurface() const { return m_talkingSurface; }
 
     // What button 3330 (picture parameters) prepared for the picture-parameter
     // dialog: the selected window's channel and, when it could be had, the
@@ -204,6 +229,8 @@ public:
         m_messageBoxHook = std::move(hook);
     }
     void SetContextMenuHook(std::function<void(LiveContextMenu&)> hook) { m_menuHook = std::move(hook); }
+    // What the talk manager (3333) does instead of running modally.
+    void SetTalkManagerHook(std::function<void(CTalkManageDlg&)> hook) { m_talkManagerHook = std::move(hook); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -229,6 +256,26 @@ private:
     void LayoutChanged(int oldCount, int newCount);
     void OnRenderWindowEvent(const ZPlayRenderChange& change);
     void CloseFloatingDialogs();
+    void TellPtzDialogSelection(int index);
+    // Stopped windows leave the PTZ dialog without a channel.
+    void StopPtzChannels();
+    void Start3D(int index, const ZPlayChannelInfo* fromMouse);
+    bool IsTavChannel(int index, ZPlayChannelInfo* channel);
+    LRESULT On3DMouseNotice(const ZPlayWndNotice& notice);
+    void Draw3DLayer(void* painter, const RECT* area);
+    void OnTalkButton(int index);
+    void MarkTalkButton(HWND surface, bool talking);
+    int FillTalkRequest(const std::string& channelId, const std::string& domainId, const std::string& domainPath,
+                        ZMediaUrlAnswer* answer);
+    void OpenTalkManager();
+    // The render window is gone: its talk and its 3D layer end.
+    void EndWindowExtras(HWND window);
+    // The stream moved from `before` to `now`: the talking mark and the 3D layer follow it.
+    void OnRenderSwapped(HWND now, HWND before);
+    // The PTZ dialog and its preset window follow the table's visibility and enabled state.
+    void ShowPtzDialogs(intptr_t value);
+    void EnablePtzDialogs(intptr_t value);
+    int WindowOfSurface(HWND surface) const;
     std::wstring RecordTooltip(int index);
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder.
@@ -262,6 +309,13 @@ private:
     std::unique_ptr<CVideoPosDlg> m_posDlg;
     std::unique_ptr<CMediaFileNamer> m_mediaNamer;
     QImage m_toolCamera, m_toolCameraSelected;
+    std::unique_ptr<CPTZControlExDlg> m_ptzDialog;
+    std::unique_ptr<CMyLayerWnd> m_layer;
+    int m_layerIndex = -1;
+    int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none
+    CVoiceIntercom* m_intercom = nullptr;
+    HWND m_talkingSurface = nullptr;
+    QImage m_talkNormal, m_talkSelected;
     std::unique_ptr<CLocalBrowseStrategy> m_browse;
     std::unique_ptr<COrganDevDlg> m_panel;
     std::unique_ptr<CAlarmSound> m_alarmSound;
@@ -299,4 +353,5 @@ private:
 
     std::function<int(const std::wstring&, const std::wstring&, int)> m_messageBoxHook;
     std::function<void(LiveContextMenu&)> m_menuHook;
+    std::function<void(CTalkManageDlg&)> m_talkManagerHook;
 };

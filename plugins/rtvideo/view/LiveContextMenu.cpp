@@ -38,6 +38,16 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
     else
         m.menu.AppendMenu(Flags(usable), kCmdStartRecord, rt("startRecord"));
 
+    if (usable && facts.talking) {
+        m.menu.AppendMenu(MF_STRING, kCmdStopTalk, rt("stop_talk"));
+    } else {
+        m.menu.AppendMenu(Flags(usable), kCmdStartTalk, rt("start_talk"));
+    }
+
+    m.menu.AppendMenu(MF_SEPARATOR);
+    m.menu.AppendMenu(Flags(usable), kCmdPtzDialog, rt("PTZ_control"));
+    m.menu.AppendMenu(Flags(usable && facts.tavChannel), kCmd3DPositioning, rt("ptz_3dctrl"));
+
     m.menu.AppendMenu(MF_SEPARATOR);
     m.menu.AppendMenu(Flags(usable), kCmdDigitalZoom, rt("digital_zoom"));
     m.menu.AppendMenu(Flags(usable), kCmdVideoPos, rt("video_pos"));

@@ -16,11 +16,17 @@ enum LiveMenuCommand : unsigned {
     kCmdScreenNormal = 32814,
     kCmdExitFullScreen = 32816,
     kCmdVideoCapture = 32818,
+    kCmdStartTalk = 32819,
+    kCmdStopTalk = 32820,
+    kCmdPtzDialog = 32821,
     kCmdDigitalZoom = 32823,
     kCmdVideoPos = 32824,
     kCmdEMapPreview = 32825,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,
+    kCmdExit3D = 32857,
+    kCmdUndo3D = 32858,
+    kCmd3DPositioning = 32859,
     kCmdScreenWide1 = 32844,
     kCmdScreenWide2 = 32845,
     kCmdPlayRealtime = 32863,
@@ -37,6 +43,8 @@ struct LiveMenuFacts {
     bool recording = false;      // the window records
     int cmsVerType = 0;
     bool fullScreen = false;
+    bool talking = false;     // it is the talking window
+    bool tavChannel = false;  // it plays a channel of the maker's adapter (3D positioning)
 };
 
 // Looks a text up by language section and key.

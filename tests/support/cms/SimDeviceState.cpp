@@ -45,12 +45,12 @@ const StoredSetting kStoredSettings[] = {
 };
 
 // Requests answered with resultCode 0 alone.
-const char* const kPlainRequests[] = {"ControlDevice", "ControlPTZCmd", "SetCruiseWay", "3DControl",
+const char* const kPlainRequests[] = {"ControlDevice", "ControlPTZCmd", "3DControl",
                                       "3DGoback",      "AlarmLinkIO",   "ControlDev"};
 const char* const kSpecialRequests[] = {
-    "FormatDisk",      "GetPresetPointSet",   "SetPresetPoint",     "GetCruiseWaySet", "GetCruiseWay",
-    "AddCruiseWay",    "ModifyCruiseWay",     "GetAlarm",           "GetAlarmState",   "DealAlarm",
-    "FirmwareUpgrade", "GetTransparentParam", "SetTransparentParam"};
+    "FormatDisk",   "GetPresetPointSet", "SetPresetPoint",      "GetCruiseWaySet",    "GetCruiseWay",
+    "AddCruiseWay", "ModifyCruiseWay",   "SetCruiseWay",        "GetAlarm",           "GetAlarmState",
+    "DealAlarm",    "FirmwareUpgrade",   "GetTransparentParam", "SetTransparentParam"};
 
 const char* const kEnvelope[] = {"sessionId", "domainId", "domainNode", "guId", "puId"};
 
@@ -188,6 +188,10 @@ std::optional<SimMessage> SimDeviceState::AnswerSpecial(const SimRequest& reques
         SimElement progress;
         progress.Add("fmtProgress", 100);
         m_settings["FormatProgress|" + target] = progress;
+    } else if (type == "SetPresetPoint" && message.FieldInt("presetAction", 10) == 12) {
+        m_presets[target].erase(static_cast<int>(message.FieldInt("presetNo", 0)));  // delete
+    } else if (type == "SetPresetPoint" && message.FieldInt("presetAction", 10) == 11) {
+        // Calling a preset moves the camera; nothing is stored.
     } else if (type == "SetPresetPoint") {
         SimElement point("point");
         point.Add("presetNo", message.Field("presetNo").value_or(""));
@@ -262,6 +266,9 @@ SimMessage SimDeviceState::AnswerCruise(const SimRequest& request, const std::st
             item.Add("cruiseNo", entry.first);
             item.Add("cruiseName", entry.second.ChildText("cruiseName").value_or(""));
         }
+    } else if (type == "SetCruiseWay") {
+        // Run (22) and stop (23) change nothing stored; delete (24) removes the way.
+        if (message.FieldInt("cruiseAction", 0) == 24) ways.erase(static_cast<int>(message.FieldInt("cruiseNo", 0)));
     } else if (type == "GetCruiseWay") {
         auto found = ways.find(static_cast<int>(message.FieldInt("cruiseNo", 0)));
         if (found == ways.end()) return CmsSimulator::MakeAnswer(request, 1);

@@ -1,0 +1,56 @@
+#include "plugins/rtvideo/models/PtzChannelRequest.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "common/StringUtil.h"
+#include "device/IDeviceConfig.h"
+#include "device/ZevoDevice.h"
+#include "device/config/IPTZCfg.h"
+#include "playwnd/IVideoPlayWnd.h"
+
+namespace {
+
+constexpr size_t kDevicePart = 19;
+constexpr size_t kChannelNumber = 2;
+
+size_t FieldLength(const char* text, size_t width) { return strnlen(text, width); }
+
+}  // namespace
+
+bool IsSameCameraChannel(const char* a, const char* b) {
+    const size_t width = sizeof(ZPlayChannelInfo::channelId);
+    const size_t lengthA = FieldLength(a, width), lengthB = FieldLength(b, width);
+    if (strncasecmp(a, b, kDevicePart) != 0) return false;
+    const char* tailA = a + (lengthA >= kChannelNumber ? lengthA - kChannelNumber : 0);
+    const char* tailB = b + (lengthB >= kChannelNumber ? lengthB - kChannelNumber : 0);
+    return strncasecmp(tailA, tailB, kChannelNumber) == 0;
+}
+
+CPtzRequester::CPtzRequester(IVideoPlayWnd* playWnd, PtzSession session)
+    : m_playWnd(playWnd), m_session(std::move(session)), m_config(CreateDevConfig()) {}
+
+CPtzRequester::~CPtzRequester() {
+    if (m_config) m_config->Release();
+}
+
+bool CPtzRequester::SelectedChannel(ZPlayChannelInfo* out) const {
+    *out = ZPlayChannelInfo{};
+    if (!m_playWnd) return false;
+    const int index = m_playWnd->GetSelectedWindow();
+    if (index < 0) return false;
+    return m_playWnd->GetChannelInfo(index, out) == 0;
+}
+
+int CPtzRequester::Run(const Request& request) {
+    ZPlayChannelInfo selected{};
+    if (!m_config || !SelectedChannel(&selected)) return kPtzNotSent;
+    const std::string deviceId = TextFromField(selected.deviceId, sizeof selected.deviceId);
+    const std::string domainId = TextFromField(selected.domainId, sizeof selected.domainId);
+    m_config->Attach(m_session.command, deviceId.c_str(), domainId.c_str(), m_session.sessionId.c_str());
+    IPTZCfg* ptz = m_config->GetPTZCfg();
+    if (!ptz) return kPtzNotSent;
+    const int result = request(*ptz, selected);
+    ptz->Release();
+    return result;
+}

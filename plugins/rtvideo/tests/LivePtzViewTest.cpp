@@ -1,0 +1,170 @@
+// The live view's PTZ dialog and 3D positioning: the right they need, the
+// window they bind, and how the layer comes and goes over a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/StringUtil.h"
+#include "controls/CZTreeCtrl.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowMessages.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/layout/LayoutMessages.h"
+#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
+#include "plugins/rtvideo/dialogs/CPTZControlPage.h"
+#include "plugins/rtvideo/dialogs/CTalkManageDlg.h"
+#include "plugins/rtvideo/dialogs/CTalkTreeWnd.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CMyLayerWnd.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+
+namespace {
+
+ZPlayChannelInfo PtzChannel(const char* id, uint32_t ptz, const char* decoder = "ZevoPlayCtrlTav") {
+    ZPlayChannelInfo info{};
+    std::snprintf(info.channelId, sizeof info.channelId, "%s", id);
+    std::snprintf(info.domainId, sizeof info.domainId, "domain-1");
+    std::snprintf(info.decoder, sizeof info.decoder, "%s", decoder);
+    info.ptz = ptz;
+    return info;
+}
+
+class LivePtzViewTest : public ::testing::Test {
+protected:
+    void Open(const char* rights) {
+        LoadEnglishTexts();
+        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
+        parent.resize(1000, 700);
+        view->setGeometry(0, 0, 1000, 700);
+        view->OnCreate();
+        parent.show();
+        view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", rights);
+        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, int style) {
+            messages.push_back(WideToUtf8(text) + "/" + std::to_string(style));
+            return 1;
+        });
+        play.TakeLog();
+    }
+    void Command(UINT id) { SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0); }
+    LRESULT Mouse(int index, UINT message) {
+        ZPlayWndNotice notice{};
+        notice.code = PWN_MOUSE;
+        notice.index = index;
+        notice.message = message;
+        notice.lParam = (100u << 16) | 100u;
+        SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&notice));
+        return notice.result;
+    }
+
+    FakeViewHost host;
+    FakePlayWnd play;
+    QWidget parent;
+    std::unique_ptr<CZRTVideoView> view;
+    std::vector<std::string> messages;
+};
+
+TEST_F(LivePtzViewTest, PtzButtonNeedsThePtzRight) {
+    Open("1;3;5");
+    Command(kFirstBottomButtonId + kPtzButton);
+    EXPECT_EQ(view->PtzDialog(), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("/48"), std::string::npos);
+}
+
+TEST_F(LivePtzViewTest, PtzDialogIsBoundToTheSelectedWindowAndFollowsClicks) {
+    Open("1;4");
+    const ZPlayChannelInfo first = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    const ZPlayChannelInfo second = PtzChannel("DEV0000000000002-AV-0-03", 1);
+    play.SetPlaying(0, true, &first);
+    play.SetPlaying(2, true, &second);
+    Command(kCmdPtzDialog);
+    ASSERT_NE(view->PtzDialog(), nullptr);
+    EXPECT_TRUE(view->PtzDialog()->isVisible());
+    EXPECT_STREQ(view->PtzDialog()->ControlPage()->SavedChannel().channelId, first.channelId);
+    ZPlayWndNotice click{};
+    click.code = PWN_CLICK;
+    click.index = 2;
+    SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&click));
+    DispatchPending();  // the selection reaches the dialog as a posted message
+    EXPECT_STREQ(view->PtzDialog()->ControlPage()->SavedChannel().channelId, second.channelId);
+    Command(kCmdStopAll);  // stopped windows leave the dialog without a channel
+    EXPECT_EQ(view->PtzDialog()->PtzFlag(), 0u);
+    EXPECT_FALSE(view->PtzDialog()->ControlPage()->isEnabled());
+}
+
+TEST_F(LivePtzViewTest, ThreeDFromTheMenuFillsTheWindowAndExitGivesItsRateModeBack) {
+    Open("4");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    play.SetPlaying(1, true, &dome);
+    play.Decoder(1)->rateMode = 1;
+    ZPlayWndNotice context{};
+    context.code = PWN_CONTEXT;
+    context.index = 1;
+    view->SetContextMenuHook([](LiveContextMenu&) {});
+    SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&context));
+    Command(kCmd3DPositioning);
+    ASSERT_NE(view->Layer(), nullptr);
+    EXPECT_EQ(view->Layer()->Video(), WidgetFromHandle(play.GetVideoHwnd(1)));
+    EXPECT_EQ(view->Layer()->DirectionMode(), 0);
+    EXPECT_EQ(play.Decoder(1)->rateMode, 0);
+    EXPECT_EQ(play.Decoder(1)->drawNotify, 1);
+    EXPECT_NE(play.TakeLog().find("MouseMode 1=1"), std::string::npos);
+    Command(kCmdExit3D);
+    EXPECT_EQ(view->Layer()->Video(), nullptr);
+    EXPECT_EQ(play.Decoder(1)->rateMode, 1);
+    EXPECT_EQ(play.Decoder(1)->drawNotify, 0);
+    EXPECT_NE(play.TakeLog().find("MouseMode 1=0"), std::string::npos);
+}
+
+TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMakersAdapter) {
+    Open("4");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    const ZPlayChannelInfo fixed = PtzChannel("DEV0000000000002-AV-0-01", 0);
+    const ZPlayChannelInfo vendor = PtzChannel("DEV0000000000003-AV-0-01", 1, "ZevoPlayCtrlHIK");
+    play.SetPlaying(0, true, &fixed);
+    play.SetPlaying(1, true, &vendor);
+    play.SetPlaying(2, true, &dome);
+    Mouse(1, PlayLayout::kMButtonDown);
+    EXPECT_TRUE(view->Layer() == nullptr || view->Layer()->Video() == nullptr);
+    Mouse(0, PlayLayout::kMButtonDown);
+    ASSERT_EQ(messages.size(), 1u);  // p_gu_ptz_right
+    Mouse(2, PlayLayout::kMButtonDown);
+    ASSERT_NE(view->Layer(), nullptr);
+    EXPECT_EQ(view->Layer()->DirectionMode(), 1);
+    EXPECT_EQ(view->Layer()->Zone(), 50);  // the same press put the joystick down
+}
+
+TEST_F(LivePtzViewTest, PtzDialogFollowsTheTablesVisibilityAndEnabledState) {
+    Open("4");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    play.SetPlaying(0, true, &dome);
+    Command(kFirstBottomButtonId + kPtzButton);
+    ASSERT_NE(view->PtzDialog(), nullptr);
+    view->OnTableVisibility(0);
+    EXPECT_FALSE(view->PtzDialog()->isVisible());
+    view->OnTableVisibility(1);
+    EXPECT_TRUE(view->PtzDialog()->isVisible());
+    view->OnTableEnable(0);
+    EXPECT_FALSE(view->PtzDialog()->isEnabled());
+    view->OnTableEnable(1);
+    EXPECT_TRUE(view->PtzDialog()->isEnabled());
+}
+
+TEST_F(LivePtzViewTest, TalkManageButtonShowsTheDomainTree) {
+    Open("4");
+    int opened = 0;
+    view->SetTalkManagerHook([&](CTalkManageDlg& dialog) {
+        ++opened;
+        ASSERT_NE(dialog.TreeWnd(), nullptr);
+        EXPECT_EQ(dialog.TreeWnd()->Tree()->topLevelItemCount(), 1);  // the root domain
+    });
+    Command(kFirstBottomButtonId + kTalkManageButton);
+    EXPECT_EQ(opened, 1);
+    view->OnLinkLost();
+    Command(kFirstBottomButtonId + kTalkManageButton);  // nothing while the link is down
+    EXPECT_EQ(opened, 1);
+}
+
+}  // namespace
