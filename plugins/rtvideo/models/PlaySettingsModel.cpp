@@ -7,8 +7,8 @@
 #include "plugins/rtvideo/models/RealtimeSettings.h"
 #include "xml/ICuConfig.h"
 
-PlaySettings LoadPlaySettings(ICuConfig* config, const AutostartEntry& autostart) {
-    PlaySettings settings;
+PlayConfigSettings LoadPlaySettings(ICuConfig* config, const AutostartEntry& autostart) {
+    PlayConfigSettings settings;
     settings.transport = ReadRealtimeInt(config, "stream_protocol", 0);
     settings.codecLevel = ReadRealtimeInt(config, "codec_level", 0);
     settings.audioFilter = ReadRealtimeInt(config, "audio_filter", 1);
@@ -24,7 +24,8 @@ PlaySettings LoadPlaySettings(ICuConfig* config, const AutostartEntry& autostart
     return settings;
 }
 
-void ApplyPlaySettings(ILocalSettingsOwner& owner, const AutostartEntry& autostart, const PlaySettings& settings) {
+void ApplyPlaySettings(ILocalSettingsOwner& owner, const AutostartEntry& autostart,
+                       const PlayConfigSettings& settings) {
     ICuConfig* config = owner.SettingsConfig();
     int minutes = StrToInt(settings.idleMinutes);
     if (minutes <= 0) minutes = 1;

@@ -7,7 +7,7 @@ class AutostartEntry;
 class ICuConfig;
 class ILocalSettingsOwner;
 
-struct PlaySettings {
+struct PlayConfigSettings {
     int transport = 0;    // 0 TCP, 1 UDP
     int codecLevel = 0;   // 0, 1, 2 or 8
     int audioFilter = 1;  // 0 played, 1 filtered out
@@ -21,7 +21,7 @@ struct PlaySettings {
 
 // The page's values; auto_run follows the autostart entry, and a stored
 // auto_run that differs from it is rewritten.
-PlaySettings LoadPlaySettings(ICuConfig* config, const AutostartEntry& autostart);
+PlayConfigSettings LoadPlaySettings(ICuConfig* config, const AutostartEntry& autostart);
 // Writes the keys, hands the play defaults, the intercept switch and the
 // inactivity lock to the view, and writes or removes the autostart entry.
-void ApplyPlaySettings(ILocalSettingsOwner& owner, const AutostartEntry& autostart, const PlaySettings& settings);
+void ApplyPlaySettings(ILocalSettingsOwner& owner, const AutostartEntry& autostart, const PlayConfigSettings& settings);

@@ -62,7 +62,7 @@ TEST(PlaySettingsTest, ApplyTableAndTheAutostartEntry) {
     RecordingSettingsOwner owner("play_settings_test.xml");
     // auto_run says 1 while no entry exists: the page shows it clear and mends the key.
     WriteRealtimeInt(owner.config, "auto_run", 1);
-    PlaySettings shown = LoadPlaySettings(owner.config, autostart);
+    PlayConfigSettings shown = LoadPlaySettings(owner.config, autostart);
     EXPECT_FALSE(shown.autoRun);
     EXPECT_EQ(owner.Value("auto_run"), "0");
     EXPECT_TRUE(shown.autoPlay);
@@ -77,7 +77,7 @@ TEST(PlaySettingsTest, ApplyTableAndTheAutostartEntry) {
     };
     const Case cases[] = {{"", true, 1}, {"0", false, 1}, {"12", true, 12}, {"99", false, 99}};
     for (const Case& c : cases) {
-        PlaySettings chosen;
+        PlayConfigSettings chosen;
         chosen.transport = 1;
         chosen.codecLevel = 8;
         chosen.audioFilter = 0;
