@@ -280,7 +280,7 @@ TEST_F(LiveViewTest, SwapDragAndLayoutNotices) {
 TEST_F(LiveViewTest, ContextMenuOfAnEmptyWindowOffersOnlyTheWindowFreeItems) {
     const std::string menu = MenuOf(0);
     EXPECT_EQ(menu,
-              "32782:e [sub-g] [sub-g] [sub-g] 32828:g 32825:g 32799:e | "
+              "32782:e [sub-g] [sub-g] [sub-g] 32828:g 32825:g 32827:e 32799:e | "
               "32813:g 32814:g 32844:g 32845:g | 32863:g 32864:g 32865:g | 32840:g | ");
     Command(kFirstBottomButtonId + kFullScreenButton);
     EXPECT_NE(MenuOf(0).find("32816:e"), std::string::npos);  // p_ExitFull while full screen
@@ -293,7 +293,7 @@ TEST_F(LiveViewTest, ContextMenuOfAPlayingWindowChecksItsModes) {
     play.Decoder(1)->mute = 1;
     play.playMode = 2;
     EXPECT_EQ(MenuOf(1),
-              "32782:e [sub] [sub] [sub] 32828:g 32825:e 32799:e | "
+              "32782:e [sub] [sub] [sub] 32828:g 32825:e 32827:e 32799:e | "
               "32813:e 32814:e 32844:e 32845:ec | 32863:e 32864:e 32865:ec | 32840:ec | ");
     EXPECT_EQ(view->LastNotice().index, 1);
     EXPECT_EQ(view->Tokens().Token(play.GetVideoHwnd(1)), 1);  // given back after the menu

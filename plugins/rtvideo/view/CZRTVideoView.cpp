@@ -29,10 +29,12 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
+#include "plugins/rtvideo/view/CViewTourPlayer.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -99,6 +101,7 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
+    StartTours();
 }
 
 CZRTVideoView::~CZRTVideoView() {
@@ -513,6 +516,7 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         for (int window : {target, source})
             m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
         if (m_browse) m_browse->SwapWindows(target, source);
+        m_tours->SwapWindows(target, source);
         break;
     }
     case PWN_DECODER_HANDSHAKE: {
@@ -529,9 +533,12 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         LayoutChanged((static_cast<uint32_t>(index) >> 16) & 0xFFFF, index & 0xFFFF);
         break;
     case PWN_DRAG_QUERY:
-        notice->result = m_playWnd->IsPlaying(index) ? 1 : 0;
+        notice->result = m_tours->IsWindowToured(index) || m_playWnd->IsPlaying(index) ? 1 : 0;
         break;
     case PWN_DROP_QUERY:
+        // A toured window takes no drop: its tour would replace the channel.
+        notice->result = m_tours->IsWindowToured(index) ? 1 : 0;
+        break;
     default:
         break;
     }
@@ -592,12 +599,23 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kFirstBottomButtonId + kPictureButton:
         OpenPictureParams();
         break;
+    case kFirstBottomButtonId + kLocalSettingsButton:
+        OpenLocalSettings();
+        break;
+    case kFirstBottomButtonId + kToursButton:
+        OpenTourConfig();
+        break;
+    case kCmdTourPlan:
+        OpenTourPlan();
+        break;
     case kCmdStopPreview:
         // A closed window is not brought back at the next login.
+        m_tours->StopWindow(index);
         if (m_playWnd) m_playWnd->StopWindow(index);
         if (m_browse) m_browse->DeleteWindows(index, index);
         break;
     case kCmdStopAll:
+        m_tours->StopAll();
         if (m_playWnd) m_playWnd->StopAll(FALSE);
         if (m_browse) m_browse->DeleteWindows(-1, -1);
         break;
@@ -775,6 +793,7 @@ void CZRTVideoView::Shutdown() {
     m_shutDown = true;
     m_closing = true;
     m_stopAutoPlay = true;
+    StopTours();
     if (m_fullScreen) qApp->removeEventFilter(this);
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.

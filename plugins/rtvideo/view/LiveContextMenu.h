@@ -13,6 +13,7 @@ enum LiveMenuCommand : unsigned {
     kCmdScreenNormal = 32814,
     kCmdExitFullScreen = 32816,
     kCmdEMapPreview = 32825,
+    kCmdTourPlan = 32827,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,
     kCmdScreenWide1 = 32844,

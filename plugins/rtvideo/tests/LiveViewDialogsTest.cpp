@@ -1,0 +1,111 @@
+// The live view's own dialogs and its tours: the settings sheet (3328), the
+// tour configuration (3332, only while linked), the tour plan (32827, only
+// with right 5), and tours that follow their windows when they are stopped,
+// swapped or dropped on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/Clock.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowMessages.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
+#include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
+#include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
+#include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+
+namespace {
+
+class SilentTourView : public ITourView {
+public:
+    void PlayTourNode(const TourEntry&, int, int) override { ++plays; }
+    void CloseTourWindows(int) override {}
+    int TourWindowCount() override { return 6; }
+    int plays = 0;
+};
+
+class LiveViewDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        SharedTestSettings().Config()->SetValue("realtime", "wndCount", "");
+        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
+        parent.resize(1000, 700);
+        view->setGeometry(0, 0, 1000, 700);
+        view->OnCreate();
+        parent.show();
+        view->SetDialogHook([this](CZDialog& dialog) {
+            if (dynamic_cast<CRTPropertySheet*>(&dialog)) opened.push_back("sheet");
+            if (dynamic_cast<CTourCfgDlg*>(&dialog)) opened.push_back("tour config");
+            if (dynamic_cast<CTourPlanDlg*>(&dialog)) opened.push_back("tour plan");
+        });
+        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, int) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        view->SetTourClock(clock);
+    }
+    void Command(UINT id) { SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0); }
+    LRESULT Notice(uint32_t code, int32_t index) {
+        ZPlayWndNotice notice{};
+        notice.code = code;
+        notice.index = index;
+        return SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&notice));
+    }
+    std::unique_ptr<CTourRun> Run(int window, int entries) {
+        auto run = std::make_unique<CTourRun>(tourView, window, "tour", 10, 0);
+        for (int i = 0; i < entries; ++i) run->AddEntry(TourNodeRecord(), "", "");
+        return run;
+    }
+
+    FakeViewHost host;
+    FakePlayWnd play;
+    QWidget parent;
+    SimulatedClock clock{1000};
+    SilentTourView tourView;
+    std::unique_ptr<CZRTVideoView> view;
+    std::vector<std::string> opened;
+    std::vector<std::wstring> boxes;
+};
+
+}  // namespace
+
+TEST_F(LiveViewDialogsTest, ButtonsAndMenuOpenTheirDialogs) {
+    Command(kFirstBottomButtonId + kLocalSettingsButton);
+    Command(kFirstBottomButtonId + kToursButton);
+    EXPECT_EQ(opened, (std::vector<std::string>{"sheet"})) << "the tour configuration needs the link";
+
+    view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "1;2;6;");
+    Command(kFirstBottomButtonId + kToursButton);
+    Command(kCmdTourPlan);
+    EXPECT_EQ(opened, (std::vector<std::string>{"sheet", "tour config"}));
+    ASSERT_EQ(boxes.size(), 1u) << "the tour plan needs right 5";
+    EXPECT_EQ(boxes[0], L"You do not have the right to do this.");
+
+    view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "5");
+    Command(kCmdTourPlan);
+    EXPECT_EQ(opened.back(), "tour plan");
+}
+
+TEST_F(LiveViewDialogsTest, ToursFollowTheirWindows) {
+    view->Tours().Start(1, Run(1, 3));
+    view->Tours().Start(2, Run(2, 3));
+    EXPECT_EQ(Notice(PWN_DROP_QUERY, 1), 1) << "a toured window refuses a drop";
+    EXPECT_EQ(Notice(PWN_DROP_QUERY, 3), 0);
+    EXPECT_EQ(Notice(PWN_DRAG_QUERY, 2), 1) << "a toured window can be dragged";
+
+    Notice(PWN_SWAPPED, (4 << 16) | 1);  // window 1 dropped on window 4
+    EXPECT_TRUE(view->Tours().IsWindowToured(4));
+    EXPECT_FALSE(view->Tours().IsWindowToured(1));
+
+    view->SetContextMenuHook([](LiveContextMenu&) {});
+    Notice(PWN_CONTEXT, 4);  // the right-clicked window is the one the menu's commands work on
+    Command(kCmdStopPreview);
+    EXPECT_FALSE(view->Tours().IsWindowToured(4)) << "closing a window stops its tour";
+    EXPECT_TRUE(view->Tours().IsWindowToured(2));
+    Command(kCmdStopAll);
+    EXPECT_EQ(view->Tours().RunCount(), 0u);
+}
