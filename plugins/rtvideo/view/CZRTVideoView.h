@@ -27,6 +27,7 @@
 
 class CImgButton;
 class CTourRunner;
+class ITourView;
 class CViewTourPlayer;
 class IClock;
 class CZDialog;
@@ -100,6 +101,8 @@ public:
     void OpenTourPlan();
     // The running tours; their passes run from the view's timer on `clock`.
     CTourRunner& Tours() { return *m_tours; }
+    // Where the view's tours play: the panel's favourites play path.
+    ITourView& TourPlayer();
     void SetTourClock(IClock& clock);
     ILiveViewHost& Host() { return m_host; }
     IZevoCommand* CommandChannel() const { return m_command; }

@@ -40,6 +40,8 @@ void CZRTVideoView::StopTours() {
     if (m_tours) m_tours->StopAll();
 }
 
+ITourView& CZRTVideoView::TourPlayer() { return *m_tourPlayer; }
+
 void CZRTVideoView::SetTourClock(IClock& clock) { m_tours = std::make_unique<CTourRunner>(clock); }
 
 int CZRTVideoView::RunDialog(CZDialog& dialog) {
