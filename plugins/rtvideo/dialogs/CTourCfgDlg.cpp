@@ -45,9 +45,8 @@ public:
 QIcon TreeIcon(const char* name) {
     QImage picture;
     if (!LoadSkinImage(name, picture)) return QIcon();
-    // Red marks what is see-through.
     QPixmap pixmap = QPixmap::fromImage(picture);
-    pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(qRgb(255, 0, 0))));
+    pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(ToQColor(Palette::kTourIconMask).rgb())));
     return QIcon(pixmap);
 }
 
