@@ -23,6 +23,7 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
+#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 
@@ -132,13 +133,8 @@ bool CTourCfgDlg::OnInitDialog() {
     const std::pair<int, const char*> closing[] = {{kOk, "p_OK"}, {kCancel, "p_cancel"}};
     int x = left + 180;
     for (const auto& [id, key] : closing) {
-        auto* button = new CImgButton(12, this);
-        SetDlgCtrlID(button, id);
-        button->SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg", 0, 0, false);
         const std::wstring text = m_owner.TourText("public", key);
-        button->setText(QString::fromStdWString(text));
-        button->setAccessibleName(QString::fromStdWString(text));
-        button->setGeometry(x, top + height + 20, 80, 26);
+        AddPageButton(this, id, QRect(x, top + height + 20, 80, 26), text, text);
         x += 100;
     }
     // The values every added entry gets; kept in hidden controls as the dialog always had them.

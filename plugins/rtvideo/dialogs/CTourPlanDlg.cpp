@@ -17,20 +17,11 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
+#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 
 constexpr int kTourLabel = 2236;
-
-CImgButton* AddButton(QWidget* dialog, int id, const QRect& rect, const std::wstring& text) {
-    auto* button = new CImgButton(12, dialog);
-    SetDlgCtrlID(button, id);
-    button->SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg", 0, 0, false);
-    button->setText(QString::fromStdWString(text));
-    button->setAccessibleName(QString::fromStdWString(text));
-    button->setGeometry(rect);
-    return button;
-}
 
 }  // namespace
 
@@ -80,8 +71,10 @@ bool CTourPlanDlg::OnInitDialog() {
     all->setAccessibleName(QString::fromStdWString(allText));
     all->setGeometry(left, top + 240, 290, 20);
 
-    AddButton(this, kStart, QRect(left + 60, top + 274, 80, 26), m_owner.TourText("realtime", "preset_do"));
-    AddButton(this, kCancel, QRect(left + 160, top + 274, 80, 26), m_owner.TourText("public", "p_cancel"));
+    const std::wstring start = m_owner.TourText("realtime", "preset_do");
+    const std::wstring cancel = m_owner.TourText("public", "p_cancel");
+    AddPageButton(this, kStart, QRect(left + 60, top + 274, 80, 26), start, start);
+    AddPageButton(this, kCancel, QRect(left + 160, top + 274, 80, 26), cancel, cancel);
 
     ShowCreatedControls(this);
     for (int tour = 1; tour <= kTourCount; ++tour) {
