@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "command/IZevoCommand.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -15,7 +16,10 @@
 #include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CViewSettingsOwner.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimPasswordHandler.h"
 
 namespace {
 
@@ -108,4 +112,28 @@ TEST_F(LiveViewDialogsTest, ToursFollowTheirWindows) {
     EXPECT_TRUE(view->Tours().IsWindowToured(2));
     Command(kCmdStopAll);
     EXPECT_EQ(view->Tours().RunCount(), 0u);
+}
+
+// The password page's way out of the view: CuModifyUserPwd on the view's
+// channel and session, then the new password to the host (message 104) once.
+TEST_F(LiveViewDialogsTest, PasswordChangeGoesToTheCmsAndThenToTheHost) {
+    cmssim::CmsSimulator sim;
+    auto account = std::make_shared<cmssim::SimPasswordAccount>("session-1", "old_pw1");
+    cmssim::InstallPasswordHandler(sim, account);
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    IZevoCommand* command = ZevoCreateCommand();
+    ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    view->InitFromHost(command, "session-1", "domain-1", "Domain", "area-1", "Root", "5");
+
+    CViewSettingsOwner owner(*view);
+    EXPECT_EQ(owner.ModifyUserPassword("wrong_1", "new_pw1"), account->wrongOldCode);
+    EXPECT_EQ(owner.ModifyUserPassword("old_pw1", "new_pw1"), 0);
+    EXPECT_EQ(account->Password(), "new_pw1");
+    EXPECT_TRUE(host.window.requests.empty()) << "nothing reaches the host before the page hands it over";
+    owner.HandOverPassword(L"new_pw1");
+    EXPECT_EQ(host.window.requests, (std::vector<int>{104}));
+
+    view->InitFromHost(nullptr, "", "", "", "", "", "");
+    command->Release();
+    sim.Stop();
 }
