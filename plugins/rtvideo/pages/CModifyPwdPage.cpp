@@ -16,7 +16,7 @@ struct PasswordRow {
     int editId;
     const char* key;
 };
-constexpr PasswordRow kRows[] = {{2228, CModifyPwdPage::kOldPassword, "old_pwd"},
+constexpr PasswordRow kPasswordRows[] = {{2228, CModifyPwdPage::kOldPassword, "old_pwd"},
                                  {2229, CModifyPwdPage::kNewPassword, "new_pwd"},
                                  {2230, CModifyPwdPage::kRepeatedPassword, "new_pwd2"}};
 
@@ -30,7 +30,7 @@ CModifyPwdPage::CModifyPwdPage(ILocalSettingsOwner& owner, QWidget* parent)
 BOOL CModifyPwdPage::OnInitDialog() {
     CZPropertyPage::OnInitDialog();
     int top = 40;
-    for (const PasswordRow& row : kRows) {
+    for (const PasswordRow& row : kPasswordRows) {
         const std::wstring label = m_owner.LanguageText("realtime", row.key);
         AddPageLabel(this, row.labelId, QRect(40, top + 3, 140, 18), label);
         CZEdit* edit = AddPageEdit(this, row.editId, QRect(190, top, 200, 22), label, 16, false);
@@ -70,7 +70,7 @@ BOOL CModifyPwdPage::ApplyPage() {
         return FALSE;
     }
     m_owner.HandOverPassword(Utf8ToWide(newPassword));
-    for (const PasswordRow& row : kRows) static_cast<CZEdit*>(GetDlgItem(this, row.editId))->clear();
+    for (const PasswordRow& row : kPasswordRows) static_cast<CZEdit*>(GetDlgItem(this, row.editId))->clear();
     m_owner.ShowSettingsToast(m_owner.LanguageText("realtime", "local_cfg"),
                               m_owner.LanguageText("msg", "msg_suc_modifypwd"));
     return TRUE;

@@ -21,7 +21,7 @@ struct VersionRow {
 constexpr const char* kClientVersionKey =
     "cu_"
     "ver";
-constexpr VersionRow kRows[] = {{1013, 1014, kClientVersionKey, "version"},
+constexpr VersionRow kVersionRows[] = {{1013, 1014, kClientVersionKey, "version"},
                                 {1015, 1016, "cms_ver", "cmsVersion"},
                                 {1017, 1018, "cms_min_ver", "cuMinVersion"}};
 
@@ -39,7 +39,7 @@ BOOL CVersionInfoPage::OnInitDialog() {
     AddPageGroup(this, kGroup, QRect(10, 40, 450, 130));
     const std::wstring point = m_owner.LanguageText("culogin", "ver_point");
     int top = 60;
-    for (const VersionRow& row : kRows) {
+    for (const VersionRow& row : kVersionRows) {
         CZTransStatic* label = AddPageLabel(this, row.labelId, QRect(20, top, 180, 18),
                                             m_owner.LanguageText("culogin", row.labelKey) + point);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
