@@ -25,7 +25,8 @@
 #include "plugins/rtvideo/models/tests/SettingsTestSupport.h"
 #include "plugins/rtvideo/pages/CModifyPwdPage.h"
 
-namespace {
+// Named, not anonymous: the fixtures share unity batches with other tests.
+namespace settings_sheet_tests {
 
 class EnglishOwner : public RecordingSettingsOwner {
 public:
@@ -80,7 +81,6 @@ struct SheetFixture : ::testing::Test {
     }
 };
 
-}  // namespace
 
 TEST_F(SheetFixture, PagesInOrderWithTheirScreenshots) {
     ASSERT_EQ(sheet->GetPageCount(), 5);
@@ -199,3 +199,5 @@ TEST_F(SheetFixture, VersionPageShowsTheRecordedVersions) {
     EXPECT_EQ(Item<QLabel>(page, 1016)->text(), "V2.1.0.3");
     EXPECT_FALSE(GetDlgItem(page, 1018)->isVisible());
 }
+
+}  // namespace settings_sheet_tests

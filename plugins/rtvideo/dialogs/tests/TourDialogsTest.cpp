@@ -30,7 +30,8 @@
 #include "plugins/rtvideo/models/TourKeyHash.h"
 #include "tests/support/InstallFolder.h"
 
-namespace {
+// Named, not anonymous: the fixtures share unity batches with other tests.
+namespace tour_dialog_tests {
 
 NodeInfo Node(int id, NodeKind kind, const char* textId, const char* name) {
     NodeInfo node{};
@@ -143,7 +144,6 @@ struct TourDialogFixture : ::testing::Test {
     }
 };
 
-}  // namespace
 
 TEST_F(TourDialogFixture, WithoutAFileFourDefaultToursAndOkWritesThem) {
     auto dialog = OpenConfig();
@@ -254,3 +254,5 @@ TEST_F(TourDialogFixture, PlanDialogStartsTheChosenTour) {
     owner.runner.Poll();
     EXPECT_EQ(owner.view.shown[2], "Gate yard");
 }
+
+}  // namespace tour_dialog_tests

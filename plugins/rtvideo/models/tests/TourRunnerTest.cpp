@@ -11,7 +11,8 @@
 #include "platform/Clock.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 
-namespace {
+// Named, not anonymous: the fixtures share unity batches with other tests.
+namespace tour_runner_tests {
 
 class RecordingView : public ITourView {
 public:
@@ -65,7 +66,6 @@ struct TourFixture : ::testing::Test {
     }
 };
 
-}  // namespace
 
 TEST_F(TourFixture, TenEntriesPageThroughFourAndNineCells) {
     struct Case {
@@ -151,3 +151,5 @@ TEST_F(TourFixture, RunnerRules) {
     runner.StopWindow(0);
     EXPECT_EQ(runner.RunCount(), 0u);
 }
+
+}  // namespace tour_runner_tests
