@@ -9,6 +9,7 @@ constexpr int kTourCount = 4;
 constexpr uint16_t kTourDefaultDwell = 10;
 constexpr uint16_t kTourMinimumDwell = 5;
 
+// Packed: read its fields by value (a reference to `time` would be misaligned).
 #pragma pack(push, 1)
 struct TourNodeRecord {
     uint32_t nodeID = 0;  // key of an entry, 0 in a header

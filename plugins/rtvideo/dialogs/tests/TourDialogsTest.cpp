@@ -160,7 +160,7 @@ TEST_F(TourDialogFixture, WithoutAFileFourDefaultToursAndOkWritesThem) {
     TourNodeRecord header;
     std::string ids, names;
     ASSERT_EQ(file.ReadRecord(ids, names, 4, kTourHeaderKey, header), 1);
-    EXPECT_EQ(header.time, 10);
+    EXPECT_EQ(+header.time, 10);
 }
 
 TEST_F(TourDialogFixture, AddingOrderingRemovingAndCancel) {
@@ -217,14 +217,14 @@ TEST_F(TourDialogFixture, NamesSettingsAndSave) {
     std::string ids, names;
     ASSERT_EQ(file.ReadRecord(ids, names, 1, kTourHeaderKey, header), 1);
     EXPECT_EQ(TextFromField(header.name, sizeof header.name), "Night round of the ea");
-    EXPECT_EQ(header.time, 5);
+    EXPECT_EQ(+header.time, 5);
     EXPECT_EQ(header.streamLevel, 2);
     TourNodeRecord entry;
     const uint32_t key = TourKeyHash("1000000000000001-AV-0-021000");
     ASSERT_EQ(file.ReadRecord(ids, names, 1, key, entry), 1);
     EXPECT_EQ(ids, "1000\\20\\1000000000000001\\1000000000000001-AV-0-02");
     EXPECT_EQ(names, "Head office\\East\\Gate\\Gate yard");
-    EXPECT_EQ(entry.time, 10);
+    EXPECT_EQ(+entry.time, 10);
 }
 
 TEST_F(TourDialogFixture, PlanDialogStartsTheChosenTour) {

@@ -91,14 +91,14 @@ TEST(TourFile, WritesReadsBackAndPassesXmllint) {
     std::string idPath, namePath;
     ASSERT_EQ(file.ReadRecord(idPath, namePath, 1, kTourHeaderKey, header), 1);
     EXPECT_EQ(TextFromField(header.name, sizeof header.name), "Tour 1") << "an empty name reads as the default";
-    EXPECT_EQ(header.time, 15);
+    EXPECT_EQ(+header.time, 15);
     EXPECT_EQ(header.streamLevel, 1);
     EXPECT_EQ(header.type, kTourHeaderType);
     EXPECT_EQ(file.ReadRecord(idPath, namePath, 2, kTourHeaderKey, header), 0);
 
     TourNodeRecord read;
     ASSERT_EQ(file.ReadRecord(idPath, namePath, 1, camera.nodeID, read), 1);
-    EXPECT_EQ(read.nodeID, camera.nodeID);
+    EXPECT_EQ(+read.nodeID, +camera.nodeID);
     EXPECT_EQ(read.typeAttr, 1);
     EXPECT_EQ(read.netProtocol, 1);
     EXPECT_EQ(read.streamLevel, 2);
@@ -128,7 +128,7 @@ TEST(TourFile, KeysAboveTwoToThe31SurviveAndRewritesStayInPlace) {
     TourNodeRecord read;
     std::string idPath, namePath;
     ASSERT_EQ(file.ReadRecord(idPath, namePath, 2, highKey, read), 1);
-    EXPECT_EQ(read.nodeID, highKey);
+    EXPECT_EQ(+read.nodeID, highKey);
 }
 
 TEST(TourFile, SwapsAndRemovals) {
