@@ -46,7 +46,8 @@ bool ParseWave(const std::vector<uint8_t>& bytes, WaveSound& sound, std::string&
                 for (size_t i = 0; i + 1 < length; i += 2)
                     sound.samples.push_back(static_cast<int16_t>(Le16(data + i)));
             } else {
-                for (size_t i = 0; i < length; ++i) sound.samples.push_back(static_cast<int16_t>((data[i] - 128) << 8));
+                for (size_t i = 0; i < length; ++i)
+                    sound.samples.push_back(static_cast<int16_t>((data[i] - 128) * 256));
             }
             sound.samples.resize(sound.samples.size() - sound.samples.size() % sound.channels);
             return true;
