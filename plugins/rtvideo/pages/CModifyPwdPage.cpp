@@ -17,8 +17,8 @@ struct PasswordRow {
     const char* key;
 };
 constexpr PasswordRow kPasswordRows[] = {{2228, CModifyPwdPage::kOldPassword, "old_pwd"},
-                                 {2229, CModifyPwdPage::kNewPassword, "new_pwd"},
-                                 {2230, CModifyPwdPage::kRepeatedPassword, "new_pwd2"}};
+                                         {2229, CModifyPwdPage::kNewPassword, "new_pwd"},
+                                         {2230, CModifyPwdPage::kRepeatedPassword, "new_pwd2"}};
 
 }  // namespace
 

@@ -22,8 +22,8 @@ constexpr const char* kClientVersionKey =
     "cu_"
     "ver";
 constexpr VersionRow kVersionRows[] = {{1013, 1014, kClientVersionKey, "version"},
-                                {1015, 1016, "cms_ver", "cmsVersion"},
-                                {1017, 1018, "cms_min_ver", "cuMinVersion"}};
+                                       {1015, 1016, "cms_ver", "cmsVersion"},
+                                       {1017, 1018, "cms_min_ver", "cuMinVersion"}};
 
 }  // namespace
 
