@@ -147,4 +147,7 @@ bool CZevoClientApp::RunLockScreen(QWidget* owner) {
 
 void CZevoClientApp::SetSessionPassword(const std::wstring& password) {
     if (m_session) m_session->SetPassword(password);
+    // The live video changed the CMS password: the lock screen and a
+    // remembered login take the new one, sealed like every stored password.
+    StoreChangedPassword(m_profile, password);
 }

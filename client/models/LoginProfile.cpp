@@ -54,3 +54,16 @@ bool SaveLastLogin(ProfileFile& profile, const std::wstring& address, const std:
 SealedState ReadCurrentPassword(const ProfileFile& profile, std::wstring& password) {
     return UnsealPassword(profile.GetString(kLoginSection, kKeyCurrentPassword), password);
 }
+
+bool StoreChangedPassword(ProfileFile& profile, const std::wstring& password) {
+    const std::string sealed = SealPassword(password);
+    if (password.empty() || sealed.empty()) {
+        LogWrite("the changed password could not be sealed (see the user's data.key); the stored one is kept");
+        return false;
+    }
+    bool stored = profile.SetString(kLoginSection, kKeyCurrentPassword, sealed);
+    // A remembered password follows the change; none stays none.
+    if (!profile.GetString(kLoginSection, kKeyPassword).empty())
+        stored = profile.SetString(kLoginSection, kKeyPassword, sealed) && stored;
+    return stored;
+}

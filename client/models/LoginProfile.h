@@ -38,3 +38,7 @@ bool SaveLastLogin(ProfileFile& profile, const std::wstring& address, const std:
                    const std::wstring& user, const std::wstring& password);
 // The current password (LOGIN_NEWPWD), as the lock screen compares it.
 SealedState ReadCurrentPassword(const ProfileFile& profile, std::wstring& password);
+// After a password change: the lock screen's password (LOGIN_NEWPWD) and a
+// remembered login password take the new one, sealed. False when it could
+// not be sealed or written (the stored values then stay).
+bool StoreChangedPassword(ProfileFile& profile, const std::wstring& password);

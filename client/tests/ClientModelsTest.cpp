@@ -60,6 +60,27 @@ TEST(LoginProfileTest, AnotherKeyOrAClearValueReadsAsUnreadable) {
     EXPECT_EQ(ReadCurrentPassword(profile, current), SealedState::Empty);
 }
 
+TEST(LoginProfileTest, AChangedPasswordIsStoredSealed) {
+    // The lock screen's password always follows; a remembered one only when there was one.
+    for (const bool remembered : {true, false}) {
+        ScopedConfigHome home;
+        ProfileFile profile(home.ProfilePath());
+        ASSERT_TRUE(SaveLastLogin(profile, L"h", L"1", L"u", L"Old_pass1"));
+        if (!remembered) profile.SetString(kLoginSection, kKeyPassword, "");
+        ASSERT_TRUE(StoreChangedPassword(profile, L"New_pass2"));
+
+        const std::string file = ReadWholeFile(home.ProfilePath());
+        EXPECT_EQ(file.find("New_pass2"), std::string::npos) << file;
+        EXPECT_EQ(file.find("Old_pass1"), std::string::npos) << file;
+        std::wstring current;
+        EXPECT_EQ(ReadCurrentPassword(profile, current), SealedState::Opened);
+        EXPECT_EQ(current, L"New_pass2");
+        RememberedLogin login;
+        ReadLastLogin(profile, login);
+        EXPECT_EQ(login.password, remembered ? L"New_pass2" : L"") << remembered;
+    }
+}
+
 TEST(LoginTextsTest, ServerAddressNormalisation) {
     const struct {
         const wchar_t* typed;

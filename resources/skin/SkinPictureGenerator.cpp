@@ -148,6 +148,11 @@ const Picture kPictures[] = {
     {"realtime/cu_sel_title_close.jpg",        22, 20, Look::Close,  qRgb(255, 255, 255), qRgb(200, 64, 60)},
     {"realtime/cu_property_btn.jpg",           72, 23, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_property_sel_btn.jpg",       72, 23, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    // Small buttons and combo-box arrows of the PTZ and tour dialogs.
+    {"realtime/cu_ptz_btn.jpg",                30, 24, Look::Button, qRgb(210, 214, 222), qRgb(170, 176, 188)},
+    {"realtime/cu_sel_ptz_btn.jpg",            30, 24, Look::Button, qRgb(236, 238, 242), qRgb(196, 202, 214)},
+    {"realtime/cu_ptz_combobox.jpg",           18, 20, Look::ArrowDown, qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_combobox.jpg",       18, 20, Look::ArrowDown, qRgb(150, 172, 210), qRgb(40, 52, 80)},
     // Message box.
     {"history/cu_message_box.png",            380, 180, Look::MessageBox, kTitleTop, kTitleBottom},
     // Report list: check tick and go-map icons.

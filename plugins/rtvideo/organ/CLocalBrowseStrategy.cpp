@@ -5,6 +5,7 @@
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
+#include "plugins/rtvideo/models/XmlChildren.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -16,23 +17,8 @@ constexpr const char* kFileName = "cu_browseconfig.xml";
 
 std::string WindowName(int index) { return "wndIndex" + std::to_string(index); }
 
-// The child `name` of `parent`, appended when missing. Owned by `parent`'s document.
-IZXmlElement* EnsureChild(IZXmlParser* parser, IZXmlElement* parent, const std::string& name) {
-    if (IZXmlElement* found = parent->FirstChildElement(name.c_str())) return found;
-    IZXmlElement* created = parser->CreateElement();
-    if (!created) return nullptr;
-    created->SetName(name.c_str());
-    if (parent->InsertChild(created) != 0) {
-        created->Release();
-        return nullptr;
-    }
-    return created;  // now the parent's
-}
-
-void SetChildText(IZXmlParser* parser, IZXmlElement* window, const char* name, const std::string& text) {
-    IZXmlElement* child = EnsureChild(parser, window, name);
-    if (!child) return;
-    child->SetText(AnsiToUtf8(text).c_str(), FALSE);
+void SetFieldText(IZXmlParser* parser, IZXmlElement* window, const char* name, const std::string& text) {
+    SetChildText(parser, window, name, AnsiToUtf8(text));
 }
 
 // Copies at most `limit` bytes up to the first zero; adds no terminator at the limit.
@@ -100,16 +86,16 @@ int CLocalBrowseStrategy::SaveWindow(int index, const BrowseWindowRecord& record
     if (!root) return 0;
     IZXmlElement* window = EnsureChild(m_parser, root, WindowName(index));
     if (!window) return 0;
-    SetChildText(m_parser, window, "connMode", std::to_string(record.connMode));
-    SetChildText(m_parser, window, "withReg", TextFromField(record.withReg, sizeof record.withReg));
-    SetChildText(m_parser, window, "guId", TextFromField(record.guId, sizeof record.guId));
-    SetChildText(m_parser, window, "isPTZ", std::to_string(record.isPTZ));
-    SetChildText(m_parser, window, "netProtocol", std::to_string(record.netProtocol));
-    SetChildText(m_parser, window, "codecLevel", std::to_string(record.codecLevel));
-    SetChildText(m_parser, window, "fiterAudio", std::to_string(record.fiterAudio));
-    SetChildText(m_parser, window, "domainPath", TextFromField(record.domainPath, sizeof record.domainPath));
-    SetChildText(m_parser, window, "videoPathID", idPath);
-    SetChildText(m_parser, window, "videoPathName", namePath);
+    SetFieldText(m_parser, window, "connMode", std::to_string(record.connMode));
+    SetFieldText(m_parser, window, "withReg", TextFromField(record.withReg, sizeof record.withReg));
+    SetFieldText(m_parser, window, "guId", TextFromField(record.guId, sizeof record.guId));
+    SetFieldText(m_parser, window, "isPTZ", std::to_string(record.isPTZ));
+    SetFieldText(m_parser, window, "netProtocol", std::to_string(record.netProtocol));
+    SetFieldText(m_parser, window, "codecLevel", std::to_string(record.codecLevel));
+    SetFieldText(m_parser, window, "fiterAudio", std::to_string(record.fiterAudio));
+    SetFieldText(m_parser, window, "domainPath", TextFromField(record.domainPath, sizeof record.domainPath));
+    SetFieldText(m_parser, window, "videoPathID", idPath);
+    SetFieldText(m_parser, window, "videoPathName", namePath);
     return SaveDocument();
 }
 

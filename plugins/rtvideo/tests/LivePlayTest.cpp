@@ -21,13 +21,16 @@
 #include "client/host/CTableHost.h"
 #include "client/models/TableCatalog.h"
 #include "command/IZevoCommand.h"
+#include "common/StringUtil.h"
 #include "device/ZevoDevice.h"
+#include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -335,4 +338,99 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     EXPECT_FALSE(dialog->isVisible());
     view->OnTableVisibility(1);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+namespace {
+
+struct TourChannel {
+    const char* guId;
+    const char* idPath;
+    const char* namePath;
+};
+
+// The sample organisation's online video channels, in tour order.
+const TourChannel kTourChannels[] = {
+    {"PU00000000000001-AV-0-01", "1000\\1\\10\\PU00000000000001\\PU00000000000001-AV-0-01",
+     "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera"},
+    {"PU00000000000001-AV-0-02", "1000\\1\\10\\PU00000000000001\\PU00000000000001-AV-0-02",
+     "Simulated domain\\Root area\\North gate\\Gate encoder\\Barrier camera"},
+    {"PU00000000000002-AV-0-01", "1000\\1\\11\\PU00000000000002\\PU00000000000002-AV-0-01",
+     "Simulated domain\\Root area\\Car park\\Car park NVR\\Entrance"},
+};
+
+std::unique_ptr<CTourRun> SampleTour(ITourView& view, int entries) {
+    auto run = std::make_unique<CTourRun>(view, kAllTourWindows, "Sample", 10, 1);
+    for (int i = 0; i < entries; ++i) {
+        const TourChannel& channel = kTourChannels[i % 3];
+        TourNodeRecord record;
+        CopyTextToField(record.typeID, sizeof record.typeID, channel.guId);
+        CopyTextToField(record.domainID, sizeof record.domainID, "1000");
+        const std::string name = std::string(channel.namePath).substr(std::string(channel.namePath).rfind('\\') + 1);
+        CopyTextToField(record.name, sizeof record.name, name.c_str());
+        record.nodeID = static_cast<uint32_t>(i + 1);
+        run->AddEntry(record, channel.idPath, channel.namePath);
+    }
+    return run;
+}
+
+}  // namespace
+
+// Tours on simulated time over the real play window and the GStreamer camera:
+// after each step every cell plays the entry the page puts there, under that
+// channel's caption, and a cell whose step moved on plays its old channel no more.
+TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
+    SimulatedClock clock(1000);
+    view->SetTourClock(clock);
+    struct Case {
+        int layoutPosition;  // window count - 1
+        int entries;
+        std::vector<std::vector<int>> pages;  // entry index per window, step by step
+    };
+    const Case cases[] = {
+        {3, 6, {{0, 1, 2, 3}, {4, 5, 0, 1}, {2, 3, 4, 5}}},
+        {8, 6, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}},
+    };
+    for (const Case& c : cases) {
+        view->SetLayout(c.layoutPosition, FALSE, FALSE);
+        view->Tours().Start(kAllTourWindows, SampleTour(view->TourPlayer(), c.entries));
+        for (size_t step = 0; step < c.pages.size(); ++step) {
+            if (step > 0) {
+                clock.Advance(10000);
+                view->Tours().Poll();
+            }
+            const std::vector<int>& page = c.pages[step];
+            std::string seen;
+            const bool shown = DispatchFor(
+                [&] {
+                    seen.clear();
+                    bool all = true;
+                    for (size_t window = 0; window < page.size(); ++window) {
+                        const TourChannel& want = kTourChannels[page[window] % 3];
+                        ZPlayChannelInfo info{};
+                        std::string text1, text2;
+                        const bool playing = play->IsPlaying(static_cast<int>(window)) &&
+                                             play->GetChannelInfo(static_cast<int>(window), &info) == 0 &&
+                                             play->GetWndTexts(static_cast<int>(window), &text1, &text2) == 0;
+                        // The cell's texts: the id path and the caption's name path.
+                        // Played under its play key, at the tour's stream level (1).
+                        const std::string guId = want.guId;
+                        const std::string key = guId.substr(0, 19) + "-1-" + guId.substr(guId.size() - 2);
+                        const bool right = playing && std::string(info.channelId) == key && text1 == want.idPath &&
+                                           text2 == want.namePath;
+                        seen +=
+                            std::to_string(window) +
+                            (right ? "=ok " : "=" + std::string(info.channelId) + (playing ? "" : " stopped") + " ");
+                        all = all && right;
+                    }
+                    return all;
+                },
+                30);
+            EXPECT_TRUE(shown) << (c.layoutPosition + 1) << " cells, step " << step << ": " << seen;
+        }
+        content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
+                                                    std::to_string(c.layoutPosition + 1) + "-cells.png"));
+        view->Tours().StopAll();
+        play->StopAll(FALSE);
+        DispatchFor([&] { return !play->IsPlaying(0); }, 10);
+    }
 }

@@ -30,6 +30,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganVideoSheet.h"
@@ -41,6 +42,7 @@
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/CViewThreads.h"
+#include "plugins/rtvideo/view/CViewTourPlayer.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -108,6 +110,7 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
     m_mediaNamer = std::make_unique<CMediaFileNamer>();
+    StartTours();
 }
 
 CZRTVideoView::~CZRTVideoView() {
@@ -549,6 +552,7 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         for (int window : {target, source})
             m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
         if (m_browse) m_browse->SwapWindows(target, source);
+        m_tours->SwapWindows(target, source);
         break;
     }
     case PWN_DECODER_HANDSHAKE: {
@@ -565,9 +569,12 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         LayoutChanged((static_cast<uint32_t>(index) >> 16) & 0xFFFF, index & 0xFFFF);
         break;
     case PWN_DRAG_QUERY:
-        notice->result = m_playWnd->IsPlaying(index) ? 1 : 0;
+        notice->result = m_tours->IsWindowToured(index) || m_playWnd->IsPlaying(index) ? 1 : 0;
         break;
     case PWN_DROP_QUERY:
+        // A toured window takes no drop: its tour would replace the channel.
+        notice->result = m_tours->IsWindowToured(index) ? 1 : 0;
+        break;
     default:
         break;
     }
@@ -653,11 +660,24 @@ void CZRTVideoView::OnCommand(UINT id) {
     case kCmdExit3D:
         Exit3DPositioning();
         break;
+    case kFirstBottomButtonId + kLocalSettingsButton:
+        OpenLocalSettings();
+        break;
+    case kFirstBottomButtonId + kToursButton:
+        OpenTourConfig();
+        break;
+    case kCmdTourPlan:
+        OpenTourPlan();
+        break;
     case kCmdStopPreview:
     case kCmdStopAll: {
         // A closed window is not brought back at the next login.
         CWaitCursor wait;
         CloseChannelDialogs();
+        if (id == kCmdStopAll)
+            m_tours->StopAll();
+        else
+            m_tours->StopWindow(index);
         StopPtzChannels();
         m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
         CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
@@ -922,6 +942,7 @@ void CZRTVideoView::Shutdown() {
     m_shutDown = true;
     m_closing = true;
     m_stopAutoPlay = true;
+    StopTours();
     if (m_fullScreen) qApp->removeEventFilter(this);
     // Before the play window: in full screen the dialogs are its children.
     m_zoomDlg.reset();

@@ -28,6 +28,12 @@
 
 class CAlarmSound;
 class CImgButton;
+class CTourRunner;
+class ITourView;
+class CViewTourPlayer;
+class IClock;
+class CZDialog;
+class QTimer;
 class CLocalBrowseStrategy;
 class CViewThreads;
 class CImageParamDlg;
@@ -140,6 +146,23 @@ public:
     void SetInterceptShow(int value);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // The local settings sheet (button 3328), the tour configuration (button
+    // 3332) and the tour plan (menu 32827), each modal.
+    void OpenLocalSettings();
+    void OpenTourConfig();
+    void OpenTourPlan();
+    // The running tours; their passes run from the view's timer on `clock`.
+    CTourRunner& Tours() { return *m_tours; }
+    // Where the view's tours play: the panel's favourites play path.
+    ITourView& TourPlayer();
+    void SetTourClock(IClock& clock);
+    ILiveViewHost& Host() { return m_host; }
+    IZevoCommand* CommandChannel() const { return m_command; }
+    const std::string& RootAreaId() const { return m_rootAreaId; }
+    const std::string& RootAreaName() const { return m_rootAreaName; }
+    // Test seam: what runs a modal dialog of the view instead of DoModal.
+    void SetDialogHook(std::function<void(CZDialog&)> hook) { m_dialogHook = std::move(hook); }
 
     // What the organisation panel asks of the view.
     IVideoPlayWnd* GetPlayWnd() override { return m_playWnd; }
@@ -290,6 +313,9 @@ private:
     int ChannelNumberOf(int index, bool* known);
     // False, after telling the operator, when the user lacks the right (its number as text).
     bool RequireRight(const char* right);
+    void StartTours();
+    void StopTours();
+    int RunDialog(CZDialog& dialog);
 
     ILiveViewHost& m_host;
     PlayWndFactory m_playWndFactory;
@@ -354,4 +380,8 @@ private:
     std::function<int(const std::wstring&, const std::wstring&, int)> m_messageBoxHook;
     std::function<void(LiveContextMenu&)> m_menuHook;
     std::function<void(CTalkManageDlg&)> m_talkManagerHook;
+    std::function<void(CZDialog&)> m_dialogHook;
+    std::unique_ptr<CViewTourPlayer> m_tourPlayer;
+    std::unique_ptr<CTourRunner> m_tours;
+    QTimer* m_tourTimer = nullptr;  // a child of the view
 };

@@ -60,6 +60,8 @@ void BuildLiveContextMenu(LiveContextMenu& m, const LiveMenuFacts& facts, const 
         m.menu.AppendMenu(Flags(usable), kCmdEMapPreview, rt("e_map"));
     }
     m.menu.AppendMenu(MF_SEPARATOR);
+    m.menu.AppendMenu(MF_STRING, kCmdTourPlan, rt("cycle_plan"));
+    m.menu.AppendMenu(MF_SEPARATOR);
     m.menu.AppendMenu(MF_STRING, kCmdStopAll, rt("stop_all"));
     if (facts.fullScreen) m.menu.AppendMenu(MF_STRING, kCmdExitFullScreen, text("public", "p_ExitFull"));
 }

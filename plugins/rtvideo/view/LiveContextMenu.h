@@ -22,6 +22,7 @@ enum LiveMenuCommand : unsigned {
     kCmdDigitalZoom = 32823,
     kCmdVideoPos = 32824,
     kCmdEMapPreview = 32825,
+    kCmdTourPlan = 32827,
     kCmdDecodeWall = 32828,
     kCmdAudioFilter = 32840,
     kCmdExit3D = 32857,

@@ -1,0 +1,30 @@
+#pragma once
+// Starting the client at log-on: a per-user XDG autostart entry
+// ($XDG_CONFIG_HOME/autostart/zevo-client.desktop, ~/.config when unset) that
+// starts the client program as the user. Nothing is written for other users.
+#include <string>
+
+class AutostartEntry {
+public:
+    // The entry of the user's config folder, starting `program`.
+    explicit AutostartEntry(const std::string& program);
+    AutostartEntry(const std::string& entryPath, const std::string& program);
+
+    // The entry exists and starts this installation's program.
+    bool IsPresent() const;
+    // Writes the entry (0644, atomically); false when it cannot be written.
+    bool Write() const;
+    // Removes the entry when it starts this installation; true when none of ours is left.
+    bool Remove() const;
+
+    const std::string& Path() const { return m_path; }
+    // The Exec value: the program quoted as the desktop entry rules ask.
+    std::string ExecLine() const;
+
+private:
+    std::string m_path;
+    std::string m_program;
+};
+
+// $XDG_CONFIG_HOME/autostart/zevo-client.desktop, or ~/.config/... when unset or relative.
+std::string DefaultAutostartPath();

@@ -1,0 +1,22 @@
+#pragma once
+// A running tour's way into the live view: plays go through the panel's
+// favourites play path, stops through the play window.
+#include "plugins/rtvideo/models/ITourView.h"
+
+class CZRTVideoView;
+struct FavoriteItem;
+
+class CViewTourPlayer : public ITourView {
+public:
+    explicit CViewTourPlayer(CZRTVideoView& view) : m_view(view) {}
+
+    void PlayTourNode(const TourEntry& entry, int window, int streamLevel) override;
+    void CloseTourWindows(int window) override;
+    int TourWindowCount() override;
+
+private:
+    CZRTVideoView& m_view;
+};
+
+// The favourites item a tour entry plays as, at the tour's stream level.
+void TourEntryToFavorite(const TourEntry& entry, int streamLevel, FavoriteItem& item);
