@@ -282,7 +282,7 @@ TEST_F(LiveViewTest, ContextMenuOfAnEmptyWindowOffersOnlyTheWindowFreeItems) {
     const std::string menu = MenuOf(0);
     EXPECT_EQ(menu,
               "32782:e [sub-g] [sub-g] [sub-g] 32818:g 32809:g 32819:g 32821:g 32859:g 32823:g 32824:g 32783:g 32828:g "
-              "32825:g 32799:e | "
+              "32825:g 32827:e 32799:e | "
               "32813:g 32814:g 32844:g 32845:g | 32863:g 32864:g 32865:g | 32840:g | ");
     Command(kFirstBottomButtonId + kFullScreenButton);
     EXPECT_NE(MenuOf(0).find("32816:e"), std::string::npos);  // p_ExitFull while full screen
@@ -296,7 +296,7 @@ TEST_F(LiveViewTest, ContextMenuOfAPlayingWindowChecksItsModes) {
     play.playMode = 2;
     EXPECT_EQ(MenuOf(1),
               "32782:e [sub] [sub] [sub] 32818:e 32809:e 32819:e 32821:e 32859:g 32823:e 32824:e 32783:e 32828:g "
-              "32825:e 32799:e | "
+              "32825:e 32827:e 32799:e | "
               "32813:e 32814:e 32844:e 32845:ec | 32863:e 32864:e 32865:ec | 32840:ec | ");
     EXPECT_EQ(view->LastNotice().index, 1);
     EXPECT_EQ(view->Tokens().Token(play.GetVideoHwnd(1)), 1);  // given back after the menu
