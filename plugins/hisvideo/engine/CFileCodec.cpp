@@ -83,6 +83,9 @@ int32_t CFileCodec::BegStreamCB(const void* header, int length) {
 }
 
 int32_t CFileCodec::StreamCB(const void* frame, int length, int) {
+    // After the end of the record, frames of other tracks still on their way
+    // neither extend the cache past its end entry nor re-arm the loss check.
+    if (m_recordEnded) return 0;
     TouchData();
     if (frame == nullptr || length < static_cast<int>(sizeof(ZFrameHeader))) return -1;
     const auto* bytes = static_cast<const uint8_t*>(frame);
@@ -113,6 +116,7 @@ int CFileCodec::HandleFrame(const uint8_t* frame, int length) {
     if (header.payloadLength > static_cast<uint32_t>(length) - sizeof header) return -1;
     uint32_t type = header.frameType;
     bool video = type != kZFrameTypeAudio && type != kZFrameTypeEndOfStream;
+    if (type == kZFrameTypeEndOfStream) m_recordEnded = true;
 
     if (m_family != StreamFamily::kMaker) {
         uint64_t time =
@@ -311,6 +315,7 @@ int CFileCodec::Stop() {
     m_streamHeader.clear();
     m_headerPending = true;
     m_phase = 0;
+    m_recordEnded = false;
     ReleaseWriter();
     return 0;
 }

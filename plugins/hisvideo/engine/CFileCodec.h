@@ -165,6 +165,7 @@ private:
     std::vector<uint8_t> m_streamHeader;  // a ZStreamHeader (prefix and vendor bytes)
     bool m_headerPending = true;
     std::atomic<int> m_phase{0};
+    bool m_recordEnded = false;  // the end frame came (stream thread)
     std::deque<std::vector<uint8_t>> m_preHeader;
 
     // Writing side (stream thread).

@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "record/CacheIndexEntry.h"
+
 #include "playwnd/session/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"
@@ -246,7 +248,11 @@ TEST_F(RecordSessionTest, PlaysToTheEndAtTheRecordingsPaceAndReplaysFromTheCache
         EXPECT_FALSE(Inputs().size() == video.size()) << "no sound reached the adapter";
         cacheBase = session->CacheBaseName();
     }
-    EXPECT_TRUE(fs::exists(cacheBase + ".buf"));
+    // Sound still on its way after the end frame stays out of the finished cache.
+    CFileEdit cache;
+    cache.SetFileName(cacheBase);
+    ASSERT_EQ(cache.OpenCueFile(CFileEdit::OPEN_EXISTING), 1);
+    EXPECT_EQ(cache.GetLastType(), kCacheTypeEnd);
 
     // The cache is complete: the second playback needs no server.
     server.Stop();
@@ -332,6 +338,45 @@ TEST_F(RecordSessionTest, PauseSpeedsAndSeeks) {
     // Out-of-range seeks and controls in the wrong state change nothing.
     EXPECT_EQ(session->Control(kControlSeek, 1000, nullptr), 0);
     EXPECT_EQ(session->Control(kControlSoundFlag, 0, nullptr), 1);
+}
+
+TEST_F(RecordSessionTest, ALostStreamEndsTheCacheInAGapAndIsReportedOnce) {
+    RtspTestServer server(RecordServerOptions(s_long, false));
+    StartRecordServer(server);
+    NoticeCollector notices;
+    SessionPtr session = Play(RecordOn(server.Url(), 12), notices);
+    ASSERT_TRUE(WaitForInputs(25, 20000));
+    server.Stop();
+    ASSERT_TRUE(
+        notices.WaitFor([](const Notice& n) { return n.kind == kNoticeError && n.value == kErrorStreamLost; }, 30000));
+    // What the cache holds still plays, up to the gap.
+    CFileEdit cache;
+    cache.SetFileName(session->CacheBaseName());
+    ASSERT_EQ(cache.OpenCueFile(CFileEdit::OPEN_EXISTING), 1);
+    EXPECT_EQ(cache.GetLastType(), kCacheTypeGap);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    int reports = 0;
+    for (const Notice& n : notices.All()) reports += n.kind == kNoticeError;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(session->State(), SessionState::kPlaying);
+}
+
+// Frames handed straight to a download session, as the stream's thread would.
+TEST_F(RecordSessionTest, VideoThatIsNotH264EndsADownloadWithAWriterError) {
+    TempFolder target("hisvideo-codec");
+    std::string path = target.File("mpeg4.mkv");
+    NoticeCollector notices;
+    SessionPtr session = Download(RecordOn("rtsp://127.0.0.1:1/none", 6), 5, path, notices);
+    ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 5000));
+    session->BegStreamCB(nullptr, 0);
+    std::vector<uint8_t> frame(sizeof(ZFrameHeader) + 16, 0);
+    ZFrameHeader header{kZFrameMagic, 1, kZFrameTypeVideoKey, kZFrameCodecMpeg4, 320, 240, 100, 0, 16};
+    std::memcpy(frame.data(), &header, sizeof header);
+    EXPECT_EQ(session->StreamCB(frame.data(), static_cast<int>(frame.size()), 1), -1);
+    EXPECT_EQ(session->StreamCB(frame.data(), static_cast<int>(frame.size()), 1), -1);
+    EXPECT_TRUE(notices.WaitFor(
+        [](const Notice& n) { return n.kind == kNoticeError && n.value == DownloadValue(kErrorWriter, 5); }, 5000));
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(RecordSessionTest, AnAdapterThatIsNotInstalledOrRefusesFails) {
