@@ -1,6 +1,7 @@
 #pragma once
 // Recordings for the session tests and the benchmark: a file made by ffmpeg,
 // and the channel record of a record served from it.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -36,7 +37,7 @@ inline ZPlayChannelInfo RecordOn(const std::string& url, int seconds, const char
     std::strncpy(record.url, url.c_str(), sizeof record.url - 1);
     std::strncpy(record.decoder, adapter, sizeof record.decoder - 1);
     std::strncpy(record.channelId, channelId, sizeof record.channelId - 1);
-    std::strncpy(record.deviceId, channelId, 16);
+    std::memcpy(record.deviceId, channelId, std::min<size_t>(std::strlen(channelId), 16));
     record.recordType = 1;
     int64_t begin = ParseRecordTimeCompact("20260101000000");
     std::strcpy(record.startTime, FormatRecordTimeCompact(begin).c_str());

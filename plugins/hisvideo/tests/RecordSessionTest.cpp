@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -374,8 +375,8 @@ TEST_F(RecordSessionTest, VideoThatIsNotH264EndsADownloadWithAWriterError) {
     std::memcpy(frame.data(), &header, sizeof header);
     EXPECT_EQ(session->StreamCB(frame.data(), static_cast<int>(frame.size()), 1), -1);
     EXPECT_EQ(session->StreamCB(frame.data(), static_cast<int>(frame.size()), 1), -1);
-    EXPECT_TRUE(notices.WaitFor(
-        [](const Notice& n) { return n.kind == kNoticeError && n.value == DownloadValue(kErrorWriter, 5); }, 5000));
+    EXPECT_EQ(session->ErrorCode(), kErrorWriter);
+    EXPECT_EQ(session->State(), SessionState::kFailed);
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -390,6 +391,16 @@ TEST_F(RecordSessionTest, AnAdapterThatIsNotInstalledOrRefusesFails) {
         SessionPtr session = Play(RecordOn(server.Url(), 6), notices);
         EXPECT_TRUE(notices.WaitFor(
             [](const Notice& n) { return n.kind == kNoticeError && n.value == kErrorCreateDecoder; }, 30000));
+    }
+    {
+        // A name from the CMS that is not one of the system's adapters never becomes a path.
+        fs::create_directories(m_plugin->File("evil"));
+        fs::create_symlink(RECORDING_ADAPTER_PATH, m_plugin->File("evil/evil.so"));
+        NoticeCollector notices;
+        SessionPtr session = Play(RecordOn(server.Url(), 6, "evil", "PU-0000000000003-VI-0-01"), notices);
+        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return n.kind == kNoticeError; }, 30000));
+        auto calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenStream"), 0);
     }
     {
         fs::create_directories(m_plugin->File("ZevoPlayCtrlTav"));
