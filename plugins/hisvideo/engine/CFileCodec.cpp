@@ -291,14 +291,7 @@ int CFileCodec::Stop() {
     m_noticeUser = nullptr;
     m_worker.Stop();
     StopAudio();
-    {
-        std::lock_guard<std::mutex> lock(m_decoderMutex);
-        if (m_decoder) {
-            m_decoder->Close();
-            m_decoder->Release();
-            m_decoder = nullptr;
-        }
-    }
+    CloseDecoder();
     if (m_stream) {
         m_stream->Close();
         m_stream->Release();
@@ -318,6 +311,15 @@ int CFileCodec::Stop() {
     m_recordEnded = false;
     ReleaseWriter();
     return 0;
+}
+
+void CFileCodec::CloseDecoder() {
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    if (m_decoder) {
+        m_decoder->Close();
+        m_decoder->Release();
+        m_decoder = nullptr;
+    }
 }
 
 void CFileCodec::ResetAfterStop() {

@@ -104,6 +104,9 @@ private:
     void MeasureInterval(uint32_t type, uint32_t number, uint64_t time);
     void ReportCaching(int progress);
     bool OpenCache();
+    // Opens the record unless its cache is complete and waits until frames flow. False when the loop ends.
+    bool FillCache(int phaseWhileOpening);
+    void CloseDecoder();
     void PlayMaker();
     void PlayVendor();
     bool OpenRecordStream();

@@ -206,25 +206,32 @@ void CFileCodec::WaitForEntries(uint64_t count) {
         if (m_worker.StopAsked(kCheckMs)) return;
 }
 
-void CFileCodec::PlayMaker() {
-    const char* log = "CFileCodec::OnPlayFunc  ";
-    if (m_state == SessionState::kStopping) return;
+bool CFileCodec::FillCache(int phaseWhileOpening) {
     m_phase = 2;
     OpenCache();
     if (!m_cacheReused) {
-        m_phase = 1;
+        // The maker's frames are queued until the play loop opened the record; vendor
+        // streams until their header came.
+        m_phase = phaseWhileOpening;
         m_measuring = true;
         m_runActive = false;
         if (!OpenRecordStream()) {
             Fail(kErrorOpenStream);
-            return;
+            return false;
         }
-        if (m_worker.StopAsked(0)) return;
+        if (m_worker.StopAsked(0)) return false;
     }
     if (!WaitForPhase2()) {
         if (m_state != SessionState::kStopping) Fail(kErrorNoHeader);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CFileCodec::PlayMaker() {
+    const char* log = "CFileCodec::OnPlayFunc  ";
+    if (m_state == SessionState::kStopping) return;
+    if (!FillCache(1)) return;
     std::vector<uint8_t> header;
     if (!OpenReadSide(log) || !ReadHeaderEntry(log, header)) return;
     if (!OpenDecoder(PlaybackAdapterName(TextFromField(m_record.decoder, sizeof m_record.decoder)), header)) return;
@@ -298,12 +305,7 @@ void CFileCodec::PlayMaker() {
         delay = 0;
     }
     StopAudio();
-    std::lock_guard<std::mutex> lock(m_decoderMutex);
-    if (m_decoder) {
-        m_decoder->Close();
-        m_decoder->Release();
-        m_decoder = nullptr;
-    }
+    CloseDecoder();
 }
 
 void CFileCodec::PaceVideo(const std::vector<uint8_t>& frame, uint32_t type, uint64_t time, uint32_t number) {
@@ -400,20 +402,7 @@ void CFileCodec::StopAudio() {
 void CFileCodec::PlayVendor() {
     const char* log = "CFileCodec::OnPlayPrivate  ";
     if (m_state == SessionState::kStopping) return;
-    m_phase = 2;
-    OpenCache();
-    if (!m_cacheReused) {
-        m_phase = 0;
-        if (!OpenRecordStream()) {
-            Fail(kErrorOpenStream);
-            return;
-        }
-        if (m_worker.StopAsked(0)) return;
-    }
-    if (!WaitForPhase2()) {
-        if (m_state != SessionState::kStopping) Fail(kErrorNoHeader);
-        return;
-    }
+    if (!FillCache(0)) return;
     std::vector<uint8_t> first;
     if (!OpenReadSide(log) || !ReadHeaderEntry(log, first)) return;
     std::vector<uint8_t> header(kStreamHeaderPrefix, 0);
@@ -483,10 +472,5 @@ void CFileCodec::PlayVendor() {
         m_decoder->InputData(buffer.data(), static_cast<int32_t>(buffer.size()), 1);
         delay = 0;
     }
-    std::lock_guard<std::mutex> lock(m_decoderMutex);
-    if (m_decoder) {
-        m_decoder->Close();
-        m_decoder->Release();
-        m_decoder = nullptr;
-    }
+    CloseDecoder();
 }
