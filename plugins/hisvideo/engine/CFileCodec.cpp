@@ -4,9 +4,13 @@
 
 #include "codec/H264Sps.h"
 #include "common/LogWrite.h"
+#include "common/StringUtil.h"
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
+#include "playwnd/session/IZP2PManage.h"
+#include "playwnd/session/StreamUrl.h"
+#include "plugins/hisvideo/engine/RecordP2P.h"
 #include "recordmkv/IZRecordMKV.h"
 #include "stream/ZFrameHeader.h"
 
@@ -211,6 +215,28 @@ bool CFileCodec::FillPictureSize(ZFrameHeader& header, const uint8_t* frame) {
     header.height = m_pictureHeight;
     std::memcpy(const_cast<uint8_t*>(frame), &header, sizeof header);
     return true;
+}
+
+bool CFileCodec::ThroughP2P() const {
+    return m_record.connectType == kConnectTypeP2P && RecordP2PManager(false) != nullptr;
+}
+
+int CFileCodec::RegP2PNetPort() {
+    IZP2PManage* manager = RecordP2PManager(false);
+    std::string p2pId = TextFromField(m_record.p2pId, sizeof m_record.p2pId);
+    int port = GetUrlPort(m_streamUrl);
+    uint16_t devicePort = port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : 0;
+    manager->RegNetPort(p2pId.c_str(), devicePort, 1);
+    for (;;) {
+        ZP2PMapAddr mapped{};
+        if (manager->GetMapAddr(p2pId.c_str(), devicePort, &mapped) == 0 && mapped.localPort > 0 &&
+            mapped.state == kP2PMapped) {
+            std::string host = TextFromField(mapped.localAddress, sizeof mapped.localAddress);
+            m_streamUrl = ReplaceUrlHost(m_streamUrl, host + ":" + std::to_string(mapped.localPort));
+            return 0;
+        }
+        if (m_worker.StopAsked(300)) return 65535;
+    }
 }
 
 void CFileCodec::StartNoticeThread() {

@@ -98,6 +98,11 @@ private:
     uint64_t FrameTime(const ZFrameHeader& header) const;
     bool FillPictureSize(ZFrameHeader& header, const uint8_t* frame);
     void TouchData();
+    // Maps the device port through the P2P service and rewrites the stream URL:
+    // 0 mapped, 65535 when the worker was asked to stop.
+    int RegP2PNetPort();
+    // Whether the record is reached through the P2P service and a manager exists.
+    bool ThroughP2P() const;
 
     // Playback (CFileCodecPlay.cpp).
     int OnFramePlayback(const uint8_t* frame, int length, uint32_t type, uint64_t time, uint32_t number);
@@ -222,6 +227,7 @@ private:
     // Texts.
     std::string m_text1 = "Speed：%s";
     std::string m_text2 = "Normal Speed";
+    std::string m_streamUrl;  // the record's URL, rewritten to the local end of a P2P mapping
     std::string m_targetPath;
     std::string m_markerPath;
 

@@ -13,6 +13,7 @@
 #include "playwnd/session/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/DownloadNames.h"
+#include "plugins/hisvideo/engine/RecordP2P.h"
 #include "record/CH264ToAvi.h"
 #include "record/CMatroskaRec.h"
 #include "record/CPrivateRec.h"
@@ -45,6 +46,7 @@ int CFileCodec::SetupDownload(uint16_t downloadId, const std::string& targetPath
     StreamChoice choice = DownloadStreamChoice(TextFromField(record.decoder, sizeof record.decoder));
     m_family = choice.family;
     if (m_stream) m_stream->SetStreamKind(choice.streamKind);
+    if (record.connectType == kConnectTypeP2P) RecordP2PManager(true);
     m_worker.Start("RecordDownload", [this] { DownloadWorker(); });
     return 0;
 }
@@ -55,6 +57,8 @@ void CFileCodec::DownloadWorker() {
     m_state = SessionState::kDownloading;
     m_readDuration = m_writeDuration = RecordDurationUs(m_record);
     m_expectedSize = RecordFileSize(m_record);
+    m_streamUrl = TextFromField(m_record.url, sizeof m_record.url);
+    if (ThroughP2P() && RegP2PNetPort() != 0) return;
     if (!OpenRecordStream()) Fail(kErrorOpenStream);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "playwnd/session/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
+#include "plugins/hisvideo/engine/RecordP2P.h"
 #include "record/RecordCache.h"
 #include "stream/ZFrameHeader.h"
 
@@ -47,6 +48,7 @@ int CFileCodec::SetupPlay(HWND owner, const ZPlayChannelInfo& record, RecordNoti
     StreamChoice choice = PlaybackStreamChoice(TextFromField(record.decoder, sizeof record.decoder));
     m_family = choice.family;
     if (m_stream) m_stream->SetStreamKind(choice.streamKind);
+    if (record.connectType == kConnectTypeP2P) RecordP2PManager(true);
     if (m_family == StreamFamily::kMaker)
         m_worker.Start("RecordPlay", [this] { PlayMaker(); });
     else
@@ -129,8 +131,7 @@ bool CFileCodec::OpenCache() {
 
 bool CFileCodec::OpenRecordStream() {
     if (m_stream == nullptr) return false;
-    std::string url = TextFromField(m_record.url, sizeof m_record.url);
-    return m_stream->OpenRecord(url.c_str(), m_record.recordType, RecordBeginText(m_record).c_str(),
+    return m_stream->OpenRecord(m_streamUrl.c_str(), m_record.recordType, RecordBeginText(m_record).c_str(),
                                 RecordEndText(m_record).c_str(), this,
                                 TextFromField(m_record.property, sizeof m_record.property).c_str()) == 0;
 }
@@ -212,6 +213,14 @@ bool CFileCodec::FillCache(int phaseWhileOpening) {
     if (!m_cacheReused) {
         // The maker's frames are queued until the play loop opened the record; vendor
         // streams until their header came.
+        m_streamUrl = TextFromField(m_record.url, sizeof m_record.url);
+        // Only the maker's frames are reached through the P2P service.
+        if (m_family == StreamFamily::kMaker && ThroughP2P()) {
+            Notify(kNoticeMapping, 1, &m_record);
+            int mapped = RegP2PNetPort();
+            Notify(kNoticeMapping, 0, &m_record);
+            if (mapped != 0) return false;
+        }
         m_phase = phaseWhileOpening;
         m_measuring = true;
         m_runActive = false;

@@ -10,6 +10,7 @@
 #include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/engine/RecordP2P.h"
 
 namespace {
 
@@ -253,6 +254,7 @@ size_t CRecordPlay::QueuedDownloads() {
 }
 
 void ReleaseRecordGlobals(const std::string& cacheFolder) {
+    ReleaseRecordP2PManager();
     FreeDecPlayModules();
     std::error_code error;
     if (!std::filesystem::is_directory(cacheFolder, error)) return;

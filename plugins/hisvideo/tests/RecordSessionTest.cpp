@@ -15,7 +15,9 @@
 #include "record/CacheIndexEntry.h"
 
 #include "playwnd/session/DecoderModules.h"
+#include "playwnd/session/IZP2PManage.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
+#include "plugins/hisvideo/engine/RecordP2P.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "record/CMatroskaRec.h"
@@ -376,6 +378,61 @@ TEST_F(RecordSessionTest, VideoThatIsNotH264EndsADownloadWithAWriterError) {
     EXPECT_EQ(session->ErrorCode(), kErrorWriter);
     EXPECT_EQ(session->State(), SessionState::kFailed);
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Stands in for the P2P service: maps the device port to the test server after a few asks.
+class FakeP2PManager : public IZP2PManage {
+public:
+    FakeP2PManager(uint16_t localPort, int asksBeforeMapped) : m_localPort(localPort), m_asks(asksBeforeMapped) {}
+    void Release() override { delete this; }
+    int32_t RegNetPort(const char* deviceId, uint16_t devicePort, int32_t) override {
+        registered = std::string(deviceId) + ":" + std::to_string(devicePort);
+        return 0;
+    }
+    int32_t GetMapAddr(const char*, uint16_t, ZP2PMapAddr* out) override {
+        if (m_localPort == 0 || --m_asks > 0) return kP2PNoMapping;
+        std::strcpy(out->localAddress, "127.0.0.1");
+        out->localPort = m_localPort;
+        out->state = kP2PMapped;
+        return 0;
+    }
+    void UnusedMapAddr(const char*, uint16_t) override {}
+    std::string registered;
+
+private:
+    uint16_t m_localPort;
+    int m_asks;
+};
+
+TEST_F(RecordSessionTest, ARecordBehindTheP2PServicePlaysThroughItsMapping) {
+    RtspTestServer server(RecordServerOptions(s_short, false));
+    StartRecordServer(server);
+    ZPlayChannelInfo record = RecordOn("rtsp://10.255.255.1:7554/record", 6);
+    record.connectType = kConnectTypeP2P;
+    std::strcpy(record.p2pId, "P2P-DEVICE-1");
+    {
+        auto* manager = new FakeP2PManager(server.Port(), 3);
+        SetRecordP2PManager(manager);
+        NoticeCollector notices;
+        SessionPtr session = Play(record, notices);
+        ASSERT_TRUE(WaitForInputs(25, 20000));
+        EXPECT_EQ(manager->registered, "P2P-DEVICE-1:7554");
+        auto all = notices.All();
+        std::vector<int> mapping;
+        for (const Notice& n : all)
+            if (n.kind == kNoticeMapping) mapping.push_back(n.value);
+        EXPECT_EQ(mapping, (std::vector<int>{1, 0}));
+    }
+    {
+        // A mapping that never comes ends with the stop, and no stream is opened.
+        SetRecordP2PManager(new FakeP2PManager(0, 0));
+        NoticeCollector notices;
+        SessionPtr session = Play(record, notices);
+        ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return n.kind == kNoticeMapping && n.value == 1; }, 5000));
+        session.reset();
+        EXPECT_FALSE(notices.WaitFor([](const Notice& n) { return n.kind == kNoticeFeeding; }, 0));
+    }
+    ReleaseRecordP2PManager();
 }
 
 TEST_F(RecordSessionTest, AnAdapterThatIsNotInstalledOrRefusesFails) {
