@@ -53,7 +53,9 @@ bool RtspTestServer::Start(std::string& error) {
         "--audio=" + m_options.audio,
         "--audio-wave=" + m_options.audioWave,
         "--transport=" + m_options.transport,
+        "--file=" + m_options.file,
     };
+    if (m_options.endMarker) arguments.push_back("--end-marker");
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = std::string("pipe() failed: ") + std::strerror(errno);

@@ -23,6 +23,11 @@ struct RtspTestServerOptions {
     std::string audio = "pcma";      // "pcma", "pcmu", "g722" or "none"
     std::string audioWave = "sine";  // "sine" or "white-noise"
     std::string transport = "all";   // "all", "udp" or "tcp"
+    // A Matroska file (H.264, G.711 A-law with audio "pcma") served seekable from its start
+    // to every client, as a storage server serves a recording; empty: the live test sources.
+    std::string file;
+    // With a file: the storage server's end-of-record packet after the last frame.
+    bool endMarker = false;
 };
 
 class RtspTestServer {

@@ -7,6 +7,7 @@ Run it with Debian's /usr/bin/python3, where python3-gi lives.
 """
 import argparse
 import random
+import re
 import signal
 import sys
 
@@ -37,6 +38,11 @@ def parse_arguments():
     parser.add_argument("--audio-wave", choices=["sine", "white-noise"], default="sine",
                         help="noise never repeats, so received samples can be placed exactly")
     parser.add_argument("--transport", choices=["all", "udp", "tcp"], default="all")
+    parser.add_argument("--file", default="",
+                        help="serve this Matroska file (H.264, optional G.711 A-law) instead of test sources; "
+                             "seekable, as a storage server serves a recording")
+    parser.add_argument("--end-marker", action="store_true",
+                        help="after the file's last frame send the storage server's end-of-record packet")
     parser.add_argument("--rtp-port-min", type=int, default=0,
                         help="first RTP port of the address pool; 0 picks a random range")
     return parser.parse_args()
@@ -62,6 +68,64 @@ def launch_text(args):
     return "( %s %s )" % (video, audio)
 
 
+def file_launch_text(args):
+    video = ("filesrc location=\"{f}\" ! matroskademux name=demux "
+             "demux.video_0 ! queue ! h264parse ! rtph264pay name=pay0 pt=96 config-interval=-1").format(f=args.file)
+    audio = " demux.audio_0 ! queue ! rtppcmapay name=pay1 pt=8" if args.audio == "pcma" else ""
+    return "( %s%s )" % (video, audio)
+
+
+def end_marker_packet(last):
+    """A storage server closes a record with one RTP packet whose header extension names
+    frame type 15: extension profile byte 0x40 | 15 << 2, three words of extension."""
+    sequence = (last["seq"] + 1) & 0xFFFF
+    header = bytes([0x90, last["pt"] & 0x7F]) + sequence.to_bytes(2, "big") + \
+        last["ts"].to_bytes(4, "big") + last["ssrc"].to_bytes(4, "big")
+    extension = bytes([0x40 | (15 << 2), 0x00]) + (3).to_bytes(2, "big") + bytes(12)
+    return header + extension
+
+
+def add_end_marker(media):
+    pay = media.get_element().get_by_name("pay0")
+    pad = pay.get_static_pad("src")
+    last = {}
+
+    def remember(buffer):
+        ok, mapped = buffer.map(Gst.MapFlags.READ)
+        if ok:
+            data = bytes(mapped.data[:12])
+            buffer.unmap(mapped)
+            last.update(pt=data[1], seq=int.from_bytes(data[2:4], "big"),
+                        ts=int.from_bytes(data[4:8], "big"), ssrc=int.from_bytes(data[8:12], "big"))
+
+    def on_buffer(pad, info):
+        if info.type & Gst.PadProbeType.BUFFER_LIST:
+            buffers = info.get_buffer_list()
+            if buffers.length() > 0:
+                remember(buffers.get(buffers.length() - 1))
+        else:
+            remember(info.get_buffer())
+        return Gst.PadProbeReturn.OK
+
+    # Seen on the payloader's input: its output is not at its end yet, so the
+    # packet still goes out before the end of stream does.
+    def on_event(unused_pad, info):
+        if info.get_event().type == Gst.EventType.EOS and last:
+            pad.push(Gst.Buffer.new_wrapped(end_marker_packet(last)))
+        return Gst.PadProbeReturn.OK
+
+    pad.add_probe(Gst.PadProbeType.BUFFER | Gst.PadProbeType.BUFFER_LIST, on_buffer)
+    pay.get_static_pad("sink").add_probe(Gst.PadProbeType.EVENT_DOWNSTREAM, on_event)
+
+
+class RecordMountPoints(GstRtspServer.RTSPMountPoints):
+    """A storage server reads the record's query ("/recordType=..&startTime=..&endTime=..")
+    from the path segment after the stream's own path; the mount is the path without it."""
+
+    def do_make_path(self, url):
+        return re.sub(r"/recordType=[^/]*", "", url.abspath)
+
+
 def main():
     args = parse_arguments()
     Gst.init(None)
@@ -70,8 +134,11 @@ def main():
     server.set_service(str(args.port))
 
     factory = GstRtspServer.RTSPMediaFactory()
-    factory.set_launch(launch_text(args))
-    factory.set_shared(True)
+    factory.set_launch(file_launch_text(args) if args.file else launch_text(args))
+    # A recording plays from its start for every client, as a storage server's does.
+    factory.set_shared(not args.file)
+    if args.file and args.end_marker:
+        factory.connect("media-configure", lambda factory, media: add_end_marker(media))
     protocols = {"all": GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.TCP,
                  "udp": GstRtsp.RTSPLowerTrans.UDP,
                  "tcp": GstRtsp.RTSPLowerTrans.TCP}[args.transport]
@@ -99,6 +166,8 @@ def main():
         permissions.add_permission_for_role("user", "media.factory.construct", True)
         factory.set_permissions(permissions)
 
+    if args.file:
+        server.set_mount_points(RecordMountPoints())
     server.get_mount_points().add_factory(args.path, factory)
 
     def on_new_session(client, session):
