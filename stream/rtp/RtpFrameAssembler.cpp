@@ -32,6 +32,8 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
         return;
     }
     if (packet.HasOwnExtension() && packet.ExtFrameType() == kFrameTypeEndOfStream) {
+        DeliverFinishedFrameWithoutExtension();
+        if (!m_target) return;  // the sink stopped while it took the frame
         KsTrace("This is last RTP packet frame_type = %u pay_load = %d.\n", kFrameTypeEndOfStream, packet.payloadType);
         m_rules.ReadEndOfStreamExtension(packet);
         KsTrace("handle last rtp packet, frameSize = %zu, dataSize = %zu.\n", m_frameSize, size);
@@ -87,6 +89,7 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     m_frameSize += copied;
 
     if (Extended()) CompleteFrameWithExtension(packet);
+    m_lastPacketHadMarker = packet.marker;
     NoteTimestamp(packet.timestamp);
     m_expected = static_cast<uint16_t>(packet.sequenceNumber + 1);
 }
@@ -162,6 +165,18 @@ void RtpFrameAssembler::CompleteFrameWithoutExtension(const ReceivedRtpPacket& p
     }
 }
 
+// Without frame information a frame is otherwise handed on only when the next
+// timestamp arrives; the end of the stream must not swallow the last one. Only
+// a frame whose last packet completed a unit and carried the marker bit counts
+// as finished; anything else goes on with the end-of-stream frame as before.
+void RtpFrameAssembler::DeliverFinishedFrameWithoutExtension() {
+    if (Extended() || m_inLoss || !m_unitOpen || !m_flags.completes || !m_lastPacketHadMarker || m_frameSize == 0)
+        return;
+    m_rules.EndFrameUnit(m_target->PayloadArea() + m_frameSize);
+    m_unitOpen = false;
+    Deliver(m_lastTimestamp);
+}
+
 void RtpFrameAssembler::CompleteFrameWithExtension(const ReceivedRtpPacket& packet) {
     if (!m_flags.completes) return;
     if (!m_unitOpen) {
@@ -198,6 +213,7 @@ void RtpFrameAssembler::EnterLoss(const ReceivedRtpPacket& packet) {
 void RtpFrameAssembler::DropFrame() {
     m_frameSize = 0;
     m_truncated = 0;
+    m_lastPacketHadMarker = false;
     m_rules.OnFrameReset();
 }
 

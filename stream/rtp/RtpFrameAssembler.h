@@ -6,7 +6,8 @@
 // A frame of a stream with the maker's header extension ends at the packet
 // that completes a unit and carries the marker bit. A frame of any other
 // stream is the run of packets with one timestamp; it is handed on when the
-// first packet of the next timestamp arrives.
+// first packet of the next timestamp arrives, or, when its last packet carried
+// the marker bit, when the end-of-stream packet arrives.
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,7 @@ private:
     bool HandleLoss(const ReceivedRtpPacket& packet);
     bool HandleSequenceGap(const ReceivedRtpPacket& packet);
     void CompleteFrameWithoutExtension(const ReceivedRtpPacket& packet);
+    void DeliverFinishedFrameWithoutExtension();
     void CompleteFrameWithExtension(const ReceivedRtpPacket& packet);
     void HandleSpecialHeaderFailure(const ReceivedRtpPacket& packet);
     void EnterLoss(const ReceivedRtpPacket& packet);
@@ -59,6 +61,7 @@ private:
     uint32_t m_lastTimestamp = 0;  // P; meaningful once m_hasLastTimestamp (0 is a timestamp like any other)
     bool m_hasLastTimestamp = false;
     bool m_previousFrameCompleted = true;  // C
+    bool m_lastPacketHadMarker = false;    // of the last packet added to the frame being built
     uint32_t m_packetCount = 0;
     uint32_t m_seconds = 0;
     uint32_t m_microseconds = 0;

@@ -291,6 +291,38 @@ TEST(RtpReassembly, EndOfStreamPacketHandsOnAnEmptyType15Frame) {
     EXPECT_EQ(frames[1].info.frameNumber, 2u);
 }
 
+TEST(RtpReassembly, EndOfStreamPacketFirstHandsOnTheFinishedLastPictureOfAStandardStream) {
+    // A storage server's stream without frame information: the last picture
+    // has no next timestamp to end it, only the end-of-record packet.
+    H264PayloadRules rules(nullptr);
+    Ext end{Profile(15), 0, 0, 7, 0};
+    auto frames = Feed(rules, {{1, 3000, true, kSlice},
+                               {2, 6000, false, kFuStart},
+                               {3, 6000, false, kFuMiddle},
+                               {4, 6000, true, kFuEnd},
+                               {5, 6000, false, {}, true, end}});
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].bytes, Cat({kStart, kIdrUnit}));
+    EXPECT_FALSE(frames[1].info.extended);
+    EXPECT_EQ(frames[1].microseconds, 66000u);
+    EXPECT_TRUE(frames[2].bytes.empty());
+    EXPECT_EQ(frames[2].info.frameType, 15u);
+    EXPECT_EQ(frames[2].info.frameNumber, 7u);
+
+    // A picture cut short (no marker bit, or a unit still open) is not taken
+    // for a whole one: it goes on inside the end-of-stream frame as received.
+    const std::vector<std::vector<Pkt>> unfinished = {
+        {{1, 3000, true, kSlice}, {2, 6000, false, kSlice}, {3, 6000, false, {}, true, end}},
+        {{1, 3000, true, kSlice}, {2, 6000, true, kFuStart}, {3, 6000, false, {}, true, end}}};
+    for (const auto& packets : unfinished) {
+        H264PayloadRules cutRules(nullptr);
+        auto cut = Feed(cutRules, packets);
+        ASSERT_EQ(cut.size(), 2u);
+        EXPECT_EQ(cut[1].info.frameType, 15u);
+        EXPECT_FALSE(cut[1].bytes.empty());
+    }
+}
+
 TEST(RtpReassembly, G711PacketsAreFramesCarryingTheExtensionRate) {
     G711PayloadRules rules;
     Ext audio{Profile(4), 25, 0, 1, 160};

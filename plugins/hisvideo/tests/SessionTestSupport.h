@@ -23,10 +23,9 @@
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/rtsp/RtspTestServer.h"
 
-// Pictures of a 6-second recording that reach a decoder or a file: the stream
-// library hands the last of the 150 over inside the end-of-record frame, which
-// ends the record without being written.
-constexpr int kPicturesKept = 149;
+// Pictures of a 6-second recording that reach a decoder or a file: all of
+// them, the last one too, which arrives just before the end-of-record packet.
+constexpr int kPicturesKept = 150;
 
 struct Notice {
     int mode;
