@@ -4,8 +4,10 @@
 #include "plugins/rtvideo/pages/CDDNSParamPage.h"
 #include "plugins/rtvideo/pages/CDevInfoPage.h"
 #include "plugins/rtvideo/pages/CDevPlatformInfoPage.h"
+#include "plugins/rtvideo/pages/CFTPParamPage.h"
 #include "plugins/rtvideo/pages/CNetworkParamPage.h"
 #include "plugins/rtvideo/pages/COtherParamPage.h"
+#include "plugins/rtvideo/pages/CSMTPParamPage.h"
 #include "plugins/rtvideo/pages/CUPNPParamPage.h"
 
 CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device,
@@ -13,6 +15,8 @@ CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& ca
     : CParamSheet(title, caption, parent, PageListName(context)),
       m_info(std::make_unique<CDevInfoPage>(context, device)),
       m_platform(std::make_unique<CDevPlatformInfoPage>(context, device)),
+      m_ftp(std::make_unique<CFTPParamPage>(context, device)),
+      m_smtp(std::make_unique<CSMTPParamPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),
       m_network(std::make_unique<CNetworkParamPage>(context, device)),
       m_control(std::make_unique<COtherParamPage>(context, device)),
@@ -43,6 +47,10 @@ CParamPage* CDevParamSheet::PageOf(DevParamPage page) const {
         return m_network.get();
     case DevParamPage::Ddns:
         return m_ddns.get();
+    case DevParamPage::Ftp:
+        return m_ftp.get();
+    case DevParamPage::Smtp:
+        return m_smtp.get();
     case DevParamPage::Upnp:
         return m_upnp.get();
     case DevParamPage::Control:

@@ -5,7 +5,7 @@
 // capability record allows them). OK and Apply act on the page shown; a page
 // loads from the device when it is first shown.
 //
-// The serial, time, FTP, e-mail and disk pages join the set as they are
+// The serial, time and disk pages join the set as they are
 // built; until then the sheet leaves them out.
 #include <memory>
 #include <string>
@@ -19,6 +19,8 @@ class CDevInfoPage;
 class CDevPlatformInfoPage;
 class CNetworkParamPage;
 class CDDNSParamPage;
+class CFTPParamPage;
+class CSMTPParamPage;
 class CUPNPParamPage;
 class COtherParamPage;
 class CParamPage;
@@ -37,6 +39,8 @@ public:
 private:
     std::unique_ptr<CDevInfoPage> m_info;
     std::unique_ptr<CDevPlatformInfoPage> m_platform;
+    std::unique_ptr<CFTPParamPage> m_ftp;
+    std::unique_ptr<CSMTPParamPage> m_smtp;
     std::unique_ptr<CUPNPParamPage> m_upnp;
     std::unique_ptr<CNetworkParamPage> m_network;
     std::unique_ptr<COtherParamPage> m_control;

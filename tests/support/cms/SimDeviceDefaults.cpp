@@ -88,6 +88,30 @@ SimElement DefaultUpnpParameter() {
     return fields;
 }
 
+SimElement DefaultFtpParameter() {
+    SimElement fields;
+    fields.Add("ftpIp", "ftp.example.com");
+    fields.Add("ftpPort", 21);
+    fields.Add("ftpUsr", "uploader");
+    fields.Add("ftpPwd", "ftp-secret");
+    fields.Add("ftpPath", "/snapshots");
+    return fields;
+}
+
+SimElement DefaultSmtpParameter() {
+    SimElement fields;
+    fields.Add("mailIp", "smtp.example.com");
+    fields.Add("mailPort", 25);
+    fields.Add("mailAddr", "camera@example.com");
+    fields.Add("mailUsr", "camera");
+    fields.Add("mailPwd", "mail-secret");
+    fields.Add("mailRctp1", "guard@example.com");
+    fields.Add("mailRctp2", "");
+    fields.Add("mailRctp3", "");
+    fields.Add("SSLEnable", 0);
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -95,6 +119,8 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("PPPOEInfo", puId, DefaultPppoeInfo());
     state.Store("DdnsConfig", puId, DefaultDdnsConfig());
     state.Store("UPNPParameter", puId, DefaultUpnpParameter());
+    state.Store("FTPParameter", puId, DefaultFtpParameter());
+    state.Store("SMTPParameter", puId, DefaultSmtpParameter());
 }
 
 }  // namespace cmssim

@@ -18,6 +18,8 @@ SimElement DefaultNetworkInfo(int deviceNumber);
 SimElement DefaultPppoeInfo();
 SimElement DefaultDdnsConfig();
 SimElement DefaultUpnpParameter();
+SimElement DefaultFtpParameter();
+SimElement DefaultSmtpParameter();
 
 // Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber);
