@@ -4,6 +4,7 @@
 #include "plugins/rtvideo/pages/CDDNSParamPage.h"
 #include "plugins/rtvideo/pages/CDevInfoPage.h"
 #include "plugins/rtvideo/pages/CDevPlatformInfoPage.h"
+#include "plugins/rtvideo/pages/CDiskManagePage.h"
 #include "plugins/rtvideo/pages/CFTPParamPage.h"
 #include "plugins/rtvideo/pages/CNetworkParamPage.h"
 #include "plugins/rtvideo/pages/COtherParamPage.h"
@@ -18,6 +19,7 @@ CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& ca
       m_ftp(std::make_unique<CFTPParamPage>(context, device)),
       m_smtp(std::make_unique<CSMTPParamPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),
+      m_disk(std::make_unique<CDiskManagePage>(context, device)),
       m_network(std::make_unique<CNetworkParamPage>(context, device)),
       m_control(std::make_unique<COtherParamPage>(context, device)),
       m_ddns(std::make_unique<CDDNSParamPage>(context, device)) {
@@ -53,6 +55,8 @@ CParamPage* CDevParamSheet::PageOf(DevParamPage page) const {
         return m_smtp.get();
     case DevParamPage::Upnp:
         return m_upnp.get();
+    case DevParamPage::Disk:
+        return m_disk.get();
     case DevParamPage::Control:
         return m_control.get();
     default:

@@ -5,7 +5,7 @@
 // capability record allows them). OK and Apply act on the page shown; a page
 // loads from the device when it is first shown.
 //
-// The serial, time and disk pages join the set as they are
+// The serial and time pages join the set as they are
 // built; until then the sheet leaves them out.
 #include <memory>
 #include <string>
@@ -20,6 +20,7 @@ class CDevPlatformInfoPage;
 class CNetworkParamPage;
 class CDDNSParamPage;
 class CFTPParamPage;
+class CDiskManagePage;
 class CSMTPParamPage;
 class CUPNPParamPage;
 class COtherParamPage;
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<CFTPParamPage> m_ftp;
     std::unique_ptr<CSMTPParamPage> m_smtp;
     std::unique_ptr<CUPNPParamPage> m_upnp;
+    std::unique_ptr<CDiskManagePage> m_disk;
     std::unique_ptr<CNetworkParamPage> m_network;
     std::unique_ptr<COtherParamPage> m_control;
     std::unique_ptr<CDDNSParamPage> m_ddns;

@@ -112,6 +112,25 @@ SimElement DefaultSmtpParameter() {
     return fields;
 }
 
+// Two disks: number 1 in use, number 2 not formatted.
+SimElement DefaultDiskInfo() {
+    SimElement fields;
+    SimElement& list = fields.Add("diskInfo");
+    list.SetAttribute("diskNum", "2");
+    const int sizes[][2] = {{500, 120}, {1000, 0}};
+    for (int i = 0; i < 2; ++i) {
+        SimElement& disk = list.Add("disk");
+        disk.SetAttribute("diskNo", std::to_string(i + 1));
+        disk.Add("totalSize", sizes[i][0]);
+        disk.Add("freeSize", sizes[i][1]);
+        disk.Add("isBackup", 0);
+        disk.Add("diskStatus", i);
+        disk.Add("diskType", 0);
+        disk.Add("sysFileType", 0);
+    }
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -121,6 +140,7 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("UPNPParameter", puId, DefaultUpnpParameter());
     state.Store("FTPParameter", puId, DefaultFtpParameter());
     state.Store("SMTPParameter", puId, DefaultSmtpParameter());
+    state.Store("DiskInfo", puId, DefaultDiskInfo());
 }
 
 }  // namespace cmssim

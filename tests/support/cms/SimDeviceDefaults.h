@@ -20,6 +20,7 @@ SimElement DefaultDdnsConfig();
 SimElement DefaultUpnpParameter();
 SimElement DefaultFtpParameter();
 SimElement DefaultSmtpParameter();
+SimElement DefaultDiskInfo();
 
 // Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber);
