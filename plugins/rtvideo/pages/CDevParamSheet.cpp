@@ -9,6 +9,7 @@
 #include "plugins/rtvideo/pages/CNetworkParamPage.h"
 #include "plugins/rtvideo/pages/COtherParamPage.h"
 #include "plugins/rtvideo/pages/CSMTPParamPage.h"
+#include "plugins/rtvideo/pages/CSerialParamPage.h"
 #include "plugins/rtvideo/pages/CUPNPParamPage.h"
 
 CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device,
@@ -16,6 +17,7 @@ CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& ca
     : CParamSheet(title, caption, parent, PageListName(context)),
       m_info(std::make_unique<CDevInfoPage>(context, device)),
       m_platform(std::make_unique<CDevPlatformInfoPage>(context, device)),
+      m_serial(std::make_unique<CSerialParamPage>(context, device)),
       m_ftp(std::make_unique<CFTPParamPage>(context, device)),
       m_smtp(std::make_unique<CSMTPParamPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),
@@ -49,6 +51,8 @@ CParamPage* CDevParamSheet::PageOf(DevParamPage page) const {
         return m_network.get();
     case DevParamPage::Ddns:
         return m_ddns.get();
+    case DevParamPage::Serial:
+        return m_serial.get();
     case DevParamPage::Ftp:
         return m_ftp.get();
     case DevParamPage::Smtp:

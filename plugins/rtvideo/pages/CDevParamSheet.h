@@ -5,7 +5,7 @@
 // capability record allows them). OK and Apply act on the page shown; a page
 // loads from the device when it is first shown.
 //
-// The serial and time pages join the set as they are
+// The time page joins the set as they are
 // built; until then the sheet leaves them out.
 #include <memory>
 #include <string>
@@ -20,6 +20,7 @@ class CDevPlatformInfoPage;
 class CNetworkParamPage;
 class CDDNSParamPage;
 class CFTPParamPage;
+class CSerialParamPage;
 class CDiskManagePage;
 class CSMTPParamPage;
 class CUPNPParamPage;
@@ -40,6 +41,7 @@ public:
 private:
     std::unique_ptr<CDevInfoPage> m_info;
     std::unique_ptr<CDevPlatformInfoPage> m_platform;
+    std::unique_ptr<CSerialParamPage> m_serial;
     std::unique_ptr<CFTPParamPage> m_ftp;
     std::unique_ptr<CSMTPParamPage> m_smtp;
     std::unique_ptr<CUPNPParamPage> m_upnp;

@@ -6,7 +6,6 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZListCtrl.h"
-#include "device/DeviceRequest.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "language/TextTemplate.h"
@@ -28,6 +27,14 @@ struct DiskColumn {
 const DiskColumn kDiskColumns[] = {
     {L"Disk_no", 80}, {L"Disk_totalsize", 110}, {L"Disk_freesize", 100}, {L"Disk_status", 120}};
 enum DiskColumnIndex { kNoColumn, kTotalColumn, kFreeColumn, kStatusColumn };
+
+// The text of the push's child element, null when it is missing.
+const char* PushField(IZXmlElement* message, const char* name) {
+    IZXmlElement* child = message->FirstChildElement(name);
+    if (!child) return nullptr;
+    const char* text = child->GetText();
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -136,10 +143,10 @@ int CDiskManagePage::OnFormatProgress(IZevoCommand*, int, IZXmlDocument* documen
     if (!document) return 1;
     IZXmlElement* message = document->FirstChildElement("message");
     if (!message) return 0;
-    const char* diskNo = ChildText(message, "diskNo");
-    const char* progress = ChildText(message, "fmtProgress");
+    const char* diskNo = PushField(message, "diskNo");
+    const char* progress = PushField(message, "fmtProgress");
     if (!diskNo || !progress) return 1;
-    const char* puId = ChildText(message, "puId");
+    const char* puId = PushField(message, "puId");
     const int disk = static_cast<int>(LeadingNumber(AnsiToWide(diskNo)));
     const long long percent = LeadingNumber(AnsiToWide(progress));
     self->m_worker.Post(

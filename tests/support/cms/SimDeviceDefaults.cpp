@@ -131,6 +131,17 @@ SimElement DefaultDiskInfo() {
     return fields;
 }
 
+// Port kind 0 (RS-485) at 9600 8N1, kind 1 (RS-232) at 115200 8N1.
+SimElement DefaultSerialParameter(int serialNo) {
+    SimElement fields;
+    fields.Add("serialNo", serialNo);
+    fields.Add("baudRate", serialNo == 0 ? 9600 : 115200);
+    fields.Add("dataBit", 8);
+    fields.Add("stopBit", 1);
+    fields.Add("verify", 0);
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -141,6 +152,8 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("FTPParameter", puId, DefaultFtpParameter());
     state.Store("SMTPParameter", puId, DefaultSmtpParameter());
     state.Store("DiskInfo", puId, DefaultDiskInfo());
+    for (int serialNo = 0; serialNo < 2; ++serialNo)
+        state.Store("SerialParameter", puId + "|" + std::to_string(serialNo), DefaultSerialParameter(serialNo));
 }
 
 }  // namespace cmssim

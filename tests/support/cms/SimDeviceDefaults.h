@@ -21,6 +21,7 @@ SimElement DefaultUpnpParameter();
 SimElement DefaultFtpParameter();
 SimElement DefaultSmtpParameter();
 SimElement DefaultDiskInfo();
+SimElement DefaultSerialParameter(int serialNo);
 
 // Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber);
