@@ -10,6 +10,7 @@
 #include "plugins/rtvideo/pages/COtherParamPage.h"
 #include "plugins/rtvideo/pages/CSMTPParamPage.h"
 #include "plugins/rtvideo/pages/CSerialParamPage.h"
+#include "plugins/rtvideo/pages/CSysTimeParam.h"
 #include "plugins/rtvideo/pages/CUPNPParamPage.h"
 
 CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device,
@@ -18,6 +19,7 @@ CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& ca
       m_info(std::make_unique<CDevInfoPage>(context, device)),
       m_platform(std::make_unique<CDevPlatformInfoPage>(context, device)),
       m_serial(std::make_unique<CSerialParamPage>(context, device)),
+      m_time(std::make_unique<CSysTimeParam>(context, device)),
       m_ftp(std::make_unique<CFTPParamPage>(context, device)),
       m_smtp(std::make_unique<CSMTPParamPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),
@@ -53,6 +55,8 @@ CParamPage* CDevParamSheet::PageOf(DevParamPage page) const {
         return m_ddns.get();
     case DevParamPage::Serial:
         return m_serial.get();
+    case DevParamPage::Time:
+        return m_time.get();
     case DevParamPage::Ftp:
         return m_ftp.get();
     case DevParamPage::Smtp:

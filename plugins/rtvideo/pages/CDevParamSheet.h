@@ -4,9 +4,6 @@
 // information, platform and network pages; FTP and UPnP only when the
 // capability record allows them). OK and Apply act on the page shown; a page
 // loads from the device when it is first shown.
-//
-// The time page joins the set as they are
-// built; until then the sheet leaves them out.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +18,7 @@ class CNetworkParamPage;
 class CDDNSParamPage;
 class CFTPParamPage;
 class CSerialParamPage;
+class CSysTimeParam;
 class CDiskManagePage;
 class CSMTPParamPage;
 class CUPNPParamPage;
@@ -42,6 +40,7 @@ private:
     std::unique_ptr<CDevInfoPage> m_info;
     std::unique_ptr<CDevPlatformInfoPage> m_platform;
     std::unique_ptr<CSerialParamPage> m_serial;
+    std::unique_ptr<CSysTimeParam> m_time;
     std::unique_ptr<CFTPParamPage> m_ftp;
     std::unique_ptr<CSMTPParamPage> m_smtp;
     std::unique_ptr<CUPNPParamPage> m_upnp;

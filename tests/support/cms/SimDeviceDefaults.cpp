@@ -142,6 +142,26 @@ SimElement DefaultSerialParameter(int serialNo) {
     return fields;
 }
 
+// The device keeps its time with an NTP server, in zone +8.
+SimElement DefaultDeviceTime() {
+    SimElement fields;
+    fields.Add("time", "2026-01-02 03:04:05");
+    fields.Add("timeZone", 8);
+    fields.Add("syncEnable", 0);
+    return fields;
+}
+
+SimElement DefaultDeviceNtpInfo() {
+    SimElement fields;
+    fields.Add("ntpServerIp", "pool.ntp.org");
+    fields.Add("timeZone", 8);
+    fields.Add("timeInterval", 24);
+    fields.Add("ntpEnable", 1);
+    fields.Add("dstEnable", 0);
+    fields.Add("reserve", "");
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -152,6 +172,8 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("FTPParameter", puId, DefaultFtpParameter());
     state.Store("SMTPParameter", puId, DefaultSmtpParameter());
     state.Store("DiskInfo", puId, DefaultDiskInfo());
+    state.Store("DeviceTime", puId, DefaultDeviceTime());
+    state.Store("DeviceNTPInfo", puId, DefaultDeviceNtpInfo());
     for (int serialNo = 0; serialNo < 2; ++serialNo)
         state.Store("SerialParameter", puId + "|" + std::to_string(serialNo), DefaultSerialParameter(serialNo));
 }

@@ -21,6 +21,8 @@ SimElement DefaultUpnpParameter();
 SimElement DefaultFtpParameter();
 SimElement DefaultSmtpParameter();
 SimElement DefaultDiskInfo();
+SimElement DefaultDeviceTime();
+SimElement DefaultDeviceNtpInfo();
 SimElement DefaultSerialParameter(int serialNo);
 
 // Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.

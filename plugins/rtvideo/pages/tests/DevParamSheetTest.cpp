@@ -66,15 +66,15 @@ TEST_F(DevParamSheetTest, ADecoderGetsThreePagesAndOtherDevicesTheBuiltPagesThei
     EXPECT_EQ(Titles(decoder), (std::vector<std::wstring>{L"Device information", L"Platform access", L"Network"}));
 
     CDevParamSheet camera(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
-    EXPECT_EQ(Titles(camera),
-              (std::vector<std::wstring>{L"Device information", L"Platform access", L"Serial ports", L"Network", L"FTP",
-                                         L"E-mail", L"DDNS", L"UPnP", L"Disks", L"Device control"}));
+    EXPECT_EQ(Titles(camera), (std::vector<std::wstring>{L"Device information", L"Platform access", L"Serial ports",
+                                                         L"Device time", L"Network", L"FTP", L"E-mail", L"DDNS",
+                                                         L"UPnP", L"Disks", L"Device control"}));
     DeviceAbilityRecord noUpnp{};
     noUpnp.bytes[64] = 1;
     devContext.ability = noUpnp;
     CDevParamSheet limited(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
-    EXPECT_EQ(limited.AddedPages(), (std::vector<P>{P::Info, P::Platform, P::Serial, P::Network, P::Ftp, P::Smtp,
-                                                    P::Ddns, P::Disk, P::Control}));
+    EXPECT_EQ(limited.AddedPages(), (std::vector<P>{P::Info, P::Platform, P::Serial, P::Time, P::Network, P::Ftp,
+                                                    P::Smtp, P::Ddns, P::Disk, P::Control}));
     EXPECT_EQ(Count("GetDeviceInfo") + Count("GetNetworkInfo"), 0u) << "pages load only when first shown";
 }
 
