@@ -13,6 +13,7 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/rtvideo/pages/DevCfgRef.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlElement.h"
 
@@ -75,13 +76,11 @@ LRESULT CDiskManagePage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CDiskManagePage::LoadDisks() {
-    IDeviceConfig* config = Context().DeviceConfig();
-    IZDevCfg* devCfg = config ? config->GetDevCfg() : nullptr;
-    if (devCfg) {
+    DevCfgRef devCfg(Context().DeviceConfig());
+    if (devCfg.get()) {
         DiskInfo fresh{};
         const int32_t result =
-            devCfg->GetDiskInfo(Target().puId.c_str(), Target().domainId.c_str(), Target().route.c_str(), &fresh);
-        devCfg->Release();
+            devCfg.get()->GetDiskInfo(Target().puId.c_str(), Target().domainId.c_str(), Target().route.c_str(), &fresh);
         if (result != 0) {
             ShowPageMessage(L"realtime", L"Disk_get");
             return false;
@@ -122,11 +121,10 @@ void CDiskManagePage::FormatSelected() {
     int32_t result = 0;
     {
         CWaitCursor wait;
-        IDeviceConfig* config = Context().DeviceConfig();
-        IZDevCfg* devCfg = config ? config->GetDevCfg() : nullptr;
-        if (!devCfg) return;
-        result = devCfg->FormatDisk(Target().puId.c_str(), diskNo, Target().domainId.c_str(), Target().route.c_str());
-        devCfg->Release();
+        DevCfgRef devCfg(Context().DeviceConfig());
+        if (!devCfg.get()) return;
+        result =
+            devCfg.get()->FormatDisk(Target().puId.c_str(), diskNo, Target().domainId.c_str(), Target().route.c_str());
     }
     if (result != 0) {
         ShowPageMessage(L"realtime", L"Disk_format");

@@ -11,6 +11,7 @@
 #include "pages/PageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
+#include "plugins/rtvideo/pages/DevCfgRef.h"
 #include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
@@ -34,17 +35,6 @@ int32_t* SettingField(SerialParameter& record, int i) {
     int32_t* const fields[] = {&record.baudRate, &record.dataBit, &record.stopBit, &record.verify};
     return fields[i];
 }
-
-// One reference to the device's configuration for one operation.
-struct DevCfgRef {
-    explicit DevCfgRef(IDeviceConfig* config) : get(config ? config->GetDevCfg() : nullptr) {}
-    ~DevCfgRef() {
-        if (get) get->Release();
-    }
-    DevCfgRef(const DevCfgRef&) = delete;
-    DevCfgRef& operator=(const DevCfgRef&) = delete;
-    IZDevCfg* get;
-};
 
 }  // namespace
 
@@ -74,8 +64,8 @@ void CSerialParamPage::FillLists() {
     bool known = false;
     {
         DevCfgRef devCfg(Context().DeviceConfig());
-        known = devCfg.get && devCfg.get->GetDeviceInfo(Target().puId.c_str(), Target().domainId.c_str(),
-                                                        Target().route.c_str(), &info) == 0;
+        known = devCfg.get() && devCfg.get()->GetDeviceInfo(Target().puId.c_str(), Target().domainId.c_str(),
+                                                            Target().route.c_str(), &info) == 0;
     }
     QComboBox* kinds = List(kKindListId);
     const bool rs485 = !known || info.RS485Num > 0;
@@ -106,11 +96,11 @@ void CSerialParamPage::LoadParams() {
         return;
     }
     DevCfgRef devCfg(Context().DeviceConfig());
-    if (!devCfg.get) return;
+    if (!devCfg.get()) return;
     m_stored = SerialParameter{};
     m_stored.serialNo = GetComboSelValue(List(kKindListId), true);
-    const int32_t result = devCfg.get->GetSerialParameter(Target().puId.c_str(), m_stored.serialNo,
-                                                          Target().domainId.c_str(), Target().route.c_str(), &m_stored);
+    const int32_t result = devCfg.get()->GetSerialParameter(
+        Target().puId.c_str(), m_stored.serialNo, Target().domainId.c_str(), Target().route.c_str(), &m_stored);
     if (result != 0) {
         // What was asked stays the stored record: an apply right after sends
         // only what the operator then chooses.
@@ -132,14 +122,14 @@ BOOL CSerialParamPage::ApplyPage() {
         return FALSE;
     }
     DevCfgRef devCfg(Context().DeviceConfig());
-    if (!devCfg.get) return TRUE;
+    if (!devCfg.get()) return TRUE;
     SerialParameter fresh = m_stored;
     for (int i = 0; i < 4; ++i)
         if (List(kSettingLists[i])->currentIndex() >= 0)
             *SettingField(fresh, i) = GetComboSelValue(List(kSettingLists[i]), true);
     if (std::memcmp(&fresh, &m_stored, sizeof fresh) == 0) return TRUE;
-    if (devCfg.get->SetSerialParameter(Target().puId.c_str(), Target().domainId.c_str(), Target().route.c_str(),
-                                       &fresh) != 0) {
+    if (devCfg.get()->SetSerialParameter(Target().puId.c_str(), Target().domainId.c_str(), Target().route.c_str(),
+                                         &fresh) != 0) {
         ShowPageMessage(L"realtime", L"Serial_set");
         return FALSE;
     }

@@ -24,6 +24,7 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/rtvideo/pages/DevCfgRef.h"
 #include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
@@ -59,15 +60,6 @@ const std::vector<PageLabel> kTimeLabels = {
     {CSysTimeParam::kDstId, L"NTP_dstEnable"},
 };
 
-struct DevCfgRef {
-    explicit DevCfgRef(IDeviceConfig* config) : get(config ? config->GetDevCfg() : nullptr) {}
-    ~DevCfgRef() {
-        if (get) get->Release();
-    }
-    DevCfgRef(const DevCfgRef&) = delete;
-    DevCfgRef& operator=(const DevCfgRef&) = delete;
-    IZDevCfg* get;
-};
 
 }  // namespace
 
@@ -98,10 +90,10 @@ BOOL CSysTimeParam::OnInitDialog() {
 void CSysTimeParam::Load() {
     {
         DevCfgRef devCfg(Context().DeviceConfig());
-        if (devCfg.get) {
+        if (devCfg.get()) {
             const PageTarget& t = Target();
             DeviceNTPInfo ntp{};
-            if (devCfg.get->GetDeviceNTPInfo(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &ntp) != 0) {
+            if (devCfg.get()->GetDeviceNTPInfo(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &ntp) != 0) {
                 ShowPageMessage(L"realtime", L"NTP_get");
             } else {
                 m_ntp = ntp;
@@ -112,7 +104,7 @@ void CSysTimeParam::Load() {
                 dynamic_cast<CZCheckBox*>(GetDlgItem(this, kDstId))->SetCheck(m_ntp.dstEnable ? 1 : 0);
             }
             DeviceTime time{};
-            if (devCfg.get->GetDeviceTime(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &time) != 0)
+            if (devCfg.get()->GetDeviceTime(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &time) != 0)
                 ShowPageMessage(L"realtime", L"SysTime_get");
             else
                 m_time = time;
@@ -237,8 +229,8 @@ DeviceNTPInfo CSysTimeParam::ReadNtp() {
 
 BOOL CSysTimeParam::ApplyPage() {
     DevCfgRef devCfg(Context().DeviceConfig());
-    if (!devCfg.get) return TRUE;
-    return ApplyMode(devCfg.get);
+    if (!devCfg.get()) return TRUE;
+    return ApplyMode(devCfg.get());
 }
 
 BOOL CSysTimeParam::ApplyMode(IZDevCfg* devCfg) {
