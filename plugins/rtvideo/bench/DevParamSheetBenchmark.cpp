@@ -19,6 +19,7 @@
 #include "device/CDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "language/IZLanguage.h"
+#include "pages/CParamPage.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/pages/CDevParamSheet.h"
