@@ -13,17 +13,17 @@
 
 namespace {
 
-using Page = CSerialParamPage;
+using SerialPage = CSerialParamPage;
 
 class SerialParamPageTest : public DevParamPageTest {
 protected:
-    std::unique_ptr<Page> Open() {
-        auto page = std::make_unique<Page>(context, Target());
+    std::unique_ptr<SerialPage> Open() {
+        auto page = std::make_unique<SerialPage>(context, Target());
         page->CreatePage(&sheet);
         return page;
     }
-    static QComboBox* List(Page& page, int id) { return qobject_cast<QComboBox*>(GetDlgItem(&page, id)); }
-    static void Choose(Page& page, int id, int index) {
+    static QComboBox* List(SerialPage& page, int id) { return qobject_cast<QComboBox*>(GetDlgItem(&page, id)); }
+    static void Choose(SerialPage& page, int id, int index) {
         List(page, id)->setCurrentIndex(index);
         List(page, id)->activated(index);
     }
@@ -40,18 +40,18 @@ protected:
 
 TEST_F(SerialParamPageTest, EachKindLoadsItsOwnSettingsAndAnUntouchedOkSendsNothing) {
     auto page = Open();
-    QComboBox* kinds = List(*page, Page::kKindListId);
+    QComboBox* kinds = List(*page, SerialPage::kKindListId);
     ASSERT_EQ(kinds->count(), 2);
     EXPECT_EQ(kinds->itemText(0), "RS-485");
-    EXPECT_EQ(List(*page, Page::kBaudListId)->currentText(), "9600");
-    EXPECT_EQ(List(*page, Page::kBaudListId)->count(), 15);
-    EXPECT_EQ(List(*page, Page::kDataBitsListId)->currentText(), "8");
-    EXPECT_EQ(List(*page, Page::kParityListId)->currentText(), "None");
+    EXPECT_EQ(List(*page, SerialPage::kBaudListId)->currentText(), "9600");
+    EXPECT_EQ(List(*page, SerialPage::kBaudListId)->count(), 15);
+    EXPECT_EQ(List(*page, SerialPage::kDataBitsListId)->currentText(), "8");
+    EXPECT_EQ(List(*page, SerialPage::kParityListId)->currentText(), "None");
     EXPECT_EQ(page->ApplyPage(), TRUE);
     SaveShot(*page, "page_serial");
-    Choose(*page, Page::kKindListId, 1);
+    Choose(*page, SerialPage::kKindListId, 1);
     EXPECT_EQ(LastField("GetSerialParameter", "serialNo"), "1");
-    EXPECT_EQ(List(*page, Page::kBaudListId)->currentText(), "115.2K");
+    EXPECT_EQ(List(*page, SerialPage::kBaudListId)->currentText(), "115.2K");
     EXPECT_EQ(page->ApplyPage(), TRUE);
     EXPECT_EQ(Count("SetSerialParameter"), 0u);
     EXPECT_TRUE(context.messages.empty());
@@ -66,10 +66,10 @@ TEST_F(SerialParamPageTest, OneChangedListReachesTheDeviceAndEveryOtherFieldStay
         const char* field;
         const char* value;
     } cases[] = {
-        {"RS-485 baud 19200", 0, Page::kBaudListId, 10, "baudRate", "19200"},
-        {"RS-485 seven data bits", 0, Page::kDataBitsListId, 2, "dataBit", "7"},
-        {"RS-232 two stop bits", 1, Page::kStopBitsListId, 1, "stopBit", "2"},
-        {"RS-232 even parity", 1, Page::kParityListId, 2, "verify", "2"},
+        {"RS-485 baud 19200", 0, SerialPage::kBaudListId, 10, "baudRate", "19200"},
+        {"RS-485 seven data bits", 0, SerialPage::kDataBitsListId, 2, "dataBit", "7"},
+        {"RS-232 two stop bits", 1, SerialPage::kStopBitsListId, 1, "stopBit", "2"},
+        {"RS-232 even parity", 1, SerialPage::kParityListId, 2, "verify", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,7 +79,7 @@ TEST_F(SerialParamPageTest, OneChangedListReachesTheDeviceAndEveryOtherFieldStay
         FlatSetting other = Port(1 - c.kindIndex);
         expected[c.field] = c.value;
         auto page = Open();
-        if (c.kindIndex != 0) Choose(*page, Page::kKindListId, c.kindIndex);
+        if (c.kindIndex != 0) Choose(*page, SerialPage::kKindListId, c.kindIndex);
         List(*page, c.list)->setCurrentIndex(c.index);
         EXPECT_EQ(page->ApplyPage(), TRUE);
         EXPECT_EQ(Count("SetSerialParameter"), 1u);
@@ -93,8 +93,8 @@ TEST_F(SerialParamPageTest, OneChangedListReachesTheDeviceAndEveryOtherFieldStay
 TEST_F(SerialParamPageTest, TheDevicesPortsChooseTheKindsAndNoPortsRefusesOk) {
     SetPorts(0, 2);
     auto only232 = Open();
-    ASSERT_EQ(List(*only232, Page::kKindListId)->count(), 1);
-    EXPECT_EQ(List(*only232, Page::kKindListId)->itemText(0), "RS-232");
+    ASSERT_EQ(List(*only232, SerialPage::kKindListId)->count(), 1);
+    EXPECT_EQ(List(*only232, SerialPage::kKindListId)->itemText(0), "RS-232");
     EXPECT_EQ(LastField("GetSerialParameter", "serialNo"), "1");
 
     SetPorts(0, 0);
@@ -102,15 +102,15 @@ TEST_F(SerialParamPageTest, TheDevicesPortsChooseTheKindsAndNoPortsRefusesOk) {
     auto none = Open();
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"The device has no serial port.");
-    for (int id :
-         {Page::kKindListId, Page::kBaudListId, Page::kDataBitsListId, Page::kStopBitsListId, Page::kParityListId})
+    for (int id : {SerialPage::kKindListId, SerialPage::kBaudListId, SerialPage::kDataBitsListId,
+                   SerialPage::kStopBitsListId, SerialPage::kParityListId})
         EXPECT_FALSE(List(*none, id)->isEnabled()) << id;
     EXPECT_EQ(none->ApplyPage(), FALSE);
     EXPECT_EQ(context.messages.size(), 2u);
 
     state->Fail("GetDeviceInfo", 1);
     auto unknown = Open();
-    EXPECT_EQ(List(*unknown, Page::kKindListId)->count(), 2) << "unknown ports: both kinds offered";
+    EXPECT_EQ(List(*unknown, SerialPage::kKindListId)->count(), 2) << "unknown ports: both kinds offered";
 }
 
 TEST_F(SerialParamPageTest, AnUnlistedBaudRateIsKeptAndAFailedLoadSendsNothing) {
@@ -118,8 +118,8 @@ TEST_F(SerialParamPageTest, AnUnlistedBaudRateIsKeptAndAFailedLoadSendsNothing) 
     odd.SetChild("baudRate", "14400");
     state->Store("SerialParameter", kPu + std::string("|0"), odd);
     auto page = Open();
-    EXPECT_EQ(List(*page, Page::kBaudListId)->currentIndex(), -1);
-    List(*page, Page::kParityListId)->setCurrentIndex(1);
+    EXPECT_EQ(List(*page, SerialPage::kBaudListId)->currentIndex(), -1);
+    List(*page, SerialPage::kParityListId)->setCurrentIndex(1);
     EXPECT_EQ(page->ApplyPage(), TRUE);
     EXPECT_EQ(LastField("SetSerialParameter", "baudRate"), "14400");
     EXPECT_EQ(LastField("SetSerialParameter", "verify"), "1");
@@ -127,10 +127,10 @@ TEST_F(SerialParamPageTest, AnUnlistedBaudRateIsKeptAndAFailedLoadSendsNothing) 
     state->Fail("GetSerialParameter", 1);
     sim.ClearRequests();
     context.messages.clear();
-    Choose(*page, Page::kKindListId, 1);
+    Choose(*page, SerialPage::kKindListId, 1);
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"The serial port settings could not be read.");
-    EXPECT_EQ(List(*page, Page::kBaudListId)->currentIndex(), -1);
+    EXPECT_EQ(List(*page, SerialPage::kBaudListId)->currentIndex(), -1);
     EXPECT_EQ(page->ApplyPage(), TRUE);
     EXPECT_EQ(Count("SetSerialParameter"), 0u);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Page = CSysTimeParam;
+using TimePage = CSysTimeParam;
 
 // The process's zone for one test, back to what it was afterwards.
 class ScopedZone {
@@ -41,15 +41,17 @@ private:
 
 class SysTimeParamTest : public DevParamPageTest {
 protected:
-    std::unique_ptr<Page> Open() {
-        auto page = std::make_unique<Page>(context, Target());
+    std::unique_ptr<TimePage> Open() {
+        auto page = std::make_unique<TimePage>(context, Target());
         page->CreatePage(&sheet);
         return page;
     }
-    static bool Checked(Page& page, int id) { return dynamic_cast<CZRadioButton*>(GetDlgItem(&page, id))->GetCheck(); }
-    static void Click(Page& page, int id) { page.WindowProc(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    static int Zone(Page& page) {
-        return qobject_cast<QComboBox*>(GetDlgItem(&page, Page::kZoneListId))->currentData().toInt();
+    static bool Checked(TimePage& page, int id) {
+        return dynamic_cast<CZRadioButton*>(GetDlgItem(&page, id))->GetCheck();
+    }
+    static void Click(TimePage& page, int id) { page.WindowProc(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static int Zone(TimePage& page) {
+        return qobject_cast<QComboBox*>(GetDlgItem(&page, TimePage::kZoneListId))->currentData().toInt();
     }
     void SetSync(int syncEnable, int ntpEnable) {
         cmssim::SimElement time = cmssim::DefaultDeviceTime();
@@ -73,7 +75,7 @@ TEST(SysTimeZoneTest, ThePcZoneComesFromTheZoneDatabaseInWholeHours) {
         std::tm local{};
         localtime_r(&now, &local);
         if (std::string(c.zone) == "America/St_Johns" && local.tm_isdst > 0) continue;  // -2:30 in summer
-        EXPECT_EQ(Page::PcTimeZoneHours(99), c.hours) << c.zone;
+        EXPECT_EQ(TimePage::PcTimeZoneHours(99), c.hours) << c.zone;
     }
 }
 
@@ -83,10 +85,10 @@ TEST_F(SysTimeParamTest, TheDevicesRecordsChooseTheModeAndAnUntouchedOkSendsNoth
         int ntp;
         int mode;
         int sub;
-    } cases[] = {{0, 1, Page::kSyncId, Page::kNtpId},
-                 {1, 1, Page::kSyncId, Page::kCmsId},
-                 {1, 0, Page::kSyncId, Page::kCmsId},
-                 {0, 0, Page::kManualId, Page::kNoSyncId}};
+    } cases[] = {{0, 1, TimePage::kSyncId, TimePage::kNtpId},
+                 {1, 1, TimePage::kSyncId, TimePage::kCmsId},
+                 {1, 0, TimePage::kSyncId, TimePage::kCmsId},
+                 {0, 0, TimePage::kManualId, TimePage::kNoSyncId}};
     ScopedZone zone("Asia/Tokyo");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.sync) + "/" + std::to_string(c.ntp));
@@ -95,8 +97,8 @@ TEST_F(SysTimeParamTest, TheDevicesRecordsChooseTheModeAndAnUntouchedOkSendsNoth
         auto page = Open();
         EXPECT_TRUE(Checked(*page, c.mode));
         EXPECT_TRUE(Checked(*page, c.sub));
-        EXPECT_EQ(GetDlgItem(page.get(), Page::kDateId)->isEnabled(), c.mode == Page::kManualId);
-        if (c.mode == Page::kManualId) {
+        EXPECT_EQ(GetDlgItem(page.get(), TimePage::kDateId)->isEnabled(), c.mode == TimePage::kManualId);
+        if (c.mode == TimePage::kManualId) {
             EXPECT_EQ(Zone(*page), 9) << "manual: the PC's zone";
             continue;  // a manual apply always sets the clock
         }
@@ -116,21 +118,24 @@ TEST_F(SysTimeParamTest, EachModeSendsOnlyWhatItChanges) {
         const char* what;
         int sync;
         int ntp;
-        std::function<void(Page&)> edit;
+        std::function<void(TimePage&)> edit;
         const char* timeSets;  // "syncEnable/setFlag" of each SetDeviceTime, in order
         const char* ntpSets;   // "ntpEnable/server" of each SetDeviceNTPInfo
     } cases[] = {
         {"NTP: a new server", 0, 1,
-         [](Page& p) { qobject_cast<QLineEdit*>(GetDlgItem(&p, Page::kNtpServerId))->setText("time.example.org"); }, "",
-         "1/time.example.org;"},
-        {"NTP to CMS", 0, 1, [](Page& p) { Click(p, Page::kCmsId); }, "1/2;", "0/pool.ntp.org;"},
-        {"CMS to NTP", 1, 0, [](Page& p) { Click(p, Page::kNtpId); }, "0/2;", "1/pool.ntp.org;"},
-        {"NTP to none", 0, 1, [](Page& p) { Click(p, Page::kNoSyncId); }, "", "0/pool.ntp.org;"},
-        {"CMS to none", 1, 0, [](Page& p) { Click(p, Page::kNoSyncId); }, "0/2;", ""},
+         [](TimePage& p) {
+             qobject_cast<QLineEdit*>(GetDlgItem(&p, TimePage::kNtpServerId))->setText("time.example.org");
+         },
+         "", "1/time.example.org;"},
+        {"NTP to CMS", 0, 1, [](TimePage& p) { Click(p, TimePage::kCmsId); }, "1/2;", "0/pool.ntp.org;"},
+        {"CMS to NTP", 1, 0, [](TimePage& p) { Click(p, TimePage::kNtpId); }, "0/2;", "1/pool.ntp.org;"},
+        {"NTP to none", 0, 1, [](TimePage& p) { Click(p, TimePage::kNoSyncId); }, "", "0/pool.ntp.org;"},
+        {"CMS to none", 1, 0, [](TimePage& p) { Click(p, TimePage::kNoSyncId); }, "0/2;", ""},
         {"CMS: a zone change alone", 1, 0,
-         [](Page& p) { qobject_cast<QComboBox*>(GetDlgItem(&p, Page::kZoneListId))->setCurrentIndex(3); }, "", ""},
-        {"manual on a CMS device keeps the synchronisation", 1, 0, [](Page& p) { Click(p, Page::kManualId); }, "1/1;",
+         [](TimePage& p) { qobject_cast<QComboBox*>(GetDlgItem(&p, TimePage::kZoneListId))->setCurrentIndex(3); }, "",
          ""},
+        {"manual on a CMS device keeps the synchronisation", 1, 0, [](TimePage& p) { Click(p, TimePage::kManualId); },
+         "1/1;", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +165,7 @@ TEST_F(SysTimeParamTest, EachModeSendsOnlyWhatItChanges) {
 TEST_F(SysTimeParamTest, ARefusedRequestKeepsTheStoredFlagsSoTheNextApplySendsAgain) {
     SetSync(0, 1);
     auto page = Open();
-    Click(*page, Page::kCmsId);
+    Click(*page, TimePage::kCmsId);
     state->Fail("SetDeviceNTPInfo", 1);
     EXPECT_EQ(page->ApplyPage(), FALSE);
     ASSERT_EQ(context.messages.size(), 1u);
