@@ -167,4 +167,23 @@ TEST_F(MailPagesTest, ChecksRefuseInTheirOrderAndNothingIsSent) {
     }
 }
 
+TEST_F(MailPagesTest, DebugCopiesOfTheRequestsCarryNoPassword) {
+    std::vector<std::string> copies;
+    {
+        DebugCopyFolder folder;
+        auto ftp = Open(MailPage::Ftp);
+        Type(2083, "new-ftp-secret", ftp.get());
+        EXPECT_EQ(ftp->ApplyPage(), TRUE);
+        auto mail = Open(MailPage::Smtp);
+        Type(2084, "new-mail-secret", mail.get());
+        EXPECT_EQ(mail->ApplyPage(), TRUE);
+        copies = folder.Copies();
+    }
+    EXPECT_EQ(Flat(state->Stored("SMTPParameter", kPu)).at("mailPwd"), "new-mail-secret") << "the device gets it";
+    for (const std::string& copy : copies)
+        for (const char* secret : {"ftp-secret", "mail-secret"})
+            EXPECT_EQ(copy.find(secret), std::string::npos) << "a copy holds " << secret;
+    EXPECT_GE(copies.size(), 4u) << "the Get and Set requests and their answers were copied";
+}
+
 }  // namespace
