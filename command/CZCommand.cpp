@@ -323,17 +323,31 @@ void CZCommand::DeliverPushes() {
 }
 
 void CZCommand::Deliver(CommandMessageEntry& push) {
-    // The handler runs under the (recursive) subscription lock, so Unsubscribe
-    // from another thread waits for it, and a handler may still unsubscribe itself.
+    // The handlers run under the (recursive) subscription lock, so Unsubscribe
+    // from another thread waits for them, and a handler may still unsubscribe
+    // itself or another subscriber of the type.
     CWinMutexLock lock(m_subscriptionMutex);
+    // Every subscriber of the type hears the message, in subscription order:
+    // two modules that both follow one push (a page and a device object, say)
+    // must not depend on which subscribed first. The list is taken first, since
+    // a handler may change the subscriptions; one removed meanwhile is skipped,
+    // one added meanwhile waits for the next message.
+    std::vector<Subscription> receivers;
     auto range = m_subscriptions.equal_range(push.type);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (!it->second.handler) continue;
-        // Copied first: the handler may unsubscribe itself.
-        Subscription subscription = it->second;
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.handler) receivers.push_back(it->second);
+    for (const Subscription& subscription : receivers) {
+        if (!IsSubscribed(push.type, subscription.id)) continue;
         subscription.handler(this, static_cast<int>(push.sequence), push.document.get(), subscription.user);
-        break;
     }
+}
+
+bool CZCommand::IsSubscribed(const std::string& type, int id) {
+    CWinMutexLock lock(m_subscriptionMutex);
+    auto range = m_subscriptions.equal_range(type);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second.id == id) return true;
+    return false;
 }
 
 void CZCommand::CheckLiveness() {

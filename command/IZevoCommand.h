@@ -1,7 +1,7 @@
 #pragma once
 // The CMS command channel: one connection to a CMS carrying framed XML
 // messages. Requests wait for the reply with the same sequence number, pushed
-// messages go to the handler subscribed to their type, and a worker thread
+// messages go to every handler subscribed to their type, and a worker thread
 // keeps the link alive, notices when it dies and connects again.
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,8 @@ public:
     // when the connection fails.
     virtual int Connect(const char* host, int port, uint32_t timeoutMs) = 0;
     virtual void Disconnect() = 0;
-    // Returns the subscription id.
+    // Returns the subscription id. Every subscriber of a type is called for
+    // each of its messages, in the order they subscribed.
     virtual int Subscribe(const char* type, CommandMessageHandler handler, void* user) = 0;
     // Once it returns, the subscription's handler is not running and never runs
     // again: a handler running on the channel's worker is waited for, unless the

@@ -9,6 +9,13 @@ CZDateTimeCtrl::CZDateTimeCtrl(QWidget* parent) : QDateTimeEdit(QDateTime::curre
     m_clockRunning = 1;
 }
 
+void CZDateTimeCtrl::RestartClock() {
+    if (m_clockRunning) return;
+    ShowLocalTime();
+    m_clock.start(500);
+    m_clockRunning = 1;
+}
+
 void CZDateTimeCtrl::ShowLocalTime() { setDateTime(QDateTime::currentDateTime()); }
 
 void CZDateTimeCtrl::StopClockOnUserChange() {

@@ -10,6 +10,8 @@ public:
     explicit CZDateTimeCtrl(QWidget* parent = nullptr);
 
     bool IsClockRunning() const { return m_clockRunning != 0; }
+    // Shows the running local time again (after the user changed the value).
+    void RestartClock();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

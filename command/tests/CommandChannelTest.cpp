@@ -295,7 +295,22 @@ TEST_F(ChannelTest, UnsubscribeWaitsForTheRunningHandler) {
     EXPECT_FALSE(held.running);
 }
 
-TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
+// One module subscribing to a push must not take it from another that
+// subscribed earlier (the disk page and any other follower of the format
+// progress): every subscriber hears it, in subscription order.
+struct UnsubscribingInbox {
+    Inbox seen;
+    IZevoCommand* channel = nullptr;
+    int victim = -1;  // unsubscribed by the first message
+};
+int RecordAndUnsubscribe(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user) {
+    auto* self = static_cast<UnsubscribingInbox*>(user);
+    if (self->victim != -1) channel->Unsubscribe(self->victim);
+    self->victim = -1;
+    return Record(channel, sequence, message, &self->seen);
+}
+
+TEST_F(ChannelTest, PushedMessagesGoToEverySubscriberOfTheirTypeInOrder) {
     ConnectChannel();
     Inbox first, second;
     int firstId = channel->Subscribe("Notice", &Record, &first);
@@ -304,15 +319,35 @@ TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
     SimMessage notice("Notice");
     notice.Add("value", "1");
     sim.Push(notice);
-    ASSERT_TRUE(WaitUntil([&] { return first.Size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return first.Size() == 1 && second.Size() == 1; }));
     EXPECT_EQ(first.Copy()[0], "Notice:1");
+    EXPECT_EQ(second.Copy()[0], "Notice:1");
 
     channel->Unsubscribe(firstId);
     notice.SetField("value", "2");
     sim.Push(notice);
-    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 1; }));
-    EXPECT_EQ(second.Copy()[0], "Notice:2");
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 2; }));
+    EXPECT_EQ(second.Copy()[1], "Notice:2");
     EXPECT_EQ(first.Size(), 1u);
+
+    // A handler that unsubscribes a later subscriber of the same message:
+    // that one is not called with it (nor after).
+    UnsubscribingInbox remover;
+    Inbox removed, last;
+    remover.channel = channel;
+    int removerId = channel->Subscribe("Cut", &RecordAndUnsubscribe, &remover);
+    remover.victim = channel->Subscribe("Cut", &Record, &removed);
+    channel->Subscribe("Cut", &Record, &last);
+    SimMessage cut("Cut");
+    cut.Add("value", "x");
+    sim.Push(cut);
+    ASSERT_TRUE(WaitUntil([&] { return last.Size() == 1; }));
+    EXPECT_EQ(remover.seen.Size(), 1u);
+    EXPECT_EQ(removed.Size(), 0u);
+    channel->Unsubscribe(removerId);
+    notice.SetField("value", "2b");
+    sim.Push(notice);
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 3; }));
 
     // A subscription without a handler claims its messages; an unclaimed one
     // older than a minute is dropped before anyone subscribes. Messages come
@@ -324,11 +359,11 @@ TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
     sim.Push(orphan);
     notice.SetField("value", "3");
     sim.Push(notice);
-    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 4; }));
     clock.Advance(60001);
     notice.SetField("value", "4");
     sim.Push(notice);
-    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return second.Size() == 5; }));
     Inbox late;
     channel->Subscribe("Orphan", &Record, &late);
     orphan.SetField("value", "new");
@@ -341,7 +376,7 @@ TEST_F(ChannelTest, PushedMessagesGoToTheFirstSubscriberOfTheirType) {
     ConnectChannel();
     sim.Push(notice);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(second.Size(), 3u);
+    EXPECT_EQ(second.Size(), 5u);
 }
 
 TEST_F(ChannelTest, HeartbeatFollowsTheInterval) {

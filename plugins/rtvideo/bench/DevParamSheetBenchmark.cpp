@@ -19,6 +19,7 @@
 #include "device/CDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "language/IZLanguage.h"
+#include "pages/CParamPage.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/pages/CDevParamSheet.h"
@@ -103,8 +104,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < pages; ++i) sheet.SetActivePage(i);
             QCoreApplication::processEvents();
             sheetMs.push_back(MsSince(start));
-            // The DDNS page (the fourth) shows the device's domain name.
-            auto* domain = qobject_cast<QLineEdit*>(GetDlgItem(sheet.GetPage(3), 2081));
+            // The DDNS page shows the device's domain name.
+            auto* domain = qobject_cast<QLineEdit*>(GetDlgItem(sheet.PageOf(DevParamPage::Ddns), 2081));
             if (!domain || domain->text().isEmpty()) std::fprintf(stderr, "the DDNS page has no values\n");
         }
 

@@ -141,9 +141,9 @@ void COrganDevDlg::OnCommand(UINT id) {
     case IDM_SCREEN_PARAM:
         OpenScreenParams();
         break;
+    case IDM_ALARM_PARAM:  // HOOK 32796: OpenAlarmParams() with CAlarmIOParamSheet, once that sheet is in
+    case IDM_TRIGGER_IO:   // HOOK 32861: OpenAlarmTrigger() with CAlarmTriggerDlg, once that dialog is in
     default:
-        // The video and alarm parameter sheets and the alarm output trigger
-        // come with the dialogs that are not built yet.
         break;
     }
 }

@@ -4,8 +4,13 @@
 #include "plugins/rtvideo/pages/CDDNSParamPage.h"
 #include "plugins/rtvideo/pages/CDevInfoPage.h"
 #include "plugins/rtvideo/pages/CDevPlatformInfoPage.h"
+#include "plugins/rtvideo/pages/CDiskManagePage.h"
+#include "plugins/rtvideo/pages/CFTPParamPage.h"
 #include "plugins/rtvideo/pages/CNetworkParamPage.h"
 #include "plugins/rtvideo/pages/COtherParamPage.h"
+#include "plugins/rtvideo/pages/CSMTPParamPage.h"
+#include "plugins/rtvideo/pages/CSerialParamPage.h"
+#include "plugins/rtvideo/pages/CSysTimeParam.h"
 #include "plugins/rtvideo/pages/CUPNPParamPage.h"
 
 CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& caption, PageTarget device,
@@ -13,7 +18,12 @@ CDevParamSheet::CDevParamSheet(const std::wstring& title, const std::wstring& ca
     : CParamSheet(title, caption, parent, PageListName(context)),
       m_info(std::make_unique<CDevInfoPage>(context, device)),
       m_platform(std::make_unique<CDevPlatformInfoPage>(context, device)),
+      m_serial(std::make_unique<CSerialParamPage>(context, device)),
+      m_time(std::make_unique<CSysTimeParam>(context, device)),
+      m_ftp(std::make_unique<CFTPParamPage>(context, device)),
+      m_smtp(std::make_unique<CSMTPParamPage>(context, device)),
       m_upnp(std::make_unique<CUPNPParamPage>(context, device)),
+      m_disk(std::make_unique<CDiskManagePage>(context, device)),
       m_network(std::make_unique<CNetworkParamPage>(context, device)),
       m_control(std::make_unique<COtherParamPage>(context, device)),
       m_ddns(std::make_unique<CDDNSParamPage>(context, device)) {
@@ -43,8 +53,18 @@ CParamPage* CDevParamSheet::PageOf(DevParamPage page) const {
         return m_network.get();
     case DevParamPage::Ddns:
         return m_ddns.get();
+    case DevParamPage::Serial:
+        return m_serial.get();
+    case DevParamPage::Time:
+        return m_time.get();
+    case DevParamPage::Ftp:
+        return m_ftp.get();
+    case DevParamPage::Smtp:
+        return m_smtp.get();
     case DevParamPage::Upnp:
         return m_upnp.get();
+    case DevParamPage::Disk:
+        return m_disk.get();
     case DevParamPage::Control:
         return m_control.get();
     default:

@@ -4,9 +4,6 @@
 // information, platform and network pages; FTP and UPnP only when the
 // capability record allows them). OK and Apply act on the page shown; a page
 // loads from the device when it is first shown.
-//
-// The serial, time, FTP, e-mail and disk pages join the set as they are
-// built; until then the sheet leaves them out.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +16,11 @@ class CDevInfoPage;
 class CDevPlatformInfoPage;
 class CNetworkParamPage;
 class CDDNSParamPage;
+class CFTPParamPage;
+class CSerialParamPage;
+class CSysTimeParam;
+class CDiskManagePage;
+class CSMTPParamPage;
 class CUPNPParamPage;
 class COtherParamPage;
 class CParamPage;
@@ -37,7 +39,12 @@ public:
 private:
     std::unique_ptr<CDevInfoPage> m_info;
     std::unique_ptr<CDevPlatformInfoPage> m_platform;
+    std::unique_ptr<CSerialParamPage> m_serial;
+    std::unique_ptr<CSysTimeParam> m_time;
+    std::unique_ptr<CFTPParamPage> m_ftp;
+    std::unique_ptr<CSMTPParamPage> m_smtp;
     std::unique_ptr<CUPNPParamPage> m_upnp;
+    std::unique_ptr<CDiskManagePage> m_disk;
     std::unique_ptr<CNetworkParamPage> m_network;
     std::unique_ptr<COtherParamPage> m_control;
     std::unique_ptr<CDDNSParamPage> m_ddns;

@@ -88,6 +88,80 @@ SimElement DefaultUpnpParameter() {
     return fields;
 }
 
+SimElement DefaultFtpParameter() {
+    SimElement fields;
+    fields.Add("ftpIp", "ftp.example.com");
+    fields.Add("ftpPort", 21);
+    fields.Add("ftpUsr", "uploader");
+    fields.Add("ftpPwd", "ftp-secret");
+    fields.Add("ftpPath", "/snapshots");
+    return fields;
+}
+
+SimElement DefaultSmtpParameter() {
+    SimElement fields;
+    fields.Add("mailIp", "smtp.example.com");
+    fields.Add("mailPort", 25);
+    fields.Add("mailAddr", "camera@example.com");
+    fields.Add("mailUsr", "camera");
+    fields.Add("mailPwd", "mail-secret");
+    fields.Add("mailRctp1", "guard@example.com");
+    fields.Add("mailRctp2", "");
+    fields.Add("mailRctp3", "");
+    fields.Add("SSLEnable", 0);
+    return fields;
+}
+
+// Two disks: number 1 in use, number 2 not formatted.
+SimElement DefaultDiskInfo() {
+    SimElement fields;
+    SimElement& list = fields.Add("diskInfo");
+    list.SetAttribute("diskNum", "2");
+    const int sizes[][2] = {{500, 120}, {1000, 0}};
+    for (int i = 0; i < 2; ++i) {
+        SimElement& disk = list.Add("disk");
+        disk.SetAttribute("diskNo", std::to_string(i + 1));
+        disk.Add("totalSize", sizes[i][0]);
+        disk.Add("freeSize", sizes[i][1]);
+        disk.Add("isBackup", 0);
+        disk.Add("diskStatus", i);
+        disk.Add("diskType", 0);
+        disk.Add("sysFileType", 0);
+    }
+    return fields;
+}
+
+// Port kind 0 (RS-485) at 9600 8N1, kind 1 (RS-232) at 115200 8N1.
+SimElement DefaultSerialParameter(int serialNo) {
+    SimElement fields;
+    fields.Add("serialNo", serialNo);
+    fields.Add("baudRate", serialNo == 0 ? 9600 : 115200);
+    fields.Add("dataBit", 8);
+    fields.Add("stopBit", 1);
+    fields.Add("verify", 0);
+    return fields;
+}
+
+// The device keeps its time with an NTP server, in zone +8.
+SimElement DefaultDeviceTime() {
+    SimElement fields;
+    fields.Add("time", "2026-01-02 03:04:05");
+    fields.Add("timeZone", 8);
+    fields.Add("syncEnable", 0);
+    return fields;
+}
+
+SimElement DefaultDeviceNtpInfo() {
+    SimElement fields;
+    fields.Add("ntpServerIp", "pool.ntp.org");
+    fields.Add("timeZone", 8);
+    fields.Add("timeInterval", 24);
+    fields.Add("ntpEnable", 1);
+    fields.Add("dstEnable", 0);
+    fields.Add("reserve", "");
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -95,6 +169,13 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("PPPOEInfo", puId, DefaultPppoeInfo());
     state.Store("DdnsConfig", puId, DefaultDdnsConfig());
     state.Store("UPNPParameter", puId, DefaultUpnpParameter());
+    state.Store("FTPParameter", puId, DefaultFtpParameter());
+    state.Store("SMTPParameter", puId, DefaultSmtpParameter());
+    state.Store("DiskInfo", puId, DefaultDiskInfo());
+    state.Store("DeviceTime", puId, DefaultDeviceTime());
+    state.Store("DeviceNTPInfo", puId, DefaultDeviceNtpInfo());
+    for (int serialNo = 0; serialNo < 2; ++serialNo)
+        state.Store("SerialParameter", puId + "|" + std::to_string(serialNo), DefaultSerialParameter(serialNo));
 }
 
 }  // namespace cmssim

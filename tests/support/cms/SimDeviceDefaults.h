@@ -18,6 +18,12 @@ SimElement DefaultNetworkInfo(int deviceNumber);
 SimElement DefaultPppoeInfo();
 SimElement DefaultDdnsConfig();
 SimElement DefaultUpnpParameter();
+SimElement DefaultFtpParameter();
+SimElement DefaultSmtpParameter();
+SimElement DefaultDiskInfo();
+SimElement DefaultDeviceTime();
+SimElement DefaultDeviceNtpInfo();
+SimElement DefaultSerialParameter(int serialNo);
 
 // Stores all of them for `puId`; `deviceNumber` keeps the addresses of devices apart.
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber);

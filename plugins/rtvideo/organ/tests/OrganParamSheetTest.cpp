@@ -48,8 +48,9 @@ TEST_F(OrganParamSheetTest, TheDeviceMenuOpensTheSheetOfThatDevice) {
     DispatchUntil([&] { return sawSheet; });
     watcher.stop();
     ASSERT_TRUE(sawSheet);
-    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Device information", L"Platform access", L"Network", L"DDNS",
-                                                 L"UPnP", L"Device control"}));
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Device information", L"Platform access", L"Serial ports",
+                                                 L"Device time", L"Network", L"FTP", L"E-mail", L"DDNS", L"UPnP",
+                                                 L"Disks", L"Device control"}));
     ASSERT_EQ(sim.RequestsOfType("GetDeviceInfo").size(), 1u) << "the first page reads when shown";
     EXPECT_EQ(sim.RequestsOfType("GetDeviceInfo").at(0).message.Field("puId"), kGate);
     EXPECT_EQ(sim.RequestsOfType("GetDeviceInfo").at(0).message.Field("domainId"), kDomain);

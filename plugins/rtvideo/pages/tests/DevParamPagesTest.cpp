@@ -300,38 +300,22 @@ TEST_F(DevParamPagesTest, PasswordsAreMaskedAndTheDdnsSwitchDisablesItsControls)
 }
 
 TEST_F(DevParamPagesTest, DebugCopiesOfTheRequestsCarryNoPassword) {
-    namespace fs = std::filesystem;
-    const fs::path stateDir = fs::temp_directory_path() / ("zevo-devparam-copies-" + std::to_string(::getpid()));
-    fs::remove_all(stateDir);
-    fs::create_directories(stateDir / "zevo" / "test_status");
-    fs::permissions(stateDir / "zevo" / "test_status", fs::perms::owner_all);
-    const char* before = std::getenv("XDG_STATE_HOME");
-    const std::string saved = before ? before : "";
-    setenv("XDG_STATE_HOME", stateDir.c_str(), 1);
+    std::vector<std::string> copies;
     {
+        DebugCopyFolder folder;
         auto ddns = Open(Kind::Ddns);
         SetText(2083, "new-ddns-secret", ddns.get());
         EXPECT_EQ(ddns->ApplyPage(), TRUE);
         auto network = Open(Kind::Network);
         SetText(2091, "new-dial-secret", network.get());
         EXPECT_EQ(network->ApplyPage(), TRUE);
+        copies = folder.Copies();
     }
-    if (before)
-        setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(Flat(state->Stored("PPPOEInfo", kPu)).at("pppoePasswd"), "new-dial-secret") << "the device gets it";
-    size_t copies = 0;
-    for (const auto& entry : fs::directory_iterator(stateDir / "zevo" / "test_status")) {
-        std::ifstream file(entry.path());
-        std::stringstream text;
-        text << file.rdbuf();
-        ++copies;
+    for (const std::string& copy : copies)
         for (const char* secret : {"ddns-secret", "dial-secret"})
-            EXPECT_EQ(text.str().find(secret), std::string::npos) << entry.path() << " holds " << secret;
-    }
-    EXPECT_GE(copies, 4u) << "the Get and Set requests and their answers were copied";
-    fs::remove_all(stateDir);
+            EXPECT_EQ(copy.find(secret), std::string::npos) << "a copy holds " << secret;
+    EXPECT_GE(copies.size(), 4u) << "the Get and Set requests and their answers were copied";
 }
 
 TEST_F(DevParamPagesTest, TheNetworkPageShowsOneTypeAtATimeAndAManualAddressForcesManualDns) {

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "controls/CImgButton.h"
 #include "controls/CListCtrlSheet.h"
 #include "controls/SheetMessages.h"
@@ -52,6 +54,10 @@ protected:
         return titles;
     }
     void Command(CZPropertySheet& on, int id) { on.WindowProc(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static int IndexOf(const CDevParamSheet& on, P page) {
+        const std::vector<P>& added = on.AddedPages();
+        return static_cast<int>(std::find(added.begin(), added.end(), page) - added.begin());
+    }
 };
 
 TEST_F(DevParamSheetTest, ADecoderGetsThreePagesAndOtherDevicesTheBuiltPagesTheirCapabilityAllows) {
@@ -60,13 +66,15 @@ TEST_F(DevParamSheetTest, ADecoderGetsThreePagesAndOtherDevicesTheBuiltPagesThei
     EXPECT_EQ(Titles(decoder), (std::vector<std::wstring>{L"Device information", L"Platform access", L"Network"}));
 
     CDevParamSheet camera(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
-    EXPECT_EQ(Titles(camera), (std::vector<std::wstring>{L"Device information", L"Platform access", L"Network", L"DDNS",
-                                                         L"UPnP", L"Device control"}));
+    EXPECT_EQ(Titles(camera), (std::vector<std::wstring>{L"Device information", L"Platform access", L"Serial ports",
+                                                         L"Device time", L"Network", L"FTP", L"E-mail", L"DDNS",
+                                                         L"UPnP", L"Disks", L"Device control"}));
     DeviceAbilityRecord noUpnp{};
     noUpnp.bytes[64] = 1;
     devContext.ability = noUpnp;
     CDevParamSheet limited(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
-    EXPECT_EQ(limited.AddedPages(), (std::vector<P>{P::Info, P::Platform, P::Network, P::Ddns, P::Control}));
+    EXPECT_EQ(limited.AddedPages(), (std::vector<P>{P::Info, P::Platform, P::Serial, P::Time, P::Network, P::Ftp,
+                                                    P::Smtp, P::Ddns, P::Disk, P::Control}));
     EXPECT_EQ(Count("GetDeviceInfo") + Count("GetNetworkInfo"), 0u) << "pages load only when first shown";
 }
 
@@ -74,9 +82,9 @@ TEST_F(DevParamSheetTest, OkAndApplyActOnThePageShownOnly) {
     CDevParamSheet sheetUnderTest(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
     sheetUnderTest.OnInitDialog();
     sheetUnderTest.show();
-    ASSERT_TRUE(sheetUnderTest.SetActivePage(2));  // network
+    ASSERT_TRUE(sheetUnderTest.SetActivePage(IndexOf(sheetUnderTest, P::Network)));
     qobject_cast<QLineEdit*>(GetDlgItem(sheetUnderTest.GetActivePage(), 2088))->setText("6001");
-    ASSERT_TRUE(sheetUnderTest.SetActivePage(3));  // DDNS
+    ASSERT_TRUE(sheetUnderTest.SetActivePage(IndexOf(sheetUnderTest, P::Ddns)));
     qobject_cast<QLineEdit*>(GetDlgItem(sheetUnderTest.GetActivePage(), 2081))->setText("gate.example.org");
     Command(sheetUnderTest, ID_PROPSHEET_APPLY);
     EXPECT_EQ(Count("SetDdnsConfig"), 1u);
@@ -102,7 +110,7 @@ TEST_F(DevParamSheetTest, WithoutADeviceConfigurationOkShowsAnErrorInsteadOfClos
         CDevParamSheet unbound(L"Device PU-1", L"Device parameters", Target(), devContext, nullptr);
         unbound.OnInitDialog();
         unbound.show();
-        ASSERT_TRUE(unbound.SetActivePage(3));
+        ASSERT_TRUE(unbound.SetActivePage(IndexOf(unbound, P::Ddns)));
         Command(unbound, ID_PROPSHEET_OK);
         EXPECT_TRUE(unbound.isVisible());
         ASSERT_EQ(context.messages.size(), 1u);

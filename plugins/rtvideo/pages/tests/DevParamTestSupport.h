@@ -4,9 +4,16 @@
 // context, the simulator's default device configuration, and the settings
 // the simulator holds flattened to "path = text" rows, so a test can say
 // "this one field changed, every other is as it was".
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QWidget>
@@ -47,6 +54,49 @@ private:
 };
 
 using FlatSetting = std::map<std::string, std::string>;
+
+// A private debug-copy folder for the CMS messages sent while it lives
+// (through XDG_STATE_HOME), and what those copies hold.
+class DebugCopyFolder {
+public:
+    DebugCopyFolder()
+        : m_root(std::filesystem::temp_directory_path() / ("zevo-page-copies-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(Folder());
+        std::filesystem::permissions(Folder(), std::filesystem::perms::owner_all);
+        if (const char* before = std::getenv("XDG_STATE_HOME")) m_saved = before;
+        m_hadState = std::getenv("XDG_STATE_HOME") != nullptr;
+        setenv("XDG_STATE_HOME", m_root.c_str(), 1);
+    }
+    ~DebugCopyFolder() {
+        if (m_hadState)
+            setenv("XDG_STATE_HOME", m_saved.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(m_root);
+    }
+    DebugCopyFolder(const DebugCopyFolder&) = delete;
+    DebugCopyFolder& operator=(const DebugCopyFolder&) = delete;
+
+    // The text of every copy written so far.
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            copies.push_back(text.str());
+        }
+        return copies;
+    }
+
+private:
+    std::filesystem::path Folder() const { return m_root / "zevo" / "test_status"; }
+
+    std::filesystem::path m_root;
+    std::string m_saved;
+    bool m_hadState = false;
+};
 
 // Children with children become "name[type].child" rows.
 inline void Flatten(const cmssim::SimElement& element, const std::string& prefix, FlatSetting& rows) {

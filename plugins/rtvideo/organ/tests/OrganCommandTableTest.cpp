@@ -1,0 +1,182 @@
+// Every command of the panel's tree and favourites menus, as a table: the
+// node or favourite the right click chose, the command, and what the panel
+// then does (a play, a favourite added or removed, a level or transport set,
+// a sheet opened) or what the simulated CMS receives. The video and alarm
+// sheets and the alarm output trigger are hooks for now: they do nothing.
+#include <QApplication>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/OrganMenus.h"
+#include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "plugins/rtvideo/pages/CDevParamSheet.h"
+#include "plugins/rtvideo/pages/CScreenParamSheet.h"
+#include "tests/support/cms/SimDeviceDefaults.h"
+
+namespace {
+
+class OrganCommandTableTest : public PanelFixture {
+protected:
+    // The right click that chooses `node`, its menu closed unchosen.
+    void RightClickNode(const std::string& id) {
+        std::vector<std::string> seen;
+        QTimer::singleShot(0, [] {
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        });
+        TreeNotice(kNodeTreeRightClick, Node(id));
+    }
+    void RightClickFavourite(const FavoriteItem& item) {
+        QTimer::singleShot(0, [] {
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        });
+        FavoriteNotice(kFavoriteRightClick, item);
+    }
+    // Runs the command; a sheet it opens is noted ("device PU...", "screen ...") and closed.
+    std::string Run(UINT id) {
+        std::string sheet;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            if (auto* device = dynamic_cast<CDevParamSheet*>(modal)) {
+                sheet = "device sheet";
+                device->CloseSheet();
+            } else if (auto* screen = dynamic_cast<CScreenParamSheet*>(modal)) {
+                sheet = "screen sheet";
+                screen->CloseSheet();
+            }
+        });
+        watcher.start(20);
+        SendMessage(WindowHandle(panel), WM_COMMAND, id, 0);
+        watcher.stop();
+        WaitIdle();
+        return sheet;
+    }
+    FavoriteItem FavouriteChannel() {
+        FavoriteItem item{};
+        item.type = kFavoriteChannel;
+        std::strcpy(item.typeID, ChannelId(kHall, 1).c_str());
+        std::strcpy(item.domainID, kDomain);
+        favorites->AddItem(&item);
+        FavoriteItem stored{};
+        EXPECT_EQ(favorites->GetItemInfo(2, &stored), 1);
+        return stored;
+    }
+    int FavouriteLevel() {
+        FavoriteItem item{};
+        return favorites->GetItemInfo(2, &item) ? item.streamLevel : -1;
+    }
+};
+
+TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
+    cmssim::StoreDeviceDefaults(*state, kGate, 1);
+    cmssim::SimElement p2p;
+    p2p.Add("id", "P2P-HALL");
+    state->Store("P2PID", kHall, p2p);
+    Login("1;3;5;7");
+    playWnd.selected = 2;
+    const std::string channel = ChannelId(kHall, 2);
+    const struct Case {
+        const char* what;
+        UINT command;
+        std::string node;
+        std::function<std::string()> outcome;
+        std::string expected;
+    } cases[] = {
+        {"transport UDP", IDM_RTP_UDP, channel, [&] { return std::to_string(Node(channel).transport); }, "1"},
+        {"transport RTSP", IDM_RTP_RTSP, channel, [&] { return std::to_string(Node(channel).transport); }, "0"},
+        {"main stream", IDM_CODESTREAM_MAIN, channel, [&] { return std::to_string(Node(channel).streamLevel); }, "0"},
+        {"first sub stream", IDM_CODESTREAM_SUB_FIRST, channel,
+         [&] { return std::to_string(Node(channel).streamLevel); }, "1"},
+        {"second sub stream", IDM_CODESTREAM_SUB_SECOND, channel,
+         [&] { return std::to_string(Node(channel).streamLevel); }, "2"},
+        {"adaptive", IDM_CODESTREAM_ADAPTIVE, channel, [&] { return std::to_string(Node(channel).streamLevel); }, "8"},
+        {"direct play", IDM_PLAY_VIDEO, ChannelId(kHall, 1),
+         [&] {
+             WaitForPlays(1);
+             const auto plays = playWnd.CallsOf("play");
+             return plays.empty() ? std::string("no play")
+                                  : std::to_string(plays.back().index) + " connect " +
+                                        std::to_string(plays.back().info.connectType);
+         },
+         "2 connect " + std::to_string(kConnectTypeDirect)},
+        {"P2P play", IDM_PLAY_P2P, ChannelId(kHall, 1),
+         [&] {
+             WaitForPlays(2);
+             const auto plays = playWnd.CallsOf("play");
+             return plays.size() < 2
+                        ? std::string("no play")
+                        : std::to_string(plays.back().index) + " connect " +
+                              std::to_string(plays.back().info.connectType) + " " + plays.back().info.p2pId;
+         },
+         "2 connect " + std::to_string(kConnectTypeP2P) + " P2P-HALL"},
+        {"add device to favourites", IDM_FAVORITE_DEV, kHall,
+         [&] { return std::to_string(favorites->added.size()) + " added"; }, "3 added"},
+        {"add channel to favourites", IDM_FAVORITE_AV, channel,
+         [&] { return std::to_string(favorites->added.size()) + " added, last " + favorites->added.back().typeID; },
+         "5 added, last " + channel},
+        {"video parameters (hook)", IDM_VIDEO_PARAM, channel,
+         [&] { return std::to_string(sim.RequestsOfType("GetEncodeParameter").size()) + " requests"; }, "0 requests"},
+        {"alarm parameters (hook)", IDM_ALARM_PARAM, channel,
+         [&] { return std::to_string(sim.RequestsOfType("GetIoAlarmParameter").size()) + " requests"; }, "0 requests"},
+        {"alarm output trigger (hook)", IDM_TRIGGER_IO, channel,
+         [&] { return std::to_string(sim.RequestsOfType("AlarmLinkIO").size()) + " requests"; }, "0 requests"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RightClickNode(c.node);
+        EXPECT_EQ(Run(c.command), "");
+        EXPECT_EQ(c.outcome(), c.expected);
+    }
+    RightClickNode(kGate);
+    EXPECT_EQ(Run(IDM_DEV_PARAM), "device sheet");
+    EXPECT_EQ(sim.RequestsOfType("GetDeviceInfo").back().message.Field("puId"), kGate);
+    cmssim::SimElement resolution;
+    resolution.Add("resolution", 3);
+    state->Store("ResolutionInfo", channel, resolution);
+    RightClickNode(channel);
+    EXPECT_EQ(Run(IDM_SCREEN_PARAM), "screen sheet");
+    EXPECT_EQ(sim.RequestsOfType("GetResolutionInfo").back().message.Field("guId"), channel);
+    EXPECT_EQ(owner.messages.size(), 0u) << (owner.messages.empty() ? "" : owner.messages[0].second);
+}
+
+TEST_F(OrganCommandTableTest, EveryFavouritesMenuCommandWorksOnTheFavourite) {
+    Login("1;3;5;7");
+    playWnd.selected = 3;
+    const FavoriteItem item = FavouriteChannel();
+    const struct Case {
+        const char* what;
+        UINT command;
+        std::function<std::string()> outcome;
+        std::string expected;
+    } cases[] = {
+        {"first sub stream", IDM_CODESTREAM_SUB_FIRST, [&] { return std::to_string(FavouriteLevel()); }, "1"},
+        {"second sub stream", IDM_CODESTREAM_SUB_SECOND, [&] { return std::to_string(FavouriteLevel()); }, "2"},
+        {"adaptive", IDM_CODESTREAM_ADAPTIVE, [&] { return std::to_string(FavouriteLevel()); }, "8"},
+        {"main stream", IDM_CODESTREAM_MAIN, [&] { return std::to_string(FavouriteLevel()); }, "0"},
+        {"the tree node keeps its level", IDM_CODESTREAM_SUB_FIRST,
+         [&] { return std::to_string(Node(ChannelId(kHall, 1)).streamLevel); }, "0"},
+        {"direct play", IDM_PLAY_VIDEO,
+         [&] {
+             WaitForPlays(1);
+             const auto plays = playWnd.CallsOf("play");
+             return plays.empty()
+                        ? std::string("no play")
+                        : std::string(plays.back().info.channelId) + " in " + std::to_string(plays.back().index);
+         },
+         ChannelId(kHall, 1) + " in 3"},
+        {"remove", IDM_FAVORITE_DEL, [&] { return std::to_string(FavouriteLevel()); }, "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RightClickFavourite(item);
+        EXPECT_EQ(Run(c.command), "");
+        EXPECT_EQ(c.outcome(), c.expected);
+    }
+}
+
+}  // namespace
