@@ -173,7 +173,8 @@ xdotool key --window "$frame" alt+F4
 a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 8-no-question; fail "no exit question"; }
 screenshot 8-question
 a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { screenshot 9-not-ended; fail "the client did not end: $(cat "$work/client.log")"; }
+wait_for 30 bash -c "! kill -0 $client" || {
+  screenshot 9-not-ended; dump_client_stacks 9-not-ended-stacks; fail "the client did not end: $(cat "$work/client.log")"; }
 wait "$client"; rc=$?
 (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
 reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
