@@ -93,7 +93,7 @@ xdotool windowactivate --sync "$frame" 2>/dev/null || true
 xdotool key --window "$frame" alt+F4
 a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 9-no-question; fail "no exit question"; }
 a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || fail "the client did not end"
+wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
 wait "$client"; rc=$?
 (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
 echo "PASS"

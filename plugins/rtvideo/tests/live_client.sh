@@ -90,7 +90,8 @@ quit_client() {
   done
   screenshot "$1-question"
   a11y press "OK" "push button" || fail "the exit question has no OK button"
-  wait_for 30 bash -c "! kill -0 $client" || { screenshot "$1-not-ended"; fail "the client did not end: $(cat "$work/client.log")"; }
+  wait_for 30 bash -c "! kill -0 $client" || {
+    screenshot "$1-not-ended"; dump_client_stacks "$1-not-ended-stacks"; fail "the client did not end: $(cat "$work/client.log")"; }
   wait "$client"
   local rc=$?
   (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"

@@ -20,6 +20,17 @@ fail() {
   exit 1
 }
 
+# A client that does not end: every thread's stack into the artifacts ($1.txt),
+# so the hang can be read after the run (needs gdb, Debian package gdb).
+dump_client_stacks() {
+  if command -v gdb >/dev/null; then
+    timeout 120 gdb -p "$client" -batch -ex "set pagination off" -ex "thread apply all bt" \
+      >"$artifacts/$1.txt" 2>&1
+  else
+    echo "no stacks: gdb is missing (Debian package gdb)" >"$artifacts/$1.txt"
+  fi
+}
+
 # The client's own installation for this run ($install, its settings file
 # $config), with the English texts chosen.
 make_english_installation() {
