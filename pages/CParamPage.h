@@ -67,7 +67,17 @@ protected:
     // a refused Set (with its message; the next apply sends again).
     template <class Interface, class Record>
     BOOL ApplyRecord(ParamPageModel<Interface, Record>& model, const FieldBindings& bindings, const wchar_t* setKey) {
-        const PageApply result = model.Apply([&](Record& fresh) { return ReadChecked(bindings, &fresh); });
+        return ApplyRecord(model, bindings, setKey, [](Record&) {});
+    }
+    // The same, with `readMore(fresh)` filling what no binding covers (a schedule).
+    template <class Interface, class Record, class ReadMore>
+    BOOL ApplyRecord(ParamPageModel<Interface, Record>& model, const FieldBindings& bindings, const wchar_t* setKey,
+                     ReadMore&& readMore) {
+        const PageApply result = model.Apply([&](Record& fresh) {
+            if (!ReadChecked(bindings, &fresh)) return false;
+            readMore(fresh);
+            return true;
+        });
         if (result == PageApply::Refused) ShowPageMessage(L"realtime", setKey);
         return result == PageApply::CheckFailed || result == PageApply::Refused ? FALSE : TRUE;
     }
