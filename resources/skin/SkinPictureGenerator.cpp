@@ -111,6 +111,9 @@ const Picture kPictures[] = {
     {"realtime/cu_sel_title_close.jpg",        22, 20, Look::Close,  qRgb(255, 255, 255), qRgb(200, 64, 60)},
     {"realtime/cu_property_btn.jpg",           72, 23, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_property_sel_btn.jpg",       72, 23, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    // The "..." buttons of the parameter pages (linkage, arming time).
+    {"realtime/cu_page_color.jpg",             28, 20, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    {"realtime/cu_sel_page_color.jpg",         28, 20, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     // Message box.
     {"history/cu_message_box.png",            380, 180, Look::MessageBox, kTitleTop, kTitleBottom},
     // Report list: check tick and go-map icons.

@@ -6,6 +6,7 @@
 #include "controls/CZTransStatic.h"
 #include "controls/SkinImage.h"
 #include "device/config/ConfigTables.h"
+#include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 
 namespace {
 
@@ -70,10 +71,11 @@ void CVideoLosePage::CreateControls() {
     linkage->setText(QStringLiteral("..."));
     linkage->move(414, 32);
     linkage->SetSharedImages(&m_buttonPicture, &m_buttonSelectedPicture);
-    linkage->setEnabled(false);
     QObject::connect(linkage, &QAbstractButton::clicked, this, [this] { OpenLinkage(); });
 }
 
 void CVideoLosePage::OpenLinkage() {
-    // The alarm linkage dialog is not built yet: the button stays disabled until it is.
+    // Opens even when the page's own load failed: the dialog reads and sends its own record.
+    CAlarmLinkageDlg dialog(Channel(), Context(), kAlarmKindVideoLoss, this);
+    dialog.DoModal();
 }

@@ -12,8 +12,6 @@ public:
     static constexpr int kTemplateId = 102;
     static constexpr int kLinkageButtonId = 2113;
     static constexpr int kIntervalComboId = 2101;
-    // The linkage dialog's alarm kind for video loss.
-    static constexpr int kAlarmKind = 1;
 
     CVideoLosePage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent = nullptr);
 

@@ -3,7 +3,9 @@
 // schedule with its midnight rule), an untouched OK sends nothing, an edit
 // made with the mouse in the week editor goes out as the device's schedule
 // text, and failures are told and send nothing. Pictures go to the artifacts.
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -168,6 +170,34 @@ TEST_F(SchedulePagesTest, FailedLoadNeverSendsEmptyControlsOverTheDevice) {
     EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(&page, 2101))->currentText(), "10");
     EXPECT_EQ(page.ApplyPage(), TRUE);
     EXPECT_EQ(Count("SetVideoLostAlarmParameter"), 0u);
+}
+
+TEST_F(SchedulePagesTest, LinkageButtonOpensTheVideoLossLinkageEvenAfterAFailedLoad) {
+    state->Fail("GetVideoLostAlarmParameter", 6);
+    cmssim::SimElement info;  // the device of the channel: the PU id is the GU id's first 16 characters
+    for (const char* field : {"manuInfo", "releaseDate", "devVersion", "hwVersion"}) info.Add(field, "x");
+    for (const char* field : {"puType", "puSubType", "channelNum", "diNum", "doNum", "RS485Num", "RS232Num"})
+        info.Add(field, 1);
+    state->Store("DeviceInfo", kGu, info);
+    CVideoLosePage page(context, Channel(), &sheet);
+    page.CreatePage(&sheet);
+    sheet.show();
+    bool closed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || Count("GetJointParameter") == 0) return;
+        dialog->reject();
+        closed = true;
+    });
+    poll.start(20);
+    QTimer::singleShot(5000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    QTest::mouseClick(GetDlgItem(&page, CVideoLosePage::kLinkageButtonId), Qt::LeftButton);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(LastField("GetJointParameter", "alarmType"), "1");
+    EXPECT_EQ(LastField("GetJointParameter", "guId"), kGu);
 }
 
 TEST_F(SchedulePagesTest, RefusedSetIsToldAndTheEditsStay) {
