@@ -5,9 +5,9 @@
 // text, and failures are told and send nothing. Pictures go to the artifacts.
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 
