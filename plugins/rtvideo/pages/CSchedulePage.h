@@ -1,6 +1,6 @@
 #pragma once
-// What the video-loss and recording-plan pages share: a channel's record of
-// IZVideoCfg that carries a week schedule, shown in switches and edits
+// What the video-loss, recording-plan and I/O alarm pages share: a channel's
+// record (of IZVideoCfg or IAlarmCfg) that carries a week schedule, shown in switches and edits
 // (field bindings) and in the week editor laid out under them, loaded once
 // when the page is first shown and applied only when it differs from what
 // the device last reported.
@@ -12,21 +12,25 @@
 #include <cstring>
 #include <vector>
 
-#include "device/config/IZVideoCfg.h"
+#include "controls/CImgButton.h"
+#include "controls/CToolTipCtrl.h"
+#include "controls/CZTransStatic.h"
+#include "controls/SkinImage.h"
 #include "pages/CParamPage.h"
 #include "platform/ui/DialogItems.h"
 #include "playwnd/ZPlayChannelInfo.h"
+#include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 #include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
-
-class CToolTipCtrl;
 
 // The device a channel page edits: the channel's GU id, domain and route.
 PageTarget ChannelTarget(const ZPlayChannelInfo& channel);
 
-template <class Record>
+template <class Interface, class Record>
 class CSchedulePage : public CParamPage {
 public:
     static constexpr int kEditorId = 3546;
+    static constexpr int kLinkageLabelId = 2114;
+    static constexpr int kLinkageButtonId = 2113;
 
     BOOL ApplyPage() override {
         if (m_load == PageLoad::Failed) {
@@ -53,23 +57,57 @@ public:
 
 protected:
     CSchedulePage(int templateId, IParamPageContext& context, const ZPlayChannelInfo& channel,
-                  PageRecordOps<IZVideoCfg, Record> ops, const wchar_t* getKey, const wchar_t* setKey, QWidget* parent)
+                  PageRecordOps<Interface, Record> ops, const wchar_t* getKey, const wchar_t* setKey, QWidget* parent)
         : CParamPage(templateId, context, ChannelTarget(channel), parent),
           m_channel(channel),
           m_model(context.DeviceConfig(), ChannelTarget(channel), ops),
           m_getKey(getKey),
-          m_setKey(setKey) {}
+          m_setKey(setKey),
+          m_toolTip(this) {}
+
+    // Texts of section "public" for labels.
+    void SetPublicLabels(const std::vector<PageLabel>& labels) {
+        for (const PageLabel& label : labels) {
+            const QString text = QString::fromStdWString(Text(L"public", label.key));
+            static_cast<CZTransStatic*>(GetDlgItem(this, label.controlId))->SetWindowText(text);
+            GetDlgItem(this, label.controlId)->setAccessibleName(text);
+        }
+    }
+
+    // The "public" / "p_alarm_linkage" label and its "..." button at (x, y),
+    // which opens the linkage dialog of the alarm kind for the page's channel,
+    // even when the page's own load failed (the dialog reads and sends its own record).
+    void CreateLinkage(int x, int y, int alarmKind) {
+        if (m_buttonPicture.isNull()) {
+            LoadSkinImage("realtime\\cu_page_color.jpg", m_buttonPicture);
+            LoadSkinImage("realtime\\cu_sel_page_color.jpg", m_buttonSelectedPicture);
+        }
+        auto* label = new CZTransStatic(this);
+        SetDlgCtrlID(label, kLinkageLabelId);
+        label->setGeometry(x, y + 2, 120, 20);
+        auto* button = new CImgButton(12, this);
+        SetDlgCtrlID(button, kLinkageButtonId);
+        button->setText(QStringLiteral("..."));
+        button->move(x + 124, y);
+        button->SetSharedImages(&m_buttonPicture, &m_buttonSelectedPicture);
+        SetPublicLabels({{kLinkageLabelId, L"p_alarm_linkage"}});
+        button->setAccessibleName(label->accessibleName());
+        QObject::connect(button, &QAbstractButton::clicked, this, [this, alarmKind] {
+            CAlarmLinkageDlg dialog(m_channel, Context(), alarmKind, this);
+            dialog.DoModal();
+        });
+    }
 
     // The derived page's OnInitDialog builds its controls and bindings, then
     // calls this: the editor from (width - 482) / 2, 60 to the page's right
     // and bottom edges, its rows labelled and tipped, then the load.
-    void CreateEditorAndLoad(FieldBindings bindings, CToolTipCtrl* toolTip) {
+    void CreateEditorAndLoad(FieldBindings bindings) {
         m_bindings = std::move(bindings);
         m_editor = new CWeekTimeSegWnd(this);
         SetDlgCtrlID(m_editor, kEditorId);
         const int left = (width() - 482) / 2;
         m_editor->setGeometry(left, 60, width() - left, height() - 60);
-        m_editor->LabelRows(Context().Language(), toolTip);
+        m_editor->LabelRows(Context().Language(), &m_toolTip);
         m_editor->show();
         LoadParams();
     }
@@ -98,11 +136,14 @@ private:
     }
 
     ZPlayChannelInfo m_channel;
-    ParamPageModel<IZVideoCfg, Record> m_model;
+    ParamPageModel<Interface, Record> m_model;
     FieldBindings m_bindings;
     const wchar_t* m_getKey;
     const wchar_t* m_setKey;
     CWeekTimeSegWnd* m_editor = nullptr;  // a child of the page
     WeekSchedule m_shownSchedule{};       // the editor's reading right after the load
+    CToolTipCtrl m_toolTip;               // the editor rows' tips
+    QImage m_buttonPicture;
+    QImage m_buttonSelectedPicture;
     PageLoad m_load = PageLoad::NoInterface;
 };

@@ -1,12 +1,9 @@
 #include "plugins/rtvideo/pages/CVideoLosePage.h"
 
-#include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZTransStatic.h"
-#include "controls/SkinImage.h"
 #include "device/config/ConfigTables.h"
-#include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 
 namespace {
 
@@ -26,26 +23,18 @@ CVideoLosePage::CVideoLosePage(IParamPageContext& context, const ZPlayChannelInf
     : CSchedulePage(kTemplateId, context, channel,
                     {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetVideoLostAlarmParameter,
                      &IZVideoCfg::SetVideoLostAlarmParameter},
-                    L"VLose_get", L"VLose_set", parent),
-      m_toolTip(this) {
+                    L"VLose_get", L"VLose_set", parent) {
     resize(560, 340);
-    LoadSkinImage("realtime\\cu_page_color.jpg", m_buttonPicture);
-    LoadSkinImage("realtime\\cu_sel_page_color.jpg", m_buttonSelectedPicture);
 }
 
 BOOL CVideoLosePage::OnInitDialog() {
     CParamPage::OnInitDialog();
     CreateControls();
     SetLabelTexts({{IDC_PAGE_ENABLE, L"VLose_enable"}, {2100, L"VLose_Interval"}});
-    for (const auto& [id, key] : {std::pair{2102, L"p_second"}, std::pair{2114, L"p_alarm_linkage"}}) {
-        const QString text = QString::fromStdWString(Text(L"public", key));
-        static_cast<CZTransStatic*>(GetDlgItem(this, id))->SetWindowText(text);
-        GetDlgItem(this, id)->setAccessibleName(text);
-    }
+    SetPublicLabels({{2102, L"p_second"}});
     GetDlgItem(this, kIntervalComboId)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
-    GetDlgItem(this, kLinkageButtonId)->setAccessibleName(GetDlgItem(this, 2114)->accessibleName());
     ShareComboArrows();
-    CreateEditorAndLoad(LoseBindings(), &m_toolTip);
+    CreateEditorAndLoad(LoseBindings());
     return TRUE;
 }
 
@@ -63,19 +52,5 @@ void CVideoLosePage::CreateControls() {
     auto* seconds = new CZTransStatic(this);
     SetDlgCtrlID(seconds, 2102);
     seconds->setGeometry(226, 34, 40, 20);
-    auto* linkageLabel = new CZTransStatic(this);
-    SetDlgCtrlID(linkageLabel, 2114);
-    linkageLabel->setGeometry(290, 34, 120, 20);
-    auto* linkage = new CImgButton(12, this);
-    SetDlgCtrlID(linkage, kLinkageButtonId);
-    linkage->setText(QStringLiteral("..."));
-    linkage->move(414, 32);
-    linkage->SetSharedImages(&m_buttonPicture, &m_buttonSelectedPicture);
-    QObject::connect(linkage, &QAbstractButton::clicked, this, [this] { OpenLinkage(); });
-}
-
-void CVideoLosePage::OpenLinkage() {
-    // Opens even when the page's own load failed: the dialog reads and sends its own record.
-    CAlarmLinkageDlg dialog(Channel(), Context(), kAlarmKindVideoLoss, this);
-    dialog.DoModal();
+    CreateLinkage(290, 32, kAlarmKindVideoLoss);
 }

@@ -25,8 +25,7 @@ const FieldBindings& RecordBindings() {
 CVideoRecParamPage::CVideoRecParamPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent)
     : CSchedulePage(kTemplateId, context, channel,
                     {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetRecordParameter, &IZVideoCfg::SetRecordParameter},
-                    L"VRec_get", L"VRec_set", parent),
-      m_toolTip(this) {
+                    L"VRec_get", L"VRec_set", parent) {
     resize(560, 340);
 }
 
@@ -34,10 +33,9 @@ BOOL CVideoRecParamPage::OnInitDialog() {
     CParamPage::OnInitDialog();
     CreateControls();
     SetLabelTexts({{IDC_PAGE_ENABLE, L"rec_cover"}, {2103, L"rec_time"}, {kAllDayBoxId, L"dayrec_enable"}});
-    const QString seconds = QString::fromStdWString(Text(L"public", L"p_second"));
-    static_cast<CZTransStatic*>(GetDlgItem(this, 2104))->SetWindowText(seconds);
+    SetPublicLabels({{2104, L"p_second"}});
     GetDlgItem(this, kRecordTimeEditId)->setAccessibleName(GetDlgItem(this, 2103)->accessibleName());
-    CreateEditorAndLoad(RecordBindings(), &m_toolTip);
+    CreateEditorAndLoad(RecordBindings());
     return TRUE;
 }
 

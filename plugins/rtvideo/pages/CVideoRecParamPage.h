@@ -3,10 +3,10 @@
 // recording of the channel: overwrite when the disk is full, the recording
 // time in seconds, and the weekly recording schedule. The device's all-day
 // switch is kept in a hidden check box and sent back as it came.
-#include "controls/CToolTipCtrl.h"
+#include "device/config/IZVideoCfg.h"
 #include "plugins/rtvideo/pages/CSchedulePage.h"
 
-class CVideoRecParamPage : public CSchedulePage<RecordParameter> {
+class CVideoRecParamPage : public CSchedulePage<IZVideoCfg, RecordParameter> {
 public:
     static constexpr int kTemplateId = 107;
     static constexpr int kRecordTimeEditId = 2080;
@@ -18,6 +18,4 @@ public:
 
 private:
     void CreateControls();
-
-    CToolTipCtrl m_toolTip;
 };
