@@ -9,7 +9,6 @@
 // controls over the device's own: its apply asks the device again first;
 // when that fails too it refuses with the get message, when it works the
 // page shows the device's values and sends nothing this time.
-#include <cstring>
 #include <vector>
 
 #include "controls/CImgButton.h"
@@ -21,9 +20,7 @@
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 #include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
-
-// The device a channel page edits: the channel's GU id, domain and route.
-PageTarget ChannelTarget(const ZPlayChannelInfo& channel);
+#include "plugins/rtvideo/pages/ChannelTarget.h"
 
 template <class Interface, class Record>
 class CSchedulePage : public CParamPage {
@@ -40,7 +37,7 @@ public:
         const BOOL applied = ApplyRecord(m_model, m_bindings, m_setKey, [this](Record& fresh) {
             fresh.schedule = EditedSchedule(m_model.Stored().schedule);
         });
-        if (applied) m_shownSchedule = ReadEditor();  // the device now holds what the editor shows
+        if (applied) m_editor->MarkShown();  // the device now holds what the editor shows
         return applied;
     }
 
@@ -115,25 +112,9 @@ protected:
 private:
     void ShowSchedule(const WeekSchedule& schedule) {
         m_editor->SetSchedule(schedule, CWeekTimeSegWnd::kRowCount, CWeekTimeSegWnd::kSegmentsPerRow);
-        m_shownSchedule = ReadEditor();
+        m_editor->MarkShown();
     }
-    WeekSchedule ReadEditor() const {
-        WeekSchedule schedule{};
-        std::vector<int> runCounts;
-        m_editor->GetSchedule(runCounts, schedule, CWeekTimeSegWnd::kRowCount, CWeekTimeSegWnd::kSegmentsPerRow);
-        return schedule;
-    }
-    // The editor's schedule, except that a day the operator left as it was
-    // shown keeps the device's own segments: the bars round to quarter hours
-    // and reorder slots, which must not count as a change nor reach the device.
-    WeekSchedule EditedSchedule(const WeekSchedule& stored) const {
-        WeekSchedule edited = ReadEditor();
-        for (int day = 0; day < kScheduleDays; ++day) {
-            if (std::memcmp(edited.days[day], m_shownSchedule.days[day], sizeof edited.days[day]) == 0)
-                std::memcpy(edited.days[day], stored.days[day], sizeof edited.days[day]);
-        }
-        return edited;
-    }
+    WeekSchedule EditedSchedule(const WeekSchedule& stored) const { return m_editor->EditedSchedule(stored); }
 
     ZPlayChannelInfo m_channel;
     ParamPageModel<Interface, Record> m_model;
@@ -141,7 +122,6 @@ private:
     const wchar_t* m_getKey;
     const wchar_t* m_setKey;
     CWeekTimeSegWnd* m_editor = nullptr;  // a child of the page
-    WeekSchedule m_shownSchedule{};       // the editor's reading right after the load
     CToolTipCtrl m_toolTip;               // the editor rows' tips
     QImage m_buttonPicture;
     QImage m_buttonSelectedPicture;

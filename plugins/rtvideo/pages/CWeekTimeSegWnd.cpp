@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "language/IZLanguage.h"
@@ -41,4 +42,22 @@ void CWeekTimeSegWnd::LabelRows(IZLanguage* language, CToolTipCtrl* toolTip) {
         const std::string key = "week_" + std::to_string(i);
         row->SetLabel(language->GetText(L"realtime", std::wstring(key.begin(), key.end()).c_str()));
     }
+}
+
+WeekSchedule CWeekTimeSegWnd::Reading() const {
+    WeekSchedule schedule{};
+    std::vector<int> runCounts;
+    GetSchedule(runCounts, schedule, kRowCount, kSegmentsPerRow);
+    return schedule;
+}
+
+void CWeekTimeSegWnd::MarkShown() { m_shown = Reading(); }
+
+WeekSchedule CWeekTimeSegWnd::EditedSchedule(const WeekSchedule& original) const {
+    WeekSchedule edited = Reading();
+    for (int day = 0; day < kScheduleDays; ++day) {
+        if (std::memcmp(edited.days[day], m_shown.days[day], sizeof edited.days[day]) == 0)
+            std::memcpy(edited.days[day], original.days[day], sizeof edited.days[day]);
+    }
+    return edited;
 }

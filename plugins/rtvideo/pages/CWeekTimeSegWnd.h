@@ -24,6 +24,13 @@ public:
     // per row are not kept).
     void GetSchedule(std::vector<int>& runCounts, WeekSchedule& schedule, int rows, int segmentsPerRow) const;
 
+    // The schedule as the operator left it, except that a day still as it
+    // was shown at the last MarkShown keeps `original`'s segments: the bars
+    // round to quarter hours and reorder slots, which must not count as a
+    // change nor reach the device.
+    void MarkShown();
+    WeekSchedule EditedSchedule(const WeekSchedule& original) const;
+
     CTimeSegWnd* Row(int row) { return m_rows.at(static_cast<size_t>(row)); }
     // Labels the rows "realtime" / "week_0" .. "week_7" and gives each the
     // tooltip control with the bar's own tips.
@@ -33,5 +40,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    WeekSchedule Reading() const;
+
     std::array<CTimeSegWnd*, kRowCount> m_rows{};  // children of this window
+    WeekSchedule m_shown{};                        // the reading at MarkShown
 };

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "plugins/rtvideo/pages/CSchedulePage.h"
+#include "plugins/rtvideo/pages/ChannelTarget.h"
 
 namespace {
 // A text field of the channel record, read only up to its width.
