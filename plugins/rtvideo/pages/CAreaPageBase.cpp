@@ -151,17 +151,17 @@ void CAreaPageBase::CreateScheduleAndLinkage(int y, int alarmKind, WeekSchedule&
         const wchar_t* key;
         int buttonId;
         int x;
-    } rows[] = {{2112, L"p_BF_time", 2111, 290}, {2114, L"p_alarm_linkage", 2113, 420}};
+    } rows[] = {{2112, L"p_BF_time", 2111, 260}, {2114, L"p_alarm_linkage", 2113, 412}};
     for (const auto& row : rows) {
         auto* label = new CZTransStatic(this);
         SetDlgCtrlID(label, row.labelId);
-        label->setGeometry(row.x, y + 2, 96, 20);
+        label->setGeometry(row.x, y + 2, 110, 20);
         const QString text = QString::fromStdWString(Text(L"public", row.key));
         label->SetWindowText(text);
         auto* button = new CImgButton(12, this);
         SetDlgCtrlID(button, row.buttonId);
         button->setText(QStringLiteral("..."));
-        button->move(row.x + 98, y);
+        button->move(row.x + 112, y);
         button->SetSharedImages(&m_dotsPicture, &m_dotsSelectedPicture);
         button->setAccessibleName(text);
     }
