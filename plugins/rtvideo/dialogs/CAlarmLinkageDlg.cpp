@@ -80,12 +80,7 @@ struct Borrowed {
     Interface* get;
 };
 
-std::string Bounded(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
-
-void StoreText(char* field, size_t width, const std::string& text) {
-    std::memset(field, 0, width);
-    std::memcpy(field, text.data(), std::min(text.size(), width - 1));
-}
+void StoreText(char* field, size_t width, const std::string& text) { CopyTextToField(field, width, text.c_str()); }
 
 }  // namespace
 
@@ -94,8 +89,9 @@ CAlarmLinkageDlg::CAlarmLinkageDlg(const ZPlayChannelInfo& channel, IParamPageCo
     : CZPublicDlg(kTemplateId, parent), m_context(context), m_channel(channel), m_alarmKind(alarmKind) {
     std::memset(&m_stored, 0, sizeof m_stored);
     if (IDeviceConfig* config = m_context.DeviceConfig()) {
-        const std::string pu = GetGuIdField(Bounded(m_channel.channelId, sizeof m_channel.channelId), 2);
-        config->Attach(m_context.Command(), pu.c_str(), Bounded(m_channel.domainId, sizeof m_channel.domainId).c_str(),
+        const std::string pu = GetGuIdField(TextFromField(m_channel.channelId, sizeof m_channel.channelId), 2);
+        config->Attach(m_context.Command(), pu.c_str(),
+                       TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
                        m_context.SessionId().c_str());
     }
     SetButtonTexts(QString::fromStdWString(Text(L"public", L"p_OK")),
@@ -179,9 +175,9 @@ void CAlarmLinkageDlg::ShowFormatted(const wchar_t* key, int result) {
 bool CAlarmLinkageDlg::LoadLinkage() {
     IDeviceConfig* config = m_context.DeviceConfig();
     if (!config) return false;
-    const std::string gu = Bounded(m_channel.channelId, sizeof m_channel.channelId);
-    const std::string domain = Bounded(m_channel.domainId, sizeof m_channel.domainId);
-    const std::string route = Bounded(m_channel.domainRoute, sizeof m_channel.domainRoute);
+    const std::string gu = TextFromField(m_channel.channelId, sizeof m_channel.channelId);
+    const std::string domain = TextFromField(m_channel.domainId, sizeof m_channel.domainId);
+    const std::string route = TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute);
     DeviceInfo info;
     std::memset(&info, 0, sizeof info);
     {
@@ -218,11 +214,11 @@ bool CAlarmLinkageDlg::LoadLinkage() {
     const int outputs = std::clamp(info.doNum, 0, kMaskItems);
     const int channels = std::clamp(info.channelNum, 0, kMaskItems);
     FillList(kOutputListId, 2073, outputs,
-             Bounded(m_stored.outputEnableChannel, sizeof m_stored.outputEnableChannel).c_str(), L"output_chan");
+             TextFromField(m_stored.outputEnableChannel, sizeof m_stored.outputEnableChannel).c_str(), L"output_chan");
     FillList(kRecordListId, 2074, channels,
-             Bounded(m_stored.recordEnableChannel, sizeof m_stored.recordEnableChannel).c_str(), L"rec_chan");
+             TextFromField(m_stored.recordEnableChannel, sizeof m_stored.recordEnableChannel).c_str(), L"rec_chan");
     FillList(kSnapListId, 2075, channels,
-             Bounded(m_stored.snapEnableChannel, sizeof m_stored.snapEnableChannel).c_str(), L"rec_chan");
+             TextFromField(m_stored.snapEnableChannel, sizeof m_stored.snapEnableChannel).c_str(), L"rec_chan");
     return true;
 }
 
@@ -259,7 +255,7 @@ void CAlarmLinkageDlg::ReadLinkage(JointParameter& record) {
     record.snapInterval = number(kSnapIntervalId);
     record.snapTimes = number(kSnapTimesId);
     record.emailEnable = static_cast<CZCheckBox*>(GetDlgItem(this, kEmailBoxId))->GetCheck() ? 1 : 0;
-    const auto stored = [](const char* field, size_t width) { return Bounded(field, width); };
+    const auto stored = [](const char* field, size_t width) { return TextFromField(field, width); };
     StoreText(
         record.outputEnableChannel, sizeof record.outputEnableChannel,
         ListMask(kOutputListId, stored(m_stored.outputEnableChannel, sizeof m_stored.outputEnableChannel).c_str()));
@@ -281,10 +277,10 @@ BOOL CAlarmLinkageDlg::ApplyLinkage() {
     fresh.beepSecond = m_stored.beepSecond;
     ReadLinkage(fresh);
     if (std::memcmp(&fresh, &m_stored, sizeof fresh) == 0) return TRUE;
-    const int32_t r =
-        alarm.get->SetJointParameter(Bounded(m_channel.channelId, sizeof m_channel.channelId).c_str(), m_alarmKind,
-                                     Bounded(m_channel.domainId, sizeof m_channel.domainId).c_str(),
-                                     Bounded(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &fresh);
+    const int32_t r = alarm.get->SetJointParameter(
+        TextFromField(m_channel.channelId, sizeof m_channel.channelId).c_str(), m_alarmKind,
+        TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
+        TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &fresh);
     if (r != 0) {
         ShowFormatted(L"linkage_set", r);
         return FALSE;

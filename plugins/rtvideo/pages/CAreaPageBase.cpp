@@ -8,6 +8,8 @@
 #include <QMoveEvent>
 
 #include "controls/CImgButton.h"
+#include "controls/CZCheckBox.h"
+#include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
@@ -180,4 +182,21 @@ void CAreaPageBase::CreateScheduleAndLinkage(int y, int alarmKind, WeekSchedule&
         CAlarmLinkageDlg dialog(m_channel, Context(), alarmKind, this);
         dialog.DoModal();
     });
+}
+
+void CAreaPageBase::CreateEnableAndInterval(int enableId, int secondsId) {
+    auto* enable = new CZCheckBox(this);
+    SetDlgCtrlID(enable, enableId);
+    enable->setGeometry(8, 4, 200, 20);
+    auto* intervalLabel = new CZTransStatic(this);
+    SetDlgCtrlID(intervalLabel, 2100);
+    intervalLabel->setGeometry(8, 26, 110, 20);
+    auto* interval = new CZEdit(this);
+    SetDlgCtrlID(interval, 2080);
+    interval->setGeometry(120, 24, 44, 22);
+    interval->SetLimitText(3);
+    auto* seconds = new CZTransStatic(this);
+    SetDlgCtrlID(seconds, secondsId);
+    seconds->setGeometry(168, 26, 30, 20);
+    seconds->SetWindowText(QString::fromStdWString(Text(L"public", L"p_second")));
 }

@@ -54,6 +54,9 @@ protected:
     void MarkAreasShown();
     // The result-code text "Zerrcode" / "Z<|result|>".
     void ShowResultMessage(int32_t result);
+    // The enable box (its id) and the detection-interval row: label 2100,
+    // edit 2080 of at most 3 digits and the seconds label (its id).
+    void CreateEnableAndInterval(int enableId, int secondsId);
     // The arming-time label and "..." button (2112, 2111: the arming-time
     // dialog over `schedule`) and the linkage label and button (2114, 2113:
     // the linkage dialog of the alarm kind), in a row at y.

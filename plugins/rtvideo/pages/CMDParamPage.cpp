@@ -1,8 +1,6 @@
 #include "plugins/rtvideo/pages/CMDParamPage.h"
 
-#include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
-#include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "device/config/ConfigTables.h"
 
@@ -29,19 +27,7 @@ CMDParamPage::CMDParamPage(IParamPageContext& context, const ZPlayChannelInfo& c
 
 BOOL CMDParamPage::OnInitDialog() {
     CParamPage::OnInitDialog();
-    auto* enable = new CZCheckBox(this);
-    SetDlgCtrlID(enable, IDC_PAGE_ENABLE);
-    enable->setGeometry(8, 4, 200, 20);
-    auto* intervalLabel = new CZTransStatic(this);
-    SetDlgCtrlID(intervalLabel, 2100);
-    intervalLabel->setGeometry(8, 26, 110, 20);
-    auto* interval = new CZEdit(this);
-    SetDlgCtrlID(interval, 2080);
-    interval->setGeometry(120, 24, 44, 22);
-    interval->SetLimitText(3);
-    auto* seconds = new CZTransStatic(this);
-    SetDlgCtrlID(seconds, 2110);
-    seconds->setGeometry(168, 26, 30, 20);
+    CreateEnableAndInterval(IDC_PAGE_ENABLE, 2110);
     auto* levelLabel = new CZTransStatic(this);
     SetDlgCtrlID(levelLabel, 2108);
     levelLabel->setGeometry(210, 6, 80, 20);
@@ -52,8 +38,7 @@ BOOL CMDParamPage::OnInitDialog() {
     for (const wchar_t* key : {L"p_highest", L"p_high", L"p_middle", L"p_low", L"p_lowest"})
         level->addItem(QString::fromStdWString(Text(L"public", key)), data++);
     SetLabelTexts({{IDC_PAGE_ENABLE, L"enable_MD"}, {2100, L"VLose_Interval"}, {2108, L"level_MD"}});
-    static_cast<CZTransStatic*>(seconds)->SetWindowText(QString::fromStdWString(Text(L"public", L"p_second")));
-    interval->setAccessibleName(intervalLabel->accessibleName());
+    GetDlgItem(this, 2080)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
     level->setAccessibleName(levelLabel->accessibleName());
     ShareComboArrows();
     CreateScheduleAndLinkage(24, kAlarmKindMotion, m_schedule);
