@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr const char* kGu = "ZV00000000000042-AV-1-01";
+constexpr const char* kCameraGu = "ZV00000000000042-AV-1-01";
 
-ZPlayChannelInfo Channel() {
+ZPlayChannelInfo CameraChannel() {
     ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kGu);
+    std::strcpy(channel.channelId, kCameraGu);
     std::strcpy(channel.domainId, "1000");
     std::strcpy(channel.domainRoute, "1000");
     return channel;
@@ -100,10 +100,10 @@ protected:
         fields.Add("maxWidth", width);
         fields.Add("maxHeight", height);
         fields.Add("detectArea") = Areas("detectArea", rects);
-        state->Store("MoveAlarmParameter", kGu, fields);
+        state->Store("MoveAlarmParameter", kCameraGu, fields);
     }
     std::unique_ptr<CMDParamPage> OpenMotion() {
-        auto page = std::make_unique<CMDParamPage>(preview, Channel(), &sheet);
+        auto page = std::make_unique<CMDParamPage>(preview, CameraChannel(), &sheet);
         page->CreatePage(&sheet);
         sheet.resize(page->size());
         page->show();
@@ -140,7 +140,7 @@ TEST_F(DetectAreaPagesTest, TwoAreasDrawnOverThePreviewReachTheDeviceInItsPictur
     ASSERT_EQ(GetDlgItem(page.get(), CMDParamPage::kEditorId), editor);
     ASSERT_EQ(preview.played.size(), 1u);
     EXPECT_EQ(preview.played[0], editor) << "the live picture plays in the editor";
-    EXPECT_EQ(preview.playedChannel, kGu);
+    EXPECT_EQ(preview.playedChannel, kCameraGu);
     EXPECT_EQ(preview.askedOffset, 78);
     EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(page.get(), CMDParamPage::kSensitivityId))->currentText(), "Middle");
     ASSERT_EQ(editor->GetAreaCount(), 1);
@@ -226,9 +226,9 @@ TEST_F(DetectAreaPagesTest, PrivacyKeepsItsColourAndAFailedLoadSendsNothing) {
     fields.Add("maxWidth", 352);
     fields.Add("maxHeight", 288);
     fields.Add("hideArea") = Areas("hideArea", {{10, 10, 100, 100}});
-    state->Store("HideParameter", kGu, fields);
+    state->Store("HideParameter", kCameraGu, fields);
     state->Fail("GetHideParameter", 6);
-    CHideAreaPage page(preview, Channel(), &sheet);
+    CHideAreaPage page(preview, CameraChannel(), &sheet);
     page.CreatePage(&sheet);
     ASSERT_EQ(preview.messages.size(), 1u);
     EXPECT_EQ(page.ApplyPage(), FALSE) << "asks again; still failing";
