@@ -113,6 +113,11 @@ constexpr COLORREF kHostText = RGB(240, 240, 240);
 constexpr COLORREF kHostTabText = RGB(255, 255, 255);
 constexpr COLORREF kResourceLogoText = RGB(110, 220, 11);
 
+// The arming-schedule bars: hour strip and free cells, armed cells, the day's name.
+constexpr COLORREF kScheduleLine = RGB(0, 0, 0);
+constexpr COLORREF kScheduleArmed = RGB(255, 0, 0);
+constexpr COLORREF kScheduleLabel = RGB(0, 0, 250);
+
 }  // namespace Palette
 
 // The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same

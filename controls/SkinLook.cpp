@@ -1,6 +1,20 @@
 #include "controls/SkinLook.h"
 
+#include <mutex>
+
 QFont SkinFont(int pixelHeight) { return MakeFont(kSkinFontFace, pixelHeight); }
+
+QFont WesternFont(const char* face, int pixelHeight) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList sans = {"Liberation Sans", "DejaVu Sans"};
+        for (const char* windowsFace : {"Microsoft Sans Serif", "Arial"})
+            QFont::insertSubstitutions(QString::fromUtf8(windowsFace), sans);
+    });
+    QFont font = MakeFont(face, pixelHeight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
 
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(QRect(x, y, 10000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);

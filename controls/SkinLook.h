@@ -13,6 +13,11 @@ constexpr const char* kSkinFontFace = "宋体";
 // The skin font: "宋体" of the given cell height in pixels.
 QFont SkinFont(int pixelHeight);
 
+// The Western faces the parameter pages ask for ("Microsoft Sans Serif",
+// "Arial") as installed fonts of the same role: Liberation Sans (Arial's
+// metrics), else DejaVu Sans. Chosen here once for every control.
+QFont WesternFont(const char* face, int pixelHeight);
+
 // Draws text with its top-left corner at the point, as Windows TextOut does.
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text);
 

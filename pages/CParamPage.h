@@ -69,7 +69,17 @@ protected:
     // the sheet stays open rather than close as if it had sent).
     template <class Interface, class Record>
     BOOL ApplyRecord(ParamPageModel<Interface, Record>& model, const FieldBindings& bindings, const wchar_t* setKey) {
-        const PageApply result = model.Apply([&](Record& fresh) { return ReadChecked(bindings, &fresh); });
+        return ApplyRecord(model, bindings, setKey, [](Record&) {});
+    }
+    // The same, with `readMore(fresh)` filling what no binding covers (a schedule).
+    template <class Interface, class Record, class ReadMore>
+    BOOL ApplyRecord(ParamPageModel<Interface, Record>& model, const FieldBindings& bindings, const wchar_t* setKey,
+                     ReadMore&& readMore) {
+        const PageApply result = model.Apply([&](Record& fresh) {
+            if (!ReadChecked(bindings, &fresh)) return false;
+            readMore(fresh);
+            return true;
+        });
         return ReportApply(result, setKey);
     }
     // The message of an apply's result; TRUE when nothing is left to send.

@@ -1,0 +1,25 @@
+#pragma once
+// The motion-detection tab of the video parameter sheet: motion detection on
+// or off, the detection interval, the sensitivity, up to the device's number
+// of areas drawn over the live picture, the arming schedule and the linkage.
+#include "device/config/IZVideoCfg.h"
+#include "plugins/rtvideo/pages/CDetectAreaPage.h"
+
+class CMDParamPage : public CDetectAreaPage<IZVideoCfg, MoveAlarmParameter> {
+public:
+    static constexpr int kTemplateId = 2015;
+    static constexpr int kEditorId = 35020;
+    static constexpr int kSensitivityId = 2109;
+
+    CMDParamPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    WeekSchedule& WorkingSchedule() { return m_schedule; }
+
+protected:
+    void ShowExtra(const MoveAlarmParameter& stored) override { m_schedule = stored.schedule; }
+    void ReadExtra(MoveAlarmParameter& fresh) override { fresh.schedule = m_schedule; }
+
+private:
+    WeekSchedule m_schedule{};
+};
