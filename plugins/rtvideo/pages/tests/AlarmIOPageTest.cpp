@@ -91,11 +91,12 @@ TEST_F(AlarmIOPageTest, UntouchedOkSendsNothingAndClosesAndARowEditKeepsTheOther
     EXPECT_FALSE(sheet->isVisible()) << "OK closes once sent";
 }
 
-TEST_F(AlarmIOPageTest, TypeOutsideTheListShowsClosedAndAFailedLoadSendsNothing) {
+TEST_F(AlarmIOPageTest, TypeOutsideTheListShowsNoSelectionAndAFailedLoadSendsNothing) {
     StoreInput(7);
     {
         auto sheet = MakeSheet();
-        EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(&sheet->Page(), 2160))->currentText(), "Normally closed");
+        EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(&sheet->Page(), 2160))->currentText(), "")
+            << "a type no item carries shows no selection";
         sheet->close();
     }
     StoreInput(1);

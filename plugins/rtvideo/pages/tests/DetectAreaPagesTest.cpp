@@ -211,8 +211,8 @@ TEST_F(DetectAreaPagesTest, LimitFullPictureAndAMissingPictureSize) {
     ASSERT_EQ(preview.messages.size(), 1u);
     EXPECT_EQ(preview.messages[0].text, L"The device did not report its picture size; areas cannot be shown.");
     EXPECT_EQ(page->AreaEditor()->GetAreaCount(), 0);
-    EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(page.get(), CMDParamPage::kSensitivityId))->currentText(), "Highest")
-        << "a level the list lacks shows the first item";
+    EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(page.get(), CMDParamPage::kSensitivityId))->currentText(), "")
+        << "a level the list lacks shows no selection and goes back as the device gave it";
     static_cast<CZCheckBox*>(GetDlgItem(page.get(), 2070))->SetCheck(0);
     EXPECT_EQ(page->ApplyPage(), TRUE);
     EXPECT_EQ(SentRects(LastSet("SetMoveAlarmParameter"), "detectArea"), (std::vector<std::vector<int>>{{1, 2, 3, 4}}))

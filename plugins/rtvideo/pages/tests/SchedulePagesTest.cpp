@@ -145,13 +145,14 @@ TEST_F(SchedulePagesTest, VideoLossShowsTheDeviceAndSendsOnlyEdits) {
     EXPECT_TRUE(context.messages.empty());
 }
 
-TEST_F(SchedulePagesTest, VideoLossIntervalOutsideTheListShowsThreeAndSendsIt) {
+// A value no item carries shows no selection and goes back as the device gave it.
+TEST_F(SchedulePagesTest, VideoLossIntervalOutsideTheListIsKeptAsTheDeviceGaveIt) {
     StoreVideoLost(7);
     CVideoLosePage page(context, Channel(), &sheet);
     page.CreatePage(&sheet);
-    EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(&page, 2101))->currentText(), "3");
+    EXPECT_EQ(static_cast<CZComboBox*>(GetDlgItem(&page, 2101))->currentText(), "");
     EXPECT_EQ(page.ApplyPage(), TRUE);
-    EXPECT_EQ(LastSet("SetVideoLostAlarmParameter").ChildText("detectInterval"), "3");
+    EXPECT_EQ(Count("SetVideoLostAlarmParameter"), 0u) << "an untouched page sends nothing";
 }
 
 TEST_F(SchedulePagesTest, FailedLoadNeverSendsEmptyControlsOverTheDevice) {
