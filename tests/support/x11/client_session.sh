@@ -13,11 +13,30 @@ click_on() {
   [ -n "${h:-}" ] || return 1
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
 }
-# A failure leaves the client's accessibility tree beside the screenshots.
+# A failure leaves the client's accessibility tree, its own logs and what the
+# simulator received beside the screenshots.
 fail() {
   a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
+  rm -rf "$artifacts/client-log" "$artifacts/cms-requests.log"
+  [ -d "${install:-}/log" ] && cp -r "$install/log" "$artifacts/client-log"
+  if [ -n "${cms_pid:-}" ]; then
+    rm -f "$work/cms-requests.log"
+    kill -USR1 "$cms_pid" 2>/dev/null && wait_for 5 test -e "$work/cms-requests.log" &&
+      cp "$work/cms-requests.log" "$artifacts/"
+  fi
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# Types the password into the login dialog; $1 names the screenshot of a
+# failure. The dialog holds no keyboard focus until the click on its field is
+# handled; keys typed before that are lost (seen on a busy machine: the login
+# refused, "The operation failed."), so typing waits for the field's focus.
+type_password() {
+  click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+  a11y focused "Password" "password text" --timeout 20 >/dev/null ||
+    { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
+  xdotool type --delay 30 admin
 }
 
 # The client's own installation for this run ($install, its settings file
@@ -40,8 +59,7 @@ start_client_and_log_in() {
   "$install/ZevoClient" >"$work/client.log" 2>&1 &
   client=$!
   pids+=($client)
-  click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-  xdotool type --delay 30 admin
+  type_password 1
   xdotool key Return
   a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
     screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
