@@ -29,13 +29,21 @@ fail() {
 }
 
 # Types the password into the login dialog; $1 names the screenshot of a
-# failure. The dialog holds no keyboard focus until the click on its field is
-# handled; keys typed before that are lost (seen on a busy machine: the login
-# refused, "The operation failed."), so typing waits for the field's focus.
+# failure. Keys typed before the field holds the keyboard focus are lost: the
+# login is then refused ("The operation failed."). Seen on a busy machine: the
+# dialog's place, read just after it showed, was still the corner of the
+# screen, so the click hit the dialog's background, which starts a window move
+# that takes the keys. So typing waits for the field's focus; a click that
+# gave none is undone (Esc ends a window move) and made again at the field's
+# place read anew.
 type_password() {
-  click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
-  a11y focused "Password" "password text" --timeout 20 >/dev/null ||
-    { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
+  local attempt
+  for attempt in 1 2 3; do
+    click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+    a11y focused "Password" "password text" --timeout 10 >/dev/null && break
+    (( attempt < 3 )) || { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
+    xdotool key Escape
+  done
   xdotool type --delay 30 admin
 }
 
