@@ -31,18 +31,22 @@ fail() {
 # Types the password into the login dialog; $1 names the screenshot of a
 # failure. Keys typed before the field holds the keyboard focus are lost: the
 # login is then refused ("The operation failed."). Seen on a busy machine: the
-# dialog's place, read just after it showed, was still the corner of the
-# screen, so the click hit the dialog's background, which starts a window move
-# that takes the keys. So typing waits for the field's focus; a click that
-# gave none is undone (Esc ends a window move) and made again at the field's
-# place read anew.
+# toolkit's idea of the dialog's place stayed the screen's corner while the
+# window manager had put it elsewhere, so a click at the field's reported
+# place hit the dialog's background, which starts a window move that takes
+# the keys. So the dialog is activated through the window manager and the
+# field given the focus through AT-SPI, as an assistive tool does, and typing
+# waits until the field holds the focus.
 type_password() {
-  local attempt
+  a11y find "Password" "password text" >/dev/null || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+  local dialog attempt
+  dialog=$(xdotool search --onlyvisible --pid "$client" --name '^Login$' | head -1)
+  [ -n "$dialog" ] || { screenshot "$1-no-login"; fail "no login window"; }
   for attempt in 1 2 3; do
-    click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    a11y focus "Password" "password text" >/dev/null
     a11y focused "Password" "password text" --timeout 10 >/dev/null && break
     (( attempt < 3 )) || { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
-    xdotool key Escape
   done
   xdotool type --delay 30 admin
 }
