@@ -48,6 +48,8 @@ type_password() {
     a11y focused "Password" "password text" --timeout 10 >/dev/null && break
     (( attempt < 3 )) || { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
   done
+  # A remembered password may fill the field already: the typed one replaces it.
+  xdotool key ctrl+a
   xdotool type --delay 30 admin
 }
 
