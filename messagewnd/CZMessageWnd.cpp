@@ -229,6 +229,9 @@ void CZMessageWnd::SetMessage(const wchar_t* title, const wchar_t* text, int lin
         self->m_isLink = link != 0;
         self->m_linkPath = path;
         if (self->m_window) {
+            // Assistive tools read the notice by its title and text.
+            self->m_window->setAccessibleName(QString::fromStdWString(title));
+            self->m_window->setAccessibleDescription(QString::fromStdWString(text));
             self->m_window->update();
             self->m_redrawPending = true;
         }

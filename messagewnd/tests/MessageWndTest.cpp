@@ -125,6 +125,8 @@ TEST_F(MessageWndTest, StandardSetUpSlidesUpAtTheBottomRight) {
     shared->SetMessage(L"Recording", L"File saved", 0, L"");
     EXPECT_EQ(shared->Show(1), 1);
     QWidget* widget = window->Window();
+    EXPECT_EQ(widget->accessibleName(), QStringLiteral("Recording")) << "assistive tools name it by its title";
+    EXPECT_EQ(widget->accessibleDescription(), QStringLiteral("File saved"));
     EXPECT_EQ(widget->geometry().top(), work.bottom);
     int lastTop = widget->geometry().top();
     for (int step = 1; step <= 10; ++step) {

@@ -65,8 +65,7 @@ start_client_and_login() {
   "$install/ZevoClient" >>"$work/client.log" 2>&1 &
   client=$!
   pids+=($client)
-  click_on 1 "Password" "password text" || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
-  xdotool type --delay 30 admin
+  type_password "$1"
   a11y press "Login" "push button" || fail "the login dialog has no Login button"
   a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
     screenshot "$1-no-frame"; fail "the main frame was not shown: $(cat "$work/client.log")"; }

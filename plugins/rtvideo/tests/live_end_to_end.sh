@@ -88,6 +88,13 @@ snapshot=$(ls "$media"/photo/*.jpg | head -1)
 [[ $(basename "$snapshot") =~ ^[0-9]{14}_IMG_[0-9]{2}\.jpg$ ]] || fail "snapshot name $(basename "$snapshot")"
 [ "$(identify -format '%m %wx%h' "$snapshot")" = "JPEG 320x240" ] || fail "the snapshot is not a 320x240 JPEG: $(identify "$snapshot" 2>&1)"
 echo "recorded $(basename "$recording") ($probe), snapshot $(basename "$snapshot")"
+# The recording's and the snapshot's notices slide in at the screen's bottom
+# right above every window, over the bottom bar's right-hand buttons: a click
+# there lands on the notice (and holds it while the mouse rests on it). As a
+# user does, wait until they have gone.
+for notice in "Recording started" "Recording stopped" "Snapshot saved"; do
+  a11y gone "$notice" --timeout 30 || { screenshot 4-notice-stays; fail "the notice \"$notice\" stays"; }
+done
 # The picture parameters of the playing, selected cell: the button opens the
 # dialog bound to its channel; a click on the brightness track moves the thumb
 # there and the new brightness reaches the simulated device at once.

@@ -788,10 +788,14 @@ void CZRTVideoView::ShowPictureDialog() {
         m_pictureDlg = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_language, this);
         m_pictureDlg->setWindowFlag(Qt::Window);
     }
-    // Shown first, so its window exists and its sliders can be bound.
-    m_pictureDlg->show();
+    // Placed before it shows, so its window appears where it stays (no jump
+    // an assistive tool could read in between); shown before its sliders are
+    // bound, so they exist; placed again in case showing changed its size.
     const QPoint corner = mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
-    m_pictureDlg->move(corner - QPoint(m_pictureDlg->width(), m_pictureDlg->height()));
+    const auto place = [&] { m_pictureDlg->move(corner - QPoint(m_pictureDlg->width(), m_pictureDlg->height())); };
+    place();
+    m_pictureDlg->show();
+    place();
     m_pictureDlg->BindChannel(m_pictureParams.bound ? &m_pictureParams.channel : nullptr,
                               m_pictureParams.hasAbility ? &m_pictureParams.ability : nullptr);
     m_pictureDlg->raise();

@@ -6,6 +6,8 @@ with it instead of fixed screen coordinates.
   atspi_driver.py find NAME [ROLE]   prints "x y w h" (screen) of the first showing match
   atspi_driver.py press NAME [ROLE]  does the match's first action (a button's press)
   atspi_driver.py focus NAME [ROLE]  gives the match the keyboard focus (an edit, before typing)
+  atspi_driver.py focused NAME [ROLE] waits until the match holds the keyboard focus (its window
+                                     is active: typed keys reach it)
   atspi_driver.py gone NAME [ROLE]   waits until no showing match is left
   atspi_driver.py await NAME [ROLE]  waits for a pop-up (a menu) to show a match: pop-ups are
                                      not children of the application, so it listens to the
@@ -67,6 +69,14 @@ def matches(app_name, name, role):
     for app in applications(app_name):
         walk(app, 0)
     return found
+
+
+def focused(node):
+    try:
+        node.clearCache()  # the focus moves after the first look: its state is read afresh
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
 
 
 def dump(app_name):
@@ -139,7 +149,7 @@ def until(timeout, step):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["find", "press", "focus", "gone", "await", "dump"])
+    parser.add_argument("command", choices=["find", "press", "focus", "focused", "gone", "await", "dump"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("role", nargs="?")
     parser.add_argument("--app", default="ZevoClient")
@@ -153,6 +163,12 @@ def main():
         return await_popup(args.app, args.name, args.role, args.timeout)
     if args.command == "gone":
         return 0 if until(args.timeout, lambda: not matches(args.app, args.name, args.role)) else 1
+
+    if args.command == "focused":
+        if until(args.timeout, lambda: [n for n in matches(args.app, args.name, args.role) if focused(n)]):
+            return 0
+        print("no %s named %r holds the focus" % (args.role or "control", args.name), file=sys.stderr)
+        return 1
 
     found = until(args.timeout, lambda: matches(args.app, args.name, args.role))
     if not found:

@@ -13,9 +13,17 @@ click_on() {
   [ -n "${h:-}" ] || return 1
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
 }
-# A failure leaves the client's accessibility tree beside the screenshots.
+# A failure leaves the client's accessibility tree, its own logs and what the
+# simulator received beside the screenshots.
 fail() {
   a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
+  rm -rf "$artifacts/client-log" "$artifacts/cms-requests.log"
+  [ -d "${install:-}/log" ] && cp -r "$install/log" "$artifacts/client-log"
+  if [ -n "${cms_pid:-}" ]; then
+    rm -f "$work/cms-requests.log"
+    kill -USR1 "$cms_pid" 2>/dev/null && wait_for 5 test -e "$work/cms-requests.log" &&
+      cp "$work/cms-requests.log" "$artifacts/"
+  fi
   echo "FAIL: $*" >&2
   exit 1
 }
@@ -29,6 +37,31 @@ dump_client_stacks() {
   else
     echo "no stacks: gdb is missing (Debian package gdb)" >"$artifacts/$1.txt"
   fi
+}
+
+# Types the password into the login dialog; $1 names the screenshot of a
+# failure. Keys typed before the field holds the keyboard focus are lost: the
+# login is then refused ("The operation failed."). Seen on a busy machine: the
+# toolkit's idea of the dialog's place stayed the screen's corner while the
+# window manager had put it elsewhere, so a click at the field's reported
+# place hit the dialog's background, which starts a window move that takes
+# the keys. So the dialog is activated through the window manager and the
+# field given the focus through AT-SPI, as an assistive tool does, and typing
+# waits until the field holds the focus.
+type_password() {
+  a11y find "Password" "password text" >/dev/null || { screenshot "$1-no-login"; fail "no login dialog: $(cat "$work/client.log")"; }
+  local dialog attempt
+  dialog=$(xdotool search --onlyvisible --pid "$client" --name '^Login$' | head -1)
+  [ -n "$dialog" ] || { screenshot "$1-no-login"; fail "no login window"; }
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    a11y focus "Password" "password text" >/dev/null
+    a11y focused "Password" "password text" --timeout 10 >/dev/null && break
+    (( attempt < 3 )) || { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }
+  done
+  # A remembered password may fill the field already: the typed one replaces it.
+  xdotool key ctrl+a
+  xdotool type --delay 30 admin
 }
 
 # The client's own installation for this run ($install, its settings file
@@ -51,8 +84,7 @@ start_client_and_log_in() {
   "$install/ZevoClient" >"$work/client.log" 2>&1 &
   client=$!
   pids+=($client)
-  click_on 1 "Password" "password text" || { screenshot 1-no-login; fail "no login dialog: $(cat "$work/client.log")"; }
-  xdotool type --delay 30 admin
+  type_password 1
   xdotool key Return
   a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
     screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
