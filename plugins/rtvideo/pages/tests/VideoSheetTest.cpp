@@ -156,9 +156,19 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
         const char* what;
         std::optional<DeviceAbilityRecord> ability;
         std::vector<VideoTab> tabs;
-    } cases[] = {{"no record", std::nullopt, {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}},
-                 {"no IR-cut", Ability(0), {VideoTab::Image, VideoTab::PtzSerial}},
-                 {"IR-cut", Ability(0x4000), {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}}};
+    } cases[] = {
+        {"no record",
+         std::nullopt,
+         {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial, VideoTab::VideoLoss, VideoTab::RecordPlan,
+          VideoTab::Motion, VideoTab::PrivacyArea, VideoTab::MaskingAlarm}},
+        {"nothing supported", Ability(0), {VideoTab::Image, VideoTab::PtzSerial, VideoTab::RecordPlan}},
+        {"IR-cut, motion and video loss",
+         Ability(0x4000, {{77, 1}, {79, 1}}),
+         {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial, VideoTab::VideoLoss, VideoTab::RecordPlan,
+          VideoTab::Motion}},
+        {"privacy areas and masking alarm",
+         Ability(0, {{73, 1}, {75, 1}}),
+         {VideoTab::Image, VideoTab::PtzSerial, VideoTab::RecordPlan, VideoTab::PrivacyArea, VideoTab::MaskingAlarm}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         video.ability = c.ability;
