@@ -158,6 +158,7 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
         EXPECT_EQ(requests[0].message.Field("guId"), channel);
         EXPECT_EQ(requests[0].message.Field("domainId"), kDomain);
     }
+    EXPECT_EQ(sim.RequestsOfType("AlarmLinkIO")[0].message.Field("timeLen"), "5") << "the dialog's first time";
     RightClickNode(kGate);
     EXPECT_EQ(Run(IDM_DEV_PARAM), "device sheet");
     EXPECT_EQ(sim.RequestsOfType("GetDeviceInfo").back().message.Field("puId"), kGate);
@@ -168,6 +169,24 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
     EXPECT_EQ(Run(IDM_SCREEN_PARAM), "screen sheet");
     EXPECT_EQ(sim.RequestsOfType("GetResolutionInfo").back().message.Field("guId"), channel);
     EXPECT_EQ(owner.messages.size(), 0u) << (owner.messages.empty() ? "" : owner.messages[0].second);
+}
+
+TEST_F(OrganCommandTableTest, AlarmSheetAndTriggerNeedTheirRights) {
+    const struct {
+        const char* rights;
+        UINT command;
+        const char* request;
+    } cases[] = {{"1;5;7", IDM_ALARM_PARAM, "GetIoAlarmParameter"}, {"1;3;5", IDM_TRIGGER_IO, "AlarmLinkIO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        Login(c.rights);
+        const size_t told = owner.messages.size();
+        RightClickNode(ChannelId(kHall, 2));
+        EXPECT_EQ(Run(c.command), "");
+        ASSERT_EQ(owner.messages.size(), told + 1);
+        EXPECT_EQ(owner.messages.back().second, "You do not have the right to do this.");
+        EXPECT_TRUE(sim.RequestsOfType(c.request).empty());
+    }
 }
 
 TEST_F(OrganCommandTableTest, EveryFavouritesMenuCommandWorksOnTheFavourite) {
