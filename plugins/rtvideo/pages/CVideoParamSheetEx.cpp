@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 
 #include <QMoveEvent>
+#include <utility>
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
@@ -56,32 +57,14 @@ CVideoParamSheetEx::CVideoParamSheetEx(const ZPlayChannelInfo& channel, IVideoSh
     DeviceAbilityRecord ability{};
     const bool hasAbility = m_context.GetDeviceAbility(&m_channel, m_abilityChannel, &ability) != 0;
 
+    const std::pair<VideoTab, CZCustomPage*> pages[] = {
+        {VideoTab::Image, m_imagePage.get()},         {VideoTab::Ircut, m_ircutPage.get()},
+        {VideoTab::PtzSerial, m_ptzPage.get()},       {VideoTab::VideoLoss, m_videoLossPage.get()},
+        {VideoTab::RecordPlan, m_recordPage.get()},   {VideoTab::Motion, m_motionPage.get()},
+        {VideoTab::PrivacyArea, m_privacyPage.get()}, {VideoTab::MaskingAlarm, m_maskingPage.get()}};
     for (const VideoTabRow& row : VideoSheetTabs(hasAbility ? &ability : nullptr)) {
-        switch (row.tab) {
-        case VideoTab::Image:
-            AddTab(row, m_imagePage.get());
-            break;
-        case VideoTab::Ircut:
-            AddTab(row, m_ircutPage.get());
-            break;
-        case VideoTab::PtzSerial:
-            AddTab(row, m_ptzPage.get());
-            break;
-        case VideoTab::VideoLoss:
-            AddTab(row, m_videoLossPage.get());
-            break;
-        case VideoTab::RecordPlan:
-            AddTab(row, m_recordPage.get());
-            break;
-        case VideoTab::Motion:
-            AddTab(row, m_motionPage.get());
-            break;
-        case VideoTab::PrivacyArea:
-            AddTab(row, m_privacyPage.get());
-            break;
-        case VideoTab::MaskingAlarm:
-            AddTab(row, m_maskingPage.get());
-            break;
+        for (const auto& [tab, page] : pages) {
+            if (tab == row.tab) AddTab(row, page);
         }
     }
 }
