@@ -187,6 +187,10 @@ private:
     PageTarget SelectedTarget() const;
     void OpenDeviceParams();
     void OpenScreenParams();
+    // The I/O alarm sheet of the alarm input and the trigger of the alarm
+    // output last right-clicked in the tree.
+    void OpenAlarmParams();
+    void OpenAlarmTrigger();
     void LayoutChildren();
 
     IOrganPanelOwner& m_owner;

@@ -141,8 +141,12 @@ void COrganDevDlg::OnCommand(UINT id) {
     case IDM_SCREEN_PARAM:
         OpenScreenParams();
         break;
-    case IDM_ALARM_PARAM:  // HOOK 32796: OpenAlarmParams() with CAlarmIOParamSheet, once that sheet is in
-    case IDM_TRIGGER_IO:   // HOOK 32861: OpenAlarmTrigger() with CAlarmTriggerDlg, once that dialog is in
+    case IDM_ALARM_PARAM:
+        OpenAlarmParams();
+        break;
+    case IDM_TRIGGER_IO:
+        OpenAlarmTrigger();
+        break;
     default:
         break;
     }

@@ -1,14 +1,20 @@
 // The panel's parameter commands: the device parameter sheet of the chosen
-// device and the screen parameter sheet of the chosen display channel, each
-// run modally with the parameter right "3".
+// device, the screen parameter sheet of the chosen display channel and the
+// I/O alarm sheet of the chosen alarm input, each run modally with the
+// parameter right "3"; and the alarm output trigger, with the alarm right "7".
 #include "common/StringUtil.h"
+#include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
+#include "plugins/rtvideo/dialogs/CAlarmTriggerDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganPageContext.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
+#include "plugins/rtvideo/pages/CAlarmIOParamSheet.h"
 #include "plugins/rtvideo/pages/CDevParamSheet.h"
 #include "plugins/rtvideo/pages/CScreenParamSheet.h"
+#include "plugins/rtvideo/pages/ChannelTarget.h"
 
 namespace {
 
@@ -47,4 +53,27 @@ void COrganDevDlg::OpenScreenParams() {
     CScreenParamSheet sheet(m_language->GetText(L"realtime", L"gu_text") + AnsiToWide(channel.puId),
                             m_language->GetText(L"realtime", L"screen_param"), channel, context, this);
     sheet.DoModal();
+}
+
+void COrganDevDlg::OpenAlarmParams() {
+    if (!CheckRight(kRightParameters) || !m_language) return;
+    const ZPlayChannelInfo channel = ChannelRecordOf(m_selectedNode);
+    OrganPageContext context(*this);
+    CWaitCursor wait;
+    CAlarmIOParamSheet sheet(
+        m_language->GetText(L"realtime", L"gu_text") + AnsiToWide(Field(channel.channelId, sizeof channel.channelId)),
+        m_language->GetText(L"realtime", L"alarm_param"), channel, context, this, context.LoginLanguage() != 0);
+    sheet.DoModal();
+}
+
+void COrganDevDlg::OpenAlarmTrigger() {
+    if (!CheckRight(kRightAlarmOutput)) return;
+    const PageTarget output = ChannelTarget(ChannelRecordOf(m_selectedNode));
+    if (m_devConfig) {
+        std::lock_guard<std::recursive_mutex> lock(m_devConfigMutex);
+        m_devConfig->Attach(GetCommand(), "", output.domainId.c_str(), GetSessionId().c_str());
+    }
+    OrganPageContext context(*this);
+    CAlarmTriggerDlg dialog(context, output.puId.c_str(), output.domainId.c_str(), output.route.c_str(), this);
+    dialog.DoModal();
 }

@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/OrganVideoSheet.h"
 
+#include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
@@ -37,6 +38,22 @@ void OrganVideoSheetContext::PlayPreview(QWidget* window, ZPlayChannelInfo* chan
 
 void OrganVideoSheetContext::StopPreview(QWidget* window) {
     if (IVideoPlayWnd* play = m_panel.GetPlayWnd()) play->StopHwnd(WindowHandle(window));
+}
+
+bool OrganVideoSheetContext::PlayPreview(QWidget* window, ZPlayChannelInfo& channel) {
+    if (!m_panel.CheckRight(kRightPlay)) return false;
+    PlayPreviewVideo(WindowHandle(window), &channel, &m_panel);
+    return true;
+}
+
+int OrganVideoSheetContext::AbilityByte(const ZPlayChannelInfo& channel, int offset) {
+    const std::string guId = TextFromField(channel.channelId, sizeof channel.channelId);
+    const std::string key =
+        GetGuIdField(guId, kGuIdDeviceId) + TextFromField(channel.domainId, sizeof channel.domainId);
+    DeviceAbilityRecord record{};
+    if (offset < 0 || offset >= static_cast<int>(sizeof record.bytes)) return -1;
+    if (!m_panel.FindDeviceAbility(&record, key.c_str())) return -1;
+    return record.bytes[offset];
 }
 
 void OpenVideoParamSheet(COrganDevDlg& panel, const ZPlayChannelInfo& channel) {

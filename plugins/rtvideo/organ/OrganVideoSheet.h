@@ -2,15 +2,17 @@
 // The video parameter sheet opened from the organisation panel (channel
 // command 32795) and from the live view (play-window command 32783): the
 // panel serves it as its context (language, the shared device-configuration
-// object, the CMS channel, the capability cache, rights and previews).
+// object, the CMS channel, the capability cache, rights and previews, the
+// detection-area pages' live picture and area limit included).
 #include "playwnd/ZPlayChannelInfo.h"
+#include "plugins/rtvideo/pages/IAreaPreviewHost.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
 
 class COrganDevDlg;
 struct FavoriteItem;
 struct NodeInfo;
 
-class OrganVideoSheetContext : public IVideoSheetContext {
+class OrganVideoSheetContext : public IVideoSheetContext, public IAreaPreviewHost {
 public:
     explicit OrganVideoSheetContext(COrganDevDlg& panel) : m_panel(panel) {}
 
@@ -25,6 +27,8 @@ public:
     int CheckRight(const char* right) override;
     void PlayPreview(QWidget* window, ZPlayChannelInfo* channel) override;
     void StopPreview(QWidget* window) override;
+    bool PlayPreview(QWidget* window, ZPlayChannelInfo& channel) override;
+    int AbilityByte(const ZPlayChannelInfo& channel, int offset) override;
 
 private:
     COrganDevDlg& m_panel;

@@ -1,13 +1,21 @@
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 
+#include <QMoveEvent>
+#include <utility>
+
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/rtvideo/pages/CHideAlarmPage.h"
+#include "plugins/rtvideo/pages/CHideAreaPage.h"
 #include "plugins/rtvideo/pages/CIrcutParamPage.h"
+#include "plugins/rtvideo/pages/CMDParamPage.h"
 #include "plugins/rtvideo/pages/CPTZParamPage.h"
+#include "plugins/rtvideo/pages/CVideoLosePage.h"
 #include "plugins/rtvideo/pages/CVideoParamPage.h"
+#include "plugins/rtvideo/pages/CVideoRecParamPage.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
 
 namespace {
@@ -34,8 +42,11 @@ CVideoParamSheetEx::CVideoParamSheetEx(const ZPlayChannelInfo& channel, IVideoSh
     : CZCustomSheet(title, kTemplateId, parent, 0), m_context(context), m_channel(channel) {
     const PageTarget page = PageTargetOf(channel), gu = ChannelTargetOf(channel);
     m_imagePage = std::make_unique<CVideoParamPage>(context, page, gu);
-    // The video-loss, recording-plan, motion-detection, privacy-area and
-    // masking-alarm pages are built here, in that order, once they exist.
+    m_videoLossPage = std::make_unique<CVideoLosePage>(context, channel);
+    m_recordPage = std::make_unique<CVideoRecParamPage>(context, channel);
+    m_motionPage = std::make_unique<CMDParamPage>(context, channel);
+    m_privacyPage = std::make_unique<CHideAreaPage>(context, channel);
+    m_maskingPage = std::make_unique<CHideAlarmPage>(context, channel);
     m_ptzPage = std::make_unique<CPTZParamPage>(context, page, gu);
     m_ircutPage = std::make_unique<CIrcutParamPage>(context, page, gu);
 
@@ -46,20 +57,14 @@ CVideoParamSheetEx::CVideoParamSheetEx(const ZPlayChannelInfo& channel, IVideoSh
     DeviceAbilityRecord ability{};
     const bool hasAbility = m_context.GetDeviceAbility(&m_channel, m_abilityChannel, &ability) != 0;
 
+    const std::pair<VideoTab, CZCustomPage*> pages[] = {
+        {VideoTab::Image, m_imagePage.get()},         {VideoTab::Ircut, m_ircutPage.get()},
+        {VideoTab::PtzSerial, m_ptzPage.get()},       {VideoTab::VideoLoss, m_videoLossPage.get()},
+        {VideoTab::RecordPlan, m_recordPage.get()},   {VideoTab::Motion, m_motionPage.get()},
+        {VideoTab::PrivacyArea, m_privacyPage.get()}, {VideoTab::MaskingAlarm, m_maskingPage.get()}};
     for (const VideoTabRow& row : VideoSheetTabs(hasAbility ? &ability : nullptr)) {
-        switch (row.tab) {
-        case VideoTab::Image:
-            AddTab(row, m_imagePage.get());
-            break;
-        case VideoTab::Ircut:
-            AddTab(row, m_ircutPage.get());
-            break;
-        case VideoTab::PtzSerial:
-            AddTab(row, m_ptzPage.get());
-            break;
-        default:
-            // The alarm pages' tabs: not added until their pages exist.
-            break;
+        for (const auto& [tab, page] : pages) {
+            if (tab == row.tab) AddTab(row, page);
         }
     }
 }
@@ -67,7 +72,20 @@ CVideoParamSheetEx::CVideoParamSheetEx(const ZPlayChannelInfo& channel, IVideoSh
 CVideoParamSheetEx::~CVideoParamSheetEx() {
     m_ircutPage.reset();
     m_ptzPage.reset();
+    m_maskingPage.reset();
+    m_privacyPage.reset();
+    m_motionPage.reset();
+    m_recordPage.reset();
+    m_videoLossPage.reset();
     m_imagePage.reset();
+}
+
+void CVideoParamSheetEx::moveEvent(QMoveEvent* event) {
+    CZCustomSheet::moveEvent(event);
+    const CAreaPageBase* areaPages[] = {m_motionPage.get(), m_privacyPage.get(), m_maskingPage.get()};
+    for (const CAreaPageBase* page : areaPages) {
+        if (page->AreaEditor()) page->AreaEditor()->FollowMove(event->pos().x(), event->pos().y(), FALSE);
+    }
 }
 
 void CVideoParamSheetEx::AddTab(const VideoTabRow& row, CZCustomPage* page) {

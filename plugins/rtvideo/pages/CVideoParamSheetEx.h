@@ -5,9 +5,8 @@
 // areas and masking alarm. OK and Apply act on the page shown; OK closes the
 // sheet when that page has nothing left to send.
 //
-// The video-loss, recording-plan, motion-detection, privacy-area and
-// masking-alarm pages come with the alarm pages; until then their tabs are
-// not added (VideoSheetTabs still names them, AddTab skips a tab without a page).
+// The area editors of the motion-detection, privacy-area and masking-alarm
+// pages pop up frames of their own; the sheet's moves carry them along.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,15 @@
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/models/VideoParamLists.h"
 
+class CAreaPageBase;
+class CHideAlarmPage;
+class CHideAreaPage;
 class CIrcutParamPage;
+class CMDParamPage;
 class CPTZParamPage;
+class CVideoLosePage;
 class CVideoParamPage;
+class CVideoRecParamPage;
 class IVideoSheetContext;
 
 class CVideoParamSheetEx : public CZCustomSheet {
@@ -37,6 +42,9 @@ public:
     // The channel number the capability query asked for.
     int AbilityChannel() const { return m_abilityChannel; }
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     void AddTab(const VideoTabRow& row, CZCustomPage* page);
     BOOL ApplyShownPage();
@@ -47,6 +55,11 @@ private:
     std::vector<VideoTab> m_tabs;
     // In construction order; destroyed in reverse.
     std::unique_ptr<CVideoParamPage> m_imagePage;
+    std::unique_ptr<CVideoLosePage> m_videoLossPage;
+    std::unique_ptr<CVideoRecParamPage> m_recordPage;
+    std::unique_ptr<CMDParamPage> m_motionPage;
+    std::unique_ptr<CHideAreaPage> m_privacyPage;
+    std::unique_ptr<CHideAlarmPage> m_maskingPage;
     std::unique_ptr<CPTZParamPage> m_ptzPage;
     std::unique_ptr<CIrcutParamPage> m_ircutPage;
 };

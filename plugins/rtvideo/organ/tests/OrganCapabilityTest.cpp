@@ -4,6 +4,7 @@
 
 #include "common/Base64.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 
 namespace {
@@ -40,6 +41,23 @@ protected:
     std::atomic<bool> refuse{false};
     std::atomic<int> answerLength{120};
 };
+
+TEST_F(OrganCapabilityTest, AreaPagesReadTheCachedByteWithoutAsking) {
+    OrganVideoSheetContext context(*panel);
+    IAreaPreviewHost& host = context;
+    // The area pages' channel record: GU id and domain, no PU id.
+    const ZPlayChannelInfo channel = Channel("", ChannelId(kGate, 3), kDomain);
+    EXPECT_EQ(host.AbilityByte(channel, 74), -1) << "nothing cached yet";
+    EXPECT_EQ(Requests(), 0u) << "the area pages never ask the device";
+    ZPlayChannelInfo device = Channel(kGate, ChannelId(kGate, 1), kDomain);
+    ASSERT_EQ(panel->GetDeviceAbility(&device, 1, nullptr), 1);
+    EXPECT_EQ(host.AbilityByte(channel, 74), '1');
+    EXPECT_EQ(host.AbilityByte(channel, 0), 0);
+    EXPECT_EQ(host.AbilityByte(channel, 120), -1) << "past the record";
+    EXPECT_EQ(host.AbilityByte(channel, -1), -1);
+    EXPECT_EQ(host.AbilityByte(Channel("", ChannelId(kGate, 3), "other"), 74), -1) << "another domain";
+    EXPECT_EQ(Requests(), 1u);
+}
 
 TEST_F(OrganCapabilityTest, ChannelsOfOneDeviceShareOneEntry) {
     DeviceAbilityRecord record{};

@@ -1,8 +1,8 @@
 // Every command of the panel's tree and favourites menus, as a table: the
 // node or favourite the right click chose, the command, and what the panel
 // then does (a play, a favourite added or removed, a level or transport set,
-// a sheet opened) or what the simulated CMS receives. The video and alarm
-// sheets and the alarm output trigger are hooks for now: they do nothing.
+// a sheet or dialog opened) or what the simulated CMS receives. The alarm
+// output trigger is sent with the dialog's first values (5 seconds, no remark).
 #include <QApplication>
 #include <QTimer>
 
@@ -11,10 +11,13 @@
 #include <string>
 
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/dialogs/CAlarmTriggerDlg.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
+#include "plugins/rtvideo/pages/CAlarmIOParamSheet.h"
 #include "plugins/rtvideo/pages/CDevParamSheet.h"
 #include "plugins/rtvideo/pages/CScreenParamSheet.h"
+#include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 #include "tests/support/cms/SimDeviceDefaults.h"
 
 namespace {
@@ -35,7 +38,8 @@ protected:
         });
         FavoriteNotice(kFavoriteRightClick, item);
     }
-    // Runs the command; a sheet it opens is noted ("device PU...", "screen ...") and closed.
+    // Runs the command; a sheet it opens is noted ("device sheet", "video sheet"...) and closed,
+    // a trigger dialog is noted and sent as it opens.
     std::string Run(UINT id) {
         std::string sheet;
         QTimer watcher;
@@ -48,6 +52,15 @@ protected:
             } else if (auto* screen = dynamic_cast<CScreenParamSheet*>(modal)) {
                 sheet = "screen sheet";
                 screen->CloseSheet();
+            } else if (auto* video = dynamic_cast<CVideoParamSheetEx*>(modal)) {
+                sheet = "video sheet";
+                video->CloseSheet();
+            } else if (auto* alarm = dynamic_cast<CAlarmIOParamSheet*>(modal)) {
+                sheet = "alarm sheet";
+                alarm->CloseSheet();
+            } else if (auto* trigger = dynamic_cast<CAlarmTriggerDlg*>(modal)) {
+                sheet = "trigger dialog";
+                trigger->SendTrigger();
             }
         });
         watcher.start(20);
@@ -119,12 +132,6 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
         {"add channel to favourites", IDM_FAVORITE_AV, channel,
          [&] { return std::to_string(favorites->added.size()) + " added, last " + favorites->added.back().typeID; },
          "5 added, last " + channel},
-        {"video parameters (hook)", IDM_VIDEO_PARAM, channel,
-         [&] { return std::to_string(sim.RequestsOfType("GetEncodeParameter").size()) + " requests"; }, "0 requests"},
-        {"alarm parameters (hook)", IDM_ALARM_PARAM, channel,
-         [&] { return std::to_string(sim.RequestsOfType("GetIoAlarmParameter").size()) + " requests"; }, "0 requests"},
-        {"alarm output trigger (hook)", IDM_TRIGGER_IO, channel,
-         [&] { return std::to_string(sim.RequestsOfType("AlarmLinkIO").size()) + " requests"; }, "0 requests"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,6 +139,26 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
         EXPECT_EQ(Run(c.command), "");
         EXPECT_EQ(c.outcome(), c.expected);
     }
+    const struct Opens {
+        const char* what;
+        UINT command;
+        std::string opened;
+        const char* request;  // the first request of what opened
+    } opens[] = {
+        {"video parameters", IDM_VIDEO_PARAM, "video sheet", "GetEncodeParameter"},
+        {"alarm parameters", IDM_ALARM_PARAM, "alarm sheet", "GetIoAlarmParameter"},
+        {"alarm output trigger", IDM_TRIGGER_IO, "trigger dialog", "AlarmLinkIO"},
+    };
+    for (const Opens& c : opens) {
+        SCOPED_TRACE(c.what);
+        RightClickNode(channel);
+        EXPECT_EQ(Run(c.command), c.opened);
+        const auto requests = sim.RequestsOfType(c.request);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].message.Field("guId"), channel);
+        EXPECT_EQ(requests[0].message.Field("domainId"), kDomain);
+    }
+    EXPECT_EQ(sim.RequestsOfType("AlarmLinkIO")[0].message.Field("timeLen"), "5") << "the dialog's first time";
     RightClickNode(kGate);
     EXPECT_EQ(Run(IDM_DEV_PARAM), "device sheet");
     EXPECT_EQ(sim.RequestsOfType("GetDeviceInfo").back().message.Field("puId"), kGate);
@@ -142,6 +169,24 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
     EXPECT_EQ(Run(IDM_SCREEN_PARAM), "screen sheet");
     EXPECT_EQ(sim.RequestsOfType("GetResolutionInfo").back().message.Field("guId"), channel);
     EXPECT_EQ(owner.messages.size(), 0u) << (owner.messages.empty() ? "" : owner.messages[0].second);
+}
+
+TEST_F(OrganCommandTableTest, AlarmSheetAndTriggerNeedTheirRights) {
+    const struct {
+        const char* rights;
+        UINT command;
+        const char* request;
+    } cases[] = {{"1;5;7", IDM_ALARM_PARAM, "GetIoAlarmParameter"}, {"1;3;5", IDM_TRIGGER_IO, "AlarmLinkIO"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        Login(c.rights);
+        const size_t told = owner.messages.size();
+        RightClickNode(ChannelId(kHall, 2));
+        EXPECT_EQ(Run(c.command), "");
+        ASSERT_EQ(owner.messages.size(), told + 1);
+        EXPECT_EQ(owner.messages.back().second, "You do not have the right to do this.");
+        EXPECT_TRUE(sim.RequestsOfType(c.request).empty());
+    }
 }
 
 TEST_F(OrganCommandTableTest, EveryFavouritesMenuCommandWorksOnTheFavourite) {

@@ -8,6 +8,7 @@
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 
 namespace {
@@ -438,6 +439,24 @@ TEST_F(OrganPlayTest, AnAreaPlayWithoutAWorkerLeavesNoFlagBehind) {
     ASSERT_EQ(favorites->GetItemInfo(1, &root), 1);
     panel->PlayFavoriteRoot(0, root.id);
     EXPECT_FALSE(panel->IsAreaPlaying());
+}
+
+TEST_F(OrganPlayTest, AreaPagePreviewNeedsTheLiveRight) {
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "with right 5" : "without right 5");
+        const size_t plays = playWnd.CallsOf("playOnHwnd").size();
+        const size_t told = owner.messages.size();
+        Login(live ? "1;3;5" : "1;3");
+        OrganVideoSheetContext context(*panel);
+        IAreaPreviewHost& host = context;
+        ZPlayChannelInfo channel{};
+        std::strcpy(channel.channelId, ChannelId(kHall, 1).c_str());
+        std::strcpy(channel.domainId, kDomain);
+        QWidget preview;
+        EXPECT_EQ(host.PlayPreview(&preview, channel), live);
+        EXPECT_EQ(playWnd.CallsOf("playOnHwnd").size() - plays, live ? 1u : 0u);
+        EXPECT_EQ(owner.messages.size() - told, live ? 0u : 1u) << "a missing right is told";
+    }
 }
 
 TEST_F(OrganPlayTest, PreviewAsksForTheUrlOnlyOnce) {

@@ -17,7 +17,7 @@ class OrganVideoSheetTest : public PanelFixture {
 protected:
     // Chooses the channel menu's first item, "Video parameters", and closes the sheet it opens.
     void ChooseVideoParameters() {
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, &timerOwner, [this] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
             menuFirst = menu->actions().at(0)->text().toStdString();
@@ -28,7 +28,7 @@ protected:
         });
     }
     void CloseSheetWhenShown() {
-        QTimer::singleShot(10, [this] {
+        QTimer::singleShot(10, &timerOwner, [this] {
             auto* sheet = dynamic_cast<CVideoParamSheetEx*>(QApplication::activeModalWidget());
             if (!sheet) {
                 if (++tries < 300) CloseSheetWhenShown();
@@ -41,6 +41,8 @@ protected:
     std::string menuFirst;
     std::vector<VideoTab> tabs;
     int tries = 0;
+    // The timers die with the test, so a search still running cannot reach the next test.
+    QObject timerOwner;
 };
 
 TEST_F(OrganVideoSheetTest, ChannelCommandOpensTheVideoSheet) {
@@ -49,8 +51,10 @@ TEST_F(OrganVideoSheetTest, ChannelCommandOpensTheVideoSheet) {
     TreeNotice(kNodeTreeRightClick, Node(ChannelId(kGate, 2)));
     DispatchUntil([this] { return !tabs.empty(); }, 5000);
     EXPECT_EQ(menuFirst, "Video parameters");
-    // The simulated device has no capability record: every tab with a page.
-    EXPECT_EQ(tabs, (std::vector<VideoTab>{VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}));
+    // The simulated device has no capability record: every tab.
+    EXPECT_EQ(tabs, (std::vector<VideoTab>{VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial, VideoTab::VideoLoss,
+                                           VideoTab::RecordPlan, VideoTab::Motion, VideoTab::PrivacyArea,
+                                           VideoTab::MaskingAlarm}));
     EXPECT_EQ(sim.RequestsOfType("GetTransparentParam").size(), 1u);
     ASSERT_EQ(sim.RequestsOfType("GetEncodeParameter").size(), 1u);
     EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter")[0].message.Field("guId"), ChannelId(kGate, 2));

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <cstring>
 
+#include "controls/CAlphaWnd.h"
 #include "controls/CAlphaWndCluster.h"
 #include "controls/CZImgSliderCtrl.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/dialogs/COSDRectDlg.h"
+#include "plugins/rtvideo/pages/CAreaPageBase.h"
 #include "plugins/rtvideo/pages/CVideoParamPage.h"
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 #include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
@@ -156,9 +158,19 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
         const char* what;
         std::optional<DeviceAbilityRecord> ability;
         std::vector<VideoTab> tabs;
-    } cases[] = {{"no record", std::nullopt, {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}},
-                 {"no IR-cut", Ability(0), {VideoTab::Image, VideoTab::PtzSerial}},
-                 {"IR-cut", Ability(0x4000), {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial}}};
+    } cases[] = {
+        {"no record",
+         std::nullopt,
+         {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial, VideoTab::VideoLoss, VideoTab::RecordPlan,
+          VideoTab::Motion, VideoTab::PrivacyArea, VideoTab::MaskingAlarm}},
+        {"nothing supported", Ability(0), {VideoTab::Image, VideoTab::PtzSerial, VideoTab::RecordPlan}},
+        {"IR-cut, motion and video loss",
+         Ability(0x4000, {{77, 1}, {79, 1}}),
+         {VideoTab::Image, VideoTab::Ircut, VideoTab::PtzSerial, VideoTab::VideoLoss, VideoTab::RecordPlan,
+          VideoTab::Motion}},
+        {"privacy areas and masking alarm",
+         Ability(0, {{73, 1}, {75, 1}}),
+         {VideoTab::Image, VideoTab::PtzSerial, VideoTab::RecordPlan, VideoTab::PrivacyArea, VideoTab::MaskingAlarm}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         video.ability = c.ability;
@@ -182,6 +194,27 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     sheetEx.WindowProc(WM_COMMAND, 3300, 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(sheetEx.isVisible()) << "OK on an unchanged page closes the sheet";
+}
+
+TEST_F(VideoSheetTest, MotionAreaFramesFollowTheMovedSheet) {
+    video.ability = Ability(0, {{77, 1}});  // motion detection only: image, PTZ, recording plan, motion
+    CVideoParamSheetEx sheetEx(TestChannel(kSheetGu), video, L"Channel", nullptr);
+    ASSERT_EQ(sheetEx.Tabs().back(), VideoTab::Motion);
+    sheetEx.show();
+    sheetEx.SetActivePage(3, FALSE);
+    QCoreApplication::processEvents();
+    auto* page = dynamic_cast<CAreaPageBase*>(sheetEx.GetActivePage());
+    ASSERT_NE(page, nullptr);
+    CAlphaWndCluster* editor = page->AreaEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->AddFullArea();
+    ASSERT_EQ(editor->GetAreaCount(), 1);
+    const QPoint before = editor->GetArea(0)->geometry().topLeft();
+    sheetEx.move(sheetEx.pos() + QPoint(40, 25));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->GetArea(0)->geometry().topLeft(), before + QPoint(40, 25));
+    EXPECT_EQ(editor->GetArea(0)->geometry().topLeft(), editor->mapToGlobal(QPoint(0, 0)));
+    sheetEx.CloseSheet();
 }
 
 TEST_F(VideoSheetTest, OsdDialogPlacesTheBoxInTheDevicesFrame) {
