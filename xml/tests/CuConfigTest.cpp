@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "XmlTestSupport.h"
+#include "tests/support/InstallFolder.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ namespace fs = std::filesystem;
 class CuConfigTest : public ::testing::Test {
 protected:
     ZXmlPtr<IZXmlParser> parser{ZevoCreateParser()};
-    std::string name;  // a file of this test only, in tav/config/ beside the library
+    std::string name;  // a file of this test only, in tav/config/ of the (temporary) installation
     std::string path;
 
     void SetUp() override {
         static int counter = 0;
         name = "test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".xml";
-        const std::string folder = std::string(ZEVO_BIN_DIR) + "/tav/config/";
+        const std::string folder = InstallFolder() + "tav/config/";
         fs::create_directories(folder);
         path = folder + name;
     }
