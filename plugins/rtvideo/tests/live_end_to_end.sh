@@ -66,11 +66,11 @@ echo "cell playing: black $black%, white $white%"
 # of the frame: only its tool strip lies in that rectangle.
 panel_x=$((fx + fw - 206))
 large_cell=("$fx" "$fy" $((fx + (panel_x - fx) * 2 / 3 + 8)) $((fy + fh * 2 / 3 + 10)))
-press() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_press.py" --within "${large_cell[@]}" "$@"; }
+press() { a11y press "$1" "push button" --within "${large_cell[@]}" --timeout 20 "${@:2}"; }
 press Record || { screenshot 4-no-record-button; fail "no Record button on the playing cell"; }
 recorded() { local f; f=$(ls "$media"/record/*.mkv 2>/dev/null | head -1); [ -n "$f" ] && (( $(stat -c %s "$f") > 150000 )); }
 wait_for 30 recorded || { screenshot 4-not-recording; fail "no recording grows in $media/record: $(ls -l "$media/record" 2>&1)"; }
-press Record "Stop recording" || fail "the record button went away"
+press Record --or "Stop recording" || fail "the record button went away"
 press Snapshot || fail "no Snapshot button on the playing cell"
 wait_for 10 bash -c "ls '$media'/photo/*.jpg" || { screenshot 4-no-snapshot; fail "no snapshot in $media/photo: $(ls -l "$media/photo" 2>&1)"; }
 recording=$(ls "$media"/record/*.mkv | head -1)

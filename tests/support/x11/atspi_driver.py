@@ -5,6 +5,8 @@ with it instead of fixed screen coordinates.
 
   atspi_driver.py find NAME [ROLE]   prints "x y w h" (screen) of the first showing match
   atspi_driver.py press NAME [ROLE]  does the match's first action (a button's press)
+    --within X0 Y0 X1 Y1 keeps to controls inside that screen rectangle; --or NAME
+    (repeatable) lets another name match too
   atspi_driver.py focus NAME [ROLE]  gives the match the keyboard focus (an edit, before typing)
   atspi_driver.py focused NAME [ROLE] waits until the match holds the keyboard focus (its window
                                      is active: typed keys reach it)
@@ -46,15 +48,27 @@ def showing(node):
         return False
 
 
-def matches(app_name, name, role):
-    """Every showing node called `name` (with role `role` when given)."""
+def inside(node, within):
+    """Whether the node lies wholly in the screen rectangle x0 y0 x1 y1 (any place without one)."""
+    if within is None:
+        return True
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x0, y0, x1, y1 = within
+    return x0 <= box.x and y0 <= box.y and box.x + box.width <= x1 and box.y + box.height <= y1
+
+
+def matches(app_name, name, role, within=None, also=()):
+    """Every showing node called `name` or one of `also` (with role `role` when
+    given, inside `within` when given)."""
     found = []
+    names = {name, *also}
 
     def walk(node, depth):
         if node is None or depth > 40:
             return
         try:
-            if node.name == name and (role is None or node.getRoleName() == role) and showing(node):
+            if (node.name in names and (role is None or node.getRoleName() == role) and showing(node)
+                    and inside(node, within)):
                 found.append(node)
             count = node.childCount
         except Exception:
@@ -154,6 +168,10 @@ def main():
     parser.add_argument("role", nargs="?")
     parser.add_argument("--app", default="ZevoClient")
     parser.add_argument("--timeout", type=float, default=30)
+    parser.add_argument("--within", nargs=4, type=int, metavar=("X0", "Y0", "X1", "Y1"),
+                        help="only controls wholly inside this screen rectangle")
+    parser.add_argument("--or", dest="also", action="append", default=[], metavar="NAME",
+                        help="another name that matches too (a button renamed by its state)")
     args = parser.parse_args()
 
     if args.command == "dump":
@@ -170,7 +188,7 @@ def main():
         print("no %s named %r holds the focus" % (args.role or "control", args.name), file=sys.stderr)
         return 1
 
-    found = until(args.timeout, lambda: matches(args.app, args.name, args.role))
+    found = until(args.timeout, lambda: matches(args.app, args.name, args.role, args.within, args.also))
     if not found:
         print("no showing %s named %r" % (args.role or "control", args.name), file=sys.stderr)
         return 1
