@@ -18,6 +18,7 @@
 
 #include "TestMedia.h"
 #include "platform/SharedLibrary.h"
+#include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playctrl/IZevoPlayCtrl.h"
@@ -220,4 +221,22 @@ protected:
     EventLog m_events;
     QWidget m_widget;
     HWND m_window = nullptr;
+};
+
+// A zoom window (176 x 144) inside a shown parent that keeps every render-closed
+// notice the adapter tells it, as the play window's owner would.
+struct ZoomParent {
+    QWidget parent;
+    std::vector<LPARAM> told;
+    QWidget* zoom = new QWidget(&parent);  // owned by the parent
+
+    ZoomParent() {
+        SetMessageHandler(&parent, [this](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
+            if (msg == WM_PLAY_RENDER_CLOSED) told.push_back(lParam);
+            return 0;
+        });
+        zoom->resize(176, 144);
+        parent.show();
+    }
+    HWND Zoom() const { return WindowHandle(zoom); }
 };

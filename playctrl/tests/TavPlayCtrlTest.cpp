@@ -50,16 +50,9 @@ TEST_P(TavPlayCtrl, HbmsAudioFitsTheAudioBufferOrIsRefused) {
 }
 
 TEST_P(TavPlayCtrl, ZoomWindowFollowsItsOwnerAndIsDroppedWithTheStream) {
-    QWidget parent;
-    std::vector<LPARAM> told;
-    SetMessageHandler(&parent, [&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-        if (msg == WM_PLAY_RENDER_CLOSED) told.push_back(lParam);
-        return 0;
-    });
-    QWidget* zoom = new QWidget(&parent);
-    zoom->resize(176, 144);
-    parent.show();
-    HWND zoomWindow = WindowHandle(zoom);
+    ZoomParent owner;
+    const std::vector<LPARAM>& told = owner.told;
+    HWND zoomWindow = owner.Zoom();
     QWidget other;
     other.resize(176, 144);
     other.show();

@@ -215,16 +215,9 @@ TEST_P(VendorPlayCtrl, RenderWindowsShowTheStreamUpToTheLibrarysSlots) {
 }
 
 TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
-    QWidget parent;
-    std::vector<LPARAM> told;
-    SetMessageHandler(&parent, [&](UINT msg, WPARAM, LPARAM lParam) -> LRESULT {
-        if (msg == WM_PLAY_RENDER_CLOSED) told.push_back(lParam);
-        return 0;
-    });
-    QWidget* zoom = new QWidget(&parent);
-    zoom->resize(176, 144);
-    parent.show();
-    HWND zoomWindow = WindowHandle(zoom);
+    ZoomParent owner;
+    const std::vector<LPARAM>& told = owner.told;
+    HWND zoomWindow = owner.Zoom();
     Cell other;
     HWND otherWindow = other.window;
 
@@ -237,9 +230,9 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     Feed(Frames(Wrapping::Plain));
     DispatchPending();
     QCoreApplication::processEvents();
-    EXPECT_GT(Painted(*zoom), 0.5);
+    EXPECT_GT(Painted(*owner.zoom), 0.5);
     EXPECT_GT(Painted(other.widget), 0.5);
-    EXPECT_NE(zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
+    EXPECT_NE(owner.zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
     m_events.Take();
 
     m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
