@@ -4,8 +4,13 @@
 // snapshot and clip folders lie in a temporary folder.
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "platform/ui/WindowMessage.h"
 
 #include "language/IZLanguage.h"
 #include "tests/support/InstallFolder.h"
@@ -53,4 +58,15 @@ inline void LoadHisEnglishTexts() {
         return texts;
     }();
     (void)language;
+}
+
+// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
+inline bool HisDispatchFor(const std::function<bool()>& done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        DispatchPending();
+    }
+    return true;
 }
