@@ -224,7 +224,6 @@ private:
     void UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation);
 
     // Snapshots and clips (CHisViewMedia.cpp).
-    std::string LocalFolder(const char* key, const char* fallbackName);
     int ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel);
     void OnDecoderEvent(int kind, const std::wstring& path);
 

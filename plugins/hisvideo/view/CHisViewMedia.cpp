@@ -3,10 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <sys/stat.h>
-
-#include <ctime>
-
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
 #include "platform/ui/WaitCursor.h"
@@ -19,46 +15,7 @@
 #include "plugins/rtvideo/view/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
-namespace {
-
-constexpr const char* kMediaSection = "realtime";
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-}  // namespace
-
-void CHisView::EnsureLocalFolders() {
-    const std::pair<const char*, const char*> folders[] = {{"rec_path", "record"}, {"photo_path", "photo"}};
-    for (const auto& [key, name] : folders) {
-        const std::string fallback = m_pluginFolder + name;
-        const char* value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-        const std::string folder = value ? value : fallback;
-        if (!value && m_config) m_config->SetValue(kMediaSection, key, fallback.c_str());
-        if (EnsurePrivateFolder(folder)) continue;
-        // A folder that cannot be made gives way to the one under the plug-in.
-        if (m_config) m_config->SetValue(kMediaSection, key, fallback.c_str());
-        EnsurePrivateFolder(fallback);
-    }
-}
-
-std::string CHisView::LocalFolder(const char* key, const char* fallbackName) {
-    const char* value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-    if (!value || !IsFolder(value)) {
-        EnsureLocalFolders();
-        value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-    }
-    return value ? std::string(value) : m_pluginFolder + fallbackName;
-}
+void CHisView::EnsureLocalFolders() { EnsureMediaFolders(m_config, m_pluginFolder); }
 
 int CHisView::ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel) {
     if (session->Control(kControlChannelRecord, 0, channel) != 0) return -1;
@@ -70,12 +27,11 @@ void CHisView::TakeSnapshot(int index) {
     CWaitCursor wait;
     IFileCodec* session = Session(index);
     if (!session || !CheckRight("0")) return;
-    const std::string folder = LocalFolder("photo_path", "photo");
+    const std::string folder = MediaFolder(m_config, "photo_path", m_pluginFolder);
     ZPlayChannelInfo channel{};
     const int number = ChannelNumber(session, &channel);
     if (number < 0) return;
-    const MediaSettings settings = ReadMediaSettings(
-        [this](const char* key) { return m_config ? m_config->GetValue(kMediaSection, key) : nullptr; });
+    const MediaSettings settings = ReadMediaSettings(m_config);
     std::string path = m_namer.Next(folder, LocalNow(), "IMG", number, settings.jpeg ? "jpg" : "bmp");
     session->Control(kControlSnapshot, 0, path.data());
 }
@@ -84,12 +40,11 @@ void CHisView::StartClip() {
     if (!CheckRight("0")) return;
     IFileCodec* session = Session(m_contextNotice.index);
     if (!session) return;
-    const std::string folder = LocalFolder("rec_path", "record");
+    const std::string folder = MediaFolder(m_config, "rec_path", m_pluginFolder);
     ZPlayChannelInfo channel{};
     const int number = ChannelNumber(session, &channel);
     if (number < 0) return;
-    const MediaSettings settings = ReadMediaSettings(
-        [this](const char* key) { return m_config ? m_config->GetValue(kMediaSection, key) : nullptr; });
+    const MediaSettings settings = ReadMediaSettings(m_config);
     ClipRequest request{};
     request.limitType = settings.limitType;
     request.limit = settings.limit;

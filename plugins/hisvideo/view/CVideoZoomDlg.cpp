@@ -1,7 +1,5 @@
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 
-#include <QMoveEvent>
-
 #include <memory>
 
 #include "controls/CAlphaWndCluster.h"
@@ -11,35 +9,9 @@
 #include "playctrl/IZevoPlayCtrl.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
 
-namespace {
-constexpr int kClientWidth = 352;
-constexpr int kClientHeight = 288;
-}  // namespace
-
-CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CZCustomDlg(kTemplateId, parent) {
-    m_editor = new CAlphaWndCluster(TRUE, this);
-    SetDlgCtrlID(m_editor, kEditorId);
-    m_editor->setAccessibleName(QStringLiteral("Zoom"));
-    setWindowTitle(QStringLiteral("Zoom"));
-    SetClientSize(kClientWidth, kClientHeight);
-}
+CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CZoomEditorDlg(kTemplateId, parent) {}
 
 CVideoZoomDlg::~CVideoZoomDlg() { Detach(); }
-
-HWND CVideoZoomDlg::RenderWindow() const { return WindowHandle(m_editor); }
-
-bool CVideoZoomDlg::OnInitDialog() {
-    CZCustomDlg::OnInitDialog();
-    SetCaptionText(QStringLiteral("Zoom"));
-    m_editor->setGeometry(GetClientArea());
-    m_editor->show();
-    return true;
-}
-
-void CVideoZoomDlg::resizeEvent(QResizeEvent* event) {
-    CZCustomDlg::resizeEvent(event);
-    m_editor->setGeometry(GetClientArea());
-}
 
 bool CVideoZoomDlg::Decoding() const { return m_session && m_session->Control(kControlHasDecoder, 0, nullptr) != 0; }
 
@@ -93,20 +65,5 @@ LRESULT CVideoZoomDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    return CZCustomDlg::WindowProc(msg, wParam, lParam);
-}
-
-void CVideoZoomDlg::moveEvent(QMoveEvent* event) {
-    CZCustomDlg::moveEvent(event);
-    m_editor->FollowMove(event->pos().x(), event->pos().y(), FALSE);
-}
-
-void CVideoZoomDlg::showEvent(QShowEvent* event) {
-    CZCustomDlg::showEvent(event);
-    m_editor->ShowAreas(SW_SHOW);
-}
-
-void CVideoZoomDlg::hideEvent(QHideEvent* event) {
-    CZCustomDlg::hideEvent(event);
-    m_editor->ShowAreas(SW_HIDE);
+    return CZoomEditorDlg::WindowProc(msg, wParam, lParam);
 }

@@ -8,15 +8,13 @@
 // consistent while its handlers nest.
 #include "common/WinMutex.h"
 #include "common/WinTypes.h"
-#include "controls/CZCustomDlg.h"
+#include "controls/CZoomEditorDlg.h"
 
-class CAlphaWndCluster;
 class IFileCodec;
 
-class CVideoZoomDlg : public CZCustomDlg {
+class CVideoZoomDlg : public CZoomEditorDlg {
 public:
     static constexpr int kTemplateId = 26006;
-    static constexpr int kEditorId = 35522;
 
     explicit CVideoZoomDlg(QWidget* parent);
     ~CVideoZoomDlg() override;
@@ -26,24 +24,13 @@ public:
     void Detach();
     bool IsAttached() const { return m_session != nullptr; }
     HWND Source() const { return m_source; }
-    HWND RenderWindow() const;
-    CAlphaWndCluster* Editor() const { return m_editor; }
-
-    bool OnInitDialog() override;
     void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Decoding() const;
 
-    CAlphaWndCluster* m_editor = nullptr;  // owned by the window
-    IFileCodec* m_session = nullptr;       // not owned
+    IFileCodec* m_session = nullptr;  // not owned
     HWND m_source = nullptr;
     CWinMutex m_mutex;
 };
