@@ -4,6 +4,9 @@
 // page of the channel's video sheet shows the live picture under its area
 // editor, sends the areas drawn over it in the device's picture size and
 // stops the picture when the sheet closes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -87,7 +90,8 @@ int ConnectionsTo(uint16_t port) {
         fields >> slot >> local >> remote >> state;
         unsigned address = 0, remotePort = 0;
         if (std::sscanf(remote.c_str(), "%8X:%4X", &address, &remotePort) != 2) continue;
-        count += remotePort == port && state == "01";
+        // The address as the kernel prints it: 127.0.0.1 in the machine's byte order.
+        count += address == htonl(INADDR_LOOPBACK) && remotePort == port && state == "01";
     }
     return count;
 }
