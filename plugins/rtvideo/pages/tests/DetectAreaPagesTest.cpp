@@ -21,18 +21,13 @@
 #include "plugins/rtvideo/pages/CMDParamPage.h"
 #include "plugins/rtvideo/pages/IAreaPreviewHost.h"
 #include "plugins/rtvideo/pages/tests/AreaTestSupport.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 
 namespace {
 
 constexpr const char* kCameraGu = "ZV00000000000042-AV-1-01";
 
-ZPlayChannelInfo CameraChannel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kCameraGu);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
+ZPlayChannelInfo CameraChannel() { return ChannelRecord(kCameraGu); }
 
 // A page context that also plays previews, as the panel's does.
 class PreviewContext : public SimPageContext, public IAreaPreviewHost {
