@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "RtspTestServer.h"
@@ -43,38 +44,41 @@ RtspTestServerOptions CameraPicture() {
     return options;
 }
 
-// The share of sampled pixels that are not black: the test picture is a white ball over black.
+// The share of the pixels sampled every third row and column that `counts`.
+double ShareOf(const QImage& picture, const std::function<bool(QRgb)>& counts) {
+    if (picture.isNull()) return 0;
+    int hits = 0, samples = 0;
+    for (int y = 2; y < picture.height() - 2; y += 3) {
+        for (int x = 2; x < picture.width() - 2; x += 3) {
+            hits += counts(picture.pixel(x, y));
+            ++samples;
+        }
+    }
+    return samples ? double(hits) / samples : 0;
+}
+
+// The share of pixels that are not black: the test picture is a white ball over black.
 // The ball keeps its size in pixels, so it covers about 0.4 % of a D1 picture whatever it is shown in.
 constexpr double kBallShare = 0.001;
 
 double LitShare(const QImage& picture) {
-    if (picture.isNull()) return 0;
-    int lit = 0, samples = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3) {
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            const QRgb pixel = picture.pixel(x, y);
-            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
-            ++samples;
-        }
-    }
-    return samples ? double(lit) / samples : 0;
+    return ShareOf(picture, [](QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60; });
 }
 
-// The share of sampled pixels that differ from the grey face the area editor paints without a picture.
+// The share of pixels that differ from the grey face the area editor paints without a picture.
 double ShareOffFace(const QImage& picture) {
-    if (picture.isNull()) return 0;
     const QColor face = ToQColor(Palette::kClusterFace);
-    int off = 0, samples = 0;
-    for (int y = 2; y < picture.height() - 2; y += 3) {
-        for (int x = 2; x < picture.width() - 2; x += 3) {
-            const QRgb pixel = picture.pixel(x, y);
-            off += std::abs(qRed(pixel) - face.red()) + std::abs(qGreen(pixel) - face.green()) +
-                       std::abs(qBlue(pixel) - face.blue()) >
-                   30;
-            ++samples;
-        }
-    }
-    return samples ? double(off) / samples : 0;
+    return ShareOf(picture, [&face](QRgb pixel) {
+        return std::abs(qRed(pixel) - face.red()) + std::abs(qGreen(pixel) - face.green()) +
+                   std::abs(qBlue(pixel) - face.blue()) >
+               30;
+    });
+}
+
+// The camera's picture covers the area editor's face.
+bool ShowsLivePicture(QWidget* editor) {
+    const QImage shown = editor->grab().toImage();
+    return ShareOffFace(shown) >= 0.9 && LitShare(shown) >= kBallShare;
 }
 
 // The established TCP connections of this machine whose far end is 127.0.0.1:port: our
@@ -192,13 +196,7 @@ TEST_F(OrganLiveTest, AreasDrawnOverTheLivePreviewReachTheDeviceInItsPictureSize
         ASSERT_NE(editor, nullptr);
         previewWindow = WindowHandle(editor);
 
-        // The live picture covers the editor's face.
-        pictureShown = DispatchUntil(
-            [&] {
-                const QImage shown = editor->grab().toImage();
-                return ShareOffFace(shown) >= 0.9 && LitShare(shown) >= kBallShare;
-            },
-            60000);
+        pictureShown = DispatchUntil([&] { return ShowsLivePicture(editor); }, 60000);
         ASSERT_TRUE(pictureShown) << "no picture in the area editor";
         IZevoPlayCtrl* decoder = realPlayWnd->GetDecoderByHwnd(previewWindow);
         ASSERT_NE(decoder, nullptr) << "the panel's play window plays the preview";
@@ -235,12 +233,7 @@ TEST_F(OrganLiveTest, AreasDrawnOverTheLivePreviewReachTheDeviceInItsPictureSize
         auto* privacyPage = dynamic_cast<CAreaPageBase*>(sheet.GetActivePage());
         ASSERT_NE(privacyPage, nullptr);
         privacyWindow = WindowHandle(privacyPage->AreaEditor());
-        EXPECT_TRUE(DispatchUntil(
-            [&] {
-                const QImage shown = privacyPage->AreaEditor()->grab().toImage();
-                return ShareOffFace(shown) >= 0.9 && LitShare(shown) >= kBallShare;
-            },
-            60000))
+        EXPECT_TRUE(DispatchUntil([&] { return ShowsLivePicture(privacyPage->AreaEditor()); }, 60000))
             << "no picture in the privacy page's editor";
         EXPECT_FALSE(editor->GetArea(0)->isVisible());
         clickTab(VideoTab::Motion);
