@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <filesystem>
+#include <iterator>
 
 #include "client/api/IZClientTable.h"
 #include "common/ModulePath.h"
@@ -32,20 +33,25 @@ namespace {
 
 constexpr const char* kLayoutPictures[kHisLayoutButtonCount] = {"R1", "R4", "R6", "R9"};
 
-// The cells' tool buttons: command, tip code, x, y, picture, alignment.
+// The cells' tool buttons: command, tip code, x, y, pictures (normal, hot), alignment.
 struct ToolButtonLook {
     UINT command;
     UINT tip;
     int x;
     int y;
-    const char* picture;
+    const char* normal;
+    const char* hot;
     int align;
 };
 constexpr ToolButtonLook kToolButtons[] = {
-    {kToolPlay, 1502, 16, -5, "cu_his_play", 0},   {kToolStop, 1504, 0, -5, "cu_his_stop", 0},
-    {kToolSlow, 1506, -5, -5, "cu_his_slow", 1},   {kToolFast, 1505, 5, -5, "cu_his_fast", 2},
-    {kToolSound, 1507, 60, -5, "cu_his_sound", 3}, {kToolSnapshot, 1508, 39, -5, "cu_his_photo", 3},
+    {kToolPlay, 1502, 16, -5, "cu_his_play.jpg", "cu_his_sel_play.jpg", 0},
+    {kToolStop, 1504, 0, -5, "cu_his_stop.jpg", "cu_his_sel_stop.jpg", 0},
+    {kToolSlow, 1506, -5, -5, "cu_his_slow.jpg", "cu_his_sel_slow.jpg", 1},
+    {kToolFast, 1505, 5, -5, "cu_his_fast.jpg", "cu_his_sel_fast.jpg", 2},
+    {kToolSound, 1507, 60, -5, "cu_his_sound.jpg", "cu_his_sel_sound.jpg", 3},
+    {kToolSnapshot, 1508, 39, -5, "cu_his_photo.jpg", "cu_his_sel_photo.jpg", 3},
 };
+static_assert(2 * std::size(kToolButtons) == kHisToolPictureCount, "two pictures per tool button");
 
 std::string History(const char* name) { return std::string("history\\") + name; }
 std::string Realtime(const char* name) { return std::string("realtime\\") + name; }
@@ -163,21 +169,21 @@ void CHisView::CreatePlayWnd() {
 }
 
 void CHisView::AddToolButtons() {
-    const char* slider[4] = {"slider_bk.jpg", "cu_his_slider.jpg", "cu_his_sel_slider.jpg", "slider_cache_bar.jpg"};
-    for (int i = 0; i < 4; ++i) LoadSkinImage(History(slider[i]), m_sliderPictures[i]);
+    // Channel, thumb, hot thumb and the channel's cached part.
+    const char* slider[kHisSliderPictureCount] = {"slider_bk.jpg", "cu_his_slider.jpg", "cu_his_sel_slider.jpg",
+                                                  "slider_cache_bar.jpg"};
+    for (int i = 0; i < kHisSliderPictureCount; ++i) LoadSkinImage(History(slider[i]), m_sliderPictures[i]);
     m_playWnd->SetToolStripSlider(kSliderReleased, kTipSlider, 220, 8, m_sliderPictures[0], m_sliderPictures[1],
                                   &m_sliderPictures[2], &m_sliderPictures[3]);
-    int i = 0;
+    QImage* pictures = m_toolPictures;
     for (const ToolButtonLook& look : kToolButtons) {
-        QImage& normal = m_toolPictures[2 * i];
-        QImage& hot = m_toolPictures[2 * i + 1];
-        LoadSkinImage(History(look.picture) + ".jpg", normal);
-        const std::string name = look.picture;
-        LoadSkinImage(History(("cu_his_sel_" + name.substr(7)).c_str()) + ".jpg", hot);
+        QImage& normal = *pictures++;
+        QImage& hot = *pictures++;
+        LoadSkinImage(History(look.normal), normal);
+        LoadSkinImage(History(look.hot), hot);
         // The stop button stands right of the play button, by its own width.
         const int x = look.command == kToolStop ? normal.width() + 26 : look.x;
         m_playWnd->AddToolButton(look.command, look.tip, x, look.y, normal, &hot, look.align);
-        ++i;
     }
 }
 
@@ -376,6 +382,7 @@ void CHisView::SelectLayout(UINT command) {
     if (index < 0 || index >= kHisLayoutButtonCount) return;
     const BOOL notify = m_interceptShow ? TRUE : FALSE;
     if (index != m_pressedLayout && m_playWnd) {
+        // Rows and columns of 1, 4 and 9 windows; six windows are the special split.
         const int sides[kHisLayoutButtonCount] = {1, 2, 0, 3};
         const int refused = sides[index] == 0 ? m_playWnd->SetSpecialSplit(1, notify)
                                               : m_playWnd->SetSplit(sides[index], sides[index], notify);
