@@ -93,7 +93,7 @@ std::wstring CHisView::Text(const char* section, const char* key) {
     return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
 }
 
-int CHisView::SettingInt(const char* section, const char* key) {
+int CHisView::Setting(const char* section, const char* key) {
     const char* value = m_config ? m_config->GetValue(section, key) : nullptr;
     return value ? StrToInt(value) : 0;
 }
@@ -125,7 +125,7 @@ void CHisView::OnCreate() {
     m_playTipTitle = Text("history", "recmsg_tip");
     m_clipTitle = Text("realtime", "video_clip");
     m_stopClipTitle = Text("realtime", "stop_clip");
-    m_cmsVerType = SettingInt("culogin", "cmsVerType");
+    m_cmsVerType = Setting("culogin", "cmsVerType");
 
     CreatePlayWnd();
     if (m_recordPlay) m_recordPlay->SetDownloadLimit(m_downloads.maxDownloads);
@@ -134,10 +134,10 @@ void CHisView::OnCreate() {
 
     m_initialising = true;
     if (m_playWnd) m_playWnd->ReserveWindows(9);
-    m_interceptShow = SettingInt("realtime", "intercept_show") != 0 ? 1 : 0;
+    m_interceptShow = Setting("realtime", "intercept_show") != 0 ? 1 : 0;
     SelectLayout(kLayoutOneButton);
     m_initialising = false;
-    m_loginLang = SettingInt("culogin", "login_lang");
+    m_loginLang = Setting("culogin", "login_lang");
     LayoutChildren();
 }
 
@@ -235,8 +235,10 @@ void CHisView::CreateButtons() {
 void CHisView::SetLayoutButtonPictures(int pressed) {
     for (int i = 0; i < kHisLayoutButtonCount; ++i) {
         const std::string name = kLayoutPictures[i];
-        const std::string normal = Realtime(((i == pressed ? "cu_press_" : "cu_") + name + ".jpg").c_str());
-        m_layoutButtons[i]->SetImages(normal.c_str(), Realtime(("cu_sel_" + name + ".jpg").c_str()).c_str());
+        const std::string normal = i == pressed ? "cu_press_" + name : "cu_" + name;
+        const std::string hot = "cu_sel_" + name;
+        m_layoutButtons[i]->SetImages(Realtime((normal + ".jpg").c_str()).c_str(),
+                                      Realtime((hot + ".jpg").c_str()).c_str());
     }
 }
 

@@ -197,7 +197,7 @@ private:
     };
 
     std::wstring Text(const char* section, const char* key);
-    int SettingInt(const char* section, const char* key);
+    int Setting(const char* section, const char* key);
     void LoadPictures();
     void CreatePlayWnd();
     void AddToolButtons();
