@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <filesystem>
+#include <iterator>
 
 #include "client/api/IZClientTable.h"
 #include "common/ModulePath.h"
@@ -32,20 +33,25 @@ namespace {
 
 constexpr const char* kLayoutPictures[kHisLayoutButtonCount] = {"R1", "R4", "R6", "R9"};
 
-// The cells' tool buttons: command, tip code, x, y, picture, alignment.
+// The cells' tool buttons: command, tip code, x, y, pictures (normal, hot), alignment.
 struct ToolButtonLook {
     UINT command;
     UINT tip;
     int x;
     int y;
-    const char* picture;
+    const char* normal;
+    const char* hot;
     int align;
 };
 constexpr ToolButtonLook kToolButtons[] = {
-    {kToolPlay, 1502, 16, -5, "cu_his_play", 0},   {kToolStop, 1504, 0, -5, "cu_his_stop", 0},
-    {kToolSlow, 1506, -5, -5, "cu_his_slow", 1},   {kToolFast, 1505, 5, -5, "cu_his_fast", 2},
-    {kToolSound, 1507, 60, -5, "cu_his_sound", 3}, {kToolSnapshot, 1508, 39, -5, "cu_his_photo", 3},
+    {kToolPlay, 1502, 16, -5, "cu_his_play.jpg", "cu_his_sel_play.jpg", 0},
+    {kToolStop, 1504, 0, -5, "cu_his_stop.jpg", "cu_his_sel_stop.jpg", 0},
+    {kToolSlow, 1506, -5, -5, "cu_his_slow.jpg", "cu_his_sel_slow.jpg", 1},
+    {kToolFast, 1505, 5, -5, "cu_his_fast.jpg", "cu_his_sel_fast.jpg", 2},
+    {kToolSound, 1507, 60, -5, "cu_his_sound.jpg", "cu_his_sel_sound.jpg", 3},
+    {kToolSnapshot, 1508, 39, -5, "cu_his_photo.jpg", "cu_his_sel_photo.jpg", 3},
 };
+static_assert(2 * std::size(kToolButtons) == kHisToolPictureCount, "two pictures per tool button");
 
 std::string History(const char* name) { return std::string("history\\") + name; }
 std::string Realtime(const char* name) { return std::string("realtime\\") + name; }
@@ -87,7 +93,7 @@ std::wstring CHisView::Text(const char* section, const char* key) {
     return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
 }
 
-int CHisView::SettingInt(const char* section, const char* key) {
+int CHisView::Setting(const char* section, const char* key) {
     const char* value = m_config ? m_config->GetValue(section, key) : nullptr;
     return value ? StrToInt(value) : 0;
 }
@@ -119,7 +125,7 @@ void CHisView::OnCreate() {
     m_playTipTitle = Text("history", "recmsg_tip");
     m_clipTitle = Text("realtime", "video_clip");
     m_stopClipTitle = Text("realtime", "stop_clip");
-    m_cmsVerType = SettingInt("culogin", "cmsVerType");
+    m_cmsVerType = Setting("culogin", "cmsVerType");
 
     CreatePlayWnd();
     if (m_recordPlay) m_recordPlay->SetDownloadLimit(m_downloads.maxDownloads);
@@ -128,10 +134,10 @@ void CHisView::OnCreate() {
 
     m_initialising = true;
     if (m_playWnd) m_playWnd->ReserveWindows(9);
-    m_interceptShow = SettingInt("realtime", "intercept_show") != 0 ? 1 : 0;
+    m_interceptShow = Setting("realtime", "intercept_show") != 0 ? 1 : 0;
     SelectLayout(kLayoutOneButton);
     m_initialising = false;
-    m_loginLang = SettingInt("culogin", "login_lang");
+    m_loginLang = Setting("culogin", "login_lang");
     LayoutChildren();
 }
 
@@ -163,21 +169,21 @@ void CHisView::CreatePlayWnd() {
 }
 
 void CHisView::AddToolButtons() {
-    const char* slider[4] = {"slider_bk.jpg", "cu_his_slider.jpg", "cu_his_sel_slider.jpg", "slider_cache_bar.jpg"};
-    for (int i = 0; i < 4; ++i) LoadSkinImage(History(slider[i]), m_sliderPictures[i]);
+    // Channel, thumb, hot thumb and the channel's cached part.
+    const char* slider[kHisSliderPictureCount] = {"slider_bk.jpg", "cu_his_slider.jpg", "cu_his_sel_slider.jpg",
+                                                  "slider_cache_bar.jpg"};
+    for (int i = 0; i < kHisSliderPictureCount; ++i) LoadSkinImage(History(slider[i]), m_sliderPictures[i]);
     m_playWnd->SetToolStripSlider(kSliderReleased, kTipSlider, 220, 8, m_sliderPictures[0], m_sliderPictures[1],
                                   &m_sliderPictures[2], &m_sliderPictures[3]);
-    int i = 0;
+    QImage* pictures = m_toolPictures;
     for (const ToolButtonLook& look : kToolButtons) {
-        QImage& normal = m_toolPictures[2 * i];
-        QImage& hot = m_toolPictures[2 * i + 1];
-        LoadSkinImage(History(look.picture) + ".jpg", normal);
-        const std::string name = look.picture;
-        LoadSkinImage(History(("cu_his_sel_" + name.substr(7)).c_str()) + ".jpg", hot);
+        QImage& normal = *pictures++;
+        QImage& hot = *pictures++;
+        LoadSkinImage(History(look.normal), normal);
+        LoadSkinImage(History(look.hot), hot);
         // The stop button stands right of the play button, by its own width.
         const int x = look.command == kToolStop ? normal.width() + 26 : look.x;
         m_playWnd->AddToolButton(look.command, look.tip, x, look.y, normal, &hot, look.align);
-        ++i;
     }
 }
 
@@ -229,8 +235,10 @@ void CHisView::CreateButtons() {
 void CHisView::SetLayoutButtonPictures(int pressed) {
     for (int i = 0; i < kHisLayoutButtonCount; ++i) {
         const std::string name = kLayoutPictures[i];
-        const std::string normal = Realtime(((i == pressed ? "cu_press_" : "cu_") + name + ".jpg").c_str());
-        m_layoutButtons[i]->SetImages(normal.c_str(), Realtime(("cu_sel_" + name + ".jpg").c_str()).c_str());
+        const std::string normal = i == pressed ? "cu_press_" + name : "cu_" + name;
+        const std::string hot = "cu_sel_" + name;
+        m_layoutButtons[i]->SetImages(Realtime((normal + ".jpg").c_str()).c_str(),
+                                      Realtime((hot + ".jpg").c_str()).c_str());
     }
 }
 
@@ -376,6 +384,7 @@ void CHisView::SelectLayout(UINT command) {
     if (index < 0 || index >= kHisLayoutButtonCount) return;
     const BOOL notify = m_interceptShow ? TRUE : FALSE;
     if (index != m_pressedLayout && m_playWnd) {
+        // Rows and columns of 1, 4 and 9 windows; six windows are the special split.
         const int sides[kHisLayoutButtonCount] = {1, 2, 0, 3};
         const int refused = sides[index] == 0 ? m_playWnd->SetSpecialSplit(1, notify)
                                               : m_playWnd->SetSplit(sides[index], sides[index], notify);

@@ -71,6 +71,8 @@ enum HisToolCode : UINT {
     kTipPlay = 1502,
     kTipLast = 1508,
 };
+constexpr int kHisToolPictureCount = 12;  // normal and hot of the six tool buttons
+constexpr int kHisSliderPictureCount = 4;
 
 class CHisView : public QWidget, public IMessageHandler, public IHisView {
 public:
@@ -195,7 +197,7 @@ private:
     };
 
     std::wstring Text(const char* section, const char* key);
-    int SettingInt(const char* section, const char* key);
+    int Setting(const char* section, const char* key);
     void LoadPictures();
     void CreatePlayWnd();
     void AddToolButtons();
@@ -255,8 +257,8 @@ private:
     QImage m_bar, m_toolStrip, m_splitterRight, m_splitterLeft;
     QImage m_playPicture, m_playHotPicture, m_pausePicture, m_pauseHotPicture;
     // The cells' tool-button and slider pictures: the play window keeps pointers to them.
-    QImage m_toolPictures[12];
-    QImage m_sliderPictures[4];
+    QImage m_toolPictures[kHisToolPictureCount];
+    QImage m_sliderPictures[kHisSliderPictureCount];
 
     ListPanelState m_list = ListPanelState::kHidden;
     int m_cmsVerType = 0, m_loginLang = 0, m_interceptShow = 0;
