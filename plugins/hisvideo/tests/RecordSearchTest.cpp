@@ -17,8 +17,8 @@ SearchChoices DeviceSearch() {
     c.storePlace = kStoreOnDevice;
     c.deviceOnline = true;
     c.recordType = 4097;
-    c.begin = {2026, 3, 1, 0, 0, 0};
-    c.end = {2026, 3, 1, 23, 59, 59};
+    c.begin = {2026, 1, 10, 0, 0, 0};
+    c.end = {2026, 1, 10, 23, 59, 59};
     c.deviceName = "Gate";
     c.channelName = "Gate 1";
     return c;
@@ -66,8 +66,8 @@ TEST(RecordSearchTest, ChoicesAreCheckedInTheirOrder) {
              c.end.hour = 1;
          },
          "msg_time", 0},
-        {"exactly seven days", [](SearchChoices& c) { c.end = {2026, 3, 8, 0, 0, 0}; }, "", 0},
-        {"seven days and a second", [](SearchChoices& c) { c.end = {2026, 3, 8, 0, 0, 1}; }, "msg_timeinterval", 7},
+        {"exactly seven days", [](SearchChoices& c) { c.end = {2026, 1, 17, 0, 0, 0}; }, "", 0},
+        {"seven days and a second", [](SearchChoices& c) { c.end = {2026, 1, 17, 0, 0, 1}; }, "msg_timeinterval", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +93,8 @@ TEST(RecordSearchTest, QueryCarriesTheChoices) {
     EXPECT_EQ(query.recType, 4097);
     EXPECT_STREQ(query.mssId, "") << "the server fields stay empty on a device search";
     EXPECT_STREQ(query.hdGroupId, "");
-    EXPECT_STREQ(query.begTime, "2026-03-01 00:00:00");
-    EXPECT_STREQ(query.endTime, "2026-03-01 23:59:59");
+    EXPECT_STREQ(query.begTime, "2026-01-10 00:00:00");
+    EXPECT_STREQ(query.endTime, "2026-01-10 23:59:59");
     EXPECT_EQ(query.begNode, 0);
     EXPECT_EQ(query.endNode, 39);
     EXPECT_STREQ(query.puName, "Gate");
