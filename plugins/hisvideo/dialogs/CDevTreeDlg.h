@@ -36,6 +36,8 @@ public:
 
     // Where the tree and the button lie (the window's coordinates).
     QRect TreeRect() const;
+    // A resize the window sizes itself, where the window system takes none over.
+    bool IsSizingItself() const { return m_resizeEdges != 0; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
