@@ -56,8 +56,7 @@ class HisViewPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadHisEnglishTexts();
-        // Each view starts from the default download folder of its own plug-in folder.
-        HisTestSettings().Config()->SetValue("history", "download_path", "");
+        UseDefaultDownloadFolder();
         HisTestSettings().Config()->SetValue("history", "download_count", "4");
 
         organisation->SetOwnDomain(kDomain, "Head office", "1", "Root area");
