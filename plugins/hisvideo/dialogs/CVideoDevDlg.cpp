@@ -35,9 +35,9 @@
 namespace {
 
 constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 84;
-constexpr int kFieldX = 96;
-constexpr int kFieldWidth = 144;
+constexpr int kLabelWidth = 88;
+constexpr int kFieldX = 100;
+constexpr int kFieldWidth = 140;
 constexpr int kButtonPadding = 16;
 constexpr int kRowHeight = 22;
 constexpr int kRowStep = 28;
