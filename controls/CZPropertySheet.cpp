@@ -206,3 +206,15 @@ void CZPropertySheet::paintEvent(QPaintEvent*) {
     m_skin.PaintCaption(painter, 10, 5, m_skinTitle);
     PaintPageDecor(painter, GetPageRect(), m_currentPage, CSheetSkin::MissingTitleBar::Flat);
 }
+
+bool CZPropertySheet::ApplyActivePageCommand(int id) {
+    if (id != ID_PROPSHEET_OK && id != ID_PROPSHEET_APPLY) return false;
+    CZPropertyPage* page = GetActivePage();
+    BOOL applied = TRUE;
+    if (page && page->IsCreated()) {
+        CWaitCursor wait;
+        applied = page->ApplyPage();
+    }
+    if (id == ID_PROPSHEET_OK && applied) CloseSheet();
+    return true;
+}

@@ -44,6 +44,11 @@ public:
     bool IsCloseHot() const { return m_closeHot; }
 
 protected:
+    // OK and Apply of a sheet that applies only the page on display: OK applies
+    // it under the wait cursor and closes the sheet when the page agrees; Apply
+    // applies it and stays. True when `id` was one of the two.
+    bool ApplyActivePageCommand(int id);
+
     LRESULT OnPageListSelect(LPARAM lParam) override;
     bool IsCloseCommand(int id) const override;
     void HidePages() override;

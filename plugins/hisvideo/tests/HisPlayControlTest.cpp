@@ -87,6 +87,7 @@ protected:
     void SetUp() override {
         LoadHisEnglishTexts();
         HisTestSettings();
+        UseDefaultDownloadFolder();
         plugin = std::make_unique<HisTempFolder>("his-control");
         table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
         const RECT rect{0, 0, 1000, 600};

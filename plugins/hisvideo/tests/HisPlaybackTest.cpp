@@ -73,6 +73,7 @@ protected:
     void SetUp() override {
         LoadHisEnglishTexts();
         HisTestSettings();
+        UseDefaultDownloadFolder();
         recording = std::make_unique<TempFolder>("his-playback");
         const std::string file = recording->File("record.mkv");
         ASSERT_EQ(MakeRecording(file, kSeconds), "");

@@ -75,6 +75,7 @@ protected:
     void SetUp() override {
         LoadHisEnglishTexts();
         HisTestSettings();
+        UseDefaultDownloadFolder();
         plugin = std::make_unique<HisTempFolder>("his view");
         table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
         EXPECT_EQ(table->GetHwnd(), nullptr);

@@ -50,6 +50,11 @@ inline HisSettings& HisTestSettings() {
     return settings;
 }
 
+// A view made next takes the default download folder below its own plug-in
+// folder, not the folder an earlier test's view stored in the shared
+// settings (which would be made again after that test removed it).
+inline void UseDefaultDownloadFolder() { HisTestSettings().Config()->SetValue("history", "download_path", ""); }
+
 // The process's language object with the installation's English texts, held for the run.
 inline void LoadHisEnglishTexts() {
     static IZLanguage* language = [] {

@@ -15,12 +15,15 @@
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "messagewnd/IZMessageWnd.h"
+#include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
+#include "plugins/hisvideo/models/DownloadSettingsFile.h"
 #include "plugins/hisvideo/view/CMsgboxDlg.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
@@ -73,10 +76,6 @@ CHisView::CHisView(CToolTipCtrl* tooltips, QWidget* parent, HisPlayWndFactory pl
         m_config = m_parser->GetConfig();
         if (m_config) m_config->Load("cu_config.xml");
     }
-    // Until the download settings page loads them: the plug-in's folder, Matroska, five at once.
-    const std::wstring folder = Utf8ToWide(m_pluginFolder + "download");
-    std::wcsncpy(m_downloads.savePath, folder.c_str(), 219);
-    m_downloads.maxDownloads = 5;
     m_recordPlay = std::make_unique<CRecordPlay>(m_pluginFolder, RecordPlayTexts::FromLanguage(m_language));
     LoadPictures();
     m_toast = ZCreateMessageWnd(nullptr);
@@ -128,6 +127,7 @@ void CHisView::OnCreate() {
     m_cmsVerType = Setting("culogin", "cmsVerType");
 
     CreatePlayWnd();
+    LoadDownloadSettings(m_config, m_pluginFolder, m_downloads);
     if (m_recordPlay) m_recordPlay->SetDownloadLimit(m_downloads.maxDownloads);
     CreatePanels();
     CreateButtons();
@@ -188,15 +188,14 @@ void CHisView::AddToolButtons() {
 }
 
 void CHisView::CreatePanels() {
-    // Placeholders at the panels' places until the record list, the search
-    // panel and the device tree window take them.
+    // A placeholder at the record list's place until the record list takes it.
     m_listPanel = new QWidget(this);
     m_listPanel->setObjectName(QStringLiteral("HisRecordListPanel"));
     m_listPanel->show();
-    m_searchPanel = new QWidget(this);
+    m_searchPanel = new CVideoDevDlg(*this, this);
     m_searchPanel->setObjectName(QStringLiteral("HisSearchPanel"));
     m_searchPanel->show();
-    m_treePopup = new QWidget(this, Qt::Tool);
+    m_treePopup = new CDevTreeDlg(*this, this, m_searchPanel);
     m_treePopup->setObjectName(QStringLiteral("HisDeviceTreePopup"));
     m_treePopup->resize(220, 400);
     m_treeWidth = m_treePopup->width();
@@ -426,11 +425,24 @@ void CHisView::StartLocalPlayer() {
     ShowMessageBox(this, Text("history", "player_missing"), Text("public", "p_prompt"), 0x40);
 }
 
-void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const char*, const char*, const char* rights) {
+void CHisView::OpenSettingsSheet() {
+    const std::wstring caption = Text("history", "play_cfg");
+    CHisConfigSheet sheet(caption, caption, *this, m_pluginFolder, this);
+    sheet.DoModal();
+}
+
+void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
+                           const char* rootAreaName, const char* rights) {
     m_rights = TextOrEmpty(rights);
     m_command = command;
     m_sessionId = TextOrEmpty(sessionId);
     if (m_recordList) m_recordList->SetSession(command, SessionId());
+    if (m_searchPanel) m_searchPanel->SetSession(command, m_sessionId.c_str());
+    IZNodeTree* tree = m_treePopup ? m_treePopup->Tree() : nullptr;
+    if (tree) {
+        tree->SetShowOptions(1, 1);
+        tree->Init(command, m_sessionId.c_str(), TextOrEmpty(rootAreaId).c_str(), TextOrEmpty(rootAreaName).c_str());
+    }
     m_initialised = true;
 }
 

@@ -26,6 +26,8 @@
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
+#include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
+#include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
 #include "plugins/hisvideo/models/DownloadSettings.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/view/HisViewLayout.h"
@@ -104,6 +106,8 @@ public:
     // The bar's picture buttons, as a click at that point of the view.
     void ClickBarButton(const QPoint& point);
     void StartLocalPlayer();
+    // The local settings sheet (command 4332), modal.
+    void OpenSettingsSheet();
 
     LRESULT OnPlayWndNotice(ZPlayWndNotice* notice);
     void OnCommand(UINT id);
@@ -159,8 +163,8 @@ public:
     CImgButton* Button(UINT id) const;
     int BarButtonState(int which) const;  // 0 change, 1 extend, 2 shrink
     QWidget* RecordListPanel() const { return m_listPanel; }
-    QWidget* SearchPanel() const { return m_searchPanel; }
-    QWidget* TreePopup() const { return m_treePopup; }
+    CVideoDevDlg* SearchPanel() const { return m_searchPanel; }
+    CDevTreeDlg* TreePopup() const { return m_treePopup; }
     CVideoZoomDlg* ZoomDialog() const { return m_zoomDlg.get(); }
     const ZPlayWndNotice& ContextNotice() const { return m_contextNotice; }
     uint16_t NextDownloadId() const { return m_nextDownloadId; }
@@ -243,9 +247,11 @@ private:
     std::string m_sessionId, m_rights;
     std::string m_pluginFolder;
 
-    // The panels (placeholders until the search, list and tree windows exist).
+    // The panels (the record list a placeholder until it exists).
     IHisRecordList* m_recordList = nullptr;
-    QPointer<QWidget> m_listPanel, m_searchPanel, m_treePopup;
+    QPointer<QWidget> m_listPanel;
+    QPointer<CVideoDevDlg> m_searchPanel;
+    QPointer<CDevTreeDlg> m_treePopup;
     int m_treeWidth = 0;
     std::unique_ptr<CVideoZoomDlg> m_zoomDlg;
 

@@ -158,7 +158,7 @@ void CHisView::OnCommand(UINT id) {
         StartLocalPlayer();
         break;
     case kLocalSettingsButton:
-        // The settings sheet comes with the download settings.
+        OpenSettingsSheet();
         break;
     case kCmdCloseRecord:
         CloseCodecAsync(0, index, std::wstring());

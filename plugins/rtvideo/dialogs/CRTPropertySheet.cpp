@@ -1,7 +1,6 @@
 #include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
 
 #include "controls/SheetMessages.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
@@ -41,25 +40,7 @@ CRTPropertySheet::~CRTPropertySheet() {
     m_file.reset();
 }
 
-BOOL CRTPropertySheet::ApplyActivePage() {
-    CZPropertyPage* page = GetActivePage();
-    if (!page || !page->IsCreated()) return TRUE;
-    CWaitCursor wait;
-    return page->ApplyPage();
-}
-
 LRESULT CRTPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case ID_PROPSHEET_OK:
-            if (ApplyActivePage()) CloseSheet();
-            return 0;
-        case ID_PROPSHEET_APPLY:
-            ApplyActivePage();
-            return 0;
-        default:
-            break;
-        }
-    }
+    if (msg == WM_COMMAND && ApplyActivePageCommand(LOWORD(wParam))) return 0;
     return CZPropertySheet::WindowProc(msg, wParam, lParam);
 }

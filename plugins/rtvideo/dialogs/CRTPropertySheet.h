@@ -35,8 +35,6 @@ public:
     CVersionInfoPage* VersionPage() const { return m_version.get(); }
 
 private:
-    BOOL ApplyActivePage();
-
     std::unique_ptr<CLocalSettingPage> m_file;
     std::unique_ptr<CVersionInfoPage> m_version;
     std::unique_ptr<CPlayConfigPage> m_play;

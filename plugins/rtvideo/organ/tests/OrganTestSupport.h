@@ -39,6 +39,7 @@
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 #include "tests/support/InstallFolder.h"
+#include "tests/support/NodeTreeTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
@@ -473,38 +474,11 @@ protected:
     }
 
     // Expands every item of the tree, as the operator would, so the nodes are loaded.
-    void ExpandAll() {
-        QWidget* treeWidget = WidgetFromHandle(panel->GetNodeTree()->GetHwnd());
-        ASSERT_NE(treeWidget, nullptr);
-        auto* tree = treeWidget->findChild<QTreeWidget*>();
-        ASSERT_NE(tree, nullptr);
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                if (!(*it)->isExpanded()) {
-                    (*it)->setExpanded(true);
-                    grew = true;
-                }
-            }
-        }
-    }
+    void ExpandAll() { ASSERT_TRUE(ExpandAllNodes(panel->GetNodeTree())); }
 
     // The node of the shared model whose id text is `id`.
     NodeInfo Node(const std::string& id) {
-        IZNodeTree* tree = panel->GetNodeTree();
-        NodeInfo found{};
-        std::function<bool(int)> visit = [&](int nodeId) {
-            for (int child = tree->GetFirstChildId(nodeId); child > 0; child = tree->GetNextSiblingId(child)) {
-                NodeInfo info{};
-                if (tree->GetNodeInfo(child, &info) && TextFromField(info.id, sizeof info.id) == id) {
-                    found = info;
-                    return true;
-                }
-                if (visit(child)) return true;
-            }
-            return false;
-        };
-        visit(1);
+        const NodeInfo found = FindNodeById(panel->GetNodeTree(), id);
         EXPECT_NE(found.nodeId, 0) << "no node " << id;
         return found;
     }

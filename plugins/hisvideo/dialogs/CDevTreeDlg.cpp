@@ -1,0 +1,204 @@
+#include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "controls/CImgButton.h"
+#include "controls/RecordSearchPalette.h"
+#include "controls/SkinImage.h"
+#include "language/IZLanguage.h"
+#include "nodetree/IZNodeTree.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessages.h"
+#include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
+#include "plugins/hisvideo/models/DevTreeGeometry.h"
+#include "plugins/hisvideo/view/IHisView.h"
+
+namespace {
+
+constexpr const char* kPlaybackRight = "2";
+constexpr int kMinimumClientSide = 60;
+
+Qt::Edges QtEdges(uint32_t edges) {
+    Qt::Edges result;
+    if (edges & kDevTreeEdgeLeft) result |= Qt::LeftEdge;
+    if (edges & kDevTreeEdgeRight) result |= Qt::RightEdge;
+    if (edges & kDevTreeEdgeTop) result |= Qt::TopEdge;
+    if (edges & kDevTreeEdgeBottom) result |= Qt::BottomEdge;
+    return result;
+}
+
+Qt::CursorShape CursorFor(int hit) {
+    switch (hit) {
+    case kDevTreeHitLeft:
+    case kDevTreeHitRight:
+        return Qt::SizeHorCursor;
+    case kDevTreeHitTop:
+    case kDevTreeHitBottom:
+        return Qt::SizeVerCursor;
+    case kDevTreeHitTopLeft:
+    case kDevTreeHitBottomRight:
+        return Qt::SizeFDiagCursor;
+    case kDevTreeHitTopRight:
+    case kDevTreeHitBottomLeft:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
+    if (picture.isNull()) return;
+    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(x, y, picture);
+}
+
+void TileAcross(QPainter& painter, const QImage& picture, int y, int left, int right) {
+    if (picture.isNull()) return;
+    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, y, picture);
+}
+
+}  // namespace
+
+CDevTreeDlg::CDevTreeDlg(IHisView& view, QWidget* parent, CVideoDevDlg* searchPanel, IZNodeTree* tree)
+    : CZPublicDlg(kTemplateId, parent),
+      m_view(view),
+      m_searchPanel(searchPanel),
+      m_tree(tree ? tree : ZevoCreateNodeTree()) {
+    LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_left);
+    LoadSkinImage("realtime\\cu_tree_top.jpg", m_top);
+    LoadSkinImage("realtime\\cu_tree_bottom.jpg", m_bottom);
+    LoadSkinImage("realtime\\cu_tree_right.jpg", m_right);
+    IZLanguage* language = m_view.Language();
+    SetCaptionText(QString::fromStdWString(language ? language->GetText(L"history", L"devlist") : std::wstring()));
+
+    m_refresh = new CImgButton(12, this);
+    SetDlgCtrlID(m_refresh, IDC_DEVTREE_REFRESH);
+    m_refresh->SetImages("realtime\\cu_update_dev.jpg", "realtime\\cu_sel_update_dev.jpg");
+    const std::wstring refreshName = language ? language->GetText(L"realtime", L"refresh") : std::wstring();
+    m_refresh->setToolTip(QString::fromStdWString(refreshName));
+    m_refresh->setAccessibleName(QString::fromStdWString(refreshName));
+
+    if (m_tree) {
+        m_tree->SetBackColor(Palette::kDeviceTreeBack);
+        const RECT empty{0, 0, 0, 0};
+        if (m_tree->Create(WindowHandle(this), &empty, IDC_DEVTREE_TREE) == 0) {
+            m_tree->SetNotifyWindow(WindowHandle(this));
+        }
+    }
+    setMinimumSize(kMinimumClientSide + Skin().FrameMargins().left() + Skin().FrameMargins().right(),
+                   kMinimumClientSide + Skin().FrameMargins().top() + Skin().FrameMargins().bottom());
+    setMouseTracking(true);
+    LayoutChildren();
+}
+
+bool CDevTreeDlg::OnInitDialog() {
+    CZPublicDlg::OnInitDialog();
+    // The window picks and closes nothing: its OK and Cancel stay hidden.
+    OkButton().hide();
+    CancelButton().hide();
+    LayoutChildren();
+    return true;
+}
+
+QRect CDevTreeDlg::TreeRect() const {
+    const QRect client = GetClientArea();
+    const int buttonHeight = m_refresh ? m_refresh->height() : 0;
+    return QRect(client.left() + m_left.width(), client.top() + buttonHeight + m_top.height(),
+                 client.width() - m_left.width() - m_right.width(),
+                 client.height() - buttonHeight - m_top.height() - m_bottom.height());
+}
+
+void CDevTreeDlg::LayoutChildren() {
+    const QRect client = GetClientArea();
+    if (m_refresh) {
+        m_refresh->setGeometry(client.left(), client.top(), m_refresh->GetImageWidth(), m_refresh->GetImageHeight());
+        m_refresh->show();
+    }
+    QWidget* tree = m_tree ? WidgetFromHandle(m_tree->GetHwnd()) : nullptr;
+    if (tree) tree->setGeometry(TreeRect());
+}
+
+void CDevTreeDlg::resizeEvent(QResizeEvent* event) {
+    CZPublicDlg::resizeEvent(event);
+    LayoutChildren();
+}
+
+void CDevTreeDlg::paintEvent(QPaintEvent* event) {
+    CZPublicDlg::paintEvent(event);
+    QPainter painter(this);
+    const QRect client = GetClientArea();
+    painter.fillRect(client, ToQColor(Palette::kDeviceTreeWindowFace));
+    const int top = client.top() + (m_refresh ? m_refresh->height() : 0);
+    const int bottom = client.bottom() + 1;
+    const int right = client.right() + 1;
+    TileDown(painter, m_left, client.left(), top, bottom);
+    TileAcross(painter, m_top, top, client.left() + m_left.width(), right - m_right.width());
+    TileDown(painter, m_right, right - m_right.width(), top, bottom);
+    TileAcross(painter, m_bottom, bottom - m_bottom.height(), client.left() + m_left.width(), right - m_right.width());
+}
+
+int CDevTreeDlg::HitAt(const QPoint& point) const {
+    return DevTreeHitTest(width(), height(), Skin().title.height(), point.x(), point.y(), isMaximized());
+}
+
+void CDevTreeDlg::mousePressEvent(QMouseEvent* event) {
+    const uint32_t edges = DevTreeHitEdges(HitAt(event->position().toPoint()));
+    if (event->button() != Qt::LeftButton || edges == kDevTreeEdgeNone) {
+        CZPublicDlg::mousePressEvent(event);
+        return;
+    }
+    QWindow* handle = windowHandle();
+    if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemResize(QtEdges(edges))) {
+        return;
+    }
+    // Without a window system that sizes windows (headless runs) the window sizes itself.
+    m_resizeEdges = edges;
+    m_resizeFrom = event->globalPosition().toPoint();
+    m_resizeStart = geometry();
+}
+
+void CDevTreeDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_resizeEdges != 0 && (event->buttons() & Qt::LeftButton)) {
+        const QPoint moved = event->globalPosition().toPoint() - m_resizeFrom;
+        const DevTreeRect start{m_resizeStart.x(), m_resizeStart.y(), m_resizeStart.width(), m_resizeStart.height()};
+        const DevTreeRect r =
+            DevTreeResized(start, m_resizeEdges, moved.x(), moved.y(), minimumWidth(), minimumHeight());
+        setGeometry(r.x, r.y, r.width, r.height);
+        return;
+    }
+    setCursor(CursorFor(HitAt(event->position().toPoint())));
+    CZPublicDlg::mouseMoveEvent(event);
+}
+
+void CDevTreeDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_resizeEdges != 0 && event->button() == Qt::LeftButton) {
+        m_resizeEdges = 0;
+        return;
+    }
+    CZPublicDlg::mouseReleaseEvent(event);
+}
+
+LRESULT CDevTreeDlg::OnTreeNotify(NodeTreeNotify* notify) {
+    if (!notify || notify->event == kNodeTreeBeginDrag) return 0;
+    if (notify->event == kNodeTreeSelect && notify->node.kind == kNodeVideoChannel && m_tree &&
+        m_view.CheckRight(kPlaybackRight)) {
+        NodeInfo device{};
+        m_tree->GetNodeInfo(m_tree->GetParentId(notify->node.nodeId), &device);
+        if (m_searchPanel) m_searchPanel->SetChannel(device, notify->node);
+    }
+    return notify->result;
+}
+
+LRESULT CDevTreeDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NODETREE_NOTIFY) return OnTreeNotify(reinterpret_cast<NodeTreeNotify*>(wParam));
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDC_DEVTREE_REFRESH) {
+        if (m_view.IsInitialised() && m_tree && m_tree->GetHwnd()) m_tree->Reload();
+        return 0;
+    }
+    return CZPublicDlg::WindowProc(msg, wParam, lParam);
+}

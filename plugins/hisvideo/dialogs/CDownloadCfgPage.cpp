@@ -1,0 +1,141 @@
+#include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
+
+#include <QFileDialog>
+
+#include "controls/CImgButton.h"
+#include "controls/CZCheckBox.h"
+#include "controls/CZComboBox.h"
+#include "controls/CZEdit.h"
+#include "controls/CZTransStatic.h"
+#include "controls/ControlPlacement.h"
+#include "controls/RecordSearchPalette.h"
+#include "language/IZLanguage.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowMessages.h"
+#include "plugins/hisvideo/models/DownloadSettingsFile.h"
+#include "plugins/hisvideo/view/IHisView.h"
+
+namespace {
+
+// The record holds 219 characters and a terminator.
+constexpr size_t kLongestPath = sizeof DownloadSettings::savePath / sizeof DownloadSettings::savePath[0] - 1;
+
+QString PageText(const std::wstring& text) { return QString::fromStdWString(text); }
+
+template <class Control>
+Control* PageItem(const QWidget* page, int id) {
+    return static_cast<Control*>(GetDlgItem(page, id));
+}
+
+void SelectByData(QComboBox* combo, int value) {
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+}  // namespace
+
+CDownloadCfgPage::CDownloadCfgPage(IHisView& view, const std::string& moduleFolder, QWidget* parent)
+    : CZPropertyPage(kTemplateId, parent), m_view(view), m_moduleFolder(moduleFolder) {
+    resize(470, 360);
+}
+
+std::wstring CDownloadCfgPage::Text(const wchar_t* section, const wchar_t* key) const {
+    IZLanguage* language = m_view.Language();
+    return language ? language->GetText(section, key) : std::wstring();
+}
+
+BOOL CDownloadCfgPage::OnInitDialog() {
+    CZPropertyPage::OnInitDialog();
+    auto label = [this](int id, const QRect& rect, const std::wstring& text) {
+        auto* control = new CZTransStatic(this);
+        CreateControl(control, this, rect, id);
+        control->SetWindowText(PageText(text));
+        control->setWordWrap(true);
+        return control;
+    };
+    auto combo = [this](int id, const QRect& rect, const std::wstring& name) {
+        auto* control = new CZComboBox(this);
+        CreateControl(control, this, rect, id);
+        control->SetArrowImages("realtime\\cu_ptz_pre.jpg", "realtime\\cu_sel_ptz_pre.jpg");
+        control->setAccessibleName(PageText(name));
+        return control;
+    };
+
+    const std::wstring pathName = Text(L"history", L"save_path");
+    label(IDC_DLCFG_PATH_LABEL, QRect(20, 23, 110, 18), pathName);
+    auto* path = new CZEdit(this);
+    CreateControl(path, this, QRect(135, 20, 270, 22), IDC_DLCFG_PATH);
+    path->setReadOnly(true);
+    path->setAccessibleName(PageText(pathName));
+    auto* browse = new CImgButton(12, this);
+    browse->SetImages("realtime\\cu_page_color.jpg", "realtime\\cu_sel_page_color.jpg");
+    CreateControl(browse, this, QRect(412, 21, browse->GetImageWidth(), browse->GetImageHeight()), IDC_DLCFG_BROWSE);
+    browse->setText("...");
+    browse->setAccessibleName(PageText(pathName) + " ...");
+    label(IDC_DLCFG_NOTE, QRect(20, 52, 430, 36), Text(L"history", L"dlcfg_desc"))
+        ->SetTextColor(Palette::kDownloadNoteText);
+
+    const std::wstring countName = Text(L"history", L"download_maxcount");
+    label(IDC_DLCFG_COUNT_LABEL, QRect(20, 103, 110, 18), countName);
+    CZComboBox* count = combo(IDC_DLCFG_COUNT, QRect(135, 100, 120, 22), countName);
+    for (int n = 1; n <= kMaxDownloadCount; ++n) count->addItem(QString::number(n), n);
+    label(IDC_DLCFG_COUNT_NOTE, QRect(265, 103, 190, 36), Text(L"history", L"dlmc_desc"));
+
+    const std::wstring formatName = Text(L"realtime", L"file_format");
+    label(IDC_DLCFG_FORMAT_LABEL, QRect(20, 153, 110, 18), formatName);
+    CZComboBox* format = combo(IDC_DLCFG_FORMAT, QRect(135, 150, 120, 22), formatName);
+    format->addItem("AVI", 1);
+    format->addItem("MKV", 0);
+    label(IDC_DLCFG_FORMAT_NOTE, QRect(265, 153, 190, 36), Text(L"realtime", L"fformat_desc"));
+
+    const std::wstring promptName = Text(L"history", L"tip_downloaded");
+    auto* prompt = new CZCheckBox(this);
+    CreateControl(prompt, this, QRect(20, 200, 430, 20), IDC_DLCFG_PROMPT);
+    prompt->setText(PageText(promptName));
+    prompt->setAccessibleName(PageText(promptName));
+
+    DownloadSettings settings{};
+    LoadDownloadSettings(m_view.Config(), m_moduleFolder, settings);
+    path->setText(QString::fromStdString(SavePathUtf8(settings)));
+    SelectByData(format, settings.fileFormat);
+    SelectByData(count, settings.maxDownloads);
+    prompt->SetCheck(settings.promptOnCompletion ? 1 : 0);
+    return TRUE;
+}
+
+DownloadSettings CDownloadCfgPage::ReadControls() const {
+    DownloadSettings settings{};
+    SetSavePath(settings, PageItem<CZEdit>(this, IDC_DLCFG_PATH)->text().toStdString());
+    settings.fileFormat = PageItem<QComboBox>(this, IDC_DLCFG_FORMAT)->currentData().toInt();
+    settings.maxDownloads = PageItem<QComboBox>(this, IDC_DLCFG_COUNT)->currentData().toInt();
+    settings.promptOnCompletion = PageItem<CZCheckBox>(this, IDC_DLCFG_PROMPT)->GetCheck() ? 1 : 0;
+    return settings;
+}
+
+BOOL CDownloadCfgPage::ApplyPage() {
+    const DownloadSettings settings = ReadControls();
+    if (settings == m_lastApplied) return TRUE;
+    // A longer path would name another folder once cut to the record.
+    const bool fits = PageItem<CZEdit>(this, IDC_DLCFG_PATH)->text().toStdWString().size() <= kLongestPath;
+    if (fits && SaveDownloadSettings(m_view.Config(), settings)) {
+        m_lastApplied = settings;
+        return TRUE;
+    }
+    m_view.ShowMessageBox(parentWidget(), Text(L"history", L"path_invalid"), Text(L"public", L"p_prompt"), MB_ICONHAND);
+    return FALSE;
+}
+
+void CDownloadCfgPage::BrowseFolder() {
+    auto* path = PageItem<CZEdit>(this, IDC_DLCFG_PATH);
+    const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->text());
+    if (!folder.isEmpty()) path->setText(folder);
+}
+
+LRESULT CDownloadCfgPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDC_DLCFG_BROWSE) {
+        BrowseFolder();
+        return 0;
+    }
+    return CZPropertyPage::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The device tree window on a real X server (Xvfb with openbox): it has no
+# system frame, yet the window manager sizes it by its lower right corner and
+# moves it by its caption, as the operator drags them with the mouse (xdotool).
+# A screenshot goes to <build>/test-artifacts/hisvideo-tree-window-x11/.
+#
+#   tree_window_x11.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+artifacts=$build/test-artifacts/hisvideo-tree-window-x11
+mkdir -p "$artifacts"
+
+work_prefix=zevo-treewindow-x11
+source "$source_dir/tests/support/x11/x11_session.sh"
+source "$source_dir/tests/support/temporary_installation.sh"
+need xprop x11-utils
+
+# What the window writes, in a temporary installation: nothing reaches build/bin.
+make_temporary_installation "$build/bin" "$work/install"
+export ZEVO_INSTALL_DIR=$work/install LD_LIBRARY_PATH=$work/install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+unset QT_QPA_PLATFORM
+export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+
+geometry=$work/geometry
+"$build/tests/HisVideoTreeWindowX11" "$geometry" >"$work/window.log" 2>&1 &
+pids+=($!)
+wait_for 30 test -s "$geometry" || fail "the tree window did not show: $(cat "$work/window.log")"
+wait_for 20 xdotool search --onlyvisible --name "Device list" || fail "no window named Device list"
+window=$(xdotool search --onlyvisible --name "Device list" | head -1)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+read -r x y w h _ <"$geometry"
+echo "shown at $x $y, $w x $h"
+
+# Drags from the pressed point two pixels further at each call until the
+# window reports what `check` wants: the window manager takes the drag over
+# only after the window has seen the press, so the pointer keeps moving until
+# it does (at most 100 pixels).
+drag_from() {
+  px=$1 py=$2 travelled=0
+  xdotool mousemove "$px" "$py" mousedown 1
+}
+drag_on() {
+  [ "$travelled" -lt 100 ] && travelled=$((travelled + 2))
+  xdotool mousemove $((px + travelled)) $((py + travelled))
+  check
+}
+
+# Sizing by the lower right corner: at least 38 wider and 28 taller.
+drag_from $((x + w - 2)) $((y + h - 2))
+check() {
+  read -r nx ny nw nh _ <"$geometry"
+  [ "$nw" -ge $((w + 38)) ] && [ "$nh" -ge $((h + 28)) ]
+}
+wait_for 20 drag_on || {
+  xdotool mouseup 1
+  fail "the corner drag did not size the window: $(cat "$geometry")"
+}
+xdotool mouseup 1
+read -r x2 y2 w2 h2 self <"$geometry"
+[ "$self" -eq 0 ] || fail "the window sized itself: the window manager took no resize over"
+[ "$x2" -eq "$x" ] && [ "$y2" -eq "$y" ] || fail "sizing by the lower right corner moved the window: $x2 $y2"
+[ "$w2" -le $((w + 100)) ] && [ "$h2" -le $((h + 100)) ] || fail "the window grew more than dragged: $w2 x $h2"
+echo "sized to $w2 x $h2"
+
+# Moving by the caption: at least 48 right and 38 down; the size stays. While the window
+# manager moves it, the X server knows where the window is; the window itself
+# hears of its place when the move ends.
+drag_from $((x2 + 60)) $((y2 + 8))
+check() {
+  local position
+  position=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  read -r nx ny <<<"$position"
+  [ "${nx:-0}" -ge $((x2 + 48)) ] && [ "${ny:-0}" -ge $((y2 + 38)) ]
+}
+wait_for 20 drag_on || {
+  xdotool mouseup 1
+  fail "the caption drag did not move the window: $(xdotool getwindowgeometry "$window")"
+}
+xdotool mouseup 1
+moved() {
+  read -r x3 y3 w3 h3 _ <"$geometry"
+  [ "$x3" -ge $((x2 + 48)) ] && [ "$y3" -ge $((y2 + 38)) ]
+}
+wait_for 20 moved || fail "the window did not hear of its new place: $(cat "$geometry")"
+[ "$w3" -eq "$w2" ] && [ "$h3" -eq "$h2" ] || fail "moving changed the size: $w3 x $h3"
+echo "moved to $x3 $y3"
+screenshot moved
+echo "PASS"
