@@ -4,6 +4,11 @@
 // of an empty cell, and the zoom window driving a session's control codes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QRect>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include "common/StringUtil.h"
 #include "controls/CAlphaWndCluster.h"
 #include "device/DeviceRecords.h"
+#include "messagewnd/IZMessageWnd.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -69,11 +75,37 @@ public:
     std::pair<ZStoreLogQuery, ZStoreLogRecord> next{};
 };
 
-// A record no server serves: its session starts and waits.
+// A server that takes connections and never answers: sessions of its records wait.
+class SilentServer {
+public:
+    SilentServer() {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(m_socket, 16) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_url = "rtsp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/record";
+    }
+    ~SilentServer() { ::close(m_socket); }
+    const std::string& Url() const { return m_url; }
+
+private:
+    int m_socket = -1;
+    std::string m_url;
+};
+
+SilentServer& Silent() {
+    static SilentServer server;
+    return server;
+}
+
+// A record of the silent server: its session starts and waits.
 ZPlayChannelInfo Unserved(int device) {
     ZPlayChannelInfo record{};
     record.connectMode = 3;
-    std::strcpy(record.url, "rtsp://127.0.0.1:1/none");
+    std::strcpy(record.url, Silent().Url().c_str());
     std::strcpy(record.decoder, "ZevoPlayCtrlTav");
     const std::string id = "PU-000000000000" + std::to_string(device) + "-VI-0-01";
     std::strcpy(record.channelId, id.c_str());
@@ -88,6 +120,7 @@ protected:
         LoadHisEnglishTexts();
         HisTestSettings();
         UseDefaultDownloadFolder();
+        ASSERT_FALSE(Silent().Url().empty()) << "no listening socket on 127.0.0.1";
         plugin = std::make_unique<HisTempFolder>("his-control");
         table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
         const RECT rect{0, 0, 1000, 600};
@@ -163,12 +196,20 @@ TEST_F(HisPlayControlTest, SessionNoticesReachTheRecordListOnTheUserInterfaceThr
     EXPECT_EQ(list.updates[1].operation, IHisRecordList::kPlayListRemove);
 }
 
-TEST_F(HisPlayControlTest, NoDataKeepsTheSessionAndPlayListSwapsGoToTheList) {
+TEST_F(HisPlayControlTest, NoDataKeepsTheSessionWithAToastAndPlayListSwapsGoToTheList) {
     ASSERT_EQ(view->StartPlay("k", 0, Unserved(1), 0), 0);
     std::string path = "/tmp/x";
     FromSessionThread(Surface(0), 0, 2, 1010, path.data());
-    DispatchPending();
-    HisDispatchFor([] { return false; }, 0);
+    // The process's toast window (the client makes it at its start) names the window by its number.
+    IZMessageWnd* toast = ZCreateMessageWnd(nullptr);
+    if (!toast->GetHwnd()) toast->Create(0);
+    const auto shown = [&] {
+        QWidget* window = WidgetFromHandle(toast->GetHwnd());
+        return window && window->accessibleName() == "Playback" &&
+               window->accessibleDescription() == "Window 1: No data came from the record.";
+    };
+    EXPECT_TRUE(HisDispatchFor(shown, 5));
+    toast->Release();
     EXPECT_NE(view->RecordPlay()->GetSession(0), nullptr);
     Notice(PWN_SWAPPED, (1 << 16) | 0);
     ASSERT_EQ(list.updates.size(), 1u);
