@@ -57,6 +57,8 @@ TEST_F(HisLogDlgTest, PagingAsksTheServerOnlyForNewPages) {
         EXPECT_TRUE(dialog->Button(kDownloadId)->isEnabled());
         EXPECT_EQ(dialog->ShownTab(), kRecordTabId);
         EXPECT_TRUE(view.maximised);
+        dialog->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/hislog-records-" +
+                                                   std::to_string(c.storeType) + ".png"));
 
         // Two new pages, back to the first and forward again: no request for pages seen.
         Click(kNextPageId);
