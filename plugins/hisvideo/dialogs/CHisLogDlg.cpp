@@ -66,12 +66,6 @@ const wchar_t* const kTextKeys[] = {
     L"tip_deletefile", L"play",          L"download",     L"dl_cancel",    L"dl_folder",    L"dl_empty",
 };
 
-// A channel record's "YYYYMMDDhhmmss" as "YYYY-MM-DD hh:mm:ss".
-std::wstring LongTime(const char* field) {
-    const int64_t seconds = ParseRecordTimeCompact(TextFromField(field, 16).c_str());
-    return seconds >= 0 ? Utf8ToWide(FormatRecordTime(seconds)) : std::wstring();
-}
-
 }  // namespace
 
 CHisLogDlg::CHisLogDlg(IHisView* view, QWidget* parent)
@@ -98,6 +92,11 @@ std::wstring CHisLogDlg::Text(const wchar_t* key, const wchar_t* section) const 
     }
     IZLanguage* language = m_view ? m_view->Language() : nullptr;
     return language ? language->GetText(section, key) : std::wstring(key);
+}
+
+std::wstring CHisLogDlg::LongTime(const char* field) {
+    const int64_t seconds = ParseRecordTimeCompact(TextFromField(field, 16).c_str());
+    return seconds >= 0 ? Utf8ToWide(FormatRecordTime(seconds)) : std::wstring();
 }
 
 void CHisLogDlg::LoadTexts() {
@@ -528,10 +527,7 @@ bool CHisLogDlg::GetNextRecord(const ZPlayChannelInfo& channel, const PlayWindow
 }
 
 void CHisLogDlg::UpdatePlayList(int windowIndex, const ZPlayChannelInfo* channel, int operation) {
-    if (IsUiThread()) {
-        ApplyPlayList(windowIndex, channel, operation);
-        return;
-    }
+    // Always queued, from the user-interface thread too, so updates apply in the order they were made.
     const bool hasChannel = channel != nullptr;
     const ZPlayChannelInfo copy = hasChannel ? *channel : ZPlayChannelInfo{};
     m_worker.Post([this, windowIndex, copy, hasChannel, operation] {

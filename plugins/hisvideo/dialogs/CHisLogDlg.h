@@ -136,6 +136,8 @@ private:
         int code;
     };
 
+    // A channel record's "YYYYMMDDhhmmss" field as "YYYY-MM-DD hh:mm:ss" ("" when unreadable).
+    static std::wstring LongTime(const char* field);
     void CreateControls();
     void LoadTexts();
     void LayOut();

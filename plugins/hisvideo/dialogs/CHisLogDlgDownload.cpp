@@ -23,7 +23,6 @@
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
 #include "plugins/hisvideo/view/IHisView.h"
-#include "record/RecordTime.h"
 
 namespace {
 
@@ -38,11 +37,6 @@ constexpr int kKindUpdate = 2;
 constexpr int kStateError = 2;
 constexpr int kStateProgress = 4;
 constexpr int kCodeTranscoding = 357;
-
-std::wstring DownloadTime(const char* field) {
-    const int64_t seconds = ParseRecordTimeCompact(TextFromField(field, 16).c_str());
-    return seconds >= 0 ? Utf8ToWide(FormatRecordTime(seconds)) : std::wstring();
-}
 
 bool OpensInLocalPlayer(const std::string& path) {
     if (path.size() < 4) return false;
@@ -147,8 +141,7 @@ void CHisLogDlg::ApplyDownloadNotice(const DownloadNotice& notice) {
         if (notice.code == kDownloadAccepted) {
             state = Text(L"download_wait");
             DownloadToast(FillTemplate(Text(L"beg_dl_msg"),
-                                       {DownloadTime(notice.channel.startTime), DownloadTime(notice.channel.endTime)},
-                                       {}));
+                                       {LongTime(notice.channel.startTime), LongTime(notice.channel.endTime)}, {}));
         } else if (notice.code == kDownloadStarted) {
             state = Text(L"download_begin");
         }
@@ -161,8 +154,8 @@ void CHisLogDlg::ApplyDownloadNotice(const DownloadNotice& notice) {
         list.SetItemText(row, 1, Utf8ToWide(TextFromField(search.guName, sizeof search.guName)));
         list.SetItemText(row, 2, Utf8ToWide(FormatRecordType(notice.channel.recordType, place != 0, m_typeNames)));
         list.SetItemText(row, 3, Text(place != 0 ? L"storesvr" : L"dev"));
-        list.SetItemText(row, 4, DownloadTime(notice.channel.startTime));
-        list.SetItemText(row, 5, DownloadTime(notice.channel.endTime));
+        list.SetItemText(row, 4, LongTime(notice.channel.startTime));
+        list.SetItemText(row, 5, LongTime(notice.channel.endTime));
         list.SetItemText(row, kFileColumn, notice.text);
         list.SetItemText(row, kStateColumn, state);
         list.SetItemData(row, notice.id);

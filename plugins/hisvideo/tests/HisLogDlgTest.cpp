@@ -243,6 +243,7 @@ TEST_F(HisLogDlgTest, ThePlayListFollowsTheWindows) {
     dialog->UpdatePlayList(0, &played, IHisRecordList::kPlayListAdd);
     dialog->UpdatePlayList(3, &played, IHisRecordList::kPlayListAdd);
     dialog->UpdatePlayList(0, &played, IHisRecordList::kPlayListAdd);  // replaces window 0's row
+    Settle();
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemData(0), 0);
     EXPECT_EQ(list->GetItemText(0, 0), L"Gate");
@@ -251,6 +252,7 @@ TEST_F(HisLogDlgTest, ThePlayListFollowsTheWindows) {
     EXPECT_EQ(list->GetItemText(0, 5), L"Window 1");
 
     dialog->UpdatePlayList(0 | (3 << 16), nullptr, IHisRecordList::kPlayListSwap);
+    Settle();
     EXPECT_EQ(list->GetItemData(0), 3);
     EXPECT_EQ(list->GetItemText(0, 5), L"Window 4");
     EXPECT_EQ(list->GetItemData(1), 0);
@@ -263,8 +265,10 @@ TEST_F(HisLogDlgTest, ThePlayListFollowsTheWindows) {
     EXPECT_EQ(view.play.selectedByList, 3);
 
     dialog->UpdatePlayList(3, nullptr, IHisRecordList::kPlayListRemove);
+    Settle();
     EXPECT_EQ(list->GetItemCount(), 1);
     dialog->UpdatePlayList(-1, nullptr, IHisRecordList::kPlayListRemove);
+    Settle();
     EXPECT_EQ(list->GetItemCount(), 0);
 }
 

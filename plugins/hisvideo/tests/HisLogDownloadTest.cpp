@@ -180,12 +180,6 @@ protected:
     void Post(int id, int kind, int stateType, int code, const std::string& text = "") {
         dialog->PostDownloadNotice(kind == 0 ? &record : nullptr, id, Utf8ToWide(text), kind, stateType, code);
     }
-    // Notices reach the list on the user-interface thread: wait until they are there.
-    void Settle() {
-        bool drained = false;
-        PostToUiThread([&] { drained = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drained; }, 5000));
-    }
     std::string File(const char* name) {
         std::string path = files.File(name);
         std::ofstream(path) << "x";
@@ -222,6 +216,14 @@ TEST_F(DownloadListTest, NoticesSetTheStatesOfTheirRows) {
     EXPECT_EQ(List().GetItemText(4, 7), Text(L"transcoding"));
     EXPECT_EQ(List().GetItemText(0, 4), L"2026-01-01 00:00:00");
     EXPECT_EQ(List().GetItemText(0, 3), Text(L"dev"));
+
+    // Opening: vendor files in the local player, the others in the desktop's program, unfinished ones not at all.
+    Post(6, 0, 0, kDownloadAccepted, files.File("6.DAH"));
+    Post(6, 2, 4, kDownloadComplete);
+    Settle();
+    for (int row : {0, 1, 2, 5}) dialog->OpenDownloadedFile(row);
+    EXPECT_EQ(dialog->opened, std::vector<std::string>{files.File("1.mkv")});
+    EXPECT_EQ(dialog->playerStarted, std::vector<std::string>{files.File("6.DAH")});
 
     // "Already running" shows the download list with that row selected.
     dialog->ShowTab(kRecordTabId);

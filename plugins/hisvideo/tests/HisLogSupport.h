@@ -18,6 +18,7 @@
 #include "common/StringUtil.h"
 #include "controls/ZMenuEx.h"
 #include "language/IZLanguage.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
@@ -207,6 +208,12 @@ protected:
         std::strcpy(query.guName, "Camera 1");
         query.sessId = -1;
         return query;
+    }
+    // Posted updates reach the lists on the user-interface thread: wait until they are there.
+    void Settle() {
+        bool drained = false;
+        PostToUiThread([&] { drained = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drained; }, 5000));
     }
     std::wstring Text(const wchar_t* key, const wchar_t* section = L"history") {
         return language->GetText(section, key);
