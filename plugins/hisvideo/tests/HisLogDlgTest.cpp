@@ -7,6 +7,7 @@
 #include "controls/CImgButton.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
@@ -286,6 +287,55 @@ TEST_F(HisLogDlgTest, TheRecordMenuGreysPlayForSeveralRows) {
     EXPECT_TRUE(dialog->lastMenu[0].enabled);
     ASSERT_EQ(view.played.size(), 1u);
     EXPECT_EQ(view.played[0].recordIndex, 1);
+}
+
+TEST_F(HisLogDlgTest, ADownloadThatCannotStartLeavesNoMarker) {
+    TempFolder plugin("hislog-failed-plugin"), saved("hislog-failed-downloads");
+    CRecordPlay registry(plugin.Path() + "/", RecordPlayTexts{});
+    view.registry = &registry;
+    const std::wstring folder = Utf8ToWide(saved.Path());
+    std::wcsncpy(view.settings.savePath, folder.c_str(), std::size(view.settings.savePath) - 1);
+    MakeDialog();
+    dialog->StartQuery(Search(0), channel);
+    dialog->RecordList()->SetItemSelected(0, true);
+    const std::string longUrl = "rtsp://127.0.0.1:8554/" + std::string(150, 'x');
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::wstring toastTail;  // after the final path; "" no toast
+    } cases[] = {
+        {"no right", [&] { view.rightGranted = 0; }, L""},
+        {"no media URL", [&] { view.rightGranted = 1, settings.mediaUrlTemplate.clear(), InstallHandlers(); },
+         Text(L"download_url")},
+        {"URL longer than the record holds", [&] { settings.mediaUrlTemplate = longUrl, InstallHandlers(); },
+         Text(L"url_toolong")},
+        {"no P2P id",
+         [&] {
+             settings.mediaUrlTemplate = "rtsp://127.0.0.1/{guId}", InstallHandlers(), view.cmsVersionType = 1,
+             state.Fail("GetP2PID", 23);
+         },
+         Text(L"p_get_p2pid", L"public") + L"[23]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.toasts.clear();
+        c.arrange();
+        sim.ClearRequests();
+        QTest::mouseClick(dialog->Button(kDownloadId), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        EXPECT_TRUE(view.downloads.empty());
+        EXPECT_TRUE(fs::is_empty(saved.Path()));
+        EXPECT_TRUE(!fs::exists(registry.CacheFolder()) || fs::is_empty(registry.CacheFolder()));
+        if (c.toastTail.empty()) {
+            EXPECT_TRUE(view.Toasts().empty());
+            EXPECT_EQ(Requests("GetMediaURL"), 0u);
+        } else {
+            ASSERT_EQ(view.Toasts().size(), 1u);
+            EXPECT_EQ(view.Toasts()[0].title, Text(L"download_tip"));
+            EXPECT_EQ(view.Toasts()[0].text.substr(0, folder.size()), folder);
+            const std::wstring& text = view.Toasts()[0].text;
+            EXPECT_EQ(text.substr(text.size() - c.toastTail.size()), c.toastTail);
+        }
+    }
 }
 
 TEST(DownloadFileNamesTest, ExtensionsAndCleanNames) {
