@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -78,6 +79,11 @@ int CHisLogDlg::DownloadRecord(int rowIndex) {
         WideToUtf8(std::wstring(m_settings.savePath, wcsnlen(m_settings.savePath, std::size(m_settings.savePath)))),
         cacheFolder, search, row, channel, m_settings.fileFormat);
     std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(names.finalPath).parent_path(), error)) {
+        // No download folder (none set, or gone): refused before anything is written.
+        DownloadToast(FillTemplate(L"%s%s[%d]", {Utf8ToWide(names.finalPath), Text(L"file_create")}, {ENOENT}));
+        return 0;
+    }
     if (!std::filesystem::is_directory(cacheFolder, error)) std::filesystem::create_directories(cacheFolder, error);
     if (!PrepareDownloadFile(names)) return 0;
 

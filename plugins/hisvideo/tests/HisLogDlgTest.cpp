@@ -293,7 +293,8 @@ TEST_F(HisLogDlgTest, ADownloadThatCannotStartLeavesNoMarker) {
     TempFolder plugin("hislog-failed-plugin"), saved("hislog-failed-downloads");
     CRecordPlay registry(plugin.Path() + "/", RecordPlayTexts{});
     view.registry = &registry;
-    const std::wstring folder = Utf8ToWide(saved.Path());
+    fs::create_directories(saved.Path() + "/in");
+    const std::wstring folder = Utf8ToWide(saved.Path() + "/in");
     std::wcsncpy(view.settings.savePath, folder.c_str(), std::size(view.settings.savePath) - 1);
     MakeDialog();
     dialog->StartQuery(Search(0), channel);
@@ -315,6 +316,8 @@ TEST_F(HisLogDlgTest, ADownloadThatCannotStartLeavesNoMarker) {
              state.Fail("GetP2PID", 23);
          },
          Text(L"p_get_p2pid", L"public") + L"[23]"},
+        {"download folder gone", [&] { state.Heal("GetP2PID"), fs::remove_all(saved.Path() + "/in"); },
+         Text(L"file_create") + L"[" + std::to_wstring(ENOENT) + L"]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +326,7 @@ TEST_F(HisLogDlgTest, ADownloadThatCannotStartLeavesNoMarker) {
         sim.ClearRequests();
         QTest::mouseClick(dialog->Button(kDownloadId), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         EXPECT_TRUE(view.downloads.empty());
-        EXPECT_TRUE(fs::is_empty(saved.Path()));
+        EXPECT_TRUE(!fs::exists(saved.Path() + "/in") || fs::is_empty(saved.Path() + "/in"));
         EXPECT_TRUE(!fs::exists(registry.CacheFolder()) || fs::is_empty(registry.CacheFolder()));
         if (c.toastTail.empty()) {
             EXPECT_TRUE(view.Toasts().empty());
