@@ -71,7 +71,7 @@ const wchar_t* const kTextKeys[] = {
 CHisLogDlg::CHisLogDlg(IHisView* view, QWidget* parent)
     : QWidget(parent), m_view(view), m_config(CreateDevConfig()), m_query(m_config), m_locator(m_config) {
     SetDlgCtrlID(this, kHisLogTemplate);
-    setAccessibleName(QStringLiteral("history records"));
+    setAccessibleName(QString::fromStdWString(Text(L"rttable")));
     LoadTexts();
     CreateControls();
     if (m_view) m_settings = m_view->Downloads();
