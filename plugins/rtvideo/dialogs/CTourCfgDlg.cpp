@@ -60,11 +60,9 @@ CTourCfgDlg::CTourCfgDlg(ITourDialogOwner& owner, const std::string& tourFile, Q
                          std::unique_ptr<ITourNodeSource> nodes)
     : CZCustomDlg(kTemplateId, parent),
       m_owner(owner),
-      m_file(std::make_unique<CTourConfigFile>(tourFile)),
+      m_file(OpenTourFile(owner, tourFile)),
       m_nodes(std::move(nodes)) {
     m_faceColour = Palette::kTourDialogFace;
-    m_prefix = WideToUtf8(owner.TourText("realtime", "cycle_plan"));
-    m_file->SetDefaultPrefix(m_prefix);
     SetClientSize(560, 440);
 }
 
@@ -73,9 +71,7 @@ CTourCfgDlg::~CTourCfgDlg() = default;
 
 bool CTourCfgDlg::OnInitDialog() {
     CZCustomDlg::OnInitDialog();
-    const std::wstring caption = m_owner.TourText("realtime", "tour_cfg");
-    SetCaptionText(QString::fromStdWString(caption));
-    setWindowTitle(QString::fromStdWString(caption));
+    SetTourCaption(this, m_owner.TourText("realtime", "tour_cfg"));
     const QRect area = GetClientArea();
     const int top = area.top() + 10, left = area.left() + 10, height = 360;
 
@@ -152,7 +148,7 @@ bool CTourCfgDlg::OnInitDialog() {
 
     ShowCreatedControls(this);
     LoadTours();
-    if (parentWidget()) move(parentWidget()->mapToGlobal(parentWidget()->rect().center()) - rect().center());
+    CentreOverParent(this);
     return true;
 }
 

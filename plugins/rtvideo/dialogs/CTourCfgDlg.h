@@ -69,7 +69,6 @@ private:
     IZNodeTree* m_deviceTree = nullptr;
     CZTreeCtrl* m_tours = nullptr;
     QTreeWidgetItem* m_root = nullptr;
-    std::string m_prefix;
     int m_dwell = 10;
     int m_streamLevel = 0;
     bool m_filling = false;  // items change without the operator

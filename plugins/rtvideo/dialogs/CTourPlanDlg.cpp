@@ -26,9 +26,8 @@ constexpr int kTourLabel = 2236;
 }  // namespace
 
 CTourPlanDlg::CTourPlanDlg(ITourDialogOwner& owner, const std::string& tourFile, QWidget* parent)
-    : CZCustomDlg(kTemplateId, parent), m_owner(owner), m_file(std::make_unique<CTourConfigFile>(tourFile)) {
+    : CZCustomDlg(kTemplateId, parent), m_owner(owner), m_file(OpenTourFile(owner, tourFile)) {
     m_faceColour = Palette::kTourDialogFace;
-    m_file->SetDefaultPrefix(WideToUtf8(owner.TourText("realtime", "cycle_plan")));
     SetClientSize(320, 330);
 }
 
@@ -37,8 +36,7 @@ CTourPlanDlg::~CTourPlanDlg() = default;
 bool CTourPlanDlg::OnInitDialog() {
     CZCustomDlg::OnInitDialog();
     const std::wstring caption = m_owner.TourText("realtime", "cycle_plan");
-    SetCaptionText(QString::fromStdWString(caption));
-    setWindowTitle(QString::fromStdWString(caption));
+    SetTourCaption(this, caption);
     const QRect area = GetClientArea();
     const int left = area.left() + 10, top = area.top() + 10;
 
@@ -86,7 +84,7 @@ bool CTourPlanDlg::OnInitDialog() {
     if (tours->count() > 0) tours->setCurrentIndex(0);
     ShowTour();
     connect(tours, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { ShowTour(); });
-    if (parentWidget()) move(parentWidget()->mapToGlobal(parentWidget()->rect().center()) - rect().center());
+    CentreOverParent(this);
     return true;
 }
 

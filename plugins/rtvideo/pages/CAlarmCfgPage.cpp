@@ -6,7 +6,7 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
-#include "plugins/rtvideo/models/CSoundFilePlayer.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/pages/SettingsPageControls.h"
 
@@ -30,7 +30,7 @@ CAlarmCfgPage::CAlarmCfgPage(ILocalSettingsOwner& owner, std::string soundFolder
     : CZPropertyPage(kTemplateId, parent),
       m_owner(owner),
       m_soundFolder(std::move(soundFolder)),
-      m_player(std::make_unique<CSoundFilePlayer>()) {
+      m_player(std::make_unique<CAlarmSound>()) {
     resize(470, 360);
 }
 

@@ -8,7 +8,7 @@
 #include "controls/CZPropertyPage.h"
 #include "plugins/rtvideo/models/AlarmSettingsModel.h"
 
-class CSoundFilePlayer;
+class CAlarmSound;
 class ILocalSettingsOwner;
 
 class CAlarmCfgPage : public CZPropertyPage {
@@ -32,5 +32,5 @@ private:
     ILocalSettingsOwner& m_owner;
     std::string m_soundFolder;
     AlarmSettings m_stored;
-    std::unique_ptr<CSoundFilePlayer> m_player;
+    std::unique_ptr<CAlarmSound> m_player;
 };

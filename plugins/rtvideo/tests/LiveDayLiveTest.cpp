@@ -24,11 +24,11 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
-#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/media/PulseTestServer.h"
 

@@ -21,10 +21,10 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
-#include "plugins/rtvideo/view/CAlarmSound.h"
 #include "plugins/rtvideo/view/CViewThreads.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 

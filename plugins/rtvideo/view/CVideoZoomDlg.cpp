@@ -1,7 +1,5 @@
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 
-#include <QMoveEvent>
-
 #include <memory>
 
 #include "controls/CAlphaWndCluster.h"
@@ -11,8 +9,6 @@
 #include "playwnd/IVideoPlayWnd.h"
 
 namespace {
-constexpr int kZoomClientWidth = 352;
-constexpr int kZoomClientHeight = 288;
 
 // The window's decoder, released when it goes out of scope.
 struct DecoderRef {
@@ -26,31 +22,11 @@ struct DecoderRef {
 };
 }  // namespace
 
-CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CZCustomDlg(kTemplateId, parent) {
-    m_editor = new CAlphaWndCluster(TRUE, this);
-    SetDlgCtrlID(m_editor, kEditorId);
-    m_editor->setAccessibleName(QStringLiteral("Zoom"));
-    SetClientSize(kZoomClientWidth, kZoomClientHeight);
-}
+CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CZoomEditorDlg(kTemplateId, parent) {}
 
 CVideoZoomDlg::~CVideoZoomDlg() {
     ReleaseWindow();
     Forget();
-}
-
-HWND CVideoZoomDlg::RenderWindow() const { return WindowHandle(m_editor); }
-
-bool CVideoZoomDlg::OnInitDialog() {
-    CZCustomDlg::OnInitDialog();
-    SetCaptionText(QStringLiteral("Zoom"));
-    m_editor->setGeometry(GetClientArea());
-    m_editor->show();
-    return true;
-}
-
-void CVideoZoomDlg::resizeEvent(QResizeEvent* event) {
-    CZCustomDlg::resizeEvent(event);
-    m_editor->setGeometry(GetClientArea());
 }
 
 void CVideoZoomDlg::AttachWindow(IVideoPlayWnd* playWnd, int index) {
@@ -120,20 +96,5 @@ LRESULT CVideoZoomDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    return CZCustomDlg::WindowProc(msg, wParam, lParam);
-}
-
-void CVideoZoomDlg::moveEvent(QMoveEvent* event) {
-    CZCustomDlg::moveEvent(event);
-    m_editor->FollowMove(event->pos().x(), event->pos().y(), FALSE);
-}
-
-void CVideoZoomDlg::showEvent(QShowEvent* event) {
-    CZCustomDlg::showEvent(event);
-    m_editor->ShowAreas(SW_SHOW);
-}
-
-void CVideoZoomDlg::hideEvent(QHideEvent* event) {
-    CZCustomDlg::hideEvent(event);
-    m_editor->ShowAreas(SW_HIDE);
+    return CZoomEditorDlg::WindowProc(msg, wParam, lParam);
 }

@@ -8,15 +8,13 @@
 // which may nest.
 #include "common/WinMutex.h"
 #include "common/WinTypes.h"
-#include "controls/CZCustomDlg.h"
+#include "controls/CZoomEditorDlg.h"
 
-class CAlphaWndCluster;
 class IVideoPlayWnd;
 
-class CVideoZoomDlg : public CZCustomDlg {
+class CVideoZoomDlg : public CZoomEditorDlg {
 public:
     static constexpr int kTemplateId = 2026;
-    static constexpr int kEditorId = 35522;
 
     explicit CVideoZoomDlg(QWidget* parent);
     ~CVideoZoomDlg() override;
@@ -25,19 +23,8 @@ public:
     void AttachWindow(IVideoPlayWnd* playWnd, int index);
     bool IsZooming() const { return m_video != nullptr; }
     HWND ZoomedWindow() const { return m_video; }
-    // The editor: the render window the decoder draws the whole picture into.
-    HWND RenderWindow() const;
-    CAlphaWndCluster* Editor() const { return m_editor; }
-
-    bool OnInitDialog() override;
     void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-protected:
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Takes the render window back from the decoder and shows the full picture again.
@@ -45,7 +32,6 @@ private:
     void Forget();
     void ZoomTo(const RECT* source);
 
-    CAlphaWndCluster* m_editor = nullptr;  // owned by the dialog
     IVideoPlayWnd* m_playWnd = nullptr;
     HWND m_video = nullptr;
     CWinMutex m_mutex;

@@ -7,7 +7,7 @@
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
 #include "playwnd/IVideoPlayWnd.h"
-#include "plugins/rtvideo/view/CAlarmSound.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"

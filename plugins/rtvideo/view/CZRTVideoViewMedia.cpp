@@ -46,17 +46,6 @@ constexpr CellToolButton kCellToolButtons[] = {
 
 std::string CellSkinName(const char* name) { return std::string("realtime\\") + name + ".jpg"; }
 
-bool FolderExists(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // Centres a top-level dialog on the screen it is on.
 void CentreOnScreen(QWidget& dialog) {
@@ -83,30 +72,10 @@ void CZRTVideoView::AddCellToolButtons() {
 }
 
 std::string CZRTVideoView::MediaFolder(const char* key, const char* /*fallbackName*/) {
-    const char* value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-    std::string folder = value ? value : "";
-    if (!FolderExists(folder)) {
-        EnsureMediaFolders();
-        value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-        folder = value ? value : "";
-    }
-    return folder;
+    return ::MediaFolder(m_config, key, GetModuleDirectory());
 }
 
-void CZRTVideoView::EnsureMediaFolders() {
-    const std::string pluginFolder = GetModuleDirectory();
-    const std::pair<const char*, const char*> folders[] = {{"rec_path", "record"}, {"photo_path", "photo"}};
-    for (const auto& [key, name] : folders) {
-        const std::string fallback = pluginFolder + name;
-        const char* value = m_config ? m_config->GetValue(kMediaSection, key) : nullptr;
-        const std::string folder = value ? value : fallback;
-        if (!value && m_config) m_config->SetValue(kMediaSection, key, fallback.c_str());
-        if (EnsurePrivateFolder(folder)) continue;
-        // A folder that cannot be made gives way to the default one.
-        if (m_config) m_config->SetValue(kMediaSection, key, fallback.c_str());
-        EnsurePrivateFolder(fallback);
-    }
-}
+void CZRTVideoView::EnsureMediaFolders() { ::EnsureMediaFolders(m_config, GetModuleDirectory()); }
 
 bool CZRTVideoView::RequireRight(const char* right) {
     std::string rights = m_rights;

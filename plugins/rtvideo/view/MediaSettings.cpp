@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/view/MediaSettings.h"
 
 #include "common/StringUtil.h"
+#include "xml/ICuConfig.h"
 
 namespace {
 int IntOr(const char* text, int missing) { return text != nullptr ? StrToInt(text) : missing; }
@@ -20,4 +21,9 @@ MediaSettings ReadMediaSettings(const MediaSettingValue& value) {
     settings.format = IntOr(value("rec_fileformat"), 1);
     settings.jpeg = IntOr(value("photo_format"), 0) == 1;
     return settings;
+}
+
+MediaSettings ReadMediaSettings(ICuConfig* config) {
+    return ReadMediaSettings(
+        [config](const char* key) { return config ? config->GetValue("realtime", key) : nullptr; });
 }

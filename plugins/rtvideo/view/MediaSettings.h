@@ -15,3 +15,7 @@ struct MediaSettings {
 using MediaSettingValue = std::function<const char*(const char* key)>;
 
 MediaSettings ReadMediaSettings(const MediaSettingValue& value);
+
+class ICuConfig;
+// The same from the settings object (null: the defaults).
+MediaSettings ReadMediaSettings(ICuConfig* config);

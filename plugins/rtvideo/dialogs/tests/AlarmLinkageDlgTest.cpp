@@ -20,6 +20,7 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 #include "plugins/rtvideo/dialogs/ChannelMask.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
@@ -27,13 +28,7 @@ namespace {
 constexpr const char* kGu = "ZV00000000000042-AV-1-03";
 constexpr const char* kDevice = "ZV00000000000042";
 
-ZPlayChannelInfo Channel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kGu);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000\\1001");
-    return channel;
-}
+ZPlayChannelInfo Channel() { return ChannelRecord(kGu, "1000\\1001"); }
 
 TEST(ChannelMask, TextsAndBits) {
     EXPECT_EQ(MaskFromText("5"), 5u);

@@ -9,7 +9,7 @@
 #include "PulseTestServer.h"
 #include "platform/audio/WaveFile.h"
 #include "plugins/rtvideo/models/AlarmSettingsModel.h"
-#include "plugins/rtvideo/models/CSoundFilePlayer.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 #include "tests/support/InstallFolder.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(AlarmSoundTest, TheFourShippedSoundsReadAndOnePlays) {
     PulseTestServer pulse;
     const std::string failure = pulse.Start();
     ASSERT_TRUE(failure.empty()) << failure;
-    CSoundFilePlayer player;
+    CAlarmSound player;
     ASSERT_TRUE(player.Play(AlarmSoundPath(folder, 1)));
     const std::vector<int16_t> heard = pulse.ReadSink(&HasLoudSamples, nullptr, 10000);
     EXPECT_TRUE(HasLoudSamples(heard, nullptr)) << "the sink heard " << heard.size() << " samples";
@@ -42,7 +42,7 @@ TEST(AlarmSoundTest, TheFourShippedSoundsReadAndOnePlays) {
 
 // The file's own form is checked by the wave reader's tests (platform/audio).
 TEST(AlarmSoundTest, MissingFilesAreRefused) {
-    CSoundFilePlayer player;
+    CAlarmSound player;
     EXPECT_FALSE(player.Play("/nonexistent/tav/sound/1.wav"));
     EXPECT_FALSE(player.Play(""));
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -34,6 +37,7 @@
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 #include "tests/support/InstallFolder.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -378,6 +382,38 @@ inline bool DispatchUntil(const std::function<bool()>& done, int ms = 5000) {
     return true;
 }
 
+
+// Runs `withSheet` on the modal video sheet once it shows (it looks every 10 ms for 3 s).
+// A sheet `withSheet` left open is closed, so a failed check cannot hold the test.
+// The timers are children of `owner`: they die with it.
+inline void RunOnVideoSheet(QObject& owner, std::function<void(CVideoParamSheetEx&)> withSheet, int triesLeft = 300) {
+    QTimer::singleShot(10, &owner, [&owner, withSheet, triesLeft] {
+        auto* sheet = dynamic_cast<CVideoParamSheetEx*>(QApplication::activeModalWidget());
+        if (!sheet) {
+            if (triesLeft > 0) RunOnVideoSheet(owner, withSheet, triesLeft - 1);
+            return;
+        }
+        QPointer<CVideoParamSheetEx> alive(sheet);
+        withSheet(*sheet);
+        if (alive && alive->isVisible()) alive->CloseSheet();
+    });
+}
+
+// Chooses the first item, "Video parameters", of the channel menu the next
+// right click opens (its text into `firstItem`) and runs `withSheet` on the
+// sheet it opens, as RunOnVideoSheet.
+inline void ChooseVideoParameters(QObject& owner, std::string& firstItem,
+                                  std::function<void(CVideoParamSheetEx&)> withSheet) {
+    QTimer::singleShot(0, &owner, [&owner, &firstItem, withSheet] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        firstItem = menu->actions().at(0)->text().toStdString();
+        menu->setActiveAction(menu->actions().at(0));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+        RunOnVideoSheet(owner, withSheet);
+    });
+}
 
 class PanelFixture : public ::testing::Test {
 protected:

@@ -2,11 +2,6 @@
 // it opens the modal video sheet for the chosen channel, asks the capability
 // once and shows the image page first (which reads the channel); without the
 // right it shows the rights message and nothing opens.
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QTimer>
-
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
@@ -15,39 +10,21 @@ namespace {
 
 class OrganVideoSheetTest : public PanelFixture {
 protected:
-    // Chooses the channel menu's first item, "Video parameters", and closes the sheet it opens.
-    void ChooseVideoParameters() {
-        QTimer::singleShot(0, &timerOwner, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            menuFirst = menu->actions().at(0)->text().toStdString();
-            menu->setActiveAction(menu->actions().at(0));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(menu, &press);
-            CloseSheetWhenShown();
-        });
-    }
-    void CloseSheetWhenShown() {
-        QTimer::singleShot(10, &timerOwner, [this] {
-            auto* sheet = dynamic_cast<CVideoParamSheetEx*>(QApplication::activeModalWidget());
-            if (!sheet) {
-                if (++tries < 300) CloseSheetWhenShown();
-                return;
-            }
-            tabs = sheet->Tabs();
-            sheet->CloseSheet();
+    void OpenSheetAndClose() {
+        ChooseVideoParameters(timerOwner, menuFirst, [this](CVideoParamSheetEx& sheet) {
+            tabs = sheet.Tabs();
+            sheet.CloseSheet();
         });
     }
     std::string menuFirst;
     std::vector<VideoTab> tabs;
-    int tries = 0;
     // The timers die with the test, so a search still running cannot reach the next test.
     QObject timerOwner;
 };
 
 TEST_F(OrganVideoSheetTest, ChannelCommandOpensTheVideoSheet) {
     Login();
-    ChooseVideoParameters();
+    OpenSheetAndClose();
     TreeNotice(kNodeTreeRightClick, Node(ChannelId(kGate, 2)));
     DispatchUntil([this] { return !tabs.empty(); }, 5000);
     EXPECT_EQ(menuFirst, "Video parameters");
@@ -62,7 +39,7 @@ TEST_F(OrganVideoSheetTest, ChannelCommandOpensTheVideoSheet) {
 
 TEST_F(OrganVideoSheetTest, WithoutTheRightNothingOpens) {
     Login("1;5");
-    ChooseVideoParameters();
+    OpenSheetAndClose();
     TreeNotice(kNodeTreeRightClick, Node(ChannelId(kGate, 2)));
     DispatchUntil([this] { return !owner.messages.empty(); }, 5000);
     EXPECT_TRUE(tabs.empty());

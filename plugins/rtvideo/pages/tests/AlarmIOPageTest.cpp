@@ -17,19 +17,14 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/pages/CAlarmIOParamSheet.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
 
 constexpr const char* kInput = "ZV00000000000042-AI-0-02";
 
-ZPlayChannelInfo Input() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kInput);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
+ZPlayChannelInfo Input() { return ChannelRecord(kInput); }
 
 class AlarmIOPageTest : public SimPageTest {
 protected:

@@ -5,7 +5,6 @@
 // limit, full picture, the frames hidden with their page and the preview
 // stopped when the page goes. Pictures go to the test artifacts.
 #include <QDir>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <cstring>
@@ -21,19 +20,14 @@
 #include "plugins/rtvideo/pages/CHideAreaPage.h"
 #include "plugins/rtvideo/pages/CMDParamPage.h"
 #include "plugins/rtvideo/pages/IAreaPreviewHost.h"
-#include "tests/support/cms/SimElement.h"
+#include "plugins/rtvideo/pages/tests/AreaTestSupport.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 
 namespace {
 
 constexpr const char* kCameraGu = "ZV00000000000042-AV-1-01";
 
-ZPlayChannelInfo CameraChannel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kCameraGu);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
-    return channel;
-}
+ZPlayChannelInfo CameraChannel() { return ChannelRecord(kCameraGu); }
 
 // A page context that also plays previews, as the panel's does.
 class PreviewContext : public SimPageContext, public IAreaPreviewHost {
@@ -54,29 +48,6 @@ public:
     int askedOffset = -1;
     int limit = -1;
 };
-
-cmssim::SimElement Areas(const char* name, const std::vector<AreaRect>& rects) {
-    cmssim::SimElement area(name);
-    for (const AreaRect& r : rects) {
-        cmssim::SimElement& rect = area.Add("rect");
-        rect.Add("left", r.left);
-        rect.Add("top", r.top);
-        rect.Add("right", r.right);
-        rect.Add("bottom", r.bottom);
-    }
-    return area;
-}
-
-std::vector<std::vector<int>> SentRects(const cmssim::SimElement& fields, const char* name) {
-    std::vector<std::vector<int>> rects;
-    if (const cmssim::SimElement* area = fields.Child(name))
-        for (const cmssim::SimElement& rect : area->Children())
-            rects.push_back({std::stoi(rect.ChildText("left").value_or("-1")),
-                             std::stoi(rect.ChildText("top").value_or("-1")),
-                             std::stoi(rect.ChildText("right").value_or("-1")),
-                             std::stoi(rect.ChildText("bottom").value_or("-1"))});
-    return rects;
-}
 
 class DetectAreaPagesTest : public SimPageTest {
 protected:
@@ -99,7 +70,7 @@ protected:
         fields.Add("detectInterval", 5);
         fields.Add("maxWidth", width);
         fields.Add("maxHeight", height);
-        fields.Add("detectArea") = Areas("detectArea", rects);
+        fields.Add("detectArea") = AreaFields("detectArea", rects);
         state->Store("MoveAlarmParameter", kCameraGu, fields);
     }
     std::unique_ptr<CMDParamPage> OpenMotion() {
@@ -110,17 +81,6 @@ protected:
         sheet.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         return page;
-    }
-    static void Drag(CAlphaWndCluster* editor, QPoint from, QPoint to) {
-        QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = from + (to - from) * i / 4;
-            QMouseEvent move(QEvent::MouseMove, at, editor->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(editor, &move);
-        }
-        QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, to);
-        DispatchPending();
     }
     static void Click(QWidget* page, int id) {
         QWidget* button = GetDlgItem(page, id);
@@ -157,9 +117,9 @@ TEST_F(DetectAreaPagesTest, TwoAreasDrawnOverThePreviewReachTheDeviceInItsPictur
     const int w = editor->width();
     const int h = editor->height();
     Click(page.get(), 2107);
-    Drag(editor, QPoint(w / 10, h / 10), QPoint(w * 3 / 10, h * 4 / 10));
+    DragOverEditor(editor, QPoint(w / 10, h / 10), QPoint(w * 3 / 10, h * 4 / 10));
     Click(page.get(), 2107);
-    Drag(editor, QPoint(w / 2, h / 2), QPoint(w * 9 / 10, h * 9 / 10));
+    DragOverEditor(editor, QPoint(w / 2, h / 2), QPoint(w * 9 / 10, h * 9 / 10));
     ASSERT_EQ(editor->GetAreaCount(), 2);
     QDir().mkpath(ZEVO_ARTIFACT_DIR);
     EXPECT_TRUE(sheet.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/page_motion_areas.png"));
@@ -198,7 +158,7 @@ TEST_F(DetectAreaPagesTest, LimitFullPictureAndAMissingPictureSize) {
         CAlphaWndCluster* editor = page->AreaEditor();
         EXPECT_EQ(editor->GetMaxAreas(), 1);
         Click(page.get(), 2107);
-        Drag(editor, QPoint(10, 10), QPoint(60, 60));
+        DragOverEditor(editor, QPoint(10, 10), QPoint(60, 60));
         Click(page.get(), 2107);
         EXPECT_FALSE(editor->IsDrawingArmed()) << "at the device's limit add does nothing";
         Click(page.get(), 2115);  // full picture
@@ -225,7 +185,7 @@ TEST_F(DetectAreaPagesTest, PrivacyKeepsItsColourAndAFailedLoadSendsNothing) {
     fields.Add("hideColor", 123456);
     fields.Add("maxWidth", 352);
     fields.Add("maxHeight", 288);
-    fields.Add("hideArea") = Areas("hideArea", {{10, 10, 100, 100}});
+    fields.Add("hideArea") = AreaFields("hideArea", {{10, 10, 100, 100}});
     state->Store("HideParameter", kCameraGu, fields);
     state->Fail("GetHideParameter", 6);
     CHideAreaPage page(preview, CameraChannel(), &sheet);

@@ -19,19 +19,14 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/pages/CVideoLosePage.h"
 #include "plugins/rtvideo/pages/CVideoRecParamPage.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
 
 constexpr const char* kGu = "GU-7";
 
-ZPlayChannelInfo Channel() {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, kGu);
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000\\1001");
-    return channel;
-}
+ZPlayChannelInfo Channel() { return ChannelRecord(kGu, "1000\\1001"); }
 
 // (day, "hh:mm:ss-hh:mm:ss") as the device keeps them.
 using WireDay = std::pair<int, std::vector<std::string>>;

@@ -8,14 +8,12 @@
 
 #include "pages/tests/PageTestSupport.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
+#include "plugins/rtvideo/pages/tests/ChannelRecord.h"
 
 // A channel record of the test device in domain 1000.
 inline ZPlayChannelInfo TestChannel(const char* guId) {
-    ZPlayChannelInfo channel{};
-    std::strcpy(channel.channelId, guId);
+    ZPlayChannelInfo channel = ChannelRecord(guId);
     std::strcpy(channel.deviceId, "1000000000000001");
-    std::strcpy(channel.domainId, "1000");
-    std::strcpy(channel.domainRoute, "1000");
     return channel;
 }
 

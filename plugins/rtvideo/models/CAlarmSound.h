@@ -1,21 +1,27 @@
 #pragma once
-// The alarm sound: plays a wave file on the sound output in the background.
+// The alarm sound: plays a wave file of the installation on the sound output
+// (PulseAudio) in the background, for an alarm or the settings' test button.
 // A new Play stops what still plays and starts the file from the beginning;
 // Stop silences it. Neither waits for the player thread, so a burst of alarms
 // never holds up the user-interface thread; only the destructor joins it.
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "common/ZThreadOwner.h"
+
+struct WaveSamples;
 
 class CAlarmSound : public CZThreadOwner {
 public:
     CAlarmSound() = default;
     ~CAlarmSound() override;
 
-    void Play(const std::string& path);
+    // Silences what plays and starts the file; false (logged) when it cannot
+    // be read as 16-bit PCM, and then nothing sounds.
+    bool Play(const std::string& path);
     void Stop();
     void RequestStop() override;
 
@@ -23,14 +29,16 @@ public:
     uint64_t SoundsStarted() const;
 
 private:
+    // Hands the sound (null: silence) to the player thread.
+    void Hand(std::shared_ptr<const WaveSamples> sound);
     void Run();
     // False when a newer request (or the end) arrived since `generation`.
     bool StillWanted(uint64_t generation);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::string m_path;
-    uint64_t m_generation = 0;  // one more for every Play or Stop
+    std::shared_ptr<const WaveSamples> m_sound;  // what the player starts next; null: nothing
+    uint64_t m_generation = 0;                   // one more for every Play or Stop
     uint64_t m_started = 0;
     bool m_ending = false;
 };

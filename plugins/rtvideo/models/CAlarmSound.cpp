@@ -1,7 +1,9 @@
-#include "plugins/rtvideo/view/CAlarmSound.h"
+#include "plugins/rtvideo/models/CAlarmSound.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "common/LogWrite.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/WaveFile.h"
 
@@ -14,19 +16,25 @@ CAlarmSound::~CAlarmSound() {
     JoinThreads();
 }
 
-void CAlarmSound::Play(const std::string& path) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_ending) return;
-    m_path = path;
-    ++m_generation;
-    if (!CZThreadOwner::Started()) StartNamedThread("alarm-sound", [this] { Run(); });
-    m_wake.notify_all();
+bool CAlarmSound::Play(const std::string& path) {
+    auto sound = std::make_shared<WaveSamples>();
+    if (!ReadWaveFile(path, *sound)) {
+        LogWrite("the sound file %s is not played: it cannot be read as 16-bit PCM", path.c_str());
+        Stop();
+        return false;
+    }
+    Hand(std::move(sound));
+    return true;
 }
 
-void CAlarmSound::Stop() {
+void CAlarmSound::Stop() { Hand(nullptr); }
+
+void CAlarmSound::Hand(std::shared_ptr<const WaveSamples> sound) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_path.clear();
+    if (m_ending) return;
+    m_sound = std::move(sound);
     ++m_generation;
+    if (m_sound && !CZThreadOwner::Started()) StartNamedThread("alarm-sound", [this] { Run(); });
     m_wake.notify_all();
 }
 
@@ -54,27 +62,29 @@ void CAlarmSound::Run() {
     uint64_t seen = 0;
     CAudioPlayback playback;
     for (;;) {
-        std::string path;
+        std::shared_ptr<const WaveSamples> sound;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [&] { return m_ending || m_generation != seen; });
             if (m_ending) return;
             seen = m_generation;
-            path = m_path;
-            if (!path.empty()) ++m_started;
+            sound = m_sound;
+            if (sound) ++m_started;
         }
-        if (path.empty()) continue;
-        WaveSamples wave;
-        // A file that cannot be played stays silent.
-        if (!ReadWaveFile(path, wave) || !playback.Open(wave.sampleRate, wave.channels, "alarm")) continue;
-        const size_t chunk = std::max<size_t>(wave.sampleRate * wave.channels * kChunkMs / 1000, wave.channels);
+        if (!sound) continue;
+        if (!playback.Open(sound->sampleRate, sound->channels, "Zevo alarm sound")) {
+            LogWrite("the alarm sound is not played: no sound server");
+            continue;
+        }
+        const std::vector<int16_t>& samples = sound->samples;
+        const size_t chunk = std::max<size_t>(sound->sampleRate * sound->channels * kChunkMs / 1000, sound->channels);
         bool interrupted = false;
-        for (size_t at = 0; at < wave.samples.size(); at += chunk) {
+        for (size_t at = 0; at < samples.size(); at += chunk) {
             if (!StillWanted(seen)) {
                 interrupted = true;
                 break;
             }
-            if (!playback.Write(wave.samples.data() + at, std::min(chunk, wave.samples.size() - at))) break;
+            if (!playback.Write(samples.data() + at, std::min(chunk, samples.size() - at))) break;
         }
         // An interrupted sound is cut off at once; a finished one plays out.
         if (!interrupted) playback.Drain();

@@ -1,0 +1,439 @@
+// The view's control of its play windows: the play window's notices, the
+// context menu, starting and closing playback and downloads, the sessions'
+// notices and continued play.
+#include <QCursor>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/StringUtil.h"
+#include "device/DeviceRecords.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessages.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/hisvideo/engine/CRecordPlay.h"
+#include "plugins/hisvideo/engine/IFileCodec.h"
+#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/view/CHisView.h"
+#include "plugins/hisvideo/view/HisContextMenu.h"
+#include "plugins/hisvideo/view/IHisRecordList.h"
+#include "record/RecordTime.h"
+
+namespace {
+
+void CopyToNoticeText(ZPlayWndNotice& notice, const std::wstring& text) {
+    size_t i = 0;
+    for (; i + 1 < static_cast<size_t>(kNoticeTextChars) && i < text.size(); ++i)
+        notice.text[i] = static_cast<char16_t>(text[i]);
+    notice.text[i] = 0;
+}
+
+// Tips of notices 1503-1508.
+const char* const kTipKeys[] = {"pause", "stop", "fast", "slow", "sound", "photo"};
+
+}  // namespace
+
+IFileCodec* CHisView::Session(int index) { return m_recordPlay ? m_recordPlay->GetSession(index) : nullptr; }
+
+void CHisView::SessionControl(int index, int code, int argument, void* pointer) {
+    if (IFileCodec* session = Session(index)) session->Control(code, argument, pointer);
+}
+
+LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) {
+    if (!notice) return 0;
+    notice->result = 0;
+    if (!m_playWnd || m_closing) return 0;
+    const int index = notice->index;
+    switch (notice->code) {
+    case PWN_CONTEXT:
+        m_contextNotice = *notice;
+        ShowContextMenu();
+        break;
+    case PWN_DBLCLICK:
+        if (m_interceptShow)
+            InterceptWindows(0, m_playWnd->GetWindowCount(FALSE), index, m_playWnd->GetZoomedCell() >= 0 ? 1 : 0);
+        break;
+    case 8:
+        SessionControl(index, kControlRefresh);
+        break;
+    case kSliderReleased:
+        SessionControl(index, kControlSeek, m_playWnd->GetWndSliderPos(index));
+        break;
+    case kToolPlay:
+        SessionControl(index, kControlTogglePause);
+        break;
+    case kToolPause:
+        SessionControl(index, kControlPause);
+        break;
+    case kToolStop:
+        CloseCodecAsync(0, index, std::wstring());
+        break;
+    case kToolFast:
+        SessionControl(index, kControlFaster);
+        break;
+    case kToolSlow:
+        SessionControl(index, kControlSlower);
+        break;
+    case kToolSound:
+        m_contextNotice = *notice;
+        OnCommand(kCmdSound);
+        break;
+    case kToolSnapshot:
+        TakeSnapshot(index);
+        break;
+    case PWN_SWAPPED:
+        UpdatePlayList(index, nullptr, IHisRecordList::kPlayListSwap);
+        break;
+    case PWN_LAYOUT_CHANGED: {
+        const int packed = index;
+        m_worker.Post([this, packed] { ApplyInterceptRange(packed); });
+        break;
+    }
+    case PWN_DRAG_QUERY:
+        notice->result = Session(index) ? 1 : 0;
+        break;
+    case kTipSlider: {
+        wchar_t text[kNoticeTextChars] = {};
+        SessionControl(index, kControlTimeText, 0, text);
+        text[kNoticeTextChars - 1] = 0;
+        CopyToNoticeText(*notice, text);
+        break;
+    }
+    case kTipPlay: {
+        IFileCodec* session = Session(index);
+        const bool playing = session && session->Control(kControlIsPaused, 0, nullptr) == 0;
+        CopyToNoticeText(*notice, Text("history", playing ? "pause" : "play"));
+        break;
+    }
+    default:
+        if (notice->code > kTipPlay && notice->code <= kTipLast)
+            CopyToNoticeText(*notice, Text("history", kTipKeys[notice->code - kTipPlay - 1]));
+        break;
+    }
+    return notice->result;
+}
+
+bool CHisView::ReadExtra(int index, PlayWindowExtra& extra) {
+    std::memset(&extra, 0, sizeof extra);
+    return m_playWnd && m_playWnd->GetWndExtra(index, &extra) != 0;
+}
+
+void CHisView::ShowContextMenu() {
+    const int index = m_contextNotice.index;
+    HisMenuFacts facts;
+    if (IFileCodec* session = Session(index)) {
+        facts.hasSession = true;
+        ZVideoInfo info{0, 0, -1};
+        session->Control(kControlVideoInfo, 0, &info);
+        facts.scale = info.rateMode;
+        facts.sound = session->Control(kControlSoundFlag, 0, nullptr);
+        facts.clipping = session->Control(kControlIsRecording, 0, nullptr) != 0;
+    }
+    PlayWindowExtra extra;
+    facts.hasExtra = ReadExtra(index, extra);
+    facts.continuePlay = extra.continuePlay != 0;
+    HisContextMenu menus;
+    BuildHisContextMenu(menus, facts, [this](const char* section, const char* key) { return Text(section, key); });
+    if (m_menuHook) {
+        m_menuHook(menus);
+        return;
+    }
+    const QPoint at = QCursor::pos();
+    menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+}
+
+void CHisView::OnCommand(UINT id) {
+    const int index = m_contextNotice.index;
+    if (id >= kLayoutOneButton && id < kLayoutOneButton + kHisLayoutButtonCount) {
+        SelectLayout(id);
+        return;
+    }
+    switch (id) {
+    case kSplitterButton:
+        ToggleSearchPanel();
+        break;
+    case kLocalPlayButton:
+        StartLocalPlayer();
+        break;
+    case kLocalSettingsButton:
+        // The settings sheet comes with the download settings.
+        break;
+    case kCmdCloseRecord:
+        CloseCodecAsync(0, index, std::wstring());
+        break;
+    case kCmdStopAllRecords:
+        CloseCodecAsync(0, -1, std::wstring());
+        break;
+    case kCmdSound: {
+        CWaitCursor wait;
+        SessionControl(index, kControlToggleSound);
+        break;
+    }
+    case kCmdSnapshot:
+        TakeSnapshot(index);
+        break;
+    case kCmdZoom:
+        ShowZoom();
+        break;
+    case kCmdStartClip:
+        StartClip();
+        break;
+    case kCmdStopClip: {
+        CWaitCursor wait;
+        SessionControl(index, kControlClip, 0);
+        break;
+    }
+    case kCmdContinuePlay: {
+        PlayWindowExtra extra;
+        if (!ReadExtra(index, extra)) break;
+        extra.continuePlay = extra.continuePlay ? 0 : 1;
+        m_playWnd->SetWndExtra(index, &extra);
+        break;
+    }
+    default:
+        if (id >= kCmdScaleFull && id <= kCmdScaleWide2) {
+            CWaitCursor wait;
+            SessionControl(index, kControlScreenScale, static_cast<int>(id - kCmdScaleFull));
+        }
+        break;
+    }
+}
+
+void CHisView::InterceptWindows(int first, int last, int skip, int stop) {
+    for (int i = first; i < last; ++i) {
+        if (i == skip) continue;
+        IFileCodec* session = Session(i);
+        if (session && session->Control(kControlHasDecoder, 0, nullptr) != 0)
+            session->Control(kControlInterceptShow, stop, nullptr);
+    }
+}
+
+void CHisView::ApplyInterceptRange(int packedCounts) {
+    if (m_closing || !m_playWnd) return;
+    const int before = (static_cast<uint32_t>(packedCounts) >> 16) & 0xFFFF, after = packedCounts & 0xFFFF;
+    if (after < before)
+        InterceptWindows(after, before, -1, 1);
+    else if (after > before)
+        InterceptWindows(before, after, -1, 0);
+}
+
+int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo& channel, int recordIndex) {
+    if (!CheckRight("2")) return -1;
+    if (!m_recordPlay || !m_playWnd) return -1;
+    PlayWindowExtra extra;
+    if (ReadExtra(windowIndex, extra)) {
+        extra.recordIndex = recordIndex;
+        CopyTextToField(extra.searchKey, sizeof extra.searchKey, key);
+        m_playWnd->SetWndExtra(windowIndex, &extra);
+    }
+    const int result = m_recordPlay->StartPlay(windowIndex, channel, &CHisView::CodecEventProc, this,
+                                               &CHisView::DecoderEventProc, this);
+    if (result == 0 && m_playWnd->GetZoomedCell() < 0) {
+        const int count = m_playWnd->GetWindowCount(FALSE);
+        if (count > 0) m_playWnd->SelectWindow((windowIndex + 1) % count);
+    }
+    return result;
+}
+
+int CHisView::StartDownload(const std::wstring& path, const ZPlayChannelInfo& channel) {
+    if (!m_recordPlay) return 0;
+    const uint16_t id = m_nextDownloadId++;
+    return m_recordPlay->StartDownload(channel, id, WideToUtf8(path), &CHisView::CodecEventProc, this);
+}
+
+void CHisView::CloseCodecAsync(int kind, int index, const std::wstring& text) {
+    // Never on the thread that delivered a notice: stopping a session waits
+    // for its notice thread. The close runs on the next turn of the
+    // user-interface thread, where the registry and the cells live.
+    m_worker.Post([this, kind, index, text] { CloseCodec(kind, index, text); });
+}
+
+void CHisView::SetPlayButton(int index, bool playing) {
+    if (!m_playWnd) return;
+    m_playWnd->SetWndToolButtonImage(index, kToolPlay, playing ? &m_pausePicture : &m_playPicture,
+                                     playing ? &m_pauseHotPicture : &m_playHotPicture);
+}
+
+void CHisView::CloseCodec(int kind, int index, const std::wstring& text) {
+    if (!m_recordPlay) return;
+    if (kind == 1) {
+        m_recordPlay->StopDownload(static_cast<uint16_t>(index));
+        return;
+    }
+    if (kind != 0 || !m_playWnd) return;
+    const auto closeOne = [&](int window) {
+        m_recordPlay->StopPlay(window, WideToUtf8(text));
+        UpdatePlayList(window, nullptr, IHisRecordList::kPlayListRemove);
+        SetPlayButton(window, false);
+        m_playWnd->SetWndSliderLimit(window, 0);
+        m_playWnd->SetWndSliderPos(window, 0);
+    };
+    if (index >= 0) {
+        closeOne(index);
+        return;
+    }
+    const int count = m_playWnd->GetWindowCount(FALSE);
+    for (int i = 0; i < count; ++i) closeOne(i);
+    UpdatePlayList(-1, nullptr, IHisRecordList::kPlayListRemove);
+}
+
+void CHisView::UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation) {
+    if (m_recordList) m_recordList->UpdatePlayList(index, channel, operation);
+}
+
+void CHisView::PostDownloadNotice(const ZPlayChannelInfo* channel, int value, const std::wstring& text, int kind,
+                                  int stateType, int code) {
+    if (m_recordList) m_recordList->PostDownloadNotice(channel, value, text, kind, stateType, code);
+}
+
+std::wstring CHisView::ErrorText(int code) {
+    char key[32];
+    std::snprintf(key, sizeof key, "errcode%d", code);
+    return Text("history", key);
+}
+
+void CHisView::CodecEventProc(HWND owner, int mode, int kind, int value, void* data, void* user) {
+    auto* view = static_cast<CHisView*>(user);
+    if (!view) return;
+    CodecEvent event;
+    event.owner = owner;
+    event.mode = mode;
+    event.kind = kind;
+    event.value = value;
+    const int high = static_cast<int>((static_cast<uint32_t>(value) >> 16) & 0xFFFF);
+    if (mode == kModeDownload && kind == kNoticeDownload && high == kDownloadAccepted) {
+        // The pair and its path are ours.
+        auto* info = static_cast<DownloadAcceptInfo*>(data);
+        if (info) {
+            if (info->record) {
+                event.channel = *info->record;
+                event.hasChannel = true;
+            }
+            if (info->targetPath) event.text = *info->targetPath;
+            delete info->targetPath;
+            delete info;
+        }
+    } else if (data) {
+        // Texts: a download's new name (361), the path of a lost download or
+        // playback (1010); every other notice carries the channel record.
+        const bool text = (mode == kModeDownload && kind == kNoticeDownload && high == kDownloadPartial) ||
+                          (kind == kNoticeError && (mode == kModeDownload ? high : value) == kErrorStreamLost);
+        if (text) {
+            event.text = static_cast<const char*>(data);
+        } else {
+            event.channel = *static_cast<const ZPlayChannelInfo*>(data);
+            event.hasChannel = true;
+        }
+    }
+    if (view->m_closing) return;
+    view->m_worker.Post([view, event] { view->OnCodecEvent(event); });
+}
+
+int CHisView::WindowOfOwner(HWND owner) {
+    if (!m_playWnd || !owner) return -1;
+    const int count = m_playWnd->GetWindowCount(FALSE);
+    for (int i = 0; i < count; ++i)
+        if (m_playWnd->GetVideoHwnd(i) == owner) return i;
+    return -1;
+}
+
+void CHisView::OnCodecEvent(const CodecEvent& event) {
+    if (m_closing) return;
+    const ZPlayChannelInfo* channel = event.hasChannel ? &event.channel : nullptr;
+    if (event.mode == kModeDownload) {
+        const int id = event.value & 0xFFFF;
+        const int high = static_cast<int>((static_cast<uint32_t>(event.value) >> 16) & 0xFFFF);
+        if (event.kind == kNoticeError) {
+            const std::wstring text = Utf8ToWide(event.text);
+            PostDownloadNotice(channel, event.value, std::wstring(), 2, 2, high);
+            if (high == kErrorStreamLost)
+                ShowToast(Text("history", "download_tip"), text + ErrorText(kErrorStreamLost), 0, std::wstring());
+            CloseCodecAsync(1, id, std::wstring());
+        } else if (event.kind == kNoticeDownload) {
+            if (high == kDownloadAccepted) {
+                PostDownloadNotice(channel, event.value, Utf8ToWide(event.text), 0, 4, high);
+            } else if (high == kDownloadPartial) {
+                PostDownloadNotice(nullptr, event.value, Utf8ToWide(event.text), 2, 4, high);
+                CloseCodecAsync(1, id, std::wstring());
+            } else if (high == kDownloadRemoved) {
+                PostDownloadNotice(channel, event.value, std::wstring(), 1, 4, high);
+            } else {
+                PostDownloadNotice(channel, event.value, std::wstring(), 2, 4, high);
+                if (high == kDownloadComplete) CloseCodecAsync(1, id, std::wstring());
+            }
+        }
+        return;
+    }
+    const int index = WindowOfOwner(event.owner);
+    if (index < 0 || !m_playWnd) return;
+    switch (event.kind) {
+    case kNoticePosition:
+        if (!m_playWnd->IsWndSliderDragging(index)) m_playWnd->SetWndSliderPos(index, event.value);
+        if (event.value == 1000) OnPlaybackEnd(index, event.channel);
+        break;
+    case kNoticeCaching:
+        m_playWnd->SetWndSliderLimit(index, event.value);
+        break;
+    case kNoticeError:
+        if (event.value == kErrorStreamLost) {
+            std::wstring window = Text("history", "play_wnd");
+            const size_t at = window.find(L"%d");
+            if (at != std::wstring::npos) window.replace(at, 2, std::to_wstring(index + 1));
+            ShowToast(m_playTipTitle, window + ErrorText(kErrorStreamLost), 0, std::wstring());
+        } else {
+            CloseCodecAsync(0, index, ErrorText(event.value));
+        }
+        break;
+    case kNoticeFeeding:
+        m_playWnd->SetWndSliderPos(index, 0);
+        SetPlayButton(index, true);
+        UpdatePlayList(index, channel, IHisRecordList::kPlayListAdd);
+        break;
+    case kNoticePause:
+        SetPlayButton(index, event.value == 1);
+        break;
+    case kNoticeMapping:
+        if (event.value == 1 && m_portMapping.empty()) m_portMapping = Text("realtime", "port_mapping");
+        m_playWnd->SetWndPromptText(index, event.value == 1 ? WideToUtf8(m_portMapping).c_str() : nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void CHisView::OnPlaybackEnd(int index, const ZPlayChannelInfo& channel) {
+    CloseCodecAsync(0, index, std::wstring());
+    PlayWindowExtra extra;
+    if (!ReadExtra(index, extra) || !extra.continuePlay || !m_recordList) return;
+    ZStoreLogQuery query{};
+    ZStoreLogRecord record{};
+    if (!m_recordList->GetNextRecord(channel, extra, query, record)) return;
+    // After the close, a short moment later, in the same window.
+    const int recordIndex = extra.recordIndex + 1;
+    QTimer::singleShot(10, this, [this, index, recordIndex, channel, query, record] {
+        ContinuePlay(index, recordIndex, channel, query, record);
+    });
+}
+
+void CHisView::ContinuePlay(int index, int recordIndex, const ZPlayChannelInfo& channel, const ZStoreLogQuery& query,
+                            const ZStoreLogRecord& record) {
+    if (m_closing || !m_playWnd) return;
+    const std::string begText = TextFromField(record.begTime, sizeof record.begTime);
+    const std::string endText = TextFromField(record.endTime, sizeof record.endTime);
+    const int64_t begin = ParseRecordTime(begText.c_str()), end = ParseRecordTime(endText.c_str());
+    if (begin < 0 || end <= begin) {
+        m_playWnd->SetWndPromptText(index, WideToUtf8(Text("history", "playtime_err")).c_str());
+        return;
+    }
+    ZPlayChannelInfo next = channel;
+    next.recordType = record.recType;
+    CopyTextToField(next.startTime, sizeof next.startTime, FormatRecordTimeCompact(begin).c_str());
+    CopyTextToField(next.endTime, 16, FormatRecordTimeCompact(end).c_str());
+    SetRecordFileSize(next, static_cast<uint32_t>(record.fileSize));
+    CopyTextToField(next.property, sizeof next.property,
+                    TextFromField(record.property, sizeof record.property).c_str());
+    m_playWnd->SetWndPromptText(index, nullptr);
+    StartPlay(TextFromField(query.begTime, sizeof query.begTime).c_str(), index, next, recordIndex);
+}

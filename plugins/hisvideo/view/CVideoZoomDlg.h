@@ -1,0 +1,36 @@
+#pragma once
+// The playback zoom window: the whole picture of a playing cell in its area
+// editor, where the operator draws a rectangle; the cell then shows only that
+// rectangle, enlarged. It drives the cell's record session only through the
+// session's control codes. It lets go of the session when closed, when the
+// decoder drops its render window, or when attached to another cell.
+// User-interface thread only; the recursive mutex keeps the attachment
+// consistent while its handlers nest.
+#include "common/WinMutex.h"
+#include "common/WinTypes.h"
+#include "controls/CZoomEditorDlg.h"
+
+class IFileCodec;
+
+class CVideoZoomDlg : public CZoomEditorDlg {
+public:
+    static constexpr int kTemplateId = 26006;
+
+    explicit CVideoZoomDlg(QWidget* parent);
+    ~CVideoZoomDlg() override;
+
+    // Zooms the cell whose session and video window are given (letting go of any other first).
+    void AttachSession(IFileCodec* session, HWND source);
+    void Detach();
+    bool IsAttached() const { return m_session != nullptr; }
+    HWND Source() const { return m_source; }
+    void OnCancel() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool Decoding() const;
+
+    IFileCodec* m_session = nullptr;  // not owned
+    HWND m_source = nullptr;
+    CWinMutex m_mutex;
+};
