@@ -53,6 +53,8 @@ void CHisLogDlg::DownloadToast(const std::wstring& message, int kind, const std:
 
 void CHisLogDlg::DownloadSelectedRows(int firstRow) {
     if (!m_view || !m_view->CheckRight("0")) return;
+    // The view's settings as they stand now: the settings page may have changed them.
+    m_settings = m_view->Downloads();
     std::vector<int> rows = SelectedRows(*m_records);
     if (firstRow >= 0) {
         // From the row that was first selected when the menu opened.

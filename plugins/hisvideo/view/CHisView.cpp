@@ -19,6 +19,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/view/CMsgboxDlg.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
@@ -182,11 +183,13 @@ void CHisView::AddToolButtons() {
 }
 
 void CHisView::CreatePanels() {
-    // Placeholders at the panels' places until the record list, the search
-    // panel and the device tree window take them.
-    m_listPanel = new QWidget(this);
-    m_listPanel->setObjectName(QStringLiteral("HisRecordListPanel"));
-    m_listPanel->show();
+    // Placeholders at the panels' places until the search panel and the
+    // device tree window take them.
+    auto* recordList = new CHisLogDlg(this, this);
+    recordList->setObjectName(QStringLiteral("HisRecordListPanel"));
+    recordList->show();
+    m_listPanel = recordList;
+    m_recordList = recordList;
     m_searchPanel = new QWidget(this);
     m_searchPanel->setObjectName(QStringLiteral("HisSearchPanel"));
     m_searchPanel->show();
@@ -367,6 +370,13 @@ void CHisView::ClickBarButton(const QPoint& point) {
 void CHisView::HideMaximisedList() {
     if (m_list != ListPanelState::kMaximised) return;
     SetListState(ListPanelState::kHidden);
+    update(CurrentLayout().bar);
+    LayoutPanels();
+}
+
+void CHisView::MaximiseHiddenList() {
+    if (m_list != ListPanelState::kHidden) return;
+    SetListState(ListPanelState::kMaximised);
     update(CurrentLayout().bar);
     LayoutPanels();
 }
