@@ -22,6 +22,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
+#include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
 #include "plugins/hisvideo/view/CMsgboxDlg.h"
@@ -188,11 +189,12 @@ void CHisView::AddToolButtons() {
 }
 
 void CHisView::CreatePanels() {
-    // A placeholder at the record list's place until the record list takes it.
-    m_listPanel = new QWidget(this);
-    m_listPanel->setObjectName(QStringLiteral("HisRecordListPanel"));
-    m_listPanel->show();
-    m_searchPanel = new CVideoDevDlg(*this, this);
+    auto* recordList = new CHisLogDlg(this, this);
+    recordList->setObjectName(QStringLiteral("HisRecordListPanel"));
+    recordList->show();
+    m_listPanel = recordList;
+    m_recordList = recordList;
+    m_searchPanel = new CVideoDevDlg(*this, this, recordList);
     m_searchPanel->setObjectName(QStringLiteral("HisSearchPanel"));
     m_searchPanel->show();
     m_treePopup = new CDevTreeDlg(*this, this, m_searchPanel);
@@ -374,6 +376,13 @@ void CHisView::ClickBarButton(const QPoint& point) {
 void CHisView::HideMaximisedList() {
     if (m_list != ListPanelState::kMaximised) return;
     SetListState(ListPanelState::kHidden);
+    update(CurrentLayout().bar);
+    LayoutPanels();
+}
+
+void CHisView::MaximiseHiddenList() {
+    if (m_list != ListPanelState::kHidden) return;
+    SetListState(ListPanelState::kMaximised);
     update(CurrentLayout().bar);
     LayoutPanels();
 }

@@ -138,6 +138,7 @@ public:
     void ShowDeviceTreePopup(bool show) override;
     bool IsListMaximised() const override { return m_list == ListPanelState::kMaximised; }
     void HideMaximisedList() override;
+    void MaximiseHiddenList() override;
     ICuConfig* Config() override { return m_config; }
     IZLanguage* Language() override { return m_language; }
     IZevoCommand* Command() override { return m_command; }

@@ -35,6 +35,7 @@ public:
     virtual void ShowDeviceTreePopup(bool show) = 0;
     virtual bool IsListMaximised() const = 0;
     virtual void HideMaximisedList() = 0;  // a maximised record list goes to its hidden state
+    virtual void MaximiseHiddenList() {}   // a hidden record list is maximised (a search found rows to show)
 
     // What the view holds.
     virtual ICuConfig* Config() = 0;
