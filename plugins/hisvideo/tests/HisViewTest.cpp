@@ -246,21 +246,25 @@ TEST_F(HisViewTest, DownloadIdsCountFromOne) {
     EXPECT_EQ(view->NextDownloadId(), 3);
 }
 
-TEST_F(HisViewTest, TheTeardownRunsOnceAndSparesTempFilesInSubFolders) {
+TEST_F(HisViewTest, TheTeardownRunsOnceEmptiesTheCacheAndSparesTheDownloadFolder) {
     const fs::path downloads = WideToUtf8(view->Downloads().savePath);
+    const fs::path cache = view->RecordPlay()->CacheFolder();
     fs::create_directories(downloads / "sub");
-    std::ofstream(downloads / "a.mkv.temp") << "x";
+    fs::create_directories(cache / "sub");
+    std::ofstream(cache / "a.mkv.temp") << "x";
+    std::ofstream(cache / "sub" / "c.mkv.temp") << "x";
+    std::ofstream(downloads / "notes.temp") << "the operator's own";
     std::ofstream(downloads / "b.mkv") << "x";
-    std::ofstream(downloads / "sub" / "c.mkv.temp") << "x";
     QPointer<QWidget> play = view->PlayWnd()->GetWnd();
     view->Shutdown();
     EXPECT_TRUE(view->IsClosing());
     EXPECT_EQ(view->RecordPlay(), nullptr);
     EXPECT_EQ(view->PlayWnd(), nullptr);
     EXPECT_TRUE(play.isNull());
-    EXPECT_FALSE(fs::exists(downloads / "a.mkv.temp"));
+    EXPECT_FALSE(fs::exists(cache / "a.mkv.temp"));
+    EXPECT_FALSE(fs::exists(cache / "sub" / "c.mkv.temp"));
+    EXPECT_TRUE(fs::exists(downloads / "notes.temp"));
     EXPECT_TRUE(fs::exists(downloads / "b.mkv"));
-    EXPECT_TRUE(fs::exists(downloads / "sub" / "c.mkv.temp"));
     // A second pass, and what comes after it, do nothing.
     view->Shutdown();
     view->ShowToast(L"t", L"x", 0, L"");

@@ -543,16 +543,11 @@ void CHisView::Shutdown() {
         DispatchPending();
     }
     if (m_recordPlay) {
+        // Stops every session and empties the plug-in's cache folder, the
+        // reservation markers of unfinished downloads with it. The operator's
+        // download folder is left alone.
         m_recordPlay->Shutdown();
         m_recordPlay.reset();
-        // Reservation markers of downloads that never finished.
-        std::error_code error;
-        const std::filesystem::path folder(WideToUtf8(m_downloads.savePath));
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file(error) && name.size() > 5 && name.compare(name.size() - 5, 5, ".temp") == 0)
-                std::filesystem::remove(entry.path(), error);
-        }
     }
     delete m_listPanel.data();
     delete m_searchPanel.data();
