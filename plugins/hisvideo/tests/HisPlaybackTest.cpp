@@ -68,6 +68,8 @@ int ColouredShare(const QImage& image) {
     return total ? 100 * coloured / total : 0;
 }
 
+}  // namespace
+
 class HisPlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,7 +175,6 @@ protected:
     IHisView* view = nullptr;
 };
 
-}  // namespace
 
 TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     const std::string photos = HisTestSettings().MediaFolder() + "/photo";
