@@ -39,7 +39,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the tests below derive from the fixture in unity batches too.
+namespace his_playback_tests {
 
 constexpr const char* kChannel = "PU00000000000001-AV-0-01";
 constexpr int kSeconds = 10;
@@ -173,7 +174,6 @@ protected:
     IHisView* view = nullptr;
 };
 
-}  // namespace
 
 TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     const std::string photos = HisTestSettings().MediaFolder() + "/photo";
@@ -281,3 +281,5 @@ TEST_F(HisPlaybackTest, TheTabClosesWhilePlaying) {
     host.CloseAll();
     EXPECT_FALSE(host.IsLoaded(kTableRecordedVideo));
 }
+
+}  // namespace his_playback_tests
