@@ -39,8 +39,7 @@
 
 namespace fs = std::filesystem;
 
-// Named, not anonymous: the tests below derive from the fixture in unity batches too.
-namespace his_playback_tests {
+namespace {
 
 constexpr const char* kChannel = "PU00000000000001-AV-0-01";
 constexpr int kSeconds = 10;
@@ -68,6 +67,8 @@ int ColouredShare(const QImage& image) {
     }
     return total ? 100 * coloured / total : 0;
 }
+
+}  // namespace
 
 class HisPlaybackTest : public ::testing::Test {
 protected:
@@ -281,5 +282,3 @@ TEST_F(HisPlaybackTest, TheTabClosesWhilePlaying) {
     host.CloseAll();
     EXPECT_FALSE(host.IsLoaded(kTableRecordedVideo));
 }
-
-}  // namespace his_playback_tests
