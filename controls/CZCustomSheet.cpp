@@ -27,11 +27,6 @@ void CopyTitle(char16_t (&field)[31], const std::wstring& title) {
     field[length] = 0;
 }
 
-QSize PageSize(const QWidget* page) {
-    if (!page->testAttribute(Qt::WA_Resized) && page->sizeHint().isValid()) return page->sizeHint();
-    return page->size();
-}
-
 }  // namespace
 
 CZCustomSheet::CZCustomSheet(const std::wstring& title, int templateId, QWidget* parent, int firstPageId)

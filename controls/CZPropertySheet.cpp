@@ -24,11 +24,6 @@ constexpr int kTabTop = 7;
 constexpr int kListWidth = 160;
 constexpr int kWideListWidth = 190;
 
-QSize PageSize(const QWidget* page) {
-    if (!page->testAttribute(Qt::WA_Resized) && page->sizeHint().isValid()) return page->sizeHint();
-    return page->size();
-}
-
 }  // namespace
 
 CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstring& caption, QWidget* parent,

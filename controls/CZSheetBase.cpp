@@ -68,3 +68,8 @@ void CZSheetBase::OnCancel() {
     HidePages();
     CZDialog::OnCancel();
 }
+
+QSize CZSheetBase::PageSize(const QWidget* page) {
+    if (!page->testAttribute(Qt::WA_Resized) && page->sizeHint().isValid()) return page->sizeHint();
+    return page->size();
+}

@@ -36,6 +36,8 @@ protected:
     // The pages' windows go with the sheet.
     virtual void HidePages() = 0;
 
+    // The size a page asks for: its size hint until it was sized, then its size.
+    static QSize PageSize(const QWidget* page);
     // A visible button with the skin's button faces and the text.
     CImgButton* AddSheetButton(int id, const std::wstring& text);
     // The page list in the rectangle, with the sheets' selection colour.

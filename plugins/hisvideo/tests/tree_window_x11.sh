@@ -29,19 +29,29 @@ wait_for 30 test -s "$geometry" || fail "the tree window did not show: $(cat "$w
 wait_for 20 xdotool search --onlyvisible --name "Device list" || fail "no window named Device list"
 window=$(xdotool search --onlyvisible --name "Device list" | head -1)
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-read -r x y w h _ <"$geometry"
+# The window manager may still place the window: wait until the window and the
+# X server agree on where it is.
+settled() {
+  read -r x y w h _ <"$geometry"
+  local shown
+  shown=$(xdotool getwindowgeometry "$window" | tr -d '\n' |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2 \3 \4/p')
+  [ "$shown" = "$x $y $w $h" ]
+}
+wait_for 20 settled || fail "the window and the X server disagree on its place: $(cat "$geometry") / $(xdotool getwindowgeometry "$window")"
 echo "shown at $x $y, $w x $h"
 
 # Drags from the pressed point two pixels further at each call until the
 # window reports what `check` wants: the window manager takes the drag over
 # only after the window has seen the press, so the pointer keeps moving until
-# it does (at most 100 pixels).
+# it does (up to 100 pixels, then a pixel to and fro).
 drag_from() {
-  px=$1 py=$2 travelled=0
+  px=$1 py=$2 steps=0
   xdotool mousemove "$px" "$py" mousedown 1
 }
 drag_on() {
-  [ "$travelled" -lt 100 ] && travelled=$((travelled + 2))
+  steps=$((steps + 1))
+  local travelled=$((steps <= 50 ? steps * 2 : 100 - steps % 2))
   xdotool mousemove $((px + travelled)) $((py + travelled))
   check
 }
