@@ -82,7 +82,7 @@ public:
     ICuConfig* Config() override { return nullptr; }
     IZLanguage* Language() override { return language; }
     IZevoCommand* Command() override { return command; }
-    int SessionId() const override { return 1; }
+    std::string SessionId() const override { return "1"; }
     bool IsInitialised() const override { return true; }
     int CmsVersionType() const override { return cmsVersionType; }
     int LanguageSetting() const override { return 0; }
@@ -195,7 +195,7 @@ protected:
         view.list = dialog.get();
         dialog->resize(900, 300);
         dialog->show();
-        dialog->SetSession(command, 1);
+        dialog->SetSession(command, "1");
     }
     ZStoreLogQuery Search(int storeType) {
         ZStoreLogQuery query{};

@@ -119,7 +119,7 @@ TEST_F(HisViewTest, TheViewIsTheFramesFirstChildAndTheTableAnswersTheHost) {
 
     EXPECT_EQ(table->Init(nullptr, "17", "d", "D", "1", "Root", "0;2;"), 0);
     EXPECT_TRUE(view->IsInitialised());
-    EXPECT_EQ(view->SessionId(), 17);
+    EXPECT_EQ(view->SessionId(), "17");
     table->Control(TableControlLinkLost, 0, 0);
     EXPECT_FALSE(view->IsInitialised());
     // The host callbacks and unknown codes change nothing.

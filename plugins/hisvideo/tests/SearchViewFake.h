@@ -70,7 +70,7 @@ public:
     ICuConfig* Config() override { return config; }
     IZLanguage* Language() override { return language; }
     IZevoCommand* Command() override { return nullptr; }
-    int SessionId() const override { return 0; }
+    std::string SessionId() const override { return "0"; }
     bool IsInitialised() const override { return initialised; }
     int CmsVersionType() const override { return cmsVersionType; }
     int LanguageSetting() const override { return loginLanguage; }

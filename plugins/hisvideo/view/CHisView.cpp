@@ -98,7 +98,7 @@ int CHisView::Setting(const char* section, const char* key) {
     return value ? StrToInt(value) : 0;
 }
 
-int CHisView::SessionId() const { return StrToInt(m_sessionId.c_str()); }
+std::string CHisView::SessionId() const { return m_sessionId; }
 
 void CHisView::LoadPictures() {
     LoadSkinImage(Realtime("cu_bottom_bar.jpg"), m_bar);
@@ -445,7 +445,7 @@ void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const c
     m_rights = TextOrEmpty(rights);
     m_command = command;
     m_sessionId = TextOrEmpty(sessionId);
-    if (m_recordList) m_recordList->SetSession(command, SessionId());
+    if (m_recordList) m_recordList->SetSession(command, m_sessionId);
     if (m_searchPanel) m_searchPanel->SetSession(command, m_sessionId.c_str());
     IZNodeTree* tree = m_treePopup ? m_treePopup->Tree() : nullptr;
     if (tree) {

@@ -142,7 +142,7 @@ public:
     ICuConfig* Config() override { return m_config; }
     IZLanguage* Language() override { return m_language; }
     IZevoCommand* Command() override { return m_command; }
-    int SessionId() const override;
+    std::string SessionId() const override;
     bool IsInitialised() const override { return m_initialised; }
     int CmsVersionType() const override { return m_cmsVerType; }
     int LanguageSetting() const override { return m_loginLang; }

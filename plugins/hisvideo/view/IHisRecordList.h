@@ -15,7 +15,7 @@ class IHisRecordList {
 public:
     virtual ~IHisRecordList() = default;
 
-    virtual void SetSession(IZevoCommand* command, int sessionId) = 0;
+    virtual void SetSession(IZevoCommand* command, const std::string& sessionId) = 0;
     enum PlayListOperation { kPlayListAdd, kPlayListRemove, kPlayListSwap };
     // Swap: windowIndex holds the two windows, one in each 16-bit half.
     virtual void UpdatePlayList(int windowIndex, const ZPlayChannelInfo* channel, int operation) = 0;

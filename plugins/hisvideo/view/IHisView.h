@@ -41,10 +41,10 @@ public:
     virtual ICuConfig* Config() = 0;
     virtual IZLanguage* Language() = 0;
     virtual IZevoCommand* Command() = 0;
-    virtual int SessionId() const = 0;
-    virtual bool IsInitialised() const = 0;   // session handed over and the CMS link up
-    virtual int CmsVersionType() const = 0;   // "cmsVerType" of section "culogin"
-    virtual int LanguageSetting() const = 0;  // "login_lang" of section "culogin"
+    virtual std::string SessionId() const = 0;  // the CMS session id, as text
+    virtual bool IsInitialised() const = 0;     // session handed over and the CMS link up
+    virtual int CmsVersionType() const = 0;     // "cmsVerType" of section "culogin"
+    virtual int LanguageSetting() const = 0;    // "login_lang" of section "culogin"
     virtual DownloadSettings& Downloads() = 0;
     virtual CRecordPlay* RecordPlay() = 0;
     virtual IVideoPlayWnd* PlayWnd() = 0;
