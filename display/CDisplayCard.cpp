@@ -45,6 +45,7 @@ void CDisplayCard::Destroy() {
     m_surface.reset();
     m_scaler.reset();
     m_back = QImage();
+    m_planar = CPlanarPicture();
     m_window = nullptr;
     m_callback = nullptr;
     m_callbackUser = nullptr;
@@ -126,9 +127,12 @@ void CDisplayCard::DrawOverlay(const RECT& part) {
     m_callback(&painter, &picture, m_callbackUser);
 }
 
+QRect CDisplayCard::DestinationRect() const {
+    return QRect(m_destination.left, m_destination.top, Width(m_destination), Height(m_destination));
+}
+
 int32_t CDisplayCard::PresentBack() {
-    QRect destination(m_destination.left, m_destination.top, Width(m_destination), Height(m_destination));
-    m_surface->Present(m_back, destination);
+    m_surface->Present(m_back, DestinationRect());
     m_presented = true;
     return 0;
 }
@@ -176,6 +180,16 @@ int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strid
     const uint8_t* shown[3] = {y + size_t(inPlanes.top) * strides[0] + inPlanes.left,
                                u + size_t(inPlanes.top / 2) * strides[1] + inPlanes.left / 2,
                                v + size_t(inPlanes.top / 2) * strides[2] + inPlanes.left / 2};
+    if (m_callback == nullptr) {
+        // Nothing draws on the picture: the window converts the planes to RGB
+        // where it paints them, and the RGB picture is written only there.
+        if (!CPictureConverter::Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
+                                      Height(m_destination), m_planar))
+            return -200;
+        m_surface->PresentPlanar(m_planar, DestinationRect());
+        m_presented = true;
+        return 0;
+    }
     if (!m_converter.Convert(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
                              Height(m_destination), m_back))
         return -200;

@@ -1,8 +1,9 @@
 #pragma once
 // The display card: fits each picture into its window by the rate mode and the
-// zoom rectangle, converts it to RGB at the size drawn (one scaler, re-made only
-// when a size changes), lets the overlay callback draw on it and presents it to
-// the window's surface. Captures are written from the picture itself.
+// zoom rectangle, brings it to the size drawn and presents it to the window's
+// surface, which converts it to RGB as it paints. With an overlay callback the
+// card converts it to RGB itself and lets the callback draw on it first.
+// Captures are written from the picture itself.
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
 #include "display/PictureConverter.h"
@@ -51,6 +52,7 @@ private:
     bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
+    QRect DestinationRect() const;
 
     CWinMutex m_mutex;  // held while a picture is filled
     std::shared_ptr<CVideoSurface> m_surface;
@@ -72,4 +74,5 @@ private:
     SwsContextPtr m_scaler;         // 32-bit RGB pictures
     CPictureConverter m_converter;  // 4:2:0 pictures
     QImage m_back;                  // the next image to present, at the destination size
+    CPlanarPicture m_planar;        // the next planes to present (no overlay), at the destination size
 };

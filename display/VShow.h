@@ -2,11 +2,13 @@
 // libvshow: display cards that draw YV12 or 32-bit RGB pictures into a window.
 //
 // Hand-off: FillYUV and Fill may be called from any thread (the play engine's
-// decoder or smooth-display thread). The card converts the picture to RGB at
-// the size it is drawn (libyuv, see CPictureConverter), off the user-interface
-// thread, and hands the finished image to the window's painter; the window
-// repaints it on the user-interface thread with a plain copy. A hidden
-// window's pictures are not converted. The planes given to FillYUV are read during the
+// decoder or smooth-display thread). The card brings the picture to the size
+// it is drawn (libyuv, see CPictureConverter) off the user-interface thread
+// and hands it to the window's painter, which converts it to RGB straight into
+// the window's backing image as it paints (a card with an overlay callback
+// converts it itself, lets the callback draw and hands over the finished
+// image, which the window paints with a plain copy). A hidden window's
+// pictures are not converted. The planes given to FillYUV are read during the
 // call only. A card is used by one thread at a time (the engine's channel
 // mutex); pictures and the painter meet under the window surface's own lock.
 #include <cstdint>

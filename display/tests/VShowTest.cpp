@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -242,6 +243,47 @@ TEST_F(VShowCard, NewPictureSizeIsStillShown) {
     large.Quadrants();
     ASSERT_EQ(FillPicture(m_card, large), 0);
     EXPECT_TRUE(Near(Shown().pixelColor(390, 290), QuadrantColour(3)));
+}
+
+// The window converts the picture straight into its backing image: a cell
+// placed inside its top-level window lands at its place there, and a paint of
+// part of the cell (a window above it moved away) changes that part only.
+TEST_F(VShowCard, PicturesLandAtTheCellsPlaceAndPartialPaintsKeepTheRest) {
+    QWidget top;
+    top.resize(500, 400);
+    auto* cell = new QWidget(&top);  // owned by top
+    cell->setGeometry(37, 21, 320, 240);
+    top.show();
+    QCoreApplication::processEvents();
+    m_card = CreateCard(nullptr, 320, 240, kVShowSurfaceYV12, WindowHandle(cell));
+    ASSERT_NE(m_card, nullptr);
+    RECT client{0, 0, 320, 240}, source{0, 0, 320, 240};
+    auto fill = [&](const Yuv& p) { return FillCardYUV(m_card, p.y.data(), p.u.data(), p.v.data(), &client, &source); };
+    auto backing = [&] { return top.screen()->grabWindow(top.winId()).toImage(); };
+    ASSERT_EQ(fill(m_picture), 0);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    QImage shown = backing();
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 50), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 50), QuadrantColour(1)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 200), QuadrantColour(2)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 200), QuadrantColour(3)));
+    EXPECT_FALSE(Near(shown.pixelColor(30, 15), QuadrantColour(0))) << "the picture starts at the cell's place";
+
+    Yuv flat(320, 240);
+    std::fill(flat.y.begin(), flat.y.end(), 210);
+    std::fill(flat.u.begin(), flat.u.end(), 16);
+    std::fill(flat.v.begin(), flat.v.end(), 146);
+    ASSERT_EQ(fill(flat), 0);
+    cell->repaint(QRect(0, 0, 100, 100));  // before the queued whole repaint
+    shown = backing();
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 50), QuadrantColour(3)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 50), QuadrantColour(1))) << "painted beyond the paint's region";
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Near(backing().pixelColor(37 + 300, 21 + 50), QuadrantColour(3)));
+    CloseCard(m_card);
+    m_card = nullptr;
 }
 
 TEST_F(VShowCard, RefreshAnswersWhetherAPictureIsShown) {
