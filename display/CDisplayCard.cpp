@@ -183,8 +183,8 @@ int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strid
     if (m_callback == nullptr) {
         // Nothing draws on the picture: the window converts the planes to RGB
         // where it paints them, and the RGB picture is written only there.
-        if (!CPictureConverter::Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
-                                      Height(m_destination), m_planar))
+        if (!m_converter.Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
+                               Height(m_destination), m_planar))
             return -200;
         m_surface->PresentPlanar(m_planar, DestinationRect());
         m_presented = true;

@@ -1,19 +1,13 @@
 #include "display/PictureConverter.h"
 
 #include <libyuv/convert_argb.h>
-#include <libyuv/planar_functions.h>
-#include <libyuv/scale.h>
 
 bool CPictureConverter::Scale(const uint8_t* const planes[3], const int strides[3], int width, int height, int outWidth,
                               int outHeight, CPlanarPicture& out) {
-    if (width < 1 || height < 1 || !out.Resize(outWidth, outHeight)) return false;
-    const int luma = out.LumaStride(), chroma = out.ChromaStride();
-    if (width == outWidth && height == outHeight)
-        return libyuv::I420Copy(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], out.Y(), luma,
-                                out.U(), chroma, out.V(), chroma, width, height) == 0;
-    return libyuv::I420Scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], width, height,
-                             out.Y(), luma, out.U(), chroma, out.V(), chroma, outWidth, outHeight,
-                             libyuv::kFilterBox) == 0;
+    if (!out.Resize(outWidth, outHeight)) return false;
+    uint8_t* const outPlanes[3] = {out.Y(), out.U(), out.V()};
+    const int outStrides[3] = {out.LumaStride(), out.ChromaStride(), out.ChromaStride()};
+    return m_scaler.Scale(planes, strides, width, height, outPlanes, outStrides, outWidth, outHeight);
 }
 
 bool CPictureConverter::ToRgb(const CPlanarPicture& picture, uint8_t* rgb, int stride) {

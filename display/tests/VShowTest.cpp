@@ -429,6 +429,10 @@ INSTANTIATE_TEST_SUITE_P(Cells, VShowCellSize,
                          ::testing::Values(CellCase{"sixteenth", 1920, 1080, 480, 270, "area"},
                                            CellCase{"quarter", 1920, 1080, 960, 540, "area"},
                                            CellCase{"thirtysixth", 1280, 720, 320, 180, "area"},
+                                           // A play window's cells: borders take a few pixels.
+                                           CellCase{"borderedSixteenth", 1920, 1080, 478, 268, "area"},
+                                           CellCase{"borderedQuarter", 1920, 1080, 958, 538, "area"},
+                                           CellCase{"bordered720pSixteenth", 1280, 720, 478, 268, "area"},
                                            CellCase{"whole", 1920, 1080, 1920, 1080, "area"},
                                            CellCase{"enlarged", 352, 288, 704, 576, "bilinear"}),
                          [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });

@@ -5,7 +5,7 @@
 // beside ffmpeg decoding the same file (-f null, one thread and its default
 // threads, its start-up taken off), the memory of the smooth display's rings
 // per stream and each run's peak resident memory; first, the cost of each
-// candidate conversion to the cell size.
+// candidate conversion to the cell size (the display library's is the last).
 //
 //   build/bench/PlayEngineBenchmark [seconds [streams]]
 #include <QApplication>
@@ -201,16 +201,30 @@ void PrintConversionCandidates(const std::string& clip, const std::string& folde
                                        out.height()) == 0;
          }},
         {"libyuv box + I420ToARGB",
+         [](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+             const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
+             static std::vector<uint8_t> scaled;
+             scaled.resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
+             uint8_t* y = scaled.data();
+             uint8_t* u = y + size_t(out.width()) * out.height();
+             uint8_t* v = u + size_t(cw) * ch;
+             libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
+                               out.height(), libyuv::kFilterBox);
+             return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
+                                       out.height()) == 0;
+         }},
+        {"exact 1/4|1/2, box, ARGB",
          [&converter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
              return converter.Convert(p, s, w, h, out.width(), out.height(), out);
          }},
     };
-    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}};
-    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%24s", "");
+    // Cells of one screen, and of a play window, whose borders take a few pixels.
+    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}, {958, 538}, {478, 268}};
+    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%30s", "");
     for (const auto& cell : cells) std::printf(" %10dx%-4d", cell[0], cell[1]);
     std::printf("\n");
     for (Candidate& candidate : candidates) {
-        std::printf("%24s", candidate.name);
+        std::printf("%30s", candidate.name);
         for (const auto& cell : cells) {
             QImage out(cell[0], cell[1], QImage::Format_RGB32);
             candidate.convert(planes, strides, width, height, out);  // set-up outside the timing
