@@ -148,13 +148,14 @@ RunResult PlayStreams(const std::vector<Bytes>& frames, uint16_t width, uint16_t
 }
 
 // One candidate way of converting a 4:2:0 picture to RGB32 at a cell's size.
+using ConvertFunction =
+    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>;
 struct Candidate {
     const char* name;
-    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>
-        convert;
+    ConvertFunction convert;
 };
 
-std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Swscale(int flags) {
+ConvertFunction Swscale(int flags) {
     auto context = std::make_shared<SwsContextPtr>();
     return [context, flags](const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out) {
         context->reset(sws_getCachedContext(context->release(), width, height, AV_PIX_FMT_YUV420P, out.width(),
@@ -163,6 +164,22 @@ std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Sw
         uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
         int dstStrides[4] = {int(out.bytesPerLine()), 0, 0, 0};
         return sws_scale(context->get(), planes, strides, 0, height, dst, dstStrides) > 0;
+    };
+}
+
+// libyuv's scaling in one step with the filter, then its conversion.
+ConvertFunction LibyuvOneStep(libyuv::FilterMode filter) {
+    auto scaled = std::make_shared<std::vector<uint8_t>>();
+    return [scaled, filter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+        const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
+        scaled->resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
+        uint8_t* y = scaled->data();
+        uint8_t* u = y + size_t(out.width()) * out.height();
+        uint8_t* v = u + size_t(cw) * ch;
+        libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
+                          out.height(), filter);
+        return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
+                                  out.height()) == 0;
     };
 }
 
@@ -187,33 +204,9 @@ void PrintConversionCandidates(const std::string& clip, const std::string& folde
         {"swscale bilinear", Swscale(SWS_BILINEAR)},
         {"swscale fast-bilinear", Swscale(SWS_FAST_BILINEAR)},
         {"swscale area", Swscale(SWS_AREA)},
-        {"libyuv bilinear + I420ToARGB",
-         [](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
-             const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
-             static std::vector<uint8_t> scaled;
-             scaled.resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
-             uint8_t* y = scaled.data();
-             uint8_t* u = y + size_t(out.width()) * out.height();
-             uint8_t* v = u + size_t(cw) * ch;
-             libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
-                               out.height(), libyuv::kFilterBilinear);
-             return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
-                                       out.height()) == 0;
-         }},
-        {"libyuv box + I420ToARGB",
-         [](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
-             const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
-             static std::vector<uint8_t> scaled;
-             scaled.resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
-             uint8_t* y = scaled.data();
-             uint8_t* u = y + size_t(out.width()) * out.height();
-             uint8_t* v = u + size_t(cw) * ch;
-             libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
-                               out.height(), libyuv::kFilterBox);
-             return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
-                                       out.height()) == 0;
-         }},
-        {"exact 1/4|1/2, box, ARGB",
+        {"libyuv bilinear + I420ToARGB", LibyuvOneStep(libyuv::kFilterBilinear)},
+        {"libyuv box + I420ToARGB", LibyuvOneStep(libyuv::kFilterBox)},
+        {"exact 1/4|1/2, box + ARGB",
          [&converter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
              return converter.Convert(p, s, w, h, out.width(), out.height(), out);
          }},
