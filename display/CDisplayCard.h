@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDisplayCard : public TavUnknownImpl<IVideoShow> {
 public:
@@ -38,6 +39,10 @@ public:
     // waits for planes of the picture's own size.
     int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                        const RECT* destination, const RECT* source);
+    // FillPlanes for planes in one block; the block is taken (another given
+    // back in it) where it would only be copied.
+    int32_t FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
+                      const RECT* source);
 
 private:
     enum class Prepared { Nowhere, Hidden, Ready };
@@ -52,6 +57,8 @@ private:
     bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
+    int32_t Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                    const RECT* destination, const RECT* source, std::vector<uint8_t>* block);
     QRect DestinationRect() const;
 
     CWinMutex m_mutex;  // held while a picture is filled

@@ -9,6 +9,9 @@ class CPlanarPicture {
 public:
     // Makes room for a picture of that size (the bytes are kept between pictures); false below 1.
     bool Resize(int width, int height);
+    // Takes `bytes`, a picture of that size in this layout, giving the
+    // picture's own block back in it; false (nothing taken) when too short.
+    bool Adopt(std::vector<uint8_t>& bytes, int width, int height);
     bool IsNull() const { return m_width < 1 || m_height < 1; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -226,6 +226,36 @@ TEST_F(VShowCard, ReducedPlanesShowTheWholePicture) {
         << "planes larger than the picture";
 }
 
+// A picture in one block (the smooth display's ring slot) is taken, not
+// copied, when it is at the drawn size; at another size it is scaled and left.
+TEST_F(VShowCard, BlockAtTheDrawnSizeIsTakenOthersAreLeft) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    auto blockOf = [](const Yuv& p) {
+        Bytes block(p.y);
+        block.insert(block.end(), p.u.begin(), p.u.end());
+        block.insert(block.end(), p.v.begin(), p.v.end());
+        return block;
+    };
+    Yuv drawn(400, 300);
+    drawn.Quadrants();
+    RECT client{0, 0, 400, 300}, source{0, 0, 800, 600};  // a 800 x 600 picture kept at the drawn size
+    Bytes block = blockOf(drawn);
+    const Bytes sent = block;
+    ASSERT_EQ(FillCardBlock(m_card, &block, 400, 300, &client, &source), 0);
+    EXPECT_NE(block, sent) << "the block was copied, not taken";
+    QImage shown = Shown();
+    EXPECT_TRUE(Near(shown.pixelColor(50, 50), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(350, 250), QuadrantColour(3)));
+
+    Bytes larger = blockOf(m_picture), keptLarger = larger;  // 320 x 240 of a 320 x 240 picture, drawn at 400 x 300
+    RECT own{0, 0, 320, 240};
+    ASSERT_EQ(FillCardBlock(m_card, &larger, 320, 240, &client, &own), 0);
+    EXPECT_EQ(larger, keptLarger);
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));
+    Bytes shortBlock(100);
+    EXPECT_EQ(FillCardBlock(m_card, &shortBlock, 320, 240, &client, &own), -1);
+}
+
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
     m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};
