@@ -274,10 +274,10 @@ int main(int argc, char** argv) {
                 seconds);
     std::printf(
         "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
-        "pictures per second (-re), as live pictures come\n");
-    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
-                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "rings MiB/stream", "peak RSS MiB",
-                "wall s");
+        "pictures per second (-re), as live pictures come; vs paced: ours against that\n");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
+                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced", "rings MiB/stream",
+                "peak RSS MiB", "wall s");
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -303,10 +303,10 @@ int main(int argc, char** argv) {
             ResetPeakRss();
             RunResult run = PlayStreams(frames, row.width, row.height, row.streams, smooth);
             const double ours = run.cpuSeconds / row.streams / pictures * 1000;
-            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %17.2f %12.1f %7.1f\n", row.streams, row.height,
-                        smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
-                        double(run.ringBytes) / row.streams / (1024.0 * 1024.0), double(PeakRssKb()) / 1024.0,
-                        run.wallSeconds);
+            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %17.2f %12.1f %7.1f\n", row.streams,
+                        row.height, smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
+                        ours / ffmpegPaced, double(run.ringBytes) / row.streams / (1024.0 * 1024.0),
+                        double(PeakRssKb()) / 1024.0, run.wallSeconds);
             std::fflush(stdout);
         }
     }
