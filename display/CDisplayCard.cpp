@@ -45,6 +45,7 @@ void CDisplayCard::Destroy() {
     m_surface.reset();
     m_scaler.reset();
     m_back = QImage();
+    m_planar = CPlanarPicture();
     m_window = nullptr;
     m_callback = nullptr;
     m_callbackUser = nullptr;
@@ -126,9 +127,12 @@ void CDisplayCard::DrawOverlay(const RECT& part) {
     m_callback(&painter, &picture, m_callbackUser);
 }
 
+QRect CDisplayCard::DestinationRect() const {
+    return QRect(m_destination.left, m_destination.top, Width(m_destination), Height(m_destination));
+}
+
 int32_t CDisplayCard::PresentBack() {
-    QRect destination(m_destination.left, m_destination.top, Width(m_destination), Height(m_destination));
-    m_surface->Present(m_back, destination);
+    m_surface->Present(m_back, DestinationRect());
     m_presented = true;
     return 0;
 }
@@ -144,6 +148,22 @@ int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t*
 
 int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                                  const RECT* destination, const RECT* source) {
+    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, nullptr);
+}
+
+int32_t CDisplayCard::FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
+                                const RECT* source) {
+    const int chromaWidth = (planeWidth + 1) / 2;
+    const size_t luma = size_t(std::max(planeWidth, 0)) * std::max(planeHeight, 0);
+    const size_t chroma = size_t(std::max(chromaWidth, 0)) * ((std::max(planeHeight, 0) + 1) / 2);
+    if (block.size() < luma + 2 * chroma) return -1;
+    const uint8_t* planes[3] = {block.data(), block.data() + luma, block.data() + luma + chroma};
+    const int strides[3] = {planeWidth, chromaWidth, chromaWidth};
+    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, &block);
+}
+
+int32_t CDisplayCard::Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                              const RECT* destination, const RECT* source, std::vector<uint8_t>* block) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
     const Prepared prepared = PrepareFill(destination, source);
@@ -176,6 +196,21 @@ int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strid
     const uint8_t* shown[3] = {y + size_t(inPlanes.top) * strides[0] + inPlanes.left,
                                u + size_t(inPlanes.top / 2) * strides[1] + inPlanes.left / 2,
                                v + size_t(inPlanes.top / 2) * strides[2] + inPlanes.left / 2};
+    if (m_callback == nullptr) {
+        // Nothing draws on the picture: the window converts the planes to RGB
+        // where it paints them, and the RGB picture is written only there. A
+        // block already at the drawn size is taken rather than copied.
+        const bool asDrawn = Width(inPlanes) == Width(m_destination) && Height(inPlanes) == Height(m_destination);
+        const bool taken = block != nullptr && asDrawn && inPlanes.left == 0 && inPlanes.top == 0 &&
+                           Width(inPlanes) == planeWidth && Height(inPlanes) == planeHeight &&
+                           m_planar.Adopt(*block, planeWidth, planeHeight);
+        if (!taken && !m_converter.Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
+                                         Height(m_destination), m_planar))
+            return -200;
+        m_surface->PresentPlanar(m_planar, DestinationRect());
+        m_presented = true;
+        return 0;
+    }
     if (!m_converter.Convert(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
                              Height(m_destination), m_back))
         return -200;

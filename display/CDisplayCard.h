@@ -1,8 +1,9 @@
 #pragma once
 // The display card: fits each picture into its window by the rate mode and the
-// zoom rectangle, converts it to RGB at the size drawn (one scaler, re-made only
-// when a size changes), lets the overlay callback draw on it and presents it to
-// the window's surface. Captures are written from the picture itself.
+// zoom rectangle, brings it to the size drawn and presents it to the window's
+// surface, which converts it to RGB as it paints. With an overlay callback the
+// card converts it to RGB itself and lets the callback draw on it first.
+// Captures are written from the picture itself.
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
 #include "display/PictureConverter.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDisplayCard : public TavUnknownImpl<IVideoShow> {
 public:
@@ -37,6 +39,10 @@ public:
     // waits for planes of the picture's own size.
     int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                        const RECT* destination, const RECT* source);
+    // FillPlanes for planes in one block; the block is taken (another given
+    // back in it) where it would only be copied.
+    int32_t FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
+                      const RECT* source);
 
 private:
     enum class Prepared { Nowhere, Hidden, Ready };
@@ -51,6 +57,9 @@ private:
     bool Convert(const uint8_t* const planes[4], const int strides[4], int format, const RECT& part);
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
+    int32_t Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
+                    const RECT* destination, const RECT* source, std::vector<uint8_t>* block);
+    QRect DestinationRect() const;
 
     CWinMutex m_mutex;  // held while a picture is filled
     std::shared_ptr<CVideoSurface> m_surface;
@@ -72,4 +81,5 @@ private:
     SwsContextPtr m_scaler;         // 32-bit RGB pictures
     CPictureConverter m_converter;  // 4:2:0 pictures
     QImage m_back;                  // the next image to present, at the destination size
+    CPlanarPicture m_planar;        // the next planes to present (no overlay), at the destination size
 };

@@ -1,7 +1,21 @@
 #include "display/PictureConverter.h"
 
 #include <libyuv/convert_argb.h>
-#include <libyuv/scale.h>
+
+bool CPictureConverter::Scale(const uint8_t* const planes[3], const int strides[3], int width, int height, int outWidth,
+                              int outHeight, CPlanarPicture& out) {
+    if (!out.Resize(outWidth, outHeight)) return false;
+    uint8_t* const outPlanes[3] = {out.Y(), out.U(), out.V()};
+    const int outStrides[3] = {out.LumaStride(), out.ChromaStride(), out.ChromaStride()};
+    return m_scaler.Scale(planes, strides, width, height, outPlanes, outStrides, outWidth, outHeight);
+}
+
+bool CPictureConverter::ToRgb(const CPlanarPicture& picture, uint8_t* rgb, int stride) {
+    if (picture.IsNull() || rgb == nullptr) return false;
+    // libyuv's ARGB is B, G, R, A in memory: Qt's RGB32 on this little-endian machine.
+    return libyuv::I420ToARGB(picture.Y(), picture.LumaStride(), picture.U(), picture.ChromaStride(), picture.V(),
+                              picture.ChromaStride(), rgb, stride, picture.Width(), picture.Height()) == 0;
+}
 
 bool CPictureConverter::Convert(const uint8_t* const planes[3], const int strides[3], int width, int height,
                                 int outWidth, int outHeight, QImage& out) {
@@ -9,27 +23,11 @@ bool CPictureConverter::Convert(const uint8_t* const planes[3], const int stride
     if (out.width() != outWidth || out.height() != outHeight || out.format() != QImage::Format_RGB32)
         out = QImage(outWidth, outHeight, QImage::Format_RGB32);
     if (out.isNull()) return false;
-    const uint8_t* y = planes[0];
-    const uint8_t* u = planes[1];
-    const uint8_t* v = planes[2];
-    int yStride = strides[0], uStride = strides[1], vStride = strides[2];
     if (width != outWidth || height != outHeight) {
-        const int chromaWidth = (outWidth + 1) / 2, chromaHeight = (outHeight + 1) / 2;
-        const size_t lumaBytes = size_t(outWidth) * outHeight, chromaBytes = size_t(chromaWidth) * chromaHeight;
-        m_scaled.resize(lumaBytes + 2 * chromaBytes);
-        uint8_t* scaledY = m_scaled.data();
-        uint8_t* scaledU = scaledY + lumaBytes;
-        uint8_t* scaledV = scaledU + chromaBytes;
-        if (libyuv::I420Scale(y, yStride, u, uStride, v, vStride, width, height, scaledY, outWidth, scaledU,
-                              chromaWidth, scaledV, chromaWidth, outWidth, outHeight, libyuv::kFilterBox) != 0)
-            return false;
-        y = scaledY;
-        u = scaledU;
-        v = scaledV;
-        yStride = outWidth;
-        uStride = vStride = chromaWidth;
+        if (!Scale(planes, strides, width, height, outWidth, outHeight, m_scaled)) return false;
+        return ToRgb(m_scaled, out.bits(), int(out.bytesPerLine()));
     }
-    // libyuv's ARGB is B, G, R, A in memory: Qt's RGB32 on this little-endian machine.
-    return libyuv::I420ToARGB(y, yStride, u, uStride, v, vStride, out.bits(), int(out.bytesPerLine()), outWidth,
-                              outHeight) == 0;
+    // At the drawn size already: straight from the planes, no copy.
+    return libyuv::I420ToARGB(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], out.bits(),
+                              int(out.bytesPerLine()), outWidth, outHeight) == 0;
 }

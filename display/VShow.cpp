@@ -143,6 +143,12 @@ int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const i
     return static_cast<CDisplayCard*>(card)->FillPlanes(planes, lines, planeWidth, planeHeight, destination, source);
 }
 
+int32_t FillCardBlock(IVideoShow* card, std::vector<uint8_t>* block, int32_t planeWidth, int32_t planeHeight,
+                      const RECT* destination, const RECT* source) {
+    if (card == nullptr || block == nullptr) return -1;
+    return static_cast<CDisplayCard*>(card)->FillBlock(*block, planeWidth, planeHeight, destination, source);
+}
+
 int32_t SetDigitalZoom(IVideoShow* card, const RECT* source) { return card ? card->SetDigitalZoom(source) : -1; }
 
 int32_t GetRateMode(IVideoShow* card) { return card ? card->GetRateMode() : -1; }

@@ -2,14 +2,17 @@
 // libvshow: display cards that draw YV12 or 32-bit RGB pictures into a window.
 //
 // Hand-off: FillYUV and Fill may be called from any thread (the play engine's
-// decoder or smooth-display thread). The card converts the picture to RGB at
-// the size it is drawn (libyuv, see CPictureConverter), off the user-interface
-// thread, and hands the finished image to the window's painter; the window
-// repaints it on the user-interface thread with a plain copy. A hidden
-// window's pictures are not converted. The planes given to FillYUV are read during the
+// decoder or smooth-display thread). The card brings the picture to the size
+// it is drawn (libyuv, see CPictureConverter) off the user-interface thread
+// and hands it to the window's painter, which converts it to RGB straight into
+// the window's backing image as it paints (a card with an overlay callback
+// converts it itself, lets the callback draw and hands over the finished
+// image, which the window paints with a plain copy). A hidden window's
+// pictures are not converted. The planes given to FillYUV are read during the
 // call only. A card is used by one thread at a time (the engine's channel
 // mutex); pictures and the painter meet under the window surface's own lock.
 #include <cstdint>
+#include <vector>
 
 #include "common/TavUnknown.h"
 #include "common/WinTypes.h"
@@ -101,6 +104,12 @@ ZEVO_EXPORT int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_
 ZEVO_EXPORT int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3],
                                    int32_t planeWidth, int32_t planeHeight, const RECT* destination,
                                    const RECT* source);
+// FillCardPlanes for a picture in one block (Y, then U, then V, lines without
+// padding) at planeWidth x planeHeight. When the card would only copy the
+// block (drawn at that size, no overlay), it takes the block instead and gives
+// a block of its own back in it (of any size). Cards made by CreateCard only.
+ZEVO_EXPORT int32_t FillCardBlock(IVideoShow* card, std::vector<uint8_t>* block, int32_t planeWidth,
+                                  int32_t planeHeight, const RECT* destination, const RECT* source);
 ZEVO_EXPORT int32_t SetDigitalZoom(IVideoShow* card, const RECT* source);
 ZEVO_EXPORT int32_t GetRateMode(IVideoShow* card);
 ZEVO_EXPORT int32_t SetRateMode(IVideoShow* card, int32_t mode);

@@ -1,9 +1,13 @@
 #include "display/VideoSurface.h"
 
+#include "display/PictureConverter.h"
+
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -39,7 +43,7 @@ protected:
             deleteLater();
             return false;
         }
-        return surface->Paint(widget);
+        return surface->Paint(widget, static_cast<QPaintEvent*>(event)->region());
     }
 
 private:
@@ -105,6 +109,16 @@ void CVideoSurface::Present(QImage& image, const QRect& destination) {
     ScheduleRepaint();
 }
 
+void CVideoSurface::PresentPlanar(CPlanarPicture& picture, const QRect& destination) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::swap(m_planar, picture);
+        m_destination = destination;
+        m_content = Content::Planar;
+    }
+    ScheduleRepaint();
+}
+
 void CVideoSurface::Clear() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -132,17 +146,55 @@ void CVideoSurface::ScheduleRepaint() {
     if (!queued) m_repaintPending = false;
 }
 
-bool CVideoSurface::Paint(QWidget* widget) {
+bool CVideoSurface::ConvertInPlace(QPainter& painter, const QRegion& region) {
+    // Only a raster image drawn on one to one, in a layout of 32-bit pixels
+    // B, G, R, A (libyuv writes A = 255: opaque in every one of them).
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate) return false;
+    if (m_planar.Width() != m_destination.width() || m_planar.Height() != m_destination.height()) return false;
+    // Every pixel written must be one this paint may change: the whole
+    // picture lies in the region to paint, within the image.
+    if (!QRegion(m_destination).subtracted(region).isEmpty()) return false;
+    const QRect target = transform.mapRect(m_destination);
+    if (!image->rect().contains(target)) return false;
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty() && !QRegion(target).subtracted(clip).isEmpty()) return false;
+    const qsizetype stride = image->bytesPerLine();
+    uint8_t* origin = image->bits() + target.top() * stride + target.left() * 4;
+    return CPictureConverter::ToRgb(m_planar, origin, int(stride));
+}
+
+bool CVideoSurface::Paint(QWidget* widget, const QRegion& region) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_content == Content::None) return false;
     QPainter painter(widget);
-    if (m_content == Content::Black || m_image.isNull()) {
+    const bool noPicture = m_content == Content::Picture ? m_image.isNull() : m_planar.IsNull();
+    if (m_content == Content::Black || noPicture) {
         painter.fillRect(widget->rect(), Qt::black);
         return true;
     }
-    // Black bands around the picture, then the picture: a plain copy.
+    // Black bands around the picture, then the picture.
     QRegion bands = QRegion(widget->rect()).subtracted(QRegion(m_destination));
     for (const QRect& band : bands) painter.fillRect(band, Qt::black);
+    if (m_content == Content::Planar) {
+        if (ConvertInPlace(painter, region)) return true;
+        const QSize size(m_planar.Width(), m_planar.Height());
+        if (m_image.size() != size || m_image.format() != QImage::Format_RGB32)
+            m_image = QImage(size, QImage::Format_RGB32);
+        if (m_image.isNull() || !CPictureConverter::ToRgb(m_planar, m_image.bits(), int(m_image.bytesPerLine())))
+            return true;
+    }
+    // A plain copy.
     painter.drawImage(m_destination.topLeft(), m_image);
     return true;
 }

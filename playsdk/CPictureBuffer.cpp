@@ -2,9 +2,6 @@
 
 #include "platform/DebugOutput.h"
 
-#include <libyuv/planar_functions.h>
-#include <libyuv/scale.h>
-
 #include <algorithm>
 
 CPictureBuffer::CPictureBuffer(int32_t pictureLength) { Rebuild(pictureLength); }
@@ -51,15 +48,10 @@ int32_t CPictureBuffer::Put(const DecodedPicture& picture, int32_t keepWidth, in
     uint8_t* u = const_cast<uint8_t*>(slot.U());
     uint8_t* v = const_cast<uint8_t*>(slot.V());
     const int luma = slot.LumaStride(), chroma = slot.ChromaStride();
-    if (slot.planeWidth == picture.width && slot.planeHeight == picture.height) {
-        libyuv::I420Copy(picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
-                         picture.planes[2], picture.strides[2], y, luma, u, chroma, v, chroma, picture.width,
-                         picture.height);
-    } else {
-        libyuv::I420Scale(picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
-                          picture.planes[2], picture.strides[2], picture.width, picture.height, y, luma, u, chroma, v,
-                          chroma, slot.planeWidth, slot.planeHeight, libyuv::kFilterBox);
-    }
+    uint8_t* const out[3] = {y, u, v};
+    const int outStrides[3] = {luma, chroma, chroma};
+    m_scaler.Scale(picture.planes, picture.strides, picture.width, picture.height, out, outStrides, slot.planeWidth,
+                   slot.planeHeight);
     ++m_write;
     ++m_count;
     return 1;

@@ -12,6 +12,7 @@
 // Slots are allocated at their first picture and follow the kept size.
 #include "common/TavUnknown.h"
 #include "common/WinMutex.h"
+#include "display/PlanarScaler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +75,7 @@ private:
     void Rebuild(int32_t pictureLength);
 
     CWinMutex m_mutex;
+    CPlanarScaler m_scaler;  // the producer's (under the mutex)
     std::vector<SmoothPicture> m_slots;
     int m_write = 0;
     int m_read = 0;

@@ -40,7 +40,7 @@ bool CVideoCodec::Open(FFPictureCallbackEx callback, void* user) {
 }
 
 CPlayerChannel::CPlayerChannel(IClock& clock)
-    : m_smooth([this](const SmoothPicture& picture) { DrawSmoothPicture(picture); }, clock) {}
+    : m_smooth([this](SmoothPicture& picture) { DrawSmoothPicture(picture); }, clock) {}
 
 CPlayerChannel::~CPlayerChannel() { PC_Close(); }
 
@@ -366,12 +366,13 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
     return 0;
 }
 
-void CPlayerChannel::DrawSmoothPicture(const SmoothPicture& picture) {
+void CPlayerChannel::DrawSmoothPicture(SmoothPicture& picture) {
     SetHeaderSize(picture.width, picture.height);
     CWinMutexLock lock(m_mutex);
     const uint8_t* planes[3] = {picture.Y(), picture.U(), picture.V()};
     const int32_t strides[3] = {picture.LumaStride(), picture.ChromaStride(), picture.ChromaStride()};
-    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height);
+    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height,
+                &picture.bytes);
     UpdateKeptSize();
 }
 
@@ -396,8 +397,10 @@ void CPlayerChannel::UpdateKeptSize() {
 }
 
 void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
-                                 int32_t planeHeight, int32_t width, int32_t height) {
+                                 int32_t planeHeight, int32_t width, int32_t height, std::vector<uint8_t>* block) {
     const RECT source{0, 0, width, height};
+    // Another window would read the block after a card took it.
+    if (m_targets.size() != 1) block = nullptr;
     const bool wholePlanes = planeWidth == width && planeHeight == height;
     for (auto& [window, target] : m_targets) {
         if (target->intercept) continue;
@@ -412,7 +415,9 @@ void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t s
         }
         IVideoShow* card = target->Card();
         if (card == nullptr || planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr ||
-            FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source) != 0)
+            (block != nullptr
+                 ? FillCardBlock(card, block, planeWidth, planeHeight, &target->client, &source)
+                 : FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source)) != 0)
             target->drawingWorks = false;
         else if (wholePlanes)
             target->captureWaiting = false;

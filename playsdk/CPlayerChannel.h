@@ -110,11 +110,12 @@ private:
                              const int32_t sizes[3], void* user);
     int32_t Picture(FFChannel decoder, const FFPictureInfo& info, const uint8_t* const planes[3],
                     const int32_t sizes[3]);
-    void DrawSmoothPicture(const SmoothPicture& picture);
+    void DrawSmoothPicture(SmoothPicture& picture);
     // Draws one picture (width x height, its planes holding it at planeWidth x
-    // planeHeight) into every target; the channel mutex is held.
+    // planeHeight) into every target; the channel mutex is held. `block`, when
+    // given, holds the planes in one block that a lone target's card may take.
     void DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth, int32_t planeHeight,
-                     int32_t width, int32_t height);
+                     int32_t width, int32_t height, std::vector<uint8_t>* block = nullptr);
     // The size smooth display keeps its pictures at: the largest window, or
     // whole while a window zooms or waits for a snapshot. Channel mutex held.
     void UpdateKeptSize();

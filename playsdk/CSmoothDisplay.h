@@ -15,7 +15,8 @@
 class CSmoothDisplay : public CZThreadOwner {
 public:
     // Called on the display thread for every picture due; it takes the channel itself.
-    using DrawFunction = std::function<void(const SmoothPicture& picture)>;
+    // May take the picture's bytes (giving others back): the picture goes back to the ring only to be refilled.
+    using DrawFunction = std::function<void(SmoothPicture& picture)>;
 
     CSmoothDisplay(DrawFunction draw, IClock& clock);
     ~CSmoothDisplay() override;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -225,6 +226,36 @@ TEST_F(VShowCard, ReducedPlanesShowTheWholePicture) {
         << "planes larger than the picture";
 }
 
+// A picture in one block (the smooth display's ring slot) is taken, not
+// copied, when it is at the drawn size; at another size it is scaled and left.
+TEST_F(VShowCard, BlockAtTheDrawnSizeIsTakenOthersAreLeft) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    auto blockOf = [](const Yuv& p) {
+        Bytes block(p.y);
+        block.insert(block.end(), p.u.begin(), p.u.end());
+        block.insert(block.end(), p.v.begin(), p.v.end());
+        return block;
+    };
+    Yuv drawn(400, 300);
+    drawn.Quadrants();
+    RECT client{0, 0, 400, 300}, source{0, 0, 800, 600};  // a 800 x 600 picture kept at the drawn size
+    Bytes block = blockOf(drawn);
+    const Bytes sent = block;
+    ASSERT_EQ(FillCardBlock(m_card, &block, 400, 300, &client, &source), 0);
+    EXPECT_NE(block, sent) << "the block was copied, not taken";
+    QImage shown = Shown();
+    EXPECT_TRUE(Near(shown.pixelColor(50, 50), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(350, 250), QuadrantColour(3)));
+
+    Bytes larger = blockOf(m_picture), keptLarger = larger;  // 320 x 240 of a 320 x 240 picture, drawn at 400 x 300
+    RECT own{0, 0, 320, 240};
+    ASSERT_EQ(FillCardBlock(m_card, &larger, 320, 240, &client, &own), 0);
+    EXPECT_EQ(larger, keptLarger);
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));
+    Bytes shortBlock(100);
+    EXPECT_EQ(FillCardBlock(m_card, &shortBlock, 320, 240, &client, &own), -1);
+}
+
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
     m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};
@@ -242,6 +273,47 @@ TEST_F(VShowCard, NewPictureSizeIsStillShown) {
     large.Quadrants();
     ASSERT_EQ(FillPicture(m_card, large), 0);
     EXPECT_TRUE(Near(Shown().pixelColor(390, 290), QuadrantColour(3)));
+}
+
+// The window converts the picture straight into its backing image: a cell
+// placed inside its top-level window lands at its place there, and a paint of
+// part of the cell (a window above it moved away) changes that part only.
+TEST_F(VShowCard, PicturesLandAtTheCellsPlaceAndPartialPaintsKeepTheRest) {
+    QWidget top;
+    top.resize(500, 400);
+    auto* cell = new QWidget(&top);  // owned by top
+    cell->setGeometry(37, 21, 320, 240);
+    top.show();
+    QCoreApplication::processEvents();
+    m_card = CreateCard(nullptr, 320, 240, kVShowSurfaceYV12, WindowHandle(cell));
+    ASSERT_NE(m_card, nullptr);
+    RECT client{0, 0, 320, 240}, source{0, 0, 320, 240};
+    auto fill = [&](const Yuv& p) { return FillCardYUV(m_card, p.y.data(), p.u.data(), p.v.data(), &client, &source); };
+    auto backing = [&] { return top.screen()->grabWindow(top.winId()).toImage(); };
+    ASSERT_EQ(fill(m_picture), 0);
+    DispatchPending();
+    QCoreApplication::processEvents();
+    QImage shown = backing();
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 50), QuadrantColour(0)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 50), QuadrantColour(1)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 200), QuadrantColour(2)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 200), QuadrantColour(3)));
+    EXPECT_FALSE(Near(shown.pixelColor(30, 15), QuadrantColour(0))) << "the picture starts at the cell's place";
+
+    Yuv flat(320, 240);
+    std::fill(flat.y.begin(), flat.y.end(), 210);
+    std::fill(flat.u.begin(), flat.u.end(), 16);
+    std::fill(flat.v.begin(), flat.v.end(), 146);
+    ASSERT_EQ(fill(flat), 0);
+    cell->repaint(QRect(0, 0, 100, 100));  // before the queued whole repaint
+    shown = backing();
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 50, 21 + 50), QuadrantColour(3)));
+    EXPECT_TRUE(Near(shown.pixelColor(37 + 300, 21 + 50), QuadrantColour(1))) << "painted beyond the paint's region";
+    DispatchPending();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Near(backing().pixelColor(37 + 300, 21 + 50), QuadrantColour(3)));
+    CloseCard(m_card);
+    m_card = nullptr;
 }
 
 TEST_F(VShowCard, RefreshAnswersWhetherAPictureIsShown) {
@@ -387,6 +459,10 @@ INSTANTIATE_TEST_SUITE_P(Cells, VShowCellSize,
                          ::testing::Values(CellCase{"sixteenth", 1920, 1080, 480, 270, "area"},
                                            CellCase{"quarter", 1920, 1080, 960, 540, "area"},
                                            CellCase{"thirtysixth", 1280, 720, 320, 180, "area"},
+                                           // A play window's cells: borders take a few pixels.
+                                           CellCase{"borderedSixteenth", 1920, 1080, 478, 268, "area"},
+                                           CellCase{"borderedQuarter", 1920, 1080, 958, 538, "area"},
+                                           CellCase{"bordered720pSixteenth", 1280, 720, 478, 268, "area"},
                                            CellCase{"whole", 1920, 1080, 1920, 1080, "area"},
                                            CellCase{"enlarged", 352, 288, 704, 576, "bilinear"}),
                          [](const ::testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });

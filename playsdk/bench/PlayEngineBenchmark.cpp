@@ -5,7 +5,7 @@
 // beside ffmpeg decoding the same file (-f null, one thread and its default
 // threads, its start-up taken off), the memory of the smooth display's rings
 // per stream and each run's peak resident memory; first, the cost of each
-// candidate conversion to the cell size.
+// candidate conversion to the cell size (the display library's is the last).
 //
 //   build/bench/PlayEngineBenchmark [seconds [streams]]
 #include <QApplication>
@@ -148,13 +148,14 @@ RunResult PlayStreams(const std::vector<Bytes>& frames, uint16_t width, uint16_t
 }
 
 // One candidate way of converting a 4:2:0 picture to RGB32 at a cell's size.
+using ConvertFunction =
+    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>;
 struct Candidate {
     const char* name;
-    std::function<bool(const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out)>
-        convert;
+    ConvertFunction convert;
 };
 
-std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Swscale(int flags) {
+ConvertFunction Swscale(int flags) {
     auto context = std::make_shared<SwsContextPtr>();
     return [context, flags](const uint8_t* const planes[3], const int strides[3], int width, int height, QImage& out) {
         context->reset(sws_getCachedContext(context->release(), width, height, AV_PIX_FMT_YUV420P, out.width(),
@@ -163,6 +164,22 @@ std::function<bool(const uint8_t* const[3], const int[3], int, int, QImage&)> Sw
         uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
         int dstStrides[4] = {int(out.bytesPerLine()), 0, 0, 0};
         return sws_scale(context->get(), planes, strides, 0, height, dst, dstStrides) > 0;
+    };
+}
+
+// libyuv's scaling in one step with the filter, then its conversion.
+ConvertFunction LibyuvOneStep(libyuv::FilterMode filter) {
+    auto scaled = std::make_shared<std::vector<uint8_t>>();
+    return [scaled, filter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
+        const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
+        scaled->resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
+        uint8_t* y = scaled->data();
+        uint8_t* u = y + size_t(out.width()) * out.height();
+        uint8_t* v = u + size_t(cw) * ch;
+        libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
+                          out.height(), filter);
+        return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
+                                  out.height()) == 0;
     };
 }
 
@@ -187,30 +204,20 @@ void PrintConversionCandidates(const std::string& clip, const std::string& folde
         {"swscale bilinear", Swscale(SWS_BILINEAR)},
         {"swscale fast-bilinear", Swscale(SWS_FAST_BILINEAR)},
         {"swscale area", Swscale(SWS_AREA)},
-        {"libyuv bilinear + I420ToARGB",
-         [](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
-             const int cw = (out.width() + 1) / 2, ch = (out.height() + 1) / 2;
-             static std::vector<uint8_t> scaled;
-             scaled.resize(size_t(out.width()) * out.height() + 2 * size_t(cw) * ch);
-             uint8_t* y = scaled.data();
-             uint8_t* u = y + size_t(out.width()) * out.height();
-             uint8_t* v = u + size_t(cw) * ch;
-             libyuv::I420Scale(p[0], s[0], p[1], s[1], p[2], s[2], w, h, y, out.width(), u, cw, v, cw, out.width(),
-                               out.height(), libyuv::kFilterBilinear);
-             return libyuv::I420ToARGB(y, out.width(), u, cw, v, cw, out.bits(), int(out.bytesPerLine()), out.width(),
-                                       out.height()) == 0;
-         }},
-        {"libyuv box + I420ToARGB",
+        {"libyuv bilinear + I420ToARGB", LibyuvOneStep(libyuv::kFilterBilinear)},
+        {"libyuv box + I420ToARGB", LibyuvOneStep(libyuv::kFilterBox)},
+        {"exact 1/4|1/2, box + ARGB",
          [&converter](const uint8_t* const p[3], const int s[3], int w, int h, QImage& out) {
              return converter.Convert(p, s, w, h, out.width(), out.height(), out);
          }},
     };
-    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}};
-    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%24s", "");
+    // Cells of one screen, and of a play window, whose borders take a few pixels.
+    const int cells[][2] = {{1920, 1080}, {960, 540}, {480, 270}, {320, 180}, {958, 538}, {478, 268}};
+    std::printf("conversion of one 1080p picture to RGB32 at the cell size, ms per picture:\n%30s", "");
     for (const auto& cell : cells) std::printf(" %10dx%-4d", cell[0], cell[1]);
     std::printf("\n");
     for (Candidate& candidate : candidates) {
-        std::printf("%24s", candidate.name);
+        std::printf("%30s", candidate.name);
         for (const auto& cell : cells) {
             QImage out(cell[0], cell[1], QImage::Format_RGB32);
             candidate.convert(planes, strides, width, height, out);  // set-up outside the timing
@@ -267,10 +274,10 @@ int main(int argc, char** argv) {
                 seconds);
     std::printf(
         "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
-        "pictures per second (-re), as live pictures come\n");
-    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
-                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "rings MiB/stream", "peak RSS MiB",
-                "wall s");
+        "pictures per second (-re), as live pictures come; vs paced: ours against that\n");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
+                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced", "rings MiB/stream",
+                "peak RSS MiB", "wall s");
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -296,10 +303,10 @@ int main(int argc, char** argv) {
             ResetPeakRss();
             RunResult run = PlayStreams(frames, row.width, row.height, row.streams, smooth);
             const double ours = run.cpuSeconds / row.streams / pictures * 1000;
-            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %17.2f %12.1f %7.1f\n", row.streams, row.height,
-                        smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
-                        double(run.ringBytes) / row.streams / (1024.0 * 1024.0), double(PeakRssKb()) / 1024.0,
-                        run.wallSeconds);
+            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %17.2f %12.1f %7.1f\n", row.streams,
+                        row.height, smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
+                        ours / ffmpegPaced, double(run.ringBytes) / row.streams / (1024.0 * 1024.0),
+                        double(PeakRssKb()) / 1024.0, run.wallSeconds);
             std::fflush(stdout);
         }
     }

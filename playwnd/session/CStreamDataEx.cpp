@@ -21,6 +21,9 @@
 namespace {
 
 constexpr uint32_t kEmptyQueuePollMs = 5;
+// Longest sleep of a pump with nothing queued: a frame or a stop wakes it at
+// once; a poll of a few milliseconds cost each cell hundreds of wake-ups a second.
+constexpr uint32_t kPumpIdleWaitMs = 50;
 constexpr int kHandshakeSends = 3;
 constexpr int kDecoderOpenAttempts = 3;
 constexpr int32_t kBadRequestCode = -8001;  // the error a request the session cannot open gets
@@ -37,7 +40,17 @@ bool FitsField(const char* field, size_t size) { return std::memchr(field, 0, si
 
 CStreamDataEx* CStreamDataEx::Create() { return new CStreamDataEx(); }  // null when memory is short
 
-CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) {}
+CStreamDataEx::CStreamDataEx() : m_clock(&SystemClock()) { m_frameArrived.Create(nullptr, 0); }
+
+void CStreamDataEx::RequestStop() {
+    CZThreadOwner::RequestStop();
+    m_frameArrived.Set();
+}
+
+bool CStreamDataEx::WaitForFrame() {
+    if (m_queue.Size() == 0) m_frameArrived.Wait(kPumpIdleWaitMs);
+    return Stopped();
+}
 
 CStreamDataEx::~CStreamDataEx() {
     Stop();
@@ -126,6 +139,7 @@ int32_t CStreamDataEx::BegStreamCB(const void* header, int length) {
 int32_t CStreamDataEx::StreamCB(const void* frame, int length, int /*flag*/) {
     m_queue.Push(frame, length);
     m_lastDataMs = Now();
+    m_frameArrived.Set();
     return 0;
 }
 
@@ -483,7 +497,7 @@ CStreamDataEx::Stage CStreamDataEx::PumpPaced() {
             IZevoPlayCtrl* decoder = m_decoder;  // only this thread replaces it
             decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
             ++m_framesPumped;
-        } else if (WaitStop(kEmptyQueuePollMs)) {
+        } else if (WaitForFrame()) {
             break;
         }
         Stage loss = CheckLoss();
@@ -500,7 +514,7 @@ CStreamDataEx::Stage CStreamDataEx::PumpUnpaced() {
             ZFrameHeader header = HeaderOf(frame);
             m_decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
             ++m_framesPumped;
-        } else if (WaitStop(kEmptyQueuePollMs)) {
+        } else if (WaitForFrame()) {
             break;
         }
         Stage loss = CheckLoss();

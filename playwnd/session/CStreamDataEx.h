@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/WinEvent.h"
 #include "common/WinTypes.h"
 #include "common/ZThreadOwner.h"
 #include "device/IStreamCB.h"
@@ -119,6 +120,10 @@ private:
     bool FindPictureSize(const FrameBlock& keyFrame, uint16_t* width, uint16_t* height);
     bool SizeFromMediaInfo(uint16_t* width, uint16_t* height);
 
+    void RequestStop() override;
+    // Sleeps until a frame arrives or a stop is asked, at most the idle wait
+    // (the loss check runs between); true when stopped.
+    bool WaitForFrame();
     bool Stopped() { return WaitForStop(0) != 0; }
     // True when the stop event came within `ms`.
     bool WaitStop(uint32_t ms) { return WaitForStop(ms) != 0; }
@@ -151,6 +156,7 @@ private:
 
     std::atomic<bool> m_switchMode{false};
     FrameQueue m_queue;
+    CWinEvent m_frameArrived;  // set by each queued frame and by a stop request
     std::mutex m_headerMutex;  // the header block is replaced by the delivery thread
     ZStreamHeader m_header;
     std::atomic<bool> m_headerReady{false};
