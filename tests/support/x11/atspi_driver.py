@@ -150,6 +150,15 @@ def await_popup(app_name, name, role, timeout):
     return 1
 
 
+def press(node):
+    """Does the node's first action; False when it has none (yet)."""
+    try:
+        action = node.queryAction()
+        return action.nActions > 0 and bool(action.doAction(0))
+    except Exception:
+        return False
+
+
 def until(timeout, step):
     end = time.monotonic() + timeout
     while True:
@@ -188,6 +197,16 @@ def main():
         print("no %s named %r holds the focus" % (args.role or "control", args.name), file=sys.stderr)
         return 1
 
+    if args.command == "press":
+        # A dialog's button can show before the toolkit has given it its
+        # action interface: look again until one of the matches can be pressed.
+        pressed = until(args.timeout, lambda: any(press(n) for n in
+                                                  matches(args.app, args.name, args.role, args.within, args.also)))
+        if pressed:
+            return 0
+        print("no showing %s named %r could be pressed" % (args.role or "control", args.name), file=sys.stderr)
+        return 1
+
     found = until(args.timeout, lambda: matches(args.app, args.name, args.role, args.within, args.also))
     if not found:
         print("no showing %s named %r" % (args.role or "control", args.name), file=sys.stderr)
@@ -197,13 +216,7 @@ def main():
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)
         return 0
-    if args.command == "focus":
-        return 0 if node.queryComponent().grabFocus() else 1
-    action = node.queryAction()
-    if action.nActions < 1:
-        print("%r has no action" % args.name, file=sys.stderr)
-        return 1
-    return 0 if action.doAction(0) else 1
+    return 0 if node.queryComponent().grabFocus() else 1
 
 
 if __name__ == "__main__":
