@@ -15,7 +15,8 @@ class IHisRecordList {
 public:
     virtual ~IHisRecordList() = default;
 
-    virtual void SetSession(IZevoCommand* command, int sessionId) = 0;
+    // The session id as the CMS gave it at login (a text, not always a number).
+    virtual void SetSession(IZevoCommand* command, const char* sessionId) = 0;
     enum PlayListOperation { kPlayListAdd, kPlayListRemove, kPlayListSwap };
     // Swap: windowIndex holds the two windows, one in each 16-bit half.
     virtual void UpdatePlayList(int windowIndex, const ZPlayChannelInfo* channel, int operation) = 0;
