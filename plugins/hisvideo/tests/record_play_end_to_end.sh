@@ -3,7 +3,8 @@
 # accessible names: log in to the simulated CMS, switch to the recorded-video
 # tab, pick the gate camera in the device tree window, search its records of a
 # day, play the first record by a double click on its row and see its moving
-# pictures in the cell, where the empty cell's grey was; then close the client:
+# pictures in the cell, where the empty cell's grey was, until the record's
+# end empties the cell again; then close the client:
 # status 0, no crash report, nothing of it left running. Screenshots go to
 # <build>/test-artifacts/his-play-end-to-end/.
 #
@@ -59,9 +60,12 @@ search_gate_camera_day 3
 
 read -r rx ry rw rh < <(box_of "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh))) || fail "no record row"
 xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click --repeat 2 --delay 80 1
-wait_for 20 cms_asked "^GetMediaURL " || { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL"; }
+wait_for 20 cms_asked "^GetMediaURL sessionId=$session " ||
+  { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL in the login's session"; }
 wait_for 60 picture || { screenshot 4-no-picture; fail "the cell shows no moving pictures of the record (grey $grey%)"; }
 screenshot 4-playing
+# The storage server's end-of-record packet ends the record: the cell is empty again.
+wait_for 60 empty_cell || { screenshot 4-not-ended; fail "the cell is not empty after the record's end (grey $grey%)"; }
 
 quit_client_and_check_leftovers 5
 echo "PASS"
