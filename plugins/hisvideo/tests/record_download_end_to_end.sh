@@ -21,9 +21,7 @@ source "$source_dir/tests/support/temporary_installation.sh"
 source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 
-start_record_site
-start_client_and_login 1
-open_playback_tab 2
+start_client_in_playback_tab
 search_gate_camera_day 3
 
 click_on 1 "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh)) || fail "no record row"

@@ -21,9 +21,7 @@ source "$source_dir/tests/support/temporary_installation.sh"
 source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 
-start_record_site
-start_client_and_login 1
-open_playback_tab 2
+start_client_in_playback_tab
 
 # The cell: inside the frame, from the view's left edge to the search panel's
 # toggle, above the layout buttons (the record list is hidden again once a row plays).

@@ -65,6 +65,13 @@ open_playback_tab() {
   a11y press "1 windows" "push button" --timeout 20 || { screenshot "$1-no-view"; fail "the recorded-video view is not shown"; }
 }
 
+# The site, the client logged in and its recorded-video tab with one window.
+start_client_in_playback_tab() {
+  start_record_site
+  start_client_and_login 1
+  open_playback_tab 2
+}
+
 # In the recorded-video tab: the gate camera picked in the device tree window,
 # the day $record_day searched on its storage server; waits for the record list
 # and sets ($lx $ly $lw $lh) to its box, $session to the login's session id.
