@@ -37,6 +37,7 @@ screenshot 4-downloaded
 
 mapfile -t files < <(find "$downloads" -type f)
 (( ${#files[@]} == 1 )) || fail "the download folder holds not one file: ${files[*]}"
+[ "$(dirname "${files[0]}")" = "$downloads" ] || fail "the download is not in the download folder itself: ${files[0]}"
 probe=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,nb_read_frames -of csv=p=0 "${files[0]}" 2>"$work/ffprobe.log")
 codec=${probe%%,*}
 frames=${probe##*,}
