@@ -30,6 +30,7 @@ live_site_edit() {
 # cu_config.xml before the start, as an operator's earlier choice.
 start_record_site() {
   need ffprobe ffmpeg
+  need pgrep procps
   make_recording "$work/record.mkv"
   /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /record \
     --file "$work/record.mkv" --end-marker --transport tcp >"$work/storage.log" 2>&1 &
