@@ -329,9 +329,9 @@ LRESULT CHisLogDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
 
 // ---- Session and query ----
 
-void CHisLogDlg::SetSession(IZevoCommand* command, const char* sessionId) {
+void CHisLogDlg::SetSession(IZevoCommand* command, int sessionId) {
     m_command = command;
-    m_sessionId = sessionId ? sessionId : "";
+    m_sessionId = std::to_string(sessionId);
     m_locator.SetSession(command, m_sessionId);
     if (m_config) {
         ZStoreLogQuery search{};

@@ -79,7 +79,7 @@ public:
     void StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo& channel) override;
 
     // IHisRecordList
-    void SetSession(IZevoCommand* command, const char* sessionId) override;
+    void SetSession(IZevoCommand* command, int sessionId) override;
     void UpdatePlayList(int windowIndex, const ZPlayChannelInfo* channel, int operation) override;
     bool GetNextRecord(const ZPlayChannelInfo& channel, const PlayWindowExtra& extra, ZStoreLogQuery& search,
                        ZStoreLogRecord& record) override;

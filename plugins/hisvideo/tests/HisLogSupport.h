@@ -195,7 +195,7 @@ protected:
         view.list = dialog.get();
         dialog->resize(900, 300);
         dialog->show();
-        dialog->SetSession(command, "1");
+        dialog->SetSession(command, 1);
     }
     ZStoreLogQuery Search(int storeType) {
         ZStoreLogQuery query{};

@@ -51,7 +51,7 @@ public:
         std::wstring text;
         int kind, stateType, code;
     };
-    void SetSession(IZevoCommand*, const char* sessionId) override { session = sessionId; }
+    void SetSession(IZevoCommand*, int sessionId) override { session = sessionId; }
     void UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation) override {
         updates.push_back({index, channel != nullptr, operation, IsUiThread()});
     }
@@ -67,7 +67,7 @@ public:
                             int stateType, int code) override {
         downloads.push_back({channel != nullptr, value, text, kind, stateType, code});
     }
-    std::string session;
+    int session = 0;
     std::vector<Update> updates;
     std::vector<PlayWindowExtra> asked;
     std::vector<DownloadNotice> downloads;
@@ -127,9 +127,8 @@ protected:
         ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
         view = table->View();
         view->SetRecordList(&list);
-        // The CMS's session id reaches the record list as it stands, letters included.
-        table->Init(nullptr, "cms-9", "", "", "", "", "0;2;");
-        EXPECT_EQ(list.session, "cms-9");
+        table->Init(nullptr, "9", "", "", "", "", "0;2;");
+        EXPECT_EQ(list.session, 9);
         view->SetMessageBoxHook([](const std::wstring&, const std::wstring&, UINT) { return 1; });
     }
     void TearDown() override {

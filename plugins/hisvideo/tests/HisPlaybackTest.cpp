@@ -173,6 +173,8 @@ protected:
     IHisView* view = nullptr;
 };
 
+}  // namespace
+
 TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     const std::string photos = HisTestSettings().MediaFolder() + "/photo";
     const std::string clips = HisTestSettings().MediaFolder() + "/record";
@@ -279,5 +281,3 @@ TEST_F(HisPlaybackTest, TheTabClosesWhilePlaying) {
     host.CloseAll();
     EXPECT_FALSE(host.IsLoaded(kTableRecordedVideo));
 }
-
-}  // namespace

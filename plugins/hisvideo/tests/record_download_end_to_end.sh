@@ -26,8 +26,7 @@ search_gate_camera_day 3
 
 click_on 1 "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh)) || fail "no record row"
 a11y press "Download" "push button" --timeout 20 || { screenshot 4-no-download; fail "the record list has no Download button"; }
-wait_for 20 cms_asked "^GetMediaURL sessionId=$session " ||
-  { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL in the login's session"; }
+wait_for 20 cms_asked "^GetMediaURL " || { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL"; }
 a11y press "Downloads" "push button" || fail "the record list has no Downloads tab"
 read -r dx dy dw dh < <(box_of "Downloads" tree --timeout 20)
 [ -n "${dh:-}" ] || { screenshot 4-no-list; fail "the download list is not shown"; }

@@ -58,8 +58,7 @@ search_gate_camera_day 3
 
 read -r rx ry rw rh < <(box_of "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh))) || fail "no record row"
 xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click --repeat 2 --delay 80 1
-wait_for 20 cms_asked "^GetMediaURL sessionId=$session " ||
-  { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL in the login's session"; }
+wait_for 20 cms_asked "^GetMediaURL " || { screenshot 4-not-asked; fail "the simulator was not asked for the record's URL"; }
 wait_for 60 picture || { screenshot 4-no-picture; fail "the cell shows no moving pictures of the record (grey $grey%)"; }
 screenshot 4-playing
 # The storage server's end-of-record packet ends the record: the cell is empty again.

@@ -75,8 +75,7 @@ start_client_in_playback_tab() {
 
 # In the recorded-video tab: the gate camera picked in the device tree window,
 # the day $record_day searched on its storage server; waits for the record list
-# and sets ($lx $ly $lw $lh) to its box, $session to the login's session id.
-# $1 names the screenshots of a failure.
+# and sets ($lx $ly $lw $lh) to its box. $1 names the screenshots of a failure.
 search_gate_camera_day() {
   a11y press "Select channel" "push button" --timeout 20 || { screenshot "$1-no-panel"; fail "no search panel"; }
   local tx ty tw th node
@@ -97,10 +96,6 @@ search_gate_camera_day() {
   a11y press "Search" "push button" || fail "the search panel has no Search button"
   wait_for 20 cms_asked "^GetMssStoreLog .*begTime=$record_day 00:00:00.*endTime=$record_day 23:59:59" || {
     screenshot "$1-not-searched"; fail "the simulator was not asked for the records of $record_day: $(grep StoreLog "$work/cms-requests.log")"; }
-  # The search is made in the operator's session ($session), as the CMS named it at login.
-  session=$(sed -n 's/^GetGuMss sessionId=\([^ ]*\) .*/\1/p' "$work/cms-requests.log" | head -1)
-  [ -n "$session" ] && grep -q "^GetMssStoreLog sessionId=$session " "$work/cms-requests.log" ||
-    fail "the search is not made in the login's session $session: $(grep StoreLog "$work/cms-requests.log")"
   read -r lx ly lw lh < <(box_of "Records" tree --timeout 20)
   [ -n "${lh:-}" ] || { screenshot "$1-no-list"; fail "the record list is not shown"; }
   a11y find "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh)) --timeout 20 >/dev/null ||

@@ -445,7 +445,7 @@ void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const c
     m_rights = TextOrEmpty(rights);
     m_command = command;
     m_sessionId = TextOrEmpty(sessionId);
-    if (m_recordList) m_recordList->SetSession(command, m_sessionId.c_str());
+    if (m_recordList) m_recordList->SetSession(command, SessionId());
     if (m_searchPanel) m_searchPanel->SetSession(command, m_sessionId.c_str());
     IZNodeTree* tree = m_treePopup ? m_treePopup->Tree() : nullptr;
     if (tree) {

@@ -15,8 +15,7 @@ class IHisRecordList {
 public:
     virtual ~IHisRecordList() = default;
 
-    // The session id as the CMS gave it at login (a text, not always a number).
-    virtual void SetSession(IZevoCommand* command, const char* sessionId) = 0;
+    virtual void SetSession(IZevoCommand* command, int sessionId) = 0;
     enum PlayListOperation { kPlayListAdd, kPlayListRemove, kPlayListSwap };
     // Swap: windowIndex holds the two windows, one in each 16-bit half.
     virtual void UpdatePlayList(int windowIndex, const ZPlayChannelInfo* channel, int operation) = 0;
