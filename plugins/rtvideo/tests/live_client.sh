@@ -82,9 +82,12 @@ quit_client() {
   # A busy machine may drop the first key press: ask again until the question shows.
   local attempt
   for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$frame" 2>/dev/null || true
-    xdotool key --window "$frame" alt+F4
-    a11y find "Do you want to exit the client?" --timeout 10 >/dev/null && break
+    # A question that came late would take the next alt+F4 as its own Cancel.
+    if ! a11y find "Do you want to exit the client?" --timeout 1 >/dev/null; then
+      xdotool windowactivate --sync "$frame" 2>/dev/null || true
+      xdotool key --window "$frame" alt+F4
+    fi
+    a11y find "Do you want to exit the client?" --timeout 20 >/dev/null && break
     (( attempt < 3 )) || { screenshot "$1-no-question"; fail "no exit question"; }
   done
   screenshot "$1-question"
