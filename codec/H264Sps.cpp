@@ -123,7 +123,8 @@ bool ParseH264SpsBody(const uint8_t* body, int length, int* width, int* height) 
     if (reader.Overrun() || widthMbsMinus1 == 0 || heightMapUnitsMinus1 == 0) return false;
     const int64_t widthMbs = int64_t{widthMbsMinus1} + 1;
     const int64_t heightMbs = int64_t{2 - frameMbsOnly} * (int64_t{heightMapUnitsMinus1} + 1);
-    if (widthMbs * heightMbs > kMaxMacroblocks || 16 * widthMbs > kMaxDimension || 16 * heightMbs > kMaxDimension)
+    // Sizes first: each fits in 32 bits, their product in 64 only once both are bounded.
+    if (16 * widthMbs > kMaxDimension || 16 * heightMbs > kMaxDimension || widthMbs * heightMbs > kMaxMacroblocks)
         return false;
 
     // Crop units by chroma format (ISO/IEC 14496-10, 7.4.2.1.1).
