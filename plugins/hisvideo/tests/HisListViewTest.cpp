@@ -27,15 +27,13 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kSeconds = 6;
 
-class HisListViewTest : public ::testing::Test {
+class HisListViewTest : public HisTableTest {
 protected:
     void SetUp() override {
         LoadHisEnglishTexts();
@@ -54,15 +52,8 @@ protected:
         CMatroskaRec::Instance().SetModuleDir(InstallFolder());
 
         // The plug-in's folder is the (temporary) installation: the decoder adapters load from it.
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, InstallFolder());
-        const RECT rect{0, 0, 1000, 700};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
-        ASSERT_NE(view, nullptr);
-        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT) {
-            boxes.push_back(text);
-            return 1;
-        });
+        CreateTable(InstallFolder(), 700);
+        if (HasFatalFailure()) return;
         view->InitSession(command, "1", "", "", "0;1;2");
         const std::wstring folder = Utf8ToWide(downloads.Path());
         std::wcsncpy(view->Downloads().savePath, folder.c_str(), std::size(view->Downloads().savePath) - 1);
@@ -73,7 +64,7 @@ protected:
         std::strcpy(channel.channelId, "PU-0000000000001-VI-0-01");
     }
     void TearDown() override {
-        if (table) table->Close();
+        HisTableTest::TearDown();
         if (command) command->Release();
         sim.Stop();
     }
@@ -106,12 +97,8 @@ protected:
     std::unique_ptr<RtspTestServer> server;
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    QWidget host;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
     CHisLogDlg* list = nullptr;
     ZPlayChannelInfo channel{};
-    std::vector<std::wstring> boxes;
 };
 
 TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {

@@ -32,8 +32,6 @@
 #include "plugins/hisvideo/view/HisContextMenu.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 namespace {
 
 // The record list as the view sees it: records what it is told, hands out one next record.
@@ -114,7 +112,7 @@ ZPlayChannelInfo Unserved(int device) {
     return record;
 }
 
-class HisPlayControlTest : public ::testing::Test {
+class HisPlayControlTest : public HisTableTest {
 protected:
     void SetUp() override {
         LoadHisEnglishTexts();
@@ -122,17 +120,11 @@ protected:
         UseDefaultDownloadFolder();
         ASSERT_FALSE(Silent().Url().empty()) << "no listening socket on 127.0.0.1";
         plugin = std::make_unique<HisTempFolder>("his-control");
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
-        const RECT rect{0, 0, 1000, 600};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
+        CreateTable(plugin->Path() + "/");
+        if (HasFatalFailure()) return;
         view->SetRecordList(&list);
         table->Init(nullptr, "sim-9", "", "", "", "", "0;2;");
         EXPECT_EQ(list.session, "sim-9") << "session ids are text";
-        view->SetMessageBoxHook([](const std::wstring&, const std::wstring&, UINT) { return 1; });
-    }
-    void TearDown() override {
-        if (table) table->Close();
     }
     HWND Surface(int index) { return view->PlayWnd()->GetVideoHwnd(index); }
     LRESULT Notice(uint32_t code, int index) {
@@ -146,10 +138,7 @@ protected:
         std::thread([&] { CHisView::CodecEventProc(owner, mode, kind, value, data, view); }).join();
     }
 
-    QWidget host;
     std::unique_ptr<HisTempFolder> plugin;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
     FakeRecordList list;
 };
 

@@ -32,8 +32,6 @@
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace his_view_panels_tests {
 
@@ -52,7 +50,7 @@ public:
     std::vector<ZPlayChannelInfo> channels;
 };
 
-class HisViewPanelsTest : public ::testing::Test {
+class HisViewPanelsTest : public HisTableTest {
 protected:
     void SetUp() override {
         LoadHisEnglishTexts();
@@ -78,21 +76,14 @@ protected:
         ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
 
         plugin = std::make_unique<HisTempFolder>("his panels");
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
-        const RECT rect{0, 0, 1000, 600};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
-        ASSERT_NE(view, nullptr);
-        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT) {
-            boxes.push_back(text);
-            return 1;
-        });
+        CreateTable(plugin->Path() + "/");
+        if (HasFatalFailure()) return;
         host.resize(1000, 600);
         host.show();
         QApplication::processEvents();
     }
     void TearDown() override {
-        if (table) table->Close();
+        HisTableTest::TearDown();
         if (command) command->Release();
         sim.Stop();
     }
@@ -100,11 +91,7 @@ protected:
     std::shared_ptr<cmssim::SimOrganisation> organisation = std::make_shared<cmssim::SimOrganisation>();
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    QWidget host;
     std::unique_ptr<HisTempFolder> plugin;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
-    std::vector<std::wstring> boxes;
 };
 
 TEST_F(HisViewPanelsTest, AChannelPickedInTheTreeWindowIsSearched) {
