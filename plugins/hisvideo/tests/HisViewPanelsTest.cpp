@@ -25,6 +25,7 @@
 #include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
 #include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
 #include "plugins/hisvideo/dialogs/IRecordSearchTarget.h"
+#include "plugins/hisvideo/tests/GateSite.h"
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "tests/support/NodeTreeTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -37,8 +38,8 @@ namespace his_view_panels_tests {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDomain = "1000";
-constexpr const char* kGate = "PU00000000000001";
+using gate_site::kDomain;
+using gate_site::kGate;
 
 class SearchTargetFake : public IRecordSearchTarget {
 public:
@@ -57,23 +58,10 @@ protected:
         UseDefaultDownloadFolder();
         HisTestSettings().Config()->SetValue("history", "download_count", "4");
 
-        organisation->SetOwnDomain(kDomain, "Head office", "1", "Root area");
-        organisation->AddArea({"10", "East", kDomain, ""});
-        cmssim::SimDevice gate;
-        gate.id = kGate;
-        gate.name = "Gate";
-        gate.areaId = "10";
-        gate.domainId = kDomain;
-        gate.channels = {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1}};
-        organisation->AddDevice(gate);
-        cmssim::InstallTreeHandlers(sim, organisation);
         cmssim::SimDeviceSettings device;
         device.mss = {{"MSS-1", "North", {"HD-A"}}};
-        cmssim::InstallDeviceHandlers(sim, device);
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        command = ZevoCreateCommand();
-        ASSERT_NE(command, nullptr);
-        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+        gate_site::Serve(sim, organisation, {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1}}, device, command);
+        if (HasFatalFailure()) return;
 
         plugin = std::make_unique<HisTempFolder>("his panels");
         CreateTable(plugin->Path() + "/");
