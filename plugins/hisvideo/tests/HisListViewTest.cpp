@@ -22,6 +22,7 @@
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "plugins/hisvideo/tests/RecordMedia.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
+#include "plugins/hisvideo/tests/StoreLogSearch.h"
 #include "plugins/hisvideo/view/CHisView.h"
 #include "record/CMatroskaRec.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -59,9 +60,7 @@ protected:
         std::wcsncpy(view->Downloads().savePath, folder.c_str(), std::size(view->Downloads().savePath) - 1);
         list = dynamic_cast<CHisLogDlg*>(view->RecordListPanel());
         ASSERT_NE(list, nullptr);
-        std::strcpy(channel.deviceId, "PU-0000000000001");
-        std::strcpy(channel.domainId, "1000");
-        std::strcpy(channel.channelId, "PU-0000000000001-VI-0-01");
+        channel = SimRecordedChannel();
     }
     void TearDown() override {
         HisTableTest::TearDown();
@@ -70,14 +69,8 @@ protected:
     }
     // A search on the storage server whose rows are as long as the served recording.
     void Search() {
-        ZStoreLogQuery query{};
-        query.storeType = 1;
-        query.recType = -1;
-        std::strcpy(query.mssId, "MSS-1");
-        std::strcpy(query.begTime, "2026-01-01 00:00:00");
-        std::strcpy(query.endTime, "2026-01-02 00:00:00");
+        ZStoreLogQuery query = StoreLogSearch(1, "2026-01-02 00:00:00");
         std::strcpy(query.guName, "Camera 1");
-        query.sessId = -1;
         list->StartQuery(query, channel);
         std::map<int, ZStoreLogRecord> rows;
         for (int index = 0; index < 2; ++index) {
