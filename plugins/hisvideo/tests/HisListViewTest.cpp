@@ -37,8 +37,8 @@ constexpr int kSeconds = 6;
 class HisListViewTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
-        HisTestSettings();
+        LoadEnglishTexts();
+        SharedTestSettings();
         ASSERT_EQ(MakeRecording(media.File("record.mkv"), kSeconds), "");
         server = std::make_unique<RtspTestServer>(RecordServerOptions(media.File("record.mkv"), true));
         StartRecordServer(*server);
@@ -104,7 +104,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     // Playing a row hides the maximised list and shows the record in the play list.
     list->PlayRow(1);
     EXPECT_EQ(view->ListState(), ListPanelState::kHidden);
-    ASSERT_TRUE(HisDispatchFor([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
+    ASSERT_TRUE(DispatchFor([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
     EXPECT_EQ(list->PlayList()->GetItemText(0, 3), L"2026-01-01 00:01:00");
     EXPECT_EQ(list->PlayList()->GetItemData(0), 0);
 
@@ -112,7 +112,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     list->RecordList()->SetItemSelected(0, true);
     list->DownloadSelectedRows(-1);
     CZListCtrl* downloadList = list->DownloadList();
-    ASSERT_TRUE(HisDispatchFor(
+    ASSERT_TRUE(DispatchFor(
         [&] { return downloadList->GetItemCount() == 1 && downloadList->GetItemData(0) == kDownloadFinished; }, 90))
         << "rows " << downloadList->GetItemCount();
     const std::string path = WideToUtf8(downloadList->GetItemText(0, 6));

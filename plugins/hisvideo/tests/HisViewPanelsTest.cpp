@@ -54,9 +54,9 @@ public:
 class HisViewPanelsTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
+        LoadEnglishTexts();
         UseDefaultDownloadFolder();
-        HisTestSettings().Config()->SetValue("history", "download_count", "4");
+        SharedTestSettings().Config()->SetValue("history", "download_count", "4");
 
         cmssim::SimDeviceSettings device;
         device.mss = {{"MSS-1", "North", {"HD-A"}}};
@@ -146,7 +146,7 @@ TEST_F(HisViewPanelsTest, DownloadSettingsAreLoadedAtCreationAndChangedInTheShee
     SendMessage(WindowHandle(view), WM_COMMAND, kLocalSettingsButton, 0);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "OK closed the sheet";
-    EXPECT_STREQ(HisTestSettings().Config()->GetValue("history", "download_format"), "0");
+    EXPECT_STREQ(SharedTestSettings().Config()->GetValue("history", "download_format"), "0");
     EXPECT_EQ(view->Downloads().fileFormat, 1) << "the change takes effect at the next start";
 }
 

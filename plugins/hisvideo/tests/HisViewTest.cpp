@@ -71,8 +71,8 @@ TEST(HisViewLayoutTest, PanelsAndButtonsStandWhereTheStatesPutThem) {
 class HisViewTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
-        HisTestSettings();
+        LoadEnglishTexts();
+        SharedTestSettings();
         UseDefaultDownloadFolder();
         plugin = std::make_unique<HisTempFolder>("his view");
         CreateTable(plugin->Path() + "/");
