@@ -19,6 +19,7 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
 #include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
+#include "plugins/hisvideo/tests/GateSite.h"
 #include "plugins/hisvideo/tests/SearchViewFake.h"
 #include "tests/support/NodeTreeTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -29,28 +30,17 @@
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace dev_tree_tests {
 
-constexpr const char* kDomain = "1000";
-constexpr const char* kGate = "PU00000000000001";
+using gate_site::kDomain;
+using gate_site::kGate;
 
 class DevTreeDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        organisation->SetOwnDomain(kDomain, "Head office", "1", "Root area");
-        organisation->AddArea({"10", "East", kDomain, ""});
-        cmssim::SimDevice gate;
-        gate.id = kGate;
-        gate.name = "Gate";
-        gate.areaId = "10";
-        gate.domainId = kDomain;
-        gate.channels = {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1},
-                         {std::string(kGate) + "-AI-0-01", "Gate door", 1, 0, 1}};
-        organisation->AddDevice(gate);
-        cmssim::InstallTreeHandlers(sim, organisation);
-        cmssim::InstallDeviceHandlers(sim, cmssim::SimDeviceSettings{});
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        command = ZevoCreateCommand();
-        ASSERT_NE(command, nullptr);
-        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+        gate_site::Serve(sim, organisation,
+                         {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1},
+                          {std::string(kGate) + "-AI-0-01", "Gate door", 1, 0, 1}},
+                         cmssim::SimDeviceSettings{}, command);
+        if (HasFatalFailure()) return;
 
         panel = std::make_unique<CVideoDevDlg>(view, nullptr);
         panel->SetSession(command, "session-1");

@@ -22,12 +22,11 @@
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "plugins/hisvideo/tests/RecordMedia.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
+#include "plugins/hisvideo/tests/StoreLogSearch.h"
 #include "plugins/hisvideo/view/CHisView.h"
 #include "record/CMatroskaRec.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
-
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
 
 namespace {
 
@@ -35,11 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSeconds = 6;
 
-class HisListViewTest : public ::testing::Test {
+class HisListViewTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
-        HisTestSettings();
+        LoadEnglishTexts();
+        SharedTestSettings();
         ASSERT_EQ(MakeRecording(media.File("record.mkv"), kSeconds), "");
         server = std::make_unique<RtspTestServer>(RecordServerOptions(media.File("record.mkv"), true));
         StartRecordServer(*server);
@@ -54,39 +53,24 @@ protected:
         CMatroskaRec::Instance().SetModuleDir(InstallFolder());
 
         // The plug-in's folder is the (temporary) installation: the decoder adapters load from it.
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, InstallFolder());
-        const RECT rect{0, 0, 1000, 700};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
-        ASSERT_NE(view, nullptr);
-        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT) {
-            boxes.push_back(text);
-            return 1;
-        });
+        CreateTable(InstallFolder(), 700);
+        if (HasFatalFailure()) return;
         view->InitSession(command, "1", "", "", "0;1;2");
         const std::wstring folder = Utf8ToWide(downloads.Path());
         std::wcsncpy(view->Downloads().savePath, folder.c_str(), std::size(view->Downloads().savePath) - 1);
         list = dynamic_cast<CHisLogDlg*>(view->RecordListPanel());
         ASSERT_NE(list, nullptr);
-        std::strcpy(channel.deviceId, "PU-0000000000001");
-        std::strcpy(channel.domainId, "1000");
-        std::strcpy(channel.channelId, "PU-0000000000001-VI-0-01");
+        channel = SimRecordedChannel();
     }
     void TearDown() override {
-        if (table) table->Close();
+        HisTableTest::TearDown();
         if (command) command->Release();
         sim.Stop();
     }
     // A search on the storage server whose rows are as long as the served recording.
     void Search() {
-        ZStoreLogQuery query{};
-        query.storeType = 1;
-        query.recType = -1;
-        std::strcpy(query.mssId, "MSS-1");
-        std::strcpy(query.begTime, "2026-01-01 00:00:00");
-        std::strcpy(query.endTime, "2026-01-02 00:00:00");
+        ZStoreLogQuery query = StoreLogSearch(1, "2026-01-02 00:00:00");
         std::strcpy(query.guName, "Camera 1");
-        query.sessId = -1;
         list->StartQuery(query, channel);
         std::map<int, ZStoreLogRecord> rows;
         for (int index = 0; index < 2; ++index) {
@@ -106,12 +90,8 @@ protected:
     std::unique_ptr<RtspTestServer> server;
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    QWidget host;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
     CHisLogDlg* list = nullptr;
     ZPlayChannelInfo channel{};
-    std::vector<std::wstring> boxes;
 };
 
 TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
@@ -124,7 +104,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     // Playing a row hides the maximised list and shows the record in the play list.
     list->PlayRow(1);
     EXPECT_EQ(view->ListState(), ListPanelState::kHidden);
-    ASSERT_TRUE(HisDispatchFor([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
+    ASSERT_TRUE(DispatchFor([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
     EXPECT_EQ(list->PlayList()->GetItemText(0, 3), L"2026-01-01 00:01:00");
     EXPECT_EQ(list->PlayList()->GetItemData(0), 0);
 
@@ -132,7 +112,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     list->RecordList()->SetItemSelected(0, true);
     list->DownloadSelectedRows(-1);
     CZListCtrl* downloadList = list->DownloadList();
-    ASSERT_TRUE(HisDispatchFor(
+    ASSERT_TRUE(DispatchFor(
         [&] { return downloadList->GetItemCount() == 1 && downloadList->GetItemData(0) == kDownloadFinished; }, 90))
         << "rows " << downloadList->GetItemCount();
     const std::string path = WideToUtf8(downloadList->GetItemText(0, 6));

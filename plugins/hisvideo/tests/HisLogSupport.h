@@ -24,6 +24,7 @@
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/models/DownloadSettings.h"
+#include "plugins/hisvideo/tests/StoreLogSearch.h"
 #include "plugins/hisvideo/view/IHisView.h"
 #include "plugins/rtvideo/tests/FakePlayWnd.h"
 #include "tests/support/InstallFolder.h"
@@ -178,10 +179,7 @@ protected:
         ASSERT_GE(language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE), 0);
         view.language = language;
         view.command = command;
-        std::strcpy(channel.deviceId, "PU-0000000000001");
-        std::strcpy(channel.domainId, "1000");
-        std::strcpy(channel.channelId, "PU-0000000000001-VI-0-01");
-        std::strcpy(channel.domainRoute, "1000");
+        channel = SimRecordedChannel();
     }
     void TearDown() override {
         dialog.reset();
@@ -198,15 +196,9 @@ protected:
         dialog->SetSession(command, "1");
     }
     ZStoreLogQuery Search(int storeType) {
-        ZStoreLogQuery query{};
-        query.storeType = storeType;
-        query.recType = -1;
-        std::strcpy(query.mssId, "MSS-1");
-        std::strcpy(query.begTime, "2026-01-01 00:00:00");
-        std::strcpy(query.endTime, "2026-01-02 00:00:00");
+        ZStoreLogQuery query = StoreLogSearch(storeType, "2026-01-02 00:00:00");
         std::strcpy(query.puName, "Gate");
         std::strcpy(query.guName, "Camera 1");
-        query.sessId = -1;
         return query;
     }
     // Posted updates reach the lists on the user-interface thread: wait until they are there.

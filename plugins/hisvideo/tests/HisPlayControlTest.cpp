@@ -32,8 +32,6 @@
 #include "plugins/hisvideo/view/HisContextMenu.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 namespace {
 
 // The record list as the view sees it: records what it is told, hands out one next record.
@@ -114,25 +112,19 @@ ZPlayChannelInfo Unserved(int device) {
     return record;
 }
 
-class HisPlayControlTest : public ::testing::Test {
+class HisPlayControlTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
-        HisTestSettings();
+        LoadEnglishTexts();
+        SharedTestSettings();
         UseDefaultDownloadFolder();
         ASSERT_FALSE(Silent().Url().empty()) << "no listening socket on 127.0.0.1";
         plugin = std::make_unique<HisTempFolder>("his-control");
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
-        const RECT rect{0, 0, 1000, 600};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
+        CreateTable(plugin->Path() + "/");
+        if (HasFatalFailure()) return;
         view->SetRecordList(&list);
         table->Init(nullptr, "sim-9", "", "", "", "", "0;2;");
         EXPECT_EQ(list.session, "sim-9") << "session ids are text";
-        view->SetMessageBoxHook([](const std::wstring&, const std::wstring&, UINT) { return 1; });
-    }
-    void TearDown() override {
-        if (table) table->Close();
     }
     HWND Surface(int index) { return view->PlayWnd()->GetVideoHwnd(index); }
     LRESULT Notice(uint32_t code, int index) {
@@ -146,10 +138,7 @@ protected:
         std::thread([&] { CHisView::CodecEventProc(owner, mode, kind, value, data, view); }).join();
     }
 
-    QWidget host;
     std::unique_ptr<HisTempFolder> plugin;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
     FakeRecordList list;
 };
 
@@ -174,7 +163,7 @@ TEST_F(HisPlayControlTest, SessionNoticesReachTheRecordListOnTheUserInterfaceThr
     ZPlayChannelInfo record = Unserved(1);
     FromSessionThread(Surface(0), 0, 3, 0, &record);  // feeding
     EXPECT_TRUE(list.updates.empty()) << "handled on the session's thread";
-    HisDispatchFor([&] { return !list.updates.empty(); }, 5);
+    DispatchFor([&] { return !list.updates.empty(); }, 5);
     ASSERT_EQ(list.updates.size(), 1u);
     EXPECT_EQ(list.updates[0].index, 0);
     EXPECT_EQ(list.updates[0].operation, IHisRecordList::kPlayListAdd);
@@ -185,12 +174,12 @@ TEST_F(HisPlayControlTest, SessionNoticesReachTheRecordListOnTheUserInterfaceThr
     FromSessionThread(Surface(0), 0, 1, 700, nullptr);
     FromSessionThread(Surface(0), 0, 0, 400, nullptr);
     FromSessionThread(Surface(5), 0, 0, 900, nullptr);
-    HisDispatchFor([&] { return view->PlayWnd()->GetWndSliderPos(0) == 400; }, 5);
+    DispatchFor([&] { return view->PlayWnd()->GetWndSliderPos(0) == 400; }, 5);
     EXPECT_EQ(view->PlayWnd()->GetWndSliderPos(0), 400);
 
     // A failure other than "no data" closes the window and drops its row.
     FromSessionThread(Surface(0), 0, 2, 1001, &record);
-    HisDispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
+    DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
     EXPECT_EQ(view->RecordPlay()->GetSession(0), nullptr);
     ASSERT_EQ(list.updates.size(), 2u);
     EXPECT_EQ(list.updates[1].operation, IHisRecordList::kPlayListRemove);
@@ -208,7 +197,7 @@ TEST_F(HisPlayControlTest, NoDataKeepsTheSessionWithAToastAndPlayListSwapsGoToTh
         return window && window->accessibleName() == "Playback" &&
                window->accessibleDescription() == "Window 1: No data came from the record.";
     };
-    EXPECT_TRUE(HisDispatchFor(shown, 5));
+    EXPECT_TRUE(DispatchFor(shown, 5));
     toast->Release();
     EXPECT_NE(view->RecordPlay()->GetSession(0), nullptr);
     Notice(PWN_SWAPPED, (1 << 16) | 0);
@@ -235,7 +224,7 @@ TEST_F(HisPlayControlTest, AtTheEndContinuePlayStartsTheNextRecordInTheSameWindo
     std::strcpy(list.next.second.property, "disk 1");
     list.hasNext = true;
     FromSessionThread(Surface(0), 0, 0, 1000, &first);
-    ASSERT_TRUE(HisDispatchFor(
+    ASSERT_TRUE(DispatchFor(
         [&] {
             ZPlayChannelInfo playing{};
             IFileCodec* session = view->RecordPlay()->GetSession(0);
@@ -261,9 +250,9 @@ TEST_F(HisPlayControlTest, AtTheEndContinuePlayStartsTheNextRecordInTheSameWindo
     std::strcpy(list.next.second.endTime, "2026-01-01 00:01:00");
     ZPlayChannelInfo second = playing;
     FromSessionThread(Surface(0), 0, 0, 1000, &second);
-    HisDispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
-    HisDispatchFor([&] { return list.asked.size() == 2u; }, 5);
-    HisDispatchFor([] { return false; }, 0);
+    DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
+    DispatchFor([&] { return list.asked.size() == 2u; }, 5);
+    DispatchFor([] { return false; }, 0);
     EXPECT_EQ(view->RecordPlay()->GetSession(0), nullptr);
 }
 
@@ -274,7 +263,7 @@ TEST_F(HisPlayControlTest, DownloadNoticesGoToTheDownloadList) {
     std::string renamed = "/tmp/P-a.mkv";
     FromSessionThread(nullptr, 1, 4, DownloadValue(kDownloadPartial, 5), renamed.data());
     FromSessionThread(nullptr, 1, 4, DownloadValue(40, 6), &record);
-    HisDispatchFor([&] { return list.downloads.size() == 3u; }, 5);
+    DispatchFor([&] { return list.downloads.size() == 3u; }, 5);
     ASSERT_EQ(list.downloads.size(), 3u);
     EXPECT_TRUE(list.downloads[0].hasChannel);
     EXPECT_EQ(list.downloads[0].text, L"/tmp/a.mkv");

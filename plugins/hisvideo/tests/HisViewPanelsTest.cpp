@@ -25,6 +25,7 @@
 #include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
 #include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
 #include "plugins/hisvideo/dialogs/IRecordSearchTarget.h"
+#include "plugins/hisvideo/tests/GateSite.h"
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "tests/support/NodeTreeTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -32,15 +33,13 @@
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace his_view_panels_tests {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDomain = "1000";
-constexpr const char* kGate = "PU00000000000001";
+using gate_site::kDomain;
+using gate_site::kGate;
 
 class SearchTargetFake : public IRecordSearchTarget {
 public:
@@ -52,47 +51,27 @@ public:
     std::vector<ZPlayChannelInfo> channels;
 };
 
-class HisViewPanelsTest : public ::testing::Test {
+class HisViewPanelsTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
+        LoadEnglishTexts();
         UseDefaultDownloadFolder();
-        HisTestSettings().Config()->SetValue("history", "download_count", "4");
+        SharedTestSettings().Config()->SetValue("history", "download_count", "4");
 
-        organisation->SetOwnDomain(kDomain, "Head office", "1", "Root area");
-        organisation->AddArea({"10", "East", kDomain, ""});
-        cmssim::SimDevice gate;
-        gate.id = kGate;
-        gate.name = "Gate";
-        gate.areaId = "10";
-        gate.domainId = kDomain;
-        gate.channels = {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1}};
-        organisation->AddDevice(gate);
-        cmssim::InstallTreeHandlers(sim, organisation);
         cmssim::SimDeviceSettings device;
         device.mss = {{"MSS-1", "North", {"HD-A"}}};
-        cmssim::InstallDeviceHandlers(sim, device);
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        command = ZevoCreateCommand();
-        ASSERT_NE(command, nullptr);
-        ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+        gate_site::Serve(sim, organisation, {{std::string(kGate) + "-AV-0-01", "Gate 1", 0, 0, 1}}, device, command);
+        if (HasFatalFailure()) return;
 
         plugin = std::make_unique<HisTempFolder>("his panels");
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
-        const RECT rect{0, 0, 1000, 600};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
-        ASSERT_NE(view, nullptr);
-        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT) {
-            boxes.push_back(text);
-            return 1;
-        });
+        CreateTable(plugin->Path() + "/");
+        if (HasFatalFailure()) return;
         host.resize(1000, 600);
         host.show();
         QApplication::processEvents();
     }
     void TearDown() override {
-        if (table) table->Close();
+        HisTableTest::TearDown();
         if (command) command->Release();
         sim.Stop();
     }
@@ -100,11 +79,7 @@ protected:
     std::shared_ptr<cmssim::SimOrganisation> organisation = std::make_shared<cmssim::SimOrganisation>();
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
-    QWidget host;
     std::unique_ptr<HisTempFolder> plugin;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
-    std::vector<std::wstring> boxes;
 };
 
 TEST_F(HisViewPanelsTest, AChannelPickedInTheTreeWindowIsSearched) {
@@ -171,7 +146,7 @@ TEST_F(HisViewPanelsTest, DownloadSettingsAreLoadedAtCreationAndChangedInTheShee
     SendMessage(WindowHandle(view), WM_COMMAND, kLocalSettingsButton, 0);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "OK closed the sheet";
-    EXPECT_STREQ(HisTestSettings().Config()->GetValue("history", "download_format"), "0");
+    EXPECT_STREQ(SharedTestSettings().Config()->GetValue("history", "download_format"), "0");
     EXPECT_EQ(view->Downloads().fileFormat, 1) << "the change takes effect at the next start";
 }
 

@@ -22,8 +22,6 @@
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "plugins/hisvideo/view/HisViewLayout.h"
 
-ZEVO_EXTERN_C IVideoPlayWnd* ZCreatePlayWnd();
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,27 +68,14 @@ TEST(HisViewLayoutTest, PanelsAndButtonsStandWhereTheStatesPutThem) {
     EXPECT_EQ(layout.localSettings.left(), layout.localPlay.left() - 20 - 30);
 }
 
-class HisViewTest : public ::testing::Test {
+class HisViewTest : public HisTableTest {
 protected:
     void SetUp() override {
-        LoadHisEnglishTexts();
-        HisTestSettings();
+        LoadEnglishTexts();
+        SharedTestSettings();
         UseDefaultDownloadFolder();
         plugin = std::make_unique<HisTempFolder>("his view");
-        table = new CHisFrameWnd([] { return ZCreatePlayWnd(); }, plugin->Path() + "/");
-        EXPECT_EQ(table->GetHwnd(), nullptr);
-        const RECT rect{0, 0, 1000, 600};
-        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        view = table->View();
-        ASSERT_NE(view, nullptr);
-        view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, UINT type) {
-            boxes.push_back(text);
-            boxTypes.push_back(type);
-            return 1;
-        });
-    }
-    void TearDown() override {
-        if (table) table->Close();
+        CreateTable(plugin->Path() + "/");
     }
     // A click on the bar's picture button (0 change, 1 toggle).
     void Click(int which) {
@@ -98,12 +83,7 @@ protected:
         view->ClickBarButton((which == 0 ? layout.change : layout.toggle).center());
     }
 
-    QWidget host;
     std::unique_ptr<HisTempFolder> plugin;
-    CHisFrameWnd* table = nullptr;
-    CHisView* view = nullptr;
-    std::vector<std::wstring> boxes;
-    std::vector<UINT> boxTypes;
 };
 
 TEST_F(HisViewTest, TheViewIsTheFramesFirstChildAndTheTableAnswersTheHost) {

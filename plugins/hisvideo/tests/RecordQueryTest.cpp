@@ -9,6 +9,7 @@
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 #include "plugins/hisvideo/models/RecordQuery.h"
+#include "plugins/hisvideo/tests/StoreLogSearch.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 
@@ -27,25 +28,13 @@ protected:
         ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 2000), 0);
         config = CreateDevConfig();
         ASSERT_NE(config, nullptr);
-        std::strcpy(channel.deviceId, "PU-0000000000001");
-        std::strcpy(channel.domainId, "1000");
-        std::strcpy(channel.channelId, "PU-0000000000001-VI-0-01");
-        std::strcpy(channel.domainRoute, "1000");
+        channel = SimRecordedChannel();
     }
     void TearDown() override {
         if (config) config->Release();
         if (command) command->Release();
     }
-    ZStoreLogQuery Search(int storeType) {
-        ZStoreLogQuery query{};
-        query.storeType = storeType;
-        query.recType = -1;
-        std::strcpy(query.mssId, "MSS-1");
-        std::strcpy(query.begTime, "2026-01-01 00:00:00");
-        std::strcpy(query.endTime, "2026-01-08 00:00:00");
-        query.sessId = -1;
-        return query;
-    }
+    ZStoreLogQuery Search(int storeType) { return StoreLogSearch(storeType, "2026-01-08 00:00:00"); }
     size_t ServerRequests(int storeType) {
         return sim.RequestsOfType(storeType == 1 ? "GetMssStoreLog" : "GetStoreLog").size();
     }

@@ -6,14 +6,9 @@
 #
 #   tree_window_x11.sh <build folder>
 set -uo pipefail
-build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
-artifacts=$build/test-artifacts/hisvideo-tree-window-x11
-mkdir -p "$artifacts"
-
-work_prefix=zevo-treewindow-x11
-source "$source_dir/tests/support/x11/x11_session.sh"
-source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" hisvideo-tree-window-x11 zevo-treewindow-x11
 need xprop x11-utils
 
 # What the window writes, in a temporary installation: nothing reaches build/bin.

@@ -27,55 +27,8 @@
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 #include "tests/support/InstallFolder.h"
-#include "xml/ICuConfig.h"
-#include "xml/IZXmlParser.h"
-
-// Binds the process's shared settings to a file of this test binary's own
-// (beside the build's cu_config.xml), so tests never change the real one.
-class TestSettings {
-public:
-    TestSettings() {
-        m_parser = ZevoCreateParser();
-        m_config = m_parser->GetConfig();
-        m_name = "rtvideo_test_" + std::to_string(::getpid()) + ".xml";
-        m_config->Load(m_name.c_str());
-        // Recordings and snapshots go to a folder of the run's own.
-        char media[] = "/tmp/zevo-rtvideo-media-XXXXXX";
-        if (mkdtemp(media) != nullptr) m_media = media;
-        m_config->SetValue("realtime", "rec_path", (m_media + "/record").c_str());
-        m_config->SetValue("realtime", "photo_path", (m_media + "/photo").c_str());
-    }
-    ~TestSettings() {
-        if (!m_media.empty()) std::filesystem::remove_all(m_media);
-        std::remove((InstallFolder() + "tav/config/" + m_name).c_str());
-        m_config->Release();
-        m_parser->Release();
-    }
-    ICuConfig* Config() { return m_config; }
-    const std::string& MediaFolder() const { return m_media; }
-
-private:
-    IZXmlParser* m_parser;
-    ICuConfig* m_config;
-    std::string m_name;
-    std::string m_media;
-};
-
-inline TestSettings& SharedTestSettings() {
-    static TestSettings settings;
-    return settings;
-}
-
-// The process's language object with the English texts, held for the whole
-// run as the client shell holds it.
-inline void LoadEnglishTexts() {
-    static IZLanguage* language = [] {
-        IZLanguage* texts = ZevoCreateLanguage();
-        texts->Load((std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_en.xml").c_str(), TRUE);
-        return texts;
-    }();
-    (void)language;
-}
+#include "tests/support/PluginTestSupport.h"
+#include "tests/support/TestSettings.h"
 
 // The host's window: records every HostViewMessage; fills the e-map's names
 // into a map preview request as the e-map table does.
@@ -98,17 +51,6 @@ public:
     MapPreviewRequest lastPreview{};
     std::string mapName, areaName;
 };
-
-// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
-inline bool DispatchFor(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        DispatchPending();
-    }
-    return true;
-}
 
 class FakeViewHost : public ILiveViewHost {
 public:

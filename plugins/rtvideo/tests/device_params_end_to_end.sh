@@ -8,14 +8,9 @@
 #
 #   device_params_end_to_end.sh <build folder>
 set -uo pipefail
-build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
-artifacts=$build/test-artifacts/device-params-end-to-end
-mkdir -p "$artifacts"
-
-work_prefix=zevo-devparam-e2e
-source "$source_dir/tests/support/x11/x11_session.sh"
-source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" device-params-end-to-end zevo-devparam-e2e
 source "$source_dir/tests/support/x11/client_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
