@@ -27,13 +27,14 @@ xdotool windowactivate --sync "$window" 2>/dev/null || true
 # The window manager may still place the window: wait until the window and the
 # X server agree on where it is.
 settled() {
-  read -r x y w h _ <"$geometry"
-  local shown
+  local sx sy sw sh shown
+  read -r sx sy sw sh _ <"$geometry"
   shown=$(xdotool getwindowgeometry "$window" | tr -d '\n' |
     sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2 \3 \4/p')
-  [ "$shown" = "$x $y $w $h" ]
+  [ "$shown" = "$sx $sy $sw $sh" ]
 }
 wait_for 20 settled || fail "the window and the X server disagree on its place: $(cat "$geometry") / $(xdotool getwindowgeometry "$window")"
+read -r x y w h _ <"$geometry"
 echo "shown at $x $y, $w x $h"
 
 # Drags from the pressed point two pixels further at each call until the
@@ -62,6 +63,8 @@ wait_for 20 drag_on || {
   fail "the corner drag did not size the window: $(cat "$geometry")"
 }
 xdotool mouseup 1
+# The window manager gives the last size after the button is let go.
+wait_for 20 settled || fail "the window and the X server disagree on its size: $(cat "$geometry") / $(xdotool getwindowgeometry "$window")"
 read -r x2 y2 w2 h2 self <"$geometry"
 [ "$self" -eq 0 ] || fail "the window sized itself: the window manager took no resize over"
 [ "$x2" -eq "$x" ] && [ "$y2" -eq "$y" ] || fail "sizing by the lower right corner moved the window: $x2 $y2"
