@@ -6,17 +6,12 @@
 #
 #   end_to_end.sh <build folder>
 set -uo pipefail
-build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-artifacts=$build/test-artifacts/client-end-to-end
-mkdir -p "$artifacts"
-
-work_prefix=zevo-e2e
-source "$source_dir/tests/support/x11/x11_session.sh"
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" client-end-to-end zevo-e2e
 
 start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
 # The client's own installation for this run: nothing it writes reaches build/bin.
-source "$source_dir/tests/support/temporary_installation.sh"
 install=$work/install
 make_temporary_installation "$build/bin" "$install"
 

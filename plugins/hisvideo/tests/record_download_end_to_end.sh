@@ -10,14 +10,9 @@
 #
 #   record_download_end_to_end.sh <build folder>
 set -uo pipefail
-build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
-artifacts=$build/test-artifacts/his-download-end-to-end
-mkdir -p "$artifacts"
-
-work_prefix=zevo-his-download-e2e
-source "$source_dir/tests/support/x11/x11_session.sh"
-source "$source_dir/tests/support/temporary_installation.sh"
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" his-download-end-to-end zevo-his-download-e2e
 source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 
