@@ -460,6 +460,9 @@ int32_t CTavPlayCtrl::GetImage(HWND window, const char* path) {
 }
 
 void CTavPlayCtrl::SnapshotWorker(std::string path, void* channel, HWND window) {
+    // The engine keeps one pending snapshot per window: a second request
+    // would take the first one's place, so snapshots are taken one by one.
+    std::lock_guard<std::mutex> order(m_snapshotOrder);
     bool wantJpeg = path.size() >= 3 && path.compare(path.size() - 3, 3, "jpg") == 0;
     std::string written = path;
     if (wantJpeg) {

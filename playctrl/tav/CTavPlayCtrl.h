@@ -109,6 +109,7 @@ private:
     std::atomic<StreamKind> m_kind{StreamKind::Unknown};
     std::vector<HWND> m_drawWindows;
     std::vector<uint8_t> m_vendorHeader;
-    CUiWorker m_snapshots;  // JPEG conversion off the caller's thread
+    std::mutex m_snapshotOrder;  // one snapshot at a time (see SnapshotWorker)
+    CUiWorker m_snapshots;       // JPEG conversion off the caller's thread
     CAdapterRecorder m_recorder;
 };

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/ui/MessageHandler.h"
@@ -194,6 +195,26 @@ TEST_P(TavPlayCtrl, SnapshotInUpperCaseJpgIsTheEnginesOwnFile) {
     ASSERT_GT(file.size(), 2u);
     EXPECT_EQ(file[0], 'B') << "written as the engine writes it, a BMP";
     EXPECT_EQ(file[1], 'M');
+}
+
+TEST_P(TavPlayCtrl, TwoSnapshotsAskedBackToBackAreBothWritten) {
+    ASSERT_EQ(Open(m_window), 0);
+    Feed(Frames(Wrapping::Plain));
+    TempFolder folder("snapshot");
+    const std::string first = folder.File("first.jpg"), second = folder.File("second.jpg");
+    EXPECT_EQ(m_adapter->GetImage(m_window, first.c_str()), 0);
+    EXPECT_EQ(m_adapter->GetImage(m_window, second.c_str()), 0);
+    std::vector<std::string> reported;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reported.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        PlayUntilEvent(kPlayEventSnapshot, 1);
+        for (const EventLog::Event& event : m_events.Take())
+            if (event.kind == kPlayEventSnapshot) reported.push_back(event.path);
+    }
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::string>{first, second}));
+    EXPECT_GT(ReadFileBytes(first).size(), 2u);
+    EXPECT_GT(ReadFileBytes(second).size(), 2u);
 }
 
 TEST_P(TavPlayCtrl, SnapshotOfAStreamClosedMeanwhileIsNotReported) {
