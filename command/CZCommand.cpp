@@ -239,6 +239,9 @@ int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** rep
     if (reply) *reply = nullptr;
     const std::string type = MessageType(request);
     if (type.empty()) return ZEVO_CMD_NO_TYPE;
+    // The time-out counts from before the send: the reply (or a test's clock)
+    // may move on before the sending thread looks at the clock again.
+    const uint32_t start = m_clock.TickMs();
     // Expected before it is sent, so the reply cannot come first.
     const int ticket = m_inbox.Expect(static_cast<uint32_t>(sequence), type);
     int sent = Send(sequence, request);
@@ -246,7 +249,7 @@ int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** rep
         m_inbox.Forget(ticket);
         return sent;
     }
-    if (!WaitForReply(ticket, timeoutMs)) {
+    if (!WaitForReply(ticket, start, timeoutMs)) {
         m_inbox.Abandon(ticket);
         LogWrite("request %s seq %d to %s: no reply within %u ms", type.c_str(), sequence, PeerText().c_str(),
                  timeoutMs);
@@ -257,8 +260,7 @@ int CZCommand::Request(int sequence, IZXmlDocument* request, IZXmlDocument** rep
     return 0;
 }
 
-bool CZCommand::WaitForReply(int ticket, uint32_t timeoutMs) {
-    const uint32_t start = m_clock.TickMs();
+bool CZCommand::WaitForReply(int ticket, uint32_t start, uint32_t timeoutMs) {
     auto timedOut = [&] { return TickDiff(m_clock.TickMs(), start) >= timeoutMs; };
     if (IsUiThread()) {
         // A dialog waits here: its window goes on handling posted calls.

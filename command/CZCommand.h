@@ -67,7 +67,7 @@ private:
     void Stop() override;
     void DeliverPushes();
     void Deliver(CommandMessageEntry& push);
-    bool WaitForReply(int ticket, uint32_t timeoutMs);
+    bool WaitForReply(int ticket, uint32_t start, uint32_t timeoutMs);  // start: the clock before the send
     void CheckLiveness();
     // Reads the callback and its user value under the callback mutex, then calls it.
     void CallLinkCallback(const CommandLinkCallback& callback, void* const& user);
