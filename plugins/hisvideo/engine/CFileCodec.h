@@ -140,6 +140,11 @@ private:
     void ReleaseWriter();
     void DownloadLost();
     void FinishPartialDownload();
+    // With m_writerMutex held: ends a download that has not ended, keeping its
+    // file under the partial name (returned) or removing it (empty); false
+    // when it had ended already.
+    bool EndUnfinishedDownloadLocked(std::string& partial);
+    void CloseWriterLocked();  // with m_writerMutex held
     std::string PartialName() const;
 
     std::atomic<int32_t> m_refCount{1};

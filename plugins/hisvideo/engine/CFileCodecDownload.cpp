@@ -112,8 +112,7 @@ int CFileCodec::OnFrameDownload(const uint8_t* frame, int length, uint32_t type,
     std::lock_guard<std::mutex> lock(m_writerMutex);
     if (m_writer == nullptr) return -1;
     if (type == kZFrameTypeEndOfStream) {
-        m_writer->Release();
-        m_writer = nullptr;
+        CloseWriterLocked();
         m_lastProgress = kDownloadComplete;
         m_dataTickSet = false;
         Notify(kNoticeDownload, DownloadValue(kDownloadComplete, m_downloadId), &m_record);
@@ -123,15 +122,13 @@ int CFileCodec::OnFrameDownload(const uint8_t* frame, int length, uint32_t type,
     std::memcpy(&header, frame, sizeof header);
     if (m_family == StreamFamily::kMaker && type != kZFrameTypeAudio && header.codec != kZFrameCodecH264) {
         // The Matroska and AVI files hold H.264 only: anything else would end as a file without video.
-        m_writer->Release();
-        m_writer = nullptr;
+        CloseWriterLocked();
         std::remove(m_targetPath.c_str());
         Fail(kErrorWriter);
         return -1;
     }
     if (m_writer->WriteFrame(frame, length) < 0) {
-        m_writer->Release();
-        m_writer = nullptr;
+        CloseWriterLocked();
         Fail(kErrorWriter);
         return -1;
     }
@@ -155,10 +152,13 @@ void CFileCodec::ReportPercent(int percent) {
 
 void CFileCodec::ReleaseWriter() {
     std::lock_guard<std::mutex> lock(m_writerMutex);
-    if (m_writer) {
-        m_writer->Release();
-        m_writer = nullptr;
-    }
+    CloseWriterLocked();
+}
+
+void CFileCodec::CloseWriterLocked() {
+    if (m_writer == nullptr) return;
+    m_writer->Release();
+    m_writer = nullptr;
 }
 
 std::string CFileCodec::PartialName() const {
@@ -168,26 +168,12 @@ std::string CFileCodec::PartialName() const {
 
 void CFileCodec::DownloadLost() {
     std::string partial;
-    bool keep = false;
     {
         // The decision and the file's fate are taken once, under the writer's lock.
         std::lock_guard<std::mutex> lock(m_writerMutex);
-        int progress = m_lastProgress;
-        if (progress == kDownloadComplete || progress == kDownloadPartial) return;
-        if (m_writer) {
-            m_writer->Release();
-            m_writer = nullptr;
-        }
-        keep = progress >= kKeepPartialFrom;
-        if (keep) {
-            partial = PartialName();
-            std::rename(m_targetPath.c_str(), partial.c_str());
-        } else {
-            std::remove(m_targetPath.c_str());
-        }
-        m_lastProgress = kDownloadPartial;
+        if (!EndUnfinishedDownloadLocked(partial)) return;
     }
-    if (keep)
+    if (!partial.empty())
         Notify(kNoticeDownload, DownloadValue(kDownloadPartial, m_downloadId), partial.data());
     else
         Notify(kNoticeError, DownloadValue(kErrorStreamLost, m_downloadId), m_targetPath.data());
@@ -196,15 +182,21 @@ void CFileCodec::DownloadLost() {
 void CFileCodec::FinishPartialDownload() {
     if (m_mode != kModeDownload || m_state != SessionState::kDownloading || m_error != 0) return;
     std::lock_guard<std::mutex> lock(m_writerMutex);
-    int progress = m_lastProgress;
-    if (progress == kDownloadComplete || progress == kDownloadPartial) return;
-    if (m_writer) {
-        m_writer->Release();
-        m_writer = nullptr;
-    }
-    if (progress >= kKeepPartialFrom)
-        std::rename(m_targetPath.c_str(), PartialName().c_str());
-    else
+    std::string partial;
+    EndUnfinishedDownloadLocked(partial);
+}
+
+bool CFileCodec::EndUnfinishedDownloadLocked(std::string& partial) {
+    const int progress = m_lastProgress;
+    if (progress == kDownloadComplete || progress == kDownloadPartial) return false;
+    CloseWriterLocked();
+    partial.clear();
+    if (progress >= kKeepPartialFrom) {
+        partial = PartialName();
+        std::rename(m_targetPath.c_str(), partial.c_str());
+    } else {
         std::remove(m_targetPath.c_str());
+    }
     m_lastProgress = kDownloadPartial;
+    return true;
 }
