@@ -312,10 +312,7 @@ TEST_F(DevParamPagesTest, DebugCopiesOfTheRequestsCarryNoPassword) {
         copies = folder.Copies();
     }
     EXPECT_EQ(Flat(state->Stored("PPPOEInfo", kPu)).at("pppoePasswd"), "new-dial-secret") << "the device gets it";
-    for (const std::string& copy : copies)
-        for (const char* secret : {"ddns-secret", "dial-secret"})
-            EXPECT_EQ(copy.find(secret), std::string::npos) << "a copy holds " << secret;
-    EXPECT_GE(copies.size(), 4u) << "the Get and Set requests and their answers were copied";
+    ExpectCopiesHoldNoSecret(copies, {"ddns-secret", "dial-secret"});
 }
 
 TEST_F(DevParamPagesTest, TheNetworkPageShowsOneTypeAtATimeAndAManualAddressForcesManualDns) {

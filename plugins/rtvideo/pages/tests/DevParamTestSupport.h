@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -97,6 +98,15 @@ private:
     std::string m_saved;
     bool m_hadState = false;
 };
+
+// No copy holds any of the secrets, and the Get and Set requests with their
+// answers were copied at all.
+inline void ExpectCopiesHoldNoSecret(const std::vector<std::string>& copies,
+                                     std::initializer_list<const char*> secrets) {
+    for (const std::string& copy : copies)
+        for (const char* secret : secrets) EXPECT_EQ(copy.find(secret), std::string::npos) << "a copy holds " << secret;
+    EXPECT_GE(copies.size(), 4u) << "the Get and Set requests and their answers were copied";
+}
 
 // Children with children become "name[type].child" rows.
 inline void Flatten(const cmssim::SimElement& element, const std::string& prefix, FlatSetting& rows) {

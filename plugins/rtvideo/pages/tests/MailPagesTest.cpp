@@ -180,10 +180,7 @@ TEST_F(MailPagesTest, DebugCopiesOfTheRequestsCarryNoPassword) {
         copies = folder.Copies();
     }
     EXPECT_EQ(Flat(state->Stored("SMTPParameter", kPu)).at("mailPwd"), "new-mail-secret") << "the device gets it";
-    for (const std::string& copy : copies)
-        for (const char* secret : {"ftp-secret", "mail-secret"})
-            EXPECT_EQ(copy.find(secret), std::string::npos) << "a copy holds " << secret;
-    EXPECT_GE(copies.size(), 4u) << "the Get and Set requests and their answers were copied";
+    ExpectCopiesHoldNoSecret(copies, {"ftp-secret", "mail-secret"});
 }
 
 }  // namespace
