@@ -132,12 +132,7 @@ const Picture kPictures[] = {
     {"realtime/cu_sel_ptz_page.jpg", 72, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_wall_btn.jpg", 72, 20, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_wall_sel_btn.jpg", 72, 20, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_btn.jpg", 60, 23, Look::Button, qRgb(200, 204, 212), qRgb(150, 156, 168)},
-    {"realtime/cu_sel_ptz_btn.jpg", 60, 23, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"custom/center.png", 32, 32, Look::Pin, qRgb(0, 200, 0), 0},
-    {"realtime/cu_slider_bk.jpg", 105, 8, Look::Bar, qRgb(60, 64, 72), qRgb(90, 96, 108)},
-    {"realtime/cu_slider_btn.jpg", 10, 14, Look::Button, qRgb(200, 204, 212), qRgb(150, 156, 168)},
-    {"realtime/cu_sel_slider_btn.jpg", 10, 14, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     // Dialog and sheet skin.
     {"realtime/cu_property_title.jpg",         16, 26, Look::Bar,    kTitleTop, kTitleBottom},
     {"realtime/cu_property_border_left.jpg",    4, 16, Look::Flat,   qRgb(48, 72, 108), 0},
