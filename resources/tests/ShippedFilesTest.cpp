@@ -33,8 +33,7 @@ struct TextKey {
 
 struct CodeReferences {
     std::set<TextKey> texts;
-    std::set<std::string> pictures;   // paths below tav/picture/, "/" separated
-    std::set<std::string> bareNames;  // names joined to a skin folder at run time
+    std::set<std::string> pictures;  // paths below tav/picture/, "/" separated
 };
 
 const char* const kSections[] = {"public", "culogin",   "realtime",   "history", "alarm",   "EMap",
@@ -62,11 +61,11 @@ void ReadReferences(const std::string& file, CodeReferences& found) {
     // ("section", "key") of a lookup; settings calls share section names, so they are left out.
     static const std::regex pair(R"re((\w*)\s*\(?\s*L?"(\w+)"\s*,\s*L?"([\w-]+)")re");
     static const std::regex picture(R"re("(realtime|history|custom)\\\\(\w+\.(?:jpg|png|bmp))")re");
-    static const std::regex bare(R"re((\+\s*)?"(cu_\w+)"(\s*[+:])?)re");
+    static const std::regex bare(R"re((\+\s*)?"(cu_\w+)"(\s*\+)?)re");
     for (std::sregex_iterator it(code.begin(), code.end(), pair), end; it != end; ++it) {
         const std::string call = (*it)[1];
         if (!IsSection((*it)[2]) || call == "GetValue" || call == "SetValue" || call == "HasSetting" ||
-            call == "Setting" || call == "SettingInt")
+            call == "Setting")
             continue;
         found.texts.insert({(*it)[2], (*it)[3], file});
     }
@@ -74,7 +73,7 @@ void ReadReferences(const std::string& file, CodeReferences& found) {
         found.pictures.insert(std::string((*it)[1]) + "/" + std::string((*it)[2]));
     for (std::sregex_iterator it(code.begin(), code.end(), bare), end; it != end; ++it) {
         if ((*it)[1].matched || (*it)[3].matched) continue;  // a prefix or suffix of a built name
-        found.bareNames.insert(std::string((*it)[2]) + ".jpg");
+        found.pictures.insert("realtime/" + std::string((*it)[2]) + ".jpg");
     }
 }
 
@@ -142,9 +141,4 @@ TEST(ShippedFilesTest, EveryTextAndPictureTheCodeAsksForIsInstalled) {
     for (const std::string& picture : found.pictures)
         EXPECT_TRUE(QFileInfo(QString::fromStdString(installed + "picture/" + picture)).isFile())
             << "the picture " << picture << " is not installed";
-    for (const std::string& name : found.bareNames) {
-        const bool either = QFileInfo(QString::fromStdString(installed + "picture/realtime/" + name)).isFile() ||
-                            QFileInfo(QString::fromStdString(installed + "picture/history/" + name)).isFile();
-        EXPECT_TRUE(either) << "the picture " << name << " is in neither skin folder";
-    }
 }
