@@ -128,7 +128,9 @@ void CVideoCodecFF::Deliver(const AVFrame& frame, uint32_t timeLow, uint32_t tim
             if (IsPlanar420(frame.format)) {
                 const uint8_t* planes[3] = {frame.data[0], frame.data[1], frame.data[2]};
                 const int32_t sizes[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+                m_delivering = &frame;
                 m_extendedCallback(this, &info, planes, sizes, m_extendedUser);
+                m_delivering = nullptr;
             } else {
                 // Another layout (4:2:2, 4:4:4, more bits) would be misread as 4:2:0: converted first.
                 DeliverBlock(frame, info, true);
@@ -193,6 +195,12 @@ void CVideoCodecFF::DeliverConverted(const AVFrame& frame, FFPictureInfo& info) 
     int lines = sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, m_convPlanes, m_convLines);
     if (lines < 1) return;
     m_plainCallback(this, &info, m_convPlanes[0], m_convLines[0] * frame.height, m_plainUser);
+}
+
+AVFrame* CVideoCodecFF::HoldPicture() const {
+    // Decoded pictures are counted references the decoder never writes again:
+    // another reference keeps them as they are.
+    return m_delivering != nullptr ? av_frame_clone(m_delivering) : nullptr;
 }
 
 bool CVideoCodecFF::PassesContinuity(const FFFrameInput& input) {

@@ -21,6 +21,8 @@ public:
     // The continuity check of the extended input; true when the frame may be decoded.
     bool PassesContinuity(const FFFrameInput& input);
     void Flush();
+    // A new reference to the planes being delivered (form 0), or null.
+    AVFrame* HoldPicture() const;
     // Frees every decoder resource and clears the callbacks.
     void CloseAll();
 
@@ -34,6 +36,7 @@ private:
 
     AVCodecContextPtr m_context;
     AVFramePtr m_frame;
+    const AVFrame* m_delivering = nullptr;  // the decoder's own planes, during their callback
     AVPacketPtr m_packet;
     // Conversion picture of the plain callback.
     uint8_t* m_convPlanes[4] = {};

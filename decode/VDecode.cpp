@@ -1,4 +1,4 @@
-// The eight exports of libvdecode.
+// The exports of libvdecode.
 #include "decode/VDecode.h"
 
 #include "common/LogWrite.h"
@@ -75,4 +75,11 @@ void FFCloseChannel(FFChannel channel) {
 
 void FFFlushBuffer(FFChannel channel) {
     if (channel != nullptr) Codec(channel)->Flush();
+}
+
+FFHeldPicture FFHoldPicture(FFChannel channel) { return channel != nullptr ? Codec(channel)->HoldPicture() : nullptr; }
+
+void FFReleasePicture(FFHeldPicture picture) {
+    auto* frame = static_cast<AVFrame*>(picture);
+    av_frame_free(&frame);
 }

@@ -3,7 +3,8 @@
 //
 // A channel is opened, fed and closed by one thread; its picture callback runs
 // on that thread inside the input call, and the picture it is given lives only
-// for the call. Different channels may be used from different threads.
+// for the call (unless held, form 0). Different channels may be used from
+// different threads.
 #include <cstdint>
 
 #include "common/ZevoExport.h"
@@ -39,6 +40,8 @@ struct FFFrameInput {
 #pragma pack(pop)
 
 using FFChannel = void*;
+// A decoded picture kept readable after its callback (FFHoldPicture).
+using FFHeldPicture = void*;
 
 // Extended picture callback. Form 3: planes Y, U, V inside the block, sizes the
 // plane lengths in bytes. Form 0: the decoder's planes, sizes their line sizes.
@@ -58,4 +61,10 @@ ZEVO_EXPORT void FFCloseChannel(FFChannel channel);
 ZEVO_EXPORT void FFFlushBuffer(FFChannel channel);
 ZEVO_EXPORT int32_t FFInputDataEx(FFChannel channel, const FFFrameInput* input);
 ZEVO_EXPORT FFChannel FFOpenChannelEx(int32_t form, FFPictureCallbackEx callback, void* user);
+// Inside a form-0 picture callback: keeps the planes it was given readable,
+// unchanged, after the call returns (the decoder goes on in other memory)
+// until FFReleasePicture, from any thread, even after the channel is closed.
+// Null outside such a callback.
+ZEVO_EXPORT FFHeldPicture FFHoldPicture(FFChannel channel);
+ZEVO_EXPORT void FFReleasePicture(FFHeldPicture picture);
 }

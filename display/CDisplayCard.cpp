@@ -42,6 +42,8 @@ int32_t CDisplayCard::Create(const void* /*device*/, int32_t width, int32_t heig
 }
 
 void CDisplayCard::Destroy() {
+    // Planes this card let the window hold belong to its channel, which may go now.
+    if (m_surface) m_surface->LetGoOfHeldPlanes();
     m_surface.reset();
     m_scaler.reset();
     m_back = QImage();
@@ -147,8 +149,9 @@ int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t*
 }
 
 int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
-                                 const RECT* destination, const RECT* source) {
-    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, nullptr);
+                                 const RECT* destination, const RECT* source,
+                                 const std::shared_ptr<const void>* keeper) {
+    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, nullptr, keeper);
 }
 
 int32_t CDisplayCard::FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
@@ -159,11 +162,12 @@ int32_t CDisplayCard::FillBlock(std::vector<uint8_t>& block, int planeWidth, int
     if (block.size() < luma + 2 * chroma) return -1;
     const uint8_t* planes[3] = {block.data(), block.data() + luma, block.data() + luma + chroma};
     const int strides[3] = {planeWidth, chromaWidth, chromaWidth};
-    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, &block);
+    return Fill420(planes, strides, planeWidth, planeHeight, destination, source, &block, nullptr);
 }
 
 int32_t CDisplayCard::Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
-                              const RECT* destination, const RECT* source, std::vector<uint8_t>* block) {
+                              const RECT* destination, const RECT* source, std::vector<uint8_t>* block,
+                              const std::shared_ptr<const void>* keeper) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
     const Prepared prepared = PrepareFill(destination, source);
@@ -198,16 +202,22 @@ int32_t CDisplayCard::Fill420(const uint8_t* const planes[3], const int strides[
                                v + size_t(inPlanes.top / 2) * strides[2] + inPlanes.left / 2};
     if (m_callback == nullptr) {
         // Nothing draws on the picture: the window converts the planes to RGB
-        // where it paints them, and the RGB picture is written only there. A
-        // block already at the drawn size is taken rather than copied.
+        // where it paints them, and the RGB picture is written only there.
+        // Planes already at the drawn size are not copied: a block is taken,
+        // planes with a keeper are held.
         const bool asDrawn = Width(inPlanes) == Width(m_destination) && Height(inPlanes) == Height(m_destination);
-        const bool taken = block != nullptr && asDrawn && inPlanes.left == 0 && inPlanes.top == 0 &&
-                           Width(inPlanes) == planeWidth && Height(inPlanes) == planeHeight &&
-                           m_planar.Adopt(*block, planeWidth, planeHeight);
+        const bool wholeBlock = block != nullptr && inPlanes.left == 0 && inPlanes.top == 0 &&
+                                Width(inPlanes) == planeWidth && Height(inPlanes) == planeHeight;
+        const bool taken =
+            asDrawn &&
+            ((wholeBlock && m_planar.Adopt(*block, planeWidth, planeHeight)) ||
+             (keeper != nullptr && m_planar.Hold(shown, strides, Width(inPlanes), Height(inPlanes), *keeper)));
         if (!taken && !m_converter.Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
                                          Height(m_destination), m_planar))
             return -200;
         m_surface->PresentPlanar(m_planar, DestinationRect());
+        // The window's previous picture came back: held planes are let go at once.
+        if (m_planar.IsHeld()) m_planar = CPlanarPicture();
         m_presented = true;
         return 0;
     }

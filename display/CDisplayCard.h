@@ -19,6 +19,7 @@
 
 class CDisplayCard : public TavUnknownImpl<IVideoShow> {
 public:
+    ~CDisplayCard() override { Destroy(); }
     int32_t SetParam(int32_t surfaceMode) override;
     int32_t Create(const void* device, int32_t width, int32_t height, HWND window) override;
     void Destroy() override;
@@ -37,8 +38,11 @@ public:
     // their line sizes) hold it at planeWidth x planeHeight, the picture's
     // size or less (a copy already brought near the drawn size). A capture
     // waits for planes of the picture's own size.
+    // A keeper (see FillCardPlanes) lets the card hold planes at the drawn
+    // size instead of copying them.
     int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
-                       const RECT* destination, const RECT* source);
+                       const RECT* destination, const RECT* source,
+                       const std::shared_ptr<const void>* keeper = nullptr);
     // FillPlanes for planes in one block; the block is taken (another given
     // back in it) where it would only be copied.
     int32_t FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
@@ -58,7 +62,8 @@ private:
     void DrawOverlay(const RECT& part);
     int32_t PresentBack();
     int32_t Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
-                    const RECT* destination, const RECT* source, std::vector<uint8_t>* block);
+                    const RECT* destination, const RECT* source, std::vector<uint8_t>* block,
+                    const std::shared_ptr<const void>* keeper);
     QRect DestinationRect() const;
 
     CWinMutex m_mutex;  // held while a picture is filled

@@ -5,7 +5,7 @@
 bool CPictureConverter::Scale(const uint8_t* const planes[3], const int strides[3], int width, int height, int outWidth,
                               int outHeight, CPlanarPicture& out) {
     if (!out.Resize(outWidth, outHeight)) return false;
-    uint8_t* const outPlanes[3] = {out.Y(), out.U(), out.V()};
+    uint8_t* const outPlanes[3] = {out.WritableY(), out.WritableU(), out.WritableV()};
     const int outStrides[3] = {out.LumaStride(), out.ChromaStride(), out.ChromaStride()};
     return m_scaler.Scale(planes, strides, width, height, outPlanes, outStrides, outWidth, outHeight);
 }

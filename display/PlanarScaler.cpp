@@ -31,8 +31,8 @@ bool CPlanarScaler::Scale(const uint8_t* const planes[3], const int strides[3], 
         if (!m_reduced.Resize(width / factor, height / factor)) return false;
         const int luma = m_reduced.LumaStride(), chroma = m_reduced.ChromaStride();
         if (libyuv::I420Scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2], width, height,
-                              m_reduced.Y(), luma, m_reduced.U(), chroma, m_reduced.V(), chroma, m_reduced.Width(),
-                              m_reduced.Height(), libyuv::kFilterBox) != 0)
+                              m_reduced.WritableY(), luma, m_reduced.WritableU(), chroma, m_reduced.WritableV(), chroma,
+                              m_reduced.Width(), m_reduced.Height(), libyuv::kFilterBox) != 0)
             return false;
         from[0] = m_reduced.Y();
         from[1] = m_reduced.U();

@@ -12,6 +12,7 @@
 // call only. A card is used by one thread at a time (the engine's channel
 // mutex); pictures and the painter meet under the window surface's own lock.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/TavUnknown.h"
@@ -100,10 +101,13 @@ ZEVO_EXPORT int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_
                                 const RECT* destination, const RECT* source);
 // FillCardYUV for planes with line sizes of their own (the decoder's, without
 // a copy) that hold the source's picture at planeWidth x planeHeight, its own
-// size or a smaller copy (the drawn size). Cards made by CreateCard only.
+// size or a smaller copy (the drawn size). With a keeper, which keeps the
+// planes readable and unchanged while it lives, the card holds planes at the
+// drawn size (no overlay) instead of copying them, until its next picture or
+// until it is closed. Cards made by CreateCard only.
 ZEVO_EXPORT int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3],
-                                   int32_t planeWidth, int32_t planeHeight, const RECT* destination,
-                                   const RECT* source);
+                                   int32_t planeWidth, int32_t planeHeight, const RECT* destination, const RECT* source,
+                                   const std::shared_ptr<const void>* keeper = nullptr);
 // FillCardPlanes for a picture in one block (Y, then U, then V, lines without
 // padding) at planeWidth x planeHeight. When the card would only copy the
 // block (drawn at that size, no overlay), it takes the block instead and gives

@@ -119,6 +119,16 @@ void CVideoSurface::PresentPlanar(CPlanarPicture& picture, const QRect& destinat
     ScheduleRepaint();
 }
 
+void CVideoSurface::LetGoOfHeldPlanes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_planar.IsHeld()) return;
+    CPlanarPicture own;
+    if (own.CopyOf(m_planar))
+        std::swap(m_planar, own);
+    else
+        m_planar = CPlanarPicture();
+}
+
 void CVideoSurface::Clear() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -36,6 +36,9 @@ public:
     void Present(QImage& image, const QRect& destination);
     // The same for a 4:2:0 picture at the destination's size.
     void PresentPlanar(CPlanarPicture& picture, const QRect& destination);
+    // Copies a held picture into the surface's own memory, so it is still
+    // shown but no longer keeps the planes of whoever presented it.
+    void LetGoOfHeldPlanes();
     // Paints the window black until the next picture.
     void Clear();
     // Paints the last picture again.

@@ -27,6 +27,13 @@ void ApplySettings(IVideoShow* card, DrawTarget& target) {
     }
 }
 
+// The decoder's current picture, kept readable while the pointer lives; null outside its callback.
+std::shared_ptr<const void> HoldDecodedPicture(FFChannel decoder) {
+    FFHeldPicture held = FFHoldPicture(decoder);
+    if (held == nullptr) return nullptr;
+    return std::shared_ptr<const void>(held, [](const void* picture) { FFReleasePicture(const_cast<void*>(picture)); });
+}
+
 }  // namespace
 
 CVideoCodec::~CVideoCodec() {
@@ -361,7 +368,10 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
     }
     SetHeaderSize(info.width, info.height);
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
-    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height);
+    // A card drawing the picture at its own size keeps the decoder's planes
+    // rather than copying them.
+    const std::shared_ptr<const void> keeper = HoldDecodedPicture(decoder);
+    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height, nullptr, keeper ? &keeper : nullptr);
     m_mutex.Unlock();
     return 0;
 }
@@ -397,7 +407,8 @@ void CPlayerChannel::UpdateKeptSize() {
 }
 
 void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
-                                 int32_t planeHeight, int32_t width, int32_t height, std::vector<uint8_t>* block) {
+                                 int32_t planeHeight, int32_t width, int32_t height, std::vector<uint8_t>* block,
+                                 const std::shared_ptr<const void>* keeper) {
     const RECT source{0, 0, width, height};
     // Another window would read the block after a card took it.
     if (m_targets.size() != 1) block = nullptr;
@@ -415,9 +426,9 @@ void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t s
         }
         IVideoShow* card = target->Card();
         if (card == nullptr || planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr ||
-            (block != nullptr
-                 ? FillCardBlock(card, block, planeWidth, planeHeight, &target->client, &source)
-                 : FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source)) != 0)
+            (block != nullptr ? FillCardBlock(card, block, planeWidth, planeHeight, &target->client, &source)
+                              : FillCardPlanes(card, planes, strides, planeWidth, planeHeight, &target->client, &source,
+                                               keeper)) != 0)
             target->drawingWorks = false;
         else if (wholePlanes)
             target->captureWaiting = false;

@@ -113,9 +113,11 @@ private:
     void DrawSmoothPicture(SmoothPicture& picture);
     // Draws one picture (width x height, its planes holding it at planeWidth x
     // planeHeight) into every target; the channel mutex is held. `block`, when
-    // given, holds the planes in one block that a lone target's card may take.
+    // given, holds the planes in one block that a lone target's card may take;
+    // `keeper`, when given, keeps the planes readable for cards that hold them.
     void DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth, int32_t planeHeight,
-                     int32_t width, int32_t height, std::vector<uint8_t>* block = nullptr);
+                     int32_t width, int32_t height, std::vector<uint8_t>* block = nullptr,
+                     const std::shared_ptr<const void>* keeper = nullptr);
     // The size smooth display keeps its pictures at: the largest window, or
     // whole while a window zooms or waits for a snapshot. Channel mutex held.
     void UpdateKeptSize();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 
@@ -144,6 +145,61 @@ TEST_F(VDecode, DecodersOwnPlanesAreBitExact) {
 
 // A 4:2:2 stream in form 0 comes as 4:2:0 planes (read as such, its own
 // layout would be misread): close to ffmpeg's own conversion of the same pictures.
+// A picture held inside its callback keeps its planes, unchanged, while the
+// decoder goes on and after the channel is closed; there is nothing to hold
+// outside a callback or in the block form (the block is the channel's own).
+struct Holder {
+    FFChannel channel = nullptr;
+    std::vector<FFHeldPicture> held;
+    std::vector<PlaneRows> seen;  // the held pictures' rows as they were in their callback
+    std::vector<std::array<const uint8_t*, 3>> planes;
+    std::vector<std::array<int32_t, 3>> lines;
+    bool blockHeld = false;
+    static int32_t OnPicture(FFChannel channel, const FFPictureInfo* info, const uint8_t* const planes[3],
+                             const int32_t lines[3], void* user) {
+        auto* self = static_cast<Holder*>(user);
+        if (info->outputForm == FF_FORM_YV12_BLOCK) {
+            self->blockHeld = self->blockHeld || FFHoldPicture(channel) != nullptr;
+            return 0;
+        }
+        if (info->pictureCounter % 4 != 1) return 0;
+        self->held.push_back(FFHoldPicture(channel));
+        self->seen.emplace_back();
+        PlaneRows::OnPicture(channel, info, planes, lines, &self->seen.back());
+        self->planes.push_back({planes[0], planes[1], planes[2]});
+        self->lines.push_back({lines[0], lines[1], lines[2]});
+        return 0;
+    }
+};
+
+TEST_F(VDecode, HeldPicturesKeepTheirPlanesAfterTheCallbackAndTheChannel) {
+    const std::string path = Make("held.h264", 320, 240, 12, 10);
+    const std::vector<Bytes> frames = WrapVideo(SplitAccessUnits(ReadFileBytes(path)), 1, 320, 240);
+    Holder holder;
+    FFChannel channel = FFOpenChannelEx(FF_FORM_YUV420P, &Holder::OnPicture, &holder);
+    ASSERT_NE(channel, nullptr);
+    FeedFrames(channel, frames);
+    EXPECT_EQ(FFHoldPicture(channel), nullptr) << "outside a callback";
+    FFCloseChannel(channel);
+    ASSERT_EQ(holder.held.size(), 3u);
+    for (size_t i = 0; i < holder.held.size(); ++i) {
+        ASSERT_NE(holder.held[i], nullptr);
+        FFPictureInfo info{};
+        info.width = 320;
+        info.height = 240;
+        PlaneRows now;
+        PlaneRows::OnPicture(nullptr, &info, holder.planes[i].data(), holder.lines[i].data(), &now);
+        EXPECT_EQ(now.md5s, holder.seen[i].md5s) << "held picture " << i << " changed";
+        FFReleasePicture(holder.held[i]);
+    }
+
+    FFChannel block = FFOpenChannelEx(FF_FORM_YV12_BLOCK, &Holder::OnPicture, &holder);
+    ASSERT_NE(block, nullptr);
+    FeedFrames(block, frames);
+    FFCloseChannel(block);
+    EXPECT_FALSE(holder.blockHeld);
+}
+
 TEST_F(VDecode, OtherLayoutsComeAs420) {
     const std::string path = m_folder.File("422.h264"), raw = m_folder.File("422.yuv");
     int status = 0;

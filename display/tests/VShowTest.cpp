@@ -256,6 +256,50 @@ TEST_F(VShowCard, BlockAtTheDrawnSizeIsTakenOthersAreLeft) {
     EXPECT_EQ(FillCardBlock(m_card, &shortBlock, 320, 240, &client, &own), -1);
 }
 
+// Planes given with a keeper at the drawn size are held by the window, not
+// copied, until another picture replaces them or their card closes; the
+// window then keeps a copy of its own and still shows the picture.
+TEST_F(VShowCard, PlanesWithAKeeperAreHeldUntilReplacedOrTheirCardCloses) {
+    m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
+    IVideoShow* other = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);  // the same window's
+    Yuv drawn(400, 300);
+    drawn.Quadrants();
+    const auto owner = std::make_shared<int>(0);
+    const std::shared_ptr<const void> keeper = owner;
+    const uint8_t* planes[3] = {drawn.y.data(), drawn.u.data(), drawn.v.data()};
+    const int32_t strides[3] = {400, 200, 200};
+    RECT client{0, 0, 400, 300}, source{0, 0, 400, 300};
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, &keeper), 0);
+    EXPECT_EQ(owner.use_count(), 3) << "the window holds the keeper";
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));
+    // Read where they are when painted, not from a copy.
+    std::fill(drawn.y.begin(), drawn.y.end(), uint8_t(235));
+    std::fill(drawn.u.begin(), drawn.u.end(), uint8_t(128));
+    std::fill(drawn.v.begin(), drawn.v.end(), uint8_t(128));
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QColor(255, 255, 255), 12));
+
+    // Another picture (scaled to the window) replaces the held one at once.
+    ASSERT_EQ(FillPicture(m_card, m_picture), 0);
+    EXPECT_EQ(owner.use_count(), 2);
+    // Planes at another size than drawn are scaled, never held.
+    Yuv small(200, 150);
+    small.Quadrants();
+    const uint8_t* smallPlanes[3] = {small.y.data(), small.u.data(), small.v.data()};
+    const int32_t smallStrides[3] = {200, 100, 100};
+    RECT smallSource{0, 0, 200, 150};
+    ASSERT_EQ(FillCardPlanes(m_card, smallPlanes, smallStrides, 200, 150, &client, &smallSource, &keeper), 0);
+    EXPECT_EQ(owner.use_count(), 2);
+
+    drawn.Quadrants();
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, &keeper), 0);
+    EXPECT_EQ(owner.use_count(), 3);
+    CloseCard(m_card);
+    m_card = other;
+    EXPECT_EQ(owner.use_count(), 2) << "a closed card's planes are no longer held";
+    std::fill(drawn.y.begin(), drawn.y.end(), uint8_t(16));
+    EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3))) << "the window shows its own copy";
+}
+
 TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
     m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};

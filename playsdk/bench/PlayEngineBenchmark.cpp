@@ -3,8 +3,10 @@
 // offscreen windows (one 1920 x 1080 screen split into as many cells), with
 // and without the smooth display. Prints the CPU per picture of one stream
 // beside ffmpeg decoding the same file (-f null, one thread and its default
-// threads, its start-up taken off), the memory of the smooth display's rings
-// per stream and each run's peak resident memory; first, the cost of each
+// threads, its start-up taken off; and one thread at the pictures' pace), our
+// decoder alone fed the same way as the engine (the least a live client of
+// these streams can cost here), the memory of the smooth display's rings per
+// stream and each run's peak resident memory; first, the cost of each
 // candidate conversion to the cell size (the display library's is the last).
 //
 //   build/bench/PlayEngineBenchmark [seconds [streams]]
@@ -31,11 +33,13 @@
 
 #include "TestMedia.h"
 #include "decode/FFmpegOwners.h"
+#include "decode/VDecode.h"
 #include "display/PictureConverter.h"
 
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playsdk/CPlayerChannel.h"
+#include "stream/ZFrameHeader.h"
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 
@@ -97,6 +101,38 @@ struct RunResult {
     double wallSeconds;
 };
 
+// Hands the frames to `feed` at 25 pictures per second, as a live camera sends them.
+void FeedAtLivePace(const std::vector<Bytes>& frames, const std::function<void(const Bytes&)>& feed) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(40 * i));
+        feed(frames[i]);
+    }
+}
+
+// CPU seconds of our decoder alone decoding `count` streams at the live pace,
+// one thread each as in the engine, every picture dropped.
+double DecodeAloneCpu(const std::vector<Bytes>& frames, int count) {
+    const FFPictureCallbackEx drop = [](FFChannel, const FFPictureInfo*, const uint8_t* const*, const int32_t*,
+                                        void*) -> int32_t { return 0; };
+    const double before = CpuSeconds(RUSAGE_SELF);
+    std::vector<std::thread> pumps;
+    for (int i = 0; i < count; ++i)
+        pumps.emplace_back([&] {
+            FFChannel channel = FFOpenChannelEx(FF_FORM_YUV420P, drop, nullptr);
+            if (channel == nullptr) return;
+            FeedAtLivePace(frames, [channel](const Bytes& frame) {
+                ZFrameHeader header;
+                std::memcpy(&header, frame.data(), sizeof header);
+                FFInputData(channel, int32_t(header.frameType), frame.data() + sizeof header,
+                            int32_t(header.payloadLength), 0, 0);
+            });
+            FFCloseChannel(channel);
+        });
+    for (std::thread& pump : pumps) pump.join();
+    return CpuSeconds(RUSAGE_SELF) - before;
+}
+
 // Plays `count` streams at 25 pictures per second into offscreen cells.
 RunResult PlayStreams(const std::vector<Bytes>& frames, uint16_t width, uint16_t height, int count, bool smooth) {
     const int side = int(std::lround(std::sqrt(double(count))));
@@ -126,11 +162,8 @@ RunResult PlayStreams(const std::vector<Bytes>& frames, uint16_t width, uint16_t
     std::vector<std::thread> pumps;
     for (CPlayerChannel* channel : channels) {
         pumps.emplace_back([&, channel] {
-            const auto begin = std::chrono::steady_clock::now();
-            for (size_t i = 0; i < frames.size(); ++i) {
-                std::this_thread::sleep_until(begin + std::chrono::milliseconds(40 * i));
-                channel->PC_InputData(frames[i].data(), int32_t(frames[i].size()));
-            }
+            FeedAtLivePace(
+                frames, [channel](const Bytes& frame) { channel->PC_InputData(frame.data(), int32_t(frame.size())); });
             ringBytes += channel->SmoothRingBytes();
             if (--running == 0) PostToUiThread([&loop] { loop.quit(); });
         });
@@ -274,10 +307,11 @@ int main(int argc, char** argv) {
                 seconds);
     std::printf(
         "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
-        "pictures per second (-re), as live pictures come; vs paced: ours against that\n");
-    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %12s %7s\n", "streams", "size", "smooth", "ours ms/pic",
-                "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced", "rings MiB/stream",
-                "peak RSS MiB", "wall s");
+        "pictures per second (-re), as live pictures come; vs paced: ours against that; decode alone: our "
+        "decoder fed as the engine is, pictures dropped, and its ratio against ffmpeg-1\n");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %13s %11s %17s %12s %7s\n", "streams", "size", "smooth",
+                "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced", "decode alone",
+                "its ratio", "rings MiB/stream", "peak RSS MiB", "wall s");
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -299,14 +333,16 @@ int main(int argc, char** argv) {
         const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
         const double ffmpegPaced =
             (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
+        const double decodeAlone = DecodeAloneCpu(frames, row.streams) / row.streams / pictures * 1000;
         for (bool smooth : {false, true}) {
             ResetPeakRss();
             RunResult run = PlayStreams(frames, row.width, row.height, row.streams, smooth);
             const double ours = run.cpuSeconds / row.streams / pictures * 1000;
-            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %17.2f %12.1f %7.1f\n", row.streams,
-                        row.height, smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto, ours / ffmpegOne,
-                        ours / ffmpegPaced, double(run.ringBytes) / row.streams / (1024.0 * 1024.0),
-                        double(PeakRssKb()) / 1024.0, run.wallSeconds);
+            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %13.2f %11.2f %17.2f %12.1f %7.1f\n",
+                        row.streams, row.height, smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto,
+                        ours / ffmpegOne, ours / ffmpegPaced, decodeAlone, decodeAlone / ffmpegOne,
+                        double(run.ringBytes) / row.streams / (1024.0 * 1024.0), double(PeakRssKb()) / 1024.0,
+                        run.wallSeconds);
             std::fflush(stdout);
         }
     }
