@@ -39,6 +39,20 @@ int32_t CPictureBuffer::Put(const DecodedPicture& picture, int32_t keepWidth, in
     slot.planeHeight = keepHeight > 0 && keepHeight < picture.height ? (keepHeight + 1) & ~1 : picture.height;
     slot.planeWidth = std::min(slot.planeWidth, picture.width);
     slot.planeHeight = std::min(slot.planeHeight, picture.height);
+    slot.keeper.reset();
+    const bool whole = slot.planeWidth == picture.width && slot.planeHeight == picture.height;
+    if (whole && picture.keeper && picture.strides[1] == picture.strides[2]) {
+        // Kept whole: the decoder's picture itself, no copy.
+        std::vector<uint8_t>().swap(slot.bytes);
+        slot.keeper = picture.keeper;
+        for (int i = 0; i < 3; ++i) {
+            slot.held[i] = picture.planes[i];
+            slot.heldStrides[i] = picture.strides[i];
+        }
+        ++m_write;
+        ++m_count;
+        return 1;
+    }
     const size_t needed = PlanarBytes(slot.planeWidth, slot.planeHeight);
     // A buffer handed back by the display thread may hold another size; one
     // far too large (the picture was kept whole for a while) is given back.
@@ -62,7 +76,10 @@ bool CPictureBuffer::Take(SmoothPicture& out, int* waiting) {
     if (m_read >= kCapacity) m_read = 0;
     if (m_count < 1) return false;
     *waiting = m_count;
-    std::swap(out, m_slots[static_cast<size_t>(m_read)]);
+    SmoothPicture& slot = m_slots[static_cast<size_t>(m_read)];
+    std::swap(out, slot);
+    // The slot got the caller's last picture back: a held one is let go now, not when the slot is refilled.
+    slot.keeper.reset();
     ++m_read;
     --m_count;
     return true;
@@ -81,6 +98,12 @@ int CPictureBuffer::Waiting() {
 size_t CPictureBuffer::MemoryBytes() {
     CWinMutexLock lock(m_mutex);
     size_t bytes = 0;
-    for (const SmoothPicture& slot : m_slots) bytes += slot.bytes.capacity() + 24;
+    for (const SmoothPicture& slot : m_slots) {
+        bytes += slot.bytes.capacity() + 24;
+        // A held picture is the decoder's memory, kept alive by the slot.
+        if (slot.IsHeld())
+            bytes += size_t(slot.heldStrides[0]) * slot.planeHeight +
+                     2 * size_t(slot.heldStrides[1]) * ((slot.planeHeight + 1) / 2);
+    }
     return bytes;
 }

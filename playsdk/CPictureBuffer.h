@@ -9,13 +9,16 @@
 // A slot keeps what the display needs: the picture itself, or a copy already
 // brought down to the size it is drawn at when that is smaller (a 1080p
 // picture shown in a sixteenth of a screen needs a sixteenth of its bytes).
-// Slots are allocated at their first picture and follow the kept size.
+// A picture kept whole is held, not copied, when the decoder lets its planes
+// be kept (a keeper). Slots are allocated at their first copied picture and
+// follow the kept size.
 #include "common/TavUnknown.h"
 #include "common/WinMutex.h"
 #include "display/PlanarScaler.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SmoothPicture {
@@ -30,13 +33,18 @@ struct SmoothPicture {
     int32_t planeWidth = 0;
     int32_t planeHeight = 0;
     std::vector<uint8_t> bytes;  // Y, then U, then V at the planes' size
+    // Or the decoder's own planes, readable while the keeper lives.
+    std::shared_ptr<const void> keeper;
+    const uint8_t* held[3] = {};
+    int32_t heldStrides[3] = {};
 
     uint64_t TimeMs() const { return (uint64_t(timeHigh) << 32) | timeLow; }
-    int32_t LumaStride() const { return planeWidth; }
-    int32_t ChromaStride() const { return (planeWidth + 1) / 2; }
-    const uint8_t* Y() const { return bytes.data(); }
-    const uint8_t* U() const { return bytes.data() + size_t(planeWidth) * planeHeight; }
-    const uint8_t* V() const { return U() + size_t(ChromaStride()) * ((planeHeight + 1) / 2); }
+    bool IsHeld() const { return keeper != nullptr; }
+    int32_t LumaStride() const { return IsHeld() ? heldStrides[0] : planeWidth; }
+    int32_t ChromaStride() const { return IsHeld() ? heldStrides[1] : (planeWidth + 1) / 2; }
+    const uint8_t* Y() const { return IsHeld() ? held[0] : bytes.data(); }
+    const uint8_t* U() const { return IsHeld() ? held[1] : bytes.data() + size_t(planeWidth) * planeHeight; }
+    const uint8_t* V() const { return IsHeld() ? held[2] : U() + size_t(ChromaStride()) * ((planeHeight + 1) / 2); }
 };
 
 // A decoded 4:2:0 picture as the decoder hands it over: planes with line sizes.
@@ -48,6 +56,8 @@ struct DecodedPicture {
     uint32_t counter;
     uint32_t timeLow;
     uint32_t timeHigh;
+    // Keeps the planes readable after the callback, when the decoder allows it.
+    std::shared_ptr<const void> keeper = nullptr;
 };
 
 class CPictureBuffer : public TavUnknownImpl<ITavUnknown> {

@@ -362,7 +362,8 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
                                      info.height,
                                      static_cast<uint32_t>(info.pictureCounter),
                                      info.timeLow,
-                                     info.timeHigh};
+                                     info.timeHigh,
+                                     HoldDecodedPicture(decoder)};
         m_smooth.Put(picture, m_keepWidth, m_keepHeight);
         return 0;
     }
@@ -381,8 +382,12 @@ void CPlayerChannel::DrawSmoothPicture(SmoothPicture& picture) {
     CWinMutexLock lock(m_mutex);
     const uint8_t* planes[3] = {picture.Y(), picture.U(), picture.V()};
     const int32_t strides[3] = {picture.LumaStride(), picture.ChromaStride(), picture.ChromaStride()};
-    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height,
-                &picture.bytes);
+    if (picture.IsHeld())
+        DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height, nullptr,
+                    &picture.keeper);
+    else
+        DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height,
+                    &picture.bytes);
     UpdateKeptSize();
 }
 

@@ -144,6 +144,39 @@ TEST(PictureRing, KeepsPicturesAtTheDrawnSize) {
     EXPECT_TRUE(std::equal(y.begin(), y.end(), out.Y()));
 }
 
+// A picture kept whole that the decoder lets be kept is held, not copied:
+// the slot reads the decoder's planes while it keeps the keeper, and counts
+// them as its memory; one kept smaller is copied and the keeper let go.
+TEST(PictureRing, PicturesKeptWholeAreHeldNotCopied) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    TinyPicture whole(7, 8, 8);
+    const auto owner = std::make_shared<int>(0);
+    DecodedPicture picture = whole.Decoded(1, 40, 8, 8);
+    picture.strides[0] = 4;  // every other line: line sizes of their own, as a decoder's
+    picture.strides[1] = picture.strides[2] = 2;
+    picture.height = 4;
+    picture.keeper = owner;
+    ASSERT_EQ(ring.Put(picture), 1);
+    EXPECT_EQ(owner.use_count(), 3);
+    EXPECT_EQ(ring.MemoryBytes(), 12u * 24 + 4 * 4 + 2 * 2 * 2);
+    SmoothPicture out;
+    int waiting = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    ASSERT_TRUE(out.IsHeld());
+    EXPECT_EQ(out.Y(), whole.y.data());
+    EXPECT_EQ(out.V(), whole.v.data());
+    EXPECT_EQ(out.LumaStride(), 4);
+    EXPECT_EQ(out.ChromaStride(), 2);
+    EXPECT_TRUE(out.bytes.empty());
+
+    ASSERT_EQ(ring.Put(picture, 2, 2), 1);
+    ASSERT_TRUE(ring.Take(out, &waiting));
+    EXPECT_FALSE(out.IsHeld());
+    EXPECT_EQ(out.planeWidth, 2);
+    EXPECT_EQ(owner.use_count(), 2) << "only the test's picture keeps it";
+}
+
 struct PaceCase {
     const char* name;
     uint32_t counter;
