@@ -150,7 +150,7 @@ int32_t CDisplayCard::FillYUV(const uint8_t* y, const uint8_t* u, const uint8_t*
 
 int32_t CDisplayCard::FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                                  const RECT* destination, const RECT* source,
-                                 const std::shared_ptr<const void>* keeper) {
+                                 const std::shared_ptr<const void>& keeper) {
     return Fill420(planes, strides, planeWidth, planeHeight, destination, source, nullptr, keeper);
 }
 
@@ -167,7 +167,7 @@ int32_t CDisplayCard::FillBlock(std::vector<uint8_t>& block, int planeWidth, int
 
 int32_t CDisplayCard::Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                               const RECT* destination, const RECT* source, std::vector<uint8_t>* block,
-                              const std::shared_ptr<const void>* keeper) {
+                              const std::shared_ptr<const void>& keeper) {
     CWinMutexLock lock(m_mutex);
     if (!m_created || !m_surface) return -2;
     const Prepared prepared = PrepareFill(destination, source);
@@ -211,7 +211,7 @@ int32_t CDisplayCard::Fill420(const uint8_t* const planes[3], const int strides[
         const bool taken =
             asDrawn &&
             ((wholeBlock && m_planar.Adopt(*block, planeWidth, planeHeight)) ||
-             (keeper != nullptr && m_planar.Hold(shown, strides, Width(inPlanes), Height(inPlanes), *keeper)));
+             (keeper != nullptr && m_planar.Hold(shown, strides, Width(inPlanes), Height(inPlanes), keeper)));
         if (!taken && !m_converter.Scale(shown, strides, Width(inPlanes), Height(inPlanes), Width(m_destination),
                                          Height(m_destination), m_planar))
             return -200;

@@ -42,7 +42,7 @@ public:
     // size instead of copying them.
     int32_t FillPlanes(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                        const RECT* destination, const RECT* source,
-                       const std::shared_ptr<const void>* keeper = nullptr);
+                       const std::shared_ptr<const void>& keeper = nullptr);
     // FillPlanes for planes in one block; the block is taken (another given
     // back in it) where it would only be copied.
     int32_t FillBlock(std::vector<uint8_t>& block, int planeWidth, int planeHeight, const RECT* destination,
@@ -63,7 +63,7 @@ private:
     int32_t PresentBack();
     int32_t Fill420(const uint8_t* const planes[3], const int strides[3], int planeWidth, int planeHeight,
                     const RECT* destination, const RECT* source, std::vector<uint8_t>* block,
-                    const std::shared_ptr<const void>* keeper);
+                    const std::shared_ptr<const void>& keeper);
     QRect DestinationRect() const;
 
     CWinMutex m_mutex;  // held while a picture is filled

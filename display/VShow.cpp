@@ -137,7 +137,7 @@ int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_t* u, const 
 
 int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
                        int32_t planeHeight, const RECT* destination, const RECT* source,
-                       const std::shared_ptr<const void>* keeper) {
+                       const std::shared_ptr<const void>& keeper) {
     if (card == nullptr || planes == nullptr || strides == nullptr) return -1;
     const int lines[3] = {strides[0], strides[1], strides[2]};
     // Every card CreateCard makes is a CDisplayCard.

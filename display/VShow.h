@@ -107,7 +107,7 @@ ZEVO_EXPORT int32_t FillCardYUV(IVideoShow* card, const uint8_t* y, const uint8_
 // until it is closed. Cards made by CreateCard only.
 ZEVO_EXPORT int32_t FillCardPlanes(IVideoShow* card, const uint8_t* const planes[3], const int32_t strides[3],
                                    int32_t planeWidth, int32_t planeHeight, const RECT* destination, const RECT* source,
-                                   const std::shared_ptr<const void>* keeper = nullptr);
+                                   const std::shared_ptr<const void>& keeper = nullptr);
 // FillCardPlanes for a picture in one block (Y, then U, then V, lines without
 // padding) at planeWidth x planeHeight. When the card would only copy the
 // block (drawn at that size, no overlay), it takes the block instead and gives

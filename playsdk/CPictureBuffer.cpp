@@ -39,20 +39,28 @@ int32_t CPictureBuffer::Put(const DecodedPicture& picture, int32_t keepWidth, in
     slot.planeHeight = keepHeight > 0 && keepHeight < picture.height ? (keepHeight + 1) & ~1 : picture.height;
     slot.planeWidth = std::min(slot.planeWidth, picture.width);
     slot.planeHeight = std::min(slot.planeHeight, picture.height);
-    slot.keeper.reset();
     const bool whole = slot.planeWidth == picture.width && slot.planeHeight == picture.height;
-    if (whole && picture.keeper && picture.strides[1] == picture.strides[2]) {
-        // Kept whole: the decoder's picture itself, no copy.
-        std::vector<uint8_t>().swap(slot.bytes);
-        slot.keeper = picture.keeper;
-        for (int i = 0; i < 3; ++i) {
-            slot.held[i] = picture.planes[i];
-            slot.heldStrides[i] = picture.strides[i];
-        }
-        ++m_write;
-        ++m_count;
-        return 1;
+    if (whole && picture.keeper && picture.strides[1] == picture.strides[2])
+        HoldInSlot(slot, picture);
+    else
+        CopyIntoSlot(slot, picture);
+    ++m_write;
+    ++m_count;
+    return 1;
+}
+
+void CPictureBuffer::HoldInSlot(SmoothPicture& slot, const DecodedPicture& picture) {
+    // Kept whole: the decoder's picture itself, no copy.
+    std::vector<uint8_t>().swap(slot.bytes);
+    slot.keeper = picture.keeper;
+    for (int i = 0; i < 3; ++i) {
+        slot.held[i] = picture.planes[i];
+        slot.heldStrides[i] = picture.strides[i];
     }
+}
+
+void CPictureBuffer::CopyIntoSlot(SmoothPicture& slot, const DecodedPicture& picture) {
+    slot.keeper.reset();
     const size_t needed = PlanarBytes(slot.planeWidth, slot.planeHeight);
     // A buffer handed back by the display thread may hold another size; one
     // far too large (the picture was kept whole for a while) is given back.
@@ -66,9 +74,6 @@ int32_t CPictureBuffer::Put(const DecodedPicture& picture, int32_t keepWidth, in
     const int outStrides[3] = {luma, chroma, chroma};
     m_scaler.Scale(picture.planes, picture.strides, picture.width, picture.height, out, outStrides, slot.planeWidth,
                    slot.planeHeight);
-    ++m_write;
-    ++m_count;
-    return 1;
 }
 
 bool CPictureBuffer::Take(SmoothPicture& out, int* waiting) {

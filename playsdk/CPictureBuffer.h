@@ -83,6 +83,9 @@ public:
 
 private:
     void Rebuild(int32_t pictureLength);
+    // The slot's planes: the decoder's own (held) or a copy at the slot's plane size.
+    void HoldInSlot(SmoothPicture& slot, const DecodedPicture& picture);
+    void CopyIntoSlot(SmoothPicture& slot, const DecodedPicture& picture);
 
     CWinMutex m_mutex;
     CPlanarScaler m_scaler;  // the producer's (under the mutex)

@@ -371,8 +371,7 @@ int32_t CPlayerChannel::Picture(FFChannel decoder, const FFPictureInfo& info, co
     if (!m_mutex.TryLock(kWindowWaitMs)) return kTavBusy;
     // A card drawing the picture at its own size keeps the decoder's planes
     // rather than copying them.
-    const std::shared_ptr<const void> keeper = HoldDecodedPicture(decoder);
-    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height, nullptr, keeper ? &keeper : nullptr);
+    DrawPicture(planes, sizes, info.width, info.height, info.width, info.height, nullptr, HoldDecodedPicture(decoder));
     m_mutex.Unlock();
     return 0;
 }
@@ -382,12 +381,8 @@ void CPlayerChannel::DrawSmoothPicture(SmoothPicture& picture) {
     CWinMutexLock lock(m_mutex);
     const uint8_t* planes[3] = {picture.Y(), picture.U(), picture.V()};
     const int32_t strides[3] = {picture.LumaStride(), picture.ChromaStride(), picture.ChromaStride()};
-    if (picture.IsHeld())
-        DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height, nullptr,
-                    &picture.keeper);
-    else
-        DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height,
-                    &picture.bytes);
+    DrawPicture(planes, strides, picture.planeWidth, picture.planeHeight, picture.width, picture.height,
+                picture.IsHeld() ? nullptr : &picture.bytes, picture.keeper);
     UpdateKeptSize();
 }
 
@@ -413,7 +408,7 @@ void CPlayerChannel::UpdateKeptSize() {
 
 void CPlayerChannel::DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth,
                                  int32_t planeHeight, int32_t width, int32_t height, std::vector<uint8_t>* block,
-                                 const std::shared_ptr<const void>* keeper) {
+                                 const std::shared_ptr<const void>& keeper) {
     const RECT source{0, 0, width, height};
     // Another window would read the block after a card took it.
     if (m_targets.size() != 1) block = nullptr;

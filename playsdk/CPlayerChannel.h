@@ -117,7 +117,7 @@ private:
     // `keeper`, when given, keeps the planes readable for cards that hold them.
     void DrawPicture(const uint8_t* const planes[3], const int32_t strides[3], int32_t planeWidth, int32_t planeHeight,
                      int32_t width, int32_t height, std::vector<uint8_t>* block = nullptr,
-                     const std::shared_ptr<const void>* keeper = nullptr);
+                     const std::shared_ptr<const void>& keeper = nullptr);
     // The size smooth display keeps its pictures at: the largest window, or
     // whole while a window zooms or waits for a snapshot. Channel mutex held.
     void UpdateKeptSize();

@@ -269,7 +269,7 @@ TEST_F(VShowCard, PlanesWithAKeeperAreHeldUntilReplacedOrTheirCardCloses) {
     const uint8_t* planes[3] = {drawn.y.data(), drawn.u.data(), drawn.v.data()};
     const int32_t strides[3] = {400, 200, 200};
     RECT client{0, 0, 400, 300}, source{0, 0, 400, 300};
-    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, &keeper), 0);
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, keeper), 0);
     EXPECT_EQ(owner.use_count(), 3) << "the window holds the keeper";
     EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));
     // Read where they are when painted, not from a copy.
@@ -287,11 +287,11 @@ TEST_F(VShowCard, PlanesWithAKeeperAreHeldUntilReplacedOrTheirCardCloses) {
     const uint8_t* smallPlanes[3] = {small.y.data(), small.u.data(), small.v.data()};
     const int32_t smallStrides[3] = {200, 100, 100};
     RECT smallSource{0, 0, 200, 150};
-    ASSERT_EQ(FillCardPlanes(m_card, smallPlanes, smallStrides, 200, 150, &client, &smallSource, &keeper), 0);
+    ASSERT_EQ(FillCardPlanes(m_card, smallPlanes, smallStrides, 200, 150, &client, &smallSource, keeper), 0);
     EXPECT_EQ(owner.use_count(), 2);
 
     drawn.Quadrants();
-    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, &keeper), 0);
+    ASSERT_EQ(FillCardPlanes(m_card, planes, strides, 400, 300, &client, &source, keeper), 0);
     EXPECT_EQ(owner.use_count(), 3);
     CloseCard(m_card);
     m_card = other;
