@@ -69,8 +69,7 @@ int CHisFrameWnd::Control(int code, intptr_t, intptr_t b) {
     case TableControlVisibility:
         return m_view->OnTableShow(b);
     case TableControlLinkLost:
-        m_view->OnLinkLost();
-        return 0;
+        return m_view->OnLinkLost();
     case TableControlLockState:
         m_view->OnTableEnable(b);
         return 0;

@@ -293,6 +293,48 @@ TEST_F(HisPlayControlTest, TheMenuOfAnEmptyWindowGraysEverySessionItem) {
     }
 }
 
+// The zoom window over a cell whose session ends with no word from a decoder
+// (this one never decodes): it lets go of the session and closes, so closing
+// it again, or the view, touches nothing that is gone; and a zoom window the
+// operator closed stays closed when the tab comes back.
+TEST_F(HisPlayControlTest, TheZoomWindowLetsGoWhenItsCellStopsAndStaysClosed) {
+    view->OnCommand(kLayoutOneButton + 1);  // four windows
+    view->SetContextMenuHook([](HisContextMenu&) {});
+    const auto zoomOn = [&](int index) {
+        Notice(PWN_CONTEXT, index);
+        view->OnCommand(kCmdZoom);
+        return view->ZoomDialog();
+    };
+    ASSERT_EQ(view->StartPlay("k", 0, Unserved(1), 0), 0);
+    CVideoZoomDlg* zoom = zoomOn(0);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_TRUE(zoom->IsAttached());
+    EXPECT_TRUE(zoom->isVisible());
+    view->OnCommand(kCmdCloseRecord);  // the context window, window 0
+    ASSERT_TRUE(DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10));
+    ASSERT_FALSE(zoom->IsAttached()) << "the zoom window still holds the stopped session";
+    EXPECT_FALSE(zoom->isVisible());
+    zoom->OnCancel();
+
+    // Another record played into the zoomed cell ends the cell's session too.
+    ASSERT_EQ(view->StartPlay("k", 1, Unserved(2), 0), 0);
+    ASSERT_TRUE(zoomOn(1)->IsAttached());
+    ASSERT_EQ(view->StartPlay("k", 1, Unserved(3), 0), 0);
+    EXPECT_FALSE(zoom->IsAttached());
+    EXPECT_FALSE(zoom->isVisible());
+
+    // The tab hidden and shown again: an open zoom window comes back, a closed one does not.
+    ASSERT_TRUE(zoomOn(1)->IsAttached());
+    table->Control(TableControlVisibility, 0, 0);
+    EXPECT_FALSE(zoom->isVisible());
+    table->Control(TableControlVisibility, 0, 1);
+    EXPECT_TRUE(zoom->isVisible());
+    zoom->OnCancel();
+    table->Control(TableControlVisibility, 0, 0);
+    table->Control(TableControlVisibility, 0, 1);
+    EXPECT_FALSE(zoom->isVisible()) << "the closed zoom window came back";
+}
+
 // A session as the zoom window drives it: records every control code.
 class RecordingSession : public IFileCodec {
 public:

@@ -32,6 +32,7 @@
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
+#include "tests/support/cms/SteppedClock.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace his_view_panels_tests {
@@ -118,6 +119,54 @@ TEST_F(HisViewPanelsTest, AChannelPickedInTheTreeWindowIsSearched) {
     EXPECT_STREQ(list.channels[0].channelId, (std::string(kGate) + "-AV-0-01").c_str());
     EXPECT_FALSE(tree->isVisible()) << "the query hides the tree window";
     EXPECT_TRUE(boxes.empty());
+}
+
+// The simulator drops the link: the command channel reports it, the table is
+// told as the client's host tells it, and the device tree empties; the next
+// login fills it again.
+TEST_F(HisViewPanelsTest, ALostLinkEmptiesTheDeviceTree) {
+    SteppedClock clock;
+    IZevoCommand* channel = ZevoCreateCommandWithClock(&clock);
+    ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    struct LinkLost {
+        CHisFrameWnd* table;
+        int told = 0;
+    } lost{table};
+    channel->SetLinkLostCallback(
+        [](IZevoCommand*, void* user) {
+            auto* link = static_cast<LinkLost*>(user);
+            PostToUiThread([link] {
+                ++link->told;
+                EXPECT_EQ(link->table->Control(TableControlLinkLost, 0, 0), 0);
+            });
+            return 0;
+        },
+        &lost);
+    ASSERT_EQ(table->Init(channel, "session-1", kDomain, "Head office", "1", "Root area", "0;2;"), 0);
+    IZNodeTree* tree = view->TreePopup()->Tree();
+    ASSERT_TRUE(ExpandAllNodes(tree));
+    const std::string channelId = std::string(kGate) + "-AV-0-01";
+    ASSERT_NE(FindNodeById(tree, channelId).nodeId, 0);
+
+    sim.DropConnections();
+    for (int step = 0; step < 5 && lost.told == 0; ++step) {
+        clock.Advance(10001);
+        DispatchFor([&] { return lost.told > 0; }, 1);
+    }
+    ASSERT_EQ(lost.told, 1) << "the channel never noticed the dropped link";
+    EXPECT_FALSE(view->IsInitialised());
+    EXPECT_EQ(FindNodeById(tree, channelId).nodeId, 0) << "the tree still shows the CMS's devices";
+    EXPECT_EQ(FindNodeById(tree, kGate).nodeId, 0);
+
+    channel->SetLinkLostCallback(nullptr, nullptr);
+    channel->Release();
+    IZevoCommand* again = ZevoCreateCommand();
+    ASSERT_EQ(again->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    ASSERT_EQ(table->Init(again, "session-2", kDomain, "Head office", "1", "Root area", "0;2;"), 0);
+    EXPECT_TRUE(ExpandAllNodes(tree));
+    EXPECT_NE(FindNodeById(tree, channelId).nodeId, 0) << "the next login fills the tree again";
+    command->Release();
+    command = again;  // released after the table has closed
 }
 
 TEST_F(HisViewPanelsTest, DownloadSettingsAreLoadedAtCreationAndChangedInTheSheet) {

@@ -455,7 +455,12 @@ void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const c
     m_initialised = true;
 }
 
-void CHisView::OnLinkLost() { m_initialised = false; }
+int CHisView::OnLinkLost() {
+    m_initialised = false;
+    // Without the CMS the tree shows nothing, as the live tree does; the next login fills it again.
+    IZNodeTree* tree = m_treePopup ? m_treePopup->Tree() : nullptr;
+    return tree ? tree->Clear() : 0;
+}
 
 int CHisView::OnTableShow(intptr_t value) {
     if (m_interceptShow && m_playWnd) {
@@ -468,7 +473,8 @@ int CHisView::OnTableShow(intptr_t value) {
     }
     if (m_treePopup) m_treePopup->hide();
     if (value == kSysCommandMinimise || value == kSysCommandRestore) return 0;
-    if (m_zoomDlg) m_zoomDlg->setVisible(value != 0);
+    // A zoom window the operator closed stays closed.
+    if (m_zoomDlg && m_zoomDlg->IsOpen()) m_zoomDlg->setVisible(value != 0);
     return 0;
 }
 

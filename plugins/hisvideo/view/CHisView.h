@@ -95,7 +95,8 @@ public:
 
     void InitSession(IZevoCommand* command, const char* sessionId, const char* rootAreaId, const char* rootAreaName,
                      const char* rights);
-    void OnLinkLost();
+    // Empties the device tree; the tree's answer.
+    int OnLinkLost();
     int OnTableShow(intptr_t value);
     void OnTableEnable(intptr_t value);
     void SetInterceptShow(int value);
@@ -125,6 +126,8 @@ public:
     void TakeSnapshot(int index);
     void StartClip();
     void ShowZoom();
+    // Before the window's session ends: the zoom window lets go of it.
+    void ReleaseZoomOf(int index);
     void EnsureLocalFolders();
 
     // The sessions' callbacks (`user` is the view).

@@ -69,8 +69,12 @@ void CHisView::ShowZoom() {
             m_zoomDlg->move(area.center() - QPoint(m_zoomDlg->width() / 2, m_zoomDlg->height() / 2));
         }
     }
-    m_zoomDlg->show();
+    m_zoomDlg->Open();
     m_zoomDlg->AttachSession(session, m_playWnd->GetVideoHwnd(index));
+}
+
+void CHisView::ReleaseZoomOf(int index) {
+    if (m_zoomDlg) m_zoomDlg->OnSessionEnding(Session(index));
 }
 
 int32_t CHisView::DecoderEventProc(int32_t kind, int32_t flag, void* data, void* extra, void* user) {

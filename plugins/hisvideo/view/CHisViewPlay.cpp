@@ -228,6 +228,8 @@ int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo
         CopyTextToField(extra.searchKey, sizeof extra.searchKey, key);
         m_playWnd->SetWndExtra(windowIndex, &extra);
     }
+    // The window's session ends unless this record already plays in it.
+    if (m_recordPlay->FindPlayByRecord(channel) != m_playWnd->GetVideoHwnd(windowIndex)) ReleaseZoomOf(windowIndex);
     const int result = m_recordPlay->StartPlay(windowIndex, channel, &CHisView::CodecEventProc, this,
                                                &CHisView::DecoderEventProc, this);
     if (result == 0 && m_playWnd->GetZoomedCell() < 0) {
@@ -264,6 +266,7 @@ void CHisView::CloseCodec(int kind, int index, const std::wstring& text) {
     }
     if (kind != 0 || !m_playWnd) return;
     const auto closeOne = [&](int window) {
+        ReleaseZoomOf(window);
         m_recordPlay->StopPlay(window, WideToUtf8(text));
         UpdatePlayList(window, nullptr, IHisRecordList::kPlayListRemove);
         SetPlayButton(window, false);

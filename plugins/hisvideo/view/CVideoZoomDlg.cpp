@@ -15,6 +15,16 @@ CVideoZoomDlg::~CVideoZoomDlg() { Detach(); }
 
 bool CVideoZoomDlg::Decoding() const { return m_session && m_session->Control(kControlHasDecoder, 0, nullptr) != 0; }
 
+void CVideoZoomDlg::Open() {
+    m_open = true;
+    show();
+}
+
+void CVideoZoomDlg::Close() {
+    m_open = false;
+    hide();
+}
+
 void CVideoZoomDlg::AttachSession(IFileCodec* session, HWND source) {
     CWinMutexLock lock(m_mutex);
     Detach();
@@ -39,9 +49,17 @@ void CVideoZoomDlg::Detach() {
     m_source = nullptr;
 }
 
+void CVideoZoomDlg::OnSessionEnding(IFileCodec* session) {
+    CWinMutexLock lock(m_mutex);
+    if (!session || session != m_session) return;
+    Detach();
+    m_editor->ClearAreas();
+    Close();
+}
+
 void CVideoZoomDlg::OnCancel() {
     if (m_source) Detach();
-    hide();
+    Close();
 }
 
 LRESULT CVideoZoomDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -61,7 +79,7 @@ LRESULT CVideoZoomDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_editor->ClearAreas();
             m_session = nullptr;
             m_source = nullptr;
-            hide();
+            Close();
         }
         return 0;
     }

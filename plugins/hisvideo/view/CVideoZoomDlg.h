@@ -3,7 +3,8 @@
 // editor, where the operator draws a rectangle; the cell then shows only that
 // rectangle, enlarged. It drives the cell's record session only through the
 // session's control codes. It lets go of the session when closed, when the
-// decoder drops its render window, or when attached to another cell.
+// decoder drops its render window, when attached to another cell, or when the
+// view is about to end the session (which the decoder may never report).
 // User-interface thread only; the recursive mutex keeps the attachment
 // consistent while its handlers nest.
 #include "common/WinMutex.h"
@@ -19,9 +20,15 @@ public:
     explicit CVideoZoomDlg(QWidget* parent);
     ~CVideoZoomDlg() override;
 
+    // Shown by the view's zoom command; open until the operator or the decoder closes it.
+    void Open();
+    bool IsOpen() const { return m_open; }
     // Zooms the cell whose session and video window are given (letting go of any other first).
     void AttachSession(IFileCodec* session, HWND source);
     void Detach();
+    // The view is about to end `session`: when it is the attached one, the
+    // window lets go of it (while it still exists) and closes.
+    void OnSessionEnding(IFileCodec* session);
     bool IsAttached() const { return m_session != nullptr; }
     HWND Source() const { return m_source; }
     void OnCancel() override;
@@ -29,8 +36,10 @@ public:
 
 private:
     bool Decoding() const;
+    void Close();
 
     IFileCodec* m_session = nullptr;  // not owned
     HWND m_source = nullptr;
+    bool m_open = false;
     CWinMutex m_mutex;
 };

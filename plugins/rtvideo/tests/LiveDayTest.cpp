@@ -16,17 +16,30 @@
 #include "client/host/CTableHost.h"
 #include "client/models/EventRecords.h"
 #include "client/models/TableCatalog.h"
+#include "command/IZevoCommand.h"
 #include "common/ModulePath.h"
+#include "controls/CZCheckBox.h"
+#include "controls/CZPropertyPage.h"
+#include "controls/SheetMessages.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
+#include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
 #include "plugins/rtvideo/models/CAlarmSound.h"
+#include "plugins/rtvideo/models/CTourConfigFile.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
+#include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CViewThreads.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/NodeTreeTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -41,6 +54,14 @@ AlarmRecord Alarm(const char* channel) {
     std::snprintf(alarm.guId, sizeof alarm.guId, "%s", channel);
     return alarm;
 }
+
+// Tours whose passes play nothing: the tests only follow which windows they hold.
+class PassiveTourView : public ITourView {
+public:
+    void PlayTourNode(const TourEntry&, int, int) override {}
+    void CloseTourWindows(int) override {}
+    int TourWindowCount() override { return 6; }
+};
 
 ZPlayChannelInfo Channel(const char* id, const char* domain = "1000", const char* route = "") {
     ZPlayChannelInfo info{};
@@ -69,9 +90,36 @@ protected:
     void TearDown() override {
         if (table) table->Close();
         std::filesystem::remove(BrowseFile());
+        std::filesystem::remove(TourFile());
     }
-    // The view linked into this program keeps its live-browse file beside the program.
+    // The view linked into this program keeps its live-browse and tour files beside the program.
     static std::string BrowseFile() { return GetModuleDirectory() + "tav/config/cu_browseconfig.xml"; }
+    static std::string TourFile() { return GetModuleDirectory() + "tav/config/cu_tourconfig.xml"; }
+    // A tour of one channel, as the tour configuration saves it.
+    static void SaveTour() {
+        std::filesystem::create_directories(GetModuleDirectory() + "tav/config");
+        CTourConfigFile file(TourFile());
+        TourNodeRecord header{};
+        std::snprintf(header.name, sizeof header.name, "Gates");
+        header.time = 10;
+        TourNodeRecord entry{};
+        std::snprintf(entry.typeID, sizeof entry.typeID, "%s", kCameraOne);
+        std::snprintf(entry.domainID, sizeof entry.domainID, "1000");
+        ASSERT_EQ(file.WriteRecord("", "", 1, kTourHeaderKey, header), 1);
+        ASSERT_EQ(file.WriteRecord("a\\b", "A\\B", 1, 7, entry), 1);
+        ASSERT_EQ(file.Save(), 1) << file.Path();
+    }
+    static bool TourSaved() {
+        CTourConfigFile file(TourFile());
+        TourNodeRecord record{};
+        std::string idPath, namePath;
+        return file.ReadRecord(idPath, namePath, 1, kTourHeaderKey, record) == 1;
+    }
+    std::unique_ptr<CTourRun> Tour(int window) {
+        auto run = std::make_unique<CTourRun>(tourView, window, "tour", 10, 0);
+        for (int i = 0; i < 3; ++i) run->AddEntry(TourNodeRecord(), "", "");
+        return run;
+    }
     static void Remember(int window, const char* channel) {
         std::filesystem::create_directories(GetModuleDirectory() + "tav/config");
         CLocalBrowseStrategy browse;
@@ -85,12 +133,12 @@ protected:
         std::string idPath, namePath;
         return browse.LoadWindow(window, record, idPath, namePath) == 1;
     }
-    void Create(const char* rights = "1;2;5;6;", FakePlayWnd* playWnd = nullptr) {
+    void Create(const char* rights = "1;2;5;6;", FakePlayWnd* playWnd = nullptr, IZevoCommand* command = nullptr) {
         FakePlayWnd* wnd = playWnd ? playWnd : &play;
         table = new CZRTVideoTable([wnd] { return wnd; });
         const RECT rect{0, 0, 1000, 700};
         ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
-        table->Init(nullptr, "session-1", "1000", "Domain", "1", "Root", rights);
+        table->Init(command, "session-1", "1000", "Domain", "1", "Root", rights);
         view = table->View();
         play.TakeLog();
     }
@@ -114,6 +162,7 @@ protected:
 
     RecordingHostWindow host;
     FakePlayWnd play;
+    PassiveTourView tourView;
     ICuConfig* config = nullptr;
     CZRTVideoTable* table = nullptr;
     CZRTVideoView* view = nullptr;
@@ -163,6 +212,38 @@ TEST_F(LiveDayTest, AlarmsThatNameNoCameraOnlySound) {
     QCoreApplication::processEvents();
     EXPECT_EQ(play.TakeLog(), "");
     EXPECT_EQ(view->AlarmSound()->SoundsStarted(), static_cast<uint64_t>(sounds));
+}
+
+// The alarm page of the settings sheet (command 3328): what it applies holds
+// for the very next alarm, without a restart.
+TEST_F(LiveDayTest, TheAlarmPageChangesTheNextAlarmsReaction) {
+    Create();
+    ZPlayChannelInfo one = Channel(kCameraOne);
+    play.SetPlaying(3, true, &one);
+    int sheets = 0;
+    view->SetDialogHook([&](CZDialog& dialog) {
+        auto* sheet = dynamic_cast<CRTPropertySheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        ++sheets;
+        sheet->OnInitDialog();
+        sheet->show();
+        sheet->SetActivePage(2);
+        QWidget* alarm = sheet->GetActivePage();
+        ASSERT_NE(alarm, nullptr);
+        dynamic_cast<CZCheckBox*>(GetDlgItem(alarm, 2216))->SetCheck(0);  // no sound
+        dynamic_cast<CZCheckBox*>(GetDlgItem(alarm, 2218))->SetCheck(0);  // no flashing
+        dynamic_cast<CZCheckBox*>(GetDlgItem(alarm, 2220))->SetCheck(1);  // maximise
+        SendMessage(WindowHandle(sheet), WM_COMMAND, ID_PROPSHEET_OK, 0);
+    });
+    SendMessage(WindowHandle(view), WM_COMMAND, kFirstBottomButtonId + kLocalSettingsButton, 0);
+    ASSERT_EQ(sheets, 1);
+    EXPECT_STREQ(config->GetValue("realtime", "alarm_borderFlicker"), "0");
+
+    AlarmRecord alarm = Alarm(kCameraOne);
+    NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
+    ASSERT_TRUE(DispatchFor([&] { return play.zoomed == 3; }, 10)) << "the window is maximised";
+    EXPECT_EQ(play.TakeLog(), "") << "and its frame does not flash";
+    EXPECT_EQ(view->AlarmSound()->SoundsStarted(), 0u) << "nor does a sound play";
 }
 
 TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
@@ -224,12 +305,15 @@ TEST_F(LiveDayTest, ALoginOfAnotherUserForgetsTheWindowsAndIsRecorded) {
     config->SetValue("culogin", "preCmsUser", "someone");
     config->SetValue("TVWall", "serial_auto", "1");
     Remember(0, kCameraOne);
+    SaveTour();
+    ASSERT_TRUE(TourSaved());
     Create();
     table->Control(TableControlStart, 0, 0);
     const LoginIdentity current = LastLogin::Current(nullptr);
     EXPECT_EQ(LastLogin(*config).Compare(current), LastLogin::Match::Same);
     EXPECT_STREQ(config->GetValue("TVWall", "serial_auto"), "0");
     EXPECT_FALSE(Remembered(0));
+    EXPECT_FALSE(TourSaved()) << "the last operator's tours are gone";
     EXPECT_TRUE(play.TakeLog().find("SetSplit") == std::string::npos) << "the layout stays";
 }
 
@@ -237,11 +321,66 @@ TEST_F(LiveDayTest, TheSameLoginRestoresTheLayoutButOnlyTheLiveRightPlays) {
     ASSERT_TRUE(LastLogin(*config).Record(LastLogin::Current(nullptr)));
     config->SetValue("realtime", "wndCount", "4");
     Remember(1, kCameraOne);
+    SaveTour();
     Create("1;2;6;");  // no right 5
     table->Control(TableControlStart, 0, 0);
     EXPECT_EQ(play.TakeLog(), "SetSplit 2x2 0;Level 0=1;");
     EXPECT_EQ(view->RunningWorkers(), 0) << "nothing plays";
     EXPECT_FALSE(Remembered(1)) << "and nothing is kept";
+    EXPECT_FALSE(TourSaved()) << "no tours either";
+}
+
+TEST_F(LiveDayTest, TheSameLoginWithAutoPlayOffKeepsTheTours) {
+    ASSERT_TRUE(LastLogin(*config).Record(LastLogin::Current(nullptr)));
+    config->SetValue("realtime", "auto_play", "0");
+    Remember(1, kCameraOne);
+    SaveTour();
+    Create();
+    table->Control(TableControlStart, 0, 0);
+    EXPECT_FALSE(Remembered(1));
+    EXPECT_TRUE(TourSaved());
+}
+
+// Windows the CMS took away end their tours too: a removed channel's and a
+// deleted child domain's (known to the panel's tree, loaded from the simulator).
+TEST_F(LiveDayTest, WindowsOfARemovedChannelOrDomainStopTheirTours) {
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("1000", "Domain", "1", "Root");
+    organisation->AddDomain({"2000", "Branch", "1000"}, "1", "Branch");
+    cmssim::CmsSimulator sim;
+    cmssim::InstallTreeHandlers(sim, organisation);
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    IZevoCommand* command = ZevoCreateCommand();
+    ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    Create("1;2;5;6;", nullptr, command);
+    ASSERT_TRUE(ExpandAllNodes(view->Panel()->GetNodeTree()));
+    ASSERT_NE(FindNodeById(view->Panel()->GetNodeTree(), "2000").nodeId, 0);
+
+    ZPlayChannelInfo one = Channel(kCameraOne), branch = Channel(kCameraTwo, "2000", "1000\\2000"),
+                     recorder = Channel(kRecorder);
+    play.SetPlaying(0, true, &one);
+    play.SetPlaying(1, true, &branch);
+    play.SetPlaying(3, true, &recorder);
+    for (int window : {0, 1, 3}) view->Tours().Start(window, Tour(window));
+
+    NodeRemovedNotice notice{};
+    std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
+    std::snprintf(notice.nodeId, sizeof notice.nodeId, "%s", kCameraOne);
+    NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
+    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
+    EXPECT_FALSE(view->Tours().IsWindowToured(0)) << "the removed channel's window keeps no tour";
+
+    char domain[64] = "2000";
+    NotifyFromWorker(TableNotifyDomainDeleted, domain, sizeof domain);
+    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(1); }, 10));
+    EXPECT_FALSE(view->Tours().IsWindowToured(1)) << "the deleted domain's window keeps no tour";
+    EXPECT_TRUE(view->Tours().IsWindowToured(3));
+    EXPECT_TRUE(play.IsPlaying(3));
+
+    table->Close();
+    table = nullptr;
+    command->Release();
+    sim.Stop();
 }
 
 TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {

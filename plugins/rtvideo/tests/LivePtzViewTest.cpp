@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CZTreeCtrl.h"
 #include "platform/ui/WindowHandle.h"
@@ -19,6 +20,10 @@
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -48,12 +53,12 @@ protected:
         play.TakeLog();
     }
     void Command(UINT id) { SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0); }
-    LRESULT Mouse(int index, UINT message) {
+    LRESULT Mouse(int index, UINT message, int x = 100, int y = 100) {
         ZPlayWndNotice notice{};
         notice.code = PWN_MOUSE;
         notice.index = index;
         notice.message = message;
-        notice.lParam = (100u << 16) | 100u;
+        notice.lParam = static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | static_cast<uint16_t>(x));
         SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&notice));
         return notice.result;
     }
@@ -134,6 +139,58 @@ TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMaker
     ASSERT_NE(view->Layer(), nullptr);
     EXPECT_EQ(view->Layer()->DirectionMode(), 1);
     EXPECT_EQ(view->Layer()->Zone(), 50);  // the same press put the joystick down
+}
+
+// The joystick of the middle button against the simulated CMS: the second
+// press stops the camera and then leaves direction mode.
+TEST_F(LivePtzViewTest, MiddleButtonAgainStopsTheCameraAndLeavesDirectionMode) {
+    cmssim::CmsSimulator sim;
+    cmssim::SimDeviceState state{sim};
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
+    cmssim::InstallTreeHandlers(sim, organisation);
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    IZevoCommand* command = ZevoCreateCommand();
+    ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    Open("4");
+    view->InitFromHost(command, "session-1", "domain-1", "Domain", "area-1", "Root", "4");
+    const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
+    play.SetPlaying(2, true, &dome);
+    WidgetFromHandle(play.GetVideoHwnd(2))->resize(800, 600);
+    sim.ClearRequests();
+    const auto sent = [&] {
+        std::vector<std::string> seen;
+        for (const cmssim::SimRequest& r : sim.RequestsOfType("ControlPTZCmd"))
+            seen.push_back(r.message.Field("guId").value_or("") + " " + r.message.Field("direction").value_or("") +
+                           " " + r.message.Field("param").value_or(""));
+        return seen;
+    };
+
+    Mouse(2, PlayLayout::kMButtonDown, 400, 300);
+    ASSERT_NE(view->Layer(), nullptr);
+    ASSERT_EQ(view->Layer()->Zone(), 50);
+    Mouse(2, PlayLayout::kMouseMove, 200, 300);  // halfway to the left edge: left at 75
+    Mouse(2, PlayLayout::kMButtonDown, 200, 300);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DEV0000000000001-AV-0-01 2 75", "DEV0000000000001-AV-0-01 0 50"}));
+    EXPECT_EQ(view->Layer()->Video(), nullptr) << "direction mode ended";
+    EXPECT_EQ(view->Layer()->DirectionMode(), 0);
+    EXPECT_NE(play.TakeLog().find("MouseMode 2=0"), std::string::npos);
+
+    // Moving again, the window's stream closes under the joystick: the camera stops too.
+    Mouse(2, PlayLayout::kMButtonDown, 400, 300);
+    Mouse(2, PlayLayout::kMouseMove, 400, 100);  // up at 75
+    ASSERT_EQ(view->Layer()->Zone(), 22);
+    sim.ClearRequests();
+    ZPlayRenderChange closed{play.GetVideoHwnd(2), kRenderStreamClosed, 0};
+    CZRTVideoView::OnDecoderEvent(kPlayEventRenderChange, 1, &closed, nullptr, view.get());
+    DispatchPending();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DEV0000000000001-AV-0-01 0 50"}));
+    EXPECT_EQ(view->Layer()->Video(), nullptr);
+
+    view->InitFromHost(nullptr, "", "", "", "", "", "");
+    view.reset();
+    command->Release();
+    sim.Stop();
 }
 
 TEST_F(LivePtzViewTest, PtzDialogFollowsTheTablesVisibilityAndEnabledState) {

@@ -61,11 +61,14 @@ void CMyLayerWnd::Bind(IZLanguage* language, const ZPlayChannelInfo& channel, in
 
 void CMyLayerWnd::Attach(QWidget* video, const RECT& client, const RECT& drawArea) {
     m_zoomTimer.stop();
+    const bool ending = !m_directionMode || !video;
+    // The camera is stopped while the old window is still attached: a detached layer sends nothing.
+    if (ending) StopJoystick();
     m_video = video;
     m_client = client;
     m_drawArea = drawArea;
     m_dragging = 0;
-    if (!m_directionMode || !video) EndJoystick();
+    if (ending) EndJoystick();
     if (!video) m_directionMode = 0;
     m_lastWheel = 0;
 }
@@ -103,16 +106,21 @@ void CMyLayerWnd::Report(int answer) {
         SendMessage(WindowHandle(m_view.data()), kLayerReportMessage, static_cast<WPARAM>(answer), 1);
 }
 
+void CMyLayerWnd::StopJoystick() {
+    if (m_zone == kJoystickOff) return;
+    m_zone = kJoystickOff;
+    SendPTZ(0, 50);
+    m_joystick = {0, 0};
+    if (m_video) m_video->unsetCursor();
+}
+
 void CMyLayerWnd::EndJoystick() {
+    // The stop goes first: leaving direction mode detaches the layer, and a
+    // detached layer sends nothing, so the camera would keep moving.
+    StopJoystick();
     if (m_directionMode) {
         m_directionMode = 0;
         if (m_view) SendMessage(WindowHandle(m_view.data()), WM_COMMAND, kCmdExit3D, 0);
-    }
-    if (m_zone != kJoystickOff) {
-        m_zone = kJoystickOff;
-        SendPTZ(0, 50);
-        m_joystick = {0, 0};
-        if (m_video) m_video->unsetCursor();
     }
 }
 

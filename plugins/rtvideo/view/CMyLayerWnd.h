@@ -54,6 +54,8 @@ public:
     const ZPlayChannelInfo& Channel() const { return m_channel; }
 
 private:
+    // The joystick off and the camera stopped.
+    void StopJoystick();
     void TrackJoystick(int x, int y);
     void StartJoystick(int x, int y);
     void OnWheel(bool forward);

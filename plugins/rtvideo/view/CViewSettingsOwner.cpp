@@ -42,8 +42,9 @@ void CViewSettingsOwner::SetIdleLock(int enable, int minutes) {
                     static_cast<LPARAM>((static_cast<uint32_t>(minutes) & 0xFFFF) << 16 | (enable & 0xFFFF)));
 }
 
-void CViewSettingsOwner::SetAlarmReaction(bool, bool, const std::string&, bool) {
-    // The alarm reaction reads the alarm keys, which the page has written, for each alarm.
+void CViewSettingsOwner::SetAlarmReaction(bool sound, bool flicker, const std::string& soundPath, bool maximise) {
+    // The next alarm reacts as the page chose, without a restart.
+    m_view.SetAlarmReaction(sound, flicker, Utf8ToWide(soundPath), maximise);
 }
 
 int CViewSettingsOwner::ModifyUserPassword(const std::string& oldPassword, const std::string& newPassword) {

@@ -315,6 +315,8 @@ private:
     bool RequireRight(const char* right);
     void StartTours();
     void StopTours();
+    // The tour file of tav/config/ beside the plug-in, saved without any tour.
+    void EmptyTourFile();
     int RunDialog(CZDialog& dialog);
 
     ILiveViewHost& m_host;

@@ -2,6 +2,7 @@
 // two tour dialogs, and the timer that runs the tours.
 #include <QTimer>
 
+#include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
 #include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
 #include "plugins/rtvideo/models/AutostartEntry.h"
+#include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CViewSettingsOwner.h"
@@ -33,6 +35,12 @@ void CZRTVideoView::StartTours() {
         if (!m_closing) m_tours->Poll();
     });
     m_tourTimer->start();
+}
+
+void CZRTVideoView::EmptyTourFile() {
+    CTourConfigFile file(TourFilePath());
+    file.RemoveEntries(kAllTours, kTourHeaderKey, true);
+    if (file.Save() != 1) LogWrite("the tour file could not be emptied");
 }
 
 void CZRTVideoView::StopTours() {

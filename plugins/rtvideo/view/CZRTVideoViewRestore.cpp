@@ -42,7 +42,9 @@ void CZRTVideoView::StartAfterLogin() {
     const LoginIdentity current = LastLogin::Current(m_command);
     const bool sameLogin = last.Compare(current) == LastLogin::Match::Same;
     if (!sameLogin) {
+        // Another operator (or another CMS) sees nothing of the last one's windows and tours.
         if (m_browse) m_browse->DeleteWindows(-1, -1);
+        EmptyTourFile();
         if (!last.Record(current)) LogWrite("the last login could not be written to the settings file");
         m_config->SetValue("TVWall", "serial_auto", "0");
         return;
@@ -60,6 +62,7 @@ void CZRTVideoView::StartAfterLogin() {
     if (!IsInSemicolonList(rights, "5")) {
         // Without the live-view right nothing plays, and nothing is kept for later.
         if (m_browse) m_browse->DeleteWindows(-1, -1);
+        EmptyTourFile();
         return;
     }
     if (m_browse && count <= kLastWindowIndex) m_browse->DeleteWindows(count < 0 ? 0 : count, kLastWindowIndex);
@@ -97,8 +100,15 @@ void CZRTVideoView::PlayFromBrowseRecord(int window) {
     panel->PlayBrowseRecord(window, record, idPath, namePath, settings, abandoned, stagger);
 }
 
-void CZRTVideoView::CloseWindows(BOOL, int window) {
+void CZRTVideoView::CloseWindows(BOOL tour, int window) {
     if (!m_playWnd) return;
+    // A tour left running would play its next channel into the closed window.
+    if (tour && m_tours) {
+        if (window < 0)
+            m_tours->StopAll();
+        else
+            m_tours->StopWindow(window);
+    }
     if (window < 0) {
         m_stopAutoPlay = true;
         if (m_restore) m_restore->RequestStop();
