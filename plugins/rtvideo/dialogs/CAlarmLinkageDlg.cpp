@@ -11,6 +11,7 @@
 #include "controls/CZListCtrl.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
+#include "controls/ControlPlacement.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IAlarmCfg.h"
 #include "device/config/IZDevCfg.h"
@@ -115,9 +116,9 @@ bool CAlarmLinkageDlg::OnInitDialog() {
 
 void CAlarmLinkageDlg::CreateControls() {
     const QRect client = GetClientArea();
+    // Made while the dialog is being shown: each is placed and shown itself.
     auto* email = new CZCheckBox(this);
-    SetDlgCtrlID(email, kEmailBoxId);
-    email->setGeometry(client.left() + kColumnLeft, client.top() + 10, 240, 20);
+    CreateControl(email, this, QRect(client.left() + kColumnLeft, client.top() + 10, 240, 20), kEmailBoxId);
     email->setText(QString::fromStdWString(Text(L"realtime", L"linkage_email")));
     email->setAccessibleName(email->text());
     auto* beep = new CZCheckBox(this);
@@ -128,12 +129,10 @@ void CAlarmLinkageDlg::CreateControls() {
         const LinkageColumn& column = kColumns[c];
         const int left = client.left() + kColumnLeft + static_cast<int>(c) * kColumnWidth;
         auto* title = new CZTransStatic(this);
-        SetDlgCtrlID(title, column.titleId);
-        title->setGeometry(left, client.top() + 44, kColumnWidth - 10, 20);
+        CreateControl(title, this, QRect(left, client.top() + 44, kColumnWidth - 10, 20), column.titleId);
         title->SetWindowText(QString::fromStdWString(Text(L"realtime", column.titleKey)));
         auto* list = new CZListCtrl(this);
-        SetDlgCtrlID(list, column.listId);
-        list->setGeometry(left, client.top() + kListTop, kColumnWidth - 16, kListHeight);
+        CreateControl(list, this, QRect(left, client.top() + kListTop, kColumnWidth - 16, kListHeight), column.listId);
         list->Init(TRUE);
         list->InsertColumn(0, L"", 0, 80);
         list->GetHeaderCtrl()->hide();
@@ -141,8 +140,8 @@ void CAlarmLinkageDlg::CreateControls() {
         if (list->accessibleName().isEmpty())
             list->setAccessibleName(QString::fromStdWString(Text(L"realtime", column.titleKey)));
         auto* all = new CZCheckBox(this);
-        SetDlgCtrlID(all, column.selectAllId);
-        all->setGeometry(left, client.top() + kListTop + kListHeight + 4, kColumnWidth - 16, 20);
+        CreateControl(all, this, QRect(left, client.top() + kListTop + kListHeight + 4, kColumnWidth - 16, 20),
+                      column.selectAllId);
         all->setText(QString::fromStdWString(Text(L"public", L"p_select_all")));
         all->setAccessibleName(list->accessibleName() + " " + all->text());
     }
@@ -151,18 +150,15 @@ void CAlarmLinkageDlg::CreateControls() {
         const int left = client.left() + kColumnLeft + row.column * kColumnWidth;
         const int top = client.top() + kListTop + kListHeight + 30 + 28 * rowInColumn[row.column]++;
         auto* label = new CZTransStatic(this);
-        SetDlgCtrlID(label, row.labelId);
-        label->setGeometry(left, top + 3, 84, 20);
+        CreateControl(label, this, QRect(left, top + 3, 84, 20), row.labelId);
         const QString labelText = QString::fromStdWString(Text(L"realtime", row.labelKey));
         label->SetWindowText(labelText);
         auto* edit = new CZEdit(this);
-        SetDlgCtrlID(edit, row.editId);
-        edit->setGeometry(left + 86, top, 44, 22);
+        CreateControl(edit, this, QRect(left + 86, top, 44, 22), row.editId);
         edit->SetLimitText(kNumberDigits);
         edit->setAccessibleName(labelText);
         auto* unit = new CZTransStatic(this);
-        SetDlgCtrlID(unit, row.unitId);
-        unit->setGeometry(left + 134, top + 3, 36, 20);
+        CreateControl(unit, this, QRect(left + 134, top + 3, 36, 20), row.unitId);
         unit->SetWindowText(QString::fromStdWString(Text(L"public", row.unitKey)));
     }
 }
@@ -175,6 +171,8 @@ void CAlarmLinkageDlg::ShowFormatted(const wchar_t* key, int result) {
 bool CAlarmLinkageDlg::LoadLinkage() {
     IDeviceConfig* config = m_context.DeviceConfig();
     if (!config) return false;
+    for (const LinkageColumn& column : kColumns)
+        static_cast<CZListCtrl*>(GetDlgItem(this, column.listId))->DeleteAllItems();
     const std::string gu = TextFromField(m_channel.channelId, sizeof m_channel.channelId);
     const std::string domain = TextFromField(m_channel.domainId, sizeof m_channel.domainId);
     const std::string route = TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute);
@@ -193,12 +191,17 @@ bool CAlarmLinkageDlg::LoadLinkage() {
     {
         Borrowed<IAlarmCfg> alarm(config->GetAlarmCfg());
         if (alarm.get) {
+            // A refused answer leaves the stored record as it was.
+            JointParameter answer;
+            std::memset(&answer, 0, sizeof answer);
             const int32_t r =
-                alarm.get->GetJointParameter(gu.c_str(), m_alarmKind, domain.c_str(), route.c_str(), &m_stored);
+                alarm.get->GetJointParameter(gu.c_str(), m_alarmKind, domain.c_str(), route.c_str(), &answer);
             if (r != 0) {
                 ShowFormatted(L"linkage_get", r);
                 return false;
             }
+            m_stored = answer;
+            m_loaded = true;
         }
     }
     static_cast<CZCheckBox*>(GetDlgItem(this, kBeepBoxId))->SetCheck(m_stored.beepEnable ? 1 : 0);
@@ -271,6 +274,11 @@ BOOL CAlarmLinkageDlg::ApplyLinkage() {
     if (!config) return TRUE;
     Borrowed<IAlarmCfg> alarm(config->GetAlarmCfg());
     if (!alarm.get) return TRUE;
+    if (!m_loaded) {
+        // Built on empty controls, the record would overwrite the device's linkage.
+        LoadLinkage();
+        return FALSE;
+    }
     JointParameter fresh;
     std::memset(&fresh, 0, sizeof fresh);
     fresh.beepEnable = m_stored.beepEnable;

@@ -34,7 +34,9 @@ public:
     // False after a failed read (with its message); the controls stay empty.
     bool LoadLinkage();
     void ReadLinkage(JointParameter& record);
-    // TRUE when nothing is left to send; FALSE after a refused Set (with its message).
+    // TRUE when nothing is left to send; FALSE after a refused Set (with its
+    // message), and when the record was never read: nothing the device did
+    // not report is sent; the dialog asks the device again instead.
     BOOL ApplyLinkage();
 
     const JointParameter& Stored() const { return m_stored; }
@@ -50,4 +52,5 @@ private:
     ZPlayChannelInfo m_channel;
     int m_alarmKind;
     JointParameter m_stored;
+    bool m_loaded = false;  // m_stored holds what the device reported
 };
