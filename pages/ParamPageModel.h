@@ -60,11 +60,33 @@ bool SameRecord(const Record& a, const Record& b) {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
 
+// The edited record with every 32-bit word the operator left as it was shown
+// put back to what the device reported. A control that cannot hold the
+// device's value (a slider past its range, a time past 23:59:59, a mode no
+// radio button stands for) shows another one; reading that back unchanged
+// must not change the record. For records of 32-bit numbers: a word of a
+// text could mix the edit with the device's bytes.
+template <class Record>
+Record KeepUntouched(const Record& edited, const Record& shown, const Record& stored) {
+    static_assert(sizeof(Record) % sizeof(int32_t) == 0, "a record of 32-bit words");
+    Record kept = edited;
+    auto* out = reinterpret_cast<unsigned char*>(&kept);
+    const auto* was = reinterpret_cast<const unsigned char*>(&shown);
+    const auto* device = reinterpret_cast<const unsigned char*>(&stored);
+    for (size_t at = 0; at < sizeof(Record); at += sizeof(int32_t))
+        if (std::memcmp(out + at, was + at, sizeof(int32_t)) == 0) std::memcpy(out + at, device + at, sizeof(int32_t));
+    return kept;
+}
+
 template <class Interface, class Record>
 class ParamPageModel {
 public:
     ParamPageModel(IDeviceConfig* config, PageTarget target, PageRecordOps<Interface, Record> ops)
-        : m_config(config), m_target(std::move(target)), m_ops(ops), m_stored(ZeroRecord<Record>()) {}
+        : m_config(config),
+          m_target(std::move(target)),
+          m_ops(ops),
+          m_stored(ZeroRecord<Record>()),
+          m_shown(ZeroRecord<Record>()) {}
 
     PageLoad Load() {
         SubInterface sub(m_config, m_ops.take);
@@ -73,7 +95,10 @@ public:
         m_lastResult = (sub.get->*m_ops.get)(Pu(), Domain(), Route(), &answer);
         m_loaded = m_lastResult == 0;
         // A refused or incomplete answer leaves the stored record as it was.
-        if (m_loaded) m_stored = answer;
+        if (m_loaded) {
+            m_stored = answer;
+            m_marked = false;  // the page shows the new record and marks it again
+        }
         return m_loaded ? PageLoad::Loaded : PageLoad::Failed;
     }
 
@@ -85,13 +110,24 @@ public:
         SubInterface sub(m_config, m_ops.take);
         if (!sub.get) return PageApply::NoInterface;
         if (!m_loaded) return PageApply::NotLoaded;
-        Record fresh = m_stored;
-        if (!read(fresh)) return PageApply::CheckFailed;
+        Record shownNow = m_stored;
+        if (!read(shownNow)) return PageApply::CheckFailed;
+        const Record fresh = m_marked ? KeepUntouched(shownNow, m_shown, m_stored) : shownNow;
         if (SameRecord(fresh, m_stored) || !m_ops.set) return PageApply::Unchanged;
         m_lastResult = (sub.get->*m_ops.set)(Pu(), Domain(), Route(), &fresh);
         if (m_lastResult != 0) return PageApply::Refused;
         m_stored = fresh;
+        m_shown = shownNow;
         return PageApply::Sent;
+    }
+
+    // What the controls read back right after they showed the stored record,
+    // for a page whose controls cannot hold every value the device may
+    // report: Apply then keeps each 32-bit word the operator left as shown at
+    // the device's value (KeepUntouched).
+    void MarkShown(const Record& shown) {
+        m_shown = shown;
+        m_marked = true;
     }
 
     const Record& Stored() const { return m_stored; }
@@ -120,6 +156,8 @@ private:
     PageTarget m_target;
     PageRecordOps<Interface, Record> m_ops;
     Record m_stored;
+    Record m_shown;  // meaningful once m_marked
+    bool m_marked = false;
     bool m_loaded = false;
     int32_t m_lastResult = 0;
 };

@@ -232,9 +232,28 @@ void CVideoParamPage::LoadParams() {
     const char* gu = m_channel.puId.c_str();
     const char* domain = m_channel.domainId.c_str();
     const char* route = m_channel.route.c_str();
-    if (video->GetEncodeParameter(gu, domain, route, &m_encode) == 0) ShowEncode();
-    if (video->GetDisplayParameter(gu, domain, route, &m_display, 0) == 0) ShowDisplay(m_display);
-    if (video->GetOSDParameter(gu, domain, route, &m_osd) == 0) ShowOsd();
+    // A refused answer leaves the group as it was: never read, never sent.
+    EncodeParameter encode{};
+    if (video->GetEncodeParameter(gu, domain, route, &encode) == 0) {
+        m_encode = encode;
+        m_encodeRead = true;
+        ShowEncode();
+        m_shownEncode = ReadEncode();
+    }
+    DisplayParameter display{};
+    if (video->GetDisplayParameter(gu, domain, route, &display, 0) == 0) {
+        m_display = display;
+        m_displayRead = true;
+        ShowDisplay(m_display);
+        m_shownDisplay = ReadDisplay();
+    }
+    OSDParameter osd{};
+    if (video->GetOSDParameter(gu, domain, route, &osd) == 0) {
+        m_osd = osd;
+        m_osdRead = true;
+        ShowOsd();
+        m_shownOsd = ReadOsd();
+    }
 }
 
 void CVideoParamPage::ShowEncode() {
@@ -273,7 +292,7 @@ void CVideoParamPage::EnableOsdButtons() {
 }
 
 EncodeParameter CVideoParamPage::ReadEncode() {
-    EncodeParameter fresh{};
+    EncodeParameter fresh = m_encode;
     ReadControls(this, EncodeBindings(), &fresh);
     // A list the device does not offer (switched off) keeps the device's value.
     for (const FieldBinding& binding : EncodeBindings())
@@ -318,29 +337,47 @@ BOOL CVideoParamPage::ApplyPage() {
     const char* gu = m_channel.puId.c_str();
     const char* domain = m_channel.domainId.c_str();
     const char* route = m_channel.route.c_str();
-    const DisplayParameter display = ReadDisplay();
-    if (!SameRecord(display, m_display)) {
-        if (video->SetDisplayParameter(gu, domain, route, &display) != 0) {
-            ShowPageMessage(L"realtime", L"E_show_param");
-            return FALSE;
+    if (m_displayRead) {
+        const DisplayParameter shown = ReadDisplay();
+        const DisplayParameter display = KeepUntouched(shown, m_shownDisplay, m_display);
+        if (!SameRecord(display, m_display)) {
+            if (video->SetDisplayParameter(gu, domain, route, &display) != 0) {
+                ShowPageMessage(L"realtime", L"E_show_param");
+                return FALSE;
+            }
+            m_display = display;
+            m_shownDisplay = shown;
         }
-        m_display = display;
     }
-    const EncodeParameter encode = ReadEncode();
-    if (!SameRecord(encode, m_encode)) {
-        if (video->SetEncodeParameter(gu, domain, route, &encode) != 0) {
-            ShowPageMessage(L"realtime", L"E_encode_param");
-            return FALSE;
+    if (m_encodeRead) {
+        const EncodeParameter shown = ReadEncode();
+        const EncodeParameter encode = KeepUntouched(shown, m_shownEncode, m_encode);
+        if (!SameRecord(encode, m_encode)) {
+            if (video->SetEncodeParameter(gu, domain, route, &encode) != 0) {
+                ShowPageMessage(L"realtime", L"E_encode_param");
+                return FALSE;
+            }
+            m_encode = encode;
+            m_shownEncode = shown;
         }
-        m_encode = encode;
     }
-    const OSDParameter osd = ReadOsd();
-    if (!SameRecord(osd, m_osd)) {
-        if (video->SetOSDParameter(gu, domain, route, &osd) != 0) {
-            ShowPageMessage(L"realtime", L"E_OSD_param");
-            return FALSE;
+    if (m_osdRead) {
+        const OSDParameter shown = ReadOsd();
+        OSDParameter osd = shown;
+        KeepUntouchedFields(OsdBindings(), &osd, &m_shownOsd, &m_osd);
+        if (!SameRecord(osd, m_osd)) {
+            if (video->SetOSDParameter(gu, domain, route, &osd) != 0) {
+                ShowPageMessage(L"realtime", L"E_OSD_param");
+                return FALSE;
+            }
+            m_osd = osd;
+            m_shownOsd = shown;
         }
-        m_osd = osd;
+    }
+    if (!m_displayRead || !m_encodeRead || !m_osdRead) {
+        // What was not read is not sent; the sheet stays open rather than close as if it had been.
+        ShowPageMessage(L"public", L"p_not_read");
+        return FALSE;
     }
     return TRUE;
 }

@@ -11,7 +11,10 @@
 // What the device reported and the lists cannot show is kept: a code rate
 // between two steps shows the step above it but travels unchanged while that
 // choice is untouched, and any other value no list carries gets an item of
-// its own. An untouched OK sends nothing.
+// its own; a control left as it was shown gives back the device's value (a
+// picture value past its slider's range, a text longer than its edit). An
+// untouched OK sends nothing, and a group that could not be read is never
+// sent: OK then says so and the sheet stays open.
 #include <array>
 #include <memory>
 
@@ -67,9 +70,17 @@ private:
 
     IVideoSheetContext& m_videoContext;
     PageTarget m_channel;
+    // Each group: what the device reported, whether it was read, and what
+    // the controls read back right after showing it.
     EncodeParameter m_encode{};
     DisplayParameter m_display{};
     OSDParameter m_osd{};
+    bool m_encodeRead = false;
+    bool m_displayRead = false;
+    bool m_osdRead = false;
+    EncodeParameter m_shownEncode{};
+    DisplayParameter m_shownDisplay{};
+    OSDParameter m_shownOsd{};
     COLORREF m_timeColour = 0;
     COLORREF m_textColour = 0;
     // The code rate the device reported and the item that showed it.
