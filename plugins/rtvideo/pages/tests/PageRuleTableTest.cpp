@@ -50,7 +50,7 @@
 #include "plugins/rtvideo/pages/tests/DevParamTestSupport.h"
 #include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
 
-namespace {
+namespace page_rule_table {
 
 constexpr const char* kGu = "1000000000000001-AV-0-00";  // channel index 0 of the IR-cut record
 constexpr const char* kScreen = "PU00000000000001-DS-0-01";
@@ -392,7 +392,7 @@ protected:
              "MoveAlarmParameter",
              kGu,
              "sensitiveLevel",
-             "1"},
+             "0"},
             {"privacy-area page",
              [this] {
                  cmssim::SimElement fields =
@@ -412,18 +412,18 @@ protected:
              [this] {
                  cmssim::SimElement fields =
                      Fields({{"hideEnable", 1}, {"detectInterval", 9}, {"maxWidth", 352}, {"maxHeight", 288}});
-                 fields.Add("hideArea") = AreaFields("hideArea", {{10, 10, 100, 100}});
+                 fields.Add("detectArea") = AreaFields("detectArea", {{10, 10, 100, 100}});
                  AddWeek(fields);
                  state->Store("HideAlarmParameter", kGu, fields);
              },
              [this] { return Show(std::make_unique<CHideAlarmPage>(previewContext, ChannelRecord(kGu), &sheet)); },
              "GetHideAlarmParameter",
              {"SetHideAlarmParameter"},
-             [](QWidget* p) { dynamic_cast<CZCheckBox*>(GetDlgItem(p, 2070))->SetCheck(0); },
+             [](QWidget* p) { SetText(p, 2080, "15"); },
              "HideAlarmParameter",
              kGu,
-             "hideEnable",
-             "0"},
+             "detectInterval",
+             "15"},
             {"alarm linkage dialog",
              [this] { StoreLinkage(); },
              [this] { return Linkage(kAlarmKindMotion); },
@@ -583,4 +583,4 @@ TEST_F(PageRuleTableTest, NothingUnreadAndNothingUntouchedIsSentAndAnEditKeepsEv
     }
 }
 
-}  // namespace
+}  // namespace page_rule_table
