@@ -538,10 +538,15 @@ protected:
 TEST_F(PageRuleTableTest, NothingUnreadAndNothingUntouchedIsSentAndAnEditKeepsEveryOtherField) {
     for (const RuleRow& row : Rows()) {
         SCOPED_TRACE(row.what);
-        cmssim::StoreDeviceDefaults(*state, kPu, 1);
-        row.seed();
-        sim.ClearRequests();
+        // Each step starts from the device's own records and no request.
+        const auto reported = [&] {
+            cmssim::StoreDeviceDefaults(*state, kPu, 1);
+            row.seed();
+            sim.ClearRequests();
+            context.messages.clear();
+        };
 
+        reported();
         state->Fail(row.failedRead, 5);
         {
             Opened opened = row.open();
@@ -551,7 +556,7 @@ TEST_F(PageRuleTableTest, NothingUnreadAndNothingUntouchedIsSentAndAnEditKeepsEv
         }
         state->Heal(row.failedRead);
 
-        context.messages.clear();
+        reported();
         {
             Opened opened = row.open();
             EXPECT_EQ(opened.ok(), TRUE);
@@ -562,6 +567,7 @@ TEST_F(PageRuleTableTest, NothingUnreadAndNothingUntouchedIsSentAndAnEditKeepsEv
 
         // What the device reported, with the one edit: every row of it must come back
         // (the request may add empty rows of its own, as for days it has no window on).
+        reported();
         FlatSetting expected = Indexed(state->Stored(row.setting, row.target));
         const std::string edited = FirstOfEach(row.field);
         ASSERT_TRUE(expected.count(edited)) << edited;
@@ -579,7 +585,6 @@ TEST_F(PageRuleTableTest, NothingUnreadAndNothingUntouchedIsSentAndAnEditKeepsEv
                     << (found == sent.end() ? std::string("nothing") : found->second);
             }
         }
-        context.messages.clear();
     }
 }
 
