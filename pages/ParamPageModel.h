@@ -17,6 +17,7 @@
 // request (the user-interface thread keeps painting, see IZevoCommand::Request).
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "device/IDeviceConfig.h"
@@ -45,6 +46,15 @@ struct PageRecordOps {
     Interface* (IDeviceConfig::*take)();
     int32_t (Interface::*get)(const char*, const char*, const char*, Record*);
     int32_t (Interface::*set)(const char*, const char*, const char*, const Record*) = nullptr;
+};
+
+// The same for a record whose Get and Set take more than the device's three
+// texts (a port number, an alarm kind, which picture): the calls themselves.
+template <class Interface, class Record>
+struct PageRecordCalls {
+    Interface* (IDeviceConfig::*take)();
+    std::function<int32_t(Interface&, Record*)> get;
+    std::function<int32_t(Interface&, const Record*)> set;  // empty for a record that is only shown
 };
 
 template <class Record>
@@ -82,17 +92,19 @@ template <class Interface, class Record>
 class ParamPageModel {
 public:
     ParamPageModel(IDeviceConfig* config, PageTarget target, PageRecordOps<Interface, Record> ops)
+        : ParamPageModel(config, target, CallsOf(target, ops)) {}
+    ParamPageModel(IDeviceConfig* config, PageTarget target, PageRecordCalls<Interface, Record> calls)
         : m_config(config),
           m_target(std::move(target)),
-          m_ops(ops),
+          m_calls(std::move(calls)),
           m_stored(ZeroRecord<Record>()),
           m_shown(ZeroRecord<Record>()) {}
 
     PageLoad Load() {
-        SubInterface sub(m_config, m_ops.take);
+        SubInterface sub(m_config, m_calls.take);
         if (!sub.get) return PageLoad::NoInterface;
         Record answer = ZeroRecord<Record>();
-        m_lastResult = (sub.get->*m_ops.get)(Pu(), Domain(), Route(), &answer);
+        m_lastResult = m_calls.get(*sub.get, &answer);
         m_loaded = m_lastResult == 0;
         // A refused or incomplete answer leaves the stored record as it was.
         if (m_loaded) {
@@ -107,14 +119,14 @@ public:
     // (after telling the operator).
     template <class Read>
     PageApply Apply(Read&& read) {
-        SubInterface sub(m_config, m_ops.take);
+        SubInterface sub(m_config, m_calls.take);
         if (!sub.get) return PageApply::NoInterface;
         if (!m_loaded) return PageApply::NotLoaded;
         Record shownNow = m_stored;
         if (!read(shownNow)) return PageApply::CheckFailed;
         const Record fresh = m_marked ? KeepUntouched(shownNow, m_shown, m_stored) : shownNow;
-        if (SameRecord(fresh, m_stored) || !m_ops.set) return PageApply::Unchanged;
-        m_lastResult = (sub.get->*m_ops.set)(Pu(), Domain(), Route(), &fresh);
+        if (SameRecord(fresh, m_stored) || !m_calls.set) return PageApply::Unchanged;
+        m_lastResult = m_calls.set(*sub.get, &fresh);
         if (m_lastResult != 0) return PageApply::Refused;
         m_stored = fresh;
         m_shown = shownNow;
@@ -148,13 +160,22 @@ private:
         Interface* get;
     };
 
-    const char* Pu() const { return m_target.puId.c_str(); }
-    const char* Domain() const { return m_target.domainId.c_str(); }
-    const char* Route() const { return m_target.route.c_str(); }
+    static PageRecordCalls<Interface, Record> CallsOf(const PageTarget& target, PageRecordOps<Interface, Record> ops) {
+        PageRecordCalls<Interface, Record> calls{ops.take, {}, {}};
+        calls.get = [target, get = ops.get](Interface& sub, Record* record) {
+            return (sub.*get)(target.puId.c_str(), target.domainId.c_str(), target.route.c_str(), record);
+        };
+        if (ops.set) {
+            calls.set = [target, set = ops.set](Interface& sub, const Record* record) {
+                return (sub.*set)(target.puId.c_str(), target.domainId.c_str(), target.route.c_str(), record);
+            };
+        }
+        return calls;
+    }
 
     IDeviceConfig* m_config;  // borrowed: all pages of the panel share it
     PageTarget m_target;
-    PageRecordOps<Interface, Record> m_ops;
+    PageRecordCalls<Interface, Record> m_calls;
     Record m_stored;
     Record m_shown;  // meaningful once m_marked
     bool m_marked = false;

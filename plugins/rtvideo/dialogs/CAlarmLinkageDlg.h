@@ -7,6 +7,8 @@
 
 #include "controls/CZPublicDlg.h"
 #include "device/config/ConfigRecords.h"
+#include "device/config/IAlarmCfg.h"
+#include "pages/ParamPageModel.h"
 #include "playwnd/ZPlayChannelInfo.h"
 
 class CZListCtrl;
@@ -39,7 +41,7 @@ public:
     // not report is sent; the dialog asks the device again instead.
     BOOL ApplyLinkage();
 
-    const JointParameter& Stored() const { return m_stored; }
+    const JointParameter& Stored() const { return m_model.Stored(); }
 
 private:
     void CreateControls();
@@ -51,6 +53,6 @@ private:
     IParamPageContext& m_context;
     ZPlayChannelInfo m_channel;
     int m_alarmKind;
-    JointParameter m_stored;
-    bool m_loaded = false;  // m_stored holds what the device reported
+    // What the device last reported or accepted; never applied before it was read.
+    ParamPageModel<IAlarmCfg, JointParameter> m_model;
 };

@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include "device/config/ConfigRecords.h"
+#include "device/config/IZVideoCfg.h"
 #include "pages/CParamPage.h"
 #include "plugins/rtvideo/models/VideoParamLists.h"
 
@@ -46,9 +47,9 @@ public:
     void SetOsdColour(int kind, COLORREF colour);
 
     CZImgSliderCtrl* Slider(int row) const { return m_sliders[static_cast<size_t>(row)].get(); }
-    const EncodeParameter& StoredEncode() const { return m_encode; }
-    const DisplayParameter& StoredDisplay() const { return m_display; }
-    const OSDParameter& StoredOsd() const { return m_osd; }
+    const EncodeParameter& StoredEncode() const { return m_encode.Stored(); }
+    const DisplayParameter& StoredDisplay() const { return m_display.Stored(); }
+    const OSDParameter& StoredOsd() const { return m_osd.Stored(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,17 +71,11 @@ private:
 
     IVideoSheetContext& m_videoContext;
     PageTarget m_channel;
-    // Each group: what the device reported, whether it was read, and what
-    // the controls read back right after showing it.
-    EncodeParameter m_encode{};
-    DisplayParameter m_display{};
-    OSDParameter m_osd{};
-    bool m_encodeRead = false;
-    bool m_displayRead = false;
-    bool m_osdRead = false;
-    EncodeParameter m_shownEncode{};
-    DisplayParameter m_shownDisplay{};
-    OSDParameter m_shownOsd{};
+    // Each group as the device reported it; never sent before it was read.
+    ParamPageModel<IZVideoCfg, EncodeParameter> m_encode;
+    ParamPageModel<IZVideoCfg, DisplayParameter> m_display;
+    ParamPageModel<IZVideoCfg, OSDParameter> m_osd;
+    OSDParameter m_shownOsd{};  // the OSD controls read back right after they showed the record
     COLORREF m_timeColour = 0;
     COLORREF m_textColour = 0;
     // The code rate the device reported and the item that showed it.
