@@ -82,12 +82,13 @@ bool CAlarmTriggerDlg::OnInitDialog() {
     CreateControl(time, this, QRect(left + 124, top, 50, 22), kTimeEditId);
     time->SetLimitText(kTimeDigits);
     time->setText(QStringLiteral("5"));
-    time->setAccessibleName(GetDlgItem(this, 2178)->accessibleName());
+    // Named after their labels' texts (a label's own accessible name stays empty).
+    time->setAccessibleName(QString::fromStdWString(Text(L"realtime", L"output_time")));
     auto* remark = new CZEdit(this);
     CreateControl(remark, this, QRect(left, top + 60, client.width() - 32, 70), kRemarkEditId);
     remark->SetLimitText(kRemarkBytes);
     remark->m_refuseChars = 1;
-    remark->setAccessibleName(GetDlgItem(this, 2227)->accessibleName());
+    remark->setAccessibleName(QString::fromStdWString(Text(L"alarm", L"deal_desc")));
     // OK and Cancel side by side, 30 pixels apart around the middle.
     const int middle = client.left() + client.width() / 2;
     OkButton().move(middle - 15 - OkButton().width(), OkButton().y());

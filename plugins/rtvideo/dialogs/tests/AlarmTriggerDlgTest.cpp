@@ -59,6 +59,8 @@ TEST_F(AlarmTriggerDlgTest, EveryControlShowsInsideTheDialog) {
         EXPECT_FALSE(control->geometry().isEmpty()) << id;
         EXPECT_TRUE(inside.contains(control->geometry())) << id;
     }
+    EXPECT_EQ(GetDlgItem(dialog.get(), CAlarmTriggerDlg::kTimeEditId)->accessibleName(), "Output time");
+    EXPECT_EQ(GetDlgItem(dialog.get(), CAlarmTriggerDlg::kRemarkEditId)->accessibleName(), "Remark");
 }
 
 TEST_F(AlarmTriggerDlgTest, InitialValuesSendFiveSecondsAndClose) {
