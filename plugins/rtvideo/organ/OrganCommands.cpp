@@ -106,6 +106,9 @@ void COrganDevDlg::OnCommand(UINT id) {
     }
     switch (id) {
     case IDM_VIDEO_PARAM: {
+        if (!CheckRight(kRightParameters)) break;
+        // The sheet may change the picture the live view's picture dialog holds.
+        m_owner.ClosePictureDialog();
         // The sheet edits the stream the operator chose for the channel: its
         // play key carries that level in place of the GU id's own.
         ZPlayChannelInfo channel =

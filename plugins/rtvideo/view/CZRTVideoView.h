@@ -168,6 +168,7 @@ public:
     IVideoPlayWnd* GetPlayWnd() override { return m_playWnd; }
     int GetViewSelectedWindow() override;
     void CloseChannelDialogs() override;
+    void ClosePictureDialog() override;
     int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) override;
     void ShowNotice(const std::wstring& title, const std::wstring& text) override;
     CToolTipCtrl* GetToolTip() override;

@@ -200,6 +200,7 @@ TEST_F(OrganCommandTableTest, VideoParametersReadTheStreamTheOperatorChose) {
     RightClickFavourite(chosen);
     EXPECT_EQ(Run(IDM_VIDEO_PARAM), "video sheet");
     EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter").back().message.Field("guId"), ChannelId(kHall, 1, 2));
+    EXPECT_EQ(owner.closedPictureDialogs, 5) << "the live view's picture dialog closes before each sheet opens";
 }
 
 TEST_F(OrganCommandTableTest, AlarmSheetAndTriggerNeedTheirRights) {
