@@ -89,3 +89,13 @@ const char* FailedCheckKey(FieldCheck check, const std::wstring& text) {
     }
     return nullptr;
 }
+
+void KeepUntouchedFields(const std::vector<FieldBinding>& bindings, void* edited, const void* shown,
+                         const void* stored) {
+    for (const FieldBinding& binding : bindings) {
+        const size_t at = binding.field->offset, width = binding.field->width;
+        char* field = static_cast<char*>(edited) + at;
+        if (std::memcmp(field, static_cast<const char*>(shown) + at, width) == 0)
+            std::memcpy(field, static_cast<const char*>(stored) + at, width);
+    }
+}

@@ -10,6 +10,7 @@
 //       {WireField(kPlatformFields, "cmsPort"), 2012, ControlKind::Edit, FieldCheck::Port}};
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "device/config/ConfigFields.h"
 
@@ -55,3 +56,10 @@ bool IsValidPortText(const std::wstring& text);
 
 // The message key ("public" section) of a failed check, or null when the text passes.
 const char* FailedCheckKey(FieldCheck check, const std::wstring& text);
+
+// Each bound field of `edited` that reads as it did right after the controls
+// showed the record (`shown`) takes the device's value back from `stored`,
+// whole (texts included): a control that cannot hold the device's value (a
+// text longer than its edit takes) changes nothing while it is left alone.
+void KeepUntouchedFields(const std::vector<FieldBinding>& bindings, void* edited, const void* shown,
+                         const void* stored);

@@ -131,4 +131,43 @@ TEST_F(ParamPageModelTest, AShorterTextFromTheDeviceLeavesNoStaleBytes) {
     EXPECT_EQ(Count("SetPlatformInfo"), 0u);
 }
 
+// A record whose requests carry a port number, through calls; a control that
+// could not hold the device's baud rate showed another one.
+TEST_F(ParamPageModelTest, WhatAControlLeftAsShownGoesBackAsTheDeviceReportedIt) {
+    cmssim::SimElement port;
+    for (const auto& [name, value] :
+         {std::pair{"serialNo", 1}, {"baudRate", 14400}, {"dataBit", 8}, {"stopBit", 1}, {"verify", 0}})
+        port.Add(name, value);
+    state->Store("SerialParameter", std::string(kPu) + "|1", port);
+    const PageRecordCalls<IZDevCfg, SerialParameter> calls{
+        &IDeviceConfig::GetDevCfg,
+        [](IZDevCfg& dev, SerialParameter* record) { return dev.GetSerialParameter(kPu, 1, "1000", "1000", record); },
+        [](IZDevCfg& dev, const SerialParameter* record) {
+            return dev.SetSerialParameter(kPu, "1000", "1000", record);
+        }};
+    ParamPageModel<IZDevCfg, SerialParameter> model(context.m_device, {kPu, "1000", "1000"}, calls);
+    EXPECT_EQ(model.Apply([](SerialParameter&) { return true; }), PageApply::NotLoaded);
+    ASSERT_EQ(model.Load(), PageLoad::Loaded);
+    EXPECT_EQ(LastField("GetSerialParameter", "serialNo"), "1");
+    SerialParameter shown = model.Stored();
+    shown.baudRate = 9600;  // the nearest item the list had
+    model.MarkShown(shown);
+
+    const auto reads = [&shown](std::function<void(SerialParameter&)> edit) {
+        return [&shown, edit](SerialParameter& fresh) {
+            fresh = shown;
+            edit(fresh);
+            return true;
+        };
+    };
+    EXPECT_EQ(model.Apply(reads([](SerialParameter&) {})), PageApply::Unchanged);
+    EXPECT_EQ(Count("SetSerialParameter"), 0u) << "an untouched OK sends nothing";
+    EXPECT_EQ(model.Apply(reads([](SerialParameter& fresh) { fresh.verify = 2; })), PageApply::Sent);
+    EXPECT_EQ(LastField("SetSerialParameter", "verify"), "2");
+    EXPECT_EQ(LastField("SetSerialParameter", "baudRate"), "14400") << "as the device reported it";
+    EXPECT_EQ(model.Apply(reads([](SerialParameter& fresh) { fresh.baudRate = 4800; })), PageApply::Sent);
+    EXPECT_EQ(LastField("SetSerialParameter", "baudRate"), "4800") << "a chosen value goes out";
+    EXPECT_EQ(LastField("SetSerialParameter", "verify"), "0") << "the read sets what the controls show";
+}
+
 }  // namespace

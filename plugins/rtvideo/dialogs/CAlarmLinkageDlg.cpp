@@ -11,6 +11,7 @@
 #include "controls/CZListCtrl.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
+#include "controls/ControlPlacement.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IAlarmCfg.h"
 #include "device/config/IZDevCfg.h"
@@ -82,12 +83,34 @@ struct Borrowed {
 
 void StoreText(char* field, size_t width, const std::string& text) { CopyTextToField(field, width, text.c_str()); }
 
+PageTarget LinkageTarget(const ZPlayChannelInfo& channel) {
+    return {TextFromField(channel.channelId, sizeof channel.channelId),
+            TextFromField(channel.domainId, sizeof channel.domainId),
+            TextFromField(channel.domainRoute, sizeof channel.domainRoute)};
+}
+
+// The linkage of one alarm kind of the channel (its GU id).
+PageRecordCalls<IAlarmCfg, JointParameter> LinkageCalls(const PageTarget& target, int kind) {
+    return {&IDeviceConfig::GetAlarmCfg,
+            [target, kind](IAlarmCfg& alarm, JointParameter* record) {
+                return alarm.GetJointParameter(target.puId.c_str(), kind, target.domainId.c_str(), target.route.c_str(),
+                                               record);
+            },
+            [target, kind](IAlarmCfg& alarm, const JointParameter* record) {
+                return alarm.SetJointParameter(target.puId.c_str(), kind, target.domainId.c_str(), target.route.c_str(),
+                                               record);
+            }};
+}
+
 }  // namespace
 
 CAlarmLinkageDlg::CAlarmLinkageDlg(const ZPlayChannelInfo& channel, IParamPageContext& context, int alarmKind,
                                    QWidget* parent)
-    : CZPublicDlg(kTemplateId, parent), m_context(context), m_channel(channel), m_alarmKind(alarmKind) {
-    std::memset(&m_stored, 0, sizeof m_stored);
+    : CZPublicDlg(kTemplateId, parent),
+      m_context(context),
+      m_channel(channel),
+      m_alarmKind(alarmKind),
+      m_model(context.DeviceConfig(), LinkageTarget(channel), LinkageCalls(LinkageTarget(channel), alarmKind)) {
     if (IDeviceConfig* config = m_context.DeviceConfig()) {
         const std::string pu = GetGuIdField(TextFromField(m_channel.channelId, sizeof m_channel.channelId), 2);
         config->Attach(m_context.Command(), pu.c_str(),
@@ -115,9 +138,9 @@ bool CAlarmLinkageDlg::OnInitDialog() {
 
 void CAlarmLinkageDlg::CreateControls() {
     const QRect client = GetClientArea();
+    // Made while the dialog is being shown: each is placed and shown itself.
     auto* email = new CZCheckBox(this);
-    SetDlgCtrlID(email, kEmailBoxId);
-    email->setGeometry(client.left() + kColumnLeft, client.top() + 10, 240, 20);
+    CreateControl(email, this, QRect(client.left() + kColumnLeft, client.top() + 10, 240, 20), kEmailBoxId);
     email->setText(QString::fromStdWString(Text(L"realtime", L"linkage_email")));
     email->setAccessibleName(email->text());
     auto* beep = new CZCheckBox(this);
@@ -128,12 +151,10 @@ void CAlarmLinkageDlg::CreateControls() {
         const LinkageColumn& column = kColumns[c];
         const int left = client.left() + kColumnLeft + static_cast<int>(c) * kColumnWidth;
         auto* title = new CZTransStatic(this);
-        SetDlgCtrlID(title, column.titleId);
-        title->setGeometry(left, client.top() + 44, kColumnWidth - 10, 20);
+        CreateControl(title, this, QRect(left, client.top() + 44, kColumnWidth - 10, 20), column.titleId);
         title->SetWindowText(QString::fromStdWString(Text(L"realtime", column.titleKey)));
         auto* list = new CZListCtrl(this);
-        SetDlgCtrlID(list, column.listId);
-        list->setGeometry(left, client.top() + kListTop, kColumnWidth - 16, kListHeight);
+        CreateControl(list, this, QRect(left, client.top() + kListTop, kColumnWidth - 16, kListHeight), column.listId);
         list->Init(TRUE);
         list->InsertColumn(0, L"", 0, 80);
         list->GetHeaderCtrl()->hide();
@@ -141,8 +162,8 @@ void CAlarmLinkageDlg::CreateControls() {
         if (list->accessibleName().isEmpty())
             list->setAccessibleName(QString::fromStdWString(Text(L"realtime", column.titleKey)));
         auto* all = new CZCheckBox(this);
-        SetDlgCtrlID(all, column.selectAllId);
-        all->setGeometry(left, client.top() + kListTop + kListHeight + 4, kColumnWidth - 16, 20);
+        CreateControl(all, this, QRect(left, client.top() + kListTop + kListHeight + 4, kColumnWidth - 16, 20),
+                      column.selectAllId);
         all->setText(QString::fromStdWString(Text(L"public", L"p_select_all")));
         all->setAccessibleName(list->accessibleName() + " " + all->text());
     }
@@ -151,18 +172,15 @@ void CAlarmLinkageDlg::CreateControls() {
         const int left = client.left() + kColumnLeft + row.column * kColumnWidth;
         const int top = client.top() + kListTop + kListHeight + 30 + 28 * rowInColumn[row.column]++;
         auto* label = new CZTransStatic(this);
-        SetDlgCtrlID(label, row.labelId);
-        label->setGeometry(left, top + 3, 84, 20);
+        CreateControl(label, this, QRect(left, top + 3, 84, 20), row.labelId);
         const QString labelText = QString::fromStdWString(Text(L"realtime", row.labelKey));
         label->SetWindowText(labelText);
         auto* edit = new CZEdit(this);
-        SetDlgCtrlID(edit, row.editId);
-        edit->setGeometry(left + 86, top, 44, 22);
+        CreateControl(edit, this, QRect(left + 86, top, 44, 22), row.editId);
         edit->SetLimitText(kNumberDigits);
         edit->setAccessibleName(labelText);
         auto* unit = new CZTransStatic(this);
-        SetDlgCtrlID(unit, row.unitId);
-        unit->setGeometry(left + 134, top + 3, 36, 20);
+        CreateControl(unit, this, QRect(left + 134, top + 3, 36, 20), row.unitId);
         unit->SetWindowText(QString::fromStdWString(Text(L"public", row.unitKey)));
     }
 }
@@ -175,6 +193,8 @@ void CAlarmLinkageDlg::ShowFormatted(const wchar_t* key, int result) {
 bool CAlarmLinkageDlg::LoadLinkage() {
     IDeviceConfig* config = m_context.DeviceConfig();
     if (!config) return false;
+    for (const LinkageColumn& column : kColumns)
+        static_cast<CZListCtrl*>(GetDlgItem(this, column.listId))->DeleteAllItems();
     const std::string gu = TextFromField(m_channel.channelId, sizeof m_channel.channelId);
     const std::string domain = TextFromField(m_channel.domainId, sizeof m_channel.domainId);
     const std::string route = TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute);
@@ -190,35 +210,30 @@ bool CAlarmLinkageDlg::LoadLinkage() {
             }
         }
     }
-    {
-        Borrowed<IAlarmCfg> alarm(config->GetAlarmCfg());
-        if (alarm.get) {
-            const int32_t r =
-                alarm.get->GetJointParameter(gu.c_str(), m_alarmKind, domain.c_str(), route.c_str(), &m_stored);
-            if (r != 0) {
-                ShowFormatted(L"linkage_get", r);
-                return false;
-            }
-        }
+    // Without an alarm interface the controls show a zero record, and nothing is sent.
+    if (m_model.Load() == PageLoad::Failed) {
+        ShowFormatted(L"linkage_get", m_model.LastResult());
+        return false;
     }
-    static_cast<CZCheckBox*>(GetDlgItem(this, kBeepBoxId))->SetCheck(m_stored.beepEnable ? 1 : 0);
-    static_cast<CZCheckBox*>(GetDlgItem(this, kEmailBoxId))->SetCheck(m_stored.emailEnable ? 1 : 0);
+    const JointParameter& stored = m_model.Stored();
+    static_cast<CZCheckBox*>(GetDlgItem(this, kBeepBoxId))->SetCheck(stored.beepEnable ? 1 : 0);
+    static_cast<CZCheckBox*>(GetDlgItem(this, kEmailBoxId))->SetCheck(stored.emailEnable ? 1 : 0);
     const auto setNumber = [this](int id, int32_t value) {
         static_cast<CZEdit*>(GetDlgItem(this, id))->setText(QString::number(value));
     };
-    setNumber(kOutputTimeId, m_stored.outputTimes);
-    setNumber(kRecordTimeId, m_stored.recordSecond);
-    setNumber(kSnapIntervalId, m_stored.snapInterval);
-    setNumber(kSnapTimesId, m_stored.snapTimes);
+    setNumber(kOutputTimeId, stored.outputTimes);
+    setNumber(kRecordTimeId, stored.recordSecond);
+    setNumber(kSnapIntervalId, stored.snapInterval);
+    setNumber(kSnapTimesId, stored.snapTimes);
     // Counts from the device drive the lists: kept to the 32 items a mask text can hold.
     const int outputs = std::clamp(info.doNum, 0, kMaskItems);
     const int channels = std::clamp(info.channelNum, 0, kMaskItems);
     FillList(kOutputListId, 2073, outputs,
-             TextFromField(m_stored.outputEnableChannel, sizeof m_stored.outputEnableChannel).c_str(), L"output_chan");
+             TextFromField(stored.outputEnableChannel, sizeof stored.outputEnableChannel).c_str(), L"output_chan");
     FillList(kRecordListId, 2074, channels,
-             TextFromField(m_stored.recordEnableChannel, sizeof m_stored.recordEnableChannel).c_str(), L"rec_chan");
+             TextFromField(stored.recordEnableChannel, sizeof stored.recordEnableChannel).c_str(), L"rec_chan");
     FillList(kSnapListId, 2075, channels,
-             TextFromField(m_stored.snapEnableChannel, sizeof m_stored.snapEnableChannel).c_str(), L"rec_chan");
+             TextFromField(stored.snapEnableChannel, sizeof stored.snapEnableChannel).c_str(), L"rec_chan");
     return true;
 }
 
@@ -255,38 +270,39 @@ void CAlarmLinkageDlg::ReadLinkage(JointParameter& record) {
     record.snapInterval = number(kSnapIntervalId);
     record.snapTimes = number(kSnapTimesId);
     record.emailEnable = static_cast<CZCheckBox*>(GetDlgItem(this, kEmailBoxId))->GetCheck() ? 1 : 0;
+    const JointParameter& reported = m_model.Stored();
     const auto stored = [](const char* field, size_t width) { return TextFromField(field, width); };
     StoreText(
         record.outputEnableChannel, sizeof record.outputEnableChannel,
-        ListMask(kOutputListId, stored(m_stored.outputEnableChannel, sizeof m_stored.outputEnableChannel).c_str()));
+        ListMask(kOutputListId, stored(reported.outputEnableChannel, sizeof reported.outputEnableChannel).c_str()));
     StoreText(
         record.recordEnableChannel, sizeof record.recordEnableChannel,
-        ListMask(kRecordListId, stored(m_stored.recordEnableChannel, sizeof m_stored.recordEnableChannel).c_str()));
+        ListMask(kRecordListId, stored(reported.recordEnableChannel, sizeof reported.recordEnableChannel).c_str()));
     StoreText(record.snapEnableChannel, sizeof record.snapEnableChannel,
-              ListMask(kSnapListId, stored(m_stored.snapEnableChannel, sizeof m_stored.snapEnableChannel).c_str()));
+              ListMask(kSnapListId, stored(reported.snapEnableChannel, sizeof reported.snapEnableChannel).c_str()));
 }
 
 BOOL CAlarmLinkageDlg::ApplyLinkage() {
-    IDeviceConfig* config = m_context.DeviceConfig();
-    if (!config) return TRUE;
-    Borrowed<IAlarmCfg> alarm(config->GetAlarmCfg());
-    if (!alarm.get) return TRUE;
-    JointParameter fresh;
-    std::memset(&fresh, 0, sizeof fresh);
-    fresh.beepEnable = m_stored.beepEnable;
-    fresh.beepSecond = m_stored.beepSecond;
-    ReadLinkage(fresh);
-    if (std::memcmp(&fresh, &m_stored, sizeof fresh) == 0) return TRUE;
-    const int32_t r = alarm.get->SetJointParameter(
-        TextFromField(m_channel.channelId, sizeof m_channel.channelId).c_str(), m_alarmKind,
-        TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
-        TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &fresh);
-    if (r != 0) {
-        ShowFormatted(L"linkage_set", r);
+    // The edited record starts as the device's: the beep fields go back as reported.
+    switch (m_model.Apply([this](JointParameter& fresh) {
+        ReadLinkage(fresh);
+        return true;
+    })) {
+    case PageApply::Sent:
+    case PageApply::Unchanged:
+    case PageApply::NoInterface:
+        return TRUE;
+    case PageApply::NotLoaded:
+        // Built on empty controls, the record would overwrite the device's linkage.
+        LoadLinkage();
         return FALSE;
+    case PageApply::Refused:
+        ShowFormatted(L"linkage_set", m_model.LastResult());
+        return FALSE;
+    case PageApply::CheckFailed:
+        break;
     }
-    m_stored = fresh;
-    return TRUE;
+    return FALSE;
 }
 
 LRESULT CAlarmLinkageDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

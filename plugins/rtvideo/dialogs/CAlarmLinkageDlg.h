@@ -7,6 +7,8 @@
 
 #include "controls/CZPublicDlg.h"
 #include "device/config/ConfigRecords.h"
+#include "device/config/IAlarmCfg.h"
+#include "pages/ParamPageModel.h"
 #include "playwnd/ZPlayChannelInfo.h"
 
 class CZListCtrl;
@@ -34,10 +36,12 @@ public:
     // False after a failed read (with its message); the controls stay empty.
     bool LoadLinkage();
     void ReadLinkage(JointParameter& record);
-    // TRUE when nothing is left to send; FALSE after a refused Set (with its message).
+    // TRUE when nothing is left to send; FALSE after a refused Set (with its
+    // message), and when the record was never read: nothing the device did
+    // not report is sent; the dialog asks the device again instead.
     BOOL ApplyLinkage();
 
-    const JointParameter& Stored() const { return m_stored; }
+    const JointParameter& Stored() const { return m_model.Stored(); }
 
 private:
     void CreateControls();
@@ -49,5 +53,6 @@ private:
     IParamPageContext& m_context;
     ZPlayChannelInfo m_channel;
     int m_alarmKind;
-    JointParameter m_stored;
+    // What the device last reported or accepted; never applied before it was read.
+    ParamPageModel<IAlarmCfg, JointParameter> m_model;
 };

@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
+#include "controls/ControlPlacement.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IAlarmCfg.h"
 #include "language/IZLanguage.h"
@@ -72,23 +73,22 @@ bool CAlarmTriggerDlg::OnInitDialog() {
                   {2226, L"public", L"p_second", QRect(left + 180, top + 3, 40, 20)},
                   {2227, L"alarm", L"deal_desc", QRect(left, top + 36, 200, 20)}};
     for (const auto& label : labels) {
+        // Made while the dialog is being shown: each control is placed and shown itself.
         auto* text = new CZTransStatic(this);
-        SetDlgCtrlID(text, label.id);
-        text->setGeometry(label.place);
+        CreateControl(text, this, label.place, label.id);
         text->SetWindowText(QString::fromStdWString(Text(label.section, label.key)));
     }
     auto* time = new CZEdit(this);
-    SetDlgCtrlID(time, kTimeEditId);
-    time->setGeometry(left + 124, top, 50, 22);
+    CreateControl(time, this, QRect(left + 124, top, 50, 22), kTimeEditId);
     time->SetLimitText(kTimeDigits);
     time->setText(QStringLiteral("5"));
-    time->setAccessibleName(GetDlgItem(this, 2178)->accessibleName());
+    // Named after their labels' texts (a label's own accessible name stays empty).
+    time->setAccessibleName(QString::fromStdWString(Text(L"realtime", L"output_time")));
     auto* remark = new CZEdit(this);
-    SetDlgCtrlID(remark, kRemarkEditId);
-    remark->setGeometry(left, top + 60, client.width() - 32, 70);
+    CreateControl(remark, this, QRect(left, top + 60, client.width() - 32, 70), kRemarkEditId);
     remark->SetLimitText(kRemarkBytes);
     remark->m_refuseChars = 1;
-    remark->setAccessibleName(GetDlgItem(this, 2227)->accessibleName());
+    remark->setAccessibleName(QString::fromStdWString(Text(L"alarm", L"deal_desc")));
     // OK and Cancel side by side, 30 pixels apart around the middle.
     const int middle = client.left() + client.width() / 2;
     OkButton().move(middle - 15 - OkButton().width(), OkButton().y());

@@ -9,6 +9,7 @@
 #include "controls/VideoPagePalette.h"
 #include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
+#include "pages/ParamPageModel.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
@@ -101,7 +102,8 @@ void CImageParamDlg::ShowSliders() {
     if (!IsInitialised()) return;
     for (int row = 0; row < 5; ++row) {
         CZImgSliderCtrl* slider = Slider(row);
-        slider->EnableSlider(m_model.SliderShown(row) ? TRUE : FALSE);
+        // Values never read are not offered: a nudge would send them.
+        slider->EnableSlider(m_model.SliderShown(row) && m_model.HasValues() ? TRUE : FALSE);
         slider->SetRange(PictureParamModel::Field(m_model.Lowest(), row),
                          PictureParamModel::Field(m_model.Highest(), row));
         slider->SetAvailablePos(PictureParamModel::Field(m_model.Highest(), row));
@@ -112,6 +114,13 @@ void CImageParamDlg::ShowSliders() {
 
 void CImageParamDlg::ShowCurrent() {
     for (int row = 0; row < 5; ++row) Slider(row)->SetPos(PictureParamModel::Field(m_model.Current(), row));
+    m_shown = SliderValues();
+}
+
+DisplayParameter CImageParamDlg::SliderValues() const {
+    DisplayParameter values = m_model.Current();
+    for (int row = 0; row < 5; ++row) PictureParamModel::SetField(values, row, Slider(row)->GetPos());
+    return values;
 }
 
 bool CImageParamDlg::SelectedChannel(ZPlayChannelInfo* channel) const {
@@ -122,16 +131,28 @@ bool CImageParamDlg::SelectedChannel(ZPlayChannelInfo* channel) const {
 void CImageParamDlg::SendSliders() {
     ZPlayChannelInfo selected{};
     const bool hasSelected = SelectedChannel(&selected);
-    DisplayParameter values = m_model.Current();
-    for (int row = 0; row < 5; ++row) PictureParamModel::SetField(values, row, Slider(row)->GetPos());
-    if (!m_model.SendValues(hasSelected ? &selected : nullptr, values)) ShowCurrent();
+    if (hasSelected && !FollowsSelected(selected)) return;
+    // A slider left where it showed the device's value (one past its range) keeps that value.
+    const DisplayParameter shownNow = SliderValues();
+    const DisplayParameter values = KeepUntouched(shownNow, m_shown, m_model.Current());
+    if (!m_model.SendValues(hasSelected ? &selected : nullptr, values))
+        ShowCurrent();
+    else
+        m_shown = shownNow;
 }
 
 void CImageParamDlg::ApplyDefaults() {
     CWaitCursor wait;
     ZPlayChannelInfo selected{};
-    if (!SelectedChannel(&selected)) return;
-    if (m_model.ApplyDefaults(&selected)) ShowCurrent();
+    if (!SelectedChannel(&selected) || !FollowsSelected(selected)) return;
+    if (m_model.ApplyDefaults(&selected)) ShowSliders();
+}
+
+bool CImageParamDlg::FollowsSelected(const ZPlayChannelInfo& selected) {
+    if (!m_model.IsBound() || m_model.Follows(selected)) return true;
+    // The selected window plays another channel now: show its values, send nothing.
+    OnSelectedWindowChanged(m_links.selectedWindow());
+    return false;
 }
 
 void CImageParamDlg::OnSelectedWindowChanged(int index) {

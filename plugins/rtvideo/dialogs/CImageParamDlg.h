@@ -69,8 +69,11 @@ private:
     std::wstring Text(const wchar_t* section, const wchar_t* key) const;
     void ShowSliders();
     void ShowCurrent();
+    DisplayParameter SliderValues() const;
     void SwitchSlidersOff();
     bool SelectedChannel(ZPlayChannelInfo* channel) const;
+    // False (after binding to it) when the selected window's channel is not the bound one.
+    bool FollowsSelected(const ZPlayChannelInfo& selected);
     void SendSliders();
     void ApplyDefaults();
     void OnSelectedWindowChanged(int index);
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<IDeviceConfig, ConfigRelease> m_config;
     IZLanguage* m_language;
     PictureParamModel m_model;
+    DisplayParameter m_shown{};  // the sliders read back right after they showed the model's values
     QImage m_sliderBack, m_thumb, m_thumbHeld;
     std::array<std::unique_ptr<CZTransStatic>, 5> m_labels;
     std::array<std::unique_ptr<CZImgSliderCtrl>, 5> m_sliders;

@@ -34,21 +34,26 @@ bool PictureParamModel::SliderShown(int row) const {
 void PictureParamModel::Unbind() {
     m_channel = ZPlayChannelInfo{};
     m_current = DisplayParameter{};
+    m_hasValues = false;
+}
+
+bool PictureParamModel::Follows(const ZPlayChannelInfo& channel) const {
+    const std::string wanted = GuOf(channel), bound = GuOf(m_channel);
+    return IsBound() && GetGuIdField(wanted, kGuIdStreamBase) == GetGuIdField(bound, kGuIdStreamBase) &&
+           GetGuIdField(wanted, kGuIdChannelNo) == GetGuIdField(bound, kGuIdChannelNo);
 }
 
 PictureParamModel::Bind PictureParamModel::BindChannel(const ZPlayChannelInfo* channel,
                                                        const DeviceAbilityRecord* ability) {
     if (channel) {
-        const std::string wanted = GuOf(*channel), bound = GuOf(m_channel);
-        if (IsBound() && GetGuIdField(wanted, kGuIdStreamBase) == GetGuIdField(bound, kGuIdStreamBase) &&
-            GetGuIdField(wanted, kGuIdChannelNo) == GetGuIdField(bound, kGuIdChannelNo))
-            return Bind::Kept;
+        if (Follows(*channel)) return Bind::Kept;
         m_channel = *channel;
     } else {
         if (!IsBound()) return Bind::Unbound;
         m_channel = ZPlayChannelInfo{};
     }
     m_current = DisplayParameter{};
+    m_hasValues = false;
     m_hasAbility = ability != nullptr;
     m_adjustMask = ability ? ReadChannelAbility(*ability).imageAdjustMask : 0;
     if (!IsBound() || !AttachBound()) return Bind::Unbound;
@@ -59,8 +64,10 @@ PictureParamModel::Bind PictureParamModel::BindChannel(const ZPlayChannelInfo* c
     video->GetDisplayRange(&m_lowest, &m_highest);
     DisplayParameter read{};
     if (video->GetDisplayParameter(GuOf(m_channel).c_str(), Text(m_channel.domainId, 32).c_str(),
-                                   Text(m_channel.domainRoute, 96).c_str(), &read, 0) == 0)
+                                   Text(m_channel.domainRoute, 96).c_str(), &read, 0) == 0) {
         m_current = read;
+        m_hasValues = true;
+    }
     return Bind::Bound;
 }
 
@@ -72,7 +79,9 @@ bool PictureParamModel::AttachBound() {
 }
 
 bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const DisplayParameter& values) {
-    if (!selected || !IsBound() || !AttachBound()) return false;
+    if (!selected || !m_hasValues || !Follows(*selected)) return false;
+    if (std::memcmp(&values, &m_current, sizeof values) == 0) return true;  // a release in place: nothing to send
+    if (!AttachBound()) return false;
     VideoCfgRef video(m_config);
     if (!video) return false;
     if (video->SetDisplayParameter(GuOf(*selected).c_str(), Text(m_channel.domainId, 32).c_str(),
@@ -83,7 +92,7 @@ bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const Displ
 }
 
 bool PictureParamModel::ApplyDefaults(const ZPlayChannelInfo* selected) {
-    if (!selected || !IsBound() || !AttachBound()) return false;
+    if (!selected || !Follows(*selected) || !AttachBound()) return false;
     VideoCfgRef video(m_config);
     if (!video) return false;
     const std::string gu = GuOf(*selected), domain = Text(m_channel.domainId, 32),
@@ -93,5 +102,6 @@ bool PictureParamModel::ApplyDefaults(const ZPlayChannelInfo* selected) {
     if (std::memcmp(&defaults, &m_current, sizeof defaults) == 0) return false;
     if (video->SetDisplayParameter(gu.c_str(), domain.c_str(), route.c_str(), &defaults) != 0) return false;
     m_current = defaults;
+    m_hasValues = true;
     return true;
 }

@@ -25,13 +25,17 @@ public:
     enum class Bind {
         Kept,     // the same channel (device, kind and number): nothing changes
         Unbound,  // no channel, or no video interface: sliders off
-        Bound,    // values and ranges read (a failed read leaves them at 0)
+        Bound,    // values and ranges read (HasValues false when the read failed)
     };
     Bind BindChannel(const ZPlayChannelInfo* channel, const DeviceAbilityRecord* ability);
     // Forgets the channel and the values (the dialog is closed).
     void Unbind();
 
     bool IsBound() const { return m_channel.channelId[0] != 0; }
+    // Whether Current() holds what the device reported for the bound channel.
+    bool HasValues() const { return m_hasValues; }
+    // Whether `channel` is the bound one (device, kind and number; any level).
+    bool Follows(const ZPlayChannelInfo& channel) const;
     // Whether slider `row` (kImageSliderRows) is offered: every one without a capability record.
     bool SliderShown(int row) const;
     const DisplayParameter& Current() const { return m_current; }
@@ -40,7 +44,10 @@ public:
     const ZPlayChannelInfo& Channel() const { return m_channel; }
 
     // Sends the slider values for the selected window's channel (null when
-    // there is none); false when nothing was accepted: the sliders go back to Current().
+    // there is none); false when nothing was accepted: the sliders go back to
+    // Current(). Nothing is sent for a channel other than the bound one, nor
+    // while the bound channel's values were never read: the other sliders
+    // would carry values the device did not report.
     bool SendValues(const ZPlayChannelInfo* selected, const DisplayParameter& values);
     // Asks the device for its defaults and sends them when they differ; true
     // when the sliders are to show Current() anew.
@@ -57,6 +64,7 @@ private:
     std::string m_sessionId;
     ZPlayChannelInfo m_channel{};
     bool m_hasAbility = false;
+    bool m_hasValues = false;
     uint32_t m_adjustMask = 0;
     DisplayParameter m_current{};
     DisplayParameter m_lowest{};

@@ -22,6 +22,9 @@ public:
     virtual int GetViewSelectedWindow() = 0;
     // Closes the view's PTZ and picture-parameter dialogs when they are open.
     virtual void CloseChannelDialogs() = 0;
+    // Closes the view's picture-parameter dialog when it is open (a sheet
+    // about to edit a channel's picture would leave its values stale).
+    virtual void ClosePictureDialog() = 0;
 
     // The view's skinned message box; returns the button chosen (IDOK, ...).
     virtual int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) = 0;

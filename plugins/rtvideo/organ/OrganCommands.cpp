@@ -105,10 +105,20 @@ void COrganDevDlg::OnCommand(UINT id) {
         return;
     }
     switch (id) {
-    case IDM_VIDEO_PARAM:
-        OpenVideoParamSheet(*this,
-                            m_menuSource == 1 ? ChannelRecordOf(m_selectedFavorite) : ChannelRecordOf(m_selectedNode));
+    case IDM_VIDEO_PARAM: {
+        if (!CheckRight(kRightParameters)) break;
+        // The sheet may change the picture the live view's picture dialog holds.
+        m_owner.ClosePictureDialog();
+        // The sheet edits the stream the operator chose for the channel: its
+        // play key carries that level in place of the GU id's own.
+        ZPlayChannelInfo channel =
+            m_menuSource == 1 ? ChannelRecordOf(m_selectedFavorite) : ChannelRecordOf(m_selectedNode);
+        const int level = m_menuSource == 1 ? m_selectedFavorite.streamLevel : m_selectedNode.streamLevel;
+        const std::string key = BuildPlayKey(-1, Field(channel.channelId, sizeof channel.channelId).c_str(), level);
+        CopyTextToField(channel.channelId, sizeof channel.channelId, key.c_str());
+        OpenVideoParamSheet(*this, channel);
         break;
+    }
     case IDC_ORGAN_REFRESH:
         Refresh();
         break;

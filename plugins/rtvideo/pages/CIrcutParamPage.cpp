@@ -72,7 +72,7 @@ BOOL CIrcutParamPage::OnInitDialog() {
     combo(IDC_IRCUT_SENSITIVE)->setAccessibleName(GetDlgItem(this, 2223)->accessibleName());
     combo(IDC_IRCUT_RTC)->setAccessibleName(GetDlgItem(this, 2224)->accessibleName());
     ShareComboArrows();
-    m_loaded = Load();
+    m_loaded = Load() == PageLoad::Loaded;
     if (!m_loaded) {
         static_cast<CZRadioButton*>(GetDlgItem(this, IDC_IRCUT_AUTO))->SetCheck(1);
         EnableByMode(0);
@@ -81,12 +81,13 @@ BOOL CIrcutParamPage::OnInitDialog() {
     return TRUE;
 }
 
-bool CIrcutParamPage::Load() {
+PageLoad CIrcutParamPage::Load() {
     const PageLoad result = m_model.Load();
     if (result == PageLoad::Failed) ShowPageMessage(L"realtime", L"ircut_get");
-    if (result != PageLoad::Loaded) return false;
+    if (result != PageLoad::Loaded) return result;
     ShowEntry(m_model.Stored().channels[m_index]);
-    return true;
+    m_shown = ReadEntry();
+    return result;
 }
 
 void CIrcutParamPage::ShowEntry(const IrcutChannel& entry) {
@@ -108,13 +109,14 @@ void CIrcutParamPage::ShowEntry(const IrcutChannel& entry) {
     EnableByMode(entry.switchMode);
 }
 
-IrcutChannel CIrcutParamPage::ReadEntry() {
+IrcutChannel CIrcutParamPage::ReadEntry() const {
     auto combo = [this](int id) { return qobject_cast<QComboBox*>(GetDlgItem(this, id)); };
     auto checked = [this](int id) { return static_cast<COwnerDrawButton*>(GetDlgItem(this, id)); };
     IrcutChannel entry{};
-    entry.switchMode = static_cast<CZRadioButton*>(checked(IDC_IRCUT_AUTO))->GetCheck()     ? 0
-                       : static_cast<CZRadioButton*>(checked(IDC_IRCUT_MANUAL))->GetCheck() ? 1
-                                                                                            : 2;
+    // No radio button checked (a mode none of them stands for): the device's mode.
+    entry.switchMode = m_model.Stored().channels[m_index].switchMode;
+    for (int mode = 0; mode < 3; ++mode)
+        if (static_cast<CZRadioButton*>(checked(kModeRadios[mode]))->GetCheck()) entry.switchMode = mode;
     // A mode's combo box is only switched off, never emptied: its value travels
     // as shown, so an untouched page reads back what the device reported.
     auto shown = [&](int id) { return combo(id)->currentIndex() < 0 ? 0 : combo(id)->currentData().toInt(); };
@@ -132,16 +134,15 @@ IrcutChannel CIrcutParamPage::ReadEntry() {
 
 BOOL CIrcutParamPage::ApplyPage() {
     if (!m_loaded) {
-        // Copying over an unread record would zero the other channels' entries.
-        const PageLoad result = m_model.Load();
-        if (result == PageLoad::NoInterface) return TRUE;
-        if (result == PageLoad::Failed) {
-            ShowPageMessage(L"realtime", L"ircut_get");
-            return FALSE;
-        }
-        m_loaded = true;
+        // Built on controls that never showed the device's record, the entry
+        // would overwrite it (and a copy over an unread record would zero the
+        // other channels): read again, show it, send nothing this time.
+        const PageLoad again = Load();
+        m_loaded = again == PageLoad::Loaded;
+        return again == PageLoad::NoInterface ? TRUE : FALSE;
     }
-    const IrcutChannel entry = ReadEntry();
+    // Controls left as they were shown give back the device's values.
+    const IrcutChannel entry = KeepUntouched(ReadEntry(), m_shown, m_model.Stored().channels[m_index]);
     const bool toAll = static_cast<CZCheckBox*>(GetDlgItem(this, IDC_IRCUT_ALL))->GetCheck() != 0;
     const PageApply result = m_model.Apply([&](IrcutControlInfo& fresh) {
         fresh = IrcutRecordToSend(m_model.Stored(), m_index, entry, toAll);
@@ -151,6 +152,7 @@ BOOL CIrcutParamPage::ApplyPage() {
         ShowPageMessage(L"realtime", L"ircut_set");
         return FALSE;
     }
+    if (result == PageApply::Sent) m_shown = ReadEntry();
     return TRUE;
 }
 

@@ -3,9 +3,11 @@
 // switches between colour and black-and-white picture (automatic by light,
 // manual day or night, or timed by up to four daily windows). The device keeps
 // one entry per channel in one record; the page edits its channel's entry and
-// can copy it to every channel the device reported. It copies only over a
-// record it has read: after a failed read an apply reads again first and
-// sends nothing when that fails too, so other channels are never zeroed.
+// can copy it to every channel the device reported. It sends only over a
+// record it has read and showed: after a failed read an apply reads again,
+// shows what it got and sends nothing, so other channels are never zeroed.
+// A value no control can hold (a mode 3, an end of day at 86400) goes back as
+// the device reported it while its control is left as shown.
 #include <string>
 
 #include "device/config/IZVideoCfg.h"
@@ -31,12 +33,13 @@ public:
 
 private:
     void CreateControls();
-    bool Load();
+    PageLoad Load();
     void ShowEntry(const IrcutChannel& entry);
-    IrcutChannel ReadEntry();
+    IrcutChannel ReadEntry() const;
     void EnableRow(int row);
 
     ParamPageModel<IZVideoCfg, IrcutControlInfo> m_model;
     int m_index;
     bool m_loaded = false;
+    IrcutChannel m_shown{};  // what the controls read back right after showing the entry
 };

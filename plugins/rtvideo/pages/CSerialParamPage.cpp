@@ -101,9 +101,9 @@ void CSerialParamPage::LoadParams() {
     m_stored.serialNo = GetComboSelValue(List(kKindListId), true);
     const int32_t result = devCfg.get()->GetSerialParameter(
         Target().puId.c_str(), m_stored.serialNo, Target().domainId.c_str(), Target().route.c_str(), &m_stored);
+    m_loaded = result == 0;
     if (result != 0) {
-        // What was asked stays the stored record: an apply right after sends
-        // only what the operator then chooses.
+        // Nothing was read: an apply sends nothing until a read works.
         const int32_t kind = m_stored.serialNo;
         m_stored = SerialParameter{};
         m_stored.serialNo = kind;
@@ -123,6 +123,12 @@ BOOL CSerialParamPage::ApplyPage() {
     }
     DevCfgRef devCfg(Context().DeviceConfig());
     if (!devCfg.get()) return TRUE;
+    if (!m_loaded) {
+        // Choices made over a record never read would overwrite the device's
+        // other settings: read again, show it, send nothing this time.
+        LoadParams();
+        return FALSE;
+    }
     SerialParameter fresh = m_stored;
     for (int i = 0; i < 4; ++i)
         if (List(kSettingLists[i])->currentIndex() >= 0)

@@ -31,4 +31,5 @@ private:
     QComboBox* List(int id);
 
     SerialParameter m_stored{};
+    bool m_loaded = false;  // m_stored holds what the device reported for the chosen port
 };

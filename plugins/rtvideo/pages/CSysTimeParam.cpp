@@ -93,7 +93,8 @@ void CSysTimeParam::Load() {
         if (devCfg.get()) {
             const PageTarget& t = Target();
             DeviceNTPInfo ntp{};
-            if (devCfg.get()->GetDeviceNTPInfo(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &ntp) != 0) {
+            m_ntpRead = devCfg.get()->GetDeviceNTPInfo(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &ntp) == 0;
+            if (!m_ntpRead) {
                 ShowPageMessage(L"realtime", L"NTP_get");
             } else {
                 m_ntp = ntp;
@@ -104,7 +105,8 @@ void CSysTimeParam::Load() {
                 dynamic_cast<CZCheckBox*>(GetDlgItem(this, kDstId))->SetCheck(m_ntp.dstEnable ? 1 : 0);
             }
             DeviceTime time{};
-            if (devCfg.get()->GetDeviceTime(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &time) != 0)
+            m_timeRead = devCfg.get()->GetDeviceTime(t.puId.c_str(), t.domainId.c_str(), t.route.c_str(), &time) == 0;
+            if (!m_timeRead)
                 ShowPageMessage(L"realtime", L"SysTime_get");
             else
                 m_time = time;
@@ -230,6 +232,11 @@ DeviceNTPInfo CSysTimeParam::ReadNtp() {
 BOOL CSysTimeParam::ApplyPage() {
     DevCfgRef devCfg(Context().DeviceConfig());
     if (!devCfg.get()) return TRUE;
+    if (!m_timeRead || !m_ntpRead) {
+        // Each mode sends fields of both records: read them again first, send nothing this time.
+        Load();
+        return FALSE;
+    }
     return ApplyMode(devCfg.get());
 }
 

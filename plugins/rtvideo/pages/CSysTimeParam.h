@@ -3,8 +3,9 @@
 // keep time with the CMS, with an NTP server, or not at all. Apply sends only
 // what the chosen mode changes; a stored record changes only when the
 // request carrying the change succeeded, so a second Apply sends only what
-// the device still lacks. The PC's zone comes from the system's zone
-// database (tm_gmtoff), so summer time counts.
+// the device still lacks. Nothing is sent while either record could not be
+// read: an apply then reads both again. The PC's zone comes from the
+// system's zone database (tm_gmtoff), so summer time counts.
 #include "device/config/ConfigRecords.h"
 #include "pages/CParamPage.h"
 
@@ -43,4 +44,6 @@ private:
 
     DeviceTime m_time{};
     DeviceNTPInfo m_ntp{};
+    bool m_timeRead = false;
+    bool m_ntpRead = false;
 };

@@ -92,12 +92,30 @@ COLORREF FromQColor(const QColor& colour) {
 
 constexpr int kImageRowHeight = 30;
 
+// The channel's current picture (not its defaults).
+PageRecordCalls<IZVideoCfg, DisplayParameter> PictureCalls(const PageTarget& channel) {
+    return {&IDeviceConfig::GetVideoCfg,
+            [channel](IZVideoCfg& video, DisplayParameter* record) {
+                return video.GetDisplayParameter(channel.puId.c_str(), channel.domainId.c_str(), channel.route.c_str(),
+                                                 record, 0);
+            },
+            [channel](IZVideoCfg& video, const DisplayParameter* record) {
+                return video.SetDisplayParameter(channel.puId.c_str(), channel.domainId.c_str(), channel.route.c_str(),
+                                                 record);
+            }};
+}
+
 }  // namespace
 
 CVideoParamPage::CVideoParamPage(IVideoSheetContext& context, PageTarget page, PageTarget channel, QWidget* parent)
     : CParamPage(kTemplateId, context, std::move(page), parent),
       m_videoContext(context),
-      m_channel(std::move(channel)) {
+      m_channel(std::move(channel)),
+      m_encode(context.DeviceConfig(), m_channel,
+               {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetEncodeParameter, &IZVideoCfg::SetEncodeParameter}),
+      m_display(context.DeviceConfig(), m_channel, PictureCalls(m_channel)),
+      m_osd(context.DeviceConfig(), m_channel,
+            {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetOSDParameter, &IZVideoCfg::SetOSDParameter}) {
     resize(560, 470);
     LoadSkinImagePremultiplied("realtime\\cu_slider_bk.png", m_sliderBack);
     LoadSkinImagePremultiplied("realtime\\cu_map_thmub.png", m_thumb);
@@ -227,25 +245,30 @@ void CVideoParamPage::FillLists(const ChannelAbility* ability, int stream, const
 }
 
 void CVideoParamPage::LoadParams() {
-    VideoCfgRef video(Context().DeviceConfig());
-    if (!video) return;
-    const char* gu = m_channel.puId.c_str();
-    const char* domain = m_channel.domainId.c_str();
-    const char* route = m_channel.route.c_str();
-    if (video->GetEncodeParameter(gu, domain, route, &m_encode) == 0) ShowEncode();
-    if (video->GetDisplayParameter(gu, domain, route, &m_display, 0) == 0) ShowDisplay(m_display);
-    if (video->GetOSDParameter(gu, domain, route, &m_osd) == 0) ShowOsd();
+    // A group whose read failed keeps its controls empty and is never sent.
+    if (m_encode.Load() == PageLoad::Loaded) {
+        ShowEncode();
+        m_encode.MarkShown(ReadEncode());
+    }
+    if (m_display.Load() == PageLoad::Loaded) {
+        ShowDisplay(m_display.Stored());
+        m_display.MarkShown(ReadDisplay());
+    }
+    if (m_osd.Load() == PageLoad::Loaded) {
+        ShowOsd();
+        m_shownOsd = ReadOsd();
+    }
 }
 
 void CVideoParamPage::ShowEncode() {
-    FillControls(this, EncodeBindings(), &m_encode);
-    KeepDeviceValues(this, EncodeBindings(), &m_encode, [](int, int value) { return std::to_wstring(value); });
+    FillControls(this, EncodeBindings(), &m_encode.Stored());
+    KeepDeviceValues(this, EncodeBindings(), &m_encode.Stored(), [](int, int value) { return std::to_wstring(value); });
     auto* rates = qobject_cast<QComboBox*>(GetDlgItem(this, IDC_CODE_RATE));
-    m_deviceCodeRate = m_encode.codeRate;
+    m_deviceCodeRate = m_encode.Stored().codeRate;
     m_codeRateShownIndex = -1;
-    if (rates->isEnabled() && m_encode.codeRate > 0) {
+    if (rates->isEnabled() && m_encode.Stored().codeRate > 0) {
         // Shown at the step above it; sent unchanged while that choice stays.
-        rates->setCurrentIndex(rates->findData(RoundCodeRate(m_encode.codeRate)));
+        rates->setCurrentIndex(rates->findData(RoundCodeRate(m_encode.Stored().codeRate)));
         m_codeRateShownIndex = rates->currentIndex();
     }
 }
@@ -255,9 +278,9 @@ void CVideoParamPage::ShowDisplay(const DisplayParameter& values) {
 }
 
 void CVideoParamPage::ShowOsd() {
-    FillControls(this, OsdBindings(), &m_osd);
-    m_timeColour = static_cast<COLORREF>(m_osd.timeDisplayColor);
-    m_textColour = static_cast<COLORREF>(m_osd.textDisplayColor);
+    FillControls(this, OsdBindings(), &m_osd.Stored());
+    m_timeColour = static_cast<COLORREF>(m_osd.Stored().timeDisplayColor);
+    m_textColour = static_cast<COLORREF>(m_osd.Stored().textDisplayColor);
     EnableOsdButtons();
     update();
 }
@@ -273,12 +296,12 @@ void CVideoParamPage::EnableOsdButtons() {
 }
 
 EncodeParameter CVideoParamPage::ReadEncode() {
-    EncodeParameter fresh{};
+    EncodeParameter fresh = m_encode.Stored();
     ReadControls(this, EncodeBindings(), &fresh);
     // A list the device does not offer (switched off) keeps the device's value.
     for (const FieldBinding& binding : EncodeBindings())
         if (!GetDlgItem(this, binding.controlId)->isEnabled())
-            StoreFieldNumber(&fresh, *binding.field, FieldNumber(&m_encode, *binding.field));
+            StoreFieldNumber(&fresh, *binding.field, FieldNumber(&m_encode.Stored(), *binding.field));
     auto* rates = qobject_cast<QComboBox*>(GetDlgItem(this, IDC_CODE_RATE));
     if (m_codeRateShownIndex >= 0 && rates->currentIndex() == m_codeRateShownIndex)
         fresh.codeRate = m_deviceCodeRate;
@@ -295,12 +318,12 @@ DisplayParameter CVideoParamPage::ReadDisplay() {
 
 OSDParameter CVideoParamPage::ReadOsd() {
     OSDParameter fresh{};
-    fresh.maxWidth = m_osd.maxWidth;
-    fresh.maxHeight = m_osd.maxHeight;
-    fresh.timeDisplayW = m_osd.timeDisplayW;
-    fresh.timeDisplayH = m_osd.timeDisplayH;
-    fresh.textDisplayW = m_osd.textDisplayW;
-    fresh.textDisplayH = m_osd.textDisplayH;
+    fresh.maxWidth = m_osd.Stored().maxWidth;
+    fresh.maxHeight = m_osd.Stored().maxHeight;
+    fresh.timeDisplayW = m_osd.Stored().timeDisplayW;
+    fresh.timeDisplayH = m_osd.Stored().timeDisplayH;
+    fresh.textDisplayW = m_osd.Stored().textDisplayW;
+    fresh.textDisplayH = m_osd.Stored().textDisplayH;
     // A switched-off text edit keeps its text: it travels as shown.
     QWidget* text = GetDlgItem(this, IDC_OSD_TEXT);
     const bool textEnabled = text->isEnabled();
@@ -315,32 +338,38 @@ OSDParameter CVideoParamPage::ReadOsd() {
 BOOL CVideoParamPage::ApplyPage() {
     VideoCfgRef video(Context().DeviceConfig());
     if (!video) return TRUE;
-    const char* gu = m_channel.puId.c_str();
-    const char* domain = m_channel.domainId.c_str();
-    const char* route = m_channel.route.c_str();
-    const DisplayParameter display = ReadDisplay();
-    if (!SameRecord(display, m_display)) {
-        if (video->SetDisplayParameter(gu, domain, route, &display) != 0) {
-            ShowPageMessage(L"realtime", L"E_show_param");
-            return FALSE;
-        }
-        m_display = display;
+    const PageApply display = m_display.Apply([this](DisplayParameter& fresh) {
+        fresh = ReadDisplay();
+        return true;
+    });
+    if (display == PageApply::Refused) {
+        ShowPageMessage(L"realtime", L"E_show_param");
+        return FALSE;
     }
-    const EncodeParameter encode = ReadEncode();
-    if (!SameRecord(encode, m_encode)) {
-        if (video->SetEncodeParameter(gu, domain, route, &encode) != 0) {
-            ShowPageMessage(L"realtime", L"E_encode_param");
-            return FALSE;
-        }
-        m_encode = encode;
+    const PageApply encode = m_encode.Apply([this](EncodeParameter& fresh) {
+        fresh = ReadEncode();
+        return true;
+    });
+    if (encode == PageApply::Refused) {
+        ShowPageMessage(L"realtime", L"E_encode_param");
+        return FALSE;
     }
-    const OSDParameter osd = ReadOsd();
-    if (!SameRecord(osd, m_osd)) {
-        if (video->SetOSDParameter(gu, domain, route, &osd) != 0) {
-            ShowPageMessage(L"realtime", L"E_OSD_param");
-            return FALSE;
-        }
-        m_osd = osd;
+    // The OSD text is a text: the fields its controls left as shown go back whole.
+    const OSDParameter shownOsd = ReadOsd();
+    const PageApply osd = m_osd.Apply([&](OSDParameter& fresh) {
+        fresh = shownOsd;
+        KeepUntouchedFields(OsdBindings(), &fresh, &m_shownOsd, &m_osd.Stored());
+        return true;
+    });
+    if (osd == PageApply::Refused) {
+        ShowPageMessage(L"realtime", L"E_OSD_param");
+        return FALSE;
+    }
+    if (osd == PageApply::Sent) m_shownOsd = shownOsd;
+    if (display == PageApply::NotLoaded || encode == PageApply::NotLoaded || osd == PageApply::NotLoaded) {
+        // What was not read is not sent; the sheet stays open rather than close as if it had been.
+        ShowPageMessage(L"public", L"p_not_read");
+        return FALSE;
     }
     return TRUE;
 }
@@ -376,15 +405,15 @@ void CVideoParamPage::OpenPosition(int kind) {
         return LeadingNumber(qobject_cast<QLineEdit*>(GetDlgItem(this, id))->text().toStdWString());
     };
     OSDParameter box{};
-    box.maxWidth = m_osd.maxWidth;
-    box.maxHeight = m_osd.maxHeight;
+    box.maxWidth = m_osd.Stored().maxWidth;
+    box.maxHeight = m_osd.Stored().maxHeight;
     if (kind == 0) {
         box.displayTimeEnable = static_cast<CZCheckBox*>(GetDlgItem(this, IDC_SHOW_TIME))->GetCheck();
         box.timeDisplayColor = static_cast<int32_t>(m_timeColour);
         box.timeDisplayX = number(IDC_TIME_X);
         box.timeDisplayY = number(IDC_TIME_Y);
-        box.timeDisplayW = m_osd.timeDisplayW;
-        box.timeDisplayH = m_osd.timeDisplayH;
+        box.timeDisplayW = m_osd.Stored().timeDisplayW;
+        box.timeDisplayH = m_osd.Stored().timeDisplayH;
     } else {
         box.displayTextEnable = static_cast<CZCheckBox*>(GetDlgItem(this, IDC_SHOW_TEXT))->GetCheck();
         box.textDisplayColor = static_cast<int32_t>(m_textColour);
@@ -392,8 +421,8 @@ void CVideoParamPage::OpenPosition(int kind) {
         box.textDisplayY = number(IDC_TEXT_Y);
         StoreFieldText(&box, *WireField(kOsdFields, "textDisplayData"),
                        qobject_cast<QLineEdit*>(GetDlgItem(this, IDC_OSD_TEXT))->text().toStdWString());
-        box.textDisplayW = m_osd.textDisplayW;
-        box.textDisplayH = m_osd.textDisplayH;
+        box.textDisplayW = m_osd.Stored().textDisplayW;
+        box.textDisplayH = m_osd.Stored().textDisplayH;
     }
     ZPlayChannelInfo channel{};
     CopyTextToField(channel.channelId, sizeof channel.channelId, m_channel.puId.c_str());

@@ -11,13 +11,17 @@
 // What the device reported and the lists cannot show is kept: a code rate
 // between two steps shows the step above it but travels unchanged while that
 // choice is untouched, and any other value no list carries gets an item of
-// its own. An untouched OK sends nothing.
+// its own; a control left as it was shown gives back the device's value (a
+// picture value past its slider's range, a text longer than its edit). An
+// untouched OK sends nothing, and a group that could not be read is never
+// sent: OK then says so and the sheet stays open.
 #include <array>
 #include <memory>
 
 #include <QImage>
 
 #include "device/config/ConfigRecords.h"
+#include "device/config/IZVideoCfg.h"
 #include "pages/CParamPage.h"
 #include "plugins/rtvideo/models/VideoParamLists.h"
 
@@ -43,9 +47,9 @@ public:
     void SetOsdColour(int kind, COLORREF colour);
 
     CZImgSliderCtrl* Slider(int row) const { return m_sliders[static_cast<size_t>(row)].get(); }
-    const EncodeParameter& StoredEncode() const { return m_encode; }
-    const DisplayParameter& StoredDisplay() const { return m_display; }
-    const OSDParameter& StoredOsd() const { return m_osd; }
+    const EncodeParameter& StoredEncode() const { return m_encode.Stored(); }
+    const DisplayParameter& StoredDisplay() const { return m_display.Stored(); }
+    const OSDParameter& StoredOsd() const { return m_osd.Stored(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,9 +71,11 @@ private:
 
     IVideoSheetContext& m_videoContext;
     PageTarget m_channel;
-    EncodeParameter m_encode{};
-    DisplayParameter m_display{};
-    OSDParameter m_osd{};
+    // Each group as the device reported it; never sent before it was read.
+    ParamPageModel<IZVideoCfg, EncodeParameter> m_encode;
+    ParamPageModel<IZVideoCfg, DisplayParameter> m_display;
+    ParamPageModel<IZVideoCfg, OSDParameter> m_osd;
+    OSDParameter m_shownOsd{};  // the OSD controls read back right after they showed the record
     COLORREF m_timeColour = 0;
     COLORREF m_textColour = 0;
     // The code rate the device reported and the item that showed it.

@@ -437,3 +437,19 @@ TEST_F(LiveViewTest, PictureParametersButtonChecksLinkRightAndBindsTheSelectedCh
     Command(kCmdStopAll);
     EXPECT_FALSE(view->PictureDialog()->Model().IsBound());
 }
+
+TEST_F(LiveViewTest, ChannelDialogsLetGoOfTheirChannelWhenItsWindowIsReplayed) {
+    view->SetMessageBoxHook([](const std::wstring&, const std::wstring&, int) { return IDOK; });
+    ZPlayChannelInfo info{};
+    std::strcpy(info.channelId, "PU00000000000001-AV-0-02");
+    play.SetPlaying(0, true, &info, "Root\\Gate camera");
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "3;5;");
+    Command(kFirstBottomButtonId + kPictureButton);
+    ASSERT_NE(view->PictureDialog(), nullptr);
+    ASSERT_TRUE(view->PictureDialog()->Model().IsBound());
+
+    // The panel is about to play another channel in the selected window.
+    static_cast<IOrganPanelOwner&>(*view).CloseChannelDialogs();
+    EXPECT_FALSE(view->PictureDialog()->isVisible());
+    EXPECT_FALSE(view->PictureDialog()->Model().IsBound()) << "a nudge can no longer reach the new channel";
+}

@@ -802,6 +802,17 @@ void CZRTVideoView::ShowPictureDialog() {
     m_pictureDlg->activateWindow();
 }
 
+void CZRTVideoView::CloseChannelDialogs() {
+    // Their window is about to play another channel: each dialog lets go of
+    // the old one (a close is a cancel), so nothing of it reaches the new one.
+    if (m_ptzDialog && !m_ptzDialog->IsClosed()) m_ptzDialog->OnCancel();
+    ClosePictureDialog();
+}
+
+void CZRTVideoView::ClosePictureDialog() {
+    if (m_pictureDlg && m_pictureDlg->isVisible()) m_pictureDlg->OnCancel();
+}
+
 void CZRTVideoView::NotifyPictureDialog(int index) {
     if (!m_pictureDlg || !m_pictureDlg->isVisible()) return;
     if (index < 0)

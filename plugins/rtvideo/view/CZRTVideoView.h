@@ -167,7 +167,8 @@ public:
     // What the organisation panel asks of the view.
     IVideoPlayWnd* GetPlayWnd() override { return m_playWnd; }
     int GetViewSelectedWindow() override;
-    void CloseChannelDialogs() override {}
+    void CloseChannelDialogs() override;
+    void ClosePictureDialog() override;
     int ShowMessageBox(UINT style, HWND parent, const std::wstring& text, const std::wstring& caption) override;
     void ShowNotice(const std::wstring& title, const std::wstring& text) override;
     CToolTipCtrl* GetToolTip() override;

@@ -137,6 +137,50 @@ TEST_F(AlarmLinkageDlgTest, ShowsTheDeviceAndSendsOnlyAChangedRecord) {
     EXPECT_TRUE(context.messages.empty());
 }
 
+TEST_F(AlarmLinkageDlgTest, EveryControlShowsInsideTheDialog) {
+    StoreDevice(4, 2);
+    StoreLinkage(kAlarmKindMotion, "5");
+    CAlarmLinkageDlg dialog(Channel(), context, kAlarmKindMotion);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect inside = dialog.rect();
+    for (int id : {2071, 2144,          CAlarmLinkageDlg::kOutputListId,
+                   2073, 2140,          2080,
+                   2141, 2146,          CAlarmLinkageDlg::kRecordListId,
+                   2074, 2103,          2088,
+                   2104, 2148,          CAlarmLinkageDlg::kSnapListId,
+                   2075, 2149,          2089,
+                   2150, 2151,          2090,
+                   2152, IDC_PUBLIC_OK, IDC_PUBLIC_CANCEL}) {
+        QWidget* control = GetDlgItem(&dialog, id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(control->isVisible()) << id;
+        EXPECT_FALSE(control->geometry().isEmpty()) << id;
+        EXPECT_TRUE(inside.contains(control->geometry())) << id;
+    }
+    EXPECT_FALSE(GetDlgItem(&dialog, 2070)->isVisible()) << "the beep box only carries the device's value";
+    dialog.close();
+}
+
+TEST_F(AlarmLinkageDlgTest, OkAfterAFailedReadSendsNothingAndReadsAgain) {
+    StoreDevice(4, 2);
+    StoreLinkage(kAlarmKindVideoLoss, "5");
+    state->Fail("GetJointParameter", 6);
+    CAlarmLinkageDlg dialog(Channel(), context, kAlarmKindVideoLoss);
+    dialog.show();
+    Ok(dialog);
+    EXPECT_EQ(Sets(), 0u) << "a linkage never read is never sent";
+    EXPECT_TRUE(dialog.isVisible());
+    state->Heal("GetJointParameter");
+    Ok(dialog);
+    EXPECT_EQ(Sets(), 0u) << "the OK that read the record again sends nothing either";
+    EXPECT_EQ(Item<CZListCtrl>(dialog, CAlarmLinkageDlg::kRecordListId)->GetItemCount(), 4) << "shown once, not twice";
+    EXPECT_EQ(Item<CZEdit>(dialog, 2090)->text(), "3");
+    Ok(dialog);
+    EXPECT_EQ(Sets(), 0u);
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
 TEST_F(AlarmLinkageDlgTest, UntouchedOkSendsNothingAndBitThirtyTwoIsNegative) {
     StoreDevice(32, 0);
     StoreLinkage(kAlarmKindInput, "0");

@@ -48,6 +48,21 @@ protected:
     CZEdit* Edit(CAlarmTriggerDlg& dialog, int id) { return static_cast<CZEdit*>(GetDlgItem(&dialog, id)); }
 };
 
+TEST_F(AlarmTriggerDlgTest, EveryControlShowsInsideTheDialog) {
+    auto dialog = Open();
+    const QRect inside = dialog->rect();
+    for (int id : {2178, CAlarmTriggerDlg::kTimeEditId, 2226, 2227, CAlarmTriggerDlg::kRemarkEditId, IDC_PUBLIC_OK,
+                   IDC_PUBLIC_CANCEL}) {
+        QWidget* control = GetDlgItem(dialog.get(), id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(control->isVisible()) << id;
+        EXPECT_FALSE(control->geometry().isEmpty()) << id;
+        EXPECT_TRUE(inside.contains(control->geometry())) << id;
+    }
+    EXPECT_EQ(GetDlgItem(dialog.get(), CAlarmTriggerDlg::kTimeEditId)->accessibleName(), "Output time");
+    EXPECT_EQ(GetDlgItem(dialog.get(), CAlarmTriggerDlg::kRemarkEditId)->accessibleName(), "Remark");
+}
+
 TEST_F(AlarmTriggerDlgTest, InitialValuesSendFiveSecondsAndClose) {
     auto dialog = Open();
     EXPECT_EQ(Edit(*dialog, CAlarmTriggerDlg::kTimeEditId)->text(), "5");

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "controls/CZImgSliderCtrl.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
 #include "tests/support/cms/SimElement.h"
@@ -29,7 +31,7 @@ protected:
         links.selectedWindow = [this] { return selected; };
         links.channelOf = [this](int index, ZPlayChannelInfo* out) {
             if (index != 0) return false;
-            *out = TestChannel(kDialogGu);
+            *out = TestChannel(playing.c_str());
             return true;
         };
         links.ability = [](const ZPlayChannelInfo&, int, DeviceAbilityRecord*) { return false; };
@@ -44,6 +46,7 @@ protected:
     }
 
     int selected = 0;
+    std::string playing = kDialogGu;  // what window 0 plays
     std::unique_ptr<CImageParamDlg> dialog;
 };
 
@@ -81,6 +84,39 @@ TEST_F(ImageParamDlgTest, ReleasedSlidersAreLiveSendsAndFailuresPutThemBack) {
     dialog->OnCancel();
     EXPECT_FALSE(dialog->Model().IsBound());
     EXPECT_FALSE(dialog->Slider(0)->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageParamDlgTest, ANudgeAfterTheWindowSwitchedChannelSendsNothingOfTheOldOne) {
+    constexpr const char* kOther = "1000000000000001-AV-0-04";
+    cmssim::SimElement other;
+    for (const char* field : {"contrast", "bright", "hue", "saturation", "sharpness"}) other.Add(field, 30);
+    state->Store("DisplayParameter", kOther, other);
+    dialog->WindowProc(WM_SELECTED_WINDOW_CHANGED, 0, 0);
+    ASSERT_EQ(dialog->Slider(1)->GetPos(), 100);
+
+    playing = kOther;  // the same window now plays another channel; no notice came
+    ClickSlider(0, 150);
+    EXPECT_EQ(Count("SetDisplayParameter"), 0u) << "nothing of the old channel reaches the new one";
+    EXPECT_STREQ(dialog->Model().Channel().channelId, kOther) << "the dialog follows the window";
+    EXPECT_EQ(dialog->Slider(1)->GetPos(), 30) << "and shows the new channel's picture";
+    ClickSlider(0, 150);
+    ASSERT_EQ(Count("SetDisplayParameter"), 1u);
+    EXPECT_EQ(LastField("SetDisplayParameter", "guId"), kOther);
+    EXPECT_EQ(LastField("SetDisplayParameter", "contrast"), "30");
+}
+
+TEST_F(ImageParamDlgTest, AChannelWhosePictureCouldNotBeReadOffersNoSlider) {
+    state->Fail("GetDisplayParameter", 4);
+    dialog->WindowProc(WM_SELECTED_WINDOW_CHANGED, 0, 0);
+    ASSERT_TRUE(dialog->Model().IsBound());
+    for (int row = 0; row < 5; ++row) EXPECT_FALSE(dialog->Slider(row)->isEnabled()) << row;
+    NMHDR released{WindowHandle(dialog->Slider(0)), CImageParamDlg::kFirstSliderId, NM_RELEASEDCAPTURE};
+    dialog->WindowProc(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&released));
+    EXPECT_EQ(Count("SetDisplayParameter"), 0u) << "zeros the device never reported are not sent";
 }
 
 }  // namespace

@@ -171,6 +171,38 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
     EXPECT_EQ(owner.messages.size(), 0u) << (owner.messages.empty() ? "" : owner.messages[0].second);
 }
 
+TEST_F(OrganCommandTableTest, VideoParametersReadTheStreamTheOperatorChose) {
+    Login("1;3;5;7");
+    const std::string channel = ChannelId(kHall, 2);
+    const struct {
+        UINT level;
+        std::string read;  // the GU id the sheet reads
+    } cases[] = {{IDM_CODESTREAM_SUB_FIRST, ChannelId(kHall, 2, 1)},
+                 {IDM_CODESTREAM_SUB_SECOND, ChannelId(kHall, 2, 2)},
+                 {IDM_CODESTREAM_ADAPTIVE, ChannelId(kHall, 2, 0)},
+                 {IDM_CODESTREAM_MAIN, ChannelId(kHall, 2, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        RightClickNode(channel);
+        Run(c.level);
+        RightClickNode(channel);
+        EXPECT_EQ(Run(IDM_VIDEO_PARAM), "video sheet");
+        const auto reads = sim.RequestsOfType("GetEncodeParameter");
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.back().message.Field("guId"), c.read);
+    }
+    const FavoriteItem item = FavouriteChannel();
+    RightClickFavourite(item);
+    Run(IDM_CODESTREAM_SUB_SECOND);
+    FavoriteItem chosen{};
+    ASSERT_EQ(favorites->GetItemInfo(2, &chosen), 1);
+    ASSERT_EQ(chosen.streamLevel, 2);
+    RightClickFavourite(chosen);
+    EXPECT_EQ(Run(IDM_VIDEO_PARAM), "video sheet");
+    EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter").back().message.Field("guId"), ChannelId(kHall, 1, 2));
+    EXPECT_EQ(owner.closedPictureDialogs, 5) << "the live view's picture dialog closes before each sheet opens";
+}
+
 TEST_F(OrganCommandTableTest, AlarmSheetAndTriggerNeedTheirRights) {
     const struct {
         const char* rights;

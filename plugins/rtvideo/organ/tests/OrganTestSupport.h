@@ -339,6 +339,7 @@ public:
     IVideoPlayWnd* GetPlayWnd() override { return playWnd; }
     int GetViewSelectedWindow() override { return viewSelected; }
     void CloseChannelDialogs() override { ++closedDialogs; }
+    void ClosePictureDialog() override { ++closedPictureDialogs; }
     int ShowMessageBox(UINT style, HWND, const std::wstring& text, const std::wstring&) override {
         messages.push_back({style, WideToUtf8(text)});
         return 1;
@@ -363,6 +364,7 @@ public:
     IVideoPlayWnd* playWnd = nullptr;
     int viewSelected = -1;
     int closedDialogs = 0;
+    int closedPictureDialogs = 0;
     std::vector<std::pair<UINT, std::string>> messages;
     std::vector<Notice> notices;
     int transport = 1;

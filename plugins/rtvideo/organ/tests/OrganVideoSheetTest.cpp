@@ -46,6 +46,7 @@ TEST_F(OrganVideoSheetTest, WithoutTheRightNothingOpens) {
     ASSERT_EQ(owner.messages.size(), 1u);
     EXPECT_EQ(owner.messages[0].second, "You do not have the right to do this.");
     EXPECT_EQ(sim.RequestsOfType("GetEncodeParameter").size(), 0u);
+    EXPECT_EQ(owner.closedPictureDialogs, 0);
 }
 
 }  // namespace

@@ -131,8 +131,11 @@ TEST_F(SerialParamPageTest, AnUnlistedBaudRateIsKeptAndAFailedLoadSendsNothing) 
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"The serial port settings could not be read.");
     EXPECT_EQ(List(*page, SerialPage::kBaudListId)->currentIndex(), -1);
-    EXPECT_EQ(page->ApplyPage(), TRUE);
+    // A choice over a record never read would send zeros for the rest: OK reads again instead.
+    List(*page, SerialPage::kParityListId)->setCurrentIndex(2);
+    EXPECT_EQ(page->ApplyPage(), FALSE);
     EXPECT_EQ(Count("SetSerialParameter"), 0u);
+    EXPECT_EQ(Count("GetSerialParameter"), 2u);
 }
 
 }  // namespace

@@ -159,7 +159,10 @@ TEST_F(IrcutPageTest, AFailedReadNeverZeroesOtherChannels) {
     EXPECT_EQ(context.messages.size(), 2u);
 
     state->Heal("GetIrcutControlInfo");
-    EXPECT_EQ(page.ApplyPage(), TRUE) << "read again, then sent over what the device holds";
+    EXPECT_EQ(page.ApplyPage(), FALSE) << "read again and shown: nothing the operator has not seen is sent";
+    EXPECT_EQ(Count("SetIrcutControlInfo"), 0u);
+    EXPECT_TRUE(static_cast<CZRadioButton*>(GetDlgItem(&page, 2120))->GetCheck()) << "the device's timed mode";
+    EXPECT_EQ(page.ApplyPage(), TRUE) << "the next OK copies what it shows over what the device holds";
     ASSERT_EQ(Count("SetIrcutControlInfo"), 1u);
     EXPECT_EQ(LastField("SetIrcutControlInfo", "guId"), kSerialGu);
 }

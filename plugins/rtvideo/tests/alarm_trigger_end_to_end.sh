@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The alarm output trigger on a real X server (Xvfb with openbox), driven
+# through AT-SPI by accessible names: log in, open the tree, right-click the
+# alarm output "Siren" and pick "Trigger alarm output"; the dialog shows its
+# output time and remark; a remark typed there and OK reach the simulated CMS
+# as one AlarmLinkIO of 5 seconds, and the dialog closes. Screenshots go to
+# <build>/test-artifacts/alarm-trigger-end-to-end/.
+#
+#   alarm_trigger_end_to_end.sh <build folder>
+set -uo pipefail
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" alarm-trigger-end-to-end zevo-trigger-e2e
+source "$source_dir/tests/support/x11/client_session.sh"
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
+
+# The requests the simulator received so far, as it writes them on SIGUSR1.
+requests_now() {
+  rm -f "$work/cms-requests.log"
+  kill -USR1 "$simulator"
+  wait_for 10 test -s "$work/cms-requests.log"
+}
+
+start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
+simulator=${pids[-1]}
+start_accessibility
+start_client_and_log_in
+
+for node in "Root area" "Car park" "Car park NVR"; do
+  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
+  xdotool key Right
+done
+a11y find "Siren" >/dev/null || { screenshot 3-no-output; fail "the tree shows no \"Siren\""; }
+
+# Pop-up menus are not children of the application: a listener hears the item come up.
+a11y await "Trigger alarm output" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
+listener=$!
+wait_for 10 grep -q listening "$work/await.out" || fail "no menu listener"
+click_on 3 "Siren" || fail "cannot right-click \"Siren\""
+wait "$listener" || { screenshot 4-no-menu; fail "no output menu: $(cat "$work/await.out")"; }
+screenshot 4-output-menu
+xdotool key Down Return
+
+# What the operator must see: the time (5 seconds to start with) and the remark.
+a11y find "Output time" text --timeout 20 >/dev/null || { screenshot 5-empty; fail "the trigger dialog shows no output time"; }
+a11y focus "Remark" text || { screenshot 5-no-remark; fail "the trigger dialog shows no remark"; }
+xdotool type --delay 20 "gate left open"
+screenshot 5-trigger-dialog
+a11y press "OK" "push button" || fail "the trigger dialog has no OK button"
+a11y gone "Output time" --timeout 15 || { screenshot 6-still-open; fail "OK did not send and close the dialog"; }
+
+requests_now || fail "the simulator wrote no requests: $(cat "$work/cms.log")"
+sent=$(grep "^AlarmLinkIO " "$work/cms-requests.log")
+[ "$(grep -c . <<<"$sent")" = 1 ] || fail "not one AlarmLinkIO: $sent"
+grep -q " guId=PU00000000000002-AO-0-01" <<<"$sent" || fail "the command went elsewhere: $sent"
+grep -q " timeLen=5" <<<"$sent" || fail "not 5 seconds: $sent"
+grep -q " data=gate left open" <<<"$sent" || fail "the remark did not travel: $sent"
+
+frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+xdotool windowactivate --sync "$frame" 2>/dev/null || true
+xdotool key --window "$frame" alt+F4
+a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 7-no-question; fail "no exit question"; }
+a11y press "OK" "push button" || fail "the exit question has no OK button"
+wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
+wait "$client"; rc=$?
+(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+echo "PASS"
