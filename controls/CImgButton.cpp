@@ -92,6 +92,15 @@ int CImgButton::GetImageHeight() const {
     return normal ? normal->height() : 0;
 }
 
+int CImgButton::TextFitWidth(int padding) const {
+    return text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 2 * padding;
+}
+
+void CImgButton::WidenToText(int width) {
+    const int needed = std::max({width, TextFitWidth(), this->width()});
+    if (needed != this->width()) resize(needed, height());
+}
+
 void CImgButton::SetTextColors(COLORREF text, COLORREF hoverText) {
     m_textColour = text;
     m_hoverTextColour = hoverText;

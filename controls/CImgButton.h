@@ -32,6 +32,10 @@ public:
     void SetToolTip(CToolTipCtrl* tooltip, const wchar_t* text);
     int GetImageWidth() const;
     int GetImageHeight() const;
+    // The width its single-line text needs in its font, with `padding` pixels on each side.
+    int TextFitWidth(int padding = 4) const;
+    // Widens the button to at least `width` and to its text's width; the picture stretches. Never narrows it.
+    void WidenToText(int width = 0);
     void SetTextColors(COLORREF text, COLORREF hoverText = static_cast<COLORREF>(-1));
     void SetTextOffset(int x, int y);
     void SetMultiLine(bool multiLine) { m_multiLine = multiLine; }

@@ -1,5 +1,6 @@
 #include "controls/CZDialog.h"
 
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,17 @@
 CZDialog::CZDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
 
 int CZDialog::DoModal() { return exec(); }
+
+int CZDialog::DoModal(CWaitCursor& loading) {
+    // A dialog shown before has nothing left to load.
+    if (isVisible())
+        loading.Restore();
+    else
+        m_loadingCursor = &loading;
+    const int result = exec();
+    m_loadingCursor = nullptr;
+    return result;
+}
 
 void CZDialog::EndDialog(int result) { QDialog::done(result); }
 
@@ -33,6 +45,10 @@ void CZDialog::showEvent(QShowEvent* event) {
         OnInitDialog();
     }
     QDialog::showEvent(event);
+    if (m_loadingCursor) {
+        m_loadingCursor->Restore();
+        m_loadingCursor = nullptr;
+    }
 }
 
 void CZDialog::closeEvent(QCloseEvent* event) {

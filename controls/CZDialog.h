@@ -8,11 +8,17 @@
 
 #include <QDialog>
 
+class CWaitCursor;
+
 class CZDialog : public QDialog, public IMessageHandler {
 public:
     CZDialog(int templateId, QWidget* parent);
 
     int DoModal();
+    // The same, for a dialog built under a wait cursor that goes on loading
+    // when it is first shown: the cursor is given back once that is done,
+    // before the dialog waits for the operator.
+    int DoModal(CWaitCursor& loading);
     void EndDialog(int result);
     int GetTemplateId() const { return m_templateId; }
     bool IsInitialised() const { return m_initialised; }
@@ -33,4 +39,5 @@ protected:
 private:
     int m_templateId;
     bool m_initialised = false;
+    CWaitCursor* m_loadingCursor = nullptr;  // only during DoModal(CWaitCursor&)
 };

@@ -5,7 +5,13 @@
 
 CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
 
-CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+CWaitCursor::~CWaitCursor() { Restore(); }
+
+void CWaitCursor::Restore() {
+    if (!m_shown) return;
+    m_shown = false;
+    QApplication::restoreOverrideCursor();
+}
 
 bool IsWaitCursorShown() {
     const QCursor* cursor = QApplication::overrideCursor();

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,16 @@ enum class Look {
     ToolPhoto,   // snapshot: a still camera
     ToolTalk,    // talk: a microphone
     ToolZoom,    // digital zoom: a magnifier
+    // PTZ pad and lens buttons: a glyph in the second colour on a button face of the first.
+    ArrowUpLeft,  // the pad's corners: a triangle pointing that way
+    ArrowUpRight,
+    ArrowDownLeft,
+    ArrowDownRight,
+    PtzAuto,   // automatic scan: a circling arrow
+    PtzLight,  // light: a bulb
+    PtzWiper,  // wiper: a blade over its sweep
+    PtzPlus,   // iris open, zoom in, focus far
+    PtzMinus,  // iris close, zoom out, focus near
 };
 
 struct Picture {
@@ -102,32 +113,32 @@ const Picture kPictures[] = {
     {"realtime/cu_talk_manage.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_sel_talk_manage.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     // PTZ dialog: pad, zoom, focus and iris buttons, tabs, slider and list buttons.
-    {"realtime/cu_ptz_lefttop.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_lefttop.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_lefttop.jpg", 32, 32, Look::ArrowUpLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_lefttop.jpg", 32, 32, Look::ArrowUpLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
     {"realtime/cu_ptz_top.jpg", 32, 32, Look::ArrowUp, qRgb(150, 160, 176), qRgb(60, 72, 96)},
     {"realtime/cu_sel_ptz_top.jpg", 32, 32, Look::ArrowUp, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_righttop.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_righttop.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_righttop.jpg", 32, 32, Look::ArrowUpRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_righttop.jpg", 32, 32, Look::ArrowUpRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
     {"realtime/cu_ptz_left.jpg", 32, 32, Look::ArrowLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
     {"realtime/cu_sel_ptz_left.jpg", 32, 32, Look::ArrowLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_auto.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_auto.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_auto.jpg", 32, 32, Look::PtzAuto, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_auto.jpg", 32, 32, Look::PtzAuto, qRgb(126, 176, 240), qRgb(54, 90, 160)},
     {"realtime/cu_ptz_right.jpg", 32, 32, Look::ArrowRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
     {"realtime/cu_sel_ptz_right.jpg", 32, 32, Look::ArrowRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_leftbottom.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_leftbottom.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_leftbottom.jpg", 32, 32, Look::ArrowDownLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_leftbottom.jpg", 32, 32, Look::ArrowDownLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
     {"realtime/cu_ptz_bottom.jpg", 32, 32, Look::ArrowDown, qRgb(150, 160, 176), qRgb(60, 72, 96)},
     {"realtime/cu_sel_ptz_bottom.jpg", 32, 32, Look::ArrowDown, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_rightbottom.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_rightbottom.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_light.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_light.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_rain.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_rain.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_inc.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_inc.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_dec.jpg", 32, 32, Look::Button, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_dec.jpg", 32, 32, Look::Button, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_rightbottom.jpg", 32, 32, Look::ArrowDownRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_rightbottom.jpg", 32, 32, Look::ArrowDownRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_light.jpg", 32, 32, Look::PtzLight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_light.jpg", 32, 32, Look::PtzLight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_rain.jpg", 32, 32, Look::PtzWiper, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_rain.jpg", 32, 32, Look::PtzWiper, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_inc.jpg", 32, 32, Look::PtzPlus, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_inc.jpg", 32, 32, Look::PtzPlus, qRgb(126, 176, 240), qRgb(54, 90, 160)},
+    {"realtime/cu_ptz_dec.jpg", 32, 32, Look::PtzMinus, qRgb(150, 160, 176), qRgb(60, 72, 96)},
+    {"realtime/cu_sel_ptz_dec.jpg", 32, 32, Look::PtzMinus, qRgb(126, 176, 240), qRgb(54, 90, 160)},
     {"realtime/cu_ptz_page.jpg", 72, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_sel_ptz_page.jpg", 72, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_wall_btn.jpg", 72, 20, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
@@ -345,6 +356,18 @@ void DrawArrow(QPainter& painter, const Picture& p) {
     case Look::ArrowUp:
         triangle << c + QPointF(0, -r) << c + QPointF(-r, r * 0.6) << c + QPointF(r, r * 0.6);
         break;
+    case Look::ArrowUpLeft:
+    case Look::ArrowUpRight:
+    case Look::ArrowDownLeft:
+    case Look::ArrowDownRight: {
+        // A triangle filling the corner it points to (as a ◤): its right
+        // angle in that corner; x and y say which corner.
+        const double x = p.look == Look::ArrowUpLeft || p.look == Look::ArrowDownLeft ? -1 : 1;
+        const double y = p.look == Look::ArrowUpLeft || p.look == Look::ArrowUpRight ? -1 : 1;
+        const double k = r * 0.8;
+        triangle << c + QPointF(x * k, y * k) << c + QPointF(-x * k * 0.7, y * k) << c + QPointF(x * k, -y * k * 0.7);
+        break;
+    }
     default:
         triangle << c + QPointF(0, r) << c + QPointF(-r, -r * 0.6) << c + QPointF(r, -r * 0.6);
         break;
@@ -352,6 +375,71 @@ void DrawArrow(QPainter& painter, const Picture& p) {
     QPainterPath arrow;
     arrow.addPolygon(triangle);
     painter.fillPath(arrow, QColor(p.second));
+}
+
+// The PTZ buttons that are no arrow: the face of the arrow buttons with a glyph.
+void DrawPtzGlyph(QPainter& painter, const Picture& p) {
+    const QRectF all(0, 0, p.width, p.height);
+    QPainterPath face;
+    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.fillPath(face, QColor(p.first));
+    painter.setPen(QPen(Mix(p.first, qRgb(0, 0, 0), 0.3), 1));
+    painter.drawPath(face);
+    const QColor glyph(p.second);
+    const QPointF c = all.center();
+    const double r = std::min(p.width, p.height) / 4.0;
+    painter.setBrush(Qt::NoBrush);
+    switch (p.look) {
+    case Look::PtzPlus:
+    case Look::PtzMinus:
+        painter.setPen(QPen(glyph, 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+        if (p.look == Look::PtzPlus) painter.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
+        break;
+    case Look::PtzAuto: {
+        painter.setPen(QPen(glyph, 2.2, Qt::SolidLine, Qt::FlatCap));
+        const QRectF circle(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        painter.drawArc(circle, 120 * 16, 270 * 16);  // from 120 degrees round to 30
+        // The arrow head where the arc ends, pointing on round the circle.
+        const QPointF end = c + QPointF(r * 0.866, -r * 0.5);
+        QPolygonF head;
+        head << end + QPointF(-r * 0.55, -r * 0.45) << end + QPointF(r * 0.55, -r * 0.35)
+             << end + QPointF(0.1, r * 0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glyph);
+        painter.drawPolygon(head);
+        break;
+    }
+    case Look::PtzLight: {
+        painter.setPen(QPen(glyph, 1.6));
+        painter.setBrush(Mix(p.first, qRgb(255, 255, 255), 0.6));
+        painter.drawEllipse(QPointF(c.x(), c.y() - r * 0.35), r * 0.75, r * 0.75);
+        painter.setBrush(glyph);
+        painter.drawRect(QRectF(c.x() - r * 0.4, c.y() + r * 0.45, r * 0.8, r * 0.55));
+        painter.setPen(QPen(glyph, 1.4, Qt::SolidLine, Qt::RoundCap));
+        for (int ray = -1; ray <= 1; ++ray) {
+            const double angle = (90 + 50 * ray) * 3.14159265 / 180.0;
+            const QPointF direction(std::cos(angle), -std::sin(angle));
+            painter.drawLine(c + QPointF(0, -r * 0.35) + direction * r * 1.05,
+                             c + QPointF(0, -r * 0.35) + direction * r * 1.45);
+        }
+        break;
+    }
+    case Look::PtzWiper: {
+        // The swept area of the glass and the blade standing up from its pivot.
+        const QPointF pivot = c + QPointF(0, r * 0.9);
+        painter.setPen(QPen(glyph, 1.2, Qt::DashLine));
+        painter.drawArc(QRectF(pivot.x() - 1.6 * r, pivot.y() - 1.6 * r, 3.2 * r, 3.2 * r), 20 * 16, 140 * 16);
+        painter.setPen(QPen(glyph, 2.4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(pivot, pivot + QPointF(r * 0.9, -r * 1.35));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glyph);
+        painter.drawEllipse(pivot, 2.0, 2.0);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void DrawTreePicture(QPainter& painter, const Picture& p) {
@@ -548,7 +636,18 @@ void Draw(QImage& image, const Picture& p) {
     case Look::ArrowRight:
     case Look::ArrowUp:
     case Look::ArrowDown:
+    case Look::ArrowUpLeft:
+    case Look::ArrowUpRight:
+    case Look::ArrowDownLeft:
+    case Look::ArrowDownRight:
         DrawArrow(painter, p);
+        break;
+    case Look::PtzAuto:
+    case Look::PtzLight:
+    case Look::PtzWiper:
+    case Look::PtzPlus:
+    case Look::PtzMinus:
+        DrawPtzGlyph(painter, p);
         break;
     case Look::TreeArea:
     case Look::TreeDevice:

@@ -1,6 +1,7 @@
 #include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
 
 #include <QFileDialog>
+#include <algorithm>
 
 #include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
@@ -62,32 +63,41 @@ BOOL CDownloadCfgPage::OnInitDialog() {
         return control;
     };
 
+    // The labels' column is as wide as the longest of their texts (110 at least); the controls follow it.
     const std::wstring pathName = Text(L"history", L"save_path");
-    label(IDC_DLCFG_PATH_LABEL, QRect(20, 23, 110, 18), pathName);
+    const std::wstring countName = Text(L"history", L"download_maxcount");
+    const std::wstring formatName = Text(L"realtime", L"file_format");
+    int labelWidth = 110;
+    for (const std::wstring* name : {&pathName, &countName, &formatName})
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(PageText(*name)) + 4);
+    const int controlLeft = 20 + labelWidth + 5;
+    const int noteLeft = controlLeft + 130;
+
+    label(IDC_DLCFG_PATH_LABEL, QRect(20, 23, labelWidth, 18), pathName);
     auto* path = new CZEdit(this);
-    CreateControl(path, this, QRect(135, 20, 270, 22), IDC_DLCFG_PATH);
+    CreateControl(path, this, QRect(controlLeft, 20, std::max(200, 405 - controlLeft), 22), IDC_DLCFG_PATH);
     path->setReadOnly(true);
     path->setAccessibleName(PageText(pathName));
     auto* browse = new CImgButton(12, this);
     browse->SetImages("realtime\\cu_page_color.jpg", "realtime\\cu_sel_page_color.jpg");
-    CreateControl(browse, this, QRect(412, 21, browse->GetImageWidth(), browse->GetImageHeight()), IDC_DLCFG_BROWSE);
+    CreateControl(browse, this,
+                  QRect(path->x() + path->width() + 7, 21, browse->GetImageWidth(), browse->GetImageHeight()),
+                  IDC_DLCFG_BROWSE);
     browse->setText("...");
     browse->setAccessibleName(PageText(pathName) + " ...");
     label(IDC_DLCFG_NOTE, QRect(20, 52, 430, 36), Text(L"history", L"dlcfg_desc"))
         ->SetTextColor(Palette::kDownloadNoteText);
 
-    const std::wstring countName = Text(L"history", L"download_maxcount");
-    label(IDC_DLCFG_COUNT_LABEL, QRect(20, 103, 110, 18), countName);
-    CZComboBox* count = combo(IDC_DLCFG_COUNT, QRect(135, 100, 120, 22), countName);
+    label(IDC_DLCFG_COUNT_LABEL, QRect(20, 103, labelWidth, 18), countName);
+    CZComboBox* count = combo(IDC_DLCFG_COUNT, QRect(controlLeft, 100, 120, 22), countName);
     for (int n = 1; n <= kMaxDownloadCount; ++n) count->addItem(QString::number(n), n);
-    label(IDC_DLCFG_COUNT_NOTE, QRect(265, 103, 190, 36), Text(L"history", L"dlmc_desc"));
+    label(IDC_DLCFG_COUNT_NOTE, QRect(noteLeft, 103, 455 - noteLeft, 36), Text(L"history", L"dlmc_desc"));
 
-    const std::wstring formatName = Text(L"realtime", L"file_format");
-    label(IDC_DLCFG_FORMAT_LABEL, QRect(20, 153, 110, 18), formatName);
-    CZComboBox* format = combo(IDC_DLCFG_FORMAT, QRect(135, 150, 120, 22), formatName);
+    label(IDC_DLCFG_FORMAT_LABEL, QRect(20, 153, labelWidth, 18), formatName);
+    CZComboBox* format = combo(IDC_DLCFG_FORMAT, QRect(controlLeft, 150, 120, 22), formatName);
     format->addItem("AVI", 1);
     format->addItem("MKV", 0);
-    label(IDC_DLCFG_FORMAT_NOTE, QRect(265, 153, 190, 36), Text(L"realtime", L"fformat_desc"));
+    label(IDC_DLCFG_FORMAT_NOTE, QRect(noteLeft, 153, 455 - noteLeft, 36), Text(L"realtime", L"fformat_desc"));
 
     const std::wstring promptName = Text(L"history", L"tip_downloaded");
     auto* prompt = new CZCheckBox(this);

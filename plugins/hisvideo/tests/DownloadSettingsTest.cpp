@@ -1,7 +1,8 @@
 // The download settings through cu_config.xml of the test's installation:
 // defaults and repairs written back (the file read with xmllint), the round
 // trip, and the settings page's apply rules in its sheet, with a screenshot
-// in build/test-artifacts/.
+// in build/test-artifacts/; the page's texts fit their controls in both
+// languages.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
 #include "plugins/hisvideo/tests/SearchViewFake.h"
+#include "tests/support/ClippedTexts.h"
+#include "tests/support/InstallFolder.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace download_settings_tests {
@@ -263,6 +266,18 @@ TEST_F(DownloadSettingsTest, MissingFolderKeepsTheSheetOpen) {
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(FileValue("download_path"), module + "here");
     EXPECT_EQ(FileValue("download_prompt"), "0");
+}
+
+TEST_F(DownloadSettingsTest, PageTextsFitInBothLanguages) {
+    for (const char* file : {"culanguage_cn.xml", "culanguage_en.xml"}) {  // English last: as the fixture had it
+        SCOPED_TRACE(file);
+        ASSERT_EQ(view.language->Load((InstallFolder() + "tav/language/" + file).c_str(), TRUE), 0);
+        OpenSheet();
+        EXPECT_EQ(ClippedTexts(page), std::vector<std::string>{});
+        sheet->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/download-settings-" +
+                                                  std::string(file).substr(11, 2) + ".png"));
+        sheet.reset();
+    }
 }
 
 }  // namespace download_settings_tests

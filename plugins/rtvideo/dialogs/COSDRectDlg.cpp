@@ -39,45 +39,48 @@ COSDRectDlg::~COSDRectDlg() { EndPreview(); }
 bool COSDRectDlg::OnInitDialog() {
     CZPublicDlg::OnInitDialog();
     IZLanguage* language = m_context.Language();
-    auto text = [language](const wchar_t* section, const wchar_t* key) {
-        return QString::fromStdWString(language ? language->GetText(section, key) : std::wstring());
-    };
+    const QString caption = QString::fromStdWString(
+        language ? language->GetText(L"realtime", m_kind == 0 ? L"timetip" : L"texttip") : std::wstring());
+    SetCaptionText(caption);
     OkButton().setAccessibleName(OkButton().text());
     CancelButton().setAccessibleName(CancelButton().text());
     const QRect client = GetClientArea();
     m_editor = std::make_unique<CAlphaWndCluster>(FALSE, this);
     m_editor->setGeometry(client.left(), client.top(), client.width(), client.height() - kOsdButtonStrip);
     m_editor->show();
-    {
-        CWaitCursor wait;
-        const OsdFrame frame = OsdReferenceFrame(m_box.maxWidth, m_box.maxHeight);
-        m_editor->SetReferenceSize(frame.width, frame.height);
-        m_editor->EnableDoubleClick(false);
-        QString boxText;
-        if (m_kind == 0) {
-            boxText = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-            SetCaptionText(text(L"realtime", L"timetip"));
-        } else {
-            boxText =
-                QString::fromStdWString(AnsiToWide(TextFromField(m_box.textDisplayData, sizeof m_box.textDisplayData)));
-            SetCaptionText(text(L"realtime", L"texttip"));
-        }
-        const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-        const SIZE extent{metrics.horizontalAdvance(boxText), metrics.height()};
-        const int x = m_kind == 0 ? m_box.timeDisplayX : m_box.textDisplayX;
-        const int y = m_kind == 0 ? m_box.timeDisplayY : m_box.textDisplayY;
-        const SIZE size = OsdBoxSize(boxText.isEmpty(), m_kind == 0 ? m_box.timeDisplayW : m_box.textDisplayW,
-                                     m_kind == 0 ? m_box.timeDisplayH : m_box.textDisplayH, extent);
-        const RECT rect = OsdBoxRect(x, y, size);
-        m_editor->SetAreas(&rect, 1);
-        if (!boxText.isEmpty())
-            m_editor->SetAreaText(boxText.toStdWString(),
-                                  static_cast<COLORREF>(m_kind == 0 ? m_box.timeDisplayColor : m_box.textDisplayColor),
-                                  TRUE, 1);
-    }
-    // After the dialog shows: the preview's CMS wait keeps it painting.
-    QTimer::singleShot(0, this, [this] { StartPreview(); });
+    // The box is a window of its own over the dialog: made once the dialog
+    // is on the screen, since an X server shows nothing of an overlay
+    // mapped before the window it stands over. Then the preview, whose CMS
+    // wait keeps the dialog painting.
+    QTimer::singleShot(0, this, [this] {
+        PlaceBox();
+        StartPreview();
+    });
     return true;
+}
+
+void COSDRectDlg::PlaceBox() {
+    if (!m_editor || !isVisible()) return;  // closed before it was shown
+    CWaitCursor wait;
+    const OsdFrame frame = OsdReferenceFrame(m_box.maxWidth, m_box.maxHeight);
+    m_editor->SetReferenceSize(frame.width, frame.height);
+    m_editor->EnableDoubleClick(false);
+    const QString boxText =
+        m_kind == 0
+            ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")
+            : QString::fromStdWString(AnsiToWide(TextFromField(m_box.textDisplayData, sizeof m_box.textDisplayData)));
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    const SIZE extent{metrics.horizontalAdvance(boxText), metrics.height()};
+    const int x = m_kind == 0 ? m_box.timeDisplayX : m_box.textDisplayX;
+    const int y = m_kind == 0 ? m_box.timeDisplayY : m_box.textDisplayY;
+    const SIZE size = OsdBoxSize(boxText.isEmpty(), m_kind == 0 ? m_box.timeDisplayW : m_box.textDisplayW,
+                                 m_kind == 0 ? m_box.timeDisplayH : m_box.textDisplayH, extent);
+    const RECT rect = OsdBoxRect(x, y, size);
+    m_editor->SetAreas(&rect, 1);
+    if (!boxText.isEmpty())
+        m_editor->SetAreaText(boxText.toStdWString(),
+                              static_cast<COLORREF>(m_kind == 0 ? m_box.timeDisplayColor : m_box.textDisplayColor),
+                              TRUE, 1);
 }
 
 void COSDRectDlg::StartPreview() {

@@ -39,6 +39,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The box at the device's position, in the device's OSD frame.
+    void PlaceBox();
     void StartPreview();
     // Stops the picture and removes the box; the dialog is ending.
     void EndPreview();

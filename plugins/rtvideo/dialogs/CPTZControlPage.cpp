@@ -1,7 +1,9 @@
 #include "plugins/rtvideo/dialogs/CPTZControlPage.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -141,20 +143,30 @@ void CPTZControlPage::resizeEvent(QResizeEvent*) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) Button(pad[r][c])->move(a + c * (w + 10), rows[r]);
     const int speedTop = rows[2] + h + 15;
-    const int labelLeft = (cx - 140) / 2;
-    m_labels[0]->setGeometry(labelLeft, speedTop, 30, 13);
-    m_slider->setGeometry(labelLeft + 35, speedTop + 3, 105, std::max(m_slider->GetBkHeight(), 10));
+    // The labels are as wide as their texts need (30 at least): the speed
+    // label and the slider are centred together, and the lens rows leave
+    // room for the widest of their labels between minus and plus.
+    auto textWidth = [](const QLabel& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 2; };
+    const int labelHeight = std::max(13, m_labels[0]->fontMetrics().height());
+    const int speedWidth = std::max(30, textWidth(*m_labels[0]));
+    const int labelLeft = (cx - speedWidth - 5 - 105) / 2;
+    m_labels[0]->setGeometry(labelLeft, speedTop, speedWidth, labelHeight);
+    m_slider->setGeometry(labelLeft + speedWidth + 5, speedTop + 3, 105, std::max(m_slider->GetBkHeight(), 10));
     CImgButton* plus = Button(2016);
     const int p = plus->GetImageWidth(), pitch = plus->GetImageHeight() + 10;
-    const int x0 = (cx - 2 * p - 50) / 2;
+    int lensWidth = 30;
+    for (int r = 1; r < 4; ++r) lensWidth = std::max(lensWidth, textWidth(*m_labels[r]));
+    const int between = lensWidth + 20;  // minus to plus: the label with 10 pixels each side
+    const int x0 = (cx - 2 * p - between) / 2;
     const int rowIds[3][2] = {{2017, 2016}, {2019, 2018}, {2021, 2020}};
     for (int r = 0; r < 3; ++r) {
         const int top = speedTop + 28 + r * pitch;
         Button(rowIds[r][0])->move(x0, top);
-        Button(rowIds[r][1])->move(x0 + p + 50, top);
-        m_labels[r + 1]->setGeometry(x0 + p + 10, top + (plus->GetImageHeight() - 13) / 2, 30, 13);
+        Button(rowIds[r][1])->move(x0 + p + between, top);
+        m_labels[r + 1]->setGeometry(x0 + p + 10, top + (plus->GetImageHeight() - labelHeight) / 2, lensWidth,
+                                     labelHeight);
     }
     const int irisTop = speedTop + 28 - 1;
     Button(2014)->move(x0 - 10 - Button(2014)->GetImageWidth(), irisTop);
-    Button(2015)->move(x0 + 2 * p + 50 + 10, irisTop);
+    Button(2015)->move(x0 + 2 * p + between + 10, irisTop);
 }

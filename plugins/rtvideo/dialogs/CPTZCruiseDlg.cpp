@@ -6,9 +6,11 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "controls/CZTransStatic.h"
 #include "controls/PtzPalette.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
@@ -18,6 +20,18 @@ namespace {
 constexpr int kCruiseNameChars = 64;
 constexpr int kCruiseDefaultSpeed = 50;
 constexpr int kCruiseDefaultDwell = 5;
+
+// The layout, in pixels.
+constexpr int kMargin = 10;
+constexpr int kGap = 6;
+constexpr int kControlHeight = 22;
+constexpr int kRowPitch = 30;
+constexpr int kNameEditWidth = 180;
+constexpr int kComboWidth = 100;
+constexpr int kListHeight = 200;
+constexpr int kButtonStrip = 46;  // OK and Cancel below everything else
+
+int TextWidth(const CZTransStatic& label) { return label.fontMetrics().horizontalAdvance(label.text()) + 2; }
 
 void FillNumbers(CZComboBox& box, int last, int selected) {
     for (int value = 1; value <= last; ++value) box.addItem(QString::number(value), value);
@@ -75,6 +89,11 @@ CPTZCruiseDlg::CPTZCruiseDlg(CPTZPresetPage& page, IZLanguage* language, int mod
         made.button->SetToolTip(nullptr, Text(L"realtime", made.tip).c_str());
         made.button->setAccessibleName(QString::fromStdWString(Text(L"realtime", made.tip)));
     }
+    CreateLabels();
+    const QFont font = MakeFont("宋体", 12);
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!dynamic_cast<CImgButton*>(child)) child->setFont(font);
+    LayOut();
     QObject::connect(m_numbers.get(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                      [this](int index) { m_names->setCurrentIndex(index); });
     QObject::connect(m_names.get(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -90,6 +109,74 @@ CPTZCruiseDlg::CPTZCruiseDlg(CPTZPresetPage& page, IZLanguage* language, int mod
 }
 
 CPTZCruiseDlg::~CPTZCruiseDlg() { m_page.SetOpenEditor(nullptr); }
+
+void CPTZCruiseDlg::CreateLabels() {
+    const struct {
+        int id;
+        const wchar_t* key;
+    } labels[] = {{2209, L"cruise_group"}, {2212, L"preset_group"}, {2211, L"preset_name"},  {2187, L"PTZ_pre_point"},
+                  {2188, L"preset_name"},  {2214, L"PTZ_speed"},    {2215, L"ptz_dwelltime"}};
+    for (size_t i = 0; i < m_labels.size(); ++i) {
+        m_labels[i] = std::make_unique<CZTransStatic>(this);
+        SetDlgCtrlID(m_labels[i].get(), labels[i].id);
+        m_labels[i]->SetWindowText(QString::fromStdWString(Text(L"realtime", labels[i].key)));
+    }
+}
+
+void CPTZCruiseDlg::LayOut() {
+    // Client coordinates: the frame's margins stay when the dialog is sized.
+    const QPoint o = GetClientArea().topLeft();
+    const int labelHeight = m_labels[0]->fontMetrics().height() + 2;
+    auto placeLabel = [&](CZTransStatic& label, int x, int controlTop, int width) {
+        label.setGeometry(o.x() + x, o.y() + controlTop + (kControlHeight - labelHeight) / 2, width, labelHeight);
+    };
+    auto& [route, presetGroup, nameLabel, numberLabel, presetNameLabel, speedLabel, dwellLabel] = m_labels;
+
+    // The cruise's name.
+    int top = kMargin;
+    const int nameWidth = TextWidth(*nameLabel);
+    placeLabel(*nameLabel, kMargin, top, nameWidth);
+    m_name->setGeometry(o.x() + kMargin + nameWidth + kGap, o.y() + top, kNameEditWidth, kControlHeight);
+    int right = kMargin + nameWidth + kGap + kNameEditWidth;
+
+    // The route: its title over the list of points.
+    top += kControlHeight + 12;
+    int listWidth = 4;  // the frame
+    for (int column = 0; column < m_points->columnCount(); ++column) listWidth += m_points->columnWidth(column);
+    route->setGeometry(o.x() + kMargin, o.y() + top, std::max(listWidth, TextWidth(*route)), labelHeight);
+    const int listTop = top + labelHeight + 4;
+    m_points->setGeometry(o.x() + kMargin, o.y() + listTop, listWidth, kListHeight);
+
+    // Add, delete, up, down and clear between the route and the presets.
+    const int buttonsLeft = kMargin + listWidth + kMargin;
+    int buttonTop = listTop + kMargin;
+    int buttonsWidth = 0;
+    for (CImgButton* button : {m_add.get(), m_delete.get(), m_up.get(), m_down.get(), m_clear.get()}) {
+        button->move(o.x() + buttonsLeft, o.y() + buttonTop);
+        buttonTop += button->height() + kMargin;
+        buttonsWidth = std::max(buttonsWidth, button->width());
+    }
+
+    // The presets: their title, then a label and a combo box a row.
+    const int presetLeft = buttonsLeft + buttonsWidth + kMargin;
+    int labelWidth = 0;
+    for (const auto* label : {numberLabel.get(), presetNameLabel.get(), speedLabel.get(), dwellLabel.get()})
+        labelWidth = std::max(labelWidth, TextWidth(*label));
+    const int rowWidth = std::max(labelWidth + kGap + kComboWidth, TextWidth(*presetGroup));
+    presetGroup->setGeometry(o.x() + presetLeft, o.y() + top, rowWidth, labelHeight);
+    const std::pair<CZTransStatic*, CZComboBox*> rows[] = {{numberLabel.get(), m_numbers.get()},
+                                                           {presetNameLabel.get(), m_names.get()},
+                                                           {speedLabel.get(), m_speed.get()},
+                                                           {dwellLabel.get(), m_dwell.get()}};
+    int rowTop = listTop;
+    for (const auto& [label, box] : rows) {
+        placeLabel(*label, presetLeft, rowTop, labelWidth);
+        box->setGeometry(o.x() + presetLeft + labelWidth + kGap, o.y() + rowTop, kComboWidth, kControlHeight);
+        rowTop += kRowPitch;
+    }
+    right = std::max(right, presetLeft + rowWidth);
+    SetClientSize(right + kMargin, listTop + kListHeight + kButtonStrip);
+}
 
 std::wstring CPTZCruiseDlg::Text(const wchar_t* section, const wchar_t* key) const {
     return m_language ? m_language->GetText(section, key) : std::wstring(key);

@@ -2,6 +2,9 @@
 // The cruise editor: a cruise's name and its route of presets, each with a
 // speed and a dwell time; speed and dwell time of a row are changed in place
 // with a combo box over the cell. OK hands the cruise to the cruise page.
+// The controls are laid out from their texts' widths, so no text is cut in
+// either language.
+#include <array>
 #include <memory>
 
 #include "controls/CZPublicDlg.h"
@@ -12,6 +15,7 @@ class CPTZPresetPage;
 class CZComboBox;
 class CZEdit;
 class CZListCtrl;
+class CZTransStatic;
 class IZLanguage;
 
 constexpr int kCruiseEditorId = 2037;
@@ -45,6 +49,9 @@ public:
     const std::string& Refusal() const { return m_refusal; }
 
 private:
+    void CreateLabels();
+    // Places every control and sizes the dialog to hold them.
+    void LayOut();
     void HideInPlace();
     void SwapRows(int a, int b);
     void AppendRow(int preset, int speed, int dwell);
@@ -65,4 +72,6 @@ private:
     std::unique_ptr<CZListCtrl> m_points;
     std::unique_ptr<CZComboBox> m_numbers, m_names, m_speed, m_dwell, m_speedInPlace, m_dwellInPlace;
     std::unique_ptr<CImgButton> m_up, m_down, m_add, m_delete, m_clear;
+    // Route title, preset title, cruise name, preset number, preset name, speed, dwell time.
+    std::array<std::unique_ptr<CZTransStatic>, 7> m_labels;
 };

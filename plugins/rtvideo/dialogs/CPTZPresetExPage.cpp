@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetExPage.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "common/StringUtil.h"
 #include "controls/CZComboBox.h"
@@ -241,14 +242,21 @@ void CPTZPresetExPage::resizeEvent(QResizeEvent* event) {
     CZPublicDlg::resizeEvent(event);
     const QRect area = GetClientArea();
     const int cx = area.width(), cy = area.height();
-    const int b = (cx - 126) / 2;
     const QPoint o = area.topLeft();
     m_list->setGeometry(o.x() + 3, o.y() + 3, cx - 6, 190);
-    m_numberLabel->setGeometry(o.x() + b, o.y() + 206, 40, 13);
-    m_number->setGeometry(o.x() + b + 46, o.y() + 202, 80, 22);
-    m_nameLabel->setGeometry(o.x() + b, o.y() + 234, 40, 13);
-    m_name->setGeometry(o.x() + b + 46, o.y() + 230, 80, 22);
-    const int w = m_store->width();
+    // The labels are as wide as the longer text (40 at least); label, gap and box are centred.
+    const int labelWidth = std::max({40, m_numberLabel->fontMetrics().horizontalAdvance(m_numberLabel->text()) + 2,
+                                     m_nameLabel->fontMetrics().horizontalAdvance(m_nameLabel->text()) + 2});
+    const int labelHeight = std::max(13, m_numberLabel->fontMetrics().height());
+    const int b = (cx - labelWidth - 6 - 80) / 2;
+    m_numberLabel->setGeometry(o.x() + b, o.y() + 213 - labelHeight / 2, labelWidth, labelHeight);
+    m_number->setGeometry(o.x() + b + labelWidth + 6, o.y() + 202, 80, 22);
+    m_nameLabel->setGeometry(o.x() + b, o.y() + 241 - labelHeight / 2, labelWidth, labelHeight);
+    m_name->setGeometry(o.x() + b + labelWidth + 6, o.y() + 230, 80, 22);
+    // The three buttons share one width, wide enough for the longest text.
+    const int w =
+        std::max({m_store->TextFitWidth(), m_delete->TextFitWidth(), m_call->TextFitWidth(), m_store->GetImageWidth()});
+    for (CImgButton* button : {m_store.get(), m_delete.get(), m_call.get()}) button->WidenToText(w);
     const int left = (cx - 3 * w - 12) / 2;
     const int top = 252 + (cy - 252 - m_store->height()) / 2;
     m_store->move(o.x() + left, o.y() + top);

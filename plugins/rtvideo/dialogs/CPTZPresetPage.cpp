@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -225,7 +226,10 @@ void CPTZPresetPage::paintEvent(QPaintEvent*) {
 void CPTZPresetPage::resizeEvent(QResizeEvent*) {
     const int cx = width(), cy = height();
     m_list->setGeometry(0, 0, cx, 200);
-    const int w = m_run->width();
+    // The three buttons share one width, wide enough for the longest text.
+    const int w =
+        std::max({m_add->TextFitWidth(), m_run->TextFitWidth(), m_stop->TextFitWidth(), m_run->GetImageWidth()});
+    for (CImgButton* button : {m_add.get(), m_run.get(), m_stop.get()}) button->WidenToText(w);
     const int left = (cx - 3 * w - 20) / 2;
     const int top = 200 + (cy - 200 - m_run->height()) / 2;
     m_add->move(left, top);

@@ -63,7 +63,7 @@ void COrganDevDlg::OpenAlarmParams() {
     CAlarmIOParamSheet sheet(
         m_language->GetText(L"realtime", L"gu_text") + AnsiToWide(Field(channel.channelId, sizeof channel.channelId)),
         m_language->GetText(L"realtime", L"alarm_param"), channel, context, this, context.LoginLanguage() != 0);
-    sheet.DoModal();
+    sheet.DoModal(wait);
 }
 
 void COrganDevDlg::OpenAlarmTrigger() {

@@ -68,7 +68,7 @@ void OpenVideoParamSheet(COrganDevDlg& panel, const ZPlayChannelInfo& channel) {
         text(L"realtime", L"gu_text") + AnsiToWide(TextFromField(channel.channelId, sizeof channel.channelId));
     CVideoParamSheetEx sheet(channel, context, title, &panel);
     sheet.SetButtonTexts(text(L"public", L"p_OK"), text(L"public", L"p_cancel"), text(L"public", L"p_use"));
-    sheet.DoModal();
+    sheet.DoModal(wait);
 }
 
 ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
@@ -9,6 +10,7 @@
 #include "controls/CZRadioButton.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
+#include "controls/Palette.h"
 #include "device/config/ConfigTables.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessages.h"
@@ -16,6 +18,9 @@
 #include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
+
+// Where a radio button's text begins: after its 13-pixel circle and a gap.
+constexpr int kRadioTextLeft = 15;
 
 constexpr int IDC_IP = 2080, IDC_NETMASK = 2081, IDC_GATEWAY = 2082, IDC_MAC = 2085;
 constexpr int IDC_MAIN_DNS = 2083, IDC_BACKUP_DNS = 2084;
@@ -113,6 +118,7 @@ void CNetworkParamPage::CreateControls() {
         SetDlgCtrlID(one, first);
         SetDlgCtrlID(two, second);
         SetGroupStart(one, true);
+        for (CZRadioButton* radio : {one, two}) radio->SetBkColor(Palette::kWindowFace);  // drawn on the page's ground
         one->setGeometry(16, rows.Top(), 214, PageRows::kControlHeight);
         two->setGeometry(234, rows.Top(), 200, PageRows::kControlHeight);
         rows.NextRow();
@@ -133,12 +139,27 @@ void CNetworkParamPage::CreateControls() {
     rows.Edit(IDS_ACCOUNT, IDC_PPPOE_ACCOUNT, 63);
     rows.PasswordEdit(IDS_PASSWORD, IDC_PPPOE_PASSWORD, 63);
     SetLabelTexts(kLabels);
+    SizeRadioRow(kAutoAddressId, kManualAddressId);
+    SizeRadioRow(kAutoDnsId, kManualDnsId);
     rows.NameControlsAfterLabels();
     auto* list = qobject_cast<QComboBox*>(GetDlgItem(this, kTypeListId));
     QObject::connect(list, qOverload<int>(&QComboBox::activated), this, [this] {
         m_typeChosen = true;
         OnTypeSelected();
     });
+}
+
+void CNetworkParamPage::SizeRadioRow(int first, int second) {
+    // Each radio as wide as its circle and text need; the second starts
+    // after the first's text.
+    auto needed = [](const QWidget* radio) {
+        return kRadioTextLeft + radio->fontMetrics().horizontalAdvance(radio->property("text").toString()) + 2;
+    };
+    QWidget* one = GetDlgItem(this, first);
+    QWidget* two = GetDlgItem(this, second);
+    one->resize(std::max(one->width(), needed(one)), one->height());
+    two->setGeometry(std::max(two->x(), one->x() + one->width() + 4), two->y(), std::max(two->width(), needed(two)),
+                     two->height());
 }
 
 void CNetworkParamPage::FillTypeList() {

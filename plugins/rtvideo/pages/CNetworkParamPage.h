@@ -26,6 +26,8 @@ public:
 
 private:
     void CreateControls();
+    // Once the two radios of a row have their texts: both wide enough for them.
+    void SizeRadioRow(int first, int second);
     void FillTypeList();
     void OnTypeSelected();
     void ShowNetworkEntry(int type);

@@ -17,6 +17,7 @@
 #include "controls/CZEdit.h"
 #include "controls/CZRadioButton.h"
 #include "controls/CZTransStatic.h"
+#include "controls/Palette.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "pages/FieldBinding.h"
@@ -303,6 +304,7 @@ void CSysTimeParam::CreateControls() {
         auto* button = new CZRadioButton(this);
         SetDlgCtrlID(button, id);
         SetGroupStart(button, groupStart);
+        button->SetBkColor(Palette::kWindowFace);  // the page's own ground
         button->setGeometry(left, top, width, PageRows::kControlHeight);
     };
     const int row = PageRows::kRowHeight;

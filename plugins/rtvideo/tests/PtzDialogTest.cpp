@@ -1,9 +1,15 @@
 // The PTZ dialog, its control page, the preset window and the cruise page
 // against the CMS simulator: what each button, preset action and cruise
-// operation sends, pressed and released with real mouse events.
+// operation sends, pressed and released with real mouse events; and what the
+// operator sees: a picture on every button, texts that fit in both languages,
+// and a laid-out cruise editor.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QTest>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -23,6 +30,7 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetExPage.h"
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "tests/support/ClippedTexts.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceState.h"
 
@@ -39,6 +47,34 @@ ZPlayChannelInfo Channel(const char* id, uint32_t ptz = 1, const char* decoder =
     std::snprintf(info.decoder, sizeof info.decoder, "%s", decoder);
     info.ptz = ptz;
     return info;
+}
+
+// The pixels of a picture that stand out from the face around them: those
+// differing clearly from the first pixel inside the border of their row.
+int GlyphPixels(const QImage& picture) {
+    int count = 0;
+    for (int y = 3; y < picture.height() - 3; ++y) {
+        const QColor face = picture.pixelColor(3, y);
+        for (int x = 3; x < picture.width() - 3; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - face.red()) + std::abs(c.green() - face.green()) + std::abs(c.blue() - face.blue()) >
+                90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The pixels in which two pictures of one size differ clearly.
+int DifferentPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 90)
+                ++count;
+        }
+    return count;
 }
 
 class PtzDialogTest : public ::testing::Test {
@@ -307,6 +343,107 @@ TEST_F(PtzDialogTest, CruiseEditorBuildsTheRouteWithInPlaceValuesAndSavesOnlyCha
     });
     page->OnEdit(0);
     EXPECT_TRUE(sim.RequestsOfType("ModifyCruiseWay").empty());
+}
+
+TEST_F(PtzDialogTest, EveryButtonShowsAPictureOfItsOwn) {
+    // As the operator sees them: each button drawn by itself.
+    std::map<int, QImage> shown;
+    for (size_t i = 0; i < kPtzButtonCount; ++i) {
+        const PtzButton& row = kPtzButtons[i];
+        CImgButton* button = Button(row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        shown[row.id] = button->grab().toImage();
+        EXPECT_GT(GlyphPixels(shown[row.id]), 20) << row.id << " (" << row.normal << ") shows an empty face";
+    }
+    // Buttons with pictures of different names look different; the three
+    // plus buttons (iris, zoom, focus) share one picture, as do the minus ones.
+    for (size_t i = 0; i < kPtzButtonCount; ++i)
+        for (size_t j = i + 1; j < kPtzButtonCount; ++j) {
+            const PtzButton &a = kPtzButtons[i], &b = kPtzButtons[j];
+            if (std::string(a.normal) == b.normal) continue;
+            EXPECT_GT(DifferentPixels(shown[a.id], shown[b.id]), 20)
+                << a.id << " (" << a.normal << ") looks like " << b.id << " (" << b.normal << ")";
+        }
+}
+
+// The language object is the process's: loaded with Chinese for the scope, English again afterwards.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const char* file) : m_language(ZevoCreateLanguage()) {
+        m_language->Load((InstallFolder() + "tav/language/" + file).c_str(), TRUE);
+    }
+    ~ScopedLanguage() {
+        m_language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE);
+        m_language->Release();
+    }
+
+private:
+    IZLanguage* m_language;
+};
+
+TEST_F(PtzDialogTest, EveryTextFitsItsControlInBothLanguages) {
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        SCOPED_TRACE(file);
+        ScopedLanguage language(file);
+        const std::string artifact = std::string(ZEVO_ARTIFACT_DIR) + "/ptz-" + std::string(file).substr(11, 2);
+        // The size the live view gives the dialog.
+        CPTZControlExDlg shown(&play, PtzSession{command, "session-1"}, nullptr);
+        shown.resize(220, 420);
+        shown.show();
+        const ZPlayChannelInfo info = Channel(kChannel);
+        shown.SetChannel(&info);
+        EXPECT_EQ(ClippedTexts(&shown), std::vector<std::string>{}) << "the control page";
+        shown.grab().save(QString::fromStdString(artifact + "-control.png"));
+        SendMessage(WindowHandle(&shown), WM_COMMAND, MAKEWPARAM(kPtzCruiseTabId, BN_CLICKED), 0);
+        EXPECT_EQ(ClippedTexts(&shown), std::vector<std::string>{}) << "the cruise page";
+        SendMessage(WindowHandle(&shown), WM_COMMAND, MAKEWPARAM(kPtzPresetButtonId, BN_CLICKED), 0);
+        ASSERT_NE(shown.PresetWindowWidget(), nullptr);
+        EXPECT_EQ(ClippedTexts(shown.PresetWindowWidget()), std::vector<std::string>{}) << "the preset window";
+        shown.PresetWindowWidget()->grab().save(QString::fromStdString(artifact + "-presets.png"));
+        bool edited = false;
+        shown.CruisePage()->SetEditorHook([&](CPTZCruiseDlg& editor) {
+            editor.show();
+            edited = true;
+            EXPECT_EQ(ClippedTexts(&editor), std::vector<std::string>{}) << "the cruise editor";
+            editor.grab().save(QString::fromStdString(artifact + "-cruise-editor.png"));
+        });
+        shown.CruisePage()->OnAdd();
+        EXPECT_TRUE(edited);
+    }
+}
+
+TEST_F(PtzDialogTest, CruiseEditorLaysItsControlsOutSideBySide) {
+    bool edited = false;
+    dialog->CruisePage()->SetEditorHook([&](CPTZCruiseDlg& editor) {
+        editor.show();
+        edited = true;
+        const QRect inside = editor.rect();
+        std::vector<QWidget*> controls;
+        for (QWidget* child : editor.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisibleTo(&editor)) continue;
+            controls.push_back(child);
+            EXPECT_TRUE(inside.contains(child->geometry()))
+                << child->metaObject()->className() << " " << GetDlgCtrlID(child) << " leaves the dialog";
+        }
+        // Every control a place of its own: none lies over another.
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << GetDlgCtrlID(controls[i]) << " and " << GetDlgCtrlID(controls[j]) << " overlap";
+        // The labels and boxes the editor is filled from, each label left of its box.
+        const std::pair<int, QWidget*> rows[] = {
+            {2211, editor.NameEdit()}, {2187, editor.PresetNumbers()}, {2214, editor.Speed()}, {2215, editor.Dwell()}};
+        for (const auto& [labelId, box] : rows) {
+            QWidget* label = GetDlgItem(&editor, labelId);
+            ASSERT_NE(label, nullptr) << labelId;
+            EXPECT_FALSE(qobject_cast<QLabel*>(label)->text().isEmpty()) << labelId;
+            EXPECT_LE(label->geometry().right(), box->x()) << labelId;
+            EXPECT_LT(std::abs(label->geometry().center().y() - box->geometry().center().y()), 4) << labelId;
+        }
+        editor.grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/ptz-cruise-editor.png"));
+    });
+    dialog->CruisePage()->OnAdd();
+    EXPECT_TRUE(edited);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The tour dialogs through their widgets over a small device tree: the four
 // default tours, adding channels, devices and areas, order, removal,
 // renaming, tour settings, OK and Cancel; the plan dialog starting a tour.
+// The configuration dialog's pictures show it as the operator sees it: over
+// its own device tree of the simulated CMS.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTreeWidgetItemIterator>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <unistd.h>
 
+#include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZListCtrl.h"
@@ -29,6 +33,9 @@
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
 #include "plugins/rtvideo/models/TourKeyHash.h"
 #include "tests/support/InstallFolder.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace tour_dialog_tests {
@@ -104,12 +111,13 @@ public:
     CTourRunner& TourRunner() override { return runner; }
     int SelectedWindow() override { return selected; }
     CToolTipCtrl* TourToolTips() override { return nullptr; }
-    IZevoCommand* TourCommand() override { return nullptr; }
+    IZevoCommand* TourCommand() override { return command; }
     std::string TourSessionId() override { return "session-1"; }
     std::string TourRootAreaId() override { return "1"; }
     std::string TourRootAreaName() override { return "Root area"; }
 
     IZLanguage* language = nullptr;
+    IZevoCommand* command = nullptr;  // none: the dialog gets its nodes from the test
     SimulatedClock clock{1000};
     RecordingTourView view;
     CTourRunner runner;
@@ -151,7 +159,6 @@ TEST_F(TourDialogFixture, WithoutAFileFourDefaultToursAndOkWritesThem) {
         ASSERT_NE(dialog->TourItem(tour), nullptr);
         EXPECT_EQ(dialog->TourItem(tour)->text(0).toStdString(), "Tour" + std::to_string(tour));
     }
-    dialog->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/tour-config-empty.png"));
     EXPECT_NE(::access(path.c_str(), F_OK), 0) << "nothing reaches the disk before OK";
     Command(dialog.get(), CTourCfgDlg::kOk);
     ASSERT_EQ(::access(path.c_str(), F_OK), 0);
@@ -176,7 +183,6 @@ TEST_F(TourDialogFixture, AddingOrderingRemovingAndCancel) {
     tours->setCurrentItem(dialog->TourItem(3));
     dialog->AddNode(tree->nodes[2]);  // an area
     EXPECT_EQ(Children(dialog->TourItem(3)).size(), 2u);
-    dialog->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/tour-config-filled.png"));
 
     // The first entry cannot move up; moving it down keeps it selected.
     tours->setCurrentItem(dialog->TourItem(2)->child(0));
@@ -253,6 +259,60 @@ TEST_F(TourDialogFixture, PlanDialogStartsTheChosenTour) {
     owner.clock.Advance(10000);
     owner.runner.Poll();
     EXPECT_EQ(owner.view.shown[2], "Gate yard");
+}
+
+// The dialog as the operator meets it: its own device tree over the
+// simulated CMS beside the tours; a channel chosen in the tree and added with
+// the arrow button. Its pictures, empty and filled, go to the test artifacts.
+TEST_F(TourDialogFixture, TheDialogOverItsOwnDeviceTreeAsPictured) {
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("1000", "Head office", "1", "Root area");
+    organisation->AddArea({"20", "East", "1000", ""});
+    cmssim::SimDevice gate;
+    gate.id = "1000000000000001";
+    gate.name = "Gate";
+    gate.areaId = "20";
+    gate.state = 1;
+    gate.channels = {{"1000000000000001-AV-0-01", "Gate camera", 0, 0, 1},
+                     {"1000000000000001-AV-0-02", "Gate yard", 0, 0, 2}};
+    organisation->AddDevice(gate);
+    cmssim::CmsSimulator sim;
+    cmssim::InstallTreeHandlers(sim, organisation);
+    ASSERT_TRUE(sim.Start()) << sim.LastError();
+    owner.command = ZevoCreateCommand();
+    ASSERT_NE(owner.command, nullptr);
+    ASSERT_EQ(owner.command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    {
+        CTourCfgDlg dialog(owner, path, nullptr);
+        dialog.show();
+        QApplication::processEvents();
+        auto* devices = GetDlgItem(&dialog, CTourCfgDlg::kDeviceTree);
+        ASSERT_NE(devices, nullptr) << "no device tree";
+        auto* items = devices->findChild<QTreeWidget*>();
+        ASSERT_NE(items, nullptr);
+        // Every level opened, as the operator opens them.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (QTreeWidgetItemIterator it(items); *it; ++it)
+                if (!(*it)->isExpanded()) {
+                    (*it)->setExpanded(true);
+                    grew = true;
+                }
+        }
+        const QList<QTreeWidgetItem*> found = items->findItems("Gate yard", Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << "the device tree shows no Gate yard";
+        dialog.grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/tour-config-empty.png"));
+
+        dialog.TourTree()->setCurrentItem(dialog.TourItem(2));
+        items->setCurrentItem(found[0]);
+        Command(&dialog, CTourCfgDlg::kAdd);
+        EXPECT_EQ(Children(dialog.TourItem(2)), (std::vector<std::string>{"Gate yard"}));
+        dialog.grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/tour-config-filled.png"));
+        Command(&dialog, CTourCfgDlg::kCancel);
+    }
+    owner.command->Release();
+    owner.command = nullptr;
+    sim.Stop();
 }
 
 }  // namespace tour_dialog_tests

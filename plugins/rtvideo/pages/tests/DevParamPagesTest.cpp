@@ -2,7 +2,8 @@
 // simulated CMS: read, change one field, apply; the simulator then holds that
 // field changed and every other as it was. An untouched OK sends nothing,
 // also when the device reported a value the page cannot show; a record that
-// could not be read is never applied; the checks refuse what they must.
+// could not be read is never applied; the checks refuse what they must. The
+// network page's texts fit their controls in both languages.
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -26,6 +27,7 @@
 #include "plugins/rtvideo/pages/CScreenParamPage.h"
 #include "plugins/rtvideo/pages/CUPNPParamPage.h"
 #include "plugins/rtvideo/pages/tests/DevParamTestSupport.h"
+#include "tests/support/ClippedTexts.h"
 
 namespace {
 
@@ -361,6 +363,24 @@ TEST_F(DevParamPagesTest, WithCmsVersionTypeOneThePlatformPageKeepsTheProtocolRo
     EXPECT_EQ(GetDlgItem(page.get(), 2141)->y(), cmsRowTop);
     EXPECT_EQ(Edit(page.get(), 2084)->text(), kDomain);
     EXPECT_EQ(Edit(page.get(), 2088)->text(), kPu);
+}
+
+TEST_F(DevParamPagesTest, NetworkPageTextsFitInBothLanguages) {
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        SCOPED_TRACE(file);
+        const std::string texts = std::string(ZEVO_BIN_DIR) + "/tav/language/" + file;
+        ASSERT_NE(context.m_language->Load(texts.c_str(), TRUE), -1);
+        auto page = Open(Kind::Network);
+        EXPECT_EQ(ClippedTexts(page.get()), std::vector<std::string>{});
+        // Each row's second radio starts after the first and stays on the page.
+        for (auto [first, second] : {std::pair{CNetworkParamPage::kAutoAddressId, CNetworkParamPage::kManualAddressId},
+                                     std::pair{CNetworkParamPage::kAutoDnsId, CNetworkParamPage::kManualDnsId}}) {
+            const QRect one = GetDlgItem(page.get(), first)->geometry();
+            const QRect two = GetDlgItem(page.get(), second)->geometry();
+            EXPECT_GT(two.left(), one.right()) << first;
+            EXPECT_LE(two.right(), page->width()) << second;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The system time page against the simulated CMS: the mode the device's two
 // records choose, what each mode's Apply sends (and that a second Apply sends
-// nothing), and the PC's zone from the system's zone database.
+// nothing), and the PC's zone from the system's zone database. What the
+// operator sees: radios on the page's ground, texts that fit in both
+// languages, and the zones named in Chinese in the Chinese texts.
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/pages/CSysTimeParam.h"
 #include "plugins/rtvideo/pages/tests/DevParamTestSupport.h"
+#include "tests/support/ClippedTexts.h"
 
 namespace {
 
@@ -172,6 +176,40 @@ TEST_F(SysTimeParamTest, ARefusedRequestKeepsTheStoredFlagsSoTheNextApplySendsAg
     EXPECT_EQ(context.messages[0].text, L"The NTP settings could not be saved.");
     EXPECT_EQ(page->StoredNtp().ntpEnable, 1);
     EXPECT_EQ(Count("SetDeviceTime"), 0u) << "the first failure ends the apply";
+}
+
+TEST_F(SysTimeParamTest, RadiosStandOnThePagesGround) {
+    auto page = Open();
+    const QImage shot = page->grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    for (int id : {TimePage::kManualId, TimePage::kSyncId, TimePage::kCmsId, TimePage::kNtpId, TimePage::kNoSyncId}) {
+        const QWidget* radio = GetDlgItem(page.get(), id);
+        // Above the circle and the text: only the radio's ground.
+        EXPECT_EQ(shot.pixelColor(radio->x() + 1, radio->y() + 1).name().toStdString(), ground.name().toStdString())
+            << id;
+    }
+}
+
+TEST_F(SysTimeParamTest, TextsFitAndTheChineseZonesAreNamedInChinese) {
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        SCOPED_TRACE(file);
+        const std::string texts = std::string(ZEVO_BIN_DIR) + "/tav/language/" + file;
+        ASSERT_NE(context.m_language->Load(texts.c_str(), TRUE), -1);
+        auto page = Open();
+        EXPECT_EQ(ClippedTexts(page.get()), std::vector<std::string>{});
+        if (std::string(file) != "culanguage_cn.xml") continue;
+        auto* zones = qobject_cast<QComboBox*>(GetDlgItem(page.get(), TimePage::kZoneListId));
+        ASSERT_EQ(zones->count(), 26);
+        for (int i = 0; i < zones->count(); ++i) {
+            const QString name = zones->itemText(i);
+            const int hours = zones->itemData(i).toInt();
+            const QString offset = hours == 0 ? QString("(GMT)") : QString::asprintf("(GMT%+03d:00)", hours);
+            EXPECT_TRUE(name.startsWith(offset + " ")) << name.toStdString() << " for " << hours << " hours";
+            bool chinese = false;
+            for (const QChar c : name) chinese = chinese || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
+            EXPECT_TRUE(chinese) << name.toStdString();
+        }
+    }
 }
 
 }  // namespace
