@@ -43,11 +43,24 @@ void CZDialog::showEvent(QShowEvent* event) {
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
+        ShowControlsMadeDuringInit();
     }
     QDialog::showEvent(event);
     if (m_loadingCursor) {
         m_loadingCursor->Restore();
         m_loadingCursor = nullptr;
+    }
+}
+
+void CZDialog::ShowControlsMadeDuringInit() {
+    // The dialog is already showing while it initialises, and a control made
+    // under a visible parent stays hidden until it is shown itself; one hidden
+    // on purpose keeps its state.
+    for (QObject* child : children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && !control->isWindow() && !control->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            control->show();
+        }
     }
 }
 

@@ -37,6 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowControlsMadeDuringInit();
+
     int m_templateId;
     bool m_initialised = false;
     CWaitCursor* m_loadingCursor = nullptr;  // only during DoModal(CWaitCursor&)

@@ -1,5 +1,6 @@
 #include "controls/CZCustomDlg.h"
 #include "controls/CZCustomMessageBox.h"
+#include "controls/CZDialog.h"
 #include "controls/CZPublicDlg.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/ui/DialogItems.h"
@@ -287,6 +288,29 @@ TEST(PublicDlg, MovesByItsTitleBarOnly) {
     QTest::mouseMove(&dialog, QPoint(75, 18));
     QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(75, 18));
     EXPECT_EQ(dialog.pos(), start + QPoint(15, 10));
+}
+
+// Controls a dialog makes while it initialises show with it, except those it
+// hides on purpose.
+class CInitMadeControlsDlg : public CZDialog {
+public:
+    CInitMadeControlsDlg() : CZDialog(300, nullptr) { resize(200, 100); }
+    bool OnInitDialog() override {
+        made = new QLabel(QStringLiteral("made at init"), this);
+        hidden = new QLabel(QStringLiteral("hidden at init"), this);
+        hidden->hide();
+        return true;
+    }
+    QLabel* made = nullptr;
+    QLabel* hidden = nullptr;
+};
+
+TEST(Dialog, ControlsMadeWhileItInitialisesShowWithIt) {
+    CInitMadeControlsDlg dialog;
+    dialog.show();
+    ASSERT_NE(dialog.made, nullptr);
+    EXPECT_TRUE(dialog.made->isVisible());
+    EXPECT_FALSE(dialog.hidden->isVisible());
 }
 
 TEST(CustomDlg, DraggedByItsFaceAndClosedByItsPicture) {
