@@ -24,12 +24,13 @@ private:
 }  // namespace
 
 std::vector<uint8_t> AviHeaderBytes(const AviHeaderValues& v) {
+    const bool hasAudio = v.audioFormatTag != 0;
     HeaderWriter w;
     w.FourCc("RIFF");
     w.U32(v.fileSize != 0 ? uint32_t(v.fileSize - 8) : kAviUnknownSize);
     w.FourCc("AVI ");
     w.FourCc("LIST");
-    w.U32(298);
+    w.U32(294);
     w.FourCc("hdrl");
 
     w.FourCc("avih");
@@ -39,14 +40,14 @@ std::vector<uint8_t> AviHeaderBytes(const AviHeaderValues& v) {
     w.U32(0x910);  // has index, interleaved, trust chunk type
     w.U32(v.totalChunks);
     w.U32(0);  // initial frames
-    w.U32(2);  // streams
+    w.U32(hasAudio ? 2 : 1);
     w.U32(0);  // suggested buffer size
     w.U32(v.width);
     w.U32(v.height);
     w.Zeros(16);
 
     w.FourCc("LIST");
-    w.U32(120);
+    w.U32(116);
     w.FourCc("strl");
     w.FourCc("strh");
     w.U32(56);
@@ -63,43 +64,52 @@ std::vector<uint8_t> AviHeaderBytes(const AviHeaderValues& v) {
     w.U16(0);
     w.U16(uint16_t(v.width));
     w.U16(uint16_t(v.height));
+    // A plain BITMAPINFOHEADER: bytes beyond its 40 would be read as the
+    // decoder's configuration.
     w.FourCc("strf");
-    w.U32(44);
-    w.U32(44);  // header size as the files have always carried it
+    w.U32(40);
+    w.U32(40);
     w.U32(v.width);
     w.U32(v.height);
     w.U16(1);   // planes
     w.U16(24);  // bit count
     w.FourCc("H264");
     w.U32(v.width * v.height * 3);
-    w.Zeros(20);
+    w.Zeros(16);  // resolutions, colours used, colours important
 
-    w.FourCc("LIST");
-    w.U32(94);
-    w.FourCc("strl");
-    w.FourCc("strh");
-    w.U32(56);
-    w.FourCc("auds");
-    w.FourCc("g711");
-    w.Zeros(8);  // flags, priority, language
-    w.U32(1);    // initial frames
-    w.U32(1);    // scale
-    w.U32(8000);
-    w.U32(0);  // start
-    w.U32(v.audioChunks);
-    w.U32(1000);
-    w.U32(0);  // quality
-    w.U32(1);  // sample size
-    w.Zeros(8);
-    w.FourCc("strf");
-    w.U32(18);
-    w.U16(v.audioFormatTag);
-    w.U16(1);  // channels
-    w.U32(8000);
-    w.U32(8000);
-    w.U16(1);   // block align
-    w.U16(8);   // bits per sample
-    w.U16(18);  // extra size as the files have always carried it; no extra bytes follow
+    if (!hasAudio) {
+        // No sound came: no sound stream, its room kept as filler of the same size.
+        w.FourCc("JUNK");
+        w.U32(kAviAudioListBytes - 8);
+        w.Zeros(kAviAudioListBytes - 8);
+    } else {
+        w.FourCc("LIST");
+        w.U32(kAviAudioListBytes - 8);
+        w.FourCc("strl");
+        w.FourCc("strh");
+        w.U32(56);
+        w.FourCc("auds");
+        w.FourCc("g711");
+        w.Zeros(8);  // flags, priority, language
+        w.U32(1);    // initial frames
+        w.U32(1);    // scale
+        w.U32(8000);
+        w.U32(0);  // start
+        w.U32(v.audioChunks);
+        w.U32(1000);
+        w.U32(0);  // quality
+        w.U32(1);  // sample size
+        w.Zeros(8);
+        w.FourCc("strf");
+        w.U32(18);
+        w.U16(v.audioFormatTag);
+        w.U16(1);  // channels
+        w.U32(8000);
+        w.U32(8000);
+        w.U16(1);   // block align
+        w.U16(8);   // bits per sample
+        w.U16(18);  // extra size as the files have always carried it; no extra bytes follow
+    }
 
     w.FourCc("LIST");
     w.U32(v.indexPosition != 0 ? uint32_t(v.indexPosition - kAviHeaderBytes + 4) : kAviUnknownSize);

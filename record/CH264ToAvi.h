@@ -1,8 +1,8 @@
 #pragma once
-// The AVI writer: an AVI 1.0 file with one H.264 video stream and one G.711
-// audio stream, each frame's payload stored unchanged as one chunk, and an
-// idx1 index. Written in one pass: a provisional header, the chunks, the index,
-// then the header again with the final sizes.
+// The AVI writer: an AVI 1.0 file with one H.264 video stream and, when sound
+// came, one G.711 audio stream, each frame's payload stored unchanged as one
+// chunk, and an idx1 index. Written in one pass: a provisional header, the
+// chunks, the index, then the header again with the final sizes.
 #include <cstdio>
 #include <memory>
 #include <vector>

@@ -31,6 +31,11 @@ constexpr uint64_t kBlockRange = 32000000;
 constexpr uint64_t kVoidBody = 1000;
 // The first NAL length's top byte is the one stripped: the first unit stays below 16 MiB.
 constexpr size_t kMaxFirstUnit = 0xFFFFFF;
+// The Segment's 5-byte size field with every value bit set: EBML's "unknown
+// size", which readers take as "up to the end of the file". It stands until
+// Close writes the real size, so a recording cut short (killed, disk full)
+// stays readable up to its last whole cluster.
+constexpr binary kUnknownSegmentSize[5] = {0x0F, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // Block data handed to libmatroska, which frees it once its cluster is rendered.
 bool FreeBlockData(const DataBuffer& buffer) {
@@ -88,7 +93,11 @@ int CZPackageMKV::BeginSegment(const uint8_t segmentUid[16], uint32_t timecodeSc
                                const std::string& muxingApp, const std::string& writingApp) {
     if (Failed()) return -1;
     try {
-        m_bytesWritten = m_segment.WriteHead(*m_file, 5);
+        m_bytesWritten = m_segment.WriteHead(*m_file, sizeof kUnknownSegmentSize);
+        const uint64_t afterHead = m_file->getFilePointer();
+        m_file->setFilePointer(int64_t(afterHead - sizeof kUnknownSegmentSize));
+        m_file->write(kUnknownSegmentSize, sizeof kUnknownSegmentSize);
+        m_file->setFilePointer(int64_t(afterHead));
         m_seekHeadVoid.SetSize(kVoidBody);
         m_seekHeadVoid.Render(*m_file);
         m_infoVoid.SetSize(kVoidBody);

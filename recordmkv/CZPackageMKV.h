@@ -3,10 +3,11 @@
 // one Matroska file through libebml and libmatroska. Owned and driven by
 // CZRecordMKV: created by Open, fed by WriteFrame, finished by Close.
 //
-// Layout: EBML header, Segment (5-byte size), a Void later holding the
-// SeekHead, a Void later holding the Info, Tracks (written at the first key
-// frame), Clusters, Cues. Video blocks carry 4-byte NAL lengths whose first
-// byte is stripped by the track's header-stripping compression.
+// Layout: EBML header, Segment (5-byte size, "unknown" until Close), a Void
+// later holding the SeekHead, a Void later holding the Info, Tracks (written
+// at the first key frame), Clusters, Cues. Video blocks carry 4-byte NAL
+// lengths whose first byte is stripped by the track's header-stripping
+// compression.
 //
 // Times: video and audio timecodes count from one base time (the first key
 // frame), in whole milliseconds, never backwards within a track. A cluster's

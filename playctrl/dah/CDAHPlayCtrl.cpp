@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-const PortTraits kDahTraits{"CDAHPlayCtrl", ".dah", true, false, 1, true, 1, false};
+const PortTraits kDahTraits{"CDAHPlayCtrl", "ZevoPlayCtrlDAH", true, false, 1, true, 1, false};
 constexpr LONG kQueryTime = 1;
 }  // namespace
 

@@ -14,7 +14,8 @@ bool EndsWithBmp(const char* path) {
 }  // namespace
 
 CHBNPlayCtrl::CHBNPlayCtrl(const HbnLibrary& library)
-    : CVendorPlayCtrl(".hbn", RecordedHeader::WindowOnly, CAdapterRecorder::EndName::Withheld), m_library(library) {}
+    : CVendorPlayCtrl("ZevoPlayCtrlHBN", RecordedHeader::WindowOnly, CAdapterRecorder::EndName::Withheld),
+      m_library(library) {}
 
 CHBNPlayCtrl::~CHBNPlayCtrl() { Close(); }
 

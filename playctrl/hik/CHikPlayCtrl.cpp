@@ -6,7 +6,7 @@
 #include "platform/vendor/playcore/ReplaceFile.h"
 
 namespace {
-const PortTraits kHikTraits{"CHikPlayCtrl", ".hik", true, true, 1, false, 0, false};
+const PortTraits kHikTraits{"CHikPlayCtrl", "ZevoPlayCtrlHIK", true, true, 1, false, 0, false};
 
 bool EndsWith(const char* text, const char* end) {
     size_t length = std::strlen(text);

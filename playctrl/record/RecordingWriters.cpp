@@ -11,6 +11,7 @@
 
 namespace {
 constexpr float kRecordAudioRate = 8000.0f;
+constexpr const char* kMakerAdapterName = "ZevoPlayCtrlTav";
 
 // Writes the header (when there is one) into the opened writer and hands the
 // file over; a header not written whole removes the new file.
@@ -35,34 +36,37 @@ int32_t Finish(RecordWriterPtr writer, const std::string& fileName, const std::v
 
 int32_t OpenMakerRecording(const RecordRequest& request, int32_t width, int32_t height,
                            const std::vector<uint8_t>& vendorHeader, RecordingFile& file) {
-    int32_t format = request.main ? kRecordFormatMatroska : request.format;
-    static const char* const kExtensions[] = {".mkv", ".avi", ".hbn"};
-    if (format < kRecordFormatMatroska || format > kRecordFormatRaw) return kPlayCtrlRecordFailed;
+    const RecordFileChoice choice =
+        ChooseRecordFile(kMakerAdapterName, request.main ? kRecordFormatMatroska : request.format);
+    if (choice.writer == RecordWriterKind::kNone) return kPlayCtrlRecordFailed;
     std::string fileName;
-    if (!FormatRecordName(request.name, kExtensions[format], fileName)) {
+    if (!FormatRecordName(request.name, choice.extension.c_str(), fileName)) {
         LogWrite("Recording name too long (%zu bytes): %.64s...", request.name.size(), request.name.c_str());
         return kPlayCtrlRecordFailed;
     }
     RecordWriterPtr writer;
-    if (format == kRecordFormatMatroska) {
+    if (choice.writer == RecordWriterKind::kMatroska) {
         writer.reset(CMatroskaRec::Instance().CreateRecordMKV());
         if (writer) {
             RecordWriterParam param{width, height, kRecordAudioRate};
             writer->SetParam(&param);
         }
-    } else if (format == kRecordFormatAvi) {
+    } else if (choice.writer == RecordWriterKind::kAvi) {
         writer.reset(new CH264ToAvi());
     } else {
         writer.reset(new CPrivateRec());
     }
     if (!writer || writer->Open(fileName.c_str(), "wb+") != 0) return kPlayCtrlRecordFailed;
-    return Finish(std::move(writer), fileName, format == kRecordFormatRaw ? &vendorHeader : nullptr, file);
+    const bool raw = choice.writer == RecordWriterKind::kRaw;
+    return Finish(std::move(writer), fileName, raw ? &vendorHeader : nullptr, file);
 }
 
-int32_t OpenVendorRecording(const RecordRequest& request, const char* extension, const std::vector<uint8_t>* header,
+int32_t OpenVendorRecording(const RecordRequest& request, const char* adapterName, const std::vector<uint8_t>* header,
                             RecordingFile& file) {
+    // A vendor's stream is written raw whatever format was asked.
+    const RecordFileChoice choice = ChooseRecordFile(adapterName, kRecordFormatRaw);
     std::string fileName;
-    if (!FormatRecordName(request.name, extension, fileName)) return kPlayCtrlRecordFailed;
+    if (!FormatRecordName(request.name, choice.extension.c_str(), fileName)) return kPlayCtrlRecordFailed;
     auto* raw = new CPrivateRec(true);
     RecordWriterPtr writer(raw);
     if (writer->Open(fileName.c_str(), "wb+") != 0) return raw->LastError() != 0 ? raw->LastError() : EIO;

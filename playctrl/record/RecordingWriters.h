@@ -6,23 +6,21 @@
 #include <vector>
 
 #include "playctrl/record/RecordingFile.h"
+#include "record/RecordFileChoice.h"
 
-// Recording formats of the maker's adapter.
-constexpr int32_t kRecordFormatMatroska = 0;
-constexpr int32_t kRecordFormatAvi = 1;
-constexpr int32_t kRecordFormatRaw = 2;
-
-// The maker's adapter: the main recording and format 0 in Matroska (".mkv",
-// given the picture size and 8000 Hz audio), format 1 in AVI (".avi"), format 2
-// raw (".hbn": the vendor header, when there is one, then the payloads). Any
-// other format, a writer that cannot be made or opened, or a header that
-// cannot be written gives -3008.
+// The maker's adapter, named and written as record/RecordFileChoice.h rules for
+// it: the main recording and format 0 in Matroska (".mkv", given the picture
+// size and 8000 Hz audio), format 1 in AVI (".avi"), format 2 raw (".hbn": the
+// vendor header, when there is one, then the payloads). Any other format, a
+// writer that cannot be made or opened, or a header that cannot be written
+// gives -3008.
 int32_t OpenMakerRecording(const RecordRequest& request, int32_t width, int32_t height,
                            const std::vector<uint8_t>& vendorHeader, RecordingFile& file);
 
-// The vendor adapters: raw ".hik", ".hbn", ".xmt" or ".dah" files, created
-// anew over any old file. With `header` its bytes come first (all of them, or
-// the file is deleted and the result is -3008). A file that cannot be created
-// gives the system's error number (positive).
-int32_t OpenVendorRecording(const RecordRequest& request, const char* extension, const std::vector<uint8_t>* header,
+// The vendor adapters (`adapterName`, "ZevoPlayCtrlHIK", ...): raw files named
+// by the same rule (".hik", ".hbn", ".xmt" or ".dah"), created anew over any
+// old file. With `header` its bytes come first (all of them, or the file is
+// deleted and the result is -3008). A file that cannot be created gives the
+// system's error number (positive).
+int32_t OpenVendorRecording(const RecordRequest& request, const char* adapterName, const std::vector<uint8_t>* header,
                             RecordingFile& file);

@@ -171,9 +171,13 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
         decoded = strip.data();
         decodedLength = strip.size();
     }
+    int32_t result = 0;
     if (toDecoder) {
-        int32_t result = Tav_InputData(m_channel, decoded, int32_t(decodedLength));
-        if (result != 0) return result;
+        result = Tav_InputData(m_channel, decoded, int32_t(decodedLength));
+        // A sound block is answered with the bytes queued for the speaker.
+        if (isAudio && result > 0) result = 0;
+        // Sound is recorded whatever the speaker does, as it is while muted.
+        if (result != 0 && !isAudio) return result;
     }
     // HBMS recordings keep the extension header (the raw format carries it).
     if (m_kind == StreamKind::Hbms) {
@@ -181,7 +185,7 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
     } else {
         m_recorder.Write(decoded, int32_t(decodedLength));
     }
-    return 0;
+    return result;
 }
 
 int32_t CTavPlayCtrl::OpenFile(HWND window, const char* path) {

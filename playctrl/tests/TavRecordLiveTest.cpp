@@ -1,11 +1,13 @@
 // The maker's adapter records a live stream from the GStreamer RTSP server for
 // ten seconds into every format at once: the play window in Matroska, two
 // render windows in AVI and raw, and the main recording; and what an HBMS
-// stream, muted sound and foreign frames leave in a raw recording.
+// stream, muted sound and foreign frames leave in a raw recording; and the
+// camera's sound in the recordings with the cell's sound on and off.
 #include "AdapterFixture.h"
 
 #include <condition_variable>
 
+#include "PulseTestServer.h"
 #include "RecordingChecks.h"
 #include "RtspTestServer.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -20,17 +22,40 @@ protected:
         std::mutex mutex;
         Bytes recorded;  // payloads the adapter accepted, in order
         uint32_t videoFrames = 0;
+        bool keySeen = false;
+        uint32_t soundAfterKey = 0;  // sound frames handed over from the first key frame on
     };
     static void OnFrame(ZStreamHandle, const void* data, uint32_t length, void* user) {
         auto* feed = static_cast<LiveFeed*>(user);
         const auto* frame = static_cast<const uint8_t*>(data);
-        if (feed->adapter->InputData(frame, int32_t(length), int32_t(frame[8])) != 0) return;
         ZFrameHeader header;
         std::memcpy(&header, frame, sizeof header);
+        int32_t result = feed->adapter->InputData(frame, int32_t(length), int32_t(frame[8]));
         std::lock_guard<std::mutex> lock(feed->mutex);
+        if (header.frameType == kZFrameTypeVideoKey) feed->keySeen = true;
+        if (header.frameType == kZFrameTypeAudio && feed->keySeen) ++feed->soundAfterKey;
+        if (result != 0) return;
         feed->recorded.insert(feed->recorded.end(), frame + 32, frame + 32 + header.payloadLength);
         if (header.frameType != kZFrameTypeAudio) ++feed->videoFrames;
         if (feed->videoFrames % 25 == 0) WakeDispatchingWaiters();
+    }
+    // Plays the server's stream into the open adapter until `pictures` were accepted.
+    static void Play(const RtspTestServer& server, LiveFeed& feed, uint32_t pictures) {
+        ASSERT_EQ(KolStreamInit(1, 8), 0);
+        struct Uninit {
+            ~Uninit() { KolStreamUninit(); }
+        } uninit;
+        ZStreamHandle stream =
+            ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &OnFrame, &feed, &OnEvent, nullptr);
+        ASSERT_GT(stream, 0);
+        ASSERT_EQ(ZStreamControl(stream, ZSTREAM_PLAY, nullptr), 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        WaitDispatching([&] {
+            std::lock_guard<std::mutex> lock(feed.mutex);
+            return feed.videoFrames >= pictures || std::chrono::steady_clock::now() > deadline;
+        });
+        ZStreamClose(stream);
+        ASSERT_GE(feed.videoFrames, pictures);
     }
     static void OnEvent(ZStreamHandle, int32_t, const char*, void*) {}
 };
@@ -63,23 +88,10 @@ TEST_P(TavRecordLive, TenSecondsIntoEveryFormat) {
     EXPECT_EQ(m_adapter->IsWndRecording(nullptr), 1);
     EXPECT_EQ(m_adapter->IsRecording(), 1);
 
-    ASSERT_EQ(KolStreamInit(1, 8), 0);
-    struct Uninit {
-        ~Uninit() { KolStreamUninit(); }
-    } uninit;
     LiveFeed feed;
     feed.adapter = m_adapter.get();
-    ZStreamHandle stream =
-        ZStreamOpenEx(server.Url().c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &OnFrame, &feed, &OnEvent, nullptr);
-    ASSERT_GT(stream, 0);
-    ASSERT_EQ(ZStreamControl(stream, ZSTREAM_PLAY, nullptr), 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    WaitDispatching([&] {
-        std::lock_guard<std::mutex> lock(feed.mutex);
-        return feed.videoFrames >= 250 || std::chrono::steady_clock::now() > deadline;
-    });
-    ZStreamClose(stream);
-    ASSERT_GE(feed.videoFrames, 250u) << "ten seconds of 25 pictures a second";
+    Play(server, feed, 250);  // ten seconds of 25 pictures a second
+    if (HasFatalFailure()) return;
 
     m_adapter->StopWndRecord(nullptr);
     m_adapter->StopWndRecord(WindowHandle(&aviCell));
@@ -107,6 +119,54 @@ TEST_P(TavRecordLive, TenSecondsIntoEveryFormat) {
     EXPECT_EQ(AudioCodec(folder.File("main.mkv")), "pcm_s16le");
     std::lock_guard<std::mutex> lock(feed.mutex);
     EXPECT_TRUE(ReadFileBytes(folder.File("raw.hbn")) == feed.recorded) << "raw: every payload as it came";
+}
+
+// The sound of the camera (G.711 from the server) reaches the Matroska and AVI
+// recordings whole whether the cell's sound is on or off: every sound frame
+// from the first key frame on is one packet of the file's sound stream.
+TEST_P(TavRecordLive, SoundIsRecordedWithTheCellsSoundOnAndOff) {
+    ASSERT_EQ(RecordingTools(), "");
+    PulseTestServer speaker;
+    std::string error = speaker.Start();
+    ASSERT_EQ(error, "");
+    RtspTestServer server;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const int width = server.Options().width;
+    const int height = server.Options().height;
+
+    for (bool soundOn : {false, true}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        QWidget aviCell;
+        aviCell.resize(width, height);
+        aviCell.show();
+        Bytes header = StreamHeader(uint16_t(width), uint16_t(height));
+        ASSERT_EQ(m_adapter->OpenStream(m_window, TRUE, header.data(), int32_t(header.size())), 0);
+        ASSERT_EQ(m_adapter->SetPlayRender(WindowHandle(&aviCell), nullptr), 0);
+        if (soundOn) {
+            ASSERT_EQ(m_adapter->SetMute(FALSE), 0);
+            ASSERT_EQ(m_adapter->OpenSound(), 0);
+        }
+        TempFolder folder("tav-record-sound");
+        ASSERT_EQ(m_adapter->StartWndRecord(folder.File("cell").c_str(), kRecordLimitSize, 128, 0, nullptr), 0);
+        ASSERT_EQ(
+            m_adapter->StartWndRecord(folder.File("avi").c_str(), kRecordLimitSize, 128, 1, WindowHandle(&aviCell)), 0);
+
+        LiveFeed feed;
+        feed.adapter = m_adapter.get();
+        Play(server, feed, 100);
+        if (HasFatalFailure()) return;
+        m_adapter->StopWndRecord(nullptr);
+        m_adapter->StopWndRecord(WindowHandle(&aviCell));
+        m_adapter->Close();
+        m_events.Take();
+
+        std::lock_guard<std::mutex> lock(feed.mutex);
+        ASSERT_GT(feed.soundAfterKey, 100u) << "four seconds of the server's sound";
+        const std::string count = std::to_string(feed.soundAfterKey);
+        const std::string packets = "-count_packets -select_streams a -show_entries stream=codec_name,nb_read_packets";
+        EXPECT_EQ(Ffprobe(packets, folder.File("avi.avi")), "pcm_alaw," + count);
+        EXPECT_EQ(Ffprobe(packets, folder.File("cell.mkv")), "pcm_s16le," + count);
+    }
 }
 
 TEST_P(TavRecordLive, HbmsStreamsRecordRawWithTheirHeadersAndForeignFramesNowhere) {

@@ -6,7 +6,7 @@
 #include "platform/DebugOutput.h"
 
 CPortPlayCtrl::CPortPlayCtrl(const PortLibrary& library, const PortTraits& traits)
-    : CVendorPlayCtrl(traits.recordExtension, traits.keepHeader ? RecordedHeader::MainAndWindow : RecordedHeader::None),
+    : CVendorPlayCtrl(traits.adapterName, traits.keepHeader ? RecordedHeader::MainAndWindow : RecordedHeader::None),
       m_library(library),
       m_traits(traits) {}
 

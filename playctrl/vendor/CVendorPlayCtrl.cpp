@@ -41,9 +41,9 @@ std::vector<uint8_t> VendorHeaderBytes(const uint8_t* header, int32_t headerLeng
 
 bool PlausibleFrameTime(const ZFrameTime& time) { return time.year >= 1970 && time.year <= 3000; }
 
-CVendorPlayCtrl::CVendorPlayCtrl(const char* recordExtension, RecordedHeader recordedHeader,
+CVendorPlayCtrl::CVendorPlayCtrl(const char* adapterName, RecordedHeader recordedHeader,
                                  CAdapterRecorder::EndName swapEndName)
-    : m_recordExtension(recordExtension),
+    : m_adapterName(adapterName),
       m_recordedHeader(recordedHeader),
       m_swapEndName(swapEndName),
       m_recorder(
@@ -55,7 +55,7 @@ CVendorPlayCtrl::CVendorPlayCtrl(const char* recordExtension, RecordedHeader rec
 int32_t CVendorPlayCtrl::OpenRecording(const RecordRequest& request, RecordingFile& file) {
     bool withHeader = m_recordedHeader == RecordedHeader::MainAndWindow ||
                       (m_recordedHeader == RecordedHeader::WindowOnly && !request.main);
-    return OpenVendorRecording(request, m_recordExtension, withHeader ? &m_vendorHeader : nullptr, file);
+    return OpenVendorRecording(request, m_adapterName, withHeader ? &m_vendorHeader : nullptr, file);
 }
 
 void CVendorPlayCtrl::KeepVendorHeader(std::vector<uint8_t> header) {

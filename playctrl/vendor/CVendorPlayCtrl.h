@@ -22,8 +22,8 @@ enum class RecordedHeader { None, WindowOnly, MainAndWindow };
 
 class CVendorPlayCtrl : public TavUnknownImpl<IZevoPlayCtrl> {
 public:
-    // Recordings are raw files named with `recordExtension` (".hik", ...).
-    CVendorPlayCtrl(const char* recordExtension, RecordedHeader recordedHeader,
+    // Recordings are raw files named by the recording rule for `adapterName` ("ZevoPlayCtrlHIK", ...).
+    CVendorPlayCtrl(const char* adapterName, RecordedHeader recordedHeader,
                     CAdapterRecorder::EndName swapEndName = CAdapterRecorder::EndName::Given);
 
     int32_t InputData(const uint8_t* frame, int32_t length, int32_t frameType) override;
@@ -122,7 +122,7 @@ private:
     std::mutex m_callbackMutex;
     ZPlayCtrlEventProc m_callback = nullptr;
     void* m_user = nullptr;
-    const char* m_recordExtension;
+    const char* m_adapterName;
     RecordedHeader m_recordedHeader;
     CAdapterRecorder::EndName m_swapEndName;
     std::vector<uint8_t> m_vendorHeader;

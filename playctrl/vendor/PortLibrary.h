@@ -54,12 +54,12 @@ struct PortLibrary {
 
 // What sets the three port adapters apart besides their libraries.
 struct PortTraits {
-    const char* name;             // the class, in the debugger output
-    const char* recordExtension;  // ".hik", ".xmt", ".dah"
-    bool passHeader;              // the vendor header goes to the library's open
-    bool keepHeader;              // the adapter keeps a copy of it
-    DWORD audioOpenMode;          // stream open mode before the audio open
-    bool audioCloseStopsSound;    // closing audio stops the sound (else play stops)
-    int32_t removedFlag;          // "added" of the render-removal event
-    bool wholePictureForNoZoom;   // a null zoom rectangle means the whole picture
+    const char* name;            // the class, in the debugger output
+    const char* adapterName;     // the module, which names its recordings ("ZevoPlayCtrlHIK", ...)
+    bool passHeader;             // the vendor header goes to the library's open
+    bool keepHeader;             // the adapter keeps a copy of it
+    DWORD audioOpenMode;         // stream open mode before the audio open
+    bool audioCloseStopsSound;   // closing audio stops the sound (else play stops)
+    int32_t removedFlag;         // "added" of the render-removal event
+    bool wholePictureForNoZoom;  // a null zoom rectangle means the whole picture
 };

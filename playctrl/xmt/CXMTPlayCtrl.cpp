@@ -11,7 +11,7 @@
 #include "platform/vendor/playcore/ReplaceFile.h"
 
 namespace {
-const PortTraits kXmtTraits{"CXMTPlayCtrl", ".xmt", false, false, 0, true, 1, true};
+const PortTraits kXmtTraits{"CXMTPlayCtrl", "ZevoPlayCtrlXMT", false, false, 0, true, 1, true};
 
 bool EndsWithBmp(const std::string& path) { return path.size() >= 3 && path.compare(path.size() - 3, 3, "bmp") == 0; }
 

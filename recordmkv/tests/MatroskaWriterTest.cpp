@@ -8,6 +8,9 @@
 #include <regex>
 #include <sstream>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestMedia.h"
@@ -351,4 +354,58 @@ TEST_F(MatroskaWriterTest, TimesThatJumpOrGoBackStayReadable) {
     int status = 0;
     std::string out = RunCommand("/usr/bin/ffmpeg -nostdin -v error -xerror -i '" + file + "' -f null - 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
+}
+
+// A recording whose writer dies before Close (killed, power lost) is still a
+// Matroska file: mkvmerge identifies its tracks and ffmpeg decodes its pictures.
+TEST_F(MatroskaWriterTest, ARecordingWhoseWriterIsKilledStaysReadable) {
+    const Media& media = TheMedia();
+    const std::string file = m_folder.File("killed.mkv");
+    constexpr uint32_t kBeforeKill = 1000;  // 40 s of pictures, then the writer is killed while it writes on
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writerProcess = fork();
+    ASSERT_GE(writerProcess, 0);
+    if (writerProcess == 0) {
+        close(ready[0]);
+        CZRecordMKV writer;
+        RecordWriterParam param{kWidth, kHeight, 8000.0f};
+        writer.SetParam(&param);
+        if (writer.Open(file.c_str(), "wb+") != 0) _exit(1);
+        for (uint32_t number = 0;; ++number) {
+            const Bytes& unit = media.units[number % media.units.size()];
+            Bytes frame = WrapFrame(unit, number, IsKeyUnit(unit) ? kZFrameTypeVideoKey : kZFrameTypeVideo,
+                                    kZFrameCodecH264, kWidth, kHeight);
+            if (Write(writer, frame) <= 0) _exit(2);
+            const auto sound = media.alawBytes.begin() + long(number % kFrames * kAudioBytes);
+            Bytes chunk(sound, sound + long(kAudioBytes));
+            if (Write(writer, WrapFrame(chunk, number, kZFrameTypeAudio, kZFrameCodecPcma, 8000, 0)) <= 0) _exit(3);
+            if (number == kBeforeKill && write(ready[1], "k", 1) != 1) _exit(4);
+            if (number > kBeforeKill) usleep(1000);
+        }
+    }
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool signalled = poll(&wait, 1, 30000) == 1 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    kill(writerProcess, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(writerProcess, &status, 0), writerProcess);
+    ASSERT_TRUE(signalled) << "the writer failed with status " << status;
+
+    int code = 0;
+    const std::string identified = RunCommand("/usr/bin/mkvmerge -i '" + file + "' 2>&1", &code);
+    EXPECT_EQ(code, 0) << identified;
+    EXPECT_NE(identified.find("container: Matroska"), std::string::npos) << identified;
+    EXPECT_NE(identified.find("video (AVC/H.264/MPEG-4p10)"), std::string::npos) << identified;
+    EXPECT_NE(identified.find("audio (PCM)"), std::string::npos) << identified;
+
+    const std::string sums =
+        RunCommand("/usr/bin/ffmpeg -nostdin -v error -i '" + file + "' -map 0:v -f framemd5 - 2>/dev/null", &code);
+    size_t pictures = 0;
+    std::istringstream lines(sums);
+    std::string line;
+    while (std::getline(lines, line)) pictures += !line.empty() && line[0] != '#';
+    EXPECT_GE(pictures, kBeforeKill / 2) << "pictures decoded of the " << kBeforeKill << " written before the kill";
 }

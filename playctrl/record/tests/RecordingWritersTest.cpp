@@ -116,10 +116,11 @@ TEST_F(RecordingWritersTest, RefusalsLeaveNoFileBehind) {
 
     // Vendor files replace an old file and report the system's error.
     Bytes header{1, 2, 3};
-    ASSERT_EQ(OpenVendorRecording({name, 0, false, nullptr}, ".hbn", &header, file), 0);
+    ASSERT_EQ(OpenVendorRecording({name, 0, false, nullptr}, "ZevoPlayCtrlHBN", &header, file), 0);
     file.writer.reset();
     EXPECT_EQ(ReadFileBytes(name + ".hbn"), header);
-    EXPECT_EQ(OpenVendorRecording({m_folder.File("none/x"), 0, true, nullptr}, ".hik", nullptr, file), ENOENT);
+    EXPECT_EQ(OpenVendorRecording({m_folder.File("none/x"), 0, true, nullptr}, "ZevoPlayCtrlHIK", nullptr, file),
+              ENOENT);
 }
 
 // Writes the endless stream from its own thread, counting the frames.

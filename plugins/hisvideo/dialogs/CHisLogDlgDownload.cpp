@@ -77,19 +77,20 @@ int CHisLogDlg::DownloadRecord(int rowIndex) {
     SearchSnapshot(search, channel);
 
     const std::string cacheFolder = registry->CacheFolder();
-    const DownloadFileNames names = MakeDownloadFileNames(
-        WideToUtf8(std::wstring(m_settings.savePath, wcsnlen(m_settings.savePath, std::size(m_settings.savePath)))),
-        cacheFolder, search, row, channel, m_settings.fileFormat);
+    const std::string folder =
+        WideToUtf8(std::wstring(m_settings.savePath, wcsnlen(m_settings.savePath, std::size(m_settings.savePath))));
+    // Until the record is located its adapter is unknown: the name as the format setting makes it.
+    const DownloadFileNames unlocated =
+        MakeDownloadFileNames(folder, cacheFolder, search, row, channel, m_settings.fileFormat);
     std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(names.finalPath).parent_path(), error)) {
+    if (!std::filesystem::is_directory(std::filesystem::path(unlocated.finalPath).parent_path(), error)) {
         // No download folder (none set, or gone): refused before anything is written.
-        DownloadToast(FillTemplate(L"%s%s[%d]", {Utf8ToWide(names.finalPath), Text(L"file_create")}, {ENOENT}));
+        DownloadToast(FillTemplate(L"%s%s[%d]", {Utf8ToWide(unlocated.finalPath), Text(L"file_create")}, {ENOENT}));
         return 0;
     }
-    if (!std::filesystem::is_directory(cacheFolder, error)) std::filesystem::create_directories(cacheFolder, error);
-    if (!PrepareDownloadFile(names)) return 0;
 
-    const std::wstring finalPath = Utf8ToWide(names.finalPath);
+    // The record's decoder adapter comes with its media URL; the file's name
+    // and the writer that fills it both follow from that adapter.
     const uint8_t connectType = m_view->CmsVersionType() == 1 ? kConnectTypeP2P : kConnectTypeNormal;
     int located = 0;
     {
@@ -97,10 +98,16 @@ int CHisLogDlg::DownloadRecord(int rowIndex) {
         located = m_locator.LocateRecord(search, row, connectType, channel);
     }
     if (located != 0) {
-        DownloadToast(finalPath + Text(located == kRecordUrlTooLong ? L"url_toolong" : L"download_url"));
-        std::filesystem::remove(names.marker, error);
+        DownloadToast(Utf8ToWide(unlocated.finalPath) +
+                      Text(located == kRecordUrlTooLong ? L"url_toolong" : L"download_url"));
         return 0;
     }
+    const DownloadFileNames names =
+        MakeDownloadFileNames(folder, cacheFolder, search, row, channel, m_settings.fileFormat);
+    if (!std::filesystem::is_directory(cacheFolder, error)) std::filesystem::create_directories(cacheFolder, error);
+    if (!PrepareDownloadFile(names)) return 0;
+
+    const std::wstring finalPath = Utf8ToWide(names.finalPath);
     if (connectType == kConnectTypeP2P) {
         const int result = m_locator.GetP2PId(channel);
         if (result != 0) {

@@ -369,5 +369,6 @@ void CFileCodec::ResetAfterStop() {
     m_bytesReceived = 0;
     m_dataTickSet = false;
     m_downloadId = 0;
+    m_targetWriter = RecordWriterKind::kNone;
     m_family = StreamFamily::kNone;
 }

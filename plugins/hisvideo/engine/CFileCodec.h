@@ -26,6 +26,7 @@
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionThread.h"
 #include "record/CFileEdit.h"
+#include "record/RecordFileChoice.h"
 #include "stream/ZFrameHeader.h"
 
 class IVideoStream;
@@ -234,6 +235,7 @@ private:
     std::string m_text2 = "Normal Speed";
     std::string m_streamUrl;  // the record's URL, rewritten to the local end of a P2P mapping
     std::string m_targetPath;
+    RecordWriterKind m_targetWriter = RecordWriterKind::kNone;  // what the target's name stands for
     std::string m_markerPath;
 
     // Audio frames waiting for the feeder (at most kAudioLimit; the oldest go).

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kKeepPartialFrom = 10;
 
-bool EndsWithNoCase(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && StrCompareNoCase(text.substr(text.size() - end.size()), end) == 0;
-}
-
 }  // namespace
 
 int CFileCodec::SetupDownload(uint16_t downloadId, const std::string& targetPath, const ZPlayChannelInfo& record,
@@ -43,7 +39,9 @@ int CFileCodec::SetupDownload(uint16_t downloadId, const std::string& targetPath
     m_notice = notice;
     m_noticeUser = noticeUser;
     StartNoticeThread();
-    StreamChoice choice = DownloadStreamChoice(TextFromField(record.decoder, sizeof record.decoder));
+    const std::string adapterName = TextFromField(record.decoder, sizeof record.decoder);
+    m_targetWriter = DownloadFileOfPath(adapterName, targetPath).writer;
+    StreamChoice choice = DownloadStreamChoice(adapterName);
     m_family = choice.family;
     if (m_stream) m_stream->SetStreamKind(choice.streamKind);
     if (record.connectType == kConnectTypeP2P) RecordP2PManager(true);
@@ -58,6 +56,13 @@ void CFileCodec::DownloadWorker() {
     m_readDuration = m_writeDuration = RecordDurationUs(m_record);
     m_expectedSize = RecordFileSize(m_record);
     m_streamUrl = TextFromField(m_record.url, sizeof m_record.url);
+    if (m_targetWriter == RecordWriterKind::kNone) {
+        // The target's name does not say what this stream would be written as.
+        LogWrite("CFileCodec download: %s is no file name for a stream of %.64s", m_targetPath.c_str(),
+                 m_record.decoder);
+        Fail(kErrorWriter);
+        return;
+    }
     if (ThroughP2P() && RegP2PNetPort() != 0) return;
     if (!OpenRecordStream()) Fail(kErrorOpenStream);
 }
@@ -82,7 +87,7 @@ bool CFileCodec::OpenMakerWriter() {
     std::lock_guard<std::mutex> lock(m_writerMutex);
     if (m_writer) return true;
     IZRecordMKV* writer = nullptr;
-    if (EndsWithNoCase(m_targetPath, ".mkv")) {
+    if (m_targetWriter == RecordWriterKind::kMatroska) {
         CMatroskaRec& loader = CMatroskaRec::Instance();
         if (loader.ModuleDir().empty()) loader.SetModuleDir(m_pluginFolder.empty() ? DecoderFolder() : m_pluginFolder);
         writer = loader.CreateRecordMKV();
@@ -96,7 +101,7 @@ bool CFileCodec::OpenMakerWriter() {
             }
             writer->SetParam(&param);
         }
-    } else {
+    } else if (m_targetWriter == RecordWriterKind::kAvi) {
         writer = new (std::nothrow) CH264ToAvi();
     }
     if (writer == nullptr || writer->Open(m_targetPath.c_str(), "wb+") != 0) {

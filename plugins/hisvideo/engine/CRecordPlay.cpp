@@ -156,6 +156,15 @@ CFileCodec* CRecordPlay::StartDownloadLocked(const ZPlayChannelInfo& record, uin
     return session;
 }
 
+uint16_t CRecordPlay::TakeDownloadId(uint16_t& counter) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+        const uint16_t id = counter++;
+        if (id != 0 && m_downloads.count(id) == 0 && m_queue.count(id) == 0) return id;
+    }
+    return 0;
+}
+
 int CRecordPlay::StartDownload(const ZPlayChannelInfo& record, uint16_t id, const std::string& targetPath,
                                RecordNoticeProc notice, void* noticeUser, bool fromQueue) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -59,6 +59,10 @@ public:
     // The cell's session, no reference added; use it at once.
     IFileCodec* GetSession(int index);
 
+    // The next download id from `counter`, which counts on (wrapping from
+    // 65535 to 0): never 0, which names no download, nor an id a running or
+    // queued download holds. 0 only when every id is held.
+    uint16_t TakeDownloadId(uint16_t& counter);
     // 0, or the id of a running download of the same record (notice 356).
     int StartDownload(const ZPlayChannelInfo& record, uint16_t id, const std::string& targetPath,
                       RecordNoticeProc notice, void* noticeUser, bool fromQueue = false);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/StringUtil.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 
 namespace {
 
@@ -28,21 +27,12 @@ std::string SanitiseFileName(const std::string& text, size_t maxBytes) {
     return clean;
 }
 
-std::string DownloadExtension(const std::string& adapterName, int format) {
-    switch (DownloadStreamChoice(adapterName).family) {
-    case StreamFamily::kHik:
-        return ".hik";
-    case StreamFamily::kDah:
-        return ".dav";
-    case StreamFamily::kHbn:
-        return ".hbn";
-    case StreamFamily::kXmt:
-        return ".xmt";
-    case StreamFamily::kTps:
-        return ".tps";
-    default:
-        return format == 0 ? ".mkv" : ".avi";
-    }
+RecordFileChoice DownloadFileChoice(const std::string& adapterName, int fileFormat) {
+    return ChooseRecordFile(adapterName, fileFormat != 0 ? kRecordFormatAvi : kRecordFormatMatroska);
+}
+
+RecordFileChoice DownloadFileOfPath(const std::string& adapterName, const std::string& targetPath) {
+    return RecordFileOfPath(adapterName, targetPath, {kRecordFormatMatroska, kRecordFormatAvi});
 }
 
 std::string PartialDownloadName(const std::string& targetPath, const std::string& prefix, int percent) {

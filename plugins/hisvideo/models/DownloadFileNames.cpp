@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <strings.h>
 
 #include "common/StringUtil.h"
 #include "plugins/hisvideo/engine/DownloadNames.h"
@@ -26,16 +25,6 @@ std::string FolderWithoutSlash(std::string folder) {
 
 }  // namespace
 
-std::string DownloadFileExtension(const std::string& channelId, int fileFormat) {
-    static const struct {
-        const char* vendor;
-        const char* extension;
-    } vendors[] = {{"HIK", ".hik"}, {"DAH", ".dah"}, {"HBN", ".hbn"}, {"XMT", ".xmt"}};
-    for (const auto& vendor : vendors)
-        if (channelId.size() >= 3 && strncasecmp(channelId.c_str(), vendor.vendor, 3) == 0) return vendor.extension;
-    return fileFormat != 0 ? ".avi" : ".mkv";
-}
-
 DownloadFileNames MakeDownloadFileNames(const std::string& folder, const std::string& cacheFolder,
                                         const ZStoreLogQuery& search, const ZStoreLogRecord& row,
                                         const ZPlayChannelInfo& channel, int fileFormat) {
@@ -43,7 +32,7 @@ DownloadFileNames MakeDownloadFileNames(const std::string& folder, const std::st
     const int64_t begin = ParseRecordTime(TextFromField(row.begTime, sizeof row.begTime).c_str());
     const int64_t end = ParseRecordTime(TextFromField(row.endTime, sizeof row.endTime).c_str());
     DownloadFileNames names;
-    names.extension = DownloadFileExtension(channelId, fileFormat);
+    names.extension = DownloadFileChoice(TextFromField(channel.decoder, sizeof channel.decoder), fileFormat).extension;
     StrFormat(names.baseName, "%s(%s-%s-%s-%d-%d@",
               SanitiseFileName(TextFromField(search.guName, sizeof search.guName)).c_str(),
               begin >= 0 ? FormatRecordTimeCompact(begin).c_str() : "",

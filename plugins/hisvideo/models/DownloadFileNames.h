@@ -9,19 +9,18 @@
 #include "playwnd/ZPlayChannelInfo.h"
 
 struct DownloadFileNames {
-    std::string extension;  // ".hik", ".dah", ".hbn", ".xmt", else ".mkv" / ".avi"
+    std::string extension;  // by the recording rule: the vendor's raw file, else ".mkv" / ".avi"
     std::string baseName;   // "<channel>(<start>-<id part>-<id part>-<type>-<store>@"
     std::string finalPath;  // "<folder>/<baseName><seconds>)<extension>"
     std::string marker;     // "<cache folder><final name>.temp"
 };
 
-// The extension by the vendor code that starts the channel id (without regard
-// to case); other channels by the format setting (0 Matroska, else AVI).
-std::string DownloadFileExtension(const std::string& channelId, int fileFormat);
-
-// The names of a download of `row` found by `search` on `channel`. Every part
-// that comes from the CMS is cleaned first, so the name stays one file in
-// `folder`. `cacheFolder` ends with "/".
+// The names of a download of `row` found by `search` on `channel`. The
+// extension is the one the download's writer is chosen by: from the decoder
+// adapter named in `channel` (filled when the record was located) and the
+// format setting (0 Matroska, else AVI). Every part that comes from the CMS is
+// cleaned first, so the name stays one file in `folder`. `cacheFolder` ends
+// with "/".
 DownloadFileNames MakeDownloadFileNames(const std::string& folder, const std::string& cacheFolder,
                                         const ZStoreLogQuery& search, const ZStoreLogRecord& row,
                                         const ZPlayChannelInfo& channel, int fileFormat);

@@ -37,14 +37,33 @@ TEST(DownloadNames, ChannelNamesBecomeOneHarmlessFileName) {
     EXPECT_EQ(SanitiseFileName(std::string(300, 'x')).size(), 120u);
 }
 
-TEST(DownloadNames, PartialNamesMarkersAndExtensions) {
+TEST(DownloadNames, PartialNamesAndMarkers) {
     EXPECT_EQ(PartialDownloadName("/d/a.mkv", "P", 45), "/d/a[P45%].mkv");
     EXPECT_EQ(PartialDownloadName("/d/a.avi", "", 10), "/d/a[10%].avi");
     EXPECT_EQ(ReservationMarkerPath("/plug/cache/", "/home/u/a.mkv"), "/plug/cache/a.mkv.temp");
-    EXPECT_EQ(DownloadExtension("ZevoPlayCtrlTav", 0), ".mkv");
-    EXPECT_EQ(DownloadExtension("ZevoPlayCtrlBSM", 1), ".avi");
-    EXPECT_EQ(DownloadExtension("zevoplayctrlhik", 0), ".hik");
-    EXPECT_EQ(DownloadExtension("ZevoPlayCtrlHBN", 0), ".hbn");
+}
+
+// What a download target's name stands for, by the recording rule.
+TEST(DownloadNames, ATargetNameStandsForOneWriterOfItsAdapter) {
+    struct Case {
+        const char* adapter;
+        const char* target;
+        RecordWriterKind writer;
+    } cases[] = {
+        {"ZevoPlayCtrlTav", "/d/a.mkv", RecordWriterKind::kMatroska},
+        {"ZevoPlayCtrlTav", "/d/a.MKV", RecordWriterKind::kMatroska},
+        {"ZevoPlayCtrlRWK", "/d/a.avi", RecordWriterKind::kAvi},
+        {"", "/d/a.avi", RecordWriterKind::kAvi},
+        {"ZevoPlayCtrlTav", "/d/a.hbn", RecordWriterKind::kNone},  // the raw format is no download format
+        {"ZevoPlayCtrlTav", "/d/a.hik", RecordWriterKind::kNone},
+        {"ZevoPlayCtrlTav", "/d/amkv", RecordWriterKind::kNone},
+        {"zevoplayctrlhik", "/d/a.hik", RecordWriterKind::kRaw},
+        {"ZevoPlayCtrlHIK", "/d/a.mkv", RecordWriterKind::kNone},
+        {"ZevoPlayCtrlHBN", "/d/a.HBN", RecordWriterKind::kRaw},
+        {"ZevoPlayCtrlDAH", "/d/a.dav", RecordWriterKind::kNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DownloadFileOfPath(c.adapter, c.target).writer, c.writer) << c.adapter << " " << c.target;
 }
 
 TEST(RecordChannel, FamiliesAndKindsFollowTheAdapterName) {
@@ -70,6 +89,10 @@ TEST(RecordChannel, FamiliesAndKindsFollowTheAdapterName) {
         EXPECT_EQ(PlaybackStreamChoice(c.name).streamKind, c.playKind) << c.name;
         EXPECT_EQ(DownloadStreamChoice(c.name).family, c.downloadFamily) << c.name;
         EXPECT_EQ(DownloadStreamChoice(c.name).streamKind, c.downloadKind) << c.name;
+        // The download's file agrees: a vendor's stream is written raw in either format setting.
+        const bool raw = c.downloadFamily != StreamFamily::kMaker;
+        for (int format : {0, 1})
+            EXPECT_EQ(DownloadFileChoice(c.name, format).writer == RecordWriterKind::kRaw, raw) << c.name;
     }
 }
 

@@ -341,16 +341,66 @@ TEST_F(HisLogDlgTest, ADownloadThatCannotStartLeavesNoMarker) {
     }
 }
 
-TEST(DownloadFileNamesTest, ExtensionsAndCleanNames) {
+// A download is named after the decoder adapter the CMS gives for the record,
+// the one its writer goes by, whatever vendor code its channel id starts with.
+TEST_F(HisLogDlgTest, ADownloadIsNamedByTheRecordsAdapter) {
+    TempFolder plugin("hislog-named-plugin"), saved("hislog-named-downloads");
+    CRecordPlay registry(plugin.Path() + "/", RecordPlayTexts{});
+    registry.SetDownloadLimit(0);  // accepted and queued: nothing is fetched
+    view.registry = &registry;
+    const std::wstring folder = Utf8ToWide(saved.Path());
+    std::wcsncpy(view.settings.savePath, folder.c_str(), std::size(view.settings.savePath) - 1);
+    MakeDialog();
+    dialog->StartQuery(Search(0), channel);
     const struct {
-        const char* channelId;
+        const char* adapter;
         int format;
         const char* extension;
-    } cases[] = {{"HIK0000000000001-VI-0-01", 1, ".hik"}, {"hik0000000000001-VI-0-01", 0, ".hik"},
-                 {"DAH0000000000001-VI-0-01", 0, ".dah"}, {"HBN0000000000001-VI-0-01", 0, ".hbn"},
-                 {"XMT0000000000001-VI-0-01", 1, ".xmt"}, {"PU-0000000000001-VI-0-01", 0, ".mkv"},
-                 {"PU-0000000000001-VI-0-01", 1, ".avi"}, {"", 0, ".mkv"}};
-    for (const auto& c : cases) EXPECT_EQ(DownloadFileExtension(c.channelId, c.format), c.extension) << c.channelId;
+    } cases[] = {{"ZevoPlayCtrlHIK", 0, ".hik"}, {"ZevoPlayCtrlTav", 1, ".avi"}, {"ZevoPlayCtrlDAH", 1, ".dah"}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(cases[row].adapter);
+        settings.mediaUrlTemplate = "rtsp://127.0.0.1:1/{guId}";
+        settings.decodeName = cases[row].adapter;
+        InstallHandlers();
+        view.settings.fileFormat = cases[row].format;
+        for (int other = 0; other < 3; ++other) dialog->RecordList()->SetItemSelected(other, other == row);
+        QTest::mouseClick(dialog->Button(kDownloadId), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        ASSERT_EQ(view.downloads.size(), size_t(row + 1));
+        const fs::path path = view.downloads.back();
+        EXPECT_EQ(path.extension(), cases[row].extension);
+        EXPECT_TRUE(fs::exists(registry.CacheFolder() + path.filename().string() + ".temp"));
+    }
+    registry.Shutdown();
+    view.registry = nullptr;
+}
+
+TEST(DownloadFileNamesTest, ExtensionsFollowTheAdapterAndNamesAreClean) {
+    // The extension is the one the download's writer goes by: the record's
+    // adapter decides, not the vendor code its channel id starts with.
+    const struct {
+        const char* channelId;
+        const char* adapter;
+        int format;
+        const char* extension;
+    } cases[] = {{"HIK0000000000001-VI-0-01", "ZevoPlayCtrlHIK", 1, ".hik"},
+                 {"PU-0000000000001-VI-0-01", "zevoplayctrlhik", 0, ".hik"},
+                 {"DAH0000000000001-VI-0-01", "ZevoPlayCtrlDAH", 0, ".dah"},
+                 {"HBN0000000000001-VI-0-01", "ZevoPlayCtrlHBN", 0, ".hbn"},
+                 {"XMT0000000000001-VI-0-01", "ZevoPlayCtrlXMT", 1, ".xmt"},
+                 {"HIK0000000000001-VI-0-01", "ZevoPlayCtrlTav", 1, ".avi"},
+                 {"DAH0000000000001-VI-0-01", "ZevoPlayCtrlTav", 0, ".mkv"},
+                 {"PU-0000000000001-VI-0-01", "ZevoPlayCtrlTav", 2, ".avi"},
+                 {"", "", 0, ".mkv"}};
+    ZStoreLogQuery anySearch{};
+    ZStoreLogRecord anyRow{};
+    for (const auto& c : cases) {
+        ZPlayChannelInfo channel{};
+        std::strcpy(channel.channelId, c.channelId);
+        std::strcpy(channel.decoder, c.adapter);
+        const DownloadFileNames names = MakeDownloadFileNames("/d", "/c/", anySearch, anyRow, channel, c.format);
+        EXPECT_EQ(names.extension, c.extension) << c.channelId << " " << c.adapter;
+        EXPECT_EQ(names.finalPath.substr(names.finalPath.size() - 4), c.extension) << c.channelId << " " << c.adapter;
+    }
 
     ZStoreLogQuery search{};
     std::strcpy(search.guName, "../Gate/Cam*1");

@@ -214,7 +214,7 @@ TEST_F(HisViewTest, TheLocalPlayerStartsFromItsPathOrTheViewSaysItIsMissing) {
     EXPECT_TRUE(started) << "the player never ran";
 }
 
-TEST_F(HisViewTest, DownloadIdsCountFromOne) {
+TEST_F(HisViewTest, DownloadIdsCountFromOneAndSkipZeroAndIdsInUseAfterTheWrap) {
     ZPlayChannelInfo record{};
     std::strcpy(record.url, "rtsp://127.0.0.1:1/none");
     std::strcpy(record.decoder, "ZevoPlayCtrlTav");
@@ -224,6 +224,19 @@ TEST_F(HisViewTest, DownloadIdsCountFromOne) {
     std::strcpy(record.channelId, "PU-0000000000002-VI-0-01");
     view->StartDownload(Utf8ToWide(plugin->Path() + "/b.mkv"), record);
     EXPECT_EQ(view->NextDownloadId(), 3);
+
+    // At the wrap: 65535, then neither 0 (no download's id) nor 1 and 2 (still running).
+    view->RecordPlay()->SetDownloadLimit(4);
+    view->SetNextDownloadId(65535);
+    ZPlayChannelInfo last = record, wrapped = record;
+    std::strcpy(last.channelId, "PU-0000000000003-VI-0-01");
+    std::strcpy(wrapped.channelId, "PU-0000000000004-VI-0-01");
+    view->StartDownload(Utf8ToWide(plugin->Path() + "/c.mkv"), last);
+    view->StartDownload(Utf8ToWide(plugin->Path() + "/d.mkv"), wrapped);
+    EXPECT_EQ(view->RecordPlay()->FindDownloadByRecord(last), 65535);
+    EXPECT_EQ(view->RecordPlay()->FindDownloadByRecord(wrapped), 3) << "the download after the wrap runs";
+    EXPECT_EQ(view->RecordPlay()->FindDownloadByRecord(record), 2);
+    EXPECT_EQ(view->NextDownloadId(), 4);
 }
 
 TEST_F(HisViewTest, TheTeardownRunsOnceEmptiesTheCacheAndSparesTheDownloadFolder) {

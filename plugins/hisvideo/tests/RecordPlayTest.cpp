@@ -99,6 +99,20 @@ TEST_F(RecordPlayTest, TheLimitAndTheDeviceRuleQueueDownloadsInIdOrder) {
     EXPECT_EQ(registry->FindDownloadByRecord(Unserved(2, 0, 2)), 20);
 }
 
+TEST_F(RecordPlayTest, DownloadIdsSkipZeroAndIdsHeldByRunningOrQueuedDownloads) {
+    registry->SetDownloadLimit(1);
+    registry->StartDownload(Unserved(1), 65535, Target(1), &NoticeCollector::Proc, &notices);  // runs
+    registry->StartDownload(Unserved(2), 1, Target(2), &NoticeCollector::Proc, &notices);      // queued
+    uint16_t counter = 65534;
+    EXPECT_EQ(registry->TakeDownloadId(counter), 65534);
+    EXPECT_EQ(registry->TakeDownloadId(counter), 2);
+    EXPECT_EQ(counter, 3);
+    registry->StopDownload(65535);  // the queued one starts under its id
+    counter = 65535;
+    EXPECT_EQ(registry->TakeDownloadId(counter), 65535);
+    EXPECT_EQ(registry->TakeDownloadId(counter), 2);
+}
+
 TEST_F(RecordPlayTest, StoppingAQueuedDownloadRemovesItsMarkerAndNeverStartsIt) {
     registry->SetDownloadLimit(1);
     registry->StartDownload(Unserved(1), 1, Target(1), &NoticeCollector::Proc, &notices);

@@ -380,6 +380,59 @@ TEST_F(RecordSessionTest, VideoThatIsNotH264EndsADownloadWithAWriterError) {
     EXPECT_FALSE(fs::exists(path));
 }
 
+// The target's name and the download's writer follow one rule from the
+// record's adapter: the maker's frames go into Matroska or AVI as the name
+// says, a vendor's stream raw into its vendor's file; a target named otherwise
+// is refused before anything is fetched or written.
+TEST_F(RecordSessionTest, TheTargetsNameAndTheWriterFollowOneRule) {
+    TempFolder target("hisvideo-rule");
+    ASSERT_EQ(MakeH264(target.File("key.h264"), 320, 240, 1, 1), "");
+    const std::vector<Bytes> units = SplitAccessUnits(ReadFileBytes(target.File("key.h264")));
+    ASSERT_EQ(units.size(), 1u);
+    const Bytes key = WrapVideo(units, 1, 320, 240).front();
+    const Bytes end = WrapFrame({}, 2, kZFrameTypeEndOfStream, 0, 0, 0);
+    const Bytes vendorHeader = {'I', 'M', 'K', 'H', 1, 2, 3, 4};
+    const Bytes vendorFrame = WrapFrame({'p', 'a', 'y'}, 1, kZFrameTypeVideoKey, 0, 0, 0);
+    struct Case {
+        const char* adapter;
+        const char* name;
+        std::string starts;  // the file's first bytes; "" when the download is refused
+    } cases[] = {
+        {"ZevoPlayCtrlTav", "a.mkv", "\x1A\x45\xDF\xA3"},
+        {"ZevoPlayCtrlTav", "b.AVI", "RIFF"},
+        {"ZevoPlayCtrlBSM", "c.avi", "RIFF"},
+        {"ZevoPlayCtrlTav", "d.hik", ""},
+        {"ZevoPlayCtrlHIK", "e.hik", "IMKH\x01\x02\x03\x04pay"},
+        {"ZevoPlayCtrlHIK", "f.mkv", ""},
+        {"ZevoPlayCtrlDAH", "g.dah", "pay"},
+        {"ZevoPlayCtrlDAH", "h.dav", ""},
+    };
+    uint16_t id = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + " " + c.name);
+        const std::string path = target.File(c.name);
+        NoticeCollector notices;
+        SessionPtr session = Download(RecordOn("rtsp://127.0.0.1:1/none", 6, c.adapter), ++id, path, notices);
+        if (c.starts.empty()) {
+            const int refused = DownloadValue(kErrorWriter, id);
+            EXPECT_TRUE(notices.WaitFor(
+                [refused](const Notice& n) { return n.kind == kNoticeError && n.value == refused; }, 5000));
+            EXPECT_FALSE(fs::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 5000));
+        const bool vendor = std::string(c.adapter) == "ZevoPlayCtrlHIK" || std::string(c.adapter) == "ZevoPlayCtrlDAH";
+        session->BegStreamCB(vendor ? vendorHeader.data() : nullptr, vendor ? int(vendorHeader.size()) : 0);
+        const Bytes& frame = vendor ? vendorFrame : key;
+        EXPECT_EQ(session->StreamCB(frame.data(), int(frame.size()), 1), 0);
+        EXPECT_EQ(session->StreamCB(end.data(), int(end.size()), 1), 0);
+        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 0));
+        const Bytes written = ReadFileBytes(path);
+        EXPECT_EQ(std::string(written.begin(), written.begin() + long(std::min(written.size(), c.starts.size()))),
+                  c.starts);
+    }
+}
+
 // Stands in for the P2P service: maps the device port to the test server after a few asks.
 class FakeP2PManager : public IZP2PManage {
 public:

@@ -172,6 +172,7 @@ public:
     CVideoZoomDlg* ZoomDialog() const { return m_zoomDlg.get(); }
     const ZPlayWndNotice& ContextNotice() const { return m_contextNotice; }
     uint16_t NextDownloadId() const { return m_nextDownloadId; }
+    void SetNextDownloadId(uint16_t id) { m_nextDownloadId = id; }  // test seam: the counter near its wrap
     // The player the local-player button starts: the plug-in folder's "ZevoIndiePlayer".
     std::string LocalPlayerPath() const { return m_pluginFolder + "ZevoIndiePlayer"; }
     const std::string& PluginFolder() const { return m_pluginFolder; }

@@ -241,7 +241,8 @@ int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo
 
 int CHisView::StartDownload(const std::wstring& path, const ZPlayChannelInfo& channel) {
     if (!m_recordPlay) return 0;
-    const uint16_t id = m_nextDownloadId++;
+    const uint16_t id = m_recordPlay->TakeDownloadId(m_nextDownloadId);
+    if (id == 0) return 0;
     return m_recordPlay->StartDownload(channel, id, WideToUtf8(path), &CHisView::CodecEventProc, this);
 }
 
