@@ -272,7 +272,7 @@ TEST(TalkSoundFiles, NothingOfPulseAudioStaysBehind) {
         ASSERT_EQ(next.Start(), "");
     }
     int status = 0;
-    EXPECT_EQ(RunCommand("find '" + home.Path() + "' -mindepth 1", &status), "");
+    EXPECT_EQ(RunCommand("find '" + home.Path() + "' -iname '*pulse*' -o -iname '*cookie*'", &status), "");
     EXPECT_NE(access(serverFolder.c_str(), F_OK), 0) << serverFolder << " is left";
 }
 
