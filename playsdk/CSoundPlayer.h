@@ -55,7 +55,7 @@ private:
 
     std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_codec;
     CAudioInterrupt m_interrupt;  // the sound thread's, fired by the stop
-    std::mutex m_mutex;  // guards the queue and the flags below
+    std::mutex m_mutex;           // guards the queue and the flags below
     std::condition_variable m_changed;
     std::deque<Block> m_blocks;
     size_t m_queuedBytes = 0;

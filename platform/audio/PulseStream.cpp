@@ -105,7 +105,7 @@ bool CPulseStream::Connect(Direction direction, const pa_sample_spec& spec, cons
                 const pa_stream_state_t state = pa_stream_get_state(m_stream);
                 if (state == PA_STREAM_READY) return Step::Done;
                 return PA_STREAM_IS_GOOD(state) && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) ? Step::Wait
-                                                                                                      : Step::Failed;
+                                                                                                       : Step::Failed;
             },
             msLeft());
     if (!ok) Close();

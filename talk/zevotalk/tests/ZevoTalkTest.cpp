@@ -211,7 +211,7 @@ TEST_F(ZevoTalkTest, StopTalkDoesNotWaitForAStalledSoundServer) {
     options.floodPayload = 160;
     ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
     FakeTalkDevice& device = m_device;
-    ASSERT_TRUE(device.WaitForFrames(25, kWaitMs));  // the microphone runs
+    ASSERT_TRUE(device.WaitForFrames(25, kWaitMs));               // the microphone runs
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the playback's stream is full
     m_sound.Stall(8000);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
