@@ -144,6 +144,22 @@ TEST_F(AudioInterruptTest, ConnectingToAStoppedServerEndsOnInterruptOrItsLimit) 
     EXPECT_LT(std::chrono::steady_clock::now() - before, 7s);
 }
 
+// Closed in every phase (connecting, writing, waiting for room, draining),
+// over and over, while the server plays: each ends promptly and cleanly.
+TEST_F(AudioInterruptTest, InterruptedInEveryPhaseManyTimes) {
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        SoundThread thread([](CAudioInterrupt& interrupt) {
+            CAudioPlayback playback;
+            if (!playback.Open(8000, 1, "interrupt test")) return;
+            for (int i = 0; i < 5 && !interrupt.Interrupted(); ++i) playback.Write(kChunk.data(), kChunk.size());
+            playback.Drain();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4 * 25));
+        EXPECT_TRUE(thread.InterruptEndsIt());
+    }
+}
+
 TEST_F(AudioInterruptTest, AnInterruptedThreadStartsNoNewWaitUntilReset) {
     CAudioInterrupt interrupt;
     CAudioInterrupt::Scope interruptible(interrupt);
