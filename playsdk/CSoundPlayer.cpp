@@ -61,10 +61,12 @@ void CSoundPlayer::RequestStop() {
         m_stop = true;
     }
     m_changed.notify_all();
+    m_interrupt.Interrupt();
     CZThreadOwner::RequestStop();
 }
 
 void CSoundPlayer::Run() {
+    CAudioInterrupt::Scope interruptible(m_interrupt);
     for (;;) {
         Block block;
         {

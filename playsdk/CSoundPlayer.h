@@ -8,9 +8,12 @@
 // blocks in order through the channel's audio codec, which only that thread
 // uses once the codec is open (it also closes it, so the codec's sound stream
 // stays with the thread across the codec's reopenings).
+// Closing never waits for the sound server: the stop interrupts a write the
+// sound thread is blocked in (a stalled or stopped server).
 // Bound and drop rule: at most kMaxQueuedBytes of blocks wait; a block that
 // does not fit drops the oldest waiting blocks first (counted in the log).
 #include "common/ZThreadOwner.h"
+#include "platform/audio/AudioInterrupt.h"
 #include "playsdk/CAudioCodec.h"
 
 #include <atomic>
@@ -51,7 +54,8 @@ private:
     void Run();
 
     std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_codec;
-    std::mutex m_mutex;  // guards the queue and the flags below
+    CAudioInterrupt m_interrupt;  // the sound thread's, fired by the stop
+    std::mutex m_mutex;           // guards the queue and the flags below
     std::condition_variable m_changed;
     std::deque<Block> m_blocks;
     size_t m_queuedBytes = 0;

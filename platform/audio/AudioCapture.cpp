@@ -1,13 +1,6 @@
 #include "platform/audio/AudioCapture.h"
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
-struct CAudioCapture::Stream {
-    explicit Stream(pa_simple* s) : handle(s) {}
-    ~Stream() { pa_simple_free(handle); }
-    pa_simple* handle;
-};
+#include "platform/audio/PulseStream.h"
 
 CAudioCapture::CAudioCapture() = default;
 CAudioCapture::~CAudioCapture() = default;
@@ -23,11 +16,10 @@ bool CAudioCapture::Open(uint32_t sampleRate, uint8_t channels, size_t fragmentB
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(fragmentBytes);
-    int error = 0;
-    pa_simple* handle = pa_simple_new(nullptr, "Zevo", PA_STREAM_RECORD, nullptr, streamName ? streamName : "capture",
-                                      &spec, nullptr, &buffer, &error);
-    if (handle == nullptr) return false;
-    m_stream = std::make_unique<Stream>(handle);
+    auto stream = std::make_unique<CPulseStream>();
+    if (!stream->Connect(CPulseStream::Direction::Record, spec, buffer, streamName ? streamName : "capture"))
+        return false;
+    m_stream = std::move(stream);
     return true;
 }
 
@@ -35,8 +27,7 @@ bool CAudioCapture::IsOpen() const { return m_stream != nullptr; }
 
 bool CAudioCapture::Read(void* data, size_t bytes) {
     if (!m_stream || data == nullptr) return false;
-    int error = 0;
-    return pa_simple_read(m_stream->handle, data, bytes, &error) == 0;
+    return m_stream->Read(data, bytes);
 }
 
 void CAudioCapture::Close() { m_stream.reset(); }

@@ -1,10 +1,13 @@
 #pragma once
 // Records 16-bit PCM from the machine's sound input through the sound server
 // (PulseAudio, or PipeWire serving its protocol): the user's default source,
-// or the server named by PULSE_SERVER. Read blocks until the bytes are recorded.
+// or the server named by PULSE_SERVER. Read blocks until the bytes are recorded
+// or the calling thread's CAudioInterrupt fires (AudioInterrupt.h).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+class CPulseStream;
 
 class CAudioCapture {
 public:
@@ -22,6 +25,5 @@ public:
     void Close();
 
 private:
-    struct Stream;
-    std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<CPulseStream> m_stream;
 };

@@ -1,13 +1,6 @@
 #include "platform/audio/AudioPlayback.h"
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
-struct CAudioPlayback::Stream {
-    explicit Stream(pa_simple* s) : handle(s) {}
-    ~Stream() { pa_simple_free(handle); }
-    pa_simple* handle;
-};
+#include "platform/audio/PulseStream.h"
 
 CAudioPlayback::CAudioPlayback() = default;
 CAudioPlayback::~CAudioPlayback() = default;
@@ -26,11 +19,10 @@ bool CAudioPlayback::Open(uint32_t sampleRate, uint8_t channels, const char* str
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
-    int error = 0;
-    pa_simple* handle = pa_simple_new(nullptr, "Zevo", PA_STREAM_PLAYBACK, nullptr, streamName ? streamName : "sound",
-                                      &spec, nullptr, &buffer, &error);
-    if (handle == nullptr) return false;
-    m_stream = std::make_unique<Stream>(handle);
+    auto stream = std::make_unique<CPulseStream>();
+    if (!stream->Connect(CPulseStream::Direction::Playback, spec, buffer, streamName ? streamName : "sound"))
+        return false;
+    m_stream = std::move(stream);
     return true;
 }
 
@@ -38,14 +30,12 @@ bool CAudioPlayback::IsOpen() const { return m_stream != nullptr; }
 
 bool CAudioPlayback::Write(const int16_t* samples, size_t count) {
     if (!m_stream || samples == nullptr) return false;
-    int error = 0;
-    return pa_simple_write(m_stream->handle, samples, count * sizeof(int16_t), &error) == 0;
+    return m_stream->Write(samples, count * sizeof(int16_t));
 }
 
 bool CAudioPlayback::Drain() {
     if (!m_stream) return false;
-    int error = 0;
-    return pa_simple_drain(m_stream->handle, &error) == 0;
+    return m_stream->Drain();
 }
 
 void CAudioPlayback::Close() { m_stream.reset(); }

@@ -1,10 +1,14 @@
 #pragma once
 // Plays 16-bit PCM on the machine's sound output through the sound server
 // (PulseAudio, or PipeWire serving its protocol). The server is the user's
-// default one, or the one named by PULSE_SERVER.
+// default one, or the one named by PULSE_SERVER. Every wait (connecting, room
+// in the server's buffer, draining) ends at once when the calling thread's
+// CAudioInterrupt fires (AudioInterrupt.h); connecting gives up after 5 s.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+class CPulseStream;
 
 class CAudioPlayback {
 public:
@@ -23,6 +27,5 @@ public:
     void Close();
 
 private:
-    struct Stream;
-    std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<CPulseStream> m_stream;
 };

@@ -556,6 +556,35 @@ TEST_P(TavPlaySoundBurst, VideoNeverWaitsAndEverySampleIsPlayed) {
     m_channel = nullptr;
 }
 
+// A sound server that stops answering (its process stopped) while the
+// channel's sound thread waits to write: closing the channel does not wait
+// for the server.
+bool HeardLoudSound(const std::vector<int16_t>& sink, const void*) {
+    int loud = 0;
+    for (int16_t sample : sink)
+        if (sample > 4000 || sample < -4000) ++loud;
+    return loud > 400;
+}
+
+TEST_F(TavPlay, ClosingTheStreamDoesNotWaitForAStalledSoundServer) {
+    PulseTestServer pulse;
+    std::string error = pulse.Start();
+    ASSERT_TRUE(error.empty()) << error;
+    m_channel = Open(m_window);
+    // Three seconds at once (µ-law 0x20 is loud): the sound thread writes what the server takes.
+    for (uint32_t number = 0; number < 75; ++number) {
+        Bytes frame = WrapFrame(Bytes(320, 0x20), number, kZFrameTypeAudio, kZFrameCodecPcmu, 8000, 0);
+        ASSERT_EQ(Tav_InputData(m_channel, frame.data(), int32_t(frame.size())), 320);
+    }
+    ASSERT_TRUE(HeardLoudSound(pulse.ReadSink(&HeardLoudSound, nullptr, 10000), nullptr));
+    pulse.Stall(8000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the sound thread now waits for room
+    const auto before = std::chrono::steady_clock::now();
+    Tav_CloseStream(m_channel);
+    m_channel = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sound, TavPlaySoundBurst,
                          ::testing::Values(BurstCase{"EvenBlocks", {320}}, BurstCase{"AlternatingBlocks", {320, 160}}),
                          [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });

@@ -91,11 +91,20 @@ TalkClient* TalkClient::Open(std::shared_ptr<TalkLoop> loop, const char* ip, uin
 void TalkClient::Ref() { AtomicAddFetch(m_references, 1); }
 
 void TalkClient::Unref(bool logged) {
-    int32_t left = AtomicAddFetch(m_references, -1);
-    if (logged || left == 0) TalkLog("client_unref cli:0x%lx fd:%d\n", static_cast<unsigned long>(m_serial), m_socket);
-    if (left != 0) return;
-    TalkLog("del client:0x%lx fd:%d\n", static_cast<unsigned long>(m_serial), m_socket);
-    m_loop->Unregister(this);
+    // The loop takes its short hold on a registered client under its lock. So
+    // the last reference is dropped and the client unregistered under that
+    // lock too: the loop can no longer find a client whose count reached zero
+    // and raise it again (it would then free the client a second time).
+    std::shared_ptr<TalkLoop> loop = m_loop;  // the lock lives in the loop
+    {
+        std::lock_guard<std::recursive_mutex> lock(loop->Lock());
+        int32_t left = AtomicAddFetch(m_references, -1);
+        if (logged || left == 0)
+            TalkLog("client_unref cli:0x%lx fd:%d\n", static_cast<unsigned long>(m_serial), m_socket);
+        if (left != 0) return;
+        TalkLog("del client:0x%lx fd:%d\n", static_cast<unsigned long>(m_serial), m_socket);
+        loop->Unregister(this);
+    }
     delete this;
 }
 

@@ -21,8 +21,9 @@ struct TalkClient {
                             const TalkCallbacks& callbacks, void* user, const TalkMediaInfo& media);
 
     void Ref();
-    // Drops a reference; the last one unregisters and frees the client. The
-    // loop's own short holds are not logged.
+    // Drops a reference; the last one unregisters and frees the client (under
+    // the loop lock, so the loop never holds a client being freed). The loop's
+    // own short holds are not logged.
     void Unref(bool logged = true);
     // Closes for its owner: no callback runs once this returns; then drops
     // the reference open took.

@@ -9,7 +9,9 @@ bool CTalkPlayer::Start(CTalkBlockQueue& queue, PlayFunction play, const char* n
     Stop();
     m_queue = &queue;
     ResetStopRequest();
+    m_interrupt.Reset();
     return StartNamedThread(name, [this, &queue, play = std::move(play)] {
+        CAudioInterrupt::Scope interruptible(m_interrupt);
         std::vector<uint8_t> block;
         while (WaitForStop(0) == 0) {
             if (queue.Pop(block, std::chrono::milliseconds(100))) play(block);
@@ -19,6 +21,7 @@ bool CTalkPlayer::Start(CTalkBlockQueue& queue, PlayFunction play, const char* n
 
 void CTalkPlayer::Stop() {
     RequestStop();
+    m_interrupt.Interrupt();
     if (m_queue != nullptr) m_queue->Wake();
     JoinThreads();
 }

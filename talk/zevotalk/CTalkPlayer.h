@@ -2,11 +2,13 @@
 // The playback thread of a talk or of the manager: takes the received blocks
 // in order and hands each to the owner's play function, which decodes and
 // writes it to the sound output (so the output may wait without holding the
-// network thread).
+// network thread). Stop never waits for the sound server: it interrupts a
+// write the thread is blocked in.
 #include <functional>
 #include <vector>
 
 #include "common/ZThreadOwner.h"
+#include "platform/audio/AudioInterrupt.h"
 #include "talk/zevotalk/TalkBlockQueue.h"
 
 class CTalkPlayer : public CZThreadOwner {
@@ -20,4 +22,5 @@ public:
 
 private:
     CTalkBlockQueue* m_queue = nullptr;
+    CAudioInterrupt m_interrupt;  // the thread's, fired by Stop
 };

@@ -20,6 +20,7 @@ int CWaveCapture::Open(CaptureBlockCallback callback, void* user, uint32_t sampl
     m_blockMs = blockBytes / 2 * 1000 / sampleRate;
     m_stopping = false;
     ResetStopRequest();
+    m_interrupt.Reset();
     if (!StartNamedThread("talk_record", [this] { Record(); }) ||
         !StartNamedThread("talk_deliver", [this] { Deliver(); })) {
         DebugPrintf("waveInStart err = %d\n", -1);
@@ -32,6 +33,7 @@ int CWaveCapture::Open(CaptureBlockCallback callback, void* user, uint32_t sampl
 void CWaveCapture::Close() {
     m_stopping = true;
     RequestStop();
+    m_interrupt.Interrupt();
     m_queue.Wake();
     JoinThreads();
     m_input.Close();
@@ -41,6 +43,7 @@ void CWaveCapture::Close() {
 }
 
 void CWaveCapture::Record() {
+    CAudioInterrupt::Scope interruptible(m_interrupt);
     std::vector<uint8_t> block(m_blockBytes);
     while (!m_stopping) {
         if (!m_input.Read(block.data(), block.size())) {

@@ -4,11 +4,14 @@
 // never holds the recording. Blocks are numbered from 1; the time counts each
 // block's real duration (20 ms blocks: 20, 40, 60; 40 ms blocks: 40, 80, ...).
 // Threads: the caller (Open, Close), the recording thread, the delivery thread.
+// Close never waits for the sound server: it interrupts a read the recording
+// thread is blocked in.
 #include <atomic>
 #include <cstdint>
 
 #include "common/ZThreadOwner.h"
 #include "platform/audio/AudioCapture.h"
+#include "platform/audio/AudioInterrupt.h"
 #include "talk/zevotalk/TalkBlockQueue.h"
 
 using CaptureBlockCallback = void (*)(uint32_t number, uint32_t timeMs, const uint8_t* data, uint32_t bytes,
@@ -32,6 +35,7 @@ private:
 
     CAudioCapture m_input;
     CTalkBlockQueue m_queue;
+    CAudioInterrupt m_interrupt;  // the recording thread's, fired by Close
     std::atomic<bool> m_stopping{false};
     CaptureBlockCallback m_callback = nullptr;
     void* m_user = nullptr;

@@ -45,6 +45,7 @@ void CAlarmSound::RequestStop() {
         ++m_generation;
         m_wake.notify_all();
     }
+    m_interrupt.Interrupt();
     CZThreadOwner::RequestStop();
 }
 
@@ -59,6 +60,7 @@ bool CAlarmSound::StillWanted(uint64_t generation) {
 }
 
 void CAlarmSound::Run() {
+    CAudioInterrupt::Scope interruptible(m_interrupt);
     uint64_t seen = 0;
     CAudioPlayback playback;
     for (;;) {

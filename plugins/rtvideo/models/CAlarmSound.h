@@ -3,7 +3,9 @@
 // (PulseAudio) in the background, for an alarm or the settings' test button.
 // A new Play stops what still plays and starts the file from the beginning;
 // Stop silences it. Neither waits for the player thread, so a burst of alarms
-// never holds up the user-interface thread; only the destructor joins it.
+// never holds up the user-interface thread; only the destructor joins it, and
+// it interrupts what the player waits for on the sound server, so a stalled
+// server does not hold it either.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "common/ZThreadOwner.h"
+#include "platform/audio/AudioInterrupt.h"
 
 struct WaveSamples;
 
@@ -41,4 +44,5 @@ private:
     uint64_t m_generation = 0;                   // one more for every Play or Stop
     uint64_t m_started = 0;
     bool m_ending = false;
+    CAudioInterrupt m_interrupt;  // the player thread's, fired by RequestStop
 };

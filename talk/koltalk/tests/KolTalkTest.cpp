@@ -343,6 +343,32 @@ TEST_F(KolTalk, FloodingDeviceIsServedAndTheTalkClosesPromptly) {
     EXPECT_EQ(events.headers.size(), count);
 }
 
+// The loop serves the flooding connection all the time, so a close almost
+// always meets a handler running or about to run: the client must be freed
+// exactly once, by whoever drops the last reference (the sanitizer build
+// catches a second free or a use after it).
+TEST_F(KolTalk, ClosingWhileTheDeviceFloodsFreesTheClientOnce) {
+    FakeTalkDevice device;
+    FakeTalkDevice::Options options;
+    options.floodPayload = 160;
+    ASSERT_EQ(device.Start(options), "");
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        Events events;
+        kol_talk_handle handle = Open(device, events);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(events.WaitFrames(1));
+        if (round % 2 == 1) {
+            // A reference of the caller's own outlives the close and is dropped last.
+            talk_cli_ref(handle);
+            kol_talk_cli_close(handle);
+            talk_cli_unref(handle);
+        } else {
+            kol_talk_cli_close(handle);
+        }
+    }
+}
+
 TEST_F(KolTalk, OpenRefusesBadArgumentsAndUnreachableDevices) {
     Events events;
     TalkMediaInfo media = Media("ZevoPlayCtrlTav");

@@ -26,6 +26,9 @@ public:
     std::string StartMicrophoneRecord(ChildProcess& pacat, uint32_t rate);
     // Writes `seconds` of a 1 kHz tone at `rate` into `file`.
     static void WriteTone(const std::string& file, uint32_t rate, uint32_t seconds);
+    const std::string& Folder() const { return m_server.Folder(); }
+    // Stops the server's process for at most `limitMs` (PulseTestServer::Stall).
+    void Stall(int limitMs) { m_server.Stall(limitMs); }
     // pactl's answer to `command`; `ok` tells whether it succeeded.
     static std::string Pactl(const std::string& command, bool* ok = nullptr);
 

@@ -42,6 +42,7 @@ protected:
         if (m_manage != nullptr) {
             EXPECT_EQ(m_manage->Release(), 0);
         }
+        unsetenv("XDG_CONFIG_HOME");  // the settings folder goes with the test
     }
 
     // How much of two seconds at the speaker is the tone `device` sends.

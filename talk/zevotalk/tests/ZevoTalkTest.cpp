@@ -2,9 +2,11 @@
 // and from our fake talk device, what the device sends played back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "FakeTalkDevice.h"
@@ -39,6 +41,8 @@ protected:
         setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
         for (uint32_t rate : {8000u, 16000u}) TalkSoundServer::WriteTone(ToneFile(rate), rate, 30);
     }
+    // The settings folder goes with the test: nothing may write there later.
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
     std::string ToneFile(uint32_t rate) { return m_folder.File("tone" + std::to_string(rate) + ".raw"); }
 
     // A talk with a direct device while a tone goes into the microphone.
@@ -197,6 +201,79 @@ TEST_F(ZevoTalkTest, FloodingDeviceNeitherStopsSendingNorHoldsTheStop) {
     EXPECT_EQ(m_object.talk->StopTalk(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
     EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
+}
+
+// The sound server stops answering (its process stopped) while the
+// microphone is read and the flooding device's audio is played: the stop
+// waits for neither.
+TEST_F(ZevoTalkTest, StopTalkDoesNotWaitForAStalledSoundServer) {
+    FakeTalkDevice::Options options;
+    options.floodPayload = 160;
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
+    FakeTalkDevice& device = m_device;
+    ASSERT_TRUE(device.WaitForFrames(25, kWaitMs));               // the microphone runs
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the playback's stream is full
+    m_sound.Stall(8000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_object.talk->StopTalk(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+}
+
+// A variable of the environment set for a scope, then as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        const char* previous = getenv(name);
+        m_existed = previous != nullptr;
+        if (m_existed) m_previous = previous;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_existed)
+            setenv(m_name.c_str(), m_previous.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_previous;
+    bool m_existed = false;
+};
+
+// A talk with sound both ways, then the next test's sound set-up: no
+// PulseAudio file (a client's cookie, the server's runtime folder or state)
+// stays in the user's home, in a settings folder a test has already removed,
+// or in the server's own folder.
+TEST(TalkSoundFiles, NothingOfPulseAudioStaysBehind) {
+    TempFolder home("talk-home");
+    ScopedVariable homeVariable("HOME", home.Path());
+    ScopedVariable configVariable("XDG_CONFIG_HOME", home.File("removed-settings"));
+    std::string serverFolder;
+    {
+        TalkSoundServer sound;
+        ASSERT_EQ(sound.Start(), "");
+        serverFolder = sound.Folder();
+        ChildProcess ear;
+        ASSERT_EQ(sound.StartEar(ear, 8000), "");
+        FakeTalkDevice device;
+        ASSERT_EQ(device.Start({}), "");
+        TalkObject object;
+        ASSERT_EQ(object.talk->Init(), 0);
+        ASSERT_EQ(object.talk->StartTalk("127.0.0.1", device.Port(), "PU-9", 0, "ZevoPlayCtrlTav"), 0);
+        ASSERT_TRUE(device.WaitForFrames(5, kWaitMs));
+        for (uint32_t n = 1; n <= 10; ++n) ASSERT_TRUE(device.SendFrame(n, n * 20, ALawTone(160, (n - 1) * 160)));
+        std::string recorded;
+        ASSERT_TRUE(ear.ReadBytes(recorded, 8000, kWaitMs));
+        EXPECT_EQ(object.talk->StopTalk(), 0);
+    }
+    {
+        TalkSoundServer next;
+        ASSERT_EQ(next.Start(), "");
+    }
+    int status = 0;
+    EXPECT_EQ(RunCommand("find '" + home.Path() + "' -iname '*pulse*' -o -iname '*cookie*'", &status), "");
+    EXPECT_NE(access(serverFolder.c_str(), F_OK), 0) << serverFolder << " is left";
 }
 
 TEST_F(ZevoTalkTest, GlobalTalkIsSharedAndCounted) {

@@ -24,14 +24,17 @@ PulseTestServer::~PulseTestServer() {
     if (m_reader.joinable()) m_reader.join();
     if (m_fifo >= 0) close(m_fifo);
     if (m_pid > 0) {
+        Resume();
         kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
-    if (m_hadServer)
-        setenv("PULSE_SERVER", m_previousServer.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
+    for (const SavedVariable& saved : m_saved) {
+        if (saved.existed)
+            setenv(saved.name.c_str(), saved.value.c_str(), 1);
+        else
+            unsetenv(saved.name.c_str());
+    }
     if (!m_folder.empty()) {
         int status = 0;
         RunCommand("rm -rf '" + m_folder + "'", &status);
@@ -80,12 +83,36 @@ std::string PulseTestServer::Start() {
     m_fifo = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (m_fifo < 0) return "cannot open the sink's pipe";
     m_reader = std::thread([this] { ReadPipe(); });
-    if (const char* previous = getenv("PULSE_SERVER")) {
-        m_hadServer = true;
-        m_previousServer = previous;
-    }
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    PointClientsHere("PULSE_SERVER", "unix:" + socket);
+    PointClientsHere("PULSE_COOKIE", m_folder + "/client.cookie");
     return {};
+}
+
+void PulseTestServer::PointClientsHere(const char* name, const std::string& value) {
+    const char* previous = getenv(name);
+    m_saved.push_back(SavedVariable{name, previous != nullptr, previous != nullptr ? previous : ""});
+    setenv(name, value.c_str(), 1);
+}
+
+void PulseTestServer::Stall(int limitMs) {
+    Resume();
+    if (m_pid <= 0 || kill(m_pid, SIGSTOP) != 0) return;
+    m_stalled = true;
+    m_stallLimit = std::thread([this, limitMs] {
+        std::unique_lock<std::mutex> lock(m_stallMutex);
+        m_stallEnded.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !m_stalled; });
+        m_stalled = false;
+        kill(m_pid, SIGCONT);
+    });
+}
+
+void PulseTestServer::Resume() {
+    {
+        std::lock_guard<std::mutex> lock(m_stallMutex);
+        m_stalled = false;
+    }
+    m_stallEnded.notify_all();
+    if (m_stallLimit.joinable()) m_stallLimit.join();
 }
 
 void PulseTestServer::ReadPipe() {

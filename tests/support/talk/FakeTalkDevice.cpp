@@ -66,7 +66,12 @@ void FakeTalkDevice::Run() {
         bool flooding = m_options.floodPayload > 0 && m_answered;
         fds[1].events = static_cast<short>(POLLIN | (flooding ? POLLOUT : 0));
         if (poll(fds, fds[1].fd >= 0 ? 2 : 1, 20) <= 0) continue;
-        if (fds[0].revents & POLLIN) Accept();
+        if (fds[0].revents & POLLIN) {
+            // A new talk replaces the connection polled here: what was seen
+            // on the old one (readiness to flood, say) is not the new one's.
+            Accept();
+            continue;
+        }
         if (fds[1].fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) ReadConnection();
         if (fds[1].fd >= 0 && (fds[1].revents & POLLOUT)) Flood();
     }

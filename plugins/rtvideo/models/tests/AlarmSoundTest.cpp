@@ -2,8 +2,11 @@
 // own; a missing or foreign file is refused and logged, never fatal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PulseTestServer.h"
@@ -38,6 +41,22 @@ TEST(AlarmSoundTest, TheFourShippedSoundsReadAndOnePlays) {
     const std::vector<int16_t> heard = pulse.ReadSink(&HasLoudSamples, nullptr, 10000);
     EXPECT_TRUE(HasLoudSamples(heard, nullptr)) << "the sink heard " << heard.size() << " samples";
     player.Stop();
+}
+
+// The sound server stops answering (its process stopped) while an alarm
+// plays: ending the player (the view closing) does not wait for the server.
+TEST(AlarmSoundTest, EndingThePlayerDoesNotWaitForAStalledSoundServer) {
+    PulseTestServer pulse;
+    const std::string failure = pulse.Start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    auto player = std::make_unique<CAlarmSound>();
+    ASSERT_TRUE(player->Play(AlarmSoundPath(InstallFolder() + "tav/sound/", 1)));
+    ASSERT_TRUE(HasLoudSamples(pulse.ReadSink(&HasLoudSamples, nullptr, 10000), nullptr));
+    pulse.Stall(8000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = std::chrono::steady_clock::now();
+    player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 // The file's own form is checked by the wave reader's tests (platform/audio).
