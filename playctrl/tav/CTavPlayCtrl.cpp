@@ -171,9 +171,11 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
         decoded = strip.data();
         decodedLength = strip.size();
     }
+    bool tooLarge = false;
     if (toDecoder) {
         int32_t result = Tav_InputData(m_channel, decoded, int32_t(decodedLength));
-        if (result != 0) return result;
+        tooLarge = result == kTavPictureTooLarge;
+        if (result != 0 && !tooLarge) return result;
     }
     // HBMS recordings keep the extension header (the raw format carries it).
     if (m_kind == StreamKind::Hbms) {
@@ -181,7 +183,8 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
     } else {
         m_recorder.Write(decoded, int32_t(decodedLength));
     }
-    return 0;
+    // Recorded as it came; the window says why it shows nothing.
+    return tooLarge ? kPlayCtrlPictureTooLarge : 0;
 }
 
 int32_t CTavPlayCtrl::OpenFile(HWND window, const char* path) {
