@@ -95,10 +95,11 @@ bool CCommandStream::FrameStalled(uint32_t ms) {
         const uint32_t bodyLength = m_frameBodyLength;
         const std::string expected =
             bodyLength != 0 ? " of " + std::to_string(bodyLength + kCommandFrameHeaderSize) : " (header incomplete)";
-        LogWrite("command stream %s: the frame at byte %llu is incomplete after %u ms (%llu bytes%s received); "
-                 "connection dropped",
-                 m_peerName.c_str(), static_cast<unsigned long long>(m_frameOffset.load()), age,
-                 static_cast<unsigned long long>(m_frameReceived.load()), expected.c_str());
+        LogWrite(
+            "command stream %s: the frame at byte %llu is incomplete after %u ms (%llu bytes%s received); "
+            "connection dropped",
+            m_peerName.c_str(), static_cast<unsigned long long>(m_frameOffset.load()), age,
+            static_cast<unsigned long long>(m_frameReceived.load()), expected.c_str());
     }
     return true;
 }

@@ -85,7 +85,7 @@ private:
     std::string PeerText();
 
     IClock& m_clock;
-    CCommandInbox m_inbox;  // outlives every stream: each stream's sink is reset before it goes
+    CCommandInbox m_inbox;            // outlives every stream: each stream's sink is reset before it goes
     uint64_t m_handledSinceTrim = 0;  // the worker's own
     IZevoNet* m_net = nullptr;
     IZevoDispatchStream* m_dispatcher = nullptr;

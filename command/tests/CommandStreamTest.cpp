@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "command/CCommandStream.h"
-#include "platform/Clock.h"
 #include "common/LogWrite.h"
 #include "net/tests/LoopbackPair.h"
+#include "platform/Clock.h"
 #include "xml/IZXmlParser.h"
 
 namespace {

@@ -51,8 +51,8 @@ TEST(HandledMemoryTest, LargeNoticesGiveTheirMemoryBackOnceHandled) {
     constexpr size_t kText = 15u << 20;
     const size_t before = ResidentBytes();
     {
-        const std::string frame = SimFrameIo::Encode(
-            0, "<message type=\"Notice\"><text>" + std::string(kText, 'n') + "</text></message>");
+        const std::string frame =
+            SimFrameIo::Encode(0, "<message type=\"Notice\"><text>" + std::string(kText, 'n') + "</text></message>");
         for (int notice = 1; notice <= 20; ++notice) {
             ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), frame));
             ASSERT_TRUE(WaitUntil([&] { return handled.count == notice; }, 30000)) << "notice " << notice;
