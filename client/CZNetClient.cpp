@@ -130,6 +130,16 @@ void CZNetClient::SetPassword(const std::wstring& password) {
     m_password = password;
 }
 
+bool CZNetClient::HoldsPassword() const {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
+    return !m_password.empty();
+}
+
+bool CZNetClient::PasswordEquals(const std::wstring& typed) const {
+    std::lock_guard<std::mutex> lock(m_stringsMutex);
+    return !m_password.empty() && typed == m_password;
+}
+
 std::wstring CZNetClient::Reason() const {
     std::lock_guard<std::mutex> lock(m_stringsMutex);
     return m_reason;

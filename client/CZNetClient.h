@@ -44,6 +44,10 @@ public:
     void SetEventCallback(SessionEventProc callback, void* user);
     // The password of later repeated logins (the lock screen's password change).
     void SetPassword(const std::wstring& password);
+    // Whether the session holds a password (from its login or SetPassword),
+    // and whether `typed` is that password. It is kept in memory only.
+    bool HoldsPassword() const;
+    bool PasswordEquals(const std::wstring& typed) const;
 
     IZevoCommand* Channel() const { return m_channel; }
     uint32_t Permissions() const { return m_permissions; }

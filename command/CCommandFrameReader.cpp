@@ -4,7 +4,10 @@
 
 namespace {
 constexpr size_t kInitialBodyBuffer = 1024;
-}
+// A body buffer larger than this goes after its frame (the usual messages are
+// far smaller), so one large message does not keep its megabytes for the session.
+constexpr size_t kKeptBodyBuffer = 256 * 1024;
+}  // namespace
 
 CCommandFrameReader::CCommandFrameReader() : m_body(kInitialBodyBuffer + 1, 0) {}
 
@@ -49,7 +52,11 @@ CCommandFrameReader::Status CCommandFrameReader::Commit(int count) {
 
 void CCommandFrameReader::NextFrame() {
     if (m_phase == kFailed) return;
-    if (m_phase == kBody) std::memset(m_body.data(), 0, m_bodyReceived);
+    if (m_body.size() > kKeptBodyBuffer) {
+        std::vector<char>(kInitialBodyBuffer + 1, 0).swap(m_body);
+    } else if (m_phase == kBody) {
+        std::memset(m_body.data(), 0, m_bodyReceived);
+    }
     m_phase = kHeader;
     m_headerReceived = 0;
     m_bodyReceived = 0;

@@ -33,7 +33,11 @@ public:
     uint64_t FrameOffset() const { return m_frameOffset; }
     uint64_t StreamOffset() const { return m_streamOffset; }
 
-    // Forgets the delivered frame and waits for the next header.
+    // Whether the body is being read (the header is complete).
+    bool ReadingBody() const { return m_phase == kBody; }
+
+    // Forgets the delivered frame and waits for the next header. The buffer of
+    // a large body is let go rather than kept for the next frame.
     void NextFrame();
 
 private:
@@ -43,7 +47,7 @@ private:
     uint8_t m_headerBytes[kCommandFrameHeaderSize] = {};
     int m_headerReceived = 0;
     CommandFrameHeader m_header{};
-    std::vector<char> m_body;  // grows to the largest body seen, zero beyond the data
+    std::vector<char> m_body;  // grows with the bodies up to kKeptBodyBuffer, zero beyond the data
     uint32_t m_bodyReceived = 0;
     uint64_t m_frameOffset = 0;
     uint64_t m_streamOffset = 0;

@@ -83,7 +83,40 @@ void CCommandStream::Close() { m_closed = true; }
 int CCommandStream::IsActive(int direction, uint32_t ms) {
     if (m_closed || m_socketStream == nullptr || (direction != 0 && direction != 1)) return 0;
     if (!m_socketStream->IsActive(direction, kWaitForever)) return 0;  // the connection failed
+    if (direction == ZEVO_DIR_RECEIVE && FrameStalled(ms)) return 0;
     return TickDiff(m_clock.TickMs(), m_lastTransfer[direction].load()) < ms ? 1 : 0;
+}
+
+bool CCommandStream::FrameStalled(uint32_t ms) {
+    if (!m_frameOpen) return false;
+    const uint32_t age = TickDiff(m_clock.TickMs(), m_frameStart.load());
+    if (age < ms) return false;
+    if (!m_closed.exchange(true)) {
+        const uint32_t bodyLength = m_frameBodyLength;
+        const std::string expected =
+            bodyLength != 0 ? " of " + std::to_string(bodyLength + kCommandFrameHeaderSize) : " (header incomplete)";
+        LogWrite(
+            "command stream %s: the frame at byte %llu is incomplete after %u ms (%llu bytes%s received); "
+            "connection dropped",
+            m_peerName.c_str(), static_cast<unsigned long long>(m_frameOffset.load()), age,
+            static_cast<unsigned long long>(m_frameReceived.load()), expected.c_str());
+    }
+    return true;
+}
+
+void CCommandStream::FollowFrame(int bytes, bool complete) {
+    if (complete) {
+        m_frameOpen = false;
+        return;
+    }
+    if (!m_frameOpen) {
+        m_frameStart = m_clock.TickMs();
+        m_frameOffset = m_reader.FrameOffset();
+        m_frameReceived = 0;
+        m_frameOpen = true;
+    }
+    m_frameReceived += static_cast<uint64_t>(bytes);
+    m_frameBodyLength = m_reader.ReadingBody() ? m_reader.BodyLength() : 0;
 }
 
 void CCommandStream::Post(int direction, int phase) {
@@ -215,7 +248,9 @@ int CCommandStream::OnComplete(int direction, int phase, int bytes) {
         m_reader.NextFrame();
         return 1;
     }
-    switch (m_reader.Commit(bytes)) {
+    const CCommandFrameReader::Status status = m_reader.Commit(bytes);
+    FollowFrame(bytes, status != CCommandFrameReader::kNeedMore);
+    switch (status) {
     case CCommandFrameReader::kNeedMore:
         return 0;
     case CCommandFrameReader::kFrameReady:

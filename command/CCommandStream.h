@@ -54,7 +54,10 @@ public:
     int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
     void Close() override;
     // 1 while the connection works and the direction moved bytes less than
-    // `ms` ago on the stream's clock.
+    // `ms` ago on the stream's clock. A frame begun `ms` ago or longer and
+    // still incomplete makes the receive direction inactive (bytes that keep
+    // coming without ever completing it are no sign of a live link): the
+    // stream closes and the log names the peer, the frame and its progress.
     int IsActive(int direction, uint32_t ms) override;
     int SetRingBuffer(int, int) override { return 0; }
     int Read(int, void*, int) override { return -1; }
@@ -85,6 +88,9 @@ private:
     int ReceivedFrame();
     int Deliver();
     int Drop(const char* reason);
+    // Follows the frame being received: its start, offset and bytes so far.
+    void FollowFrame(int bytes, bool complete);
+    bool FrameStalled(uint32_t ms);
     void Wake(IZevoStream* stream, int direction, int phase);
 
     IClock& m_clock;
@@ -111,6 +117,12 @@ private:
     // Receive direction: the frame being read and the message being handed over.
     CCommandFrameReader m_reader;
     CommandMessageEntry m_current;
+    // The frame being received, as other threads may read it.
+    std::atomic<bool> m_frameOpen{false};
+    std::atomic<uint32_t> m_frameStart{0};
+    std::atomic<uint64_t> m_frameOffset{0};
+    std::atomic<uint64_t> m_frameReceived{0};
+    std::atomic<uint32_t> m_frameBodyLength{0};  // 0 until its header is complete
 
     CTrafficWindow m_traffic[2];
 };

@@ -8,6 +8,7 @@
 #include "common/StringUtil.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/ui/WindowMessage.h"
 #include "xml/IZXmlParser.h"
 
@@ -44,6 +45,8 @@ CZCommand::CZCommand(IClock& clock)
     : CZThreadBase(1, "ZevoCMD"), m_clock(clock), m_inbox(clock, kUnclaimedLifeMs, [] { WakeDispatchingWaiters(); }) {
     m_net = ZCreateCUNet();
     if (m_net) m_dispatcher = m_net->GetDispatcher();
+    // Message bodies, their copies and texts run up to 16 MiB each.
+    KeepLargeBlocksOffTheHeap();
 }
 
 CZCommand::~CZCommand() {
@@ -321,7 +324,17 @@ void CZCommand::DeliverPushes() {
                  PeerText().c_str(), dropped, CCommandInbox::kMaxBacklogMessages,
                  static_cast<unsigned long long>(CCommandInbox::kMaxBacklogBytes));
     }
-    for (CommandMessageEntry& push : pushes) Deliver(push);
+    for (CommandMessageEntry& push : pushes) {
+        m_handledSinceTrim += push.bytes;
+        Deliver(push);
+    }
+    pushes.clear();
+    // Handled messages are gone now; large ones would otherwise leave their
+    // memory with the allocator for the rest of the session.
+    if (m_handledSinceTrim >= kTrimAfterHandledBytes) {
+        m_handledSinceTrim = 0;
+        ReturnFreedMemory();
+    }
 }
 
 void CZCommand::Deliver(CommandMessageEntry& push) {

@@ -56,6 +56,9 @@ public:
     // Longest real-time wait between two readings of the channel's clock (its
     // times may be simulated), by a request and by the idle worker.
     static constexpr uint32_t kClockCheckMs = 50;
+    // Once handled pushes have freed this many bytes of parsed tree, the
+    // memory is given back to the system.
+    static constexpr uint64_t kTrimAfterHandledBytes = 1024 * 1024;
 
 private:
     struct Subscription {
@@ -82,7 +85,8 @@ private:
     std::string PeerText();
 
     IClock& m_clock;
-    CCommandInbox m_inbox;  // outlives every stream: each stream's sink is reset before it goes
+    CCommandInbox m_inbox;            // outlives every stream: each stream's sink is reset before it goes
+    uint64_t m_handledSinceTrim = 0;  // the worker's own
     IZevoNet* m_net = nullptr;
     IZevoDispatchStream* m_dispatcher = nullptr;
 

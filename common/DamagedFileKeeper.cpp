@@ -9,7 +9,8 @@
 
 void CDamagedFileKeeper::NoteLoad(const std::string& path, bool loaded, const char* reason) {
     struct stat info {};
-    m_keepDamagedFile = !loaded && stat(path.c_str(), &info) == 0;
+    // An empty file holds no records: nothing in it to keep or to report.
+    m_keepDamagedFile = !loaded && stat(path.c_str(), &info) == 0 && info.st_size > 0;
     if (m_keepDamagedFile)
         LogWrite("%s not loaded, it is kept as %s.bad on the next save: %s", path.c_str(), path.c_str(),
                  reason != nullptr ? reason : "");

@@ -1,7 +1,8 @@
 #pragma once
 // A file the program keeps (settings, browse windows, favourites) that is there
 // but cannot be read is kept as "<path>.bad" before anything is written over it,
-// so a damaged file never loses what a person could still recover from it.
+// so a damaged file never loses what a person could still recover from it. An
+// empty file is no records, not a damaged file.
 #include <string>
 
 class CDamagedFileKeeper {

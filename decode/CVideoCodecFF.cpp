@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,11 @@ constexpr int kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;  // 64 in FFmpeg 5; 
 // and one thread per channel is the cheapest; one 1080p25 stream needs about
 // 15 % of one core, so a single stream gains nothing from more threads either.
 constexpr int kDecoderThreads = 1;
+
+// The largest picture H.264's levels allow (level 6.2: 139,264 macroblocks).
+// A camera announcing more in its stream (16000 x 16000) would cost over a
+// gigabyte in one cell; the decoder refuses such pictures before it makes them.
+constexpr int64_t kMaxDecodedPixels = 139264 * 16 * 16;
 
 AVPixelFormat FormPixelFormat(int32_t form) {
     switch (form) {
@@ -38,14 +44,24 @@ bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == 
 
 }  // namespace
 
-int32_t CVideoCodecFF::OpenDecoder() {
+int32_t CVideoCodecFF::OpenContext(AVCodecContextPtr& context) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (codec == nullptr) return -1;
-    AVCodecContextPtr context(avcodec_alloc_context3(codec));
+    context.reset(avcodec_alloc_context3(codec));
     if (!context) return -2;
     context->thread_count = kDecoderThreads;
+    context->max_pixels = kMaxDecodedPixels;
     // Every picture is shown, in colour: no grey-only decoding, no skipped frames.
-    if (avcodec_open2(context.get(), codec, nullptr) < 0) return -3;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
+        context.reset();
+        return -3;
+    }
+    return 0;
+}
+
+int32_t CVideoCodecFF::OpenDecoder() {
+    AVCodecContextPtr context;
+    if (const int32_t result = OpenContext(context); result != 0) return result;
     AVFramePtr frame(av_frame_alloc());
     AVPacketPtr packet(av_packet_alloc());
     if (!frame || !packet) return -4;
@@ -85,14 +101,14 @@ void CVideoCodecFF::SetExtendedCallback(int32_t form, FFPictureCallbackEx callba
     m_extendedUser = user;
 }
 
-void CVideoCodecFF::Decode(int32_t frameType, const uint8_t* payload, int32_t length, uint32_t timeLow,
-                           uint32_t timeHigh) {
-    if (!m_context || payload == nullptr || length <= 0) return;
+int32_t CVideoCodecFF::Decode(int32_t frameType, const uint8_t* payload, int32_t length, uint32_t timeLow,
+                              uint32_t timeHigh) {
+    if (!m_context || payload == nullptr || length <= 0) return 0;
     const size_t needed = static_cast<size_t>(length) + kInputPadding;
     if (m_inputSize < needed) {
         m_input.reset(static_cast<uint8_t*>(av_malloc(needed)));
         m_inputSize = m_input ? needed : 0;
-        if (!m_input) return;
+        if (!m_input) return 0;
     }
     std::memcpy(m_input.get(), payload, static_cast<size_t>(length));
     std::memset(m_input.get() + length, 0, kInputPadding);
@@ -104,13 +120,27 @@ void CVideoCodecFF::Decode(int32_t frameType, const uint8_t* payload, int32_t le
     m_packet->size = 0;
     if (result < 0) {
         LogWrite("=================decode result error=%d, frame type=%d", result, frameType);
-        return;
+        return RefusedForItsSize() ? FF_ERR_PICTURE_TOO_LARGE : 0;
     }
     // One access unit may complete several pictures (or none yet).
     while (avcodec_receive_frame(m_context.get(), m_frame.get()) == 0) {
         if (m_frame->data[0] != nullptr) Deliver(*m_frame, timeLow, timeHigh);
         av_frame_unref(m_frame.get());
     }
+    return 0;
+}
+
+bool CVideoCodecFF::RefusedForItsSize() {
+    const int64_t width = std::max(m_context->width, m_context->coded_width);
+    const int64_t height = std::max(m_context->height, m_context->coded_height);
+    if (width * height <= kMaxDecodedPixels) return false;
+    LogWrite("picture of %lldx%lld refused: larger than H.264's levels allow (%lld pixels)",
+             static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxDecodedPixels));
+    // The refused picture's tables (a hundred megabytes at 16000 x 16000)
+    // stay with the context: a fresh one lets them go.
+    AVCodecContextPtr fresh;
+    if (OpenContext(fresh) == 0) m_context = std::move(fresh);
+    return true;
 }
 
 void CVideoCodecFF::Deliver(const AVFrame& frame, uint32_t timeLow, uint32_t timeHigh) {

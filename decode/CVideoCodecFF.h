@@ -16,8 +16,10 @@ public:
     void SetPlainCallback(int32_t form, FFPictureCallback callback, void* user);
     void SetExtendedCallback(int32_t form, FFPictureCallbackEx callback, void* user);
 
-    // Decodes one frame and delivers every picture it completes.
-    void Decode(int32_t frameType, const uint8_t* payload, int32_t length, uint32_t timeLow, uint32_t timeHigh);
+    // Decodes one frame and delivers every picture it completes: 0, or
+    // FF_ERR_PICTURE_TOO_LARGE when its parameter set announced a picture
+    // larger than H.264's levels allow (the decoder refuses to make it).
+    int32_t Decode(int32_t frameType, const uint8_t* payload, int32_t length, uint32_t timeLow, uint32_t timeHigh);
     // The continuity check of the extended input; true when the frame may be decoded.
     bool PassesContinuity(const FFFrameInput& input);
     void Flush();
@@ -27,6 +29,10 @@ public:
     void CloseAll();
 
 private:
+    static int32_t OpenContext(AVCodecContextPtr& context);
+    // After a failed decode: whether the picture was refused for its size
+    // (logged, and the context made afresh).
+    bool RefusedForItsSize();
     void Deliver(const AVFrame& frame, uint32_t timeLow, uint32_t timeHigh);
     // The picture as one block Y, V, U; the callback gets the plane lengths,
     // or with `lineSizes` the planes' line sizes (form 0 of another layout).

@@ -4,6 +4,7 @@
 #include "common/LogWrite.h"
 #include "decode/CVideoCodecFF.h"
 #include "decode/FFmpegLog.h"
+#include "platform/FreedMemory.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void CloseCodec(CVideoCodecFF* codec) {
 int32_t FFInit() {
     // FFmpeg 5 registers its codecs by itself; only the log hook is ours to set.
     InstallFFmpegLog();
+    // A refused picture's tables (a hundred megabytes) go back when freed.
+    KeepLargeBlocksOffTheHeap();
     return 0;
 }
 
@@ -57,16 +60,14 @@ FFChannel FFOpenChannelEx(int32_t form, FFPictureCallbackEx callback, void* user
 
 int32_t FFInputData(FFChannel channel, int32_t frameType, const uint8_t* payload, int32_t length, uint32_t timeLow,
                     uint32_t timeHigh) {
-    if (channel != nullptr) Codec(channel)->Decode(frameType, payload, length, timeLow, timeHigh);
-    return 0;
+    return channel != nullptr ? Codec(channel)->Decode(frameType, payload, length, timeLow, timeHigh) : 0;
 }
 
 int32_t FFInputDataEx(FFChannel channel, const FFFrameInput* input) {
     if (channel == nullptr || input == nullptr) return 0;
     CVideoCodecFF* codec = Codec(channel);
-    if (codec->PassesContinuity(*input))
-        codec->Decode(input->frameType, input->payload, input->payloadLength, input->timeLow, input->timeHigh);
-    return 0;
+    if (!codec->PassesContinuity(*input)) return 0;
+    return codec->Decode(input->frameType, input->payload, input->payloadLength, input->timeLow, input->timeHigh);
 }
 
 void FFCloseChannel(FFChannel channel) {

@@ -39,6 +39,11 @@ struct FFFrameInput {
 };
 #pragma pack(pop)
 
+// What FFInputData and FFInputDataEx answer when the stream's parameter set
+// announces a picture larger than H.264's levels allow (139,264 macroblocks):
+// the decoder refuses it; otherwise they answer 0.
+constexpr int32_t FF_ERR_PICTURE_TOO_LARGE = -2;
+
 using FFChannel = void*;
 // A decoded picture kept readable after its callback (FFHoldPicture).
 using FFHeldPicture = void*;

@@ -1,6 +1,7 @@
 #include "ftpstream/CZFtpStream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,14 @@ size_t WriteIntoBuffer(char* bytes, size_t, size_t count, void* user) {
 }
 
 size_t DiscardBody(char*, size_t, size_t count, void*) { return count; }
+
+// The longest libcurl waits for a reply (whole seconds, at least one) and for
+// the whole transfer; 0 for its defaults.
+void LimitCurlWaits(CURL* easy, uint32_t replyMs, uint64_t wholeMs) {
+    const long replySeconds = replyMs == 0 ? 0 : static_cast<long>(std::max<uint32_t>(1, (replyMs + 999) / 1000));
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, replySeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<uint64_t>(wholeMs, LONG_MAX)));
+}
 }  // namespace
 
 // What the worker's download keeps track of.
@@ -172,12 +181,20 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     CURL* easy = m_connection->Easy();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteIntoBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    // libcurl waits for the closing reply inside one call, a minute by itself:
+    // its own time limits bound those waits too.
+    LimitCurlWaits(easy, m_readTimeoutMs, bound.AllowedMs());
+    // libcurl would stop at the size the server reported and drop the rest
+    // unseen: every byte is counted here, so more than that size is an error.
+    curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     const char* exceeded = nullptr;
     const CURLcode result = m_connection->Run([&] {
         exceeded = bound.Exceeded();
         return exceeded == nullptr;
     });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
+    LimitCurlWaits(easy, 0, 0);
     if (exceeded != nullptr) {
         DebugPrintf("read ftp file timeout");
         LogWrite("ftp file %s on %s:%d: given up after %llu of %llu bytes: %s", m_openPath.c_str(),
@@ -274,6 +291,7 @@ void CZFtpStream::FetchRequested(const std::string& path) {
             return count;
         });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    LimitCurlWaits(easy, kOpenTimeoutMs, 0);
     const char* exceeded = nullptr;
     const CURLcode result = m_session->Run([&] {
         curl_off_t size = -1;  // known once the server answered SIZE

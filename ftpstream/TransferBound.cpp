@@ -13,8 +13,11 @@ void CTransferBound::Arrived(uint64_t total) {
 const char* CTransferBound::Exceeded() const {
     const uint32_t now = m_clock.TickMs();
     if (TickDiff(now, m_lastBytes) > m_stallMs) return "nothing arrived for the stall time";
-    const uint64_t size = std::max(m_expected, m_received);
-    const uint64_t allowedMs = m_stallMs + size * 1000 / kMinBytesPerSecond;
-    if (TickDiff(now, m_start) > allowedMs) return "slower than the minimum rate";
+    if (TickDiff(now, m_start) > AllowedMs()) return "slower than the minimum rate";
     return nullptr;
+}
+
+uint64_t CTransferBound::AllowedMs() const {
+    const uint64_t size = std::max(m_expected, m_received);
+    return m_stallMs + size * 1000 / kMinBytesPerSecond;
 }

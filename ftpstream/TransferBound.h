@@ -19,6 +19,8 @@ public:
     void Arrived(uint64_t total);
     // Null while the transfer is within its bounds, else why it is not.
     const char* Exceeded() const;
+    // The longest the whole transfer may take, by the size known so far.
+    uint64_t AllowedMs() const;
 
 private:
     IClock& m_clock;

@@ -1,10 +1,13 @@
 #include "language/CZLanguage.h"
 
+#include <fstream>
 #include <mutex>
 #include <new>
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "platform/FreedMemory.h"
+#include "xml/XmlMemory.h"
 
 namespace {
 
@@ -41,7 +44,8 @@ int CZLanguage::Load(const char* path, BOOL /*reload*/) {
     // are the same; a failed load leaves no texts.
     std::map<std::string, Section> texts;
     int result = -1;
-    if (m_parser != nullptr && path != nullptr) {
+    std::string refusal;
+    if (m_parser != nullptr && path != nullptr && FitsTheTreeBound(path, refusal)) {
         ZXmlPtr<IZXmlDocument> document(m_parser->CreateDocument());
         if (document != nullptr) {
             result = document->LoadFile(path);
@@ -51,25 +55,57 @@ int CZLanguage::Load(const char* path, BOOL /*reload*/) {
                 LogWrite("language file not loaded: %s", document->GetErrorText());
             }
         }
+    } else if (!refusal.empty()) {
+        LogWrite("language file not loaded: %s", refusal.c_str());
     }
-    std::unique_lock<std::shared_mutex> lock(m_textsMutex);
-    m_texts.swap(texts);
+    {
+        std::unique_lock<std::shared_mutex> lock(m_textsMutex);
+        m_texts.swap(texts);
+    }
+    texts.clear();
+    // Only the texts stay: the document and the texts replaced are given back.
+    ReturnFreedMemory();
     return result;
 }
 
+// Whether the file's parsed tree would stay within the bound; measured on its
+// bytes before anything is parsed. A file that cannot be read passes: its
+// load then says why.
+bool CZLanguage::FitsTheTreeBound(const char* path, std::string& refusal) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return true;
+    std::string bytes;
+    char chunk[65536];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        if (bytes.size() + static_cast<size_t>(file.gcount()) > static_cast<size_t>(kMaxXmlFileBytes)) return true;
+        bytes.append(chunk, static_cast<size_t>(file.gcount()));
+    }
+    const int64_t treeBytes = ZevoXmlTreeBytes(bytes.c_str());
+    if (treeBytes <= kMaxTreeBytes) return true;
+    refusal = std::string(path) + ": its tree would hold " + std::to_string(treeBytes) + " bytes (at most " +
+              std::to_string(kMaxTreeBytes) + ")";
+    return false;
+}
+
 // The first element is the root; each of its elements is a section, each of
-// theirs a key. Where a name repeats, the first one counts.
+// theirs a key. Where a name repeats, the first one counts. At most
+// kMaxTexts texts are kept.
 std::map<std::string, CZLanguage::Section> CZLanguage::ReadTexts(IZXmlDocument& document) {
     std::map<std::string, Section> texts;
     IZXmlElement* root = document.FirstChildElement(nullptr);
     if (root == nullptr) return texts;
+    size_t count = 0;
     for (IZXmlElement* section = root->FirstChildElement(nullptr); section != nullptr;
          section = section->NextSiblingElement()) {
         auto inserted = texts.emplace(section->GetName(), Section());
         if (!inserted.second) continue;
         Section& keys = inserted.first->second;
         for (IZXmlElement* key = section->FirstChildElement(nullptr); key != nullptr; key = key->NextSiblingElement()) {
-            keys.emplace(key->GetName(), key->GetText(nullptr));
+            if (count == kMaxTexts) {
+                LogWrite("language file: only its first %zu texts are kept", kMaxTexts);
+                return texts;
+            }
+            if (keys.emplace(key->GetName(), key->GetText(nullptr)).second) ++count;
         }
     }
     return texts;

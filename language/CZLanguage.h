@@ -1,6 +1,7 @@
 #pragma once
-// The language object. The texts of the loaded file are kept in a table, so
-// lookups from any thread are cheap and never touch the document.
+// The language object. Only the texts of the loaded file are kept, in a table,
+// so lookups from any thread are cheap; the document goes once they are read.
+#include <cstdint>
 #include <map>
 #include <shared_mutex>
 #include <string>
@@ -11,6 +12,11 @@
 
 class CZLanguage final : public IZLanguage {
 public:
+    // A language file whose parsed tree would hold more is not loaded (the
+    // shipped ones hold well under a megabyte), and no more texts are kept.
+    static constexpr int64_t kMaxTreeBytes = 32 * 1024 * 1024;
+    static constexpr size_t kMaxTexts = 65536;
+
     // The process's object with one more reference, made on first use.
     static IZLanguage* Acquire();
 
@@ -28,6 +34,7 @@ private:
     ~CZLanguage() override = default;
 
     static std::map<std::string, Section> ReadTexts(IZXmlDocument& document);
+    static bool FitsTheTreeBound(const char* path, std::string& refusal);
 
     ZXmlPtr<IZXmlParser> m_parser;
     int m_references = 1;  // guarded by the process-wide lock in Acquire and Release

@@ -70,6 +70,10 @@ constexpr int32_t kPlayCtrlRateRefused = -3007;
 constexpr int32_t kPlayCtrlRecordFailed = -3008;
 constexpr int32_t kPlayCtrlNoDrawCallback = -3009;
 constexpr int32_t kPlayCtrlLibraryFailed = -3010;
+// InputData: the stream's pictures are larger than the decoder takes; the
+// frame is not shown (a window tells its operator, as for a stream without a
+// usable picture size).
+constexpr int32_t kPlayCtrlPictureTooLarge = kPlayCtrlNoPicture;
 
 // Sent (or posted) to the parent of a zoom render window. lParam 0: the zoom
 // window shows nothing any more; otherwise the zoom follows window lParam.

@@ -312,7 +312,8 @@ int32_t CPlayerChannel::PC_InputData(const uint8_t* frame, int32_t length) {
                              static_cast<uint32_t>(timeMs), static_cast<uint32_t>(timeMs >> 32));
     }
     if (result != 0) LogWrite("decode fail, reset codec.................%d", result);
-    return 0;
+    // The one failure the window is told of: the cell would otherwise stay black without a word.
+    return result == FF_ERR_PICTURE_TOO_LARGE ? kTavPictureTooLarge : 0;
 }
 
 int32_t CPlayerChannel::PC_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength) {

@@ -39,6 +39,9 @@ constexpr int32_t kTavNoManager = -1;
 constexpr int32_t kTavNoCard = -2;
 constexpr int32_t kTavBadArgument = -100;
 constexpr int32_t kTavBusy = -101;
+// Tav_InputData: the stream's pictures are larger than H.264's levels allow
+// and are not decoded (every other video frame answers 0).
+constexpr int32_t kTavPictureTooLarge = -102;
 
 extern "C" {
 ZEVO_EXPORT void Tav_CloseFile(TavChannel channel);

@@ -50,21 +50,36 @@ bool NamedLikeAPassword(const std::string& parameter) {
     return false;
 }
 
-// The URL without the query parameters named like passwords; '?' goes too when none is left.
+// The URL without the parameters named like passwords. Parameters start at the
+// first '?' or ';' (cameras take ";password=" in the path as well as in the
+// query) and are parted by '&', ';' or '?'. A parameter that goes takes its
+// separator with it, which passes to the next parameter kept (so a '?' stays)
+// unless that one starts the query. A piece without '=' after a password is the
+// rest of that password ("pwd=a;b").
 std::string WithoutPasswordParameters(const std::string& url) {
-    size_t question = url.find('?');
-    if (question == std::string::npos) return url;
-    size_t end = url.find('#', question);
+    const size_t first = url.find_first_of("?;");
+    if (first == std::string::npos) return url;
+    size_t end = url.find('#', first);
     if (end == std::string::npos) end = url.size();
-    std::string kept;
-    for (size_t start = question + 1; start <= end;) {
-        size_t amp = url.find('&', start);
-        if (amp == std::string::npos || amp > end) amp = end;
-        std::string parameter = url.substr(start, amp - start);
-        if (!parameter.empty() && !NamedLikeAPassword(parameter)) kept += (kept.empty() ? "" : "&") + parameter;
-        start = amp + 1;
+    std::string kept = url.substr(0, first);
+    char droppedSeparator = 0;  // of the first parameter dropped since the last one kept
+    bool inPassword = false;
+    for (size_t start = first; start < end;) {
+        size_t next = url.find_first_of("?;&", start + 1);
+        if (next == std::string::npos || next > end) next = end;
+        const char separator = url[start];
+        const std::string parameter = url.substr(start + 1, next - start - 1);
+        const bool named = parameter.find('=') != std::string::npos;
+        inPassword = NamedLikeAPassword(parameter) || (inPassword && !named);
+        if (parameter.empty() || inPassword) {
+            if (droppedSeparator == 0) droppedSeparator = separator;
+        } else {
+            kept += (droppedSeparator != 0 && separator != '?' ? droppedSeparator : separator) + parameter;
+            droppedSeparator = 0;
+        }
+        start = next;
     }
-    return url.substr(0, question) + (kept.empty() ? "" : "?" + kept) + url.substr(end);
+    return kept + url.substr(end);
 }
 
 }  // namespace

@@ -98,6 +98,9 @@ CLoginController::Outcome CLoginController::FinishLogin(int code) {
 }
 
 bool CLoginController::PasswordMatches(const std::wstring& typed) const {
+    // The password the session logged in with is the current one, also when it
+    // could not be sealed into the profile (a key file that cannot be used).
+    if (m_services.session && m_services.session->HoldsPassword()) return m_services.session->PasswordEquals(typed);
     if (!m_services.profile) return false;
     std::wstring current;
     // Nothing stored is no password at all, never the empty one.

@@ -63,8 +63,9 @@ public:
     };
     Outcome FinishLogin(int code);
 
-    // Lock mode: whether the typed password is the current one. A current
-    // password that cannot be read unlocks nothing.
+    // Lock mode: whether the typed password is the current one: the session's
+    // (the one it logged in with), else the stored one. A current password
+    // that cannot be read unlocks nothing.
     bool PasswordMatches(const std::wstring& typed) const;
 
 private:

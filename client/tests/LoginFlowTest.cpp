@@ -191,21 +191,28 @@ TEST_F(LoginFlowTest, LockScreenComparesExactly) {
     EXPECT_FALSE(lock.PasswordMatches(L"Pa55word"));
 }
 
-TEST_F(LoginFlowTest, LockScreenKeepsThePasswordThatCouldNotBeSealedAgain) {
-    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Pa55word");
-    // A key file others can read is refused: the next login's password cannot be sealed.
+TEST_F(LoginFlowTest, LockScreenTakesTheSessionsPasswordWhenItCouldNotBeStored) {
+    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Older-pa55");
+    // A key file others can read is refused: the login's password cannot be
+    // sealed, and the stored one (an older password) stays.
     const std::string key = home.Folder() + "/zevo/data.key";
     ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
-    SaveLastLogin(*profile, L"h", L"1", L"operator", L"Other-pa55");
+    CLoginController controller(false, Services());
+    StartEnglish(controller);
+    ASSERT_TRUE(LoginWith(controller, L"127.0.0.1", sim.Port(), L"pa55word").ended);
     ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    std::wstring stored;
+    ASSERT_EQ(ReadCurrentPassword(*profile, stored), SealedState::Opened);
+    ASSERT_EQ(stored, L"Older-pa55");
 
     CLoginController lock(true, Services());
     lock.Start();
+    EXPECT_TRUE(lock.PasswordMatches(L"pa55word")) << "the operator is locked out";
+    EXPECT_FALSE(lock.PasswordMatches(L"Older-pa55"));
     EXPECT_FALSE(lock.PasswordMatches(L""));
-    EXPECT_TRUE(lock.PasswordMatches(L"Pa55word"));
-
-    // Nothing stored at all: the empty field unlocks nothing either.
+    // Nothing stored at all (the first login on this account): the same.
     profile->SetString(kLoginSection, kKeyCurrentPassword, "");
+    EXPECT_TRUE(lock.PasswordMatches(L"pa55word"));
     EXPECT_FALSE(lock.PasswordMatches(L""));
 }
 

@@ -16,6 +16,7 @@
 #include "command/CCommandStream.h"
 #include "common/LogWrite.h"
 #include "net/tests/LoopbackPair.h"
+#include "platform/Clock.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -297,4 +298,40 @@ TEST_F(CommandStreamTest, ADroppedPeerLeavesTheOtherStreamsOfTheDispatcherAlone)
     EXPECT_EQ(TypeOf(healthySink.Take()), "StillHere");
     EXPECT_FALSE(healthy->IsClosed());
     other.Close(healthy);
+}
+
+TEST_F(CommandStreamTest, AFrameThatNeverCompletesIsDroppedAfterTheTimeOutThoughBytesKeepComing) {
+    LoopbackTransport other;
+    other.Open();
+    SimulatedClock clock(1000);
+    TestSink sink;
+    auto* stream = new CCommandStream(other.pair.client, other.net, other.dispatcher, &sink, clock);
+    ASSERT_EQ(other.dispatcher->AddStream(stream), 0);
+    const std::string first = Frame(1, "<message type=\"A\"/>");
+    ASSERT_TRUE(SendAll(other.pair.server, first.data(), first.size()));
+    ASSERT_TRUE(WaitUntil([&] { return sink.Count() == 1; }));
+
+    // A body of 100,000 bytes of which a little comes now and then, forever.
+    constexpr uint32_t kTimeOutMs = 90000;
+    const std::string stalled = Frame(2, std::string(600, 'x'), 100000);
+    const auto send = [&](const std::string& bytes) {
+        ASSERT_TRUE(SendAll(other.pair.server, bytes.data(), bytes.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // read before the clock moves on
+    };
+    send(stalled);
+    clock.Advance(kTimeOutMs - 10000);
+    send(std::string(100, 'x'));
+    EXPECT_EQ(stream->IsActive(ZEVO_DIR_RECEIVE, kTimeOutMs), 1) << "within the time-out";
+    clock.Advance(10000);
+    send(std::string(100, 'x'));
+    EXPECT_EQ(stream->IsActive(ZEVO_DIR_RECEIVE, kTimeOutMs), 0) << "a frame incomplete for the whole time-out";
+    EXPECT_TRUE(stream->IsClosed());
+    const std::string log = ReadLog();
+    const std::string expected = "command stream " + stream->PeerName() + ": the frame at byte " +
+                                 std::to_string(first.size()) + " is incomplete after 90000 ms (" +
+                                 std::to_string(kCommandFrameHeaderSize + 800) + " bytes of " +
+                                 std::to_string(kCommandFrameHeaderSize + 100000) + " received)";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_EQ(sink.Count(), 1u);
+    other.Close(stream);
 }

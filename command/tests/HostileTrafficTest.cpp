@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command/CZCommand.h"
 #include "command/CommandInbox.h"
 #include "command/IZevoCommand.h"
 #include "tests/support/cms/ChannelTestSupport.h"
@@ -185,6 +186,25 @@ TEST_F(HostileTrafficTest, FramesOfEmptyElementsAreBoundedByTheTreeTheyParseInto
     EXPECT_LE(held, static_cast<int64_t>(CCommandInbox::kMaxBacklogBytes));
     const size_t heap = mallinfo2().uordblks;
     EXPECT_LT(heap - std::min(heap, heapBefore), size_t{64} << 20) << "bytes of heap still in use";
+}
+
+TEST_F(HostileTrafficTest, AFrameWhoseBodyNeverCompletesEndsTheLinkWithinItsTimeOut) {
+    ASSERT_EQ(Echo(1), "1");
+    // A header announcing a megabyte and a few bytes of it; the answers to
+    // the heartbeats then trickle into that body and keep bytes coming.
+    const std::string frame = SimFrameIo::Encode(0, "<message type=\"Never\"><d>" + std::string(1 << 20, 'x'));
+    ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), frame.substr(0, 200)));
+    const int reconnects = g_reconnects;
+    const uint32_t linkTimeOutMs = 3 * CZCommand::kDefaultHeartbeatMs;
+    uint32_t waitedMs = 0;
+    while (g_reconnects == reconnects && waitedMs < 2 * linkTimeOutMs) {
+        clock.Advance(5000);
+        waitedMs += 5000;
+        WaitUntil([&] { return g_reconnects > reconnects; }, 100);
+    }
+    ASSERT_GT(g_reconnects, reconnects) << "the link still stands after " << waitedMs << " ms";
+    EXPECT_LE(waitedMs, linkTimeOutMs + 2 * CZCommand::kLivenessCheckMs);
+    EXPECT_EQ(Echo(2), "2");
 }
 
 // The inbox on its own: bounds, the order of replies and pushes, expiry.

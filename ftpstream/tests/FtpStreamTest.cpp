@@ -251,6 +251,55 @@ TEST_F(FtpStreamTest, AFileLongerThanItsSizeAnswerFails) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+TEST_F(FtpStreamTest, AFileOfAnotherSizeThanItsSizeAnswerFails) {
+    // The server answers SIZE 1000 for every file, whatever it holds.
+    WriteFile(m_root + "/plus1.bin", Content(1001, 7));
+    WriteFile(m_root + "/plus100.bin", Content(1100, 8));
+    WriteFile(m_root + "/much.bin", Content(70000, 9));
+    WriteFile(m_root + "/less1.bin", Content(999, 10));
+    WriteFile(m_root + "/exact.bin", Content(1000, 11));
+    FtpTestServerOptions options;
+    options.sizeAnswer = 1000;
+    StartServer(options);
+    const struct {
+        const char* path;
+        int result;
+    } cases[] = {{"plus1.bin", -1}, {"plus100.bin", -1}, {"much.bin", -1}, {"less1.bin", -1}, {"exact.bin", 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Connect(), 0);
+        ASSERT_EQ(m_stream->GetFileSize(c.path), 1000u) << c.path;
+        char* buffer = reinterpret_cast<char*>(1);
+        uint32_t size[2] = {};
+        EXPECT_EQ(m_stream->ReadFile(c.path, &buffer, size), c.result) << c.path << ": a cut file reported as whole";
+        if (c.result == 0) {
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(std::string(buffer, 1000), Content(1000, 11));
+            m_stream->FreeBuffer(buffer);
+        } else {
+            EXPECT_EQ(buffer, nullptr) << c.path;
+        }
+    }
+}
+
+TEST_F(FtpStreamTest, AServerThatHoldsItsClosingReplyHoldsTheReaderNoLongerThanTheTimeOut) {
+    // The data comes whole; the 226 reply never does.
+    FtpTestServerOptions options;
+    options.holdFinalReply = true;
+    StartServer(options);
+    ASSERT_EQ(Connect(2000), 0);
+    char* buffer = reinterpret_cast<char*>(1);
+    uint32_t size[2] = {};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_stream->ReadFile("map.jpg", &buffer, size), -1) << "a transfer the server never confirmed";
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(m_server.WaitForHeldReply(1000));
+    EXPECT_EQ(buffer, nullptr);
+    // The read's time-out (2 s, and the file's size at the minimum rate) bounds
+    // the whole read; libcurl's own wait for the reply is a minute.
+    EXPECT_LE(seconds, 10) << "the reader was held " << seconds << " s";
+}
+
 TEST_F(FtpStreamTest, TheWorkerGivesUpADrippingTransferAndServesTheNextRequest) {
     FtpTestServerOptions options;
     options.dripAfter = 5000;

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "language/CZLanguage.h"
 #include "language/IZLanguage.h"
 #include "xml/ZXmlPtr.h"
 
@@ -119,6 +121,47 @@ TEST(Language, LookupsFromOtherThreadsWhileTheLanguageChanges) {
     stop = true;
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(language->GetTextA("public", "same"), "second");
+}
+
+// Resident memory of the process.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(Language, AFileOfMillionsOfElementsIsRefusedWithoutHoldingItsTreeOrTexts) {
+    ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+    ASSERT_EQ(language->Load(WriteLanguageFile("first.xml", kFirstFile).c_str(), FALSE), 0);
+    std::string path;
+    {
+        // Just under 16 MB: 1.4 million keys, each a text of its own.
+        std::string content = "<texts><s>";
+        for (int i = 1000000; i < 2400000; ++i) content += "<k" + std::to_string(i) + "/>";
+        content += "</s></texts>";
+        ASSERT_LT(content.size(), size_t{16} << 20);
+        path = WriteLanguageFile("huge.xml", content);
+    }
+    const size_t before = ResidentBytes();
+    EXPECT_EQ(language->Load(path.c_str(), FALSE), -1);
+    const size_t after = ResidentBytes();
+    EXPECT_EQ(language->GetTextA("public", "p_OK"), "") << "a failed load leaves no texts";
+    // Its 16 MB are read once to be measured; the tree (hundreds of megabytes)
+    // is never made, nor are its texts kept.
+    EXPECT_LT(after - std::min(after, before), size_t{64} << 20) << "bytes still held after the load";
+}
+
+TEST(Language, NoMoreTextsThanTheBoundAreKept) {
+    const size_t keys = CZLanguage::kMaxTexts + 500;
+    std::string content = "<texts><s>";
+    for (size_t i = 0; i < keys; ++i) content += "<k" + std::to_string(i) + ">x</k" + std::to_string(i) + ">";
+    content += "</s></texts>";
+    ZXmlPtr<IZLanguage> language(ZevoCreateLanguage());
+    ASSERT_EQ(language->Load(WriteLanguageFile("many.xml", content).c_str(), FALSE), 0);
+    EXPECT_EQ(language->GetTextA("s", "k0"), "x");
+    EXPECT_EQ(language->GetTextA("s", ("k" + std::to_string(CZLanguage::kMaxTexts - 1)).c_str()), "x");
+    EXPECT_EQ(language->GetTextA("s", ("k" + std::to_string(CZLanguage::kMaxTexts)).c_str()), "");
 }
 
 }  // namespace

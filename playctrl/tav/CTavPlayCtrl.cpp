@@ -176,8 +176,9 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
         result = Tav_InputData(m_channel, decoded, int32_t(decodedLength));
         // A sound block is answered with the bytes queued for the speaker.
         if (isAudio && result > 0) result = 0;
-        // Sound is recorded whatever the speaker does, as it is while muted.
-        if (result != 0 && !isAudio) return result;
+        // Sound is recorded whatever the speaker does, as it is while muted, and
+        // a picture too large to decode as it came.
+        if (result != 0 && !isAudio && result != kTavPictureTooLarge) return result;
     }
     // HBMS recordings keep the extension header (the raw format carries it).
     if (m_kind == StreamKind::Hbms) {
@@ -185,6 +186,8 @@ int32_t CTavPlayCtrl::InputData(const uint8_t* frame, int32_t length, int32_t /*
     } else {
         m_recorder.Write(decoded, int32_t(decodedLength));
     }
+    // The window says why it shows nothing.
+    if (result == kTavPictureTooLarge) return kPlayCtrlPictureTooLarge;
     return result;
 }
 

@@ -443,6 +443,7 @@ CStreamDataEx::Stage CStreamDataEx::StartDecoder() {
     if (m_playMode == kPlayModeSmooth) decoder->StartSmooth();
     m_decoderRunning = true;
     PostPrompt("");
+    m_toldTooLarge = false;
     if (m_lost) {
         SendToOwner(WM_SESSION_LINK, 1, reinterpret_cast<LPARAM>(this));
         m_lost = false;
@@ -494,8 +495,7 @@ CStreamDataEx::Stage CStreamDataEx::PumpPaced() {
                 if (wait > 0 && WaitStop(wait)) break;
                 pacer.Handed(header, Now());
             }
-            IZevoPlayCtrl* decoder = m_decoder;  // only this thread replaces it
-            decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
+            Feed(m_decoder, frame, header);  // only this thread replaces the decoder
             ++m_framesPumped;
         } else if (WaitForFrame()) {
             break;
@@ -507,12 +507,23 @@ CStreamDataEx::Stage CStreamDataEx::PumpPaced() {
     return Stage::Stopped;
 }
 
+void CStreamDataEx::Feed(IZevoPlayCtrl* decoder, const FrameBlock& frame, const ZFrameHeader& header) {
+    const int32_t result =
+        decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
+    if (result == kPlayCtrlPictureTooLarge && !m_toldTooLarge) {
+        PostPrompt(FormatNumberTemplate(m_texts.errorTemplate, kPlayCtrlNoPicture));
+        m_toldTooLarge = true;
+    } else if (result == 0 && m_toldTooLarge && header.frameType == kZFrameTypeVideoKey) {
+        PostPrompt("");
+        m_toldTooLarge = false;
+    }
+}
+
 CStreamDataEx::Stage CStreamDataEx::PumpUnpaced() {
     FrameBlock frame;
     while (!Stopped()) {
         if (m_queue.Pop(frame)) {
-            ZFrameHeader header = HeaderOf(frame);
-            m_decoder->InputData(frame.data(), FrameLength(frame, header), static_cast<int32_t>(header.frameType));
+            Feed(m_decoder, frame, HeaderOf(frame));
             ++m_framesPumped;
         } else if (WaitForFrame()) {
             break;

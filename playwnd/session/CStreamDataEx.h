@@ -113,6 +113,9 @@ private:
     Stage StartDecoder();
     Stage PumpPaced();
     Stage PumpUnpaced();
+    // Hands one frame to the decoder; a stream whose pictures the decoder
+    // refuses for their size is told in the cell until a key frame decodes.
+    void Feed(IZevoPlayCtrl* decoder, const FrameBlock& frame, const ZFrameHeader& header);
     Stage CheckLoss();
     void CloseDecoder();
     void CloseStream();
@@ -162,6 +165,7 @@ private:
     std::atomic<bool> m_headerReady{false};
 
     bool m_lost = false;
+    bool m_toldTooLarge = false;  // the worker's own
     std::atomic<bool> m_decoderNotices{false};
     std::atomic<bool> m_decoderRunning{false};
     bool m_waitForPictureSize = true;

@@ -99,6 +99,13 @@ TEST(RtspUrl, TheUrlForLogsNeverHoldsThePassword) {
         {"rtsp://host/live?passwd=s", "rtsp://host/live"},
         {"rtsp://host/live?ch=1&%70assword=s#f", "rtsp://host/live?ch=1#f"},
         {"rtsp://u:p@host/live?secret=s&&ch=2", "rtsp://host/live?ch=2"},
+        // and after a ';', in the path or among the query's parameters
+        {"rtsp://host/live;password=secret", "rtsp://host/live"},
+        {"rtsp://host/live?user=admin;pwd=secret", "rtsp://host/live?user=admin"},
+        {"rtsp://host/live;user=admin;passwd=secret?ch=1", "rtsp://host/live;user=admin?ch=1"},
+        {"rtsp://host/live;PWD=secret&ch=1", "rtsp://host/live;ch=1"},
+        {"rtsp://host/live?password=sec;ret&ch=1", "rtsp://host/live?ch=1"},  // a ';' inside the password
+        {"rtsp://host/a;b=1/c", "rtsp://host/a;b=1/c"},
     };
     for (const auto& entry : cases) EXPECT_EQ(UrlWithoutCredentials(entry.url), entry.logged) << entry.url;
 }

@@ -6,15 +6,20 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RtspTestServer.h"
+#include "TestMedia.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
 #include "platform/ui/MessageHandler.h"
@@ -388,11 +393,21 @@ public:
 
     // A video frame with a payload that is no parameter set.
     void Feed(uint32_t type, uint16_t width = 0, uint16_t height = 0) {
-        const uint8_t payload[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00};
-        ZFrameHeader header{kZFrameMagic, ++m_frameNumber, type, kZFrameCodecH264, width, height, 0, 0, sizeof payload};
-        std::vector<uint8_t> frame(sizeof header + sizeof payload);
+        Feed(type, {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00}, width, height);
+    }
+    void Feed(uint32_t type, const std::vector<uint8_t>& payload, uint16_t width, uint16_t height) {
+        ZFrameHeader header{kZFrameMagic,
+                            ++m_frameNumber,
+                            type,
+                            kZFrameCodecH264,
+                            width,
+                            height,
+                            0,
+                            0,
+                            static_cast<uint32_t>(payload.size())};
+        std::vector<uint8_t> frame(sizeof header + payload.size());
         std::memcpy(frame.data(), &header, sizeof header);
-        std::memcpy(frame.data() + sizeof header, payload, sizeof payload);
+        std::memcpy(frame.data() + sizeof header, payload.data(), payload.size());
         m_sink.load()->StreamCB(frame.data(), static_cast<int>(frame.size()), 0);
     }
     IStreamCB* Sink() { return m_sink.load(); }
@@ -459,6 +474,40 @@ TEST_F(FedSessionTest, ALateSizedKeyFrameIsWaitedForWhileFramesArrive) {
         }
         EXPECT_EQ(stream.opens, 1) << "no reconnect while frames arrive";
     }
+}
+
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(FedSessionTest, PicturesLargerThanTheDecoderTakesAreToldInTheCell) {
+    // The description (here the frames' own size) says 64 x 64; the stream's
+    // parameter sets say 16000 x 16000.
+    TempFolder folder("huge-sps");
+    const std::string path = folder.File("small.h264");
+    ASSERT_EQ(MakeH264(path, 64, 64, 8, 4), "");
+    std::vector<Bytes> units = SplitAccessUnits(ReadFileBytes(path));
+    FedStream stream;
+    SessionPtr session = StartFed(stream, owner_);
+    const size_t before = ResidentBytes();
+    for (const Bytes& unit : units)
+        stream.Feed(IsKeyUnit(unit) ? kZFrameTypeVideoKey : kZFrameTypeVideo, WithAnnouncedSize(unit, 1000, 1000), 64,
+                    64);
+    ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() == units.size(); }));
+    ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("error -3003"); }));
+    const size_t now = ResidentBytes();
+    EXPECT_LT(now - std::min(now, before), size_t{128} << 20) << "bytes kept by one cell";
+    EXPECT_EQ(owner_.Prompts().back(), "error -3003") << "told once, and not cleared by the frames after it";
+
+    // A stream that comes right again (a key frame of a sane size) clears it.
+    const std::string sane = folder.File("sane.h264");
+    ASSERT_EQ(MakeH264(sane, 64, 64, 2), "");
+    for (const Bytes& unit : SplitAccessUnits(ReadFileBytes(sane)))
+        stream.Feed(IsKeyUnit(unit) ? kZFrameTypeVideoKey : kZFrameTypeVideo, unit, 64, 64);
+    ASSERT_TRUE(DispatchUntil([&] { return owner_.Prompts().back().empty(); }));
 }
 
 TEST_F(FedSessionTest, AStreamThatStopsSendingWhileTheSizeIsAwaitedIsReconnected) {

@@ -101,6 +101,98 @@ bool IsKeyUnit(const Bytes& unit) {
     return false;
 }
 
+namespace {
+
+// The bits of a parameter set's payload (emulation prevention removed), read
+// and written as a string of '0' and '1'.
+class SpsBits {
+public:
+    explicit SpsBits(const Bytes& rbsp) {
+        for (uint8_t byte : rbsp)
+            for (int bit = 7; bit >= 0; --bit) m_bits += ((byte >> bit) & 1) ? '1' : '0';
+    }
+    std::string Take(size_t count) {
+        std::string taken = m_bits.substr(m_at, count);
+        m_at += count;
+        return taken;
+    }
+    uint32_t TakeNumber(size_t count) { return static_cast<uint32_t>(std::stoul("0" + Take(count), nullptr, 2)); }
+    // An Exp-Golomb code as it stands, and its value.
+    std::string TakeUe(uint32_t* value = nullptr) {
+        size_t zeros = 0;
+        while (m_at + zeros < m_bits.size() && m_bits[m_at + zeros] == '0') ++zeros;
+        std::string code = Take(2 * zeros + 1);
+        if (value != nullptr) *value = static_cast<uint32_t>(std::stoul(code, nullptr, 2) - 1);
+        return code;
+    }
+    std::string Rest() { return Take(std::string::npos); }
+
+private:
+    std::string m_bits;
+    size_t m_at = 0;
+};
+
+std::string UeCode(uint32_t value) {
+    std::string code;
+    for (uint64_t v = uint64_t{value} + 1; v != 0; v >>= 1) code.insert(code.begin(), (v & 1) ? '1' : '0');
+    return std::string(code.size() - 1, '0') + code;
+}
+
+}  // namespace
+
+Bytes WithAnnouncedSize(const Bytes& unit, uint32_t widthMbs, uint32_t heightMbs) {
+    size_t at = NextStartCode(unit, 0);
+    while (at + 3 < unit.size() && (unit[at + 3] & 0x1F) != 7) at = NextStartCode(unit, at + 3);
+    if (at + 3 >= unit.size()) return unit;
+    const size_t begin = at + 4, end = NextStartCode(unit, begin);
+    Bytes rbsp;
+    for (size_t i = begin; i < end; ++i) {
+        if (i >= begin + 2 && unit[i] == 3 && unit[i - 1] == 0 && unit[i - 2] == 0) continue;
+        rbsp.push_back(unit[i]);
+    }
+    SpsBits in(rbsp);
+    std::string out = in.Take(8);  // profile
+    const uint32_t profile = static_cast<uint32_t>(std::stoul(out, nullptr, 2));
+    out += in.Take(16);  // constraints, level
+    out += in.TakeUe();  // id
+    for (uint32_t high : {100u, 110u, 122u, 244u, 44u, 83u, 86u, 118u, 128u, 138u, 139u, 134u, 135u}) {
+        if (profile != high) continue;
+        uint32_t chroma = 0;
+        out += in.TakeUe(&chroma);
+        if (chroma == 3) out += in.Take(1);
+        out += in.TakeUe();  // bit depths
+        out += in.TakeUe();
+        out += in.Take(1);
+        out += in.Take(1);  // x264 writes no scaling matrices
+    }
+    out += in.TakeUe();  // log2 max frame number
+    uint32_t orderType = 0;
+    out += in.TakeUe(&orderType);
+    if (orderType == 0) out += in.TakeUe();
+    out += in.TakeUe();  // reference frames
+    out += in.Take(1);   // gaps
+    in.TakeUe();
+    in.TakeUe();
+    out += UeCode(widthMbs - 1) + UeCode(heightMbs - 1) + in.Rest();
+    out.erase(out.find_last_of('1') + 1);  // up to the stop bit, then whole bytes again
+    out.append((8 - out.size() % 8) % 8, '0');
+    Bytes payload;
+    for (size_t i = 0; i + 8 <= out.size(); i += 8)
+        payload.push_back(static_cast<uint8_t>(std::stoul(out.substr(i, 8), nullptr, 2)));
+    Bytes result(unit.begin(), unit.begin() + static_cast<std::ptrdiff_t>(begin));
+    int zeros = 0;
+    for (uint8_t byte : payload) {
+        if (zeros == 2 && byte <= 3) {
+            result.push_back(3);
+            zeros = 0;
+        }
+        result.push_back(byte);
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    result.insert(result.end(), unit.begin() + static_cast<std::ptrdiff_t>(end), unit.end());
+    return result;
+}
+
 std::vector<std::string> FfmpegFrameMd5(const std::string& path) {
     int status = 0;
     std::string out =

@@ -40,6 +40,12 @@ std::vector<Bytes> SplitAccessUnits(const Bytes& stream);
 // Whether the access unit carries a sequence parameter set or an IDR slice.
 bool IsKeyUnit(const Bytes& unit);
 
+// The access unit with its sequence parameter set announcing `widthMbs` x
+// `heightMbs` macroblocks instead (a camera may announce anything); the rest
+// of the parameter set and of the unit stay as they were. A unit without a
+// parameter set comes back unchanged.
+Bytes WithAnnouncedSize(const Bytes& unit, uint32_t widthMbs, uint32_t heightMbs);
+
 // ffmpeg's MD5 of every decoded picture (planar 4:2:0, Y then U then V, rows packed).
 std::vector<std::string> FfmpegFrameMd5(const std::string& path);
 std::string Md5Hex(const uint8_t* data, size_t size);

@@ -20,6 +20,8 @@ bool FtpTestServer::Start(const FtpTestServerOptions& options, std::string& erro
     if (options.stallAfter > 0) argv.push_back("--stall-after=" + std::to_string(options.stallAfter));
     if (options.dripAfter > 0) argv.push_back("--drip-after=" + std::to_string(options.dripAfter));
     if (options.sizeLessBy > 0) argv.push_back("--size-less-by=" + std::to_string(options.sizeLessBy));
+    if (options.sizeAnswer > 0) argv.push_back("--size-answer=" + std::to_string(options.sizeAnswer));
+    if (options.holdFinalReply) argv.push_back("--hold-final-reply");
     if (!m_process.Start(argv, error)) return false;
     std::string line;
     if (!m_process.ReadLine(line, 30000) || line.compare(0, 5, "PORT ") != 0) {
@@ -45,6 +47,8 @@ bool FtpTestServer::WaitForLine(const char* prefix, int timeoutMs) {
 bool FtpTestServer::WaitForStall(int timeoutMs) { return WaitForLine("STALLED", timeoutMs); }
 
 bool FtpTestServer::WaitForDrip(int timeoutMs) { return WaitForLine("DRIP", timeoutMs); }
+
+bool FtpTestServer::WaitForHeldReply(int timeoutMs) { return WaitForLine("HELD", timeoutMs); }
 
 bool CurlDownload(int port, const std::string& path, const std::string& user, const std::string& password,
                   std::string& content, std::string& error) {

@@ -11,10 +11,12 @@ struct FtpTestServerOptions {
     std::string user;  // empty: no user account
     std::string password;
     bool anonymous = false;
-    int writeLimit = 0;  // bytes per second of a download, 0 unthrottled
-    int stallAfter = 0;  // stop a download for good after this many bytes
-    int dripAfter = 0;   // after this many bytes of a download, one byte every 20 ms
-    int sizeLessBy = 0;  // a connection's first SIZE answers this many bytes fewer than the file holds
+    int writeLimit = 0;           // bytes per second of a download, 0 unthrottled
+    int stallAfter = 0;           // stop a download for good after this many bytes
+    int dripAfter = 0;            // after this many bytes of a download, one byte every 20 ms
+    int sizeLessBy = 0;           // a connection's first SIZE answers this many bytes fewer than the file holds
+    int sizeAnswer = 0;           // every SIZE answers this many bytes, whatever the file holds
+    bool holdFinalReply = false;  // a download's data is sent, its closing 226 reply never
 };
 
 class FtpTestServer {
@@ -27,6 +29,8 @@ public:
     bool WaitForStall(int timeoutMs);
     // Waits for the next "DRIP" line of a dripping download.
     bool WaitForDrip(int timeoutMs);
+    // Waits for the "HELD" line of a download whose closing reply was held back.
+    bool WaitForHeldReply(int timeoutMs);
 
 private:
     bool WaitForLine(const char* prefix, int timeoutMs);

@@ -8,7 +8,10 @@ Hostile modes: --drip-after makes every download, after that many bytes, send
 one byte every 20 ms and print "DRIP <bytes>" after each (a server that never
 stalls long enough for a stall time-out); --size-less-by makes the first SIZE
 of each connection answer that many bytes fewer than the file holds (a file
-that grew: the download then brings more than that answer).
+that grew: the download then brings more than that answer); --size-answer
+makes every SIZE answer that many bytes, whatever the file holds (a server
+that lies); --hold-final-reply sends a download's data but never its closing
+226 reply, and prints "HELD" instead.
 Prints "MISSING pyftpdlib" when the module is not installed.
 """
 import argparse
@@ -35,6 +38,8 @@ def main():
     parser.add_argument("--stall-after", type=int, default=0)
     parser.add_argument("--drip-after", type=int, default=0)
     parser.add_argument("--size-less-by", type=int, default=0)
+    parser.add_argument("--size-answer", type=int, default=0)
+    parser.add_argument("--hold-final-reply", action="store_true")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING)
@@ -78,8 +83,17 @@ def main():
     class Handler(FTPHandler):
         sizes_answered = 0
 
+        def respond(self, resp, logfun=logging.debug):
+            if args.hold_final_reply and resp.startswith("226"):
+                print("HELD", flush=True)
+                return
+            FTPHandler.respond(self, resp, logfun)
+
         def ftp_SIZE(self, path):
             self.sizes_answered += 1
+            if args.size_answer:
+                self.respond("213 %d" % args.size_answer)
+                return
             if not args.size_less_by or self.sizes_answered > 1:
                 return FTPHandler.ftp_SIZE(self, path)
             # Answers as FTPHandler does, with a size smaller than the file's.

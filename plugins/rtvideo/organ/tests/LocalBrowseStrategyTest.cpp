@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/LogWrite.h"
 #include "platform/Clock.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 
@@ -147,6 +148,29 @@ TEST_F(BrowseFileTest, DeleteRangesAndEverything) {
     ASSERT_EQ(browse.SaveWindow(4, Record("PU00000000000001-AV-0-01"), "a", "b"), 1);
     EXPECT_EQ(XPath(path, "string(/message/@type)"), "LocalBrowseConfig");
     EXPECT_EQ(XPath(path, "name(/message/*[1])"), "wndIndex4");
+}
+
+TEST_F(BrowseFileTest, AnEmptyFileIsNoRecordsAndNotADamagedOne) {
+    // Deleting every window leaves an empty file; the next start reads it.
+    {
+        CLocalBrowseStrategy browse(path, clock);
+        ASSERT_EQ(browse.SaveWindow(0, Record("PU00000000000001-AV-0-01"), "a", "b"), 1);
+        ASSERT_EQ(browse.DeleteWindows(-1, 0), 1);
+    }
+    ASSERT_EQ(fs::file_size(path), 0u);
+    const std::string logBase = (dir / "logs").string() + "/";
+    fs::create_directories(logBase + "log");
+    LogSetBaseDir(logBase);
+    CLocalBrowseStrategy nextStart(path, clock);
+    BrowseWindowRecord record{};
+    std::string idPath, namePath;
+    EXPECT_EQ(nextStart.LoadWindow(0, record, idPath, namePath), 0);
+    ASSERT_EQ(nextStart.SaveWindow(1, Record("PU00000000000002-AV-0-02"), "c", "d"), 1);
+    EXPECT_FALSE(fs::exists(path + ".bad"));
+    EXPECT_EQ(XPath(path, "name(/message/*[1])"), "wndIndex1");
+    std::stringstream log;
+    log << std::ifstream(LogFilePath()).rdbuf();
+    EXPECT_EQ(log.str().find("not loaded"), std::string::npos) << log.str();
 }
 
 TEST_F(BrowseFileTest, OutsideTextsAreCutAndNumbersKeepTheirLowByte) {
