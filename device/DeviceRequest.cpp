@@ -6,17 +6,14 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
+#include "common/UrlCredentials.h"
 
 namespace {
 
-// Whether a URL names a user or password before its host ("scheme://user:pw@host").
+// Whether a URL carries a user or password, before its host or as a parameter
+// (";password=", "?pwd="): its copy is blanked.
 bool UrlCarriesCredentials(const std::string& text) {
-    size_t scheme = text.find("://");
-    if (scheme == std::string::npos) return false;
-    size_t hostStart = scheme + 3;
-    size_t hostEnd = text.find_first_of("/?#", hostStart);
-    size_t at = text.find('@', hostStart);
-    return at != std::string::npos && (hostEnd == std::string::npos || at < hostEnd);
+    return text.find("://") != std::string::npos && UrlWithoutCredentials(text) != text;
 }
 
 bool IsBlankedName(IZXmlElement* element, const std::vector<std::string>& names) {

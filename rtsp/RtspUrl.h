@@ -18,9 +18,4 @@ struct RtspUrl {
 // False (with a reason that never contains the password) when `url` is not a usable RTSP URL.
 bool ParseRtspUrl(const std::string& url, RtspUrl& out, std::string& error);
 
-// The URL with everything from the start of its authority up to its last '@' left out,
-// whatever its shape, and without the query parameters named like passwords
-// ("?user=admin&password=..." keeps "?user=admin"); safe to log.
-std::string UrlWithoutCredentials(const std::string& url);
-
 }  // namespace rtsp

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/ModulePath.h"
+#include "common/UrlCredentials.h"
 #include "rtsp/RtspUrl.h"
 #include "stream/log/KsLog.h"
 #include "stream/log/ZTrace.h"
@@ -34,7 +35,7 @@ Library& TheLibrary() {
 }
 
 // The URL as it may be logged: without user name and password, whatever its shape.
-std::string UrlForLog(const char* url) { return url ? rtsp::UrlWithoutCredentials(url) : "(null)"; }
+std::string UrlForLog(const char* url) { return url ? UrlWithoutCredentials(url) : "(null)"; }
 
 ZStreamHandle OpenStream(const char* url, int32_t transport, ZStreamFrameCallback frameCallback, void* frameUser,
                          ZStreamEventCallback eventCallback, void* eventUser, bool nonBlocking, bool extended) {

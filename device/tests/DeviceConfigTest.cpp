@@ -6,6 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,23 +238,31 @@ TEST_F(AttachedDeviceTest, DebugCopiesHideSessionsAndCredentials) {
     std::string saved = before ? before : "";
     setenv("XDG_STATE_HOME", state.c_str(), 1);
 
-    settings.mediaUrls["GU-1"] = "rtsp://admin:hidden@127.0.0.1:554/live";
+    // A password before the host, after a ';' in the path or in the query.
+    const std::vector<std::pair<std::string, std::string>> urls = {
+        {"GU-1", "rtsp://admin:hidden@127.0.0.1:554/live"},
+        {"GU-2", "rtsp://127.0.0.1:554/live;user=admin;password=hidden"},
+        {"GU-3", "rtsp://127.0.0.1:554/live?user=admin&pwd=hidden"},
+    };
+    for (const auto& [guId, url] : urls) settings.mediaUrls[guId] = url;
     Install();
-    ZMediaUrlRequest request{};
-    std::strcpy(request.guId, "GU-1");
-    ZMediaUrlAnswer answer{};
-    EXPECT_EQ(device->GetMediaURL(&request, &answer), 0);
-    EXPECT_STREQ(answer.url, "rtsp://admin:hidden@127.0.0.1:554/live");  // the caller gets it whole
+    for (const auto& [guId, url] : urls) {
+        ZMediaUrlRequest request{};
+        std::strcpy(request.guId, guId.c_str());
+        ZMediaUrlAnswer answer{};
+        EXPECT_EQ(device->GetMediaURL(&request, &answer), 0);
+        EXPECT_EQ(std::string(answer.url), url);  // the caller gets it whole
+        std::string sent = ReadFile(folder + "GetMediaURL_S.xml");
+        std::string received = ReadFile(folder + "GetMediaURL.xml");
+        EXPECT_NE(sent.find("GetMediaURL"), std::string::npos);
+        EXPECT_EQ(sent.find("session-42"), std::string::npos);
+        EXPECT_NE(received.find("decodeName"), std::string::npos) << url;
+        EXPECT_EQ(received.find("hidden"), std::string::npos) << url;
+    }
 
     if (before)
         setenv("XDG_STATE_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_STATE_HOME");
-    std::string sent = ReadFile(folder + "GetMediaURL_S.xml");
-    std::string received = ReadFile(folder + "GetMediaURL.xml");
-    EXPECT_NE(sent.find("GetMediaURL"), std::string::npos);
-    EXPECT_EQ(sent.find("session-42"), std::string::npos);
-    EXPECT_NE(received.find("decodeName"), std::string::npos);
-    EXPECT_EQ(received.find("hidden"), std::string::npos);
     std::system(("rm -rf '" + state + "'").c_str());
 }

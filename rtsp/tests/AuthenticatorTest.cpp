@@ -1,6 +1,7 @@
 // Basic and Digest authorisation, and the URL's credentials.
 #include <gtest/gtest.h>
 
+#include "common/UrlCredentials.h"
 #include "rtsp/Authenticator.h"
 #include "rtsp/Md5.h"
 #include "rtsp/RtspUrl.h"
