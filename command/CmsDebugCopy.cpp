@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/UrlCredentials.h"
 #include "platform/PrivateFile.h"
 #include "xml/IZXmlParser.h"
 
@@ -24,6 +26,12 @@ void BlankSecretAttributes(IZXmlElement* element) {
     }
 }
 
+// A media URL with a user or password in it (before the host or as a parameter).
+bool CarriesCredentials(const char* text) {
+    if (!text || !std::strstr(text, "://")) return false;
+    return UrlWithoutCredentials(text) != text;
+}
+
 // Documents read from outside nest at most a few hundred levels, so the
 // recursion stays shallow.
 void BlankSecrets(IZXmlElement* element) {
@@ -32,6 +40,8 @@ void BlankSecrets(IZXmlElement* element) {
         if (IsSecretFieldName(child->GetName())) {
             // The whole field goes blank, even when it holds a record.
             while (IZXmlElement* inner = child->FirstChildElement(nullptr)) child->RemoveChild(inner);
+            child->SetText("", 0);
+        } else if (CarriesCredentials(child->GetText(nullptr))) {
             child->SetText("", 0);
         } else {
             BlankSecrets(child);

@@ -1,4 +1,5 @@
-// Debug copies blank every element and attribute whose name names a secret.
+// Debug copies blank every element and attribute whose name names a secret, and
+// every URL that carries a password.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -42,7 +43,10 @@ TEST(CmsDebugCopyTest, ACopyHoldsNoSecretInElementsOrAttributes) {
     ASSERT_EQ(message->Parse("<message type=\"Login\" SessionId=\"s-41\">"
                              "<user name=\"op\" userPwd=\"p-42\"><DevicePassword>p-43</DevicePassword></user>"
                              "<adminPASSWD><old>p-44</old><new>p-45</new></adminPASSWD>"
-                             "<sessionID>s-46</sessionID><note>kept</note></message>"),
+                             "<sessionID>s-46</sessionID><note>kept</note>"
+                             "<url>rtsp://op:p-47@10.0.0.1/live</url><url>rtsp://10.0.0.1/live;pwd=p-48</url>"
+                             "<url>rtsp://10.0.0.1/live?user=op&amp;password=p-49</url>"
+                             "<url>rtsp://10.0.0.1/live?channel=2</url></message>"),
               0);
     SaveCmsDebugCopy(message.get(), "Login_S.xml");
 
@@ -52,7 +56,8 @@ TEST(CmsDebugCopyTest, ACopyHoldsNoSecretInElementsOrAttributes) {
     const std::string copy = text.str();
     EXPECT_NE(copy.find("<note>kept</note>"), std::string::npos) << copy;
     EXPECT_NE(copy.find("name=\"op\""), std::string::npos) << copy;
-    for (const char* secret : {"s-41", "p-42", "p-43", "p-44", "p-45", "s-46"}) {
+    EXPECT_NE(copy.find("<url>rtsp://10.0.0.1/live?channel=2</url>"), std::string::npos) << copy;
+    for (const char* secret : {"s-41", "p-42", "p-43", "p-44", "p-45", "s-46", "p-47", "p-48", "p-49"}) {
         EXPECT_EQ(copy.find(secret), std::string::npos) << secret << " in " << copy;
     }
     // The original is untouched.
