@@ -18,6 +18,8 @@ namespace {
 constexpr int kOpenSeconds = 30;    // a window that needs the CMS may take its time on a busy machine
 constexpr int kBusySeconds = 15;    // the wait cursor must be gone by then
 constexpr int kCloseSeconds = 20;
+constexpr int kCheckerSeconds = 120;
+constexpr int kMissedInARow = 3;  // then the client is stuck: the rest would only wait
 
 // Runs `work` on the user-interface thread and waits for it. Posted calls are
 // delivered inside modal loops too, so this reaches a dialog while it runs.
@@ -76,30 +78,44 @@ void CWindowTour::Start(std::function<void()> finished) {
 bool CWindowTour::Finished() const { return m_thread && m_thread->isFinished(); }
 
 void CWindowTour::Walk() {
+    int missed = 0;
     for (const TourStop& stop : m_stops) {
-        Visit(stop);
+        missed = Visit(stop) ? 0 : missed + 1;
         WriteFaults();  // a run that ends early still leaves what it found
+        if (missed == kMissedInARow) {
+            Fault("(the tour)", "", "stopped: " + std::to_string(missed) + " windows in a row did not open");
+            WriteFaults();
+            return;
+        }
     }
 }
 
-void CWindowTour::Visit(const TourStop& stop) {
+bool CWindowTour::Visit(const TourStop& stop) {
+    // A window that opens by itself (the login dialog) may show already.
     std::vector<QWidget*> before;
-    OnUi([&] { before = ShownWindows(); });
+    if (stop.open) OnUi([&] { before = ShownWindows(); });
     if (stop.open) PostToUi(stop.open);
-    QWidget* window = AwaitWindow(stop, before);
-    if (!window) {
-        Fault(stop.name, "", "did not open");
-        return;
+    const QPointer<QWidget> alive = AwaitWindow(stop, before);
+    if (!alive) {
+        std::string shown;
+        OnUi([&] {
+            for (QWidget* w : ShownWindows()) {
+                const bool exposed = w->windowHandle() && w->windowHandle()->isExposed();
+                shown += " \"" + w->windowTitle().toStdString() + "\"" + (exposed ? "" : " (not exposed)");
+            }
+        });
+        Fault(stop.name, "", "did not open (shown:" + shown + ")");
+        return false;
     }
-    QPointer<QWidget> alive(window);
-    AwaitSettled(stop.name, window);
-    if (stop.show) {
+    bool idle = AwaitSettled(alive);
+    if (stop.show && idle) {
         OnUi([&] {
             if (alive) stop.show(alive);
         });
-        AwaitSettled(stop.name, window);
+        idle = AwaitSettled(alive);
     }
-    Check(stop.name, window);
+    if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
+    Check(stop.name, alive, idle);
     const bool leavesOpen = LeavesOpen(stop);
     PostToUi([alive, &stop] {
         if (!alive) return;
@@ -116,11 +132,13 @@ void CWindowTour::Visit(const TourStop& stop) {
     }
     // What the close started (a login, a tab switch) settles before the next stop.
     Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });
+    return true;
 }
 
-QWidget* CWindowTour::AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before) {
-    QWidget* found = nullptr;
+QPointer<QWidget> CWindowTour::AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before) {
+    QPointer<QWidget> found;  // set on the user-interface thread, so it hears of the window's end
     Await(kOpenSeconds, [&] {
+        found = nullptr;
         if (stop.find) {
             found = stop.find();
         } else {
@@ -140,11 +158,8 @@ QWidget* CWindowTour::AwaitWindow(const TourStop& stop, const std::vector<QWidge
     return found;
 }
 
-void CWindowTour::AwaitSettled(const std::string& name, QWidget* window) {
-    QPointer<QWidget> alive(window);
-    if (!Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; })) {
-        Fault(name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
-    }
+bool CWindowTour::AwaitSettled(const QPointer<QWidget>& alive) {
+    const bool idle = Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });
     // The window manager has placed it: its place holds still for three looks.
     QRect last;
     int still = 0;
@@ -156,15 +171,18 @@ void CWindowTour::AwaitSettled(const std::string& name, QWidget* window) {
         return still >= 3;
     });
     OnUi([] { QApplication::processEvents(); });
+    return idle;
 }
 
-void CWindowTour::Check(const std::string& name, QWidget* window) {
-    QPointer<QWidget> alive(window);
+void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive, bool idle) {
     std::vector<TourFault> found;
+    bool popup = false;
     OnUi([&] {
         if (!alive) return;
+        popup = alive->windowType() == Qt::Popup;
         found = CheckTextsFit(name, alive);
         for (TourFault& fault : CheckPictureButtons(name, alive)) found.push_back(fault);
+        for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
         QWidget* top = alive->window();
         const QRect frame = top->frameGeometry();
         const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
@@ -175,23 +193,25 @@ void CWindowTour::Check(const std::string& name, QWidget* window) {
         return;
     }
     for (const TourFault& fault : found) m_faults.push_back(fault);
-    RunChecker(name, window);
+    // Pop-up menus are not in the desktop's accessibility tree (their items
+    // are checked above); a busy client does not answer the tree's questions.
+    if (!popup && idle) RunChecker(name, alive);
 }
 
-void CWindowTour::RunChecker(const std::string& name, QWidget* window) {
+void CWindowTour::RunChecker(const std::string& name, const QPointer<QWidget>& alive) {
     QRect box;
-    QString title;
-    QPointer<QWidget> alive(window);
     OnUi([&] {
         if (!alive) return;
-        box = QRect(alive->mapToGlobal(QPoint(0, 0)), alive->size());
-        title = alive->window()->windowTitle();
+        // The whole window: a page or a tab is checked with all around it.
+        QWidget* top = alive->window();
+        box = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
     });
     if (box.isEmpty()) return;
     char arguments[160];
     std::snprintf(arguments, sizeof arguments, " --pid %lld --box %d %d %d %d", QCoreApplication::applicationPid(),
                   box.x(), box.y(), box.width(), box.height());
-    const std::string command = "/usr/bin/python3 '" + m_places.checker + "'" + arguments + " 2>&1";
+    const std::string command =
+        "timeout " + std::to_string(kCheckerSeconds) + " /usr/bin/python3 '" + m_places.checker + "'" + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         Fault(name, "", "the accessibility checker did not start");
@@ -218,5 +238,7 @@ void CWindowTour::Fault(const std::string& window, const std::string& control, c
 
 void CWindowTour::WriteFaults() const {
     std::ofstream out(m_places.faults, std::ios::trunc);
-    for (const TourFault& fault : m_faults) out << fault.window << '\t' << fault.control << '\t' << fault.fault << '\n';
+    for (const TourFault& fault : m_faults) {
+        out << fault.window << " | " << (fault.control.empty() ? "-" : fault.control) << " | " << fault.fault << '\n';
+    }
 }

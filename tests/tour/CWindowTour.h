@@ -5,7 +5,9 @@
 // script run beside it), photographed and closed. The walk runs on a thread
 // of its own and reaches the user-interface thread only through posted calls,
 // so it goes on while a modal dialog runs its own loop.
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,14 +17,13 @@
 #include "tests/tour/TourFault.h"
 #include "tests/tour/TourStop.h"
 
-class QWidget;
 
 class CWindowTour {
 public:
     struct Places {
         std::string language;   // "en" or "zh": part of the screenshots' names
         std::string artifacts;  // screenshots go here
-        std::string faults;     // the faults, one "window<TAB>control<TAB>fault" a line
+        std::string faults;     // the faults, one "window | control | fault" a line
         std::string checker;    // the accessibility checker script
     };
     CWindowTour(std::vector<TourStop> stops, Places places);
@@ -34,11 +35,11 @@ public:
 
 private:
     void Walk();
-    void Visit(const TourStop& stop);
-    QWidget* AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before);
-    void AwaitSettled(const std::string& name, QWidget* window);
-    void Check(const std::string& name, QWidget* window);
-    void RunChecker(const std::string& name, QWidget* window);
+    bool Visit(const TourStop& stop);  // false: the window did not open
+    QPointer<QWidget> AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before);
+    bool AwaitSettled(const QPointer<QWidget>& window);  // false: the wait cursor stayed
+    void Check(const std::string& name, const QPointer<QWidget>& window, bool idle);
+    void RunChecker(const std::string& name, const QPointer<QWidget>& window);
     void Fault(const std::string& window, const std::string& control, const std::string& fault);
     void WriteFaults() const;
 

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <typeinfo>
 
@@ -173,7 +174,10 @@ QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoin
     for (size_t i = 0; i < path.size(); ++i) {
         const QString text = QString::fromStdString(path[i]);
         QTreeWidgetItem* parent = item;
-        if (!WaitFor([&] { return (item = Child(tree, parent, text)) != nullptr; })) return nullptr;
+        if (!WaitFor([&] { return (item = Child(tree, parent, text)) != nullptr; })) {
+            std::fprintf(stderr, "tour: the tree shows no \"%s\"\n", path[i].c_str());
+            return nullptr;
+        }
         tree->scrollToItem(item);
         if (i + 1 < path.size()) {
             // As the operator opens it: select the node, then the Right key.

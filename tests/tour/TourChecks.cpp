@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -107,6 +108,24 @@ bool Uniform(const QImage& image) {
     return true;
 }
 
+// Whether the middle of the picture holds a symbol: some row across it
+// changes brightness markedly (a plain face, even with a gradient from top
+// to bottom, does not).
+bool ShowsSymbol(const QImage& image) {
+    constexpr int kContrast = 40;
+    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        int lightest = 0, darkest = 255;
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+        if (lightest - darkest >= kContrast) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ControlLabel(const QWidget* control) {
@@ -162,8 +181,29 @@ std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* r
             if (button->text().trimmed().isEmpty()) faults.push_back({window, ControlLabel(control), "no picture"});
             continue;
         }
-        // What the button really draws: one colour all over is an empty picture.
-        if (Uniform(control->grab().toImage())) faults.push_back({window, ControlLabel(control), "empty picture"});
+        // What the button really draws: one colour all over is an empty
+        // picture; a button without a text must show a symbol.
+        const QImage drawn = control->grab().toImage();
+        if (Uniform(drawn)) {
+            faults.push_back({window, ControlLabel(control), "empty picture"});
+        } else if (kind != "CZThumbButton" && button->text().trimmed().isEmpty() && !ShowsSymbol(drawn)) {
+            faults.push_back({window, ControlLabel(control), "its picture shows no symbol (a plain face)"});
+        }
+    }
+    return faults;
+}
+
+std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    auto* menu = qobject_cast<QMenu*>(root);
+    if (!menu) return faults;
+    int row = 0;
+    for (QAction* action : menu->actions()) {
+        ++row;
+        if (action->isSeparator() || !action->isVisible()) continue;
+        if (action->text().trimmed().isEmpty()) {
+            faults.push_back({window, "menu item " + std::to_string(row), "no text (no accessible name)"});
+        }
     }
     return faults;
 }

@@ -15,3 +15,5 @@ std::string ControlLabel(const QWidget* control);
 
 std::vector<TourFault> CheckTextsFit(const std::string& window, QWidget* root);
 std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* root);
+// A pop-up menu's items: each has a text (its accessible name).
+std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root);

@@ -24,7 +24,11 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     std::vector<TourStop> stops = {
         {"Login", nullptr, nullptr, nullptr, LogIn},
         {"Main frame, live video", nullptr, frame, nullptr, LeaveOpen},
-        {"Exit question", [frame] { frame()->close(); }, nullptr, nullptr, nullptr},
+        {"Exit question",
+         [frame] {
+             if (frame()) frame()->close();
+         },
+         nullptr, nullptr, nullptr},
     };
     AddLiveVideoStops(stops, frame);
     stops.push_back({"Main frame, recorded video", tab(kTableRecordedVideo), frame, nullptr, LeaveOpen});
@@ -32,6 +36,7 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});
     stops.push_back({"Lock screen",
                      [frame] {
+                         if (!frame()) return;
                          Click(Item(frame(), IDC_HOST_LOCK));
                          // Any click on the locked frame asks for the password.
                          Click(frame());

@@ -4,8 +4,8 @@
 
   tour_check.py --pid PID --box X Y W H
 
-The window is the program's top-level window at that screen box (its size
-decides; its place breaks ties). Every control below it must show (a visible
+The window is the program's top-level window of that size (within 4 pixels)
+nearest to that place. Every control below it must show (a visible
 control has a box on the screen), lie inside the window, not overlap a
 sibling, and, where a user can act on it, carry an accessible name. Each
 fault is printed as "control<TAB>fault"; the exit status is 1 when there is
@@ -89,8 +89,9 @@ def window_at(app, box):
         e = extents(node)
         if e is None:
             continue
-        score = abs(e.w - box.w) + abs(e.h - box.h)
-        score = score * 10000 + abs(e.x - box.x) + abs(e.y - box.y)
+        if abs(e.w - box.w) > 4 or abs(e.h - box.h) > 4:
+            continue
+        score = abs(e.x - box.x) + abs(e.y - box.y)
         if best_score is None or score < best_score:
             best, best_score = node, score
     return best
@@ -132,6 +133,13 @@ def collect(node, depth=0):
         found.append({"node": child, "role": role, "box": extents(child), "showing": showing,
                       "name": (child.name or "").strip(), "children": collect(child, depth + 1) if showing else []})
     return found
+
+
+def holds(outer, inner):
+    """Whether `outer` is a frame around `inner`: a container, or an unnamed
+    label drawn as a group's frame."""
+    frame = outer["role"] in CONTAINERS or (outer["role"] == "label" and not outer["name"])
+    return frame and inner["box"].inside(outer["box"], 0)
 
 
 def walk(items):
@@ -190,9 +198,7 @@ def main():
                 if w <= 1 or h <= 1:
                     continue
                 # A box around another (a group frame, a panel) holds it.
-                if first["role"] in CONTAINERS and second["box"].inside(first["box"], 0):
-                    continue
-                if second["role"] in CONTAINERS and first["box"].inside(second["box"], 0):
+                if holds(first, second) or holds(second, first):
                     continue
                 fault(first, "overlaps %s by %dx%d" % (label(second["node"], second["box"]), w, h))
 

@@ -6,7 +6,7 @@
 # picture buttons show a picture) and through AT-SPI (tour_check.py: every
 # control shows, lies inside its window, overlaps no sibling, and has a name
 # where a user acts on it). Screenshots go to <build>/test-artifacts/tour/;
-# the run fails with the list of faults (language, window, control, fault).
+# the run fails with the list of faults ("[language] window | control | fault").
 #
 #   window_tour.sh <build folder>
 set -uo pipefail
@@ -51,18 +51,27 @@ tour() {
     --checker "$source_dir/tests/tour/tour_check.py" >"$work/tour-$language.log" 2>&1
   local rc=$?
   cp "$work/tour-$language.log" "$artifacts/"
-  (( rc == 0 )) || echo -e "(the client)\t\tended with $rc: see $artifacts/tour-$language.log" >>"$faults"
-  local reports
-  reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
-  [ -z "$reports" ] || echo -e "(the client)\t\tleft a crash report: $(head -c 2000 $reports | tr '\n\t' '  ')" >>"$faults"
+  (( rc == 0 )) || echo "(the client) | - | ended with $rc: see $artifacts/tour-$language.log" >>"$faults"
+  local report
+  while IFS= read -r report; do
+    cp "$report" "$artifacts/crash-$language.txt"
+    echo "(the client) | - | crashed: see $artifacts/crash-$language.txt" >>"$faults"
+  done < <(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
 }
-tour en 1
-tour zh 0
+# TOUR_LANGUAGES="en" runs one language only (while mending a window).
+languages=${TOUR_LANGUAGES:-en zh}
+for language in $languages; do
+  case $language in
+  en) tour en 1 ;;
+  zh) tour zh 0 ;;
+  *) fail "unknown language $language" ;;
+  esac
+done
 
 found=0
-for language in en zh; do
-  while IFS=$'\t' read -r window control fault; do
-    echo "[$language] $window | ${control:--} | $fault"
+for language in $languages; do
+  while IFS= read -r line; do
+    echo "[$language] $line"
     found=$((found + 1))
   done <"$artifacts/faults-$language.txt"
 done
