@@ -1,5 +1,7 @@
 #include "tests/tour/TourStops.h"
 
+#include <QAbstractButton>
+
 #include "client/app/CZevoClientApp.h"
 #include "client/dialogs/CCuLoginClientDlg.h"
 #include "client/frame/CMainFrame.h"
@@ -14,6 +16,14 @@ namespace {
 
 void LogIn(QWidget* dialog) { TypeAndPress(dialog, IDC_LOGIN_PASSWORD, "admin", IDOK); }
 
+// The logo shows the processor and memory figures once the monitor has read them.
+void ResourceFiguresShown(QWidget* frame) {
+    WaitFor([frame] {
+        auto* logo = qobject_cast<QAbstractButton*>(Item(frame, IDC_HOST_LOGO));
+        return logo && !logo->text().isEmpty();
+    });
+}
+
 }  // namespace
 
 std::vector<TourStop> TourStops(CZevoClientApp& client) {
@@ -23,7 +33,7 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     // name, open (empty: opens by itself), find (empty: the new window), show, close (empty: Cancel)
     std::vector<TourStop> stops = {
         {"Login", nullptr, nullptr, nullptr, LogIn},
-        {"Main frame, live video", nullptr, frame, nullptr, LeaveOpen},
+        {"Main frame, live video", nullptr, frame, ResourceFiguresShown, LeaveOpen},
         {"Exit question",
          [frame] {
              if (frame()) frame()->close();
