@@ -15,17 +15,15 @@
 
 namespace {
 
-constexpr int kOpenSeconds = 30;    // a window that needs the CMS may take its time on a busy machine
-constexpr int kBusySeconds = 15;    // the wait cursor must be gone by then
+constexpr int kOpenSeconds = 30;  // a window that needs the CMS may take its time on a busy machine
+constexpr int kBusySeconds = 15;  // the wait cursor must be gone by then
 constexpr int kCloseSeconds = 20;
 constexpr int kCheckerSeconds = 120;
 constexpr int kMissedInARow = 3;  // then the client is stuck: the rest would only wait
 
 // Runs `work` on the user-interface thread and waits for it. Posted calls are
 // delivered inside modal loops too, so this reaches a dialog while it runs.
-void OnUi(const std::function<void()>& work) {
-    QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
-}
+void OnUi(const std::function<void()>& work) { QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection); }
 // Hands `work` to the user-interface thread without waiting (it may open a modal loop).
 void PostToUi(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
 
@@ -210,8 +208,8 @@ void CWindowTour::RunChecker(const std::string& name, const QPointer<QWidget>& a
     char arguments[160];
     std::snprintf(arguments, sizeof arguments, " --pid %lld --box %d %d %d %d", QCoreApplication::applicationPid(),
                   box.x(), box.y(), box.width(), box.height());
-    const std::string command =
-        "timeout " + std::to_string(kCheckerSeconds) + " /usr/bin/python3 '" + m_places.checker + "'" + arguments + " 2>&1";
+    const std::string command = "timeout " + std::to_string(kCheckerSeconds) + " /usr/bin/python3 '" +
+                                m_places.checker + "'" + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         Fault(name, "", "the accessibility checker did not start");
@@ -229,7 +227,8 @@ void CWindowTour::RunChecker(const std::string& name, const QPointer<QWidget>& a
         }
     }
     const int status = ::pclose(pipe);
-    if (status != 0 && status != 256) Fault(name, "", "the accessibility checker failed (" + std::to_string(status) + ")");
+    if (status != 0 && status != 256)
+        Fault(name, "", "the accessibility checker failed (" + std::to_string(status) + ")");
 }
 
 void CWindowTour::Fault(const std::string& window, const std::string& control, const std::string& fault) {

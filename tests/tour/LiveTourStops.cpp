@@ -15,8 +15,10 @@ namespace {
 
 // The organisation the CMS simulator serves (tests/support/cms/cms_simulator.xml).
 const std::vector<std::string> kGateEncoder = {"Simulated domain", "Root area", "North gate", "Gate encoder"};
-const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "North gate", "Gate encoder", "Gate camera"};
-const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder", "Barrier sensor"};
+const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "North gate", "Gate encoder",
+                                              "Gate camera"};
+const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",
+                                                 "Barrier sensor"};
 const std::vector<std::string> kSiren = {"Simulated domain", "Root area", "Car park", "Car park NVR", "Siren"};
 constexpr int kCruiseAddButton = 2191;  // the cruise tab's "Add"
 const QPoint kFirstCell(40, 40);        // inside the first cell of the play window

@@ -23,10 +23,10 @@ std::function<void()> PressInSearchPanel(int id) {
 }  // namespace
 
 void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()>) {
-    stops.push_back({"Device tree window", PressInSearchPanel(IDC_SEARCH_SELECT), [] { return Named("HisDeviceTreePopup"); },
-                     nullptr, nullptr});
-    stops.push_back({"Search without a channel (message)", PressInSearchPanel(IDC_SEARCH_QUERY), nullptr, nullptr,
-                     nullptr});
+    stops.push_back({"Device tree window", PressInSearchPanel(IDC_SEARCH_SELECT),
+                     [] { return Named("HisDeviceTreePopup"); }, nullptr, nullptr});
+    stops.push_back(
+        {"Search without a channel (message)", PressInSearchPanel(IDC_SEARCH_QUERY), nullptr, nullptr, nullptr});
     AddSheet(stops, "Recorded video settings", 1, PressButton(kLocalSettingsButton));
     stops.push_back({"Local player missing (message)", PressButton(kLocalPlayButton), nullptr, nullptr, nullptr});
     stops.push_back({"Menu of a playback cell",

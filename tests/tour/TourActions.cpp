@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdio>

@@ -54,8 +54,8 @@ TextBox TextBoxOf(QWidget* control) {
     const std::string kind = ClassOf(control);
     if (auto* label = qobject_cast<QLabel*>(control)) {
         if (!label->pixmap().isNull()) return {};
-        QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                   -label->margin());
+        QRect box =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         if (label->indent() > 0) box.setLeft(box.left() + label->indent());
         return {PlainText(label), box, label->wordWrap()};
     }
@@ -65,8 +65,8 @@ TextBox TextBoxOf(QWidget* control) {
         option.initFrom(combo);
         option.editable = false;
         option.currentText = combo->currentText();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         return {combo->currentText(), field.isValid() ? field : combo->rect()};
     }
     auto* button = qobject_cast<QAbstractButton*>(control);

@@ -35,8 +35,7 @@ bool ReadPlaces(int argc, char** argv, CWindowTour::Places& places) {
             return false;
         }
     }
-    return !places.language.empty() && !places.artifacts.empty() && !places.faults.empty() &&
-           !places.checker.empty();
+    return !places.language.empty() && !places.artifacts.empty() && !places.faults.empty() && !places.checker.empty();
 }
 
 }  // namespace
