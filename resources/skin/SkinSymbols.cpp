@@ -80,7 +80,12 @@ void DrawSymbolOn(QPainter& painter, const QRectF& all, Symbol symbol, int cells
     switch (symbol) {
     case Symbol::Grid:
     case Symbol::GridSix:
-        DrawGrid(painter, QRectF(c.x() - r - 3, c.y() - r, 2 * r + 6, 2 * r), cells, symbol == Symbol::GridSix);
+        if (cells == 1) {
+            // One window: a single, smaller screen.
+            DrawGrid(painter, QRectF(c.x() - 0.7 * r, c.y() - 0.6 * r, 1.4 * r, 1.2 * r), 1, false);
+        } else {
+            DrawGrid(painter, QRectF(c.x() - r - 3, c.y() - r, 2 * r + 6, 2 * r), cells, symbol == Symbol::GridSix);
+        }
         break;
     case Symbol::Gear:
         for (int i = 0; i < 8; ++i) {

@@ -183,7 +183,9 @@ void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive,
         for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
         QWidget* top = alive->window();
         const QRect frame = top->frameGeometry();
-        const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        // The X server's picture, else (a grab it refused) the window's own drawing.
+        if (shot.width() < 2 || shot.height() < 2) shot = top->grab();
         shot.save(QString::fromStdString(m_places.artifacts + "/" + FileName(m_places.language, ++m_shots, name)));
     });
     if (!alive) {
