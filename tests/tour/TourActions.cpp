@@ -104,23 +104,6 @@ QWidget* WindowOfClass(const char* className) {
     return nullptr;
 }
 
-void OnNextWindowOfClass(const char* className, std::function<void(QWidget*)> step) {
-    auto* poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    const std::string name = className;
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, name, step] {
-        QWidget* window = WindowOfClass(name.c_str());
-        if (!window || !window->windowHandle() || !window->windowHandle()->isExposed()) {
-            if (++*tries > 600) poll->deleteLater();  // 30 s: the window never came
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        step(window);
-    });
-    poll->start(50);
-}
-
 void CancelWithOwner(QWidget* window) {
     QPointer<QWidget> owner(window->parentWidget() ? window->parentWidget()->window() : nullptr);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {

@@ -30,9 +30,6 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 20);
 QWidget* WindowOfClass(const char* className);
 // The class a widget was made as.
 std::string ClassOf(const QWidget* widget);
-// When the next window of the class shows, does `step` on it (a button of a
-// dialog that opens the window the stop is about).
-void OnNextWindowOfClass(const char* className, std::function<void(QWidget*)> step);
 // Cancels the window, then the window it was opened from.
 void CancelWithOwner(QWidget* window);
 // Chooses the item with the command id in the next pop-up menu that shows.
