@@ -117,6 +117,7 @@ bool CZCustomMessageBox::OnInitDialog() {
     move(area.center() - QPoint(w / 2, h / 2));
 
     m_closeButton.SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg", 0, 0, true);
+    m_closeButton.setAccessibleName(QString::fromStdWString(PublicText(L"p_close", L"Close")));
     CreateControl(&m_closeButton, this,
                   QRect(w - m_closeButton.width() - 10, 3, m_closeButton.width(), m_closeButton.height()),
                   IDC_MSGBOX_CLOSE);

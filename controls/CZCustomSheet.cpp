@@ -4,6 +4,7 @@
 #include "controls/CListCtrlSheet.h"
 #include "controls/CZCustomPage.h"
 #include "controls/ControlMessages.h"
+#include "controls/PublicTexts.h"
 #include "controls/SkinLook.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
@@ -74,6 +75,7 @@ bool CZCustomSheet::OnInitDialog() {
     m_close = new CImgButton(12, this);
     SetDlgCtrlID(m_close, ID_CUSTOMSHEET_CLOSE);
     m_close->SetImages("realtime\\cu_title_close.jpg", "realtime\\cu_sel_title_close.jpg");
+    m_close->setAccessibleName(QString::fromStdWString(PublicText(L"p_close", L"Close")));
     m_close->show();
 
     SetActivePage(m_currentPageId, TRUE);

@@ -13,6 +13,11 @@ POINT ScreenPoint(const QMouseEvent* event) {
 
 CZThumbButton::CZThumbButton(CZImgSliderCtrl* slider) : CImgButton(12, slider), m_slider(slider) {}
 
+void CZThumbButton::showEvent(QShowEvent* event) {
+    if (accessibleName().isEmpty()) setAccessibleName(m_slider->accessibleName());
+    CImgButton::showEvent(event);
+}
+
 void CZThumbButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_captured = true;

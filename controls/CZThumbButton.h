@@ -13,6 +13,8 @@ public:
     bool IsCaptured() const { return m_captured; }
 
 protected:
+    // The thumb is named after its slider (set before the slider shows).
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

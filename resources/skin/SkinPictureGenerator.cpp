@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SkinSymbols.h"
+
 namespace {
 
 enum class Look {
@@ -712,6 +714,7 @@ bool Write(const QString& folder, const Picture& p) {
     QImage image(p.width, p.height, png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(kFace);
     Draw(image, p);
+    DrawSymbol(image, p.name);
     if (!image.save(path, png ? "PNG" : "JPEG", png ? -1 : 95)) {
         std::fprintf(stderr, "SkinPictureGenerator: cannot write %s\n", qPrintable(path));
         return false;

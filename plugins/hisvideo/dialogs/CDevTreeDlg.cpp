@@ -1,5 +1,6 @@
 #include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,6 +89,11 @@ CDevTreeDlg::CDevTreeDlg(IHisView& view, QWidget* parent, CVideoDevDlg* searchPa
         const RECT empty{0, 0, 0, 0};
         if (m_tree->Create(WindowHandle(this), &empty, IDC_DEVTREE_TREE) == 0) {
             m_tree->SetNotifyWindow(WindowHandle(this));
+            // The tree is named as its window, for assistive tools.
+            const QString name = QString::fromStdWString(language ? language->GetText(L"history", L"devlist") : L"");
+            if (QWidget* tree = WidgetFromHandle(m_tree->GetHwnd())) {
+                for (QAbstractItemView* view : tree->findChildren<QAbstractItemView*>()) view->setAccessibleName(name);
+            }
         }
     }
     setMinimumSize(kMinimumClientSide + Skin().FrameMargins().left() + Skin().FrameMargins().right(),

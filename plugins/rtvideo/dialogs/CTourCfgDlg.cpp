@@ -98,6 +98,11 @@ bool CTourCfgDlg::OnInitDialog() {
             m_deviceTree->Create(WindowHandle(this), &rect, kDeviceTree);
             m_deviceTree->SetNotifyWindow(WindowHandle(this));
             m_deviceTree->SetShowOptions(1, 1);
+            // Named as the live view's device list, for assistive tools.
+            if (QWidget* tree = WidgetFromHandle(m_deviceTree->GetHwnd())) {
+                const QString name = QString::fromStdWString(m_owner.TourText("history", "devlist"));
+                for (QAbstractItemView* view : tree->findChildren<QAbstractItemView*>()) view->setAccessibleName(name);
+            }
             m_deviceTree->Init(m_owner.TourCommand(), m_owner.TourSessionId().c_str(), m_owner.TourRootAreaId().c_str(),
                                m_owner.TourRootAreaName().c_str());
             m_nodes = std::make_unique<CNodeTreeSource>(*m_deviceTree);

@@ -1,0 +1,96 @@
+// The live-video tab's windows: the organisation tree's menus and the
+// parameter sheets they open, the bottom row's dialogs, a play cell's menu
+// and the dialogs of a playing channel, the PTZ dialog with its preset
+// window and cruise editor.
+#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
+#include "plugins/rtvideo/organ/OrganMenus.h"
+#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "plugins/rtvideo/view/LiveViewLayout.h"
+#include "tests/tour/TourRows.h"
+
+using namespace tour;
+
+namespace {
+
+// The organisation the CMS simulator serves (tests/support/cms/cms_simulator.xml).
+const std::vector<std::string> kGateEncoder = {"Simulated domain", "Root area", "North gate", "Gate encoder"};
+const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "North gate", "Gate encoder",
+                                              "Gate camera"};
+const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",
+                                                 "Barrier sensor"};
+const std::vector<std::string> kSiren = {"Simulated domain", "Root area", "Car park", "Car park NVR", "Siren"};
+constexpr int kCruiseAddButton = 2191;  // the cruise tab's "Add"
+const QPoint kFirstCell(40, 40);        // inside the first cell of the play window
+
+QWidget* LiveView() { return Named("ZevoRTVideo"); }
+QWidget* PlayWindow() { return Item(LiveView(), kPlayWndControlId); }
+
+// A button of the live view's bottom row (its index there).
+std::function<void()> PressButton(int index) {
+    return [index] { Click(Item(LiveView(), kFirstBottomButtonId + index)); };
+}
+
+// The organisation tree's context menu on the node.
+std::function<void()> TreeMenu(std::vector<std::string> path) {
+    return [path] {
+        QPoint at;
+        if (QWidget* viewport = OpenTreePath(LiveView(), path, &at)) RightClick(viewport, at);
+    };
+}
+
+// The item with the command in the tree's context menu on the node.
+std::function<void()> FromTreeMenu(std::vector<std::string> path, unsigned command) {
+    return [path, command] {
+        ChooseInNextMenu(command);
+        TreeMenu(path)();
+    };
+}
+
+std::function<void()> CellMenu() {
+    return [] { RightClickOn(PlayWindow(), kFirstCell); };
+}
+
+std::function<void()> FromCellMenu(unsigned command) {
+    return [command] {
+        ChooseInNextMenu(command);
+        RightClickOn(PlayWindow(), kFirstCell);
+    };
+}
+
+// The channel plays in the selected (first) cell, as after a double click in the tree.
+void PlayGateCamera() {
+    QPoint at;
+    if (QWidget* viewport = OpenTreePath(LiveView(), kGateCamera, &at)) DoubleClick(viewport, at);
+}
+
+std::function<void()> InPtzDialog(int button) {
+    return [button] { Click(Item(WindowOfClass("CPTZControlExDlg"), button)); };
+}
+
+}  // namespace
+
+void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
+    stops.push_back({"Organisation menu of a device", TreeMenu(kGateEncoder), OpenMenu, nullptr, nullptr});
+    stops.push_back({"Organisation menu of a channel", TreeMenu(kGateCamera), OpenMenu, nullptr, nullptr});
+    AddSheet(stops, "Device parameters", 11, FromTreeMenu(kGateEncoder, IDM_DEV_PARAM));
+    AddSheet(stops, "Video parameters", 8, FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM));
+    stops.push_back(
+        {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
+    stops.push_back({"Alarm output trigger", FromTreeMenu(kSiren, IDM_TRIGGER_IO), nullptr, nullptr, nullptr});
+    AddSheet(stops, "Local settings", 5, PressButton(kLocalSettingsButton));
+    stops.push_back({"Tour configuration", PressButton(kToursButton), nullptr, nullptr, nullptr});
+    stops.push_back({"Talk manager", PressButton(kTalkManageButton), nullptr, nullptr, nullptr});
+
+    stops.push_back({"Live video, a channel playing", PlayGateCamera, frame, nullptr, LeaveOpen});
+    stops.push_back({"Menu of a play cell", CellMenu(), OpenMenu, nullptr, nullptr});
+    stops.push_back({"Tour plan", FromCellMenu(kCmdTourPlan), nullptr, nullptr, nullptr});
+    stops.push_back({"Video position", FromCellMenu(kCmdVideoPos), nullptr, nullptr, nullptr});
+    stops.push_back({"Digital zoom", FromCellMenu(kCmdDigitalZoom), nullptr, nullptr, nullptr});
+    stops.push_back({"Picture parameters", PressButton(kPictureButton), nullptr, nullptr, nullptr});
+    stops.push_back({"PTZ, control", PressButton(kPtzButton), nullptr, nullptr, LeaveOpen});
+    stops.push_back({"PTZ, cruise", InPtzDialog(kPtzCruiseTabId), OfClass("CPTZControlExDlg"), nullptr, LeaveOpen});
+    stops.push_back({"PTZ, cruise editor", InPtzDialog(kCruiseAddButton), OfClass("CPTZCruiseDlg"), nullptr, nullptr});
+    stops.push_back({"PTZ, presets", InPtzDialog(kPtzPresetButtonId), OfClass("CPTZPresetExPage"), nullptr, nullptr});
+    stops.push_back({"PTZ, closed", nullptr, OfClass("CPTZControlExDlg"), nullptr, nullptr});
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the operator does, done inside the program on the user-interface
+// thread: presses and right clicks go to the real controls as mouse events,
+// menu items are chosen in the pop-up that shows, tree nodes are opened by
+// their names. The plug-ins' widgets live in modules of their own, so they
+// are found by object name, control id and Qt's own classes.
+#include <QPoint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tour {
+
+// The shown top-level window (or a widget below one) with this object name.
+QWidget* Named(const char* objectName);
+// The control with the id below the widget; null when either is missing.
+QWidget* Item(QWidget* parent, int id);
+// A left click (or double click) on the middle of the control, as the mouse gives it.
+void Click(QWidget* control);
+void DoubleClick(QWidget* control, QPoint at);
+void RightClick(QWidget* control, QPoint at);
+// The same on whatever control shows at that point of `area` (a play window's cell).
+void RightClickOn(QWidget* area, QPoint at);
+// Keeps the user-interface thread going until the condition holds (at most `seconds`).
+bool WaitFor(const std::function<bool()>& done, int seconds = 20);
+// The shown top-level window made as the class of that name (the plug-ins'
+// classes are compared by name: their modules have types of their own).
+QWidget* WindowOfClass(const char* className);
+// The class a widget was made as.
+std::string ClassOf(const QWidget* widget);
+// Cancels the window, then the window it was opened from.
+void CancelWithOwner(QWidget* window);
+// Chooses the item with the command id in the next pop-up menu that shows.
+void ChooseInNextMenu(unsigned commandId);
+// Opens the tree nodes along the path in the first tree below `root` and
+// returns the last one's box centre in its viewport (null point when missing).
+QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre);
+// Shows the sheet's page: a click on its row of the page list.
+void ShowSheetPage(QWidget* sheet, int page);
+// Types the text into the line edit with the id and presses the button with the id.
+void TypeAndPress(QWidget* dialog, int editId, const char* text, int buttonId);
+
+}  // namespace tour

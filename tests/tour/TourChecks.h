@@ -1,0 +1,19 @@
+#pragma once
+// The checks the tour makes inside the program, on the real widgets as they
+// show on the X server: every text fits the box it is drawn in (measured in
+// the font the control draws with), and every picture button shows a picture.
+// User-interface thread only.
+#include <string>
+#include <vector>
+
+#include "tests/tour/TourFault.h"
+
+class QWidget;
+
+// How a fault names a control: its accessible name, else its class and id.
+std::string ControlLabel(const QWidget* control);
+
+std::vector<TourFault> CheckTextsFit(const std::string& window, QWidget* root);
+std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* root);
+// A pop-up menu's items: each has a text (its accessible name).
+std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root);

@@ -1,0 +1,36 @@
+#pragma once
+// What the rows of the tour's table share: how a sheet's pages become rows,
+// how a stop leaves its window open, where a pop-up menu is found.
+#include <QApplication>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/tour/TourActions.h"
+#include "tests/tour/TourStop.h"
+
+namespace tour {
+
+inline std::function<void(QWidget*)> Page(int page) {
+    return [page](QWidget* sheet) { ShowSheetPage(sheet, page); };
+}
+
+// One stop per page of a sheet that `open` opens.
+inline void AddSheet(std::vector<TourStop>& stops, const std::string& name, int pages, std::function<void()> open) {
+    for (int page = 0; page < pages; ++page) {
+        stops.push_back({name + ", page " + std::to_string(page + 1), open, nullptr, Page(page), nullptr});
+    }
+}
+
+inline QWidget* OpenMenu() { return QApplication::activePopupWidget(); }
+
+inline std::function<QWidget*()> OfClass(const char* className) {
+    return [className] { return WindowOfClass(className); };
+}
+
+}  // namespace tour
+
+// The rows of each plug-in's windows; `frame` gives the main frame.
+void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

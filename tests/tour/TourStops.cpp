@@ -1,0 +1,56 @@
+#include "tests/tour/TourStops.h"
+
+#include <QAbstractButton>
+
+#include "client/app/CZevoClientApp.h"
+#include "client/dialogs/CCuLoginClientDlg.h"
+#include "client/frame/CMainFrame.h"
+#include "client/host/CChildView.h"
+#include "client/models/TableCatalog.h"
+#include "platform/ui/WindowConstants.h"
+#include "tests/tour/TourRows.h"
+
+using namespace tour;
+
+namespace {
+
+void LogIn(QWidget* dialog) { TypeAndPress(dialog, IDC_LOGIN_PASSWORD, "admin", IDOK); }
+
+// The logo shows the processor and memory figures once the monitor has read them.
+void ResourceFiguresShown(QWidget* frame) {
+    WaitFor([frame] {
+        auto* logo = qobject_cast<QAbstractButton*>(Item(frame, IDC_HOST_LOGO));
+        return logo && !logo->text().isEmpty();
+    });
+}
+
+}  // namespace
+
+std::vector<TourStop> TourStops(CZevoClientApp& client) {
+    std::function<QWidget*()> frame = [&client]() -> QWidget* { return client.Frame(); };
+    auto tab = [frame](int table) { return [frame, table] { Click(Item(frame(), table)); }; };
+
+    // name, open (empty: opens by itself), find (empty: the new window), show, close (empty: Cancel)
+    std::vector<TourStop> stops = {
+        {"Login", nullptr, nullptr, nullptr, LogIn},
+        {"Main frame, live video", nullptr, frame, ResourceFiguresShown, LeaveOpen},
+        {"Exit question",
+         [frame] {
+             if (frame()) frame()->close();
+         },
+         nullptr, nullptr, nullptr},
+    };
+    AddLiveVideoStops(stops, frame);
+    stops.push_back({"Main frame, recorded video", tab(kTableRecordedVideo), frame, nullptr, LeaveOpen});
+    AddRecordedVideoStops(stops, frame);
+    stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});
+    stops.push_back({"Lock screen",
+                     [frame] {
+                         if (!frame()) return;
+                         Click(Item(frame(), IDC_HOST_LOCK));
+                         // Any click on the locked frame asks for the password.
+                         Click(frame());
+                     },
+                     nullptr, nullptr, LogIn});
+    return stops;
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The window tour on a real X server (Xvfb with openbox): the client, logged
+# in to the CMS simulator with the RTSP test camera, opens every window as an
+# operator would (tests/tour/TourStops.cpp), once in English and once in
+# Chinese. Each window is checked inside the program (texts fit their boxes,
+# picture buttons show a picture) and through AT-SPI (tour_check.py: every
+# control shows, lies inside its window, overlaps no sibling, and has a name
+# where a user acts on it). Screenshots go to <build>/test-artifacts/tour/;
+# the run fails with the list of faults ("[language] window | control | fault").
+#
+#   window_tour.sh <build folder>
+set -uo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" tour zevo-window-tour
+source "$source_dir/tests/support/x11/client_session.sh"
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
+/usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
+  fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
+fc-list :lang=zh | grep -qi "wenquanyi\|wqy" || fail "no Chinese font: install the Debian package fonts-wqy-microhei"
+[ -x "$build/tests/WindowTourClient" ] || fail "$build/tests/WindowTourClient is not built"
+rm -f "$artifacts"/*.png "$artifacts"/faults-*.txt
+
+# The camera, and the simulator with every channel's media URL at it.
+/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+  >"$work/camera.log" 2>&1 &
+pids+=($!)
+wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
+camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+start_simulator_and_profile "$work/cms_simulator.xml"
+start_accessibility
+
+# One tour per language, each in an installation of its own (login_lang 0:
+# Chinese, 1: English).
+tour() {
+  local language=$1 login_lang=$2
+  install=$work/install-$language
+  make_temporary_installation "$build/bin" "$install"
+  config=$install/tav/config/cu_config.xml
+  if grep -q "<login_lang>" "$config"; then
+    sed -i "s#<login_lang>[^<]*</login_lang>#<login_lang>$login_lang</login_lang>#" "$config"
+  else
+    sed -i "s#<culogin>#<culogin>\n        <login_lang>$login_lang</login_lang>#" "$config"
+  fi
+  cp "$build/tests/WindowTourClient" "$install/"
+  local faults=$artifacts/faults-$language.txt
+  : >"$faults"
+  timeout 600 "$install/WindowTourClient" --language "$language" --artifacts "$artifacts" --faults "$faults" \
+    --checker "$source_dir/tests/tour/tour_check.py" >"$work/tour-$language.log" 2>&1
+  local rc=$?
+  cp "$work/tour-$language.log" "$artifacts/"
+  (( rc == 0 )) || echo "(the client) | - | ended with $rc: see $artifacts/tour-$language.log" >>"$faults"
+  local report
+  while IFS= read -r report; do
+    cp "$report" "$artifacts/crash-$language.txt"
+    echo "(the client) | - | crashed: see $artifacts/crash-$language.txt" >>"$faults"
+  done < <(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
+}
+# TOUR_LANGUAGES="en" runs one language only (while mending a window).
+languages=${TOUR_LANGUAGES:-en zh}
+for language in $languages; do
+  case $language in
+  en) tour en 1 ;;
+  zh) tour zh 0 ;;
+  *) fail "unknown language $language" ;;
+  esac
+done
+
+found=0
+for language in $languages; do
+  while IFS= read -r line; do
+    echo "[$language] $line"
+    found=$((found + 1))
+  done <"$artifacts/faults-$language.txt"
+done
+echo "screenshots: $artifacts"
+(( found == 0 )) || fail "the tour found $found faults (listed above)"
+echo "PASS"
