@@ -68,11 +68,13 @@ fi
 # programs and libraries, and its settings (tav/config) kept in
 # build/run/settings from one run to the next, so build/bin's shipped
 # settings stay as the build installed them. The first run starts from the
-# shipped settings. Crash reports and logs of earlier runs stay.
+# shipped settings. Only the links, the program and tav/ are laid out again:
+# what earlier runs left there (downloads, recordings, snapshots, crash
+# reports, logs) stays.
 source tests/support/temporary_installation.sh
 install=$run/install
 mkdir -p "$install"
-find "$install" -mindepth 1 -maxdepth 1 ! -name '*.dmp' ! -name log -exec rm -rf {} +
+find "$install" -mindepth 1 -maxdepth 1 \( -type l -o -name ZevoClient -o -name tav \) -exec rm -rf {} +
 make_temporary_installation "$(pwd)/build/bin" "$install"
 if [ -d "$run/settings" ]; then
   rm -rf "$install/tav/config"

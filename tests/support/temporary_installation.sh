@@ -19,11 +19,12 @@ make_temporary_installation() {
     case $name in
     tav | log) ;;
     ZevoClient) cp "$entry" "$install/$name" ;;
-    # Libraries, modules and the adapters' folders; files an earlier run left
-    # there (kolstream.log, crash reports) are not linked, or writes to them
-    # would go through the link into build/bin.
+    # Libraries, modules and the adapters' folders (bin/NAME/NAME.so); files
+    # and folders an earlier run left there (kolstream.log, crash reports,
+    # download/, record/) are not linked, or writes to them would go through
+    # the link into build/bin.
     *.so) ln -s "$entry" "$install/$name" ;;
-    *) [ -d "$entry" ] && ln -s "$entry" "$install/$name" ;;
+    *) [ -f "$entry/$name.so" ] && ln -s "$entry" "$install/$name" ;;
     esac
   done
   # Pictures, sounds and language files are only read: linked. Settings files

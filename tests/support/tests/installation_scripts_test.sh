@@ -19,7 +19,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # (a download folder inside bin/) and files of its own added beside them.
 fake=$work/build
 mkdir -p "$fake/bin/tav/config" "$fake/bin/tav/language" "$fake/bin/log" "$fake/bin/ZevoPlayCtrlTav" \
-  "$fake/shipped/tav/config" "$fake/tests"
+  "$fake/bin/download" "$fake/shipped/tav/config" "$fake/tests"
+echo adapter >"$fake/bin/ZevoPlayCtrlTav/ZevoPlayCtrlTav.so"
+echo recording >"$fake/bin/download/earlier.avi"
 echo shipped >"$fake/shipped/tav/config/cu_config.xml"
 echo "<history><download_path>$fake/bin/download</download_path></history>" >"$fake/bin/tav/config/cu_config.xml"
 echo browse >"$fake/bin/tav/config/cu_browseconfig.xml"
@@ -37,6 +39,7 @@ make_temporary_installation "$fake/bin" "$work/one" || fail "make_temporary_inst
   fail "the language files, libraries and adapter folders are not linked"
 [ -f "$work/one/ZevoClient" ] && [ ! -L "$work/one/ZevoClient" ] || fail "the program is not copied"
 [ ! -e "$work/one/kolstream.log" ] || fail "a log of an earlier run is linked in"
+[ ! -e "$work/one/download" ] || fail "a run's download folder is linked in"
 [ -d "$work/one/log" ] && [ -z "$(ls -A "$work/one/log")" ] || fail "log/ is not empty"
 
 # 2. No shipped settings: a clear error, no installation without settings.
