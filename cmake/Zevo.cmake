@@ -12,6 +12,9 @@
 # common helpers, and only what is marked ZEVO_EXPORT leaves a library.
 
 set(ZEVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+# The files of resources/ as the build ships them, never run from: what a
+# temporary installation starts from (tests/support/temporary_installation.sh).
+set(ZEVO_SHIPPED_DIR ${CMAKE_BINARY_DIR}/shipped)
 set(ZEVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
 set(ZEVO_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 set(ZEVO_ARTIFACT_DIR ${CMAKE_BINARY_DIR}/test-artifacts)
@@ -112,6 +115,8 @@ function(zevo_test name)
     # records) runs in a temporary copy of the installation folder.
     add_test(NAME ${name}
       COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/temp_install.sh ${ZEVO_BIN_DIR} $<TARGET_FILE:${name}>)
+    # It starts from the shipped settings.
+    add_dependencies(${name} ZevoResources)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
@@ -167,5 +172,5 @@ function(zevo_benchmark name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BENCH_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
-  target_compile_definitions(${name} PRIVATE ZEVO_BIN_DIR="${ZEVO_BIN_DIR}")
+  target_compile_definitions(${name} PRIVATE ZEVO_BIN_DIR="${ZEVO_BIN_DIR}" ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the client and runs it against a
 # simulated CMS on this machine, whose channels show a local RTSP test camera.
-# The client uses a profile folder of its own under build/run/, so a user's
-# real profile is untouched. What this script starts stops when the client exits.
+# The client uses a profile folder of its own under build/run/ (the user's
+# files and the installation's settings), so neither a user's real profile nor
+# build/bin's shipped settings change. What this script starts stops when the
+# client exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -62,6 +64,25 @@ else
   (umask 077; printf '[CU_LOGIN]\nCMS_IP=127.0.0.1\nCMS_PORT=%s\nLOGIN_USER=admin\n' "$cms_port" >"$profile")
 fi
 
+# The installation the client runs from (build/run/install): build/bin's
+# programs and libraries, and its settings (tav/config) kept in
+# build/run/settings from one run to the next, so build/bin's shipped
+# settings stay as the build installed them. The first run starts from the
+# shipped settings. Only the links, the program and tav/ are laid out again:
+# what earlier runs left there (downloads, recordings, snapshots, crash
+# reports, logs) stays.
+source tests/support/temporary_installation.sh
+install=$run/install
+mkdir -p "$install"
+find "$install" -mindepth 1 -maxdepth 1 \( -type l -o -name ZevoClient -o -name tav \) -exec rm -rf {} +
+make_temporary_installation "$(pwd)/build/bin" "$install"
+if [ -d "$run/settings" ]; then
+  rm -rf "$install/tav/config"
+else
+  mv "$install/tav/config" "$run/settings"
+fi
+ln -s "$run/settings" "$install/tav/config"
+
 echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url"
 echo "Log in as admin with the password: admin"
-build/bin/ZevoClient "$@"
+"$install/ZevoClient" "$@"

@@ -33,11 +33,18 @@ stage "format check" bash scripts/check-format.sh
 stage "house check" bash scripts/check-house.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 stage "build" cmake --build build -j "$jobs"
+# Tests write nothing into build/bin or build/tests: compared after the run.
+bash scripts/check-untouched.sh record build build/untouched-listing.txt
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600
+stage "tests left build/bin and build/tests as they were" \
+  bash scripts/check-untouched.sh compare build build/untouched-listing.txt
 
 stage "sanitizer configure" cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON
 stage "sanitizer build" cmake --build build-asan -j "$jobs" --target zevo_sanitized
+bash scripts/check-untouched.sh record build-asan build-asan/untouched-listing.txt
 stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -L sanitize --timeout 900
+stage "sanitizer tests left build-asan/bin and build-asan/tests as they were" \
+  bash scripts/check-untouched.sh compare build-asan build-asan/untouched-listing.txt
 
 # The fuzz targets, built with clang and libFuzzer, each run for a short while
 # from its seeds and the kept corpus (a copy: the run leaves the tree as it was).

@@ -4,6 +4,7 @@
 // messages from text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,27 @@
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
+
+// The host's test tables (built into build/tests/client-tables/, a folder
+// for each stand-in installation), copied once into the test's temporary
+// installation: the host makes a log folder in the installation folder it is
+// given, and nothing a test does writes into build/tests. Ends with "/".
+#ifdef CLIENT_TABLE_DIR
+inline std::string ClientTablesFolder() {
+    static const std::string folder = [] {
+        const std::string copy = InstallFolder() + "client-tables";
+        std::error_code error;
+        std::filesystem::copy(
+            CLIENT_TABLE_DIR, copy,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+        // Read before the tests start: said here, the tables then fail to load.
+        if (error)
+            std::fprintf(stderr, "the test tables were not copied to %s: %s\n", copy.c_str(), error.message().c_str());
+        return copy + "/";
+    }();
+    return folder;
+}
+#endif
 
 // A fresh folder as $XDG_CONFIG_HOME for the life of the object.
 class ScopedConfigHome {

@@ -43,7 +43,7 @@ protected:
         CChildView::Services view;
         view.language = language;
         view.flags = &flags;
-        view.folder = std::string(CLIENT_TABLE_DIR) + "/empty/";
+        view.folder = ClientTablesFolder() + "empty/";
         view.startMonitor = false;
         auto frame = std::make_unique<CMainFrame>(services, view);
         frame->View().CreateContent();

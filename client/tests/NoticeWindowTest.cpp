@@ -74,7 +74,7 @@ TEST(NoticeWindowTest, NoticeFromTheCmsShowsOnTheToastWindowUntilTheViewGoes) {
     CChildView::Services view;
     view.flags = &flags;
     view.language = language;
-    view.folder = std::string(CLIENT_TABLE_DIR) + "/empty/";
+    view.folder = ClientTablesFolder() + "empty/";
     view.startMonitor = false;
     auto frame = std::make_unique<CMainFrame>(services, view);
 

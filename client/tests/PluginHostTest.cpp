@@ -20,9 +20,9 @@
 
 namespace {
 
-const std::string kAll = std::string(CLIENT_TABLE_DIR) + "/all/";
-const std::string kFailing = std::string(CLIENT_TABLE_DIR) + "/failing/";
-const std::string kEmpty = std::string(CLIENT_TABLE_DIR) + "/empty/";
+const std::string kAll = ClientTablesFolder() + "all/";
+const std::string kFailing = ClientTablesFolder() + "failing/";
+const std::string kEmpty = ClientTablesFolder() + "empty/";
 const std::string kAllRights = "1;2;6;7;8;";
 
 // The call log of one test table library (the same loaded copy the host uses).

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kAll = std::string(CLIENT_TABLE_DIR) + "/all/";
+const std::string kAll = ClientTablesFolder() + "all/";
 
 std::string LiveCalls() {
     SharedLibrary module;

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs a test in a temporary installation folder (see temporary_installation.sh),
 # so what the test writes (settings, favourites, live-browse records, logs)
-# never reaches build/bin. The libraries are loaded from the temporary folder,
-# so they find their files there.
+# never reaches build/bin or build/tests. The libraries are loaded from the
+# temporary folder, so they find their files there; the test program is
+# copied in and run from there too, so what its own code keeps beside itself
+# (the code of static libraries linked into it) lands there as well, and two
+# tests never share a file.
 #
 #   temp_install.sh <installation folder> <test program> [arguments...]
 set -u
 source "$(dirname "$0")/temporary_installation.sh"
 bin=$(cd "$1" && pwd)
-shift
+program=$2
+shift 2
 install=$(mktemp -d /tmp/zevo-install-XXXXXX)
 trap 'rm -rf "$install"' EXIT
-make_temporary_installation "$bin" "$install"
+make_temporary_installation "$bin" "$install" || exit 1
+cp "$program" "$install/" || exit 1
 
 export LD_LIBRARY_PATH=$install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export ZEVO_INSTALL_DIR=$install
-"$@"
+"$install/${program##*/}" "$@"

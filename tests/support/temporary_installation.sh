@@ -1,31 +1,38 @@
 # Sourced: make_temporary_installation <installation folder> <new folder>
 # lays out a temporary installation: the libraries, modules and adapter
-# folders of the build's installation folder linked in, tav/config/ copied,
-# log/ empty, and the program ZevoClient copied (a program finds its folder
-# through /proc/self/exe, which resolves links). What runs from it writes only
-# there, never into build/bin.
+# folders of the build's installation folder linked in, tav/config/ copied
+# from the shipped settings (<build>/shipped/, the files of resources/ as the
+# build installs them, never run from; not the installation's own, which a
+# run of the client may have changed), log/ empty, and the program ZevoClient
+# copied (a program finds its folder through /proc/self/exe, which resolves
+# links). What runs from it writes only there, never into build/bin.
 make_temporary_installation() {
   local bin=$1 install=$2 entry name
+  local shipped=$bin/../shipped/tav/config
+  if [ ! -f "$shipped/cu_config.xml" ]; then
+    echo "no shipped settings in $shipped: build the target ZevoResources" >&2
+    return 1
+  fi
   mkdir -p "$install/tav" "$install/log"
   for entry in "$bin"/*; do
     name=${entry##*/}
     case $name in
     tav | log) ;;
     ZevoClient) cp "$entry" "$install/$name" ;;
-    # Libraries, modules and the adapters' folders; files an earlier run left
-    # there (kolstream.log, crash reports) are not linked, or writes to them
-    # would go through the link into build/bin.
+    # Libraries, modules and the adapters' folders (bin/NAME/NAME.so); files
+    # and folders an earlier run left there (kolstream.log, crash reports,
+    # download/, record/) are not linked, or writes to them would go through
+    # the link into build/bin.
     *.so) ln -s "$entry" "$install/$name" ;;
-    *) [ -d "$entry" ] && ln -s "$entry" "$install/$name" ;;
+    *) [ -f "$entry/$name.so" ] && ln -s "$entry" "$install/$name" ;;
     esac
   done
+  # Pictures, sounds and language files are only read: linked. Settings files
+  # a run left beside the shipped ones (favourites, tours, live-browse
+  # records) are not taken over.
   for entry in "$bin"/tav/*; do
     name=${entry##*/}
-    if [ "$name" = config ]; then
-      cp -r "$entry" "$install/tav/config"
-    else
-      ln -s "$entry" "$install/tav/$name"
-    fi
+    [ "$name" = config ] || ln -s "$entry" "$install/tav/$name"
   done
-  mkdir -p "$install/tav/config"
+  cp -r "$shipped" "$install/tav/config"
 }

@@ -26,6 +26,7 @@
 #include "common/ZThreadOwner.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/EnterTemporaryInstallation.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"
 
@@ -94,6 +95,8 @@ double RunThrough(Burst& burst) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The plug-in and the settings write beside themselves: not into build/bin.
+    if (!EnterTemporaryInstallation(argc, argv)) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
     const std::string settingsName = "alarm_bench_" + std::to_string(::getpid()) + ".xml";
     settings->Load(settingsName.c_str());
 
-    CTableHost host(ZEVO_BIN_DIR "/");
+    CTableHost host(InstallFolder());
     host.SetSessionFacts("1;2;5;", 0, 0);
     QWidget parent;
     parent.resize(1100, 700);
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
     }
     std::printf("resident memory: %ld KiB at the start, %ld KiB after %d bursts\n", startKiB, ResidentKiB(), rounds);
     host.CloseAll();
-    std::remove((std::string(ZEVO_BIN_DIR) + "/tav/config/" + settingsName).c_str());
+    std::remove((InstallFolder() + "tav/config/" + settingsName).c_str());
     settings->Release();
     parser->Release();
     return 0;

@@ -26,6 +26,7 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/EnterTemporaryInstallation.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -78,6 +79,8 @@ void Report(const char* what, std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The plug-in writes beside itself (live-browse records): not into build/bin.
+    if (!EnterTemporaryInstallation(argc, argv)) return 1;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The session keeps its settings in a config folder of this run only.
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(folder)) return 1;
     ::setenv("XDG_CONFIG_HOME", folder, 1);
     QApplication app(argc, argv);
-    const std::string bin = std::string(ZEVO_BIN_DIR) + "/";
+    const std::string bin = InstallFolder();
     IZLanguage* language = ZevoCreateLanguage();
     language->Load((bin + "tav/language/culanguage_en.xml").c_str(), TRUE);
     if (ZSreamNonBlockInit() != 0) {

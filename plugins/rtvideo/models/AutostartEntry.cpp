@@ -29,6 +29,14 @@ std::string ExecValueOf(const std::string& content) {
     return std::string();
 }
 
+// A string value has no escape for the control characters other than
+// newline, tab and return: such a program cannot be written into an entry.
+bool FitsInEntry(const std::string& program) {
+    for (unsigned char c : program)
+        if ((c < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7f) return false;
+    return !program.empty();
+}
+
 }  // namespace
 
 std::string DefaultAutostartPath() {
@@ -49,17 +57,37 @@ AutostartEntry::AutostartEntry(const std::string& entryPath, const std::string& 
     : m_path(entryPath), m_program(program) {}
 
 std::string AutostartEntry::ExecLine() const {
-    // Inside double quotes '"', '`', '$' and '\' take a backslash; the
-    // string value then escapes each backslash once more.
+    // The argument is always quoted, so spaces and the other reserved
+    // characters stand as they are. Inside double quotes '"', '`', '$' and
+    // '\' take a backslash; the string value then escapes each backslash once
+    // more and writes newline, tab and return as \n, \t and \r. A literal
+    // '%' is "%%", or it would read as a field code.
     std::string quoted = "\"";
     for (char c : m_program) {
-        if (c == '"' || c == '`' || c == '$') {
-            quoted += "\\\\";
-            quoted += c;
-        } else if (c == '\\') {
+        switch (c) {
+        case '"':
+        case '`':
+        case '$':
+            quoted += std::string("\\\\") + c;
+            break;
+        case '\\':
             quoted += "\\\\\\\\";
-        } else {
+            break;
+        case '%':
+            quoted += "%%";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        default:
             quoted += c;
+            break;
         }
     }
     return quoted + "\"";
@@ -74,6 +102,7 @@ bool AutostartEntry::IsPresent() const {
 }
 
 bool AutostartEntry::Write() const {
+    if (!FitsInEntry(m_program)) return false;
     const size_t slash = m_path.rfind('/');
     if (slash == std::string::npos || !MakeFolders(m_path.substr(0, slash))) return false;
     const std::string temporary = m_path + ".tmp";

@@ -12,13 +12,15 @@ public:
 
     // The entry exists and starts this installation's program.
     bool IsPresent() const;
-    // Writes the entry (0644, atomically); false when it cannot be written.
+    // Writes the entry (0644, atomically); false when it cannot be written or
+    // the program's path holds a control character an entry cannot carry.
     bool Write() const;
     // Removes the entry when it starts this installation; true when none of ours is left.
     bool Remove() const;
 
     const std::string& Path() const { return m_path; }
-    // The Exec value: the program quoted as the desktop entry rules ask.
+    // The Exec value: the program quoted and escaped as the desktop entry
+    // rules ask ('%' as "%%"), so launchers start exactly that path.
     std::string ExecLine() const;
 
 private:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "FakeTalkDevice.h"
+#include "common/ModulePath.h"
 #include "talk/koltalk/KolTalk.h"
 
 namespace {
@@ -121,8 +122,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_config = pattern;
         setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-        // The log goes beside the test program, into its log folder.
-        mkdir((std::string(ZEVO_BIN_DIR) + "/../tests/log").c_str(), 0700);
+        // The log goes beside the test program (in its temporary
+        // installation), into its log folder.
+        mkdir((GetExeDirectory() + "log").c_str(), 0700);
         m_context = kol_talk_cli_init_ex();
         ASSERT_NE(m_context, nullptr);
     }
@@ -223,7 +225,7 @@ TEST_F(KolTalk, TalkAccountIsASettingAndNeverLogged) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&request[68]), "s3cret-pw");
     kol_talk_cli_close(handle);
 
-    std::string log = ReadFile(std::string(ZEVO_BIN_DIR) + "/../tests/log/kol_talk.log");
+    std::string log = ReadFile(GetExeDirectory() + "log/kol_talk.log");
     EXPECT_NE(log.find("pu_id:PU-0042 channel:2"), std::string::npos);
     EXPECT_NE(log.find("kol_talk_cli_close hdl:"), std::string::npos);
     EXPECT_EQ(log.find("s3cret-pw"), std::string::npos);
