@@ -28,6 +28,7 @@
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/OrganDeviceQueries.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
+#include "plugins/rtvideo/organ/OrganPanelParts.h"
 #include "plugins/rtvideo/organ/OrganSelection.h"
 #include "plugins/rtvideo/organ/OrganSession.h"
 
@@ -57,19 +58,6 @@ constexpr UINT IDC_ORGAN_FAVORITES = 2221;
 constexpr const char* kRightParameters = "3";
 constexpr const char* kRightPlay = "5";
 constexpr const char* kRightAlarmOutput = "7";
-
-// The objects the panel works with; null ones are made by their libraries'
-// factories (tests hand in their own). The panel owns them all.
-struct OrganPanelParts {
-    IZNodeTree* tree = nullptr;
-    IZCollectWnd* favorites = nullptr;
-    // Makes the device-configuration object of one sheet, dialog or play
-    // (one reference for the caller). Empty: the device library's.
-    std::function<IDeviceConfig*()> makeDeviceConfig;
-    // Starts a play worker running the task; false when no worker could be
-    // started (the task then never runs). Empty: the panel's own workers.
-    std::function<bool(std::function<void()> task)> startWorker;
-};
 
 class COrganDevDlg : public QWidget, public IMessageHandler {
 public:

@@ -1,6 +1,7 @@
 // Every play and every sheet of the panel asks the CMS on a
 // device-configuration object of its own: requests made at the same time
-// neither wait for one another nor meet on one object.
+// neither wait for one another nor meet on one object, and each gets its own
+// answer.
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -98,7 +99,8 @@ protected:
         Login();
     }
 
-    // No media URL is answered before `count` requests for one are in: then all are.
+    // No media URL is answered before `count` requests for one are in: then
+    // all are, the last first (a CMS answers in any order).
     void HoldUrlAnswersUntil(size_t count) {
         sim.SetHandler("GetMediaURL", [this, count](cmssim::CmsSimulator& cms, const cmssim::SimRequest& request) {
             std::vector<cmssim::SimRequest> ready;
@@ -108,7 +110,8 @@ protected:
                 if (held.size() < count) return std::optional<cmssim::SimMessage>();
                 ready.swap(held);
             }
-            for (const cmssim::SimRequest& waiting : ready) cms.Reply(waiting, UrlAnswer(waiting));
+            for (auto waiting = ready.rbegin(); waiting != ready.rend(); ++waiting)
+                cms.Reply(*waiting, UrlAnswer(*waiting));
             return std::optional<cmssim::SimMessage>();
         });
     }
@@ -143,11 +146,13 @@ TEST_F(OrganDeviceConfigTest, PlaysAndASheetAskAtOnceEachOnAnObjectOfItsOwn) {
     ASSERT_EQ(sheet.DeviceConfig()->GetMediaURL(&request, &answer), 0);
     EXPECT_EQ(std::string(answer.url), "rtsp://127.0.0.1:8554/live/" + ChannelId(kGate, 2));
 
+    // Each answer reached the request it answers.
     ASSERT_TRUE(WaitForPlays(2));
-    std::set<std::string> urls;
-    for (const PlayWndCall& play : playWnd.CallsOf("play")) urls.insert(play.info.url);
-    EXPECT_EQ(urls, (std::set<std::string>{"rtsp://127.0.0.1:8554/live/" + ChannelId(kGate, 1),
-                                           "rtsp://127.0.0.1:8554/live/" + ChannelId(kHall, 1)}));
+    for (const PlayWndCall& play : playWnd.CallsOf("play")) {
+        EXPECT_EQ(std::string(play.info.url),
+                  "rtsp://127.0.0.1:8554/live/" + ChannelId(play.index == 0 ? kGate : kHall, 1))
+            << "window " << play.index;
+    }
 
     std::lock_guard<std::mutex> lock(log.mutex);
     ASSERT_EQ(log.urlRequests.size(), 3u);
