@@ -8,7 +8,6 @@
 #include <string>
 
 #include "common/TavUnknown.h"
-#include "common/UniqueIdAllocator.h"
 #include "device/IDeviceConfig.h"
 
 class IClock;
@@ -89,7 +88,6 @@ private:
     std::string m_firstIdentity;           // PU id (Attach) or user name (Login)
     std::string m_secondIdentity;          // domain id (Attach) or password (Login)
     std::string m_sessionId;
-    CUniqueIdAllocator m_ids;
     int32_t m_loggedIn = 0;
     int32_t m_eventSubscription = -1;
     INotifyEventCB* m_eventSink = nullptr;  // held with a reference

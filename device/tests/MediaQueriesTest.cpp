@@ -1,6 +1,8 @@
 // Media URL, record search, storage servers and map location against the simulated CMS.
 #include <cstring>
 #include <functional>
+#include <future>
+#include <mutex>
 
 #include "device/DeviceErrors.h"
 #include "device/tests/DeviceTestSupport.h"
@@ -450,4 +452,38 @@ TEST_F(AttachedDeviceTest, StoreLogRowsAndAnswerFaults) {
         EXPECT_EQ(faulty.rows.size(), fault.rowsDelivered);
         EXPECT_TRUE(faulty.ends.empty());
     }
+}
+
+TEST_F(AttachedDeviceTest, ObjectsOnOneChannelAskingAtOnceEachGetTheirOwnAnswer) {
+    // Both requests are held until both are in, then answered the last first.
+    std::mutex mutex;
+    std::vector<SimRequest> held;
+    sim.SetHandler("GetMediaURL", [&](CmsSimulator& cms, const SimRequest& request) {
+        std::vector<SimRequest> ready;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held.push_back(request);
+            if (held.size() < 2) return std::optional<SimMessage>();
+            ready.swap(held);
+        }
+        for (auto waiting = ready.rbegin(); waiting != ready.rend(); ++waiting) {
+            SimMessage answer = CmsSimulator::MakeAnswer(*waiting);
+            answer.Add("url", "rtsp://" + waiting->message.Field("guId").value_or(""));
+            cms.Reply(*waiting, answer);
+        }
+        return std::optional<SimMessage>();
+    });
+    CDeviceConfig* other = new CDeviceConfig(clock);
+    ASSERT_EQ(other->Attach(channel, "PU-2", "1000", "session-42"), 0);
+    auto ask = [](IDeviceConfig* config, const char* guId) {
+        ZMediaUrlRequest request = MediaRequest(guId);
+        ZMediaUrlAnswer answer{};
+        const int32_t result = config->GetMediaURL(&request, &answer);
+        return result == 0 ? std::string(answer.url) : "error " + std::to_string(result);
+    };
+    auto first = std::async(std::launch::async, ask, device, "GU-1");
+    auto second = std::async(std::launch::async, ask, other, "GU-2");
+    EXPECT_EQ(first.get(), "rtsp://GU-1");
+    EXPECT_EQ(second.get(), "rtsp://GU-2");
+    other->Release();
 }

@@ -11,9 +11,6 @@
 #include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "controls/ZMenuEx.h"
-#include "device/DeviceErrors.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
@@ -24,8 +21,11 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
+#include "plugins/rtvideo/organ/OrganFavorites.h"
 #include "plugins/rtvideo/organ/OrganPlayer.h"
+#include "plugins/rtvideo/organ/OrganSheets.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
+#include "plugins/rtvideo/pages/ChannelTarget.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -95,17 +95,15 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
       m_owner(owner),
       m_tree(parts.tree ? parts.tree : ZevoCreateNodeTree()),
       m_favorites(parts.favorites ? parts.favorites : ZevoCreateCollectWnd()),
-      m_devConfig(parts.devConfig ? parts.devConfig : CreateDevConfig()),
       m_language(ZevoCreateLanguage()),
       m_texts(std::make_unique<Texts>()),
-      m_startWorker(std::move(parts.startWorker)) {
+      m_session(std::move(parts.makeDeviceConfig)),
+      m_queries(m_session),
+      m_sheets(std::make_unique<OrganSheets>(*this)),
+      m_player(
+          std::make_unique<OrganPlayer>(*this, owner, m_session, m_queries, m_language, std::move(parts.startWorker))) {
     SetDlgCtrlID(this, kTemplateId);
     Texts& t = *m_texts;
-    t.getUrl = m_language->GetTextA("public", "p_geturl");
-    t.playUrl = m_language->GetTextA("public", "p_play_url");
-    t.getP2PId = m_language->GetTextA("public", "p_get_p2pid");
-    t.favoriteTitle = m_language->GetText(L"msg", L"msg_favorite");
-    t.favoriteNotice = m_language->GetText(L"msg", L"msg_favorite1");
     t.devOffline = m_language->GetText(L"public", L"p_dev_offline");
     t.devOnline = m_language->GetText(L"public", L"p_dev_online");
     t.dev = m_language->GetText(L"realtime", L"dev");
@@ -145,38 +143,28 @@ COrganDevDlg::COrganDevDlg(IOrganPanelOwner& owner, QWidget* parent, OrganPanelP
 }
 
 COrganDevDlg::~COrganDevDlg() {
-    m_stop = true;
-    // The play threads use the tree, the caches and the device object: they end first.
-    m_worker.Shutdown();
-    ClearCaches();
+    // The play threads use the tree, the caches and the session: they end first.
+    m_player->Shutdown();
+    m_uiCalls.Shutdown();
+    m_queries.Clear();
     if (m_favorites) m_favorites->Destroy();
-    if (m_devConfig) m_devConfig->Release();
     if (m_language) m_language->Release();
-}
-
-IZevoCommand* COrganDevDlg::GetCommand() const {
-    std::lock_guard<std::mutex> lock(m_sessionMutex);
-    return m_command;
 }
 
 IVideoPlayWnd* COrganDevDlg::GetPlayWnd() const { return m_owner.GetPlayWnd(); }
 
-std::string COrganDevDlg::GetSessionId() const {
-    std::lock_guard<std::mutex> lock(m_sessionMutex);
-    return m_sessionId;
-}
+int COrganDevDlg::GetCmsVersionType() const { return m_owner.GetCmsVersionType(); }
+
+bool COrganDevDlg::IsStopped() const { return m_player->IsStopped(); }
+
+int COrganDevDlg::BusyCount() const { return m_player->BusyCount(); }
+
+bool COrganDevDlg::IsAreaPlaying() const { return m_player->IsAreaPlaying(); }
 
 void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
                         const char* rootAreaId, const char* rootAreaName, const char* rights) {
     if (!m_favoritesCompared && m_tree) m_tree->SetText(LastLogin::Current(nullptr).user.c_str(), 1);
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        m_sessionId = TextOrEmpty(sessionId);
-        m_command = command;
-        m_rights = TextOrEmpty(rights);
-        m_ownDomainId = TextOrEmpty(domainId);
-        m_linkUp = true;
-    }
+    m_session.Begin(command, TextOrEmpty(sessionId), TextOrEmpty(rights), TextOrEmpty(domainId));
     if (m_tree) {
         m_tree->Clear();
         m_tree->SetText(TextOrEmpty(domainId).c_str(), 2);
@@ -190,31 +178,19 @@ void COrganDevDlg::Init(IZevoCommand* command, const char* sessionId, const char
         // favourites: a missing record (a first start) keeps them.
         if (CurrentLoginDiffers(command)) m_favorites->Clear();
     }
-    m_stop = false;
+    m_player->Resume();
 }
 
 void COrganDevDlg::OnLinkLost() {
-    m_stop = true;
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        m_linkUp = false;
-    }
-    ClearCaches();
+    m_player->Stop();
+    m_session.End();
+    m_queries.Clear();
     if (m_tree) m_tree->Clear();
 }
 
-void COrganDevDlg::ClearCaches() {
-    m_abilities.Clear();
-    std::lock_guard<std::mutex> lock(m_p2pMutex);
-    m_p2pIds.clear();
-}
-
 void COrganDevDlg::Refresh() {
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        if (!m_linkUp) return;
-    }
-    ClearCaches();
+    if (!m_session.IsLinkUp()) return;
+    m_queries.Clear();
     if (m_tree) m_tree->Reload();
 }
 
@@ -252,16 +228,12 @@ void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
     if (IsUiThread()) {
         show();
     } else {
-        m_worker.Post(show);
+        m_uiCalls.Post(show);
     }
 }
 
 int COrganDevDlg::CheckRight(const char* right) {
-    {
-        std::lock_guard<std::mutex> lock(m_sessionMutex);
-        std::string rights = m_rights;
-        if (IsInSemicolonList(rights, right)) return 1;
-    }
+    if (m_session.HasRight(right)) return 1;
     ShowMessageBox(MB_ICONEXCLAMATION, WindowHandle(parentWidget()), m_language->GetText(L"public", L"p_right_control"),
                    m_language->GetText(L"public", L"p_prompt"));
     return 0;
@@ -295,6 +267,54 @@ int COrganDevDlg::ConnectTypeOfPlays() {
 void COrganDevDlg::CloseDialogsFor(int first, int last) {
     const int selected = m_owner.GetViewSelectedWindow();
     if (selected >= first && selected <= last) m_owner.CloseChannelDialogs();
+}
+
+// ---- Queries and plays: the panel's parts do the work ----
+
+int COrganDevDlg::FindDeviceAbility(DeviceAbilityRecord* out, const char* key) {
+    return m_queries.FindDeviceAbility(out, key);
+}
+
+int COrganDevDlg::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out) {
+    return m_queries.GetDeviceAbility(channel, channelNumber, out);
+}
+
+int COrganDevDlg::GetP2PId(const ZPlayChannelInfo* channel, char* out) { return m_queries.GetP2PId(channel, out); }
+
+void COrganDevDlg::PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType) {
+    if (CheckRight(kRightPlay)) m_player->PlayNode(window, node, fromOperator, connectType);
+}
+
+void COrganDevDlg::PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType) {
+    if (CheckRight(kRightPlay)) m_player->PlayFavorite(window, item, fromOperator, connectType);
+}
+
+void COrganDevDlg::PlayDevice(int firstWindow, const NodeInfo& device) {
+    if (CheckRight(kRightPlay)) m_player->PlayDevice(firstWindow, device);
+}
+
+void COrganDevDlg::PlayArea(int firstWindow, int areaNodeId) {
+    if (CheckRight(kRightPlay)) m_player->PlayArea(firstWindow, areaNodeId);
+}
+
+void COrganDevDlg::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
+    if (CheckRight(kRightPlay)) m_player->PlayFavoriteDevice(firstWindow, device);
+}
+
+void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
+    if (CheckRight(kRightPlay)) m_player->PlayFavoriteRoot(firstWindow, rootItemId);
+}
+
+void COrganDevDlg::PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
+                                    const std::string& namePath, const PlaySettings& settings,
+                                    std::function<bool()> abandoned, std::function<bool()> stagger) {
+    m_player->PlayBrowseRecord(window, record, idPath, namePath, settings, std::move(abandoned), std::move(stagger));
+}
+
+void COrganDevDlg::PlayPreview(HWND window, ZPlayChannelInfo* channel) { m_player->PlayPreview(window, channel); }
+
+std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) {
+    return m_player->BuildPlayKey(window, guId, level);
 }
 
 // ---- Tabs, layout and painting ----
@@ -384,9 +404,8 @@ LRESULT COrganDevDlg::OnTreeNotify(NodeTreeNotify* notify) {
     IVideoPlayWnd* playWnd = m_owner.GetPlayWnd();
     switch (notify->event) {
     case kNodeTreeRightClick:
-        m_selectedNode = node;
-        m_menuSource = 0;
-        TrackMenu(TreeMenuItems(node, m_ownDomainId), notify->point);
+        m_selection.SelectNode(node);
+        TrackMenu(TreeMenuItems(node, m_session.OwnDomainId()), notify->point);
         break;
     case kNodeTreeDoubleClick:
         if (node.kind == kNodeVideoChannel && playWnd) {
@@ -437,13 +456,11 @@ LRESULT COrganDevDlg::OnFavoriteNotify(FavoriteNotify* notify) {
     IVideoPlayWnd* playWnd = m_owner.GetPlayWnd();
     switch (notify->event) {
     case kFavoriteRightClick:
-        m_selectedFavorite = item;
-        m_menuSource = 1;
-        TrackMenu(FavoriteMenuItems(item, m_ownDomainId), notify->point);
+        m_selection.SelectFavorite(item);
+        TrackMenu(FavoriteMenuItems(item, m_session.OwnDomainId()), notify->point);
         break;
     case kFavoriteDoubleClick:
-        m_menuSource = 1;
-        m_selectedFavorite = item;
+        m_selection.SelectFavorite(item);
         if (item.type == kFavoriteChannel && playWnd) {
             const int target = playWnd->GetSelectedWindow();
             if (target >= 0) {
@@ -461,8 +478,7 @@ LRESULT COrganDevDlg::OnFavoriteNotify(FavoriteNotify* notify) {
         notify->result = 1;
         break;
     case kFavoriteDrop: {
-        m_menuSource = 1;
-        m_selectedFavorite = item;
+        m_selection.SelectFavorite(item);
         const int target = playWnd ? playWnd->HitTest(&notify->point) : -1;
         if (target >= 0) {
             if (item.type == kFavoriteChannel) {
@@ -487,4 +503,88 @@ LRESULT COrganDevDlg::OnFavoriteNotify(FavoriteNotify* notify) {
         break;
     }
     return notify->result;
+}
+
+// ---- Commands: the buttons and the context menus ----
+
+void COrganDevDlg::PlaySelected(int connectType) {
+    IVideoPlayWnd* playWnd = m_owner.GetPlayWnd();
+    const int target = playWnd ? playWnd->GetSelectedWindow() : -1;
+    if (target < 0) return;
+    m_owner.CloseChannelDialogs();
+    if (m_selection.IsFavorite()) {
+        PlayFavorite(target, m_selection.Favorite(), TRUE, connectType);
+    } else {
+        PlayNode(target, m_selection.Node(), TRUE, connectType);
+    }
+}
+
+void COrganDevDlg::OpenVideoParams() {
+    if (!CheckRight(kRightParameters)) return;
+    // The sheet may change the picture the live view's picture dialog holds.
+    m_owner.ClosePictureDialog();
+    // The sheet edits the stream the operator chose for the channel: its
+    // play key carries that level in place of the GU id's own.
+    ZPlayChannelInfo channel = m_selection.ChannelRecord();
+    const std::string key =
+        BuildPlayKey(-1, TextFromField(channel.channelId, sizeof channel.channelId).c_str(), m_selection.StreamLevel());
+    CopyTextToField(channel.channelId, sizeof channel.channelId, key.c_str());
+    m_sheets->OpenVideoParams(channel);
+}
+
+void COrganDevDlg::OnCommand(UINT id) {
+    const int level = StreamLevelOfCommand(id);
+    if (level >= 0) {
+        if (m_selection.IsFavorite()) {
+            if (m_favorites) m_favorites->SetStreamLevel(m_selection.Favorite().id, level);
+        } else if (m_tree) {
+            m_tree->SetStreamLevel(m_selection.Node().nodeId, level);
+        }
+        return;
+    }
+    switch (id) {
+    case IDM_VIDEO_PARAM:
+        OpenVideoParams();
+        break;
+    case IDC_ORGAN_REFRESH:
+        Refresh();
+        break;
+    case IDC_ORGAN_DEVLIST_TAB:
+    case IDC_ORGAN_FAVORITE_TAB:
+        ShowTab(id);
+        break;
+    case IDM_RTP_UDP:
+    case IDM_RTP_RTSP:
+        if (m_tree) m_tree->SetTransport(m_selection.Node().nodeId, id == IDM_RTP_UDP ? 1 : 0);
+        break;
+    case IDM_FAVORITE_DEV:
+        if (m_tree && m_favorites) AddDeviceToFavorites(*m_tree, *m_favorites, m_selection.Node());
+        break;
+    case IDM_FAVORITE_AV:
+        if (m_tree && m_favorites) AddChannelToFavorites(*m_tree, *m_favorites, m_selection.Node());
+        break;
+    case IDM_FAVORITE_DEL:
+        if (m_favorites) m_favorites->RemoveItem(m_selection.Favorite().id);
+        break;
+    case IDM_PLAY_VIDEO:
+        PlaySelected(kConnectTypeDirect);
+        break;
+    case IDM_PLAY_P2P:
+        PlaySelected(kConnectTypeP2P);
+        break;
+    case IDM_DEV_PARAM:
+        m_sheets->OpenDeviceParams(m_selection.Target());
+        break;
+    case IDM_SCREEN_PARAM:
+        m_sheets->OpenScreenParams(m_selection.Target());
+        break;
+    case IDM_ALARM_PARAM:
+        m_sheets->OpenAlarmParams(m_selection.NodeChannelRecord());
+        break;
+    case IDM_TRIGGER_IO:
+        m_sheets->OpenAlarmTrigger(ChannelTarget(m_selection.NodeChannelRecord()));
+        break;
+    default:
+        break;
+    }
 }

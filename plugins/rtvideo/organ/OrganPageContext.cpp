@@ -3,11 +3,12 @@
 #include "common/StringUtil.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/OrganSession.h"
 
-IZLanguage* OrganPageContext::Language() { return m_panel.m_language; }
+OrganPageContext::OrganPageContext(COrganDevDlg& panel, const PageTarget& device)
+    : m_panel(panel), m_config(panel.Session().NewDeviceConfig(device.puId, device.domainId)) {}
 
-IDeviceConfig* OrganPageContext::DeviceConfig() { return m_panel.GetDeviceConfig(); }
+IZLanguage* OrganPageContext::Language() { return m_panel.GetLanguage(); }
 
 IZevoCommand* OrganPageContext::Command() { return m_panel.GetCommand(); }
 
@@ -30,4 +31,4 @@ bool OrganPageContext::GetDeviceAbility(const PageTarget& device, DeviceAbilityR
 
 int OrganPageContext::LoginLanguage() { return m_panel.GetLoginLanguage(); }
 
-int OrganPageContext::CmsVersionType() { return m_panel.m_owner.GetCmsVersionType(); }
+int OrganPageContext::CmsVersionType() { return m_panel.GetCmsVersionType(); }

@@ -1,18 +1,21 @@
 #pragma once
-// What the parameter sheets the panel opens reach through it: its language,
-// its shared device-configuration object, the CMS channel and session, the
-// view's message box, the capability cache, the login language and the CMS
-// version type.
+// What a device, screen or alarm sheet opened from the organisation panel
+// reaches through it: the panel's language, the sheet's own
+// device-configuration object (made for the sheet's device when the sheet
+// opens, released when it closes), the CMS channel and session, the view's
+// message box, the capability cache, the login language and the CMS version
+// type.
+#include "plugins/rtvideo/organ/DeviceConfigPtr.h"
 #include "plugins/rtvideo/pages/IDevParamContext.h"
 
 class COrganDevDlg;
 
 class OrganPageContext final : public IDevParamContext {
 public:
-    explicit OrganPageContext(COrganDevDlg& panel) : m_panel(panel) {}
+    OrganPageContext(COrganDevDlg& panel, const PageTarget& device);
 
     IZLanguage* Language() override;
-    IDeviceConfig* DeviceConfig() override;
+    IDeviceConfig* DeviceConfig() override { return m_config.get(); }
     IZevoCommand* Command() override;
     std::string SessionId() override;
     std::string LoginDomainId() override;
@@ -23,4 +26,5 @@ public:
 
 private:
     COrganDevDlg& m_panel;
+    DeviceConfigPtr m_config;
 };

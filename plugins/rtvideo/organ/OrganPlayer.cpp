@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
+#include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/UiThreadCall.h"
@@ -17,6 +19,8 @@
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/organ/OrganDeviceQueries.h"
+#include "plugins/rtvideo/organ/OrganSession.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 
 namespace {
@@ -34,43 +38,61 @@ std::string Field(const char* field, size_t size) { return TextFromField(field, 
 
 }  // namespace
 
-PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) {
+OrganPlayer::OrganPlayer(COrganDevDlg& panel, IOrganPanelOwner& owner, const OrganSession& session,
+                         OrganDeviceQueries& queries, IZLanguage* language, StartWorker startWorker)
+    : m_panel(panel), m_owner(owner), m_session(session), m_queries(queries), m_startWorker(std::move(startWorker)) {
+    if (language) {
+        m_texts.getUrl = language->GetTextA("public", "p_geturl");
+        m_texts.playUrl = language->GetTextA("public", "p_play_url");
+        m_texts.getP2PId = language->GetTextA("public", "p_get_p2pid");
+        m_texts.favoriteTitle = language->GetText(L"msg", L"msg_favorite");
+        m_texts.favoriteNotice = language->GetText(L"msg", L"msg_favorite1");
+    }
+}
+
+OrganPlayer::~OrganPlayer() { Shutdown(); }
+
+void OrganPlayer::Shutdown() {
+    m_stop = true;
+    m_worker.Shutdown();
+}
+
+PlaySettings OrganPlayer::Snapshot() {
     PlaySettings settings;
-    settings.command = panel.GetCommand();
-    settings.sessionId = panel.GetSessionId();
-    settings.transport = panel.m_owner.GetTransport();
-    settings.mute = panel.m_owner.GetMuteFlag();
-    settings.cmsVersionType = panel.m_owner.GetCmsVersionType();
-    settings.browse = panel.m_owner.GetBrowseStrategy();
+    settings.command = m_session.Command();
+    settings.sessionId = m_session.SessionId();
+    settings.transport = m_owner.GetTransport();
+    settings.mute = m_owner.GetMuteFlag();
+    settings.cmsVersionType = m_owner.GetCmsVersionType();
+    settings.browse = m_owner.GetBrowseStrategy();
     return settings;
 }
 
-bool OrganPlayer::Start(COrganDevDlg& panel, std::function<void()> work) {
+PlaySettings OrganPlayer::Snapshot(COrganDevDlg& panel) { return panel.Player().Snapshot(); }
+
+bool OrganPlayer::Start(std::function<void()> work) {
     // No thread: no play.
-    if (panel.m_startWorker) return panel.m_startWorker(std::move(work));
-    return panel.m_worker.Run("organ-play", std::move(work));
+    if (m_startWorker) return m_startWorker(std::move(work));
+    return m_worker.Run("organ-play", std::move(work));
 }
 
-void OrganPlayer::Post(COrganDevDlg& panel, std::function<void()> call) { panel.m_worker.Post(std::move(call)); }
+void OrganPlayer::Post(std::function<void()> call) { m_worker.Post(std::move(call)); }
 
-namespace {
-
-// The common road of a tree channel and a favourite: URL, record, P2P id,
-// live-browse entry, play. `describe` fills caption and paths.
-}  // namespace
-
-void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const PlaySettings& settings,
+void OrganPlayer::CloseDialogsFor(int first, int last) {
+    const int selected = m_owner.GetViewSelectedWindow();
+    if (selected >= first && selected <= last) m_owner.CloseChannelDialogs();
+}
+void OrganPlayer::RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
                                  const std::function<void(ChannelPlay&)>& describe) {
-    IOrganPanelOwner& owner = panel.m_owner;
-    const COrganDevDlg::Texts& texts = *panel.m_texts;
-    const std::string& getUrlText = texts.getUrl;
-    const std::string& playUrlText = texts.playUrl;
-    const std::string& getP2PIdText = texts.getP2PId;
-    const std::wstring& favoriteTitle = texts.favoriteTitle;
-    const std::wstring& favoriteNotice = texts.favoriteNotice;
-    if (panel.IsStopped()) return;
+    IOrganPanelOwner& owner = m_owner;
+    const std::string& getUrlText = m_texts.getUrl;
+    const std::string& playUrlText = m_texts.playUrl;
+    const std::string& getP2PIdText = m_texts.getP2PId;
+    const std::wstring& favoriteTitle = m_texts.favoriteTitle;
+    const std::wstring& favoriteNotice = m_texts.favoriteNotice;
+    if (IsStopped()) return;
     const int window = play.window;
-    const std::string key = panel.BuildPlayKey(window, play.guId.c_str(), play.level);
+    const std::string key = BuildPlayKey(window, play.guId.c_str(), play.level);
 
     ZMediaUrlRequest request{};
     request.media = 0;
@@ -81,25 +103,25 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(settings.command).c_str());
 
     auto playWnd = [&owner] { return owner.GetPlayWnd(); };
-    OrganPlayer::Post(panel, [playWnd, window, getUrlText] {
+    Post([playWnd, window, getUrlText] {
         if (IVideoPlayWnd* wnd = playWnd()) wnd->SetWndPromptText(window, getUrlText.c_str());
     });
 
     ZMediaUrlAnswer answer{};
     int32_t result = ZDEV_ERR_NO_CHANNEL;
-    if (IDeviceConfig* config = panel.GetDeviceConfig()) {
-        std::lock_guard<std::recursive_mutex> lock(panel.m_devConfigMutex);
-        config->Attach(settings.command, "", play.domainId.c_str(), settings.sessionId.c_str());
+    // This play's own object: other plays and the sheets ask on theirs at the same time.
+    if (const DeviceConfigPtr config =
+            m_session.NewDeviceConfig(settings.command, settings.sessionId, "", play.domainId)) {
         result = config->GetMediaURL(&request, &answer);
     }
     const std::function<bool()> abandoned = play.abandoned ? play.abandoned : [] { return false; };
-    if (panel.IsStopped() || abandoned()) return;
+    if (IsStopped() || abandoned()) return;
     describe(play);
 
     const std::string caption = play.caption;
     if (result != 0) {
-        const std::string prompt = panel.GetErrorText(result, playUrlText);
-        OrganPlayer::Post(panel, [playWnd, window, caption, prompt] {
+        const std::string prompt = m_panel.GetErrorText(result, playUrlText);
+        Post([playWnd, window, caption, prompt] {
             if (IVideoPlayWnd* wnd = playWnd()) {
                 wnd->SetWndCaption(window, caption.c_str());
                 wnd->SetWndPromptText(window, prompt.c_str());
@@ -108,7 +130,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
         if (play.favorite && result == 1 && play.haveNames) {
             const std::wstring text =
                 FillTemplate(favoriteNotice, {Utf8ToWide(play.deviceName), Utf8ToWide(play.channelName)}, {});
-            OrganPlayer::Post(panel, [&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
+            Post([&owner, favoriteTitle, text] { owner.ShowNotice(favoriteTitle, text); });
         }
         return;
     }
@@ -127,12 +149,12 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     CopyTextToField(info.domainRoute, sizeof info.domainRoute, play.route.c_str());
 
     if (play.connectType == kConnectTypeP2P) {
-        const int p2p = panel.GetP2PId(&info, info.p2pId);
-        if (panel.IsStopped() || abandoned()) return;
+        const int p2p = m_queries.GetP2PId(&info, info.p2pId);
+        if (IsStopped() || abandoned()) return;
         if (p2p != 0) {
             std::string prompt;
             StrFormat(prompt, "%s[%d]", getP2PIdText.c_str(), p2p < 0 ? -p2p : p2p);
-            OrganPlayer::Post(panel, [playWnd, window, caption, prompt] {
+            Post([playWnd, window, caption, prompt] {
                 if (IVideoPlayWnd* wnd = playWnd()) {
                     wnd->SetWndCaption(window, caption.c_str());
                     wnd->SetWndPromptText(window, prompt.c_str());
@@ -141,7 +163,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
             return;
         }
     }
-    OrganPlayer::Post(panel, [playWnd, window] {
+    Post([playWnd, window] {
         if (IVideoPlayWnd* wnd = playWnd()) wnd->SetWndPromptText(window, nullptr);
     });
 
@@ -162,7 +184,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     const BOOL fromOperator = play.fromOperator;
     const std::string idPath = play.idPath;
     const std::string namePath = play.namePath;
-    OrganPlayer::Post(panel, [&owner, window, fromOperator, caption, idPath, namePath, info, abandoned] {
+    Post([&owner, window, fromOperator, caption, idPath, namePath, info, abandoned] {
         IVideoPlayWnd* wnd = owner.GetPlayWnd();
         if (!wnd || abandoned()) return;
         if (fromOperator) {
@@ -177,7 +199,7 @@ void OrganPlayer::RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const Pl
     });
 }
 
-void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator, int connectType,
+void OrganPlayer::PlayNodeInWindow(int window, NodeInfo node, BOOL fromOperator, int connectType,
                                    const PlaySettings& settings) {
     ChannelPlay play;
     play.window = window;
@@ -188,7 +210,7 @@ void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo nod
     play.domainId = Field(node.domainId, sizeof node.domainId);
     play.route = BuildRouteText(node.routeCount, node.route);
     play.ptz = static_cast<uint32_t>(node.attributes) & 1u;
-    IZNodeTree* tree = panel.GetNodeTree();
+    IZNodeTree* tree = m_panel.GetNodeTree();
     auto describe = [tree, node](ChannelPlay& p) {
         RunOnUiThread([&] {
             const std::string channelId = Field(node.id, sizeof node.id);
@@ -216,11 +238,11 @@ void OrganPlayer::PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo nod
             }
         });
     };
-    RunChannelPlay(panel, play, settings, describe);
+    RunChannelPlay(play, settings, describe);
 }
 
-void OrganPlayer::PlayFavoriteInWindow(COrganDevDlg& panel, int window, FavoriteItem item, BOOL fromOperator,
-                                       int connectType, const PlaySettings& settings) {
+void OrganPlayer::PlayFavoriteInWindow(int window, FavoriteItem item, BOOL fromOperator, int connectType,
+                                       const PlaySettings& settings) {
     ChannelPlay play;
     play.window = window;
     play.fromOperator = fromOperator;
@@ -237,7 +259,7 @@ void OrganPlayer::PlayFavoriteInWindow(COrganDevDlg& panel, int window, Favorite
     play.caption = FavoriteCaption(name, namePath);
     play.idPath = Utf8ToAnsi(Field(item.videoPathID, sizeof item.videoPathID));
     play.namePath = Utf8ToAnsi(namePath);
-    RunChannelPlay(panel, play, settings, [](ChannelPlay&) {});
+    RunChannelPlay(play, settings, [](ChannelPlay&) {});
 }
 
 namespace {
@@ -307,160 +329,147 @@ int BatchConnectType(const PlaySettings& settings) {
 // The batch's last step, on the user-interface thread: empty windows first..end-1
 // (closing their dialogs when asked), then play each assigned item in its window.
 template <typename Item, typename PlayOne>
-void OrganPlayer::PostBatch(COrganDevDlg& panel, int first, int end, std::vector<std::pair<int, Item>> assigned,
-                            bool closeDialogs, PlayOne playOne) {
-    COrganDevDlg* target = &panel;
-    Post(panel, [target, assigned = std::move(assigned), first, end, closeDialogs, playOne] {
-        if (target->IsStopped()) return;
-        if (closeDialogs) target->CloseDialogsFor(first, end - 1);
+void OrganPlayer::PostBatch(int first, int end, std::vector<std::pair<int, Item>> assigned, bool closeDialogs,
+                            PlayOne playOne) {
+    Post([this, assigned = std::move(assigned), first, end, closeDialogs, playOne] {
+        if (IsStopped()) return;
+        if (closeDialogs) m_panel.CloseDialogsFor(first, end - 1);
         std::vector<int> windows;
         for (const auto& entry : assigned) windows.push_back(entry.first);
-        StopBatchWindows(target->m_owner, windows, first, end - 1);
-        for (const auto& entry : assigned) playOne(*target, entry.first, entry.second);
+        StopBatchWindows(m_owner, windows, first, end - 1);
+        // Each channel plays as the operator's own play would, right check included.
+        for (const auto& entry : assigned) playOne(m_panel, entry.first, entry.second);
     });
 }
 
 
-void OrganPlayer::PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo device, const PlaySettings& settings) {
-    if (panel.IsStopped()) return;
-    const int count = WindowCountOf(panel.m_owner);
+void OrganPlayer::PlayDeviceWorker(int first, NodeInfo device, const PlaySettings& settings) {
+    if (IsStopped()) return;
+    const int count = WindowCountOf(m_owner);
     std::vector<std::pair<int, NodeInfo>> assigned;
     int w = first;
-    for (const NodeInfo& child : TreeChildren(panel.GetNodeTree(), device.nodeId)) {
-        if (panel.IsStopped() || w >= count) break;
+    for (const NodeInfo& child : TreeChildren(m_panel.GetNodeTree(), device.nodeId)) {
+        if (IsStopped() || w >= count) break;
         if (child.kind == kNodeVideoChannel) assigned.emplace_back(w++, child);
     }
-    if (panel.IsStopped() || assigned.empty()) return;
+    if (IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    PostBatch(panel, first, w, std::move(assigned), false,
+    PostBatch(first, w, std::move(assigned), false,
               [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
                   target.PlayNode(window, item, FALSE, connectType);
               });
 }
 
-void OrganPlayer::PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId, const PlaySettings& settings) {
-    AreaPlayGuard guard(panel.m_areaPlaying);
-    if (panel.IsStopped()) return;
-    const int count = WindowCountOf(panel.m_owner);
+void OrganPlayer::PlayAreaWorker(int first, int areaNodeId, const PlaySettings& settings) {
+    AreaPlayGuard guard(m_areaPlaying);
+    if (IsStopped()) return;
+    const int count = WindowCountOf(m_owner);
     std::vector<std::pair<int, NodeInfo>> assigned;
     int w = first;
-    for (const NodeInfo& child : TreeChildren(panel.GetNodeTree(), areaNodeId)) {
-        if (panel.IsStopped() || w >= count) break;
+    for (const NodeInfo& child : TreeChildren(m_panel.GetNodeTree(), areaNodeId)) {
+        if (IsStopped() || w >= count) break;
         if (child.kind != kNodeDevice || child.state == 0) continue;
-        for (const NodeInfo& channel : TreeChildren(panel.GetNodeTree(), child.nodeId)) {
-            if (panel.IsStopped() || w >= count) break;
+        for (const NodeInfo& channel : TreeChildren(m_panel.GetNodeTree(), child.nodeId)) {
+            if (IsStopped() || w >= count) break;
             if (channel.kind == kNodeVideoChannel) assigned.emplace_back(w++, channel);
         }
     }
-    if (panel.IsStopped() || assigned.empty()) return;
+    if (IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    PostBatch(panel, first, w, std::move(assigned), true,
+    PostBatch(first, w, std::move(assigned), true,
               [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
                   target.PlayNode(window, item, FALSE, connectType);
               });
 }
 
-void OrganPlayer::PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, FavoriteItem device,
-                                           const PlaySettings& settings) {
-    if (panel.IsStopped()) return;
-    const int count = WindowCountOf(panel.m_owner);
+void OrganPlayer::PlayFavoriteDeviceWorker(int first, FavoriteItem device, const PlaySettings& settings) {
+    if (IsStopped()) return;
+    const int count = WindowCountOf(m_owner);
     std::vector<std::pair<int, FavoriteItem>> assigned;
     int w = first;
-    for (const FavoriteItem& child : FavoriteChildren(panel.GetCollectWnd(), device.id)) {
-        if (panel.IsStopped() || w >= count) break;
+    for (const FavoriteItem& child : FavoriteChildren(m_panel.GetCollectWnd(), device.id)) {
+        if (IsStopped() || w >= count) break;
         if (child.type == kFavoriteChannel) assigned.emplace_back(w++, child);
     }
-    if (panel.IsStopped() || assigned.empty()) return;
+    if (IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    PostBatch(panel, first, w, std::move(assigned), false,
+    PostBatch(first, w, std::move(assigned), false,
               [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
                   target.PlayFavorite(window, item, FALSE, connectType);
               });
 }
 
-void OrganPlayer::PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int rootId, const PlaySettings& settings) {
-    AreaPlayGuard guard(panel.m_areaPlaying);
-    if (panel.IsStopped()) return;
-    const int count = WindowCountOf(panel.m_owner);
+void OrganPlayer::PlayFavoriteRootWorker(int first, int rootId, const PlaySettings& settings) {
+    AreaPlayGuard guard(m_areaPlaying);
+    if (IsStopped()) return;
+    const int count = WindowCountOf(m_owner);
     std::vector<std::pair<int, FavoriteItem>> assigned;
     int w = first;
-    for (const FavoriteItem& child : FavoriteChildren(panel.GetCollectWnd(), rootId)) {
-        if (panel.IsStopped() || w >= count) break;
+    for (const FavoriteItem& child : FavoriteChildren(m_panel.GetCollectWnd(), rootId)) {
+        if (IsStopped() || w >= count) break;
         if (child.type != kFavoriteDevice) continue;
-        for (const FavoriteItem& channel : FavoriteChildren(panel.GetCollectWnd(), child.id)) {
-            if (panel.IsStopped() || w >= count) break;
+        for (const FavoriteItem& channel : FavoriteChildren(m_panel.GetCollectWnd(), child.id)) {
+            if (IsStopped() || w >= count) break;
             if (channel.type == kFavoriteChannel) assigned.emplace_back(w++, channel);
         }
     }
-    if (panel.IsStopped() || assigned.empty()) return;
+    if (IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    PostBatch(panel, first, w, std::move(assigned), true,
+    PostBatch(first, w, std::move(assigned), true,
               [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
                   target.PlayFavorite(window, item, FALSE, connectType);
               });
 }
 
-// ---- The panel's play entries ----
+// ---- Entries ----
 
-void COrganDevDlg::PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType) {
-    if (!CheckRight(kRightPlay)) return;
+void OrganPlayer::PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType) {
     CWaitCursor wait;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, window, node, fromOperator, connectType, settings] {
-        OrganPlayer::PlayNodeInWindow(*this, window, node, fromOperator, connectType, settings);
+    const PlaySettings settings = Snapshot();
+    Start([this, window, node, fromOperator, connectType, settings] {
+        PlayNodeInWindow(window, node, fromOperator, connectType, settings);
     });
 }
 
-void COrganDevDlg::PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType) {
-    if (!CheckRight(kRightPlay)) return;
+void OrganPlayer::PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType) {
     CWaitCursor wait;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, window, item, fromOperator, connectType, settings] {
-        OrganPlayer::PlayFavoriteInWindow(*this, window, item, fromOperator, connectType, settings);
+    const PlaySettings settings = Snapshot();
+    Start([this, window, item, fromOperator, connectType, settings] {
+        PlayFavoriteInWindow(window, item, fromOperator, connectType, settings);
     });
 }
 
-void COrganDevDlg::PlayDevice(int firstWindow, const NodeInfo& device) {
-    if (!CheckRight(kRightPlay)) return;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, firstWindow, device, settings] {
-        OrganPlayer::PlayDeviceWorker(*this, firstWindow, device, settings);
-    });
+void OrganPlayer::PlayDevice(int firstWindow, const NodeInfo& device) {
+    const PlaySettings settings = Snapshot();
+    Start([this, firstWindow, device, settings] { PlayDeviceWorker(firstWindow, device, settings); });
 }
 
-void COrganDevDlg::PlayArea(int firstWindow, int areaNodeId) {
-    if (!CheckRight(kRightPlay)) return;
+void OrganPlayer::PlayArea(int firstWindow, int areaNodeId) {
     if (m_areaPlaying.exchange(true)) return;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    const PlaySettings settings = Snapshot();
     // The flag waits for the worker to end it; without a worker it ends here.
-    const bool started = OrganPlayer::Start(*this, [this, firstWindow, areaNodeId, settings] {
-        OrganPlayer::PlayAreaWorker(*this, firstWindow, areaNodeId, settings);
-    });
+    const bool started =
+        Start([this, firstWindow, areaNodeId, settings] { PlayAreaWorker(firstWindow, areaNodeId, settings); });
     if (!started) m_areaPlaying = false;
 }
 
-void COrganDevDlg::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
-    if (!CheckRight(kRightPlay)) return;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
-    OrganPlayer::Start(*this, [this, firstWindow, device, settings] {
-        OrganPlayer::PlayFavoriteDeviceWorker(*this, firstWindow, device, settings);
-    });
+void OrganPlayer::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
+    const PlaySettings settings = Snapshot();
+    Start([this, firstWindow, device, settings] { PlayFavoriteDeviceWorker(firstWindow, device, settings); });
 }
 
-void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
-    if (!CheckRight(kRightPlay)) return;
+void OrganPlayer::PlayFavoriteRoot(int firstWindow, int rootItemId) {
     if (m_areaPlaying.exchange(true)) return;
-    const PlaySettings settings = OrganPlayer::Snapshot(*this);
+    const PlaySettings settings = Snapshot();
     // The flag waits for the worker to end it; without a worker it ends here.
-    const bool started = OrganPlayer::Start(*this, [this, firstWindow, rootItemId, settings] {
-        OrganPlayer::PlayFavoriteRootWorker(*this, firstWindow, rootItemId, settings);
-    });
+    const bool started =
+        Start([this, firstWindow, rootItemId, settings] { PlayFavoriteRootWorker(firstWindow, rootItemId, settings); });
     if (!started) m_areaPlaying = false;
 }
 
-void COrganDevDlg::PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
-                                    const std::string& namePath, const PlaySettings& settings,
-                                    std::function<bool()> abandoned, std::function<bool()> stagger) {
+void OrganPlayer::PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
+                                   const std::string& namePath, const PlaySettings& settings,
+                                   std::function<bool()> abandoned, std::function<bool()> stagger) {
     ChannelPlay play;
     play.window = window;
     play.connectType = record.connMode;
@@ -479,10 +488,39 @@ void COrganDevDlg::PlayBrowseRecord(int window, const BrowseWindowRecord& record
     PlaySettings own = settings;
     own.transport = record.netProtocol;
     own.mute = record.fiterAudio;
-    OrganPlayer::RunChannelPlay(*this, std::move(play), own, [](ChannelPlay&) {});
+    RunChannelPlay(std::move(play), own, [](ChannelPlay&) {});
 }
 
-std::string COrganDevDlg::BuildPlayKey(int window, const char* guId, int level) {
+void OrganPlayer::PlayPreview(HWND window, ZPlayChannelInfo* channel) {
+    if (!channel) return;
+    if (channel->url[0] == '\0') {
+        ZMediaUrlRequest request{};
+        request.connectMode = channel->connectType != kConnectTypeNormal ? 1 : 0;  // 0 or 1 on the wire, as for a play
+        CopyTextToField(request.guId, sizeof request.guId,
+                        Field(channel->channelId, sizeof channel->channelId).c_str());
+        const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
+        CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
+        CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),
+                        Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
+        IZevoCommand* command = m_session.Command();
+        CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(command).c_str());
+        const DeviceConfigPtr config =
+            m_session.NewDeviceConfig(command, m_session.SessionId(), OrganDeviceQueries::PuIdOf(*channel), domainId);
+        if (!config) return;
+        ZMediaUrlAnswer answer{};
+        if (config->GetMediaURL(&request, &answer) != 0) return;
+        CopyTextToField(channel->url, sizeof channel->url, Field(answer.url, sizeof answer.url).c_str());
+        CopyTextToField(channel->decoder, sizeof channel->decoder,
+                        Field(answer.decodeName, sizeof answer.decodeName).c_str());
+        channel->mute = 1;
+    }
+    if (channel->connectType == kConnectTypeP2P && channel->p2pId[0] == '\0') {
+        if (m_queries.GetP2PId(channel, channel->p2pId) != 0) return;
+    }
+    if (IVideoPlayWnd* wnd = m_owner.GetPlayWnd()) wnd->PlayOnHwnd(window, channel);
+}
+
+std::string OrganPlayer::BuildPlayKey(int window, const char* guId, int level) {
     int effective = level;
     if (level == kStreamLevelAdaptive) {
         effective = RunOnUiThread([&] { return EffectiveStreamLevel(m_owner.GetPlayWnd(), window, level); });

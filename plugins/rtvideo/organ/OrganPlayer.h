@@ -1,8 +1,13 @@
 #pragma once
-// The play threads and batch workers of the organisation panel. They run off
+// What plays a node of the organisation panel in the live view: single plays
+// (a tree channel, a favourite, a remembered window) on a thread each, batches
+// (a device, an area, a favourite folder) on a worker that expands the drop
+// into its channels, and the preview of a page's channel. The threads run off
 // the user-interface thread; every window call they make (play window, tree,
 // favourites, pop-ups) is posted to that thread, queued where no answer is
-// read and waited for where one is.
+// read and waited for where one is. Each play asks the CMS on a
+// device-configuration object of its own.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,75 +16,97 @@
 #include "collect/FavoriteItem.h"
 #include "common/WinTypes.h"
 #include "nodetree/NodeInfo.h"
+#include "platform/ui/UiWorker.h"
+#include "playwnd/ZPlayChannelInfo.h"
+#include "plugins/rtvideo/organ/BrowseWindowRecord.h"
+#include "plugins/rtvideo/organ/ChannelPlay.h"
+#include "plugins/rtvideo/organ/PlaySettings.h"
 
-class CLocalBrowseStrategy;
 class COrganDevDlg;
-class IZevoCommand;
-
-// What a play needs of the panel and the view, read on the user-interface
-// thread when the play starts.
-struct PlaySettings {
-    IZevoCommand* command = nullptr;
-    std::string sessionId;
-    int transport = 0;
-    int mute = 1;
-    int cmsVersionType = 0;
-    CLocalBrowseStrategy* browse = nullptr;
-};
-
-#include <cstdint>
-
-// One channel on its way to a window.
-struct ChannelPlay {
-    int window = -1;
-    BOOL fromOperator = FALSE;
-    int connectType = 0;
-    std::string guId;
-    int level = 0;
-    std::string domainId;
-    std::string route;
-    uint32_t ptz = 0;
-    // Filled after the URL request.
-    std::string caption;
-    std::string idPath;
-    std::string namePath;
-    // Favourites only: the names of the notice shown when the CMS answers 1.
-    bool favorite = false;
-    bool haveNames = false;
-    std::string deviceName;
-    std::string channelName;
-    // Restores: the entry is in the live-browse file already; the play ends
-    // when `abandoned` says so and waits for `stagger` before its request.
-    bool remember = true;
-    std::function<bool()> abandoned;
-    std::function<bool()> stagger;
-};
+class IOrganPanelOwner;
+class IZLanguage;
+class OrganDeviceQueries;
+class OrganSession;
 
 class OrganPlayer {
 public:
-    static PlaySettings Snapshot(COrganDevDlg& panel);
-    // Runs `work` on a thread of its own, counted in the panel's busy counter.
-    // Starts a play worker; false when none could be started.
-    static bool Start(COrganDevDlg& panel, std::function<void()> work);
-    // Queues `call` for the user-interface thread; dropped when the panel is gone by then.
-    static void Post(COrganDevDlg& panel, std::function<void()> call);
+    // Starts a play worker running the task; false when none could be started.
+    using StartWorker = std::function<bool(std::function<void()> task)>;
 
-    // The road every single play takes; `describe` fills caption and paths.
-    static void RunChannelPlay(COrganDevDlg& panel, ChannelPlay play, const PlaySettings& settings,
-                               const std::function<void(ChannelPlay&)>& describe);
-    static void PlayNodeInWindow(COrganDevDlg& panel, int window, NodeInfo node, BOOL fromOperator, int connectType,
-                                 const PlaySettings& settings);
-    static void PlayFavoriteInWindow(COrganDevDlg& panel, int window, FavoriteItem item, BOOL fromOperator,
-                                     int connectType, const PlaySettings& settings);
-    static void PlayDeviceWorker(COrganDevDlg& panel, int first, NodeInfo device, const PlaySettings& settings);
-    static void PlayAreaWorker(COrganDevDlg& panel, int first, int areaNodeId, const PlaySettings& settings);
-    static void PlayFavoriteDeviceWorker(COrganDevDlg& panel, int first, FavoriteItem device,
-                                         const PlaySettings& settings);
-    static void PlayFavoriteRootWorker(COrganDevDlg& panel, int first, int rootId, const PlaySettings& settings);
+    // `startWorker` empty: the player's own workers.
+    OrganPlayer(COrganDevDlg& panel, IOrganPanelOwner& owner, const OrganSession& session, OrganDeviceQueries& queries,
+                IZLanguage* language, StartWorker startWorker);
+    ~OrganPlayer();
+    OrganPlayer(const OrganPlayer&) = delete;
+    OrganPlayer& operator=(const OrganPlayer&) = delete;
+
+    // The settings a play started now would use; user-interface thread.
+    PlaySettings Snapshot();
+    static PlaySettings Snapshot(COrganDevDlg& panel);
+
+    // User-interface thread; the panel has checked the play right.
+    void PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType);
+    void PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType);
+    void PlayDevice(int firstWindow, const NodeInfo& device);
+    void PlayArea(int firstWindow, int areaNodeId);
+    void PlayFavoriteDevice(int firstWindow, const FavoriteItem& device);
+    void PlayFavoriteRoot(int firstWindow, int rootItemId);
+    // On the calling (restore) thread; see COrganDevDlg::PlayBrowseRecord.
+    void PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
+                          const std::string& namePath, const PlaySettings& settings, std::function<bool()> abandoned,
+                          std::function<bool()> stagger);
+    // Plays a channel into a page's own preview window, asking the CMS for the
+    // URL (and the P2P id) only when the record does not hold it yet.
+    // User-interface thread.
+    void PlayPreview(HWND window, ZPlayChannelInfo* channel);
+
+    // The play key of a channel for a window (adaptive level: by the window's size). Any thread.
+    std::string BuildPlayKey(int window, const char* guId, int level);
+
+    // Running plays end without playing (the link is lost, the panel goes);
+    // Resume lets new ones run again.
+    void Stop() { m_stop = true; }
+    void Resume() { m_stop = false; }
+    bool IsStopped() const { return m_stop.load(); }
+    int BusyCount() const { return m_worker.Running(); }
+    bool IsAreaPlaying() const { return m_areaPlaying.load(); }
+    // Stops and waits for every play thread; their window calls are dropped.
+    void Shutdown();
 
 private:
+    struct Texts {
+        std::string getUrl;
+        std::string playUrl;
+        std::string getP2PId;
+        std::wstring favoriteTitle;
+        std::wstring favoriteNotice;
+    };
+
+    bool Start(std::function<void()> work);
+    void Post(std::function<void()> call);
+    // The road every single play takes; `describe` fills caption and paths.
+    void RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
+                        const std::function<void(ChannelPlay&)>& describe);
+    void PlayNodeInWindow(int window, NodeInfo node, BOOL fromOperator, int connectType, const PlaySettings& settings);
+    void PlayFavoriteInWindow(int window, FavoriteItem item, BOOL fromOperator, int connectType,
+                              const PlaySettings& settings);
+    void PlayDeviceWorker(int first, NodeInfo device, const PlaySettings& settings);
+    void PlayAreaWorker(int first, int areaNodeId, const PlaySettings& settings);
+    void PlayFavoriteDeviceWorker(int first, FavoriteItem device, const PlaySettings& settings);
+    void PlayFavoriteRootWorker(int first, int rootId, const PlaySettings& settings);
     // A batch's last step, on the user-interface thread.
     template <typename Item, typename PlayOne>
-    static void PostBatch(COrganDevDlg& panel, int first, int end, std::vector<std::pair<int, Item>> assigned,
-                          bool closeDialogs, PlayOne playOne);
+    void PostBatch(int first, int end, std::vector<std::pair<int, Item>> assigned, bool closeDialogs, PlayOne playOne);
+    void CloseDialogsFor(int first, int last);
+
+    COrganDevDlg& m_panel;
+    IOrganPanelOwner& m_owner;
+    const OrganSession& m_session;
+    OrganDeviceQueries& m_queries;
+    Texts m_texts;
+    StartWorker m_startWorker;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_areaPlaying{false};
+    // The play threads and their window calls; shut down first.
+    CUiWorker m_worker;
 };

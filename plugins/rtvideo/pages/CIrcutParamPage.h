@@ -20,7 +20,7 @@ class CIrcutParamPage : public CParamPage {
 public:
     static constexpr int kTemplateId = 2044;
 
-    // `page` binds the shared object; `channel` names the channel (GU id) in the requests.
+    // `page` binds the sheet's object; `channel` names the channel (GU id) in the requests.
     CIrcutParamPage(IParamPageContext& context, PageTarget page, PageTarget channel, QWidget* parent = nullptr);
 
     BOOL OnInitDialog() override;

@@ -10,7 +10,7 @@ class CPTZParamPage : public CParamPage {
 public:
     static constexpr int kTemplateId = 2013;
 
-    // `page` binds the shared object (the channel's PU id); `channel` names
+    // `page` binds the sheet's object (the channel's PU id); `channel` names
     // the channel (its GU id) in the requests.
     CPTZParamPage(IParamPageContext& context, PageTarget page, PageTarget channel, QWidget* parent = nullptr);
 

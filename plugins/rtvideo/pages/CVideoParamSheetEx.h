@@ -64,7 +64,7 @@ private:
     std::unique_ptr<CIrcutParamPage> m_ircutPage;
 };
 
-// The channel's two targets: the device the shared object is bound to (PU id)
+// The channel's two targets: the device the sheet's object is bound to (PU id)
 // and the channel the requests name (GU id).
 PageTarget PageTargetOf(const ZPlayChannelInfo& channel);
 PageTarget ChannelTargetOf(const ZPlayChannelInfo& channel);

@@ -4,7 +4,7 @@
 
 #include "common/Base64.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "plugins/rtvideo/organ/OrganVideoSheet.h"
+#include "plugins/rtvideo/organ/OrganVideoSheetContext.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 
 namespace {
@@ -43,10 +43,10 @@ protected:
 };
 
 TEST_F(OrganCapabilityTest, AreaPagesReadTheCachedByteWithoutAsking) {
-    OrganVideoSheetContext context(*panel);
-    IAreaPreviewHost& host = context;
     // The area pages' channel record: GU id and domain, no PU id.
     const ZPlayChannelInfo channel = Channel("", ChannelId(kGate, 3), kDomain);
+    OrganVideoSheetContext context(*panel, channel);
+    IAreaPreviewHost& host = context;
     EXPECT_EQ(host.AbilityByte(channel, 74), -1) << "nothing cached yet";
     EXPECT_EQ(Requests(), 0u) << "the area pages never ask the device";
     ZPlayChannelInfo device = Channel(kGate, ChannelId(kGate, 1), kDomain);

@@ -8,7 +8,7 @@
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "plugins/rtvideo/organ/OrganVideoSheet.h"
+#include "plugins/rtvideo/organ/OrganVideoSheetContext.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 
 namespace {
@@ -287,7 +287,10 @@ TEST_F(OrganPlayTest, GetP2PIdWithoutADeviceInterfaceIsAnErrorAndNotCached) {
     delete panel;
     auto* bare = new BareDeviceConfig();
     OrganPanelParts parts;
-    parts.devConfig = bare;
+    parts.makeDeviceConfig = [bare] {
+        bare->AddRef();
+        return bare;
+    };
     favorites = new FakeCollectWnd();
     parts.favorites = favorites;
     panel = new COrganDevDlg(owner, &host, parts);
@@ -300,6 +303,7 @@ TEST_F(OrganPlayTest, GetP2PIdWithoutADeviceInterfaceIsAnErrorAndNotCached) {
     EXPECT_EQ(bare->attaches, 2) << "nothing was cached, so each call asks again";
     EXPECT_STREQ(id, "untouched");
     EXPECT_EQ(panel->GetP2PId(nullptr, id), kP2PIdNoRecord);
+    bare->Release();
 }
 
 TEST_F(OrganPlayTest, FavouritePlaysWithItsOwnPathsAndNotice) {
@@ -414,7 +418,7 @@ TEST_F(OrganPlayTest, PreviewAsksWithConnectModeZeroOrOne) {
         std::strcpy(channel.domainId, kDomain);
         std::strcpy(channel.p2pId, "known");  // no P2P id query
         channel.connectType = c.connectType;
-        PlayPreviewVideo(WindowHandle(&preview), &channel, panel);
+        panel->PlayPreview(WindowHandle(&preview), &channel);
         const auto requests = sim.RequestsOfType("GetMediaURL");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].message.Field("connectMode"), c.connectMode) << int(c.connectType);
@@ -447,11 +451,11 @@ TEST_F(OrganPlayTest, AreaPagePreviewNeedsTheLiveRight) {
         const size_t plays = playWnd.CallsOf("playOnHwnd").size();
         const size_t told = owner.messages.size();
         Login(live ? "1;3;5" : "1;3");
-        OrganVideoSheetContext context(*panel);
-        IAreaPreviewHost& host = context;
         ZPlayChannelInfo channel{};
         std::strcpy(channel.channelId, ChannelId(kHall, 1).c_str());
         std::strcpy(channel.domainId, kDomain);
+        OrganVideoSheetContext context(*panel, channel);
+        IAreaPreviewHost& host = context;
         QWidget preview;
         EXPECT_EQ(host.PlayPreview(&preview, channel), live);
         EXPECT_EQ(playWnd.CallsOf("playOnHwnd").size() - plays, live ? 1u : 0u);
@@ -465,8 +469,8 @@ TEST_F(OrganPlayTest, PreviewAsksForTheUrlOnlyOnce) {
     std::strcpy(channel.channelId, ChannelId(kHall, 1).c_str());
     std::strcpy(channel.domainId, kDomain);
     QWidget preview;
-    PlayPreviewVideo(WindowHandle(&preview), &channel, panel);
-    PlayPreviewVideo(WindowHandle(&preview), &channel, panel);
+    panel->PlayPreview(WindowHandle(&preview), &channel);
+    panel->PlayPreview(WindowHandle(&preview), &channel);
     ASSERT_EQ(playWnd.CallsOf("playOnHwnd").size(), 2u);
     EXPECT_EQ(std::string(channel.url), "rtsp://127.0.0.1:8554/live/" + ChannelId(kHall, 1));
     EXPECT_EQ(channel.mute, 1);
@@ -478,7 +482,7 @@ TEST_F(OrganPlayTest, PreviewAsksForTheUrlOnlyOnce) {
     cmssim::SimDeviceSettings none = deviceSettings;
     none.mediaUrlTemplate.clear();
     cmssim::InstallDeviceHandlers(sim, none);
-    PlayPreviewVideo(WindowHandle(&preview), &other, panel);
+    panel->PlayPreview(WindowHandle(&preview), &other);
     EXPECT_EQ(playWnd.CallsOf("playOnHwnd").size(), 2u);
 }
 

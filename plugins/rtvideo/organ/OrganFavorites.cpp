@@ -1,0 +1,78 @@
+#include "plugins/rtvideo/organ/OrganFavorites.h"
+
+#include "collect/IZCollectWnd.h"
+#include "common/StringUtil.h"
+#include "nodetree/IZNodeTree.h"
+#include "plugins/rtvideo/organ/PlayKey.h"
+
+namespace {
+
+constexpr int kRootNodeId = 1;
+
+std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
+
+// The id and name paths from the root down to the node.
+void NodePaths(IZNodeTree* tree, const NodeInfo& node, std::string& idPath, std::string& namePath) {
+    idPath = Field(node.id, sizeof node.id);
+    namePath = Field(node.name, sizeof node.name);
+    NodeInfo current = node;
+    for (int guard = 0; current.nodeId != kRootNodeId && guard < 64; ++guard) {
+        NodeInfo above{};
+        const int aboveId = tree->GetParentId(current.nodeId);
+        if (aboveId <= 0 || tree->GetNodeInfo(aboveId, &above) == 0) break;
+        idPath = Field(above.id, sizeof above.id) + "\\" + idPath;
+        namePath = Field(above.name, sizeof above.name) + "\\" + namePath;
+        current = above;
+    }
+}
+
+FavoriteItem FavoriteOf(const NodeInfo& node, uint8_t type, const char* indexPrefix, const std::string& route,
+                        const std::string& idPath, const std::string& namePath) {
+    FavoriteItem item{};
+    item.type = type;
+    item.typeAttr = static_cast<uint8_t>(node.attributes & 0xFF);
+    const std::string id = Field(node.id, sizeof node.id);
+    CopyTextToField(item.typeID, sizeof item.typeID, id.c_str());
+    CopyTextToField(item.domainID, sizeof item.domainID, Field(node.domainId, sizeof node.domainId).c_str());
+    CopyTextToField(item.name, sizeof item.name, AnsiToUtf8(Field(node.name, sizeof node.name)).c_str());
+    CopyTextToField(item.indexID, sizeof item.indexID, (std::string(indexPrefix) + id).c_str());
+    CopyTextToField(item.domainPath, sizeof item.domainPath, route.c_str());
+    CopyTextToField(item.videoPathID, sizeof item.videoPathID, AnsiToUtf8(idPath).c_str());
+    CopyTextToField(item.videoPathName, sizeof item.videoPathName, AnsiToUtf8(namePath).c_str());
+    return item;
+}
+
+}  // namespace
+
+void AddDeviceToFavorites(IZNodeTree& tree, IZCollectWnd& favorites, const NodeInfo& device) {
+    std::string idPath;
+    std::string namePath;
+    NodePaths(&tree, device, idPath, namePath);
+    const std::string route = BuildRouteText(device.routeCount, device.route);
+    const FavoriteItem deviceItem = FavoriteOf(device, kFavoriteDevice, "DEVI", route, idPath, namePath);
+    favorites.AddItem(&deviceItem);
+    for (int child = tree.GetFirstChildId(device.nodeId); child > 0; child = tree.GetNextSiblingId(child)) {
+        NodeInfo channel{};
+        if (!tree.GetNodeInfo(child, &channel) || channel.kind != kNodeVideoChannel) continue;
+        const FavoriteItem channelItem =
+            FavoriteOf(channel, kFavoriteChannel, "GAVI", route, idPath + "\\" + Field(channel.id, sizeof channel.id),
+                       namePath + "\\" + Field(channel.name, sizeof channel.name));
+        favorites.AddItem(&channelItem);
+    }
+}
+
+void AddChannelToFavorites(IZNodeTree& tree, IZCollectWnd& favorites, const NodeInfo& channel) {
+    NodeInfo device{};
+    const int parentId = tree.GetParentId(channel.nodeId);
+    if (parentId <= 0 || tree.GetNodeInfo(parentId, &device) == 0) return;
+    std::string idPath;
+    std::string namePath;
+    NodePaths(&tree, device, idPath, namePath);
+    const std::string route = BuildRouteText(device.routeCount, device.route);
+    const FavoriteItem deviceItem = FavoriteOf(device, kFavoriteDevice, "DEVI", route, idPath, namePath);
+    favorites.AddItem(&deviceItem);
+    const FavoriteItem channelItem =
+        FavoriteOf(channel, kFavoriteChannel, "GAVI", route, idPath + "\\" + Field(channel.id, sizeof channel.id),
+                   namePath + "\\" + Field(channel.name, sizeof channel.name));
+    favorites.AddItem(&channelItem);
+}

@@ -1,0 +1,55 @@
+#include "plugins/rtvideo/organ/OrganSelection.h"
+
+#include "common/StringUtil.h"
+#include "plugins/rtvideo/organ/PlayKey.h"
+
+namespace {
+
+std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
+
+ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {
+    ZPlayChannelInfo channel{};
+    CopyTextToField(channel.channelId, sizeof channel.channelId, Field(node.id, sizeof node.id).c_str());
+    CopyTextToField(channel.domainId, sizeof channel.domainId, Field(node.domainId, sizeof node.domainId).c_str());
+    CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
+                    BuildRouteText(node.routeCount, node.route).c_str());
+    return channel;
+}
+
+ZPlayChannelInfo ChannelRecordOf(const FavoriteItem& item) {
+    ZPlayChannelInfo channel{};
+    CopyTextToField(channel.channelId, sizeof channel.channelId, Field(item.typeID, sizeof item.typeID).c_str());
+    CopyTextToField(channel.domainId, sizeof channel.domainId, Field(item.domainID, sizeof item.domainID).c_str());
+    CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
+                    Field(item.domainPath, sizeof item.domainPath).c_str());
+    return channel;
+}
+
+}  // namespace
+
+void OrganSelection::SelectNode(const NodeInfo& node) {
+    m_node = node;
+    m_favorite = false;
+}
+
+void OrganSelection::SelectFavorite(const FavoriteItem& item) {
+    m_item = item;
+    m_favorite = true;
+}
+
+PageTarget OrganSelection::Target() const {
+    if (m_favorite) {
+        return {Field(m_item.typeID, sizeof m_item.typeID), Field(m_item.domainID, sizeof m_item.domainID),
+                Field(m_item.domainPath, sizeof m_item.domainPath)};
+    }
+    return {Field(m_node.id, sizeof m_node.id), Field(m_node.domainId, sizeof m_node.domainId),
+            BuildRouteText(m_node.routeCount, m_node.route)};
+}
+
+ZPlayChannelInfo OrganSelection::ChannelRecord() const {
+    return m_favorite ? ChannelRecordOf(m_item) : ChannelRecordOf(m_node);
+}
+
+ZPlayChannelInfo OrganSelection::NodeChannelRecord() const { return ChannelRecordOf(m_node); }
+
+int OrganSelection::StreamLevel() const { return m_favorite ? m_item.streamLevel : m_node.streamLevel; }
