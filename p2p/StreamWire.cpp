@@ -9,7 +9,7 @@ namespace p2p {
 
 namespace {
 
-void PutHead(uint8_t* out, uint16_t type) {
+void PutStreamHead(uint8_t* out, uint16_t type) {
     PutBe16(out, kStreamMagic);
     PutBe16(out + 2, type);
 }
@@ -22,7 +22,7 @@ uint16_t StreamTypeOf(const uint8_t* data, size_t length) {
 }
 
 size_t BuildSync(uint8_t* out, uint16_t type, const SyncMessage& sync) {
-    PutHead(out, type);
+    PutStreamHead(out, type);
     PutBe32(out + 4, sync.stamp.seconds);
     PutBe32(out + 8, sync.stamp.micros);
     PutBe32(out + 12, sync.answersReceived);
@@ -43,7 +43,7 @@ bool ParseSync(const uint8_t* data, size_t length, SyncMessage& sync) {
 
 void BuildDataHeader(uint8_t* out, const DataHeader& header) {
     std::memset(out, 0, kStreamHeaderBytes);
-    PutHead(out, kData);
+    PutStreamHead(out, kData);
     PutBe32(out + 4, header.sequence);
     PutBe16(out + 8, header.payloadLength);
     out[10] = header.endOfWrite ? 1 : 0;
@@ -63,7 +63,7 @@ bool ParseData(const uint8_t* data, size_t length, DataHeader& header) {
 
 size_t BuildAck(uint8_t* out, const AckMessage& ack) {
     size_t count = ack.missing.size() < kAckMissingMax ? ack.missing.size() : kAckMissingMax;
-    PutHead(out, kAck);
+    PutStreamHead(out, kAck);
     PutBe16(out + 4, ack.freeSegments);
     PutBe16(out + 6, static_cast<uint16_t>(count));
     PutBe32(out + 8, ack.highestReceived);
@@ -84,7 +84,7 @@ bool ParseAck(const uint8_t* data, size_t length, AckMessage& ack) {
 }
 
 size_t BuildAckRequest(uint8_t* out, uint32_t newestInFlight, const StreamStamp& stamp) {
-    PutHead(out, kAckRequest);
+    PutStreamHead(out, kAckRequest);
     PutBe32(out + 4, newestInFlight);
     PutBe32(out + 8, stamp.seconds);
     PutBe32(out + 12, stamp.micros);
@@ -99,7 +99,7 @@ bool ParseAckRequest(const uint8_t* data, size_t length, uint32_t& newestInFligh
 
 size_t BuildMtuProbe(uint8_t* out, const StreamStamp& stamp, uint16_t size) {
     std::memset(out, 0, size);
-    PutHead(out, kMtuProbe);
+    PutStreamHead(out, kMtuProbe);
     PutBe32(out + 4, stamp.seconds);
     PutBe32(out + 8, stamp.micros);
     PutBe16(out + 12, size);
@@ -113,7 +113,7 @@ bool ParseMtuSize(const uint8_t* data, size_t length, uint16_t& size) {
 }
 
 size_t BuildClose(uint8_t* out, const StreamStamp& stamp) {
-    PutHead(out, kClose);
+    PutStreamHead(out, kClose);
     PutBe32(out + 4, stamp.seconds);
     PutBe32(out + 8, stamp.micros);
     return 12;

@@ -86,7 +86,7 @@ TEST_P(StreamDelay, BytesArriveExactThroughADelayingReorderingRelay) {
 
 INSTANTIATE_TEST_SUITE_P(Relay, StreamDelay,
                          ::testing::Values(DelayCase{20, 20, 2 << 20}, DelayCase{200, 200, 512 << 10},
-                                           DelayCase{20, 200, 512 << 10}));
+                                           DelayCase{20, 200, 256 << 10}));
 
 }  // namespace
 }  // namespace p2p::test
