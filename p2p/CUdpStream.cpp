@@ -294,7 +294,10 @@ bool CUdpStream::SendSegment(StreamSegment& segment) {
     header.sequence = segment.sequence;
     header.payloadLength = segment.length;
     header.endOfWrite = segment.endOfWrite;
-    header.ackEvery = static_cast<uint8_t>(m_window);
+    // Acknowledgements after half a window keep the pipe from running dry
+    // while the last segments of a window travel; a peer acknowledges more
+    // often, which any sender takes.
+    header.ackEvery = static_cast<uint8_t>(m_window > 1 ? m_window / 2 : 1);
     BuildDataHeader(segment.datagram, header);
     if (!SendTo(segment.datagram, kStreamHeaderBytes + segment.length, m_peer)) return false;
     m_lastSend = std::chrono::steady_clock::now();

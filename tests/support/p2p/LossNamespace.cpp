@@ -33,7 +33,9 @@ bool EnterLossNamespace(std::string& error) {
                 "): the test needs root to make its own network namespace";
         return false;
     }
-    return Run({"/usr/sbin/ip", "link", "set", "lo", "up"}, "", error);
+    // An Ethernet-sized path: TCP, the benchmark's reference, then sends
+    // segments as large as a real network allows instead of 64 KiB ones.
+    return Run({"/usr/sbin/ip", "link", "set", "lo", "mtu", "1500", "up"}, "", error);
 }
 
 bool SetInputLoss(int percent, std::string& error) {

@@ -6,7 +6,7 @@
 // nftables.
 #include <string>
 
-// Moves the calling thread into a fresh namespace with the loopback up.
+// Moves the calling thread into a fresh namespace with the loopback up (MTU 1500).
 bool EnterLossNamespace(std::string& error);
 // Replaces the loss rule of the current namespace: `percent` of 100 dropped (0: none).
 bool SetInputLoss(int percent, std::string& error);
