@@ -106,7 +106,8 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
     }
     m_keepAliveInterval = 30;
     for (int attempt = 0; attempt < (localPort ? 1 : kBindTries) && !m_socket.Valid(); ++attempt) {
-        uint16_t port = localPort ? localPort : static_cast<uint16_t>(m_random.Between(m_options.lowPort, m_options.highPort));
+        uint16_t port =
+            localPort ? localPort : static_cast<uint16_t>(m_random.Between(m_options.lowPort, m_options.highPort));
         CSocketFd candidate(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;

@@ -42,8 +42,8 @@ bool CUdpStream::SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
 
 bool CUdpStream::SendTo(const uint8_t* data, size_t length, const sockaddr_in& to) {
     if (m_closed) return false;
-    ssize_t sent = ::sendto(m_socket.Get(), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
-                            sizeof(to));
+    ssize_t sent =
+        ::sendto(m_socket.Get(), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     return sent == static_cast<ssize_t>(length);
 }
 
@@ -367,7 +367,8 @@ void CUdpStream::Maintain() {
         m_lastSyncSentMs = now;
         ++m_unansweredSyncs;
     }
-    if (m_syncAnswers > 0 && m_mtu == 0 && (m_mtuAttempts == 0 || TickDiff(now, m_lastMtuProbeMs) >= kMtuProbeSpacingMs)) {
+    if (m_syncAnswers > 0 && m_mtu == 0 &&
+        (m_mtuAttempts == 0 || TickDiff(now, m_lastMtuProbeMs) >= kMtuProbeSpacingMs)) {
         int size = static_cast<int>(kStreamDatagramMax) - 64 * static_cast<int>(m_mtuAttempts);
         if (size < static_cast<int>(kMtuProbeMin)) size = kMtuProbeMin;
         uint8_t datagram[kStreamDatagramMax];

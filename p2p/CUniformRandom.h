@@ -10,7 +10,9 @@ class CUniformRandom {
 public:
     CUniformRandom() : m_engine(std::random_device{}()) {}
     // A value from `low` to `high`, both included.
-    uint32_t Between(uint32_t low, uint32_t high) { return std::uniform_int_distribution<uint32_t>(low, high)(m_engine); }
+    uint32_t Between(uint32_t low, uint32_t high) {
+        return std::uniform_int_distribution<uint32_t>(low, high)(m_engine);
+    }
 
 private:
     std::mt19937 m_engine;

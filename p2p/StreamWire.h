@@ -12,7 +12,7 @@ constexpr uint16_t kStreamMagic = 0x1201;
 constexpr size_t kStreamDatagramMax = 1400;
 constexpr size_t kStreamHeaderBytes = 16;
 constexpr size_t kSegmentPayloadMax = kStreamDatagramMax - kStreamHeaderBytes;  // 1384
-constexpr size_t kAckMissingMax = 346;  // 1384 bytes of numbers
+constexpr size_t kAckMissingMax = 346;                                          // 1384 bytes of numbers
 constexpr size_t kMtuProbeMin = 512;
 
 enum StreamType : uint16_t {

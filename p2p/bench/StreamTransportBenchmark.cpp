@@ -38,7 +38,8 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
     if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener.Get(), 1) != 0 || getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listen(listener.Get(), 1) != 0 ||
+        getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return figures;
     }
     CSocketFd sender(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
         TransferResult stream = Transfer(pair.transport, pair.a, pair.b, data, 600000);
         StreamCounters counters = pair.transport.Counters(pair.a);
         TcpFigures tcp = TcpTransfer(data);
-        std::printf("loss %2d %%%13s %12.2f %14llu %12.2f %14u%s\n", percent, "", data.size() / 1048576.0 / stream.seconds,
-                    static_cast<unsigned long long>(counters.retransmissions), tcp.mibPerSecond, tcp.retransmitted,
-                    stream.complete && tcp.complete ? "" : "  (incomplete)");
+        std::printf("loss %2d %%%13s %12.2f %14llu %12.2f %14u%s\n", percent, "",
+                    data.size() / 1048576.0 / stream.seconds, static_cast<unsigned long long>(counters.retransmissions),
+                    tcp.mibPerSecond, tcp.retransmitted, stream.complete && tcp.complete ? "" : "  (incomplete)");
         std::fflush(stdout);
     }
     SetInputLoss(0, error);
@@ -116,14 +117,16 @@ int main(int argc, char** argv) {
         StreamPair pair;
         if (!pair.Open()) return 1;
         CUdpDelayRelay relay(low, high);
-        if (!relay.Start(Loopback(pair.portA), Loopback(pair.portB)) || !pair.Join(relay.PortForA(), relay.PortForB()) ||
-            !pair.WaitWritable(20000)) {
+        if (!relay.Start(Loopback(pair.portA), Loopback(pair.portB)) ||
+            !pair.Join(relay.PortForA(), relay.PortForB()) || !pair.WaitWritable(20000)) {
             return 1;
         }
         TransferResult stream = Transfer(pair.transport, pair.a, pair.b, small, 600000);
         StreamCounters counters = pair.transport.Counters(pair.a);
-        std::printf("delay %3u-%3u ms %6s %12.3f %14llu %12s %14s%s\n", low, high, "", small.size() / 1048576.0 / stream.seconds,
-                    static_cast<unsigned long long>(counters.retransmissions), "-", "-", stream.complete ? "" : "  (incomplete)");
+        std::printf("delay %3u-%3u ms %6s %12.3f %14llu %12s %14s%s\n", low, high, "",
+                    small.size() / 1048576.0 / stream.seconds,
+                    static_cast<unsigned long long>(counters.retransmissions), "-", "-",
+                    stream.complete ? "" : "  (incomplete)");
         std::fflush(stdout);
     }
     return 0;

@@ -187,8 +187,8 @@ TEST(ServerLink, StrangersAndBrokenServersChangeNothing) {
         << "a list of 60 lines keeps the first 50";
     uint8_t cut[8] = {};
     PutLe16(cut, kServerMagic);
-    for (uint16_t type : {kKeepAliveAnswer, kKeepAliveAnswerNew, kClientIdAssigned, kKeyedKeepAliveAnswer,
-                          kLoginAnswer, kReportSettings, kAddressReply}) {
+    for (uint16_t type : {kKeepAliveAnswer, kKeepAliveAnswerNew, kClientIdAssigned, kKeyedKeepAliveAnswer, kLoginAnswer,
+                          kReportSettings, kAddressReply}) {
         PutLe16(cut + 2, type);
         for (size_t length = 0; length < 8; ++length) server.SendRaw(current, cut, length, to);
     }

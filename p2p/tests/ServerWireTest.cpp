@@ -45,10 +45,11 @@ TEST(ServerList, ReadsLinesWithinTheirWidthAndSkipsTheRest) {
         const char* line;
         bool kept;
     } cases[] = {
-        {"127.0.0.1:8000", true},       {"1.2.3.4:65535", true},        {"1.2.3.4:65536", false},
-        {"1.2.3.4:0", false},           {"1.2.3.4:-1", false},          {"host.example:8000", false},
+        {"127.0.0.1:8000", true},        {"1.2.3.4:65535", true},
+        {"1.2.3.4:65536", false},        {"1.2.3.4:0", false},
+        {"1.2.3.4:-1", false},           {"host.example:8000", false},
         {"1234567890.123456:80", false},  // address wider than its 15 characters
-        {"1.2.3.4:80junk", false},      {"", false},
+        {"1.2.3.4:80junk", false},       {"", false},
     };
     for (const Case& c : cases) {
         uint8_t datagram[kServerDatagramMax] = {};

@@ -50,8 +50,8 @@ TEST_P(StreamLoss, SixtyFourMebibytesArriveByteExactInOrder) {
     std::vector<uint8_t> bytes = RandomBytes(64 << 20, 100 + static_cast<uint32_t>(percent));
     TransferResult result = Transfer(pair.transport, pair.a, pair.b, bytes, 240000);
     StreamCounters counters = pair.transport.Counters(pair.a);
-    std::printf("loss %d %%: %.1f MiB/s, %llu segments, %llu retransmitted\n", percent,
-                64.0 / result.seconds, static_cast<unsigned long long>(counters.segmentsSent),
+    std::printf("loss %d %%: %.1f MiB/s, %llu segments, %llu retransmitted\n", percent, 64.0 / result.seconds,
+                static_cast<unsigned long long>(counters.segmentsSent),
                 static_cast<unsigned long long>(counters.retransmissions));
     ASSERT_TRUE(result.complete) << result.received.size() << " of " << bytes.size() << " bytes arrived";
     EXPECT_EQ("", CompareWithCmp(bytes, result.received, "loss" + std::to_string(percent)));

@@ -35,8 +35,7 @@ struct TransferResult {
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);
 // Writes `data` on `from` and reads on `to` until all arrived or `timeoutMs` passed.
-TransferResult Transfer(CStreamTransport& transport, int from, int to, const std::vector<uint8_t>& data,
-                        int timeoutMs);
+TransferResult Transfer(CStreamTransport& transport, int from, int to, const std::vector<uint8_t>& data, int timeoutMs);
 // Writes both to files under the artifact folder and compares them with cmp; empty when equal.
 std::string CompareWithCmp(const std::vector<uint8_t>& sent, const std::vector<uint8_t>& received,
                            const std::string& name);

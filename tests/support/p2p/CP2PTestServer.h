@@ -43,15 +43,19 @@ public:
     // How many messages of `type` server `index` received (-1: all servers).
     int Count(uint16_t type, int index = -1);
     // Sends raw bytes from server `index`, as a server that breaks the protocol would.
-    void SendRaw(int index, const uint8_t* data, size_t length, const sockaddr_in& to) { SendFrom(index, data, length, to); }
+    void SendRaw(int index, const uint8_t* data, size_t length, const sockaddr_in& to) {
+        SendFrom(index, data, length, to);
+    }
     // The client ids registered by keep-alives, with the address they came from.
     std::map<std::string, sockaddr_in> Registrations();
 
 protected:
     // Connect requests (1004) for peer introduction: the next stage.
-    virtual void OnConnectRequest(int /*server*/, const uint8_t* /*data*/, size_t /*length*/, const sockaddr_in& /*from*/) {}
+    virtual void OnConnectRequest(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
+                                  const sockaddr_in& /*from*/) {}
     // Relay requests and releases (3001, 3003): the next stage.
-    virtual void OnRelayMessage(int /*server*/, const uint8_t* /*data*/, size_t /*length*/, const sockaddr_in& /*from*/) {}
+    virtual void OnRelayMessage(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
+                                const sockaddr_in& /*from*/) {}
 
 private:
     void Loop();

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         } else if (argument == "--symmetric") {
             options.symmetric = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--servers N] [--port FIRST] [--interval SECONDS] [--symmetric]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--servers N] [--port FIRST] [--interval SECONDS] [--symmetric]\n",
+                         argv[0]);
             return 2;
         }
     }
