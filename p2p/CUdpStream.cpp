@@ -52,7 +52,6 @@ void CUdpStream::CloseSocket() { m_closed = true; }
 int CUdpStream::FreeSpace(int* segmentPayload) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (segmentPayload) *segmentPayload = m_segmentPayload;
-    if (m_closed) return -1;
     return static_cast<int>(m_sendFree.size()) * m_segmentPayload;
 }
 

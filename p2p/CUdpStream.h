@@ -38,7 +38,7 @@ public:
     int Fd() const { return m_socket.Get(); }
     void SetPeer(const sockaddr_in& peer);
 
-    // Free send bytes (whole free segments); 0 while the MTU is unknown, -1 when closed.
+    // Free send bytes (whole free segments); 0 while the MTU is unknown.
     int FreeSpace(int* segmentPayload);
     int Write(const uint8_t* data, int length);
     int Read(uint8_t* buffer, int size);

@@ -141,6 +141,23 @@ TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
     EXPECT_EQ(kNatFullCone, link.State().natType) << "the NAT test runs again after a resolution";
 }
 
+TEST(ServerLink, StopsCleanlyInTheMiddleOfItsTrafficHundredsOfTimes) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.servers = 3;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+        // Stopped while the list, the probes or the NAT test are on their way.
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 25)));
+        link.Stop();
+        ASSERT_EQ(-1, link.Status());
+    }
+    EXPECT_GT(server.Count(kAddressProbe), 0);
+}
+
 TEST(ServerLink, StrangersAndBrokenServersChangeNothing) {
     CP2PTestServer server;
     P2PTestServerOptions options;
