@@ -88,7 +88,6 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
     m_serverHost = serverHost.substr(0, 99);
     m_serverPort = serverPort;
     m_clientId.clear();
-    m_password.clear();
     m_registrationState = 1;
     m_loginValidity = 0;
     m_reportInterval = 0;
@@ -96,8 +95,13 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
     if (idText) {
         std::string text = idText;
         size_t at = text.find('@');
-        m_clientId = text.substr(0, at).substr(0, 99);
-        if (at != std::string::npos) m_password = text.substr(at + 1).substr(0, 35);
+        if (at != std::string::npos) {
+            // The login's cipher is keyed by the message itself: a password
+            // would travel as good as in clear, so none is sent this way.
+            LogWrite("p2p client: a password cannot be sent to the P2P server, the client does not start\r\n");
+            return false;
+        }
+        m_clientId = text.substr(0, 99);
         m_loginValidity = 3600;
         m_registrationState = -1;
         m_lastReport = NowSeconds();
@@ -255,7 +259,7 @@ void CServerLink::Pass() {
             if (loginDue) {
                 if (!m_loginSent || now - m_lastLoginSent >= kLoginSpacingSeconds || now < m_lastLoginSent) {
                     StreamStamp stamp = WallNow();
-                    size_t length = BuildLogin(message, stamp.seconds, stamp.micros, m_clientId + "|" + m_password);
+                    size_t length = BuildLogin(message, stamp.seconds, stamp.micros, m_clientId + "|");
                     SendTo(m_socket.Get(), message, length, m_currentServer);
                     m_loginSent = true;
                     m_lastLoginSent = now;

@@ -73,8 +73,10 @@ public:
     ~CServerLink() override;
 
     // Binds the socket (the given local port, or up to 100 random ones) and
-    // starts the thread. `idText` "id@password" logs in with that id; null
-    // derives the id from the mapped address. False when no port could be bound.
+    // starts the thread. `idText` logs in with that id; null derives the id
+    // from the mapped address. False when no port could be bound, or when the
+    // id text carries a password ("id@password"): the login's cipher protects
+    // nothing, so no password is sent this way.
     bool Start(const std::string& serverHost, uint16_t serverPort, const char* idText, uint16_t localPort);
     void Stop();
     void SetPeerMessageHandler(PeerMessageHandler handler);
@@ -108,7 +110,6 @@ private:
     sockaddr_in m_currentServer{};
     bool m_resolved = false;
     std::string m_clientId;
-    std::string m_password;
     std::vector<std::string> m_ownAddresses;
 
     std::vector<ServerListEntry> m_servers;

@@ -58,7 +58,8 @@ TEST_P(ServerLinkNat, RegistersLearnsItsAddressAndClassifiesTheNat) {
     ASSERT_TRUE(server.Start(options, error)) << error;
     CServerLink link(SystemClock(), FastOptions());
     ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
-    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000)) << "not registered";
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1 && link.State().natType != kNatUnknown; }, 10000))
+        << "not registered and classified";
     ServerLinkState state = link.State();
     EXPECT_GE(state.localPort, 1000);
     EXPECT_LE(state.localPort, 20000);
@@ -75,6 +76,17 @@ TEST_P(ServerLinkNat, RegistersLearnsItsAddressAndClassifiesTheNat) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ServerLinkNat,
                          ::testing::Values(NatCase{false, kNatFullCone}, NatCase{true, kNatSymmetric}));
+
+TEST(ServerLink, RefusesToSendAPassword) {
+    CP2PTestServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(P2PTestServerOptions{}, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    EXPECT_FALSE(link.Start("127.0.0.1", server.Port(0), "device7@secret", 0));
+    EXPECT_EQ(-1, link.Status());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, server.Count(kLogin) + server.Count(kListRequest));
+}
 
 TEST(ServerLink, AnUnboundPortOrAnUnknownServerNeverRegisters) {
     CServerLink link(SystemClock(), FastOptions());
@@ -138,7 +150,8 @@ TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
             return link.Status() == 1;
         },
         10000));
-    EXPECT_EQ(kNatFullCone, link.State().natType) << "the NAT test runs again after a resolution";
+    EXPECT_TRUE(WaitUntil([&] { return link.State().natType == kNatFullCone; }, 3000))
+        << "the NAT test runs again after a resolution";
 }
 
 TEST(ServerLink, StopsCleanlyInTheMiddleOfItsTrafficHundredsOfTimes) {
