@@ -35,7 +35,7 @@ COMMON_BASE = {"common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h"
 LEVELS = {
     "common-base": 0, "platform": 1, "common": 2, "codec": 2,
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3,
-    "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4,
+    "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4, "p2p": 4,
     "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,

@@ -55,6 +55,18 @@ done
 [ -s "$run/cms.port" ] || { echo "The CMS simulator did not start:"; cat "$run/cms.log"; exit 1; }
 cms_port=$(cat "$run/cms.port")
 
+# The P2P test server: two servers, on 127.0.0.1 and 127.0.0.2, for the P2P
+# service's registration, server list and NAT test.
+build/tests/p2p_test_server --servers 2 >"$run/p2p.log" 2>&1 &
+pids+=($!)
+p2p_port=""
+for _ in $(seq 1 100); do
+  grep -q '^READY' "$run/p2p.log" 2>/dev/null && p2p_port=$(awk '/^SERVER 127.0.0.1 / {print $3; exit}' "$run/p2p.log")
+  [ -n "$p2p_port" ] && break
+  sleep 0.1
+done
+[ -n "$p2p_port" ] || { echo "The P2P test server did not start:"; cat "$run/p2p.log"; exit 1; }
+
 # The remembered login names the simulator and its user; the password is typed.
 export XDG_CONFIG_HOME=$run/config XDG_STATE_HOME=$run/state XDG_RUNTIME_DIR=$run/runtime
 profile=$run/config/zevo/profile.ini
@@ -83,6 +95,6 @@ else
 fi
 ln -s "$run/settings" "$install/tav/config"
 
-echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url"
+echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url, P2P test server on 127.0.0.1:$p2p_port"
 echo "Log in as admin with the password: admin"
 "$install/ZevoClient" "$@"

@@ -1,0 +1,237 @@
+// The server link against the P2P test server on the loopback: registration,
+// address discovery and the NAT test, keep-alive spacing and the loss of the
+// server on a stepped clock, and datagrams from strangers or broken servers.
+#include "CP2PTestServer.h"
+#include "p2p/ByteOrder.h"
+#include "p2p/CServerLink.h"
+#include "p2p/ServerWire.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace p2p {
+namespace {
+
+ServerLinkOptions FastOptions() {
+    ServerLinkOptions options;
+    options.receiveWaitMs = 20;
+    return options;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+sockaddr_in LinkAddress(CServerLink& link) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(link.State().localPort);
+    return to;
+}
+
+struct NatCase {
+    bool symmetric;
+    int32_t natType;
+};
+
+class ServerLinkNat : public ::testing::TestWithParam<NatCase> {};
+
+TEST_P(ServerLinkNat, RegistersLearnsItsAddressAndClassifiesTheNat) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.servers = 3;
+    options.symmetric = GetParam().symmetric;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1 && link.State().natType != kNatUnknown; }, 10000))
+        << "not registered and classified";
+    ServerLinkState state = link.State();
+    EXPECT_GE(state.localPort, 1000);
+    EXPECT_LE(state.localPort, 20000);
+    ASSERT_EQ(3u, state.servers.size());
+    EXPECT_EQ(GetParam().natType, state.natType);
+    EXPECT_EQ(32u, state.clientId.size());
+    EXPECT_EQ("127.0.0.1,", state.publicAddresses);
+    EXPECT_EQ(1u, server.Registrations().count(state.clientId)) << "the server knows the id";
+    EXPECT_EQ(3, server.Count(kAddressProbe));
+    if (GetParam().symmetric) {
+        EXPECT_EQ(0, server.Count(kNatTest)) << "a symmetric NAT needs no test datagrams";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ServerLinkNat,
+                         ::testing::Values(NatCase{false, kNatFullCone}, NatCase{true, kNatSymmetric}));
+
+TEST(ServerLink, RefusesToSendAPassword) {
+    CP2PTestServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(P2PTestServerOptions{}, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    EXPECT_FALSE(link.Start("127.0.0.1", server.Port(0), "device7@secret", 0));
+    EXPECT_EQ(-1, link.Status());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, server.Count(kLogin) + server.Count(kListRequest));
+}
+
+TEST(ServerLink, AnUnboundPortOrAnUnknownServerNeverRegisters) {
+    CServerLink link(SystemClock(), FastOptions());
+    EXPECT_EQ(-1, link.Status());
+    ASSERT_TRUE(link.Start("name.invalid", 8000, nullptr, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(0, link.Status());
+    link.Stop();
+    EXPECT_EQ(-1, link.Status());
+}
+
+// Keep-alives on a stepped clock: the interval the server gives, 5 s plus 1 s
+// per unanswered one between them, lost after more than 3, the name resolved
+// again after 10 (a minute after the last resolution), and back once answered.
+TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.keepAliveInterval = 20;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    SimulatedClock clock(100000);
+    CServerLink link(clock, FastOptions());
+    ASSERT_TRUE(link.Start("localhost", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    EXPECT_EQ(20u, link.State().keepAliveIntervalSeconds);
+    const int listRequests = server.Count(kListRequest);
+
+    auto stepUntilKeepAlive = [&](int count, int limitSeconds) {
+        for (int second = 0; second < limitSeconds; ++second) {
+            if (server.Count(kKeepAlive) >= count) return second;
+            clock.Advance(1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return -1;
+    };
+    // Answered: one keep-alive per interval.
+    int sent = server.Count(kKeepAlive);
+    int waited = stepUntilKeepAlive(sent + 1, 40);
+    EXPECT_NEAR(20, waited, 2);
+
+    server.SetSilent(true);
+    sent = server.Count(kKeepAlive);
+    stepUntilKeepAlive(sent + 1, 40);  // due after the interval
+    for (uint32_t unanswered = 1; unanswered < 10; ++unanswered) {
+        EXPECT_EQ(2u, link.State().servers.size()) << "resolved again after " << unanswered << " unanswered";
+        sent = server.Count(kKeepAlive);
+        waited = stepUntilKeepAlive(sent + 1, 30);
+        EXPECT_NEAR(static_cast<int>(5 + unanswered), waited, 1) << "after " << unanswered << " unanswered";
+        // This keep-alive is the (unanswered + 1)th without an answer.
+        EXPECT_EQ(unanswered + 1 > 3 ? 0 : 1, link.Status()) << "after " << unanswered + 1 << " unanswered";
+    }
+    // The tenth is out: the next pass resolves the name again and asks for the list anew.
+    ASSERT_TRUE(WaitUntil([&] { return link.State().servers.empty(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return server.Count(kListRequest) > listRequests; }, 2000));
+    EXPECT_EQ(0, link.Status());
+
+    server.SetSilent(false);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            clock.Advance(1000);
+            return link.Status() == 1;
+        },
+        10000));
+    EXPECT_TRUE(WaitUntil([&] { return link.State().natType == kNatFullCone; }, 3000))
+        << "the NAT test runs again after a resolution";
+}
+
+TEST(ServerLink, StopsCleanlyInTheMiddleOfItsTrafficHundredsOfTimes) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.servers = 3;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+        // Stopped while the list, the probes or the NAT test are on their way.
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 25)));
+        link.Stop();
+        ASSERT_EQ(-1, link.Status());
+    }
+    EXPECT_GT(server.Count(kAddressProbe), 0);
+}
+
+TEST(ServerLink, StrangersAndBrokenServersChangeNothing) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.servers = 2;
+    options.keepAliveInterval = 30;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    const ServerLinkState before = link.State();
+    const sockaddr_in to = LinkAddress(link);
+
+    // A stranger: keep-alive answers, lists, ids, address replies.
+    int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    uint8_t datagram[kServerDatagramMax];
+    auto fromStranger = [&](size_t length) {
+        sendto(stranger, datagram, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    };
+    fromStranger(BuildKeepAliveAnswer(datagram, kKeepAliveAnswerNew, 7));
+    fromStranger(BuildServerList(datagram, 1, {{"127.0.0.9", 9}}));
+    PutLe16(datagram, kServerMagic);
+    PutLe16(datagram + 2, kClientIdAssigned);
+    std::memcpy(datagram + 4, "stolen", 7);
+    fromStranger(11);
+    AddressReply reply;
+    reply.mappedAddress = "6.6.6.6";
+    reply.mappedPort = 666;
+    fromStranger(BuildAddressReply(datagram, reply));
+
+    // The current server itself, broken: cut messages of every kind, a
+    // forged ciphered length, a list of 60 lines.
+    int current = 0;
+    for (int i = 0; i < server.Servers(); ++i) {
+        if (server.Address(i) == inet_ntoa(before.currentServer.sin_addr)) current = i;
+    }
+    std::vector<ServerEndpoint> many;
+    for (int i = 0; i < 60; ++i) many.push_back({"127.0.1." + std::to_string(i), static_cast<uint16_t>(9000 + i)});
+    size_t listLength = BuildServerList(datagram, 1, many);
+    for (size_t cut = 0; cut < 20; ++cut) server.SendRaw(current, datagram, cut, to);
+    PutLe32(datagram + 16, 0x7FFFFFFF);
+    server.SendRaw(current, datagram, listLength, to);
+    ASSERT_TRUE(WaitUntil([&] { return link.State().servers.size() == 50; }, 3000))
+        << "a list of 60 lines keeps the first 50";
+    uint8_t cut[8] = {};
+    PutLe16(cut, kServerMagic);
+    for (uint16_t type : {kKeepAliveAnswer, kKeepAliveAnswerNew, kClientIdAssigned, kKeyedKeepAliveAnswer, kLoginAnswer,
+                          kReportSettings, kAddressReply}) {
+        PutLe16(cut + 2, type);
+        for (size_t length = 0; length < 8; ++length) server.SendRaw(current, cut, length, to);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    ServerLinkState after = link.State();
+    EXPECT_EQ(before.clientId, after.clientId);
+    EXPECT_EQ(30u, after.keepAliveIntervalSeconds);
+    EXPECT_EQ(before.publicAddresses, after.publicAddresses);
+    EXPECT_EQ(before.natType, after.natType);
+    EXPECT_EQ(1, link.Status());
+    close(stranger);
+}
+
+}  // namespace
+}  // namespace p2p

@@ -1,0 +1,248 @@
+// The stream transport on the loopback: write boundaries, reads in pieces,
+// what a peer may and may not do, dead peers and closes during traffic.
+#include "StreamPair.h"
+#include "p2p/ByteOrder.h"
+#include "p2p/StreamWire.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace p2p::test {
+namespace {
+
+void SendRaw(int fd, uint16_t toPort, const uint8_t* data, size_t length) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(toPort);
+    sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+}
+
+// Receives one datagram of the given type within the time, else an empty vector.
+std::vector<uint8_t> ReceiveType(int fd, uint16_t type, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    uint8_t buffer[2048];
+    while (std::chrono::steady_clock::now() < end) {
+        ssize_t length = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (length > 0 && StreamTypeOf(buffer, static_cast<size_t>(length)) == type) {
+            return std::vector<uint8_t>(buffer, buffer + length);
+        }
+        if (length <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+void WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST(StreamTransport, WritesArriveWithTheirBoundariesAndSmallReadsTakeTheRest) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    EXPECT_EQ(0, pair.transport.Write(pair.a, "early", 5)) << "no write before the MTU is known";
+    EXPECT_EQ(0, pair.transport.FreeSpace(pair.a, nullptr));
+    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+    ASSERT_TRUE(pair.WaitWritable(5000));
+    int payload = 0;
+    EXPECT_EQ(46 * 1384, pair.transport.FreeSpace(pair.a, &payload));
+    EXPECT_EQ(1384, payload);
+
+    std::vector<uint8_t> first = RandomBytes(3000, 1);  // three segments, one write
+    std::vector<uint8_t> second = RandomBytes(10, 2);
+    ASSERT_EQ(3000, pair.transport.Write(pair.a, first.data(), 3000));
+    ASSERT_EQ(10, pair.transport.Write(pair.a, second.data(), 10));
+
+    std::vector<uint8_t> got;
+    uint8_t small[1000];
+    // The first write comes back in pieces of the buffer and ends at its boundary.
+    while (got.size() < first.size()) {
+        int read = pair.transport.Read(pair.b, small, sizeof(small));
+        ASSERT_GE(read, 0);
+        if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        got.insert(got.end(), small, small + read);
+    }
+    EXPECT_EQ(first, got);
+    uint8_t big[4096];
+    int read = 0;
+    WaitFor([&] { return (read = pair.transport.Read(pair.b, big, sizeof(big))) != 0; }, 2000);
+    ASSERT_EQ(10, read);
+    EXPECT_EQ(0, std::memcmp(big, second.data(), 10));
+}
+
+TEST(StreamTransport, CarriesMegabytesEachWay) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+    ASSERT_TRUE(pair.WaitWritable(5000));
+    std::vector<uint8_t> there = RandomBytes(4 << 20, 3);
+    std::vector<uint8_t> back = RandomBytes(4 << 20, 4);
+    TransferResult backResult;
+    auto thereResult = Transfer(pair.transport, pair.a, pair.b, there, 60000);
+    backResult = Transfer(pair.transport, pair.b, pair.a, back, 60000);
+    ASSERT_TRUE(thereResult.complete);
+    ASSERT_TRUE(backResult.complete);
+    EXPECT_TRUE(thereResult.received == there);
+    EXPECT_TRUE(backResult.received == back);
+}
+
+TEST(StreamTransport, IgnoresEveryDatagramFromAnAddressOtherThanThePeers) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+    ASSERT_TRUE(pair.WaitWritable(5000));
+    uint16_t strangerPort = 0;
+    CSocketFd stranger = BindLoopbackUdp(strangerPort);
+    uint8_t datagram[64];
+    // A stranger's sync is not answered, its close closes nothing, its data is not taken.
+    SyncMessage sync;
+    sync.receiveCapacity = 20;
+    SendRaw(stranger.Get(), pair.portA, datagram, BuildSync(datagram, kSync, sync));
+    SendRaw(stranger.Get(), pair.portA, datagram, BuildClose(datagram, StampNow()));
+    DataHeader data;
+    data.sequence = 1;
+    data.payloadLength = 4;
+    data.ackEvery = 1;
+    BuildDataHeader(datagram, data);
+    std::memcpy(datagram + 16, "evil", 4);
+    SendRaw(stranger.Get(), pair.portA, datagram, 20);
+    EXPECT_TRUE(ReceiveType(stranger.Get(), kSyncAnswer, 300).empty());
+
+    std::vector<uint8_t> bytes = RandomBytes(5000, 5);
+    auto result = Transfer(pair.transport, pair.b, pair.a, bytes, 10000);
+    ASSERT_TRUE(result.complete) << "the stream was closed or fed by a stranger";
+    EXPECT_TRUE(result.received == bytes);
+}
+
+// A test socket plays a hostile peer: it answers the stream's sync and probe,
+// then sends datagrams whose counts and lengths claim more than they carry.
+TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
+    CStreamTransport transport;
+    ASSERT_TRUE(transport.Start());
+    uint16_t streamPort = 0;
+    uint16_t peerPort = 0;
+    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
+    CSocketFd peer = BindLoopbackUdp(peerPort);
+    ASSERT_GT(handle, 0);
+    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
+
+    std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
+    ASSERT_FALSE(sync.empty());
+    sync[3] = kSyncAnswer & 0xFF;
+    SendRaw(peer.Get(), streamPort, sync.data(), sync.size());
+    std::vector<uint8_t> probe = ReceiveType(peer.Get(), kMtuProbe, 2000);
+    ASSERT_EQ(1400u, probe.size());
+
+    // An answer claiming 65535 bytes cannot make segments larger than they hold.
+    uint8_t answer[16];
+    std::memcpy(answer, probe.data(), 16);
+    answer[3] = kMtuProbeAnswer & 0xFF;
+    PutBe16(answer + 12, 65535);
+    SendRaw(peer.Get(), streamPort, answer, 16);
+    PutBe16(answer + 12, 1400);
+    SendRaw(peer.Get(), streamPort, answer, 16);
+    int payload = 0;
+    WaitFor([&] { return transport.FreeSpace(handle, &payload) > 0; }, 2000);
+    EXPECT_EQ(1384, payload);
+
+    uint8_t datagram[32] = {};
+    DataHeader data;
+    data.sequence = 1;
+    data.payloadLength = 1384;  // claims 1384 bytes, carries 16
+    data.ackEvery = 1;
+    BuildDataHeader(datagram, data);
+    SendRaw(peer.Get(), streamPort, datagram, sizeof(datagram));
+    // An acknowledgement claiming 346 missing numbers in a 20-byte datagram.
+    PutBe16(datagram, kStreamMagic);
+    PutBe16(datagram + 2, kAck);
+    PutBe16(datagram + 4, 46);
+    PutBe16(datagram + 6, 346);
+    PutBe32(datagram + 8, 0);
+    SendRaw(peer.Get(), streamPort, datagram, 20);
+    // Cut datagrams of every type.
+    for (uint16_t type = kSync; type <= kClose; ++type) {
+        if (type == kClose) continue;
+        PutBe16(datagram + 2, type);
+        for (size_t length = 0; length < 16; ++length) SendRaw(peer.Get(), streamPort, datagram, length);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    uint8_t buffer[2048];
+    EXPECT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "forged data was delivered";
+    EXPECT_EQ(46 * 1384, transport.FreeSpace(handle, nullptr));
+    EXPECT_EQ(5, transport.Write(handle, "hello", 5));
+}
+
+TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
+    SimulatedClock clock(1000);
+    CStreamTransport transport(clock);
+    ASSERT_TRUE(transport.Start());
+    uint16_t streamPort = 0;
+    uint16_t peerPort = 0;
+    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
+    CSocketFd silent = BindLoopbackUdp(peerPort);
+    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
+    uint8_t buffer[64];
+    // Fourteen unanswered syncs, 200 ms apart, keep it open; the fifteenth ends it.
+    for (int step = 0; step < 14; ++step) {
+        clock.Advance(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "closed after " << step << " syncs";
+    }
+    for (int step = 0; step < 4; ++step) {
+        clock.Advance(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(-1, transport.Read(handle, buffer, sizeof(buffer)));
+}
+
+TEST(StreamTransport, ThePeersCloseEndsTheStreamAfterWhatWasWritten) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+    ASSERT_TRUE(pair.WaitWritable(5000));
+    ASSERT_EQ(4, pair.transport.Write(pair.a, "last", 4));
+    uint8_t buffer[16];
+    int read = 0;
+    WaitFor([&] { return (read = pair.transport.Read(pair.b, buffer, sizeof(buffer))) != 0; }, 2000);
+    ASSERT_EQ(4, read);
+    pair.transport.Close(pair.a);
+    WaitFor([&] { return pair.transport.Read(pair.b, buffer, sizeof(buffer)) == -1; }, 2000);
+    EXPECT_EQ(-1, pair.transport.Read(pair.b, buffer, sizeof(buffer)));
+    EXPECT_EQ(-1, pair.transport.Write(pair.a, "x", 1));
+}
+
+TEST(StreamTransport, ClosingDuringTrafficHundredsOfTimesStaysClean) {
+    std::vector<uint8_t> bytes = RandomBytes(256 << 10, 6);
+    for (int round = 0; round < 200; ++round) {
+        StreamPair pair;
+        ASSERT_TRUE(pair.Open());
+        ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+        ASSERT_TRUE(pair.WaitWritable(5000));
+        Transfer(pair.transport, pair.a, pair.b, bytes, 2 + round % 5);
+        if (round % 2) pair.transport.Close(round % 4 == 1 ? pair.a : pair.b);
+        // The transport goes with its streams while datagrams are on their way.
+    }
+}
+
+TEST(StreamTransport, RefusesBadSocketsAndWindows) {
+    CStreamTransport transport;
+    ASSERT_TRUE(transport.Start());
+    uint16_t port = 0;
+    EXPECT_EQ(-1, transport.Create(CSocketFd(), 65536, 65536));
+    EXPECT_EQ(-3, transport.Create(BindLoopbackUdp(port), 1000, 65536));
+    EXPECT_EQ(-1, transport.Read(99, nullptr, 0));
+    EXPECT_EQ(-1, transport.Write(99, "x", 1));
+    EXPECT_EQ(-1, transport.FreeSpace(99, nullptr));
+}
+
+}  // namespace
+}  // namespace p2p::test

@@ -1,0 +1,51 @@
+#include "LossNamespace.h"
+
+#include <sched.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace {
+
+bool Run(const std::vector<std::string>& argv, const std::string& input, std::string& error) {
+    ChildProcess child;
+    if (!child.Start(argv, error)) return false;
+    if (!input.empty()) child.WriteInput(input.data(), input.size());
+    child.CloseInput();
+    std::string output;
+    child.ReadToEnd(output, 10000);
+    const int status = child.Wait(10000);
+    if (status == 0) return true;
+    error = argv[0] + " failed with status " + std::to_string(status) + ": " + output;
+    return false;
+}
+
+}  // namespace
+
+bool EnterLossNamespace(std::string& error) {
+    if (!RequireProgram("/usr/sbin/ip", "iproute2", error)) return false;
+    if (!RequireProgram("/usr/sbin/nft", "nftables", error)) return false;
+    if (unshare(CLONE_NEWNET) != 0) {
+        error = std::string("unshare(CLONE_NEWNET) failed (") + std::strerror(errno) +
+                "): the test needs root to make its own network namespace";
+        return false;
+    }
+    // An Ethernet-sized path: TCP, the benchmark's reference, then sends
+    // segments as large as a real network allows instead of 64 KiB ones.
+    return Run({"/usr/sbin/ip", "link", "set", "lo", "mtu", "1500", "up"}, "", error);
+}
+
+bool SetInputLoss(int percent, std::string& error) {
+    std::string rules =
+        "table inet zevo_loss\n"
+        "delete table inet zevo_loss\n"
+        "table inet zevo_loss {\n"
+        "  chain input {\n"
+        "    type filter hook input priority 0; policy accept;\n";
+    if (percent > 0) rules += "    numgen random mod 100 < " + std::to_string(percent) + " drop\n";
+    rules += "  }\n}\n";
+    return Run({"/usr/sbin/nft", "-f", "-"}, rules, error);
+}
