@@ -29,6 +29,8 @@
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveAccount.h"
+#include "plugins/rtvideo/view/CLiveRestore.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/media/PulseTestServer.h"
 
@@ -239,7 +241,7 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
     table->Init(command, "session-9", "1000", "Domain", "1", "Root", "1;2;");
     CZRTVideoView* view = table->View();
 
-    EXPECT_EQ(view->ModifyUserPassword("old secret", "new secret"), 0);
+    EXPECT_EQ(view->Account().ModifyUserPassword("old secret", "new secret"), 0);
     const auto requests = sim.RequestsOfType("CuModifyUserPwd");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].message.Field("sessionId").value_or(""), "session-9");
@@ -249,20 +251,20 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
         << "in this order: " << requests[0].body;
 
     // The page's change: the host hears of the new password only once the CMS took it.
-    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"new"), CZRTVideoView::kPasswordsDiffer);
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"old", L"n\u00e9w", L"new"), CLiveAccount::kPasswordsDiffer);
     EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").size(), 1u) << "entries that differ are not sent";
-    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"n\u00e9w"), 0);
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"old", L"n\u00e9w", L"n\u00e9w"), 0);
     EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").back().message.Field("newPassword").value_or(""), "n\xc3\xa9w");
     ASSERT_EQ(hostWindow.requests, std::vector<int>{104});
 
     code = 296;
-    EXPECT_EQ(view->ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
-    EXPECT_EQ(view->ChangeUserPassword(L"wrong", L"x", L"x"), 296);
+    EXPECT_EQ(view->Account().ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"wrong", L"x", L"x"), 296);
     EXPECT_EQ(hostWindow.requests.size(), 1u) << "a refused change keeps the old password";
     withResult = false;
-    EXPECT_EQ(view->ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
+    EXPECT_EQ(view->Account().ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
     answer = false;
-    const int silent = view->ModifyUserPassword("old", "new");
+    const int silent = view->Account().ModifyUserPassword("old", "new");
     EXPECT_NE(silent, 0) << "no answer within 3 s is the channel's error";
     table->Close();
     command->Release();
@@ -294,7 +296,7 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
         open = true;
     }
     opened.notify_all();
-    ASSERT_TRUE(DispatchFor([&] { return view->RunningWorkers() == 0; }, 30));
+    ASSERT_TRUE(DispatchFor([&] { return view->Restore().Running() == 0; }, 30));
     // What the threads posted before they ended runs now.
     DispatchPending();
     QCoreApplication::processEvents();
