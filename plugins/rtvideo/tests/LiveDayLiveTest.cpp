@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -306,6 +308,48 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
     BrowseWindowRecord record{};
     std::string idPath, namePath;
     EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 0) << "stop_all forgets the windows";
+}
+
+// Closing the client while restore workers wait for their media URLs: the
+// close waits for them, and the windows go on painting and their timers on
+// running meanwhile (here a timer lets the CMS answer).
+TEST_F(LiveDayLiveTest, ClosingDuringARestoreKeepsTheWindowsRunningWhileItWaits) {
+    // Shared with the simulator's thread, which may still leave its wait after the test's end.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto openGate = [gate] {
+        {
+            std::lock_guard<std::mutex> hold(gate->lock);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    };
+    sim.SetHandler("GetMediaURL", [gate](cmssim::CmsSimulator&, const cmssim::SimRequest& request) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->opened.wait(hold, [&] { return gate->open; });
+        return std::optional<cmssim::SimMessage>(cmssim::CmsSimulator::MakeAnswer(request, 1));
+    });
+    StartClient();
+    const bool asked = DispatchFor([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20);
+    if (!asked) openGate();  // the simulator is not left waiting at the end
+    ASSERT_TRUE(asked);
+    bool closing = false, ranWhileClosing = false;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        ranWhileClosing = closing;
+        openGate();
+    });
+    answer.start(200);
+    closing = true;
+    host.CloseAll();
+    closing = false;
+    openGate();
+    EXPECT_TRUE(ranWhileClosing) << "the close waited without running the windows' timers";
 }
 
 namespace {

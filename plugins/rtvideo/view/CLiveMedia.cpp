@@ -136,6 +136,19 @@ void CLiveMedia::ToggleWindowRecord(int index) {
         StartWindowRecord(index);
 }
 
+void CLiveMedia::LoadTitles() {
+    m_photoTitle = m_view.Text("msg", "msg_photo");
+    m_recordTitle = m_view.Text("msg", "msg_record");
+    m_stopRecordTitle = m_view.Text("msg", "msg_stoprecord");
+}
+
+void CLiveMedia::OnSnapshotWritten(const std::wstring& file) { m_view.ShowToast(m_photoTitle, file, 1, file, 0); }
+
+void CLiveMedia::OnRecordEvent(HWND surface, bool started, const std::wstring& file) {
+    m_view.ShowToast(started ? m_recordTitle : m_stopRecordTitle, file, 1, file, 0);
+    ShowRecordButton(surface, started);
+}
+
 void CLiveMedia::ShowRecordButton(HWND surface, bool recording) {
     if (!IsUiThread()) {
         // Recordings end on the feeding thread: the button is the user-interface thread's.

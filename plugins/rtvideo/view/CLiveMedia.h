@@ -27,12 +27,18 @@ public:
     int StopWindowRecord(int index);
     // Record button 1401: stops the window's recording or starts one.
     void ToggleWindowRecord(int index);
-    // Decoder events 3 and 4: the record button of the recording window turns red or back.
-    void ShowRecordButton(HWND surface, bool recording);
+    // The titles of the pop-ups below, in the language of the day (the view's creation).
+    void LoadTitles();
+    // Decoder event 1 (any thread): the pop-up names the written picture.
+    void OnSnapshotWritten(const std::wstring& file);
+    // Decoder events 3 and 4 (any thread): the pop-up names the file, and the
+    // record button of the recording window turns red or back.
+    void OnRecordEvent(HWND surface, bool started, const std::wstring& file);
     // The record button's tooltip (code 1301).
     std::wstring RecordTooltip(int index);
 
 private:
+    void ShowRecordButton(HWND surface, bool recording);
     // False, after telling the operator, when the user lacks the right (its number as text).
     bool RequireRight(const char* right);
     int ChannelNumberOf(int index, bool* known);
@@ -40,4 +46,5 @@ private:
     CZRTVideoView& m_view;
     std::unique_ptr<CMediaFileNamer> m_namer;
     QImage m_toolCamera, m_toolCameraSelected;
+    std::wstring m_photoTitle, m_recordTitle, m_stopRecordTitle;
 };

@@ -4,6 +4,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "nodetree/IZNodeTree.h"
+#include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
@@ -173,6 +174,8 @@ void CLiveRestore::Shutdown() {
     m_stopAutoPlay = true;
     m_ended = true;
     m_endedEvent.Set();
-    // Restore workers play through the panel: they end before it goes.
+    // A worker may wait for the CMS's answer: the windows go on painting
+    // meanwhile. Restore workers play through the panel: they end before it goes.
+    WaitBusyDispatching([this] { return m_worker.Running() == 0; });
     m_worker.Shutdown();
 }

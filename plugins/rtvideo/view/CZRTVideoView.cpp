@@ -149,9 +149,7 @@ int CZRTVideoView::SettingInt(const char* key, int fallback) {
 void CZRTVideoView::OnCreate() {
     if (m_created) return;
     m_created = true;
-    m_photoTitle = Text("msg", "msg_photo");
-    m_recordTitle = Text("msg", "msg_record");
-    m_stopRecordTitle = Text("msg", "msg_stoprecord");
+    m_media->LoadTitles();
     setWindowTitle(QString::fromStdWString(Text("public", "p_title")));
 
     LoadSkinImage(SkinName("cu_splite_right"), m_splitterRight);
@@ -807,8 +805,7 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     switch (kind) {
     case kPlayEventSnapshot:
         if (flag && data) {
-            const std::wstring file = AnsiToWide(static_cast<const char*>(data));
-            view->ShowToast(view->m_photoTitle, file, 1, file, 0);
+            view->m_media->OnSnapshotWritten(AnsiToWide(static_cast<const char*>(data)));
         }
         break;
     case kPlayEventRenderChange:
@@ -825,10 +822,8 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     case kPlayEventRecordStart:
     case kPlayEventRecordEnd:
         if (flag && extra) {
-            const std::wstring file = AnsiToWide(static_cast<const char*>(extra));
-            view->ShowToast(kind == kPlayEventRecordStart ? view->m_recordTitle : view->m_stopRecordTitle, file, 1,
-                            file, 0);
-            view->m_media->ShowRecordButton(static_cast<HWND>(data), kind == kPlayEventRecordStart);
+            view->m_media->OnRecordEvent(static_cast<HWND>(data), kind == kPlayEventRecordStart,
+                                         AnsiToWide(static_cast<const char*>(extra)));
         }
         break;
     default:

@@ -256,7 +256,6 @@ private:
     int m_markedLayout = -1;  // index of the marked layout button, -1 none
     ZPlayWndNotice m_lastNotice{};
     DecoderTokenMap m_tokens;
-    std::wstring m_photoTitle, m_recordTitle, m_stopRecordTitle;
     bool m_created = false;
     bool m_shutDown = false;
 
