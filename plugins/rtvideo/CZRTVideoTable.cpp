@@ -8,6 +8,7 @@
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/rtvideo/view/CLiveChannelDialogs.h"
 
 namespace {
 
@@ -111,26 +112,25 @@ int CZRTVideoTable::Notify(int type, void* data, int length, int flag) {
 
 void CZRTVideoTable::PostToView(int type, const void* data, int length) {
     if (!data || length <= 0) return;
-    QPointer<CZRTVideoView> view = m_view;
-    if (!view) return;
+    // The view is looked for when the call runs: the host may have closed it by then.
     if (type == TableNotifyAlarm) {
         AlarmRecord alarm{};
         std::memcpy(&alarm, data, std::min(sizeof(alarm), static_cast<size_t>(length)));
-        PostToUiThread([view, alarm] {
-            if (view) view->OnAlarm(&alarm);
+        m_worker.Post([this, alarm] {
+            if (m_view) m_view->OnAlarm(&alarm);
         });
     } else if (type == TableNotifyNodeRemoved) {
         NodeRemovedNotice notice{};
         std::memcpy(&notice, data, std::min(sizeof(notice), static_cast<size_t>(length)));
         const std::string nodeId = TextFromField(notice.nodeId, sizeof(notice.nodeId));
         const std::string domainId = TextFromField(notice.domainId, sizeof(notice.domainId));
-        PostToUiThread([view, nodeId, domainId] {
-            if (view) view->OnNodeRemoved(nodeId, domainId);
+        m_worker.Post([this, nodeId, domainId] {
+            if (m_view) m_view->OnNodeRemoved(nodeId, domainId);
         });
     } else {
         const std::string domainId = TextFromField(static_cast<const char*>(data), static_cast<size_t>(length));
-        PostToUiThread([view, domainId] {
-            if (view) view->OnChildDomainDeleted(domainId);
+        m_worker.Post([this, domainId] {
+            if (m_view) m_view->OnChildDomainDeleted(domainId);
         });
     }
 }
@@ -152,5 +152,5 @@ int CZRTVideoTable::GetZoomState(HWND* window, int* count, HWND* render, RECT* a
         if (window) *window = nullptr;
         return 0;
     }
-    return m_view->GetZoomState(window, count, render, areas);
+    return m_view->ChannelDialogs().GetZoomState(window, count, render, areas);
 }

@@ -11,6 +11,7 @@
 
 #include "client/api/IZClientTable.h"
 #include "device/DeviceRecords.h"
+#include "platform/ui/UiWorker.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 
@@ -50,7 +51,7 @@ private:
         ClientTableCallback callback;
     };
 
-    // Notify 0, 3 and 6: copies the record and posts it to the view.
+    // Notify 0, 3 and 6: copies the record and hands it to the view on the user-interface thread.
     void PostToView(int type, const void* data, int length);
 
     PlayWndFactory m_playWndFactory;
@@ -63,4 +64,6 @@ private:
     GuMapLocation m_handOverLocation{};
     // The host moves the view into its own window, which may go first: then the view is gone too.
     QPointer<CZRTVideoView> m_view;
+    // Last: it goes first, dropping the records handed over and not yet run.
+    CUiWorker m_worker;
 };

@@ -13,6 +13,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/CZPublicDlg.h"
+#include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/models/PictureParamModel.h"
 
 class CToolTipCtrl;
@@ -21,8 +22,6 @@ class CZTransStatic;
 class IDeviceConfig;
 class IZLanguage;
 class IZevoCommand;
-
-constexpr UINT WM_SELECTED_WINDOW_CHANGED = 4801;
 
 // What the dialog asks its live view for.
 struct PictureDialogLinks {

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,6 +31,8 @@
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveAccount.h"
+#include "plugins/rtvideo/view/CLiveRestore.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/media/PulseTestServer.h"
 
@@ -239,7 +243,7 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
     table->Init(command, "session-9", "1000", "Domain", "1", "Root", "1;2;");
     CZRTVideoView* view = table->View();
 
-    EXPECT_EQ(view->ModifyUserPassword("old secret", "new secret"), 0);
+    EXPECT_EQ(view->Account().ModifyUserPassword("old secret", "new secret"), 0);
     const auto requests = sim.RequestsOfType("CuModifyUserPwd");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].message.Field("sessionId").value_or(""), "session-9");
@@ -249,20 +253,20 @@ TEST(LivePasswordTest, CuModifyUserPwdCarriesTheSessionAndBothPasswordsAndGivesT
         << "in this order: " << requests[0].body;
 
     // The page's change: the host hears of the new password only once the CMS took it.
-    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"new"), CZRTVideoView::kPasswordsDiffer);
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"old", L"n\u00e9w", L"new"), CLiveAccount::kPasswordsDiffer);
     EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").size(), 1u) << "entries that differ are not sent";
-    EXPECT_EQ(view->ChangeUserPassword(L"old", L"n\u00e9w", L"n\u00e9w"), 0);
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"old", L"n\u00e9w", L"n\u00e9w"), 0);
     EXPECT_EQ(sim.RequestsOfType("CuModifyUserPwd").back().message.Field("newPassword").value_or(""), "n\xc3\xa9w");
     ASSERT_EQ(hostWindow.requests, std::vector<int>{104});
 
     code = 296;
-    EXPECT_EQ(view->ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
-    EXPECT_EQ(view->ChangeUserPassword(L"wrong", L"x", L"x"), 296);
+    EXPECT_EQ(view->Account().ModifyUserPassword("wrong", "new secret"), 296) << "the CMS's refusal as it comes";
+    EXPECT_EQ(view->Account().ChangeUserPassword(L"wrong", L"x", L"x"), 296);
     EXPECT_EQ(hostWindow.requests.size(), 1u) << "a refused change keeps the old password";
     withResult = false;
-    EXPECT_EQ(view->ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
+    EXPECT_EQ(view->Account().ModifyUserPassword("old", "new"), -1) << "an answer without resultCode";
     answer = false;
-    const int silent = view->ModifyUserPassword("old", "new");
+    const int silent = view->Account().ModifyUserPassword("old", "new");
     EXPECT_NE(silent, 0) << "no answer within 3 s is the channel's error";
     table->Close();
     command->Release();
@@ -294,7 +298,7 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
         open = true;
     }
     opened.notify_all();
-    ASSERT_TRUE(DispatchFor([&] { return view->RunningWorkers() == 0; }, 30));
+    ASSERT_TRUE(DispatchFor([&] { return view->Restore().Running() == 0; }, 30));
     // What the threads posted before they ended runs now.
     DispatchPending();
     QCoreApplication::processEvents();
@@ -304,6 +308,48 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
     BrowseWindowRecord record{};
     std::string idPath, namePath;
     EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 0) << "stop_all forgets the windows";
+}
+
+// Closing the client while restore workers wait for their media URLs: the
+// close waits for them, and the windows go on painting and their timers on
+// running meanwhile (here a timer lets the CMS answer).
+TEST_F(LiveDayLiveTest, ClosingDuringARestoreKeepsTheWindowsRunningWhileItWaits) {
+    // Shared with the simulator's thread, which may still leave its wait after the test's end.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const auto openGate = [gate] {
+        {
+            std::lock_guard<std::mutex> hold(gate->lock);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+    };
+    sim.SetHandler("GetMediaURL", [gate](cmssim::CmsSimulator&, const cmssim::SimRequest& request) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        gate->opened.wait(hold, [&] { return gate->open; });
+        return std::optional<cmssim::SimMessage>(cmssim::CmsSimulator::MakeAnswer(request, 1));
+    });
+    StartClient();
+    const bool asked = DispatchFor([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20);
+    if (!asked) openGate();  // the simulator is not left waiting at the end
+    ASSERT_TRUE(asked);
+    bool closing = false, ranWhileClosing = false;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        ranWhileClosing = closing;
+        openGate();
+    });
+    answer.start(200);
+    closing = true;
+    host.CloseAll();
+    closing = false;
+    openGate();
+    EXPECT_TRUE(ranWhileClosing) << "the close waited without running the windows' timers";
 }
 
 namespace {

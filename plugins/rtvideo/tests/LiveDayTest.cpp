@@ -18,6 +18,7 @@
 #include "client/models/TableCatalog.h"
 #include "command/IZevoCommand.h"
 #include "common/ModulePath.h"
+#include "common/ZThreadOwner.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZPropertyPage.h"
 #include "controls/SheetMessages.h"
@@ -34,7 +35,10 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
-#include "plugins/rtvideo/view/CViewThreads.h"
+#include "plugins/rtvideo/view/CLiveAccount.h"
+#include "plugins/rtvideo/view/CLiveAlarms.h"
+#include "plugins/rtvideo/view/CLiveRestore.h"
+#include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/NodeTreeTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -42,6 +46,16 @@
 #include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
+
+// A thread of the test's own, standing in for the command channel's worker.
+class CmsWorker : public CZThreadOwner {
+public:
+    ~CmsWorker() override {
+        RequestStop();
+        JoinThreads();
+    }
+    bool Start(const std::string& name, std::function<void()> body) { return StartNamedThread(name, std::move(body)); }
+};
 
 constexpr const char* kCameraOne = "0000IPC000000001-AV-0-01";
 constexpr const char* kCameraOneSecond = "0000IPC000000001-AV-0-02";
@@ -144,7 +158,7 @@ protected:
     }
     // Notify from a worker thread, as the command channel's worker calls it; returns when the call has.
     void NotifyFromWorker(int type, void* data, int length) {
-        CViewThreads worker;
+        CmsWorker worker;
         std::atomic<bool> done{false};
         worker.Start("cms-worker", [&] {
             table->Notify(type, data, length, 0);
@@ -180,7 +194,7 @@ TEST_F(LiveDayTest, AnAlarmOfACameraBlinksItsWindowsAndZoomsTheFirst) {
     AlarmRecord alarm = Alarm("0000ipc000000001-AI-0-03");  // another channel of the device, type in lower case
     NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
     EXPECT_EQ(play.TakeLog(), "") << "nothing happens before the user-interface thread runs";
-    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == 1; }, 10));
+    ASSERT_TRUE(DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() == 1; }, 10));
     EXPECT_EQ(play.TakeLog(), "Flash 2;Flash 4;");
     EXPECT_EQ(play.zoomed, 2) << "only the first window is zoomed";
 }
@@ -199,19 +213,19 @@ TEST_F(LiveDayTest, AlarmsThatNameNoCameraOnlySound) {
         NotifyFromWorker(TableNotifyAlarm, alarm, sizeof *alarm);
         ++sounds;
         ASSERT_TRUE(
-            DispatchFor([&] { return view->AlarmSound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
+            DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
     }
     EXPECT_EQ(play.TakeLog(), "");
     EXPECT_EQ(play.zoomed, -1);
 
     // The reaction page turns everything off: an alarm of a playing camera changes nothing.
-    EXPECT_EQ(view->SetAlarmReaction(false, false, L"", false), 1);
+    EXPECT_EQ(view->Alarms().SetReaction(false, false, L"", false), 1);
     AlarmRecord camera = Alarm(kCameraOne);
     NotifyFromWorker(TableNotifyAlarm, &camera, sizeof camera);
     DispatchPending();
     QCoreApplication::processEvents();
     EXPECT_EQ(play.TakeLog(), "");
-    EXPECT_EQ(view->AlarmSound()->SoundsStarted(), static_cast<uint64_t>(sounds));
+    EXPECT_EQ(view->Alarms().Sound()->SoundsStarted(), static_cast<uint64_t>(sounds));
 }
 
 // The alarm page of the settings sheet (command 3328): what it applies holds
@@ -243,7 +257,7 @@ TEST_F(LiveDayTest, TheAlarmPageChangesTheNextAlarmsReaction) {
     NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
     ASSERT_TRUE(DispatchFor([&] { return play.zoomed == 3; }, 10)) << "the window is maximised";
     EXPECT_EQ(play.TakeLog(), "") << "and its frame does not flash";
-    EXPECT_EQ(view->AlarmSound()->SoundsStarted(), 0u) << "nor does a sound play";
+    EXPECT_EQ(view->Alarms().Sound()->SoundsStarted(), 0u) << "nor does a sound play";
 }
 
 TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
@@ -251,7 +265,7 @@ TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
     ZPlayChannelInfo one = Channel(kCameraOne);
     play.SetPlaying(0, true, &one);
     AlarmRecord alarm = Alarm(kCameraOne);
-    CViewThreads worker;
+    CmsWorker worker;
     std::atomic<int> delivered{0};
     worker.Start("cms-worker", [&] {
         for (int i = 0; i < 100; ++i) {
@@ -262,7 +276,7 @@ TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
     });
     // The worker delivers all of them while the user-interface thread does nothing.
     while (delivered < 100) worker.WaitForStop(5);
-    ASSERT_TRUE(DispatchFor([&] { return view->AlarmSound()->SoundsStarted() >= 1; }, 10));
+    ASSERT_TRUE(DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() >= 1; }, 10));
     std::string log;
     ASSERT_TRUE(DispatchFor(
         [&] {
@@ -277,12 +291,12 @@ TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
 TEST_F(LiveDayTest, TheHostHearsOfIdleLockSettingsOnlyWhenTheyDiffer) {
     Create();
     EXPECT_TRUE(Requests100().empty()) << "1 and 5 are what the host holds already";
-    view->SetIdleLock(1, 5);
+    view->Account().SetIdleLock(1, 5);
     EXPECT_TRUE(Requests100().empty());
-    view->SetIdleLock(0, 5);
-    view->SetIdleLock(0, 5);
-    view->SetIdleLock(1, 1);
-    view->SetIdleLock(1, 0);  // no idle time at all: one minute
+    view->Account().SetIdleLock(0, 5);
+    view->Account().SetIdleLock(0, 5);
+    view->Account().SetIdleLock(1, 1);
+    view->Account().SetIdleLock(1, 0);  // no idle time at all: one minute
     EXPECT_EQ(Requests100(), (std::vector<int>{5 << 16, 1 << 16 | 1}));
     EXPECT_STREQ(config->GetValue("realtime", "nonaction_lock"), "1");
     EXPECT_STREQ(config->GetValue("realtime", "nonaction_minute"), "1");
@@ -325,7 +339,7 @@ TEST_F(LiveDayTest, TheSameLoginRestoresTheLayoutButOnlyTheLiveRightPlays) {
     Create("1;2;6;");  // no right 5
     table->Control(TableControlStart, 0, 0);
     EXPECT_EQ(play.TakeLog(), "SetSplit 2x2 0;Level 0=1;");
-    EXPECT_EQ(view->RunningWorkers(), 0) << "nothing plays";
+    EXPECT_EQ(view->Restore().Running(), 0) << "nothing plays";
     EXPECT_FALSE(Remembered(1)) << "and nothing is kept";
     EXPECT_FALSE(TourSaved()) << "no tours either";
 }
@@ -361,20 +375,20 @@ TEST_F(LiveDayTest, WindowsOfARemovedChannelOrDomainStopTheirTours) {
     play.SetPlaying(0, true, &one);
     play.SetPlaying(1, true, &branch);
     play.SetPlaying(3, true, &recorder);
-    for (int window : {0, 1, 3}) view->Tours().Start(window, Tour(window));
+    for (int window : {0, 1, 3}) view->Tours().Runner().Start(window, Tour(window));
 
     NodeRemovedNotice notice{};
     std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
     std::snprintf(notice.nodeId, sizeof notice.nodeId, "%s", kCameraOne);
     NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
     ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
-    EXPECT_FALSE(view->Tours().IsWindowToured(0)) << "the removed channel's window keeps no tour";
+    EXPECT_FALSE(view->Tours().Runner().IsWindowToured(0)) << "the removed channel's window keeps no tour";
 
     char domain[64] = "2000";
     NotifyFromWorker(TableNotifyDomainDeleted, domain, sizeof domain);
     ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(1); }, 10));
-    EXPECT_FALSE(view->Tours().IsWindowToured(1)) << "the deleted domain's window keeps no tour";
-    EXPECT_TRUE(view->Tours().IsWindowToured(3));
+    EXPECT_FALSE(view->Tours().Runner().IsWindowToured(1)) << "the deleted domain's window keeps no tour";
+    EXPECT_TRUE(view->Tours().Runner().IsWindowToured(3));
     EXPECT_TRUE(play.IsPlaying(3));
 
     table->Close();
@@ -415,7 +429,7 @@ TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {
 
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopAll, 0);
     EXPECT_EQ(play.TakeLog(), "StopAll 0;");
-    EXPECT_FALSE(view->IsAutoPlayStopped()) << "the flag is the view's again after stop_all";
+    EXPECT_FALSE(view->Restore().IsStopped()) << "the flag is the view's again after stop_all";
 }
 
 // The client's own host with the plug-in from the installation folder: with

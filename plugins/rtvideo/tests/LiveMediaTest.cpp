@@ -21,6 +21,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveChannelDialogs.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -280,14 +281,14 @@ inline double Difference(const QImage& a, const QImage& b) {
 
 TEST_F(LiveMediaTest, DigitalZoomShowsTheDrawnPartInTheCell) {
     Notice(kToolZoom, kCell);
-    CVideoZoomDlg* zoom = view->ZoomDialog();
+    CVideoZoomDlg* zoom = view->ChannelDialogs().ZoomDialog();
     ASSERT_NE(zoom, nullptr);
     ASSERT_TRUE(zoom->isVisible());
     ASSERT_TRUE(zoom->IsZooming());
     HWND window = nullptr, render = nullptr;
     RECT areas[2]{};
     int count = 2;
-    EXPECT_EQ(view->GetZoomState(&window, &count, &render, areas), 1);
+    EXPECT_EQ(view->ChannelDialogs().GetZoomState(&window, &count, &render, areas), 1);
     EXPECT_EQ(render, zoom->RenderWindow());
     EXPECT_EQ(count, 0);
 
@@ -310,13 +311,13 @@ TEST_F(LiveMediaTest, DigitalZoomShowsTheDrawnPartInTheCell) {
     EXPECT_LT(Difference(zoom->Editor()->grab().toImage(), surface->grab().toImage()), 12.0);
     zoom->OnCancel();
     EXPECT_FALSE(zoom->isVisible());
-    EXPECT_EQ(view->GetZoomState(&window, &count, &render, areas), 0);
+    EXPECT_EQ(view->ChannelDialogs().GetZoomState(&window, &count, &render, areas), 0);
     EXPECT_EQ(window, nullptr);
 }
 
 TEST_F(LiveMediaTest, ZoomFollowsASwappedCellAndEndsWithItsWindow) {
     Notice(kToolZoom, kCell);
-    CVideoZoomDlg* zoom = view->ZoomDialog();
+    CVideoZoomDlg* zoom = view->ChannelDialogs().ZoomDialog();
     ASSERT_NE(zoom, nullptr);
     ASSERT_TRUE(zoom->IsZooming());
     const HWND cell = play.GetVideoHwnd(kCell);
@@ -338,7 +339,7 @@ TEST_F(LiveMediaTest, ChannelInformationDialogShowsTheWindowsFacts) {
     view->SetContextMenuHook([](LiveContextMenu&) {});
     Notice(PWN_CONTEXT, kCell);
     Command(kCmdVideoPos);
-    CVideoPosDlg* dialog = view->ChannelInfoDialog();
+    CVideoPosDlg* dialog = view->ChannelDialogs().InfoDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->FieldText(CVideoPosDlg::kChannelNameEdit), "Entrance");
@@ -347,5 +348,5 @@ TEST_F(LiveMediaTest, ChannelInformationDialogShowsTheWindowsFacts) {
     EXPECT_EQ(dialog->FieldText(CVideoPosDlg::kDeviceNameEdit), "Camera box");
     EXPECT_EQ(dialog->FieldText(CVideoPosDlg::kDeviceIdEdit), "devid");
     EXPECT_EQ(dialog->FieldText(CVideoPosDlg::kAreaEdit), "North");
-    EXPECT_EQ(view->ShowChannelInfo(5, 0), 0) << "a window without a channel";
+    EXPECT_EQ(view->ChannelDialogs().ShowChannelInfo(5, 0), 0) << "a window without a channel";
 }

@@ -32,6 +32,8 @@
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/tests/LiveSiteSupport.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveMapPreview.h"
+#include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/AccessibleNames.h"
@@ -301,13 +303,14 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
     ASSERT_EQ(hostWindow.requests, std::vector<int>{101});
     EXPECT_STREQ(hostWindow.lastPreview.guId, kGateCamera);
-    ASSERT_NE(view->MapMiniature(), nullptr);
+    ASSERT_NE(view->MapPreview().Miniature(), nullptr);
     EXPECT_EQ(hostWindow.lastPreview.window,
-              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(view->MapMiniature()))));
-    EXPECT_EQ(view->MapMiniature()->windowTitle().toStdString(), "E-map preview - North[Gate map]");
-    EXPECT_TRUE(view->MapMiniature()->isVisible());
-    EXPECT_EQ(view->MapMiniature()->size(), QSize(486, 339)) << "the map's drawing area";
-    EXPECT_LE((view->MapMiniature()->geometry().center() - view->mapToGlobal(view->rect().center())).manhattanLength(),
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(view->MapPreview().Miniature()))));
+    EXPECT_EQ(view->MapPreview().Miniature()->windowTitle().toStdString(), "E-map preview - North[Gate map]");
+    EXPECT_TRUE(view->MapPreview().Miniature()->isVisible());
+    EXPECT_EQ(view->MapPreview().Miniature()->size(), QSize(486, 339)) << "the map's drawing area";
+    EXPECT_LE((view->MapPreview().Miniature()->geometry().center() - view->mapToGlobal(view->rect().center()))
+                  .manhattanLength(),
               4)
         << "centred over the live view";
     const auto requests = sim.RequestsOfType("GetGuMapLocation");
@@ -315,11 +318,11 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     EXPECT_EQ(requests[0].message.Field("guId").value_or(""), kGateCamera);
 
     // An e-map that names nothing leaves empty brackets; the miniature is made once.
-    QWidget* miniature = view->MapMiniature();
+    QWidget* miniature = view->MapPreview().Miniature();
     hostWindow.mapName.clear();
     hostWindow.areaName.clear();
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdEMapPreview, 0);
-    EXPECT_EQ(view->MapMiniature(), miniature);
+    EXPECT_EQ(view->MapPreview().Miniature(), miniature);
     EXPECT_EQ(miniature->windowTitle().toStdString(), "E-map preview - []");
     auto* dialog = dynamic_cast<CMapMiniatureDlg*>(miniature);
     ASSERT_NE(dialog, nullptr);
@@ -380,7 +383,7 @@ std::unique_ptr<CTourRun> SampleTour(ITourView& view, int entries) {
 // channel's caption, and a cell whose step moved on plays its old channel no more.
 TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
     SimulatedClock clock(1000);
-    view->SetTourClock(clock);
+    view->Tours().SetClock(clock);
     struct Case {
         int layoutPosition;  // window count - 1
         int entries;
@@ -392,11 +395,11 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
     };
     for (const Case& c : cases) {
         view->SetLayout(c.layoutPosition, FALSE, FALSE);
-        view->Tours().Start(kAllTourWindows, SampleTour(view->TourPlayer(), c.entries));
+        view->Tours().Runner().Start(kAllTourWindows, SampleTour(view->Tours().Player(), c.entries));
         for (size_t step = 0; step < c.pages.size(); ++step) {
             if (step > 0) {
                 clock.Advance(10000);
-                view->Tours().Poll();
+                view->Tours().Runner().Poll();
             }
             const std::vector<int>& page = c.pages[step];
             std::string seen;
@@ -429,7 +432,7 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
         }
         content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
                                                     std::to_string(c.layoutPosition + 1) + "-cells.png"));
-        view->Tours().StopAll();
+        view->Tours().Runner().StopAll();
         play->StopAll(FALSE);
         DispatchFor([&] { return !play->IsPlaying(0); }, 10);
     }

@@ -18,6 +18,9 @@
 #include "plugins/rtvideo/dialogs/CTalkManageDlg.h"
 #include "plugins/rtvideo/dialogs/CTalkTreeWnd.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLive3DPositioning.h"
+#include "plugins/rtvideo/view/CLivePtzDialog.h"
+#include "plugins/rtvideo/view/CLiveTalk.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -73,7 +76,7 @@ protected:
 TEST_F(LivePtzViewTest, PtzButtonNeedsThePtzRight) {
     Open("1;3;5");
     Command(kFirstBottomButtonId + kPtzButton);
-    EXPECT_EQ(view->PtzDialog(), nullptr);
+    EXPECT_EQ(view->Ptz().Dialog(), nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("/48"), std::string::npos);
 }
@@ -85,18 +88,18 @@ TEST_F(LivePtzViewTest, PtzDialogIsBoundToTheSelectedWindowAndFollowsClicks) {
     play.SetPlaying(0, true, &first);
     play.SetPlaying(2, true, &second);
     Command(kCmdPtzDialog);
-    ASSERT_NE(view->PtzDialog(), nullptr);
-    EXPECT_TRUE(view->PtzDialog()->isVisible());
-    EXPECT_STREQ(view->PtzDialog()->ControlPage()->SavedChannel().channelId, first.channelId);
+    ASSERT_NE(view->Ptz().Dialog(), nullptr);
+    EXPECT_TRUE(view->Ptz().Dialog()->isVisible());
+    EXPECT_STREQ(view->Ptz().Dialog()->ControlPage()->SavedChannel().channelId, first.channelId);
     ZPlayWndNotice click{};
     click.code = PWN_CLICK;
     click.index = 2;
     SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&click));
     DispatchPending();  // the selection reaches the dialog as a posted message
-    EXPECT_STREQ(view->PtzDialog()->ControlPage()->SavedChannel().channelId, second.channelId);
+    EXPECT_STREQ(view->Ptz().Dialog()->ControlPage()->SavedChannel().channelId, second.channelId);
     Command(kCmdStopAll);  // stopped windows leave the dialog without a channel
-    EXPECT_EQ(view->PtzDialog()->PtzFlag(), 0u);
-    EXPECT_FALSE(view->PtzDialog()->ControlPage()->isEnabled());
+    EXPECT_EQ(view->Ptz().Dialog()->PtzFlag(), 0u);
+    EXPECT_FALSE(view->Ptz().Dialog()->ControlPage()->isEnabled());
 }
 
 TEST_F(LivePtzViewTest, ThreeDFromTheMenuFillsTheWindowAndExitGivesItsRateModeBack) {
@@ -110,14 +113,14 @@ TEST_F(LivePtzViewTest, ThreeDFromTheMenuFillsTheWindowAndExitGivesItsRateModeBa
     view->SetContextMenuHook([](LiveContextMenu&) {});
     SendMessage(WindowHandle(view.get()), WM_PLAYWND_NOTICE, 1, reinterpret_cast<LPARAM>(&context));
     Command(kCmd3DPositioning);
-    ASSERT_NE(view->Layer(), nullptr);
-    EXPECT_EQ(view->Layer()->Video(), WidgetFromHandle(play.GetVideoHwnd(1)));
-    EXPECT_EQ(view->Layer()->DirectionMode(), 0);
+    ASSERT_NE(view->Positioning().Layer(), nullptr);
+    EXPECT_EQ(view->Positioning().Layer()->Video(), WidgetFromHandle(play.GetVideoHwnd(1)));
+    EXPECT_EQ(view->Positioning().Layer()->DirectionMode(), 0);
     EXPECT_EQ(play.Decoder(1)->rateMode, 0);
     EXPECT_EQ(play.Decoder(1)->drawNotify, 1);
     EXPECT_NE(play.TakeLog().find("MouseMode 1=1"), std::string::npos);
     Command(kCmdExit3D);
-    EXPECT_EQ(view->Layer()->Video(), nullptr);
+    EXPECT_EQ(view->Positioning().Layer()->Video(), nullptr);
     EXPECT_EQ(play.Decoder(1)->rateMode, 1);
     EXPECT_EQ(play.Decoder(1)->drawNotify, 0);
     EXPECT_NE(play.TakeLog().find("MouseMode 1=0"), std::string::npos);
@@ -132,13 +135,13 @@ TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMaker
     play.SetPlaying(1, true, &vendor);
     play.SetPlaying(2, true, &dome);
     Mouse(1, PlayLayout::kMButtonDown);
-    EXPECT_TRUE(view->Layer() == nullptr || view->Layer()->Video() == nullptr);
+    EXPECT_TRUE(view->Positioning().Layer() == nullptr || view->Positioning().Layer()->Video() == nullptr);
     Mouse(0, PlayLayout::kMButtonDown);
     ASSERT_EQ(messages.size(), 1u);  // p_gu_ptz_right
     Mouse(2, PlayLayout::kMButtonDown);
-    ASSERT_NE(view->Layer(), nullptr);
-    EXPECT_EQ(view->Layer()->DirectionMode(), 1);
-    EXPECT_EQ(view->Layer()->Zone(), 50);  // the same press put the joystick down
+    ASSERT_NE(view->Positioning().Layer(), nullptr);
+    EXPECT_EQ(view->Positioning().Layer()->DirectionMode(), 1);
+    EXPECT_EQ(view->Positioning().Layer()->Zone(), 50);  // the same press put the joystick down
 }
 
 // The joystick of the middle button against the simulated CMS: the second
@@ -167,25 +170,25 @@ TEST_F(LivePtzViewTest, MiddleButtonAgainStopsTheCameraAndLeavesDirectionMode) {
     };
 
     Mouse(2, PlayLayout::kMButtonDown, 400, 300);
-    ASSERT_NE(view->Layer(), nullptr);
-    ASSERT_EQ(view->Layer()->Zone(), 50);
+    ASSERT_NE(view->Positioning().Layer(), nullptr);
+    ASSERT_EQ(view->Positioning().Layer()->Zone(), 50);
     Mouse(2, PlayLayout::kMouseMove, 200, 300);  // halfway to the left edge: left at 75
     Mouse(2, PlayLayout::kMButtonDown, 200, 300);
     EXPECT_EQ(sent(), (std::vector<std::string>{"DEV0000000000001-AV-0-01 2 75", "DEV0000000000001-AV-0-01 0 50"}));
-    EXPECT_EQ(view->Layer()->Video(), nullptr) << "direction mode ended";
-    EXPECT_EQ(view->Layer()->DirectionMode(), 0);
+    EXPECT_EQ(view->Positioning().Layer()->Video(), nullptr) << "direction mode ended";
+    EXPECT_EQ(view->Positioning().Layer()->DirectionMode(), 0);
     EXPECT_NE(play.TakeLog().find("MouseMode 2=0"), std::string::npos);
 
     // Moving again, the window's stream closes under the joystick: the camera stops too.
     Mouse(2, PlayLayout::kMButtonDown, 400, 300);
     Mouse(2, PlayLayout::kMouseMove, 400, 100);  // up at 75
-    ASSERT_EQ(view->Layer()->Zone(), 22);
+    ASSERT_EQ(view->Positioning().Layer()->Zone(), 22);
     sim.ClearRequests();
     ZPlayRenderChange closed{play.GetVideoHwnd(2), kRenderStreamClosed, 0};
     CZRTVideoView::OnDecoderEvent(kPlayEventRenderChange, 1, &closed, nullptr, view.get());
     DispatchPending();
     EXPECT_EQ(sent(), (std::vector<std::string>{"DEV0000000000001-AV-0-01 0 50"}));
-    EXPECT_EQ(view->Layer()->Video(), nullptr);
+    EXPECT_EQ(view->Positioning().Layer()->Video(), nullptr);
 
     view->InitFromHost(nullptr, "", "", "", "", "", "");
     view.reset();
@@ -198,21 +201,21 @@ TEST_F(LivePtzViewTest, PtzDialogFollowsTheTablesVisibilityAndEnabledState) {
     const ZPlayChannelInfo dome = PtzChannel("DEV0000000000001-AV-0-01", 1);
     play.SetPlaying(0, true, &dome);
     Command(kFirstBottomButtonId + kPtzButton);
-    ASSERT_NE(view->PtzDialog(), nullptr);
+    ASSERT_NE(view->Ptz().Dialog(), nullptr);
     view->OnTableVisibility(0);
-    EXPECT_FALSE(view->PtzDialog()->isVisible());
+    EXPECT_FALSE(view->Ptz().Dialog()->isVisible());
     view->OnTableVisibility(1);
-    EXPECT_TRUE(view->PtzDialog()->isVisible());
+    EXPECT_TRUE(view->Ptz().Dialog()->isVisible());
     view->OnTableEnable(0);
-    EXPECT_FALSE(view->PtzDialog()->isEnabled());
+    EXPECT_FALSE(view->Ptz().Dialog()->isEnabled());
     view->OnTableEnable(1);
-    EXPECT_TRUE(view->PtzDialog()->isEnabled());
+    EXPECT_TRUE(view->Ptz().Dialog()->isEnabled());
 }
 
 TEST_F(LivePtzViewTest, TalkManageButtonShowsTheDomainTree) {
     Open("4");
     int opened = 0;
-    view->SetTalkManagerHook([&](CTalkManageDlg& dialog) {
+    view->Talk().SetManagerHook([&](CTalkManageDlg& dialog) {
         ++opened;
         ASSERT_NE(dialog.TreeWnd(), nullptr);
         EXPECT_EQ(dialog.TreeWnd()->Tree()->topLevelItemCount(), 1);  // the root domain

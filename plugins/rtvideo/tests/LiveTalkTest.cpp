@@ -18,6 +18,7 @@
 #include "plugins/rtvideo/models/TalkTree.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveTalk.h"
 #include "talk/zevotalk/G711ALaw.h"
 #include "talk/zevotalk/ZevoTalk.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -46,7 +47,7 @@ protected:
         view->setGeometry(0, 0, 1000, 700);
         view->OnCreate();
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "4");
-        ASSERT_NE(view->Intercom(), nullptr);
+        ASSERT_NE(view->Talk().Intercom(), nullptr);
     }
     void TearDown() override { view.reset(); }
     // A window that reaches its device by its own URL (a P2P channel): no CMS is asked.
@@ -79,15 +80,15 @@ TEST_F(LiveTalkTest, TalkButtonStartsAudioBothWaysAndStops) {
     ChildProcess mouth, ear;
     ASSERT_EQ(sound.StartMouth(mouth, 8000, folder.File("tone.raw")), "");
     ASSERT_EQ(device.Start({}), "");
-    view->Intercom()->SetPort(device.Port());
+    view->Talk().Intercom()->SetPort(device.Port());
     PlayChannel(0, "DEV0000000000001-AV-0-02", "domain-1");
     PlayChannel(1, "DEV0000000000001-AV-1-02", "domain-1");  // the same channel, another stream level
     PlayChannel(2, "DEV0000000000009-AV-0-01", "other-domain");
 
     TalkButton(2);  // another domain: refused quietly
-    EXPECT_EQ(view->TalkingSurface(), nullptr);
+    EXPECT_EQ(view->Talk().TalkingSurface(), nullptr);
     TalkButton(0);
-    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(0));
+    EXPECT_EQ(view->Talk().TalkingSurface(), play.GetVideoHwnd(0));
     ASSERT_TRUE(device.WaitForConnections(1, kWaitMs));
     ASSERT_TRUE(device.WaitForFrames(10, kWaitMs));  // the microphone reaches the device
     ASSERT_FALSE(device.Requests().empty());
@@ -99,11 +100,11 @@ TEST_F(LiveTalkTest, TalkButtonStartsAudioBothWaysAndStops) {
     EXPECT_GT(BestToneShare(SamplesOf(recorded), 1000, 8000), 0.5);
 
     TalkButton(1);  // the same channel: only the mark moves, no second talk
-    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(1));
+    EXPECT_EQ(view->Talk().TalkingSurface(), play.GetVideoHwnd(1));
     EXPECT_EQ(device.Connections(), 1u);
     TalkButton(1);  // the talking window's button stops it
-    EXPECT_EQ(view->TalkingSurface(), nullptr);
-    EXPECT_FALSE(view->Intercom()->IsTalking());
+    EXPECT_EQ(view->Talk().TalkingSurface(), nullptr);
+    EXPECT_FALSE(view->Talk().Intercom()->IsTalking());
     EXPECT_TRUE(device.WaitForPeerClose(kWaitMs));
 }
 
@@ -121,7 +122,7 @@ TEST_F(LiveTalkTest, TalkAsksTheCmsForTheChannelsAddress) {
     ChildProcess mouth;
     ASSERT_EQ(sound.StartMouth(mouth, 8000, folder.File("tone.raw")), "");
     ASSERT_EQ(device.Start({}), "");
-    view->Intercom()->SetPort(device.Port());
+    view->Talk().Intercom()->SetPort(device.Port());
     PlayChannel(0, "DEV0000000000001-AV-0-02", "domain-1");
     ZPlayChannelInfo info{};
     play.GetChannelInfo(0, &info);
@@ -129,13 +130,13 @@ TEST_F(LiveTalkTest, TalkAsksTheCmsForTheChannelsAddress) {
     play.SetPlaying(0, true, &info);
 
     TalkButton(0);
-    EXPECT_EQ(view->TalkingSurface(), play.GetVideoHwnd(0));
+    EXPECT_EQ(view->Talk().TalkingSurface(), play.GetVideoHwnd(0));
     ASSERT_TRUE(device.WaitForConnections(1, kWaitMs));
     const std::vector<cmssim::SimRequest> asked = sim.RequestsOfType("GetMediaURL");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message.Field("guId").value_or(""), "DEV0000000000001-AV-0-02");
     EXPECT_EQ(asked[0].message.Field("connectMode").value_or(""), "1");
-    view->StopRunningTalk();
+    view->Talk().StopRunning();
     view.reset();
     command->Release();
     sim.Stop();

@@ -16,6 +16,7 @@
 #include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/CViewSettingsOwner.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -51,7 +52,7 @@ protected:
             boxes.push_back(text);
             return IDOK;
         });
-        view->SetTourClock(clock);
+        view->Tours().SetClock(clock);
     }
     void Command(UINT id) { SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(id), 0), 0); }
     LRESULT Notice(uint32_t code, int32_t index) {
@@ -96,23 +97,23 @@ TEST_F(LiveViewDialogsTest, ButtonsAndMenuOpenTheirDialogs) {
 }
 
 TEST_F(LiveViewDialogsTest, ToursFollowTheirWindows) {
-    view->Tours().Start(1, Run(1, 3));
-    view->Tours().Start(2, Run(2, 3));
+    view->Tours().Runner().Start(1, Run(1, 3));
+    view->Tours().Runner().Start(2, Run(2, 3));
     EXPECT_EQ(Notice(PWN_DROP_QUERY, 1), 1) << "a toured window refuses a drop";
     EXPECT_EQ(Notice(PWN_DROP_QUERY, 3), 0);
     EXPECT_EQ(Notice(PWN_DRAG_QUERY, 2), 1) << "a toured window can be dragged";
 
     Notice(PWN_SWAPPED, (4 << 16) | 1);  // window 1 dropped on window 4
-    EXPECT_TRUE(view->Tours().IsWindowToured(4));
-    EXPECT_FALSE(view->Tours().IsWindowToured(1));
+    EXPECT_TRUE(view->Tours().Runner().IsWindowToured(4));
+    EXPECT_FALSE(view->Tours().Runner().IsWindowToured(1));
 
     view->SetContextMenuHook([](LiveContextMenu&) {});
     Notice(PWN_CONTEXT, 4);  // the right-clicked window is the one the menu's commands work on
     Command(kCmdStopPreview);
-    EXPECT_FALSE(view->Tours().IsWindowToured(4)) << "closing a window stops its tour";
-    EXPECT_TRUE(view->Tours().IsWindowToured(2));
+    EXPECT_FALSE(view->Tours().Runner().IsWindowToured(4)) << "closing a window stops its tour";
+    EXPECT_TRUE(view->Tours().Runner().IsWindowToured(2));
     Command(kCmdStopAll);
-    EXPECT_EQ(view->Tours().RunCount(), 0u);
+    EXPECT_EQ(view->Tours().Runner().RunCount(), 0u);
 }
 
 // The password page's way out of the view: CuModifyUserPwd on the view's

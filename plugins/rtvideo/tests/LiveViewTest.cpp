@@ -15,6 +15,8 @@
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLiveMapPreview.h"
+#include "plugins/rtvideo/view/CLivePictureDialog.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
 namespace {
@@ -347,7 +349,7 @@ TEST_F(LiveViewTest, EMapPreviewNeedsTheRightAndAChannelName) {
     Command(kCmdEMapPreview);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(host.handOvers.empty());
-    EXPECT_EQ(view->MapMiniature(), nullptr);
+    EXPECT_EQ(view->MapPreview().Miniature(), nullptr);
 }
 
 TEST_F(LiveViewTest, InterceptShowIsStoredAndReportedOnChangeOnly) {
@@ -415,27 +417,27 @@ TEST_F(LiveViewTest, PictureParametersButtonChecksLinkRightAndBindsTheSelectedCh
     view->OnLinkLost();
     Command(button);
     EXPECT_TRUE(boxes.empty()) << "nothing while the link is down";
-    EXPECT_FALSE(view->PictureParams().bound);
+    EXPECT_FALSE(view->Picture().Params().bound);
 
     view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "1;2;6;");  // without right 3
     Command(button);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"You do not have the right to do this.");
-    EXPECT_FALSE(view->PictureParams().bound);
+    EXPECT_FALSE(view->Picture().Params().bound);
 
     // With the right: the selected window's channel; no CMS here, so no capability record.
     view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "3;5;");
     Command(button);
     EXPECT_EQ(boxes.size(), 1u);
-    ASSERT_TRUE(view->PictureParams().bound);
-    EXPECT_STREQ(view->PictureParams().channel.channelId, "PU00000000000001-AV-0-02");
-    EXPECT_FALSE(view->PictureParams().hasAbility);
+    ASSERT_TRUE(view->Picture().Params().bound);
+    EXPECT_STREQ(view->Picture().Params().channel.channelId, "PU00000000000001-AV-0-02");
+    EXPECT_FALSE(view->Picture().Params().hasAbility);
     // The modeless dialog shows, bound to that channel, until the windows close.
-    ASSERT_NE(view->PictureDialog(), nullptr);
-    EXPECT_TRUE(view->PictureDialog()->isVisible());
-    EXPECT_STREQ(view->PictureDialog()->Model().Channel().channelId, "PU00000000000001-AV-0-02");
+    ASSERT_NE(view->Picture().Dialog(), nullptr);
+    EXPECT_TRUE(view->Picture().Dialog()->isVisible());
+    EXPECT_STREQ(view->Picture().Dialog()->Model().Channel().channelId, "PU00000000000001-AV-0-02");
     Command(kCmdStopAll);
-    EXPECT_FALSE(view->PictureDialog()->Model().IsBound());
+    EXPECT_FALSE(view->Picture().Dialog()->Model().IsBound());
 }
 
 TEST_F(LiveViewTest, ChannelDialogsLetGoOfTheirChannelWhenItsWindowIsReplayed) {
@@ -445,11 +447,11 @@ TEST_F(LiveViewTest, ChannelDialogsLetGoOfTheirChannelWhenItsWindowIsReplayed) {
     play.SetPlaying(0, true, &info, "Root\\Gate camera");
     view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "3;5;");
     Command(kFirstBottomButtonId + kPictureButton);
-    ASSERT_NE(view->PictureDialog(), nullptr);
-    ASSERT_TRUE(view->PictureDialog()->Model().IsBound());
+    ASSERT_NE(view->Picture().Dialog(), nullptr);
+    ASSERT_TRUE(view->Picture().Dialog()->Model().IsBound());
 
     // The panel is about to play another channel in the selected window.
     static_cast<IOrganPanelOwner&>(*view).CloseChannelDialogs();
-    EXPECT_FALSE(view->PictureDialog()->isVisible());
-    EXPECT_FALSE(view->PictureDialog()->Model().IsBound()) << "a nudge can no longer reach the new channel";
+    EXPECT_FALSE(view->Picture().Dialog()->isVisible());
+    EXPECT_FALSE(view->Picture().Dialog()->Model().IsBound()) << "a nudge can no longer reach the new channel";
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "plugins/rtvideo/models/PasswordChange.h"
 #include "plugins/rtvideo/models/RealtimeSettings.h"
+#include "plugins/rtvideo/view/CLiveAlarms.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "xml/IZXmlParser.h"
@@ -44,7 +45,7 @@ void CViewSettingsOwner::SetIdleLock(int enable, int minutes) {
 
 void CViewSettingsOwner::SetAlarmReaction(bool sound, bool flicker, const std::string& soundPath, bool maximise) {
     // The next alarm reacts as the page chose, without a restart.
-    m_view.SetAlarmReaction(sound, flicker, Utf8ToWide(soundPath), maximise);
+    m_view.Alarms().SetReaction(sound, flicker, Utf8ToWide(soundPath), maximise);
 }
 
 int CViewSettingsOwner::ModifyUserPassword(const std::string& oldPassword, const std::string& newPassword) {

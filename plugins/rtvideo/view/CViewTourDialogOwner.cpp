@@ -2,6 +2,7 @@
 
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
+#include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 
 CViewTourDialogOwner::CViewTourDialogOwner(CZRTVideoView& view, ITourView& tourView)
@@ -15,7 +16,7 @@ std::wstring CViewTourDialogOwner::TourText(const char* section, const char* key
     return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
 }
 
-CTourRunner& CViewTourDialogOwner::TourRunner() { return m_view.Tours(); }
+CTourRunner& CViewTourDialogOwner::TourRunner() { return m_view.Tours().Runner(); }
 
 int CViewTourDialogOwner::SelectedWindow() { return m_view.GetViewSelectedWindow(); }
 

@@ -10,6 +10,7 @@
 #include "client/api/IZClientTable.h"
 #include "collect/IZCollectWnd.h"
 #include "common/GuIdField.h"
+#include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCustomMessageBox.h"
@@ -29,20 +30,26 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
-#include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
-#include "plugins/rtvideo/models/CAlarmSound.h"
+#include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
+#include "plugins/rtvideo/models/AutostartEntry.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganVideoSheet.h"
-#include "plugins/rtvideo/talk/CVoiceIntercom.h"
+#include "plugins/rtvideo/view/CLive3DPositioning.h"
+#include "plugins/rtvideo/view/CLiveAccount.h"
+#include "plugins/rtvideo/view/CLiveAlarms.h"
+#include "plugins/rtvideo/view/CLiveChannelDialogs.h"
+#include "plugins/rtvideo/view/CLiveMapPreview.h"
+#include "plugins/rtvideo/view/CLiveMedia.h"
+#include "plugins/rtvideo/view/CLivePictureDialog.h"
+#include "plugins/rtvideo/view/CLivePtzDialog.h"
+#include "plugins/rtvideo/view/CLiveRestore.h"
+#include "plugins/rtvideo/view/CLiveTalk.h"
+#include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
-#include "plugins/rtvideo/view/CVideoPosDlg.h"
-#include "plugins/rtvideo/view/CVideoZoomDlg.h"
-#include "plugins/rtvideo/view/CViewThreads.h"
-#include "plugins/rtvideo/view/CViewTourPlayer.h"
+#include "plugins/rtvideo/view/CViewSettingsOwner.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
@@ -109,8 +116,17 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
-    m_mediaNamer = std::make_unique<CMediaFileNamer>();
-    StartTours();
+    m_tours = std::make_unique<CLiveTours>(*this);
+    m_alarms = std::make_unique<CLiveAlarms>(*this);
+    m_account = std::make_unique<CLiveAccount>(*this);
+    m_restore = std::make_unique<CLiveRestore>(*this);
+    m_ptz = std::make_unique<CLivePtzDialog>(*this);
+    m_positioning = std::make_unique<CLive3DPositioning>(*this);
+    m_talk = std::make_unique<CLiveTalk>(*this);
+    m_media = std::make_unique<CLiveMedia>(*this);
+    m_channelDialogs = std::make_unique<CLiveChannelDialogs>(*this);
+    m_picture = std::make_unique<CLivePictureDialog>(*this);
+    m_mapPreview = std::make_unique<CLiveMapPreview>(*this);
 }
 
 CZRTVideoView::~CZRTVideoView() {
@@ -133,23 +149,21 @@ int CZRTVideoView::SettingInt(const char* key, int fallback) {
 void CZRTVideoView::OnCreate() {
     if (m_created) return;
     m_created = true;
-    m_photoTitle = Text("msg", "msg_photo");
-    m_recordTitle = Text("msg", "msg_record");
-    m_stopRecordTitle = Text("msg", "msg_stoprecord");
+    m_media->LoadTitles();
     setWindowTitle(QString::fromStdWString(Text("public", "p_title")));
 
     LoadSkinImage(SkinName("cu_splite_right"), m_splitterRight);
     LoadSkinImage(SkinName("cu_splite_right_left"), m_splitterLeft);
     LoadSkinImage(SkinName("cu_bottom_bar"), m_bottomBar);
     LoadSkinImage(SkinName("cu_palytool_bk"), m_toolStrip);
-    m_intercom = CVoiceIntercom::Create();
+    m_talk->Create();
 
     CreatePlayWnd();
     m_panel = std::make_unique<COrganDevDlg>(*this, this);
     m_panel->show();
-    AddCellToolButtons();
+    m_media->AddCellToolButtons();
     CreateBottomBar();
-    EnsureMediaFolders();
+    m_media->EnsureMediaFolders();
 
     ApplyStreamDefaults(SettingInt("audio_filter", 1), SettingInt("stream_protocol", 0), SettingInt("codec_level", 0));
     m_interceptShow = SettingInt("intercept_show", 0) != 0 ? 1 : 0;
@@ -161,8 +175,8 @@ void CZRTVideoView::OnCreate() {
         const int all = m_playWnd->GetWindowCount(TRUE);
         for (int i = 0; i < all; ++i) m_tokens.Add(m_playWnd->GetVideoHwnd(i), 1);
     }
-    SetIdleLock(SettingInt("nonaction_lock", 1), SettingInt("nonaction_minute", 5));
-    LoadAlarmReaction();
+    m_account->SetIdleLock(SettingInt("nonaction_lock", 1), SettingInt("nonaction_minute", 5));
+    m_alarms->Load();
     m_cmsVerType = 0;
     if (const char* type = m_config ? m_config->GetValue("culogin", "cmsVerType") : nullptr)
         m_cmsVerType = StrToInt(type);
@@ -316,8 +330,21 @@ CToolTipCtrl* CZRTVideoView::GetToolTip() { return m_host.Tooltips(); }
 void CZRTVideoView::OnFirstStart() {
     if (!m_firstStart) return;
     m_firstStart = false;
-    StartAfterLogin();
+    m_restore->StartAfterLogin();
 }
+
+void CZRTVideoView::RestoreLayout(int count) {
+    m_windowCount = count;
+    SetLayout(count - 1, FALSE, FALSE);
+}
+
+void CZRTVideoView::OnAlarm(const AlarmRecord* record) { m_alarms->OnAlarm(record); }
+
+void CZRTVideoView::OnNodeRemoved(const std::string& nodeId, const std::string& domainId) {
+    m_restore->OnNodeRemoved(nodeId, domainId);
+}
+
+void CZRTVideoView::OnChildDomainDeleted(const std::string& domainId) { m_restore->OnChildDomainDeleted(domainId); }
 
 void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
     const int index = LayoutIndexOfPosition(position);
@@ -363,12 +390,10 @@ void CZRTVideoView::ToggleOrganPanel() {
 }
 
 void CZRTVideoView::CloseFloatingDialogs() {
-    if (m_mapMiniature) m_mapMiniature.reset();
+    m_mapPreview->Close();
     // Made again on the next use, as children of whatever then shows the video.
-    if (m_zoomDlg) m_zoomDlg->OnCancel();
-    m_zoomDlg.reset();
-    m_posDlg.reset();
-    m_ptzDialog.reset();
+    m_channelDialogs->Close();
+    m_ptz->Close();
 }
 
 void CZRTVideoView::EnterFullScreen() {
@@ -433,18 +458,15 @@ void CZRTVideoView::OnTableVisibility(intptr_t value) {
     }
     if (value != kSysCommandMinimise && value != kSysCommandRestore) {
         // One the operator closed stays closed until the next preview.
-        if (m_mapMiniature && !m_mapMiniature->ClosedByOperator()) m_mapMiniature->setVisible(value != 0);
-        // The zoom dialog shows again only while it zooms a window.
-        if (m_zoomDlg) m_zoomDlg->setVisible(value != 0 && m_zoomDlg->IsZooming());
-        // A closed information dialog must not come back with the table.
-        if (m_posDlg && value == 0) m_posDlg->hide();
+        m_mapPreview->OnTableVisibility(value);
+        m_channelDialogs->OnTableVisibility(value);
     }
-    ShowPtzDialogs(value);
+    m_ptz->Show(value);
 }
 
 void CZRTVideoView::OnTableEnable(intptr_t value) {
-    if (m_mapMiniature) m_mapMiniature->setEnabled(value != 0);
-    EnablePtzDialogs(value);
+    m_mapPreview->OnTableEnable(value);
+    m_ptz->Enable(value);
 }
 
 bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use) {
@@ -473,10 +495,7 @@ void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& tex
     if (m_closing || !m_toast) return;
     if (!IsUiThread()) {
         // Decoder threads report snapshots and recordings: the pop-up is the user-interface thread's.
-        QPointer<CZRTVideoView> view(this);
-        PostToUiThread([view, title, text, kind, extra, colour] {
-            if (view) view->ShowToast(title, text, kind, extra, colour);
-        });
+        m_worker.Post([this, title, text, kind, extra, colour] { ShowToast(title, text, kind, extra, colour); });
         return;
     }
     m_toast->Show(1);
@@ -489,12 +508,6 @@ void CZRTVideoView::SendHostViewMessage(WPARAM request, LPARAM value) {
     if (host) SendMessage(host, WM_HOSTVIEW_MESSAGE, request, value);
 }
 
-std::wstring CZRTVideoView::RecordTooltip(int index) {
-    bool recording = false;
-    WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) { recording = decoder.IsWndRecording(surface) != 0; });
-    return Text(kSection, recording ? "tool_recording" : "tool_record");
-}
-
 LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     if (!notice) return 0;
     notice->result = 0;
@@ -503,13 +516,13 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
     switch (notice->code) {
     case PWN_CLICK:
         LocateChannelOf(index);
-        NotifyPictureDialog(index);
-        TellPtzDialogSelection(index);
+        m_picture->TellSelection(index);
+        m_ptz->TellSelection(index);
         break;
     case PWN_CONTEXT:
         m_lastNotice = *notice;
-        NotifyPictureDialog(index);
-        TellPtzDialogSelection(index);
+        m_picture->TellSelection(index);
+        m_ptz->TellSelection(index);
         ShowContextMenu();
         break;
     case PWN_DBLCLICK: {
@@ -521,7 +534,7 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         break;
     }
     case 1301:
-        CopyToNoticeText(*notice, RecordTooltip(index));
+        CopyToNoticeText(*notice, m_media->RecordTooltip(index));
         break;
     case 1302:
         CopyToNoticeText(*notice, Text("public", "p_photo"));
@@ -533,26 +546,26 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         CopyToNoticeText(*notice, Text(kSection, "digital_zoom"));
         break;
     case kToolRecord:
-        ToggleWindowRecord(index);
+        m_media->ToggleWindowRecord(index);
         break;
     case kToolSnapshot:
-        Snapshot(index);
+        m_media->Snapshot(index);
         break;
     case kToolZoom:
-        OpenDigitalZoom(index);
+        m_channelDialogs->OpenDigitalZoom(index);
         break;
-    case 1403:
-        OnTalkButton(index);
+    case kToolTalk:
+        m_talk->OnButton(index);
         break;
     case PWN_MOUSE:
-        notice->result = static_cast<int32_t>(On3DMouseNotice(*notice));
+        notice->result = static_cast<int32_t>(m_positioning->OnMouseNotice(*notice));
         break;
     case PWN_SWAPPED: {
         const int target = (static_cast<uint32_t>(index) >> 16) & 0xFFFF, source = index & 0xFFFF;
         for (int window : {target, source})
             m_playWnd->SwitchStreamLevel(window, m_playWnd->IsLargeWindow(window) ? 0 : 1);
         if (m_browse) m_browse->SwapWindows(target, source);
-        m_tours->SwapWindows(target, source);
+        m_tours->Runner().SwapWindows(target, source);
         break;
     }
     case PWN_DECODER_HANDSHAKE: {
@@ -569,11 +582,11 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
         LayoutChanged((static_cast<uint32_t>(index) >> 16) & 0xFFFF, index & 0xFFFF);
         break;
     case PWN_DRAG_QUERY:
-        notice->result = m_tours->IsWindowToured(index) || m_playWnd->IsPlaying(index) ? 1 : 0;
+        notice->result = m_tours->Runner().IsWindowToured(index) || m_playWnd->IsPlaying(index) ? 1 : 0;
         break;
     case PWN_DROP_QUERY:
         // A toured window takes no drop: its tour would replace the channel.
-        notice->result = m_tours->IsWindowToured(index) ? 1 : 0;
+        notice->result = m_tours->Runner().IsWindowToured(index) ? 1 : 0;
         break;
     default:
         break;
@@ -582,17 +595,13 @@ LRESULT CZRTVideoView::OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice) {
 }
 
 void CZRTVideoView::LayoutChanged(int oldCount, int newCount) {
-    // Counted like every worker of the view, so shutdown waits for it; it runs
-    // on the user-interface thread because it works the play window.
-    ++m_workers;
-    PostToUiThread([this, oldCount, newCount] {
-        if (!m_closing && m_playWnd) {
-            if (newCount < oldCount)
-                ApplyInterceptToPlaying(newCount, oldCount, -1, TRUE);
-            else if (newCount > oldCount)
-                ApplyInterceptToPlaying(oldCount, newCount, -1, FALSE);
-        }
-        --m_workers;
+    // Later, on the user-interface thread: the play window reports it from within its own change.
+    m_worker.Post([this, oldCount, newCount] {
+        if (m_closing || !m_playWnd) return;
+        if (newCount < oldCount)
+            ApplyInterceptToPlaying(newCount, oldCount, -1, TRUE);
+        else if (newCount > oldCount)
+            ApplyInterceptToPlaying(oldCount, newCount, -1, FALSE);
     });
 }
 
@@ -601,8 +610,8 @@ void CZRTVideoView::ShowContextMenu() {
     LiveMenuFacts facts;
     facts.cmsVerType = m_cmsVerType;
     facts.fullScreen = m_fullScreen;
-    facts.tavChannel = IsTavChannel(index, nullptr);
-    facts.talking = m_talkingSurface && m_playWnd && m_playWnd->GetVideoHwnd(index) == m_talkingSurface;
+    facts.tavChannel = m_positioning->IsTavChannel(index, nullptr);
+    facts.talking = m_talk->IsTalkingIn(index);
     facts.decoderUsable = WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
         ZVideoInfo info{0, 0, -1};
         facts.rateMode = decoder.GetVideoInfo(&info, surface) == kPlayCtrlOk ? info.rateMode : -1;
@@ -636,38 +645,38 @@ void CZRTVideoView::OnCommand(UINT id) {
         EnterFullScreen();
         break;
     case kFirstBottomButtonId + kPictureButton:
-        OpenPictureParams();
+        m_picture->Open();
         break;
     case kFirstBottomButtonId + kPtzButton:
     case kCmdPtzDialog:
-        OpenPtzDialog();
+        m_ptz->Open();
         break;
     case kCmdStartTalk:
-        StartTalk(index);
+        m_talk->Start(index);
         break;
     case kCmdStopTalk:
-        StopTalk(index);
+        m_talk->Stop(index);
         break;
     case kFirstBottomButtonId + kTalkManageButton:
-        OpenTalkManager();
+        m_talk->OpenManager();
         break;
     case kCmd3DPositioning:
-        Start3DPositioning(index);
+        m_positioning->Start(index);
         break;
     case kCmdUndo3D:
-        Undo3DPositioning();
+        m_positioning->Undo();
         break;
     case kCmdExit3D:
-        Exit3DPositioning();
+        m_positioning->Exit();
         break;
     case kFirstBottomButtonId + kLocalSettingsButton:
         OpenLocalSettings();
         break;
     case kFirstBottomButtonId + kToursButton:
-        OpenTourConfig();
+        m_tours->OpenConfig();
         break;
     case kCmdTourPlan:
-        OpenTourPlan();
+        m_tours->OpenPlan();
         break;
     case kCmdStopPreview:
     case kCmdStopAll: {
@@ -675,13 +684,13 @@ void CZRTVideoView::OnCommand(UINT id) {
         CWaitCursor wait;
         CloseChannelDialogs();
         if (id == kCmdStopAll)
-            m_tours->StopAll();
+            m_tours->Runner().StopAll();
         else
-            m_tours->StopWindow(index);
-        StopPtzChannels();
-        m_pictureParams = PictureParamsBinding();  // the picture parameters follow no channel now
-        CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
-        NotifyPictureDialog(-1);
+            m_tours->Runner().StopWindow(index);
+        m_ptz->StopChannels();
+        m_picture->Unbind();  // the picture parameters follow no channel now
+        m_restore->CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
+        m_picture->TellSelection(-1);
         break;
     }
     case kCmdScreenFull:
@@ -716,22 +725,22 @@ void CZRTVideoView::OnCommand(UINT id) {
         break;
     }
     case kCmdEMapPreview:
-        EMapPreview();
+        m_mapPreview->Open(index);
         break;
     case kCmdVideoCapture:
-        Snapshot(index);
+        m_media->Snapshot(index);
         break;
     case kCmdStartRecord:
-        StartWindowRecord(index);
+        m_media->StartWindowRecord(index);
         break;
     case kCmdStopRecord:
-        StopWindowRecord(index);
+        m_media->StopWindowRecord(index);
         break;
     case kCmdDigitalZoom:
-        OpenDigitalZoom(index);
+        m_channelDialogs->OpenDigitalZoom(index);
         break;
     case kCmdVideoPos:
-        ShowChannelInfo(index, 0);
+        m_channelDialogs->ShowChannelInfo(index, 0);
         break;
     case kCmdExitFullScreen:
         ExitFullScreen();
@@ -751,121 +760,14 @@ void CZRTVideoView::LocateChannelOf(int index) {
                            TextFromField(info.channelId, sizeof(info.channelId)).c_str(), Utf8ToWide(text1));
 }
 
-void CZRTVideoView::OpenPictureParams() {
-    if (!m_linkUp || !m_panel) return;
-    if (!m_panel->CheckRight("3")) return;
-    // Bound to the selected window's channel, or to none when no window
-    // plays; the capability record only when the device gives it.
-    m_pictureParams = PictureParamsBinding();
-    const int selected = GetViewSelectedWindow();
-    if (!m_playWnd || selected < 0 || m_playWnd->GetChannelInfo(selected, &m_pictureParams.channel) != 0) {
-        ShowPictureDialog();
-        return;
-    }
-    m_pictureParams.bound = true;
-    const std::string channelId =
-        TextFromField(m_pictureParams.channel.channelId, sizeof(m_pictureParams.channel.channelId));
-    const int channelNumber = StrToInt(GetGuIdField(channelId, 5));
-    CWaitCursor wait;
-    m_pictureParams.hasAbility =
-        m_panel->GetDeviceAbility(&m_pictureParams.channel, channelNumber, &m_pictureParams.ability) != 0;
-    ShowPictureDialog();
-}
-
-void CZRTVideoView::ShowPictureDialog() {
-    if (!m_pictureDlg) {
-        PictureDialogLinks links;
-        links.command = [this] { return m_command; };
-        links.sessionId = [this] { return m_sessionId; };
-        links.selectedWindow = [this] { return GetViewSelectedWindow(); };
-        links.channelOf = [this](int index, ZPlayChannelInfo* out) {
-            return index >= 0 && m_playWnd && m_playWnd->GetChannelInfo(index, out) == 0;
-        };
-        links.ability = [this](const ZPlayChannelInfo& channel, int number, DeviceAbilityRecord* out) {
-            return m_panel && m_panel->GetDeviceAbility(&channel, number, out) != 0;
-        };
-        links.toolTip = [this] { return GetToolTip(); };
-        m_pictureDlg = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_language, this);
-        m_pictureDlg->setWindowFlag(Qt::Window);
-    }
-    // Placed before it shows, so its window appears where it stays (no jump
-    // an assistive tool could read in between); shown before its sliders are
-    // bound, so they exist; placed again in case showing changed its size.
-    const QPoint corner = mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
-    const auto place = [&] { m_pictureDlg->move(corner - QPoint(m_pictureDlg->width(), m_pictureDlg->height())); };
-    place();
-    m_pictureDlg->show();
-    place();
-    m_pictureDlg->BindChannel(m_pictureParams.bound ? &m_pictureParams.channel : nullptr,
-                              m_pictureParams.hasAbility ? &m_pictureParams.ability : nullptr);
-    m_pictureDlg->raise();
-    m_pictureDlg->activateWindow();
-}
-
 void CZRTVideoView::CloseChannelDialogs() {
     // Their window is about to play another channel: each dialog lets go of
     // the old one (a close is a cancel), so nothing of it reaches the new one.
-    if (m_ptzDialog && !m_ptzDialog->IsClosed()) m_ptzDialog->OnCancel();
+    m_ptz->Cancel();
     ClosePictureDialog();
 }
 
-void CZRTVideoView::ClosePictureDialog() {
-    if (m_pictureDlg && m_pictureDlg->isVisible()) m_pictureDlg->OnCancel();
-}
-
-void CZRTVideoView::NotifyPictureDialog(int index) {
-    if (!m_pictureDlg || !m_pictureDlg->isVisible()) return;
-    if (index < 0)
-        m_pictureDlg->BindChannel(nullptr, nullptr);
-    else
-        PostMessage(WindowHandle(m_pictureDlg.get()), WM_SELECTED_WINDOW_CHANGED, static_cast<WPARAM>(index), 0);
-}
-
-QWidget* CZRTVideoView::MapMiniature() const { return m_mapMiniature.get(); }
-
-void CZRTVideoView::EMapPreview() {
-    std::string rights = m_rights;
-    if (!IsInSemicolonList(rights, "6")) {
-        ShowMessageBox(parentWidget(), Text("public", "p_right_control"), Text("public", "p_prompt"),
-                       MB_ICONEXCLAMATION);
-        return;
-    }
-    if (!m_playWnd || !m_devConfig) return;
-    CWaitCursor wait;
-    const int index = m_lastNotice.index;
-    ZPlayChannelInfo info{};
-    std::string text1, text2;
-    if (m_playWnd->GetChannelInfo(index, &info) != 0 || m_playWnd->GetWndTexts(index, &text1, &text2) != 0) return;
-    const std::string deviceId = TextFromField(info.deviceId, sizeof(info.deviceId));
-    const std::string domainId = TextFromField(info.domainId, sizeof(info.domainId));
-    const std::string route = TextFromField(info.domainRoute, sizeof(info.domainRoute));
-    m_devConfig->Attach(m_command, deviceId.c_str(), domainId.c_str(), m_sessionId.c_str());
-    const size_t slash = text1.rfind('\\');
-    if (slash == std::string::npos) return;
-    const std::string channelName = text1.substr(slash + 1);
-    GuMapLocation location{};
-    if (m_devConfig->GetGuMapLocation(Utf8ToAnsi(channelName).c_str(), domainId.c_str(), route.c_str(), &location) !=
-        0) {
-        ShowToast(Text(kSection, "e_map"), Text(kSection, "emap_non-node"), 0, std::wstring(), 0);
-        return;
-    }
-    if (m_host.HandOverMapLocation(Utf8ToWide(text1), location) == 0) return;
-    if (!m_mapMiniature) {
-        QWidget* parent = m_fullScreen && m_playWidget ? m_playWidget.data() : this;
-        m_mapMiniature = std::make_unique<CMapMiniatureDlg>(parent);
-    }
-    m_mapMiniature->move(mapToGlobal(rect().center()) -
-                         QPoint(m_mapMiniature->width() / 2, m_mapMiniature->height() / 2));
-    m_mapMiniature->Open();
-    MapPreviewRequest request;
-    FillMapPreviewRequest(
-        request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_mapMiniature.get()))), location);
-    SendHostViewMessage(101, reinterpret_cast<LPARAM>(&request));
-    m_mapMiniature->SetCaption(Text(kSection, "emap_preview"),
-                               TextFromField(request.areaName, sizeof(request.areaName)),
-                               TextFromField(request.mapName, sizeof(request.mapName)));
-    m_mapMiniature->TakeSnapshot();
-}
+void CZRTVideoView::ClosePictureDialog() { m_picture->Cancel(); }
 
 void CZRTVideoView::SetInterceptShow(int value) {
     value = value ? 1 : 0;
@@ -886,11 +788,8 @@ void CZRTVideoView::OnRenderWindowEvent(const ZPlayRenderChange& change) {
     // A closed or removed render window ends the talk that ran in it and the
     // 3D layer over it; the decoder's thread reports it, the UI thread acts.
     if (change.action == kRenderStreamClosed || change.action == kRenderRemoved) {
-        QPointer<CZRTVideoView> view(this);
         const HWND window = change.window;
-        PostToUiThread([view, window] {
-            if (view) view->EndWindowExtras(window);
-        });
+        m_worker.Post([this, window] { EndWindowExtras(window); });
     }
     if (change.action == kRenderAdded || change.action == kRenderRemoved) {
         if (change.added)
@@ -906,31 +805,25 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
     switch (kind) {
     case kPlayEventSnapshot:
         if (flag && data) {
-            const std::wstring file = AnsiToWide(static_cast<const char*>(data));
-            view->ShowToast(view->m_photoTitle, file, 1, file, 0);
+            view->m_media->OnSnapshotWritten(AnsiToWide(static_cast<const char*>(data)));
         }
         break;
     case kPlayEventRenderChange:
         if (data) view->OnRenderWindowEvent(*static_cast<const ZPlayRenderChange*>(data));
         break;
     case kPlayEventDrawn:
-        view->Draw3DLayer(data, static_cast<const RECT*>(extra));
+        view->m_positioning->Draw(data, static_cast<const RECT*>(extra));
         break;
     case kPlayEventSwapRender: {
-        QPointer<CZRTVideoView> alive(view);
         const HWND now = static_cast<HWND>(data), before = static_cast<HWND>(extra);
-        PostToUiThread([alive, now, before] {
-            if (alive) alive->OnRenderSwapped(now, before);
-        });
+        view->m_worker.Post([view, now, before] { view->OnRenderSwapped(now, before); });
         break;
     }
     case kPlayEventRecordStart:
     case kPlayEventRecordEnd:
         if (flag && extra) {
-            const std::wstring file = AnsiToWide(static_cast<const char*>(extra));
-            view->ShowToast(kind == kPlayEventRecordStart ? view->m_recordTitle : view->m_stopRecordTitle, file, 1,
-                            file, 0);
-            view->ShowRecordButton(static_cast<HWND>(data), kind == kPlayEventRecordStart);
+            view->m_media->OnRecordEvent(static_cast<HWND>(data), kind == kPlayEventRecordStart,
+                                         AnsiToWide(static_cast<const char*>(extra)));
         }
         break;
     default:
@@ -942,7 +835,7 @@ int32_t CZRTVideoView::OnDecoderEvent(int32_t kind, int32_t flag, void* data, vo
 LRESULT CZRTVideoView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_PLAYWND_NOTICE) return OnPlayWndNotice(wParam, reinterpret_cast<ZPlayWndNotice*>(lParam));
     if (msg == kLayerReportMessage) {
-        On3DResult(static_cast<int>(wParam), static_cast<int>(lParam));
+        m_positioning->OnResult(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     }
     if (msg == WM_COMMAND) {
@@ -956,29 +849,22 @@ void CZRTVideoView::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
     m_closing = true;
-    m_stopAutoPlay = true;
-    StopTours();
+    m_tours->Stop();
     if (m_fullScreen) qApp->removeEventFilter(this);
     // Before the play window: in full screen the dialogs are its children.
-    m_zoomDlg.reset();
-    m_posDlg.reset();
-    m_pictureDlg.reset();
-    // Restore threads play through the panel: they end before it goes.
-    if (m_restore) m_restore->RequestStop();
-    WaitDispatching([this] { return m_workers.load() == 0; });
-    m_restore.reset();
-    m_alarmSound.reset();
+    m_channelDialogs->Drop();
+    m_picture->Close();
+    // Restore workers play through the panel: they end before it goes (the wait keeps painting).
+    m_restore->Shutdown();
+    m_alarms->Stop();
     // The panel's plays post to the play window: they end (the panel waits for
     // them) before the play window goes.
     m_panel.reset();
-    m_ptzDialog.reset();
-    m_layer.reset();
-    if (m_intercom) {
-        StopRunningTalk();
-        m_intercom->Release();
-        m_intercom = nullptr;
-    }
-    WaitDispatching([this] { return m_workers.load() == 0; });
+    m_ptz->Close();
+    m_positioning->Close();
+    m_talk->Close();
+    // What decoder threads handed over for the user-interface thread is dropped from here on.
+    m_worker.Shutdown();
     if (m_playWnd) {
         m_playWnd->StopAll(TRUE);
         const int total = m_playWnd->GetTotalWindowCount();
@@ -990,10 +876,48 @@ void CZRTVideoView::Shutdown() {
         m_playWnd = nullptr;
         DispatchPending();
     }
-    m_mapMiniature.reset();
+    m_mapPreview->Close();
     if (m_toast) {
         m_toast->Release();
         m_toast = nullptr;
     }
     m_tokens.Clear();
+}
+
+void CZRTVideoView::EndWindowExtras(HWND window) {
+    m_talk->OnWindowGone(window);
+    m_positioning->OnWindowGone(window);
+}
+
+void CZRTVideoView::OnRenderSwapped(HWND now, HWND before) {
+    m_positioning->OnRenderSwapped(now, before);
+    m_talk->OnRenderSwapped(now, before);
+}
+
+void CZRTVideoView::PostToView(std::function<void()> call) { m_worker.Post(std::move(call)); }
+
+QWidget* CZRTVideoView::DialogParent() { return m_fullScreen && m_playWidget ? m_playWidget.data() : this; }
+
+QPoint CZRTVideoView::BottomRightAboveBar() const {
+    return mapToGlobal(QPoint(width(), height() - m_bottomBar.height()));
+}
+
+bool CZRTVideoView::GetDigitalZoom(HWND* render, RECT* area) { return m_channelDialogs->GetDigitalZoom(render, area); }
+
+int CZRTVideoView::RunDialog(CZDialog& dialog) {
+    if (m_dialogHook) {
+        m_dialogHook(dialog);
+        return dialog.result();
+    }
+    return dialog.DoModal();
+}
+
+void CZRTVideoView::OpenLocalSettings() {
+    CViewSettingsOwner owner(*this);
+    LocalSettingsPlaces places;
+    places.program = GetExeDirectory() + "ZevoClient";
+    places.autostart = DefaultAutostartPath();
+    places.soundFolder = GetModuleDirectory() + "tav/sound/";
+    CRTPropertySheet sheet(owner, places, this);
+    RunDialog(sheet);
 }

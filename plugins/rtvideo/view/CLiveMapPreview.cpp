@@ -1,0 +1,76 @@
+#include "plugins/rtvideo/view/CLiveMapPreview.h"
+
+#include "common/StringUtil.h"
+#include "device/DeviceRecords.h"
+#include "device/IDeviceConfig.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/rtvideo/view/CMapMiniatureDlg.h"
+#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveViewHost.h"
+#include "plugins/rtvideo/view/MapPreviewRequest.h"
+
+namespace {
+constexpr const char* kMapSection = "realtime";
+}  // namespace
+
+CLiveMapPreview::CLiveMapPreview(CZRTVideoView& view) : m_view(view) {}
+
+CLiveMapPreview::~CLiveMapPreview() = default;
+
+QWidget* CLiveMapPreview::Miniature() const { return m_miniature.get(); }
+
+void CLiveMapPreview::Open(int index) {
+    std::string rights = m_view.Rights();
+    if (!IsInSemicolonList(rights, "6")) {
+        m_view.ShowMessageBox(m_view.parentWidget(), m_view.Text("public", "p_right_control"),
+                              m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
+        return;
+    }
+    IVideoPlayWnd* playWnd = m_view.PlayWnd();
+    IDeviceConfig* config = m_view.DevConfig();
+    if (!playWnd || !config) return;
+    CWaitCursor wait;
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    if (playWnd->GetChannelInfo(index, &info) != 0 || playWnd->GetWndTexts(index, &text1, &text2) != 0) return;
+    const std::string deviceId = TextFromField(info.deviceId, sizeof(info.deviceId));
+    const std::string domainId = TextFromField(info.domainId, sizeof(info.domainId));
+    const std::string route = TextFromField(info.domainRoute, sizeof(info.domainRoute));
+    config->Attach(m_view.CommandChannel(), deviceId.c_str(), domainId.c_str(), m_view.SessionId().c_str());
+    const size_t slash = text1.rfind('\\');
+    if (slash == std::string::npos) return;
+    const std::string channelName = text1.substr(slash + 1);
+    GuMapLocation location{};
+    if (config->GetGuMapLocation(Utf8ToAnsi(channelName).c_str(), domainId.c_str(), route.c_str(), &location) != 0) {
+        m_view.ShowToast(m_view.Text(kMapSection, "e_map"), m_view.Text(kMapSection, "emap_non-node"), 0,
+                         std::wstring(), 0);
+        return;
+    }
+    if (m_view.Host().HandOverMapLocation(Utf8ToWide(text1), location) == 0) return;
+    if (!m_miniature) m_miniature = std::make_unique<CMapMiniatureDlg>(m_view.DialogParent());
+    m_miniature->move(m_view.mapToGlobal(m_view.rect().center()) -
+                      QPoint(m_miniature->width() / 2, m_miniature->height() / 2));
+    m_miniature->Open();
+    MapPreviewRequest request;
+    FillMapPreviewRequest(request, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(WindowHandle(m_miniature.get()))),
+                          location);
+    m_view.SendHostViewMessage(101, reinterpret_cast<LPARAM>(&request));
+    m_miniature->SetCaption(m_view.Text(kMapSection, "emap_preview"),
+                            TextFromField(request.areaName, sizeof(request.areaName)),
+                            TextFromField(request.mapName, sizeof(request.mapName)));
+    m_miniature->TakeSnapshot();
+}
+
+void CLiveMapPreview::OnTableVisibility(intptr_t value) {
+    // One the operator closed stays closed until the next preview.
+    if (m_miniature && !m_miniature->ClosedByOperator()) m_miniature->setVisible(value != 0);
+}
+
+void CLiveMapPreview::OnTableEnable(intptr_t value) {
+    if (m_miniature) m_miniature->setEnabled(value != 0);
+}
+
+void CLiveMapPreview::Close() { m_miniature.reset(); }

@@ -1,0 +1,69 @@
+#include "plugins/rtvideo/view/CLiveTours.h"
+
+#include "common/LogWrite.h"
+#include "common/ModulePath.h"
+#include "common/StringUtil.h"
+#include "platform/Clock.h"
+#include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
+#include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
+#include "plugins/rtvideo/models/CTourConfigFile.h"
+#include "plugins/rtvideo/models/CTourRunner.h"
+#include "plugins/rtvideo/view/CViewTourDialogOwner.h"
+#include "plugins/rtvideo/view/CViewTourPlayer.h"
+#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/LiveViewPrompts.h"
+
+namespace {
+
+constexpr int kTourPollMs = 200;
+
+std::string TourFilePath() { return GetModuleDirectory() + "tav/config/cu_tourconfig.xml"; }
+
+}  // namespace
+
+CLiveTours::CLiveTours(CZRTVideoView& view)
+    : m_view(view),
+      m_player(std::make_unique<CViewTourPlayer>(view)),
+      m_runner(std::make_unique<CTourRunner>(SystemClock())) {
+    m_timer.setInterval(kTourPollMs);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        if (!m_view.IsClosing()) m_runner->Poll();
+    });
+    m_timer.start();
+}
+
+CLiveTours::~CLiveTours() = default;
+
+ITourView& CLiveTours::Player() { return *m_player; }
+
+void CLiveTours::SetClock(IClock& clock) { m_runner = std::make_unique<CTourRunner>(clock); }
+
+void CLiveTours::Stop() {
+    m_timer.stop();
+    m_runner->StopAll();
+}
+
+void CLiveTours::EmptyTourFile() {
+    CTourConfigFile file(TourFilePath());
+    file.RemoveEntries(kAllTours, kTourHeaderKey, true);
+    if (file.Save() != 1) LogWrite("the tour file could not be emptied");
+}
+
+void CLiveTours::OpenConfig() {
+    if (!m_view.IsLinkUp()) return;
+    CViewTourDialogOwner owner(m_view, *m_player);
+    CTourCfgDlg dialog(owner, TourFilePath(), &m_view);
+    m_view.RunDialog(dialog);
+}
+
+void CLiveTours::OpenPlan() {
+    std::string rights = m_view.Rights();
+    if (!IsInSemicolonList(rights, "5")) {
+        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_right_control"), m_view.Text("public", "p_prompt"),
+                              kMessageStyleWarning);
+        return;
+    }
+    CViewTourDialogOwner owner(m_view, *m_player);
+    CTourPlanDlg dialog(owner, TourFilePath(), &m_view);
+    m_view.RunDialog(dialog);
+}
