@@ -51,7 +51,8 @@ all_files = tracked_files()
 files = [p for p in all_files if p.endswith((".cpp", ".h", ".inl"))]
 cmake_files = [p for p in all_files if os.path.basename(p) == "CMakeLists.txt"]
 try:
-    doc = open("docs/architecture.md", encoding="utf-8").read()
+    with open("docs/architecture.md", encoding="utf-8") as doc_file:
+        doc = doc_file.read()
 except OSError:
     print("docs/architecture.md is missing under %s" % root, file=sys.stderr)
     sys.exit(2)
@@ -188,7 +189,8 @@ for path in files:
     if exempt(path):
         continue
     try:
-        contents[path] = open(path, encoding="utf-8", errors="replace").read().split("\n")
+        with open(path, encoding="utf-8", errors="replace") as source:
+            contents[path] = source.read().split("\n")
     except OSError:
         continue
     if not path.startswith("platform/ui/") and any(ui_post.search(t) or "PostToUiThread(" in t
@@ -207,7 +209,7 @@ for path, lines in contents.items():
             report(path, number, "colour literal: name it as a role in a palette header (controls/Palette.h) and use"
                    " Palette::kRole"
                    " (ToQColor(Palette::kRole) where a QColor is needed)")
-        if not colour_free:
+        if not colour_free and not colour.search(code):
             hexes = (hex_call.search(code) or hex_colour_value.search(code)
                      or any(hex_in_string.search(s) for s in string_literal.findall(code)))
             named = qt_colour.search(code)
@@ -285,7 +287,8 @@ LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"
 
 def cmake_commands(path):
     """(command, [(argument, line)]) of a CMakeLists, comments dropped."""
-    text = open(path, encoding="utf-8", errors="replace").read()
+    with open(path, encoding="utf-8", errors="replace") as cmake:
+        text = cmake.read()
     text = re.sub(r"#[^\n]*", lambda m: " " * len(m.group(0)), text)
     for m in cmake_command.finditer(text):
         arguments = []
