@@ -157,6 +157,8 @@ queued_kind = re.compile(r"\bQt::(?:Blocking)?QueuedConnection\b")
 app_single_shot = re.compile(r"\bQTimer::singleShot\(\s*0\s*,\s*(?:qApp|qGuiApp|Q(?:Core|Gui)?Application::instance\(\))")
 ui_post = re.compile(r"\b(?:PostToUiThread|CallOnUiThread)\(\s*\[([^\]]*)\]")
 guard_test = re.compile(r"^[^{]*\{\s*if\s*\(\s*!?\s*(\w+)")
+lambda_start = re.compile(r"\[([^\]]*)\]\s*(?:\([^)]*\)\s*)?(?:mutable\s*)?\{")
+guard_pointer = re.compile(r"\bQPointer<[\w:]+>\s*(\w+)\s*[(={]")
 member_flag = re.compile(r"(?i)^m_\w*(?:alive|valid|closing|closed)")
 
 
@@ -199,6 +201,7 @@ for path in files:
 
 defined = {}
 for path, lines in contents.items():
+    guard_pointers = set(guard_pointer.findall("\n".join(lines)))
     src_unit = unit(path)
     in_ui_layer = path.startswith("platform/ui/")
     palette = re.fullmatch(r"controls/\w*Palette\.h", path)
@@ -229,6 +232,17 @@ for path, lines in contents.items():
             post = ui_post.search(code)
             if post and hand_guarded(post.group(1), statement[statement.find(post.group(0)) + len(post.group(0)):]):
                 report_new(path, number, ALIVE_ADVICE + " (this post checks by hand whether its receiver lives)")
+            elif os.path.splitext(path)[0] in posting_stems:
+                # A call made first and posted later: guarded by a QPointer to its owner.
+                for call in lambda_start.finditer(statement):
+                    if call.start() >= len(code):
+                        break
+                    rest = statement[call.end() - 1:]
+                    guard = guard_test.match(rest)
+                    if guard and guard.group(1) in guard_pointers and hand_guarded(call.group(1), rest):
+                        report_new(path, number, ALIVE_ADVICE + " (this call, posted later, checks by hand whether "
+                                   "its receiver lives)")
+                        break
             if alive_token.search(code) and os.path.splitext(path)[0] in posting_stems:
                 report_new(path, number, ALIVE_ADVICE)
         for m in thread_start.finditer(code):

@@ -118,6 +118,10 @@ CASES = [
      {V: view_with("    QPointer<View> view(this);\n    PostToUiThread([view, kind] {\n"
                    "        if (view) view->Show(kind);\n    });")},
      (V, 14, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this, kind] { Show(kind); });")}),
+    ("call guarded by hand and posted later", True,
+     {V: view_with("    QPointer<View> self(this);\n    auto apply = [self, text] {\n        if (!self) return;\n"
+                   "        self->Show(text);\n    };\n    PostToUiThread(apply);")},
+     (V, 14, "posted later, checks by hand"), {V: view_with("    m_worker.Post([this, text] { Show(text); });")}),
     ("post guarded by a closing flag", True,
      {V: view_with("    PostToUiThread([this] {\n        if (!m_closing) Show();\n    });")},
      (V, 13, "checks by hand"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
