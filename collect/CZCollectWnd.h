@@ -15,6 +15,7 @@
 #include "collect/IZCollectWnd.h"
 #include "collect/models/CFavoriteStore.h"
 #include "controls/CTreeWndBase.h"
+#include "controls/Palette.h"
 
 class QLabel;
 class QTreeWidget;
@@ -75,7 +76,7 @@ private:
     QPointer<QWidget> m_window;
     QTreeWidget* m_tree = nullptr;
     QObject* m_viewport = nullptr;  // compared only, so a window going with its parent is never touched
-    COLORREF m_backColour = 0x00E8E8E9;
+    COLORREF m_backColour = Palette::kTreeFace;
     std::vector<QPixmap> m_pictures;
     FavoriteItem m_dragItemInfo{};  // the favourite being dragged
     QTreeWidgetItem* m_rootItem = nullptr;

@@ -59,6 +59,9 @@ constexpr COLORREF kMenuCheckFace = RGB(186, 186, 186);
 constexpr COLORREF kMenuCheckEdgeLight = RGB(0, 100, 190);
 constexpr COLORREF kMenuCheckEdgeDark = RGB(0, 180, 200);
 
+// The tree windows (organisation and favourites) until their owner sets a ground.
+constexpr COLORREF kTreeFace = RGB(233, 232, 232);
+
 // Alpha windows.
 constexpr COLORREF kAlphaColourKey = RGB(255, 255, 255);
 constexpr COLORREF kAlphaFrame = RGB(0, 255, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/CTreeWndBase.h"
+#include "controls/Palette.h"
 #include "nodetree/IZNodeTree.h"
 #include "nodetree/models/CManageNodeTreeWnd.h"
 
@@ -98,7 +99,7 @@ private:
     void DragAsked(QTreeWidgetItem* item) override;
 
     CZTreeCtrl* m_tree = nullptr;
-    COLORREF m_backColour = 0x00E8E8E9;
+    COLORREF m_backColour = Palette::kTreeFace;
     std::vector<QImage> m_pictures;
     NodeInfo m_dragNode{};  // the node being dragged
     QTreeWidgetItem* m_rootItem = nullptr;

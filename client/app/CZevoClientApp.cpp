@@ -88,7 +88,7 @@ bool CZevoClientApp::InitInstance() {
     frameServices.language = m_language;
     frameServices.messageBox = m_messageBox;
     frameServices.unlock = [this](QWidget* owner) { return RunLockScreen(owner); };
-    frameServices.closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    frameServices.closed = [] { PostToUiThread([] { QCoreApplication::quit(); }); };
     CChildView::Services viewServices;
     viewServices.flags = &m_flags;
     viewServices.language = m_language;

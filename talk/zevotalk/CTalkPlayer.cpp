@@ -5,7 +5,7 @@
 
 CTalkPlayer::~CTalkPlayer() { Stop(); }
 
-bool CTalkPlayer::Start(CTalkBlockQueue& queue, PlayFunction play, const char* name) {
+bool CTalkPlayer::Start(const char* name, CTalkBlockQueue& queue, PlayFunction play) {
     Stop();
     m_queue = &queue;
     ResetStopRequest();

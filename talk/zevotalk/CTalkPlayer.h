@@ -16,7 +16,7 @@ public:
     using PlayFunction = std::function<void(const std::vector<uint8_t>& block)>;
     ~CTalkPlayer() override;
 
-    bool Start(CTalkBlockQueue& queue, PlayFunction play, const char* name);
+    bool Start(const char* name, CTalkBlockQueue& queue, PlayFunction play);
     // Ends the thread and waits for it.
     void Stop();
 

@@ -90,8 +90,7 @@ int32_t CZTalk::StartTalk(const char* ip, int32_t port, const char* puId, int32_
     }
     m_adapterName = adapterName;
     m_stop = false;
-    m_player.Start(
-        m_received, [this](const std::vector<uint8_t>& block) { Play(block); }, "talk_play");
+    m_player.Start("talk_play", m_received, [this](const std::vector<uint8_t>& block) { Play(block); });
     int result = m_capture.Open(OnCaptured, this, format.sampleRate, format.blockBytes);
     if (result != kTalkOk) {
         StopTalk();

@@ -35,8 +35,7 @@ bool CZTalkManage::StartSound() {
         m_startError = kTalkDeviceOpen;
         return false;
     }
-    m_player.Start(
-        m_received, [this](const std::vector<uint8_t>& block) { Play(block); }, "talk_mng_play");
+    m_player.Start("talk_mng_play", m_received, [this](const std::vector<uint8_t>& block) { Play(block); });
     m_soundStarted = true;
     return true;
 }

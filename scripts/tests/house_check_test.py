@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""The house check on a tiny tree: each rule fails on a planted fault (naming
+the file and line) and passes once the fault is mended as its message says.
+Usage: house_check_test.py [-v]"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-house.sh")
+
+DOC = """# Architecture
+
+<!-- house-exceptions:begin -->
+<!-- house-exceptions:end -->
+<!-- house-same-names:begin -->
+<!-- house-same-names:end -->
+<!-- house-colour-exceptions:begin -->
+<!-- house-colour-exceptions:end -->
+<!-- house-private:begin -->
+- `playwnd/session/`: the play window's sessions
+<!-- house-private:end -->
+<!-- house-threads:begin -->
+| Name | Started by | What it does |
+|---|---|---|
+| `worker` | `plugins/beta/view/View` | the view's work |
+| `restore-*` | `plugins/beta/view/View` | one per window |
+<!-- house-threads:end -->
+"""
+
+VIEW = """#include "plugins/beta/view/View.h"
+
+#include "common/Thing.h"
+#include "controls/Palette.h"
+#include "platform/ui/UiWorker.h"
+
+void View::Start() {
+    m_worker.Run("worker", [] { return 1; }, [this](int) { Done(); });
+    m_worker.Post([this] { Done(); });
+    m_restore.Start("restore-" + std::to_string(m_window), [] {});
+    painter.fillRect(rect, ToQColor(Palette::kFace));
+    picture.fill(Qt::transparent);
+}
+"""
+
+BASE = {
+    "docs/architecture.md": DOC,
+    "controls/Palette.h": "#pragma once\nconstexpr COLORREF kFace = RGB(1, 2, 3);\n",
+    "common/Thing.h": "#pragma once\nstruct Thing {\n    int value;\n};\n",
+    "common/ZThreadOwner.cpp": "#include <thread>\nstd::thread m_thread;\n",
+    "playwnd/IVideoPlayWnd.h": "#pragma once\n",
+    "playwnd/PlayWnd.cpp": '#include "playwnd/session/Loader.h"\n',
+    "playwnd/session/Loader.h": "#pragma once\n",
+    "playwnd/session/Loader.cpp": '#include "playwnd/session/Loader.h"\n',
+    "playwnd/session/CMakeLists.txt": "add_library(PlayWndSession STATIC Loader.cpp)\n",
+    "playwnd/CMakeLists.txt": ("add_subdirectory(session)\n"
+                               "zevo_shared_library(PlayWnd SOURCES PlayWnd.cpp LINKS PlayWndSession)\n"),
+    "plugins/alpha/CMakeLists.txt": "add_library(AlphaModels STATIC models/Model.cpp)\n",
+    "plugins/alpha/models/Model.h": "#pragma once\n",
+    "plugins/alpha/models/Model.cpp": '#include "plugins/alpha/models/Model.h"\n',
+    "plugins/beta/CMakeLists.txt": ("# The view.\n"
+                                    "add_library(BetaView STATIC\n"
+                                    "  view/View.cpp)\n"
+                                    "target_link_libraries(BetaView PUBLIC Common Qt6::Widgets)\n"
+                                    "zevo_module(Beta SOURCES Table.cpp LINKS BetaView)\n"
+                                    "zevo_test(BetaTests SOURCES tests/T.cpp LINKS BetaView AlphaModels PlayWndSession)\n"),
+    "plugins/beta/view/View.h": "#pragma once\n",
+    "plugins/beta/view/View.cpp": VIEW,
+    "plugins/beta/tests/T.cpp": ('#include "plugins/alpha/models/Model.h"\n#include "playwnd/session/Loader.h"\n'
+                                 'std::thread t;\nauto c = QColor("#ff0000");\n'),
+}
+
+
+def view_with(line):
+    """The view with one more line in its function (line 13 of the file)."""
+    return VIEW.replace("    picture.fill(Qt::transparent);\n", "    picture.fill(Qt::transparent);\n" + line + "\n")
+
+
+def thread_row(name):
+    return lambda doc: doc.replace("<!-- house-threads:end -->",
+                                   "| `%s` | `plugins/beta/view/View` | more work |\n<!-- house-threads:end -->" % name)
+
+
+V = "plugins/beta/view/View.cpp"
+CM = "plugins/beta/CMakeLists.txt"
+BETA_CMAKE = BASE[CM]
+
+# (name, strict only, planted fault, where it is reported and what the message says, the mend)
+CASES = [
+    ("include from another plug-in", True, {V: view_with('#include "plugins/alpha/models/Model.h"')},
+     (V, 13, "belongs to the plug-in plugins/alpha/"), {V: VIEW}),
+    ("include of a private folder", True, {V: view_with('#include "playwnd/session/Loader.h"')},
+     (V, 13, "playwnd/session/ is private to playwnd/"), {V: view_with('#include "playwnd/IVideoPlayWnd.h"')}),
+    ("compiled source of another plug-in", True,
+     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp\n  ${CMAKE_SOURCE_DIR}/plugins/alpha/models/Model.cpp)")},
+     (CM, 4, "compiles plugins/alpha/models/Model.cpp"), {CM: BETA_CMAKE}),
+    ("compiled source by a relative path", True,
+     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ../alpha/models/Model.cpp)")},
+     (CM, 3, "compiles plugins/alpha/models/Model.cpp"), {CM: BETA_CMAKE}),
+    ("compiled source of a private folder", True,
+     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ${PROJECT_SOURCE_DIR}/playwnd/session/Loader.cpp)")},
+     (CM, 3, "compiles playwnd/session/Loader.cpp: playwnd/session/ is private"), {CM: BETA_CMAKE}),
+    ("link of another plug-in's target", True,
+     {CM: BETA_CMAKE.replace("PUBLIC Common", "PUBLIC Common\n  AlphaModels")},
+     (CM, 5, "links AlphaModels (defined in plugins/alpha/CMakeLists.txt)"), {CM: BETA_CMAKE}),
+    ("link of a private folder's target", True,
+     {CM: BETA_CMAKE.replace("LINKS BetaView)", "LINKS BetaView PlayWndSession)")},
+     (CM, 5, "links PlayWndSession"), {CM: BETA_CMAKE}),
+    ("queued invokeMethod", True,
+     {V: view_with("    QMetaObject::invokeMethod(\n        qApp, [] { Quit(); }, Qt::QueuedConnection);")},
+     (V, 13, "not QMetaObject::invokeMethod"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
+    ("zero timer on the application", True, {V: view_with("    QTimer::singleShot(0, qApp, [] { Quit(); });")},
+     (V, 13, "not a zero timer on the application"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
+    ("post guarded by hand", True,
+     {V: view_with("    QPointer<View> view(this);\n    PostToUiThread([view, kind] {\n"
+                   "        if (view) view->Show(kind);\n    });")},
+     (V, 14, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this, kind] { Show(kind); });")}),
+    ("call guarded by hand and posted later", True,
+     {V: view_with("    QPointer<View> self(this);\n    auto apply = [self, text] {\n        if (!self) return;\n"
+                   "        self->Show(text);\n    };\n    PostToUiThread(apply);")},
+     (V, 14, "posted later, checks by hand"), {V: view_with("    m_worker.Post([this, text] { Show(text); });")}),
+    ("post guarded by a closing flag", True,
+     {V: view_with("    PostToUiThread([this] {\n        if (!m_closing) Show();\n    });")},
+     (V, 13, "checks by hand"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
+    ("alive token of a class that posts", True,
+     {V: view_with("    m_valid = std::make_shared<std::atomic<bool>>(true);\n"
+                   "    PostToUiThread([window] { Close(window); });")},
+     (V, 13, "hand-made alive token"), {V: view_with("    PostToUiThread([window] { Close(window); });")}),
+    ("hex colour in a string", True, {V: view_with('    widget->setStyleSheet("background: #1a2b3c");')},
+     (V, 13, "colour in hex outside the palette"),
+     {V: view_with("    widget->setPalette(PaletteOf(Palette::kFace));")}),
+    ("hex colour given to a colour function", True, {V: view_with("    pen.setColor(QColor::fromRgb(0x1a2b3c));")},
+     (V, 13, "colour in hex"), {V: view_with("    pen.setColor(ToQColor(Palette::kFace));")}),
+    ("hex COLORREF", True, {V: view_with("    COLORREF ground = 0x00E8E8E9;")},
+     (V, 13, "colour in hex"), {V: view_with("    COLORREF ground = Palette::kFace;")}),
+    ("Qt colour name", True, {V: view_with("    painter.fillRect(rect, Qt::black);")},
+     (V, 13, "colour Qt::black outside the palette"),
+     {V: view_with("    painter.fillRect(rect, ToQColor(Palette::kFace));")}),
+    ("thread started on the base under no listed name", True,
+     {V: view_with('    StartNamedThread("pump", [this] { Pump(); });')},
+     (V, 13, 'thread "pump" is not in the thread table'), {"docs/architecture.md": thread_row("pump")}),
+    ("CUiWorker run under no listed name", True,
+     {V: view_with('    m_worker.Run("fetch", [] { return 2; }, [](int) {});')},
+     (V, 13, 'thread "fetch"'), {"docs/architecture.md": thread_row("fetch")}),
+    ("thread base under no listed name", True,
+     {V: view_with('View::View() : CZThreadBase(1, "Query") {}')},
+     (V, 13, 'thread "Query"'), {"docs/architecture.md": thread_row("Query")}),
+    ("numbered thread family not listed", True,
+     {V: view_with('    m_restore.Start("play-" + std::to_string(n), [] {});')},
+     (V, 13, 'thread "play-*"'), {"docs/architecture.md": thread_row("play-*")}),
+    # The rules enforced before: they fail without --strict too.
+    ("colour literal", False, {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
+     (V, 13, "colour literal"), {V: VIEW}),
+    ("std::thread outside the thread base", False, {V: view_with("    std::thread worker([] {});")},
+     (V, 13, "std::thread outside the thread base"), {V: VIEW}),
+    ("struct defined twice", False, {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
+     ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
+    ("include up a level", False, {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
+     ("common/Thing.h", 2, 'include "controls/Palette.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
+]
+
+
+class HouseCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.mkdtemp(prefix="house-check-")
+        self.write(BASE)
+
+    def tearDown(self):
+        shutil.rmtree(self.tree)
+
+    def write(self, files):
+        for path, content in files.items():
+            full = os.path.join(self.tree, path)
+            if callable(content):
+                with open(full, encoding="utf-8") as f:
+                    content = content(f.read())
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(content)
+
+    def check(self, *options, env=None):
+        run = subprocess.run(["bash", CHECK, *options, self.tree], capture_output=True, text=True,
+                             env=dict(os.environ, **(env or {})))
+        self.assertNotEqual(run.returncode, 2, run.stderr)
+        return run.returncode, run.stdout
+
+    def test_clean_tree_passes_strict(self):
+        code, out = self.check("--strict")
+        self.assertEqual((code, out), (0, ""))
+
+    def test_each_rule_fails_when_broken_and_passes_when_mended(self):
+        for name, strict_only, fault, (path, line, message), mend in CASES:
+            with self.subTest(name):
+                try:
+                    self.write(fault)
+                    code, out = self.check("--strict")
+                    self.assertEqual(code, 1, out)
+                    findings = [l for l in out.split("\n") if re.match(r"\S+:\d+: ", l)]
+                    self.assertEqual(len(findings), 1, out)
+                    self.assertTrue(findings[0].startswith("%s:%d: " % (path, line)) and message in findings[0], out)
+                    # Without --strict the new rules list their findings and pass; the old ones fail.
+                    code, out = self.check()
+                    self.assertEqual(code, 0 if strict_only else 1, out)
+                    self.assertIn(message, out)
+                    if strict_only:
+                        self.assertIn("Not yet enforced", out)
+                    self.write(mend)
+                    self.assertEqual(self.check("--strict"), (0, ""))
+                finally:
+                    self.write(BASE)
+
+    def test_strict_by_environment(self):
+        self.write({V: view_with("    painter.fillRect(rect, Qt::red);")})
+        self.assertEqual(self.check(env={"ZEVO_HOUSE_STRICT": "1"})[0], 1)
+        self.assertEqual(self.check(env={"ZEVO_HOUSE_STRICT": "0"})[0], 0)
+
+    def test_git_tree_examines_tracked_files_only(self):
+        if shutil.which("git") is None:
+            self.fail("git is missing (Debian package git)")
+        git = ["git", "-C", self.tree, "-c", "user.name=t", "-c", "user.email=t@localhost"]
+        subprocess.run(git + ["init", "-q"], check=True)
+        subprocess.run(git + ["add", "-A"], check=True)
+        subprocess.run(git + ["commit", "-qm", "tree"], check=True)
+        self.write({"plugins/beta/view/Stray.cpp": '#include "plugins/alpha/models/Model.h"\n'})
+        self.assertEqual(self.check("--strict"), (0, ""))
+        subprocess.run(git + ["add", "-A"], check=True)
+        code, out = self.check("--strict")
+        self.assertEqual(code, 1)
+        self.assertIn("plugins/beta/view/Stray.cpp:1: ", out)
+
+    def test_bad_arguments(self):
+        run = subprocess.run(["bash", CHECK, "--strcit"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("usage", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
