@@ -7,10 +7,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "device/DeviceErrors.h"
 #include "device/config/IAlarmCfg.h"
