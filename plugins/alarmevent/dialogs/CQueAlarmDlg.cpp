@@ -38,10 +38,10 @@ CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const Al
         int id;
         const char* key;
         QRect place;
-    } labels[] = {{2004, "begtime", QRect(18, 27, 60, 20)},
-                  {2005, "endtime", QRect(18, 57, 60, 20)},
-                  {2029, "alarmtype", QRect(18, 102, 200, 20)},
-                  {2030, "alarmstate", QRect(18, 178, 200, 20)}};
+    } labels[] = {{2004, "begtime", QRect(14, 27, 50, 20)},
+                  {2005, "endtime", QRect(14, 57, 50, 20)},
+                  {2029, "alarmtype", QRect(14, 96, 200, 20)},
+                  {2030, "alarmstate", QRect(14, 216, 200, 20)}};
     for (const auto& label : labels) {
         auto* text = new CZTransStatic(this);
         CreateControl(text, this, label.place, label.id);
@@ -52,10 +52,10 @@ CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const Al
         CreateControl(edit, this, place, id);
         edit->setAccessibleName(QString::fromStdWString(Text("alarm", key)));
     };
-    picker(m_beginDate, kBeginDateId, QRect(80, 25, 95, 24), "begdate");
-    picker(m_beginTime, kBeginTimeId, QRect(178, 25, 62, 24), "begtime");
-    picker(m_endDate, kEndDateId, QRect(80, 55, 95, 24), "enddate");
-    picker(m_endTime, kEndTimeId, QRect(178, 55, 62, 24), "endtime");
+    picker(m_beginDate, kBeginDateId, QRect(62, 25, 100, 24), "begdate");
+    picker(m_beginTime, kBeginTimeId, QRect(165, 25, 78, 24), "begtime");
+    picker(m_endDate, kEndDateId, QRect(62, 55, 100, 24), "enddate");
+    picker(m_endTime, kEndTimeId, QRect(165, 55, 78, 24), "endtime");
     for (QDateEdit* date : {m_beginDate, m_endDate}) {
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
@@ -71,9 +71,9 @@ CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const Al
         int id;
         const char* key;
         QRect place;
-    } boxes[] = {{2009, "md", QRect(18, 125, 110, 20)},        {2007, "lost", QRect(128, 125, 110, 20)},
-                 {2010, "hide", QRect(18, 148, 110, 20)},      {2008, "io", QRect(128, 148, 110, 20)},
-                 {2012, "untreated", QRect(18, 201, 110, 20)}, {2011, "treated", QRect(128, 201, 110, 20)}};
+    } boxes[] = {{2009, "md", QRect(14, 118, 220, 20)},        {2007, "lost", QRect(14, 141, 220, 20)},
+                 {2010, "hide", QRect(14, 164, 220, 20)},      {2008, "io", QRect(14, 187, 220, 20)},
+                 {2012, "untreated", QRect(14, 238, 220, 20)}, {2011, "treated", QRect(14, 261, 220, 20)}};
     for (int i = 0; i < 6; ++i) {
         auto* box = new CZCheckBox(this);
         CreateControl(box, this, boxes[i].place, boxes[i].id);
@@ -85,7 +85,7 @@ CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const Al
         else
             m_states[i - 4] = box;
     }
-    CreateControl(m_query, this, QRect(95, 240, 74, 26), kQueryId);
+    CreateControl(m_query, this, QRect(88, 298, 74, 26), kQueryId);
     m_query->SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg");
     m_query->setText(QString::fromStdWString(Text("history", "query")));
     m_query->setAccessibleName(m_query->text());

@@ -102,7 +102,7 @@ protected:
 TEST_F(AlarmWindowsTest, QueryFormBuildsTheRecordOrSaysWhyNot) {
     std::vector<AlarmQuery> queries;
     CQueAlarmDlg form(Messages(), [&](const AlarmQuery& query) { queries.push_back(query); });
-    form.resize(250, 300);
+    form.resize(250, 340);
     form.show();
     EXPECT_EQ(Unnamed(&form), std::vector<std::string>{});
     Save(&form, "alarm-query-form.png");
