@@ -125,6 +125,15 @@ TEST_F(AlarmWindowsTest, QueryFormBuildsTheRecordOrSaysWhyNot) {
     EXPECT_FALSE(form.OnQuery());
     EXPECT_EQ(messages.back(), "A query may span at most 7 days.");
     EXPECT_EQ(queries.size(), 1u);
+
+    // The Chinese texts in the same form.
+    ASSERT_EQ(language->Load((std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_cn.xml").c_str(), TRUE), 0);
+    CQueAlarmDlg chinese(Messages(), [](const AlarmQuery&) {});
+    chinese.resize(250, 340);
+    chinese.show();
+    EXPECT_EQ(static_cast<QAbstractButton*>(GetDlgItem(&chinese, 2009))->text(), QString::fromUtf8("移动侦测"));
+    Save(&chinese, "alarm-query-form-cn.png");
+    ASSERT_EQ(language->Load((std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_en.xml").c_str(), TRUE), 0);
 }
 
 TEST_F(AlarmWindowsTest, ListPagesThroughTheCmsAndShowsAHandOver) {
