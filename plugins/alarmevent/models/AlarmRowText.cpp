@@ -1,9 +1,5 @@
 #include "plugins/alarmevent/models/AlarmRowText.h"
 
-#include <string>
-
-#include "common/StringUtil.h"
-
 const char* AlarmTypeKey(int typeBits) {
     if (typeBits & 1) return "md";
     if (typeBits & 2) return "lost";
@@ -38,10 +34,4 @@ AlarmRecord HandedOverRow(const AlarmRecord& pushed) {
     row.alarmType = pushed.alarmType >= 0 && pushed.alarmType < 4 ? 1 << pushed.alarmType : 0;
     row.state = pushed.state == 0 ? kAlarmStateUntreated : kAlarmStateTreated;
     return row;
-}
-
-bool HasAlarmRight(const char* rights) {
-    std::string list = rights ? rights : "";
-    if (list.empty()) return false;
-    return IsInSemicolonList(list, "7");
 }

@@ -15,8 +15,5 @@ int AlarmTypeItem(int typeBits);
 // (other types 0) and the state 1 untreated (any pushed state other than 0: 2).
 AlarmRecord HandedOverRow(const AlarmRecord& pushed);
 
-// Whether the session's rights list (numbers each followed by ";") holds right 7.
-bool HasAlarmRight(const char* rights);
-
 constexpr int kAlarmStateUntreated = 1;
 constexpr int kAlarmStateTreated = 2;

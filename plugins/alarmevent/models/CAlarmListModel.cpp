@@ -1,6 +1,7 @@
 #include "plugins/alarmevent/models/CAlarmListModel.h"
 
 #include "plugins/alarmevent/models/AlarmPageRequest.h"
+#include "plugins/alarmevent/models/AlarmRights.h"
 #include "plugins/alarmevent/models/AlarmRowText.h"
 
 bool CAlarmListModel::HasRight() const { return HasAlarmRight(m_rights.c_str()); }

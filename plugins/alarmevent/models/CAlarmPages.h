@@ -2,6 +2,7 @@
 // The alarm list's rows: the page shown and the cache of every row fetched
 // since the last reset, both under their absolute row indices, with the total
 // of the last answer and the current page. Runs on the user-interface thread.
+#include <cstddef>
 #include <map>
 
 #include "device/config/AlarmRecord.h"

@@ -11,6 +11,7 @@
 
 #include "plugins/alarmevent/models/AlarmNote.h"
 #include "plugins/alarmevent/models/AlarmQueryForm.h"
+#include "plugins/alarmevent/models/AlarmRights.h"
 #include "plugins/alarmevent/models/AlarmRowText.h"
 #include "plugins/alarmevent/models/CAlarmLogCB.h"
 #include "plugins/alarmevent/models/CAlarmPages.h"
