@@ -2,9 +2,14 @@
 // and answers until SIGINT or SIGTERM.
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
+//                 [--push-alarms SECONDS]
 //
+// With --push-alarms, an alarm is pushed to every connection every SECONDS
+// (1 to 3600) and kept in the alarm store, which answers the alarm log and
+// the handling requests.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimAlarmStore.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -24,7 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
-                 "[--request-log FILE]\n");
+                 "[--request-log FILE] [--push-alarms SECONDS]\n");
     return 2;
 }
 
@@ -47,6 +53,7 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 int main(int argc, char** argv) {
     std::string configPath, portFile, settingsFile, requestLog;
     long portOverride = -1;
+    long pushSeconds = 0;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -60,6 +67,10 @@ int main(int argc, char** argv) {
             portFile = argv[++i];
         } else if (option == "--settings-file") {
             settingsFile = argv[++i];
+        } else if (option == "--push-alarms") {
+            char* end = nullptr;
+            pushSeconds = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || pushSeconds < 1 || pushSeconds > 3600) return Usage();
         } else if (option == "--request-log") {
             requestLog = argv[++i];
         } else {
@@ -97,6 +108,8 @@ int main(int argc, char** argv) {
     config.ApplyTo(simulator);
     cmssim::InstallDeviceHandlers(simulator, device);
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
+    cmssim::SimAlarmStore alarms(simulator);        // after the device state: the alarm requests are its own
+    alarms.SetFirstTime("");                        // pushed alarms carry the time they are pushed at
     if (config.organisation) {
         int number = 0;
         for (const cmssim::SimDevice& each : config.organisation->AllDevices())
@@ -112,8 +125,22 @@ int main(int argc, char** argv) {
     std::printf("cms simulator listening on %s:%u\n", simulator.Address().c_str(), simulator.Port());
     std::fflush(stdout);
 
+    // Waits for a signal; with alarms to push, pushes one each time the wait runs out.
+    auto nextSignal = [&]() -> int {
+        if (pushSeconds == 0) {
+            int received = 0;
+            return sigwait(&signals, &received) == 0 ? received : -1;
+        }
+        const timespec period{static_cast<time_t>(pushSeconds), 0};
+        for (;;) {
+            const int received = sigtimedwait(&signals, nullptr, &period);
+            if (received >= 0) return received;
+            if (errno != EAGAIN && errno != EINTR) return -1;
+            if (errno == EAGAIN) alarms.PushNext();
+        }
+    };
     int received = 0;
-    while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+    while ((received = nextSignal()) == SIGUSR1) {
         if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
         if (settingsFile.empty()) continue;
         const std::string partial = settingsFile + ".part";

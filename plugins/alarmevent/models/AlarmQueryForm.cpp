@@ -1,0 +1,59 @@
+#include "plugins/alarmevent/models/AlarmQueryForm.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "plugins/alarmevent/models/PagingBar.h"
+
+namespace {
+
+AlarmQueryResult Refused(const char* key, long long number = 0) {
+    AlarmQueryResult result{};
+    result.errorKey = key;
+    result.errorNumber = number;
+    return result;
+}
+
+void WriteTime(char (&field)[32], const DateTimeFields& f) {
+    std::snprintf(field, 31, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
+}  // namespace
+
+std::optional<long long> LocalSeconds(const DateTimeFields& fields) {
+    std::tm local{};
+    local.tm_year = fields.year - 1900;
+    local.tm_mon = fields.month - 1;
+    local.tm_mday = fields.day;
+    local.tm_hour = fields.hour;
+    local.tm_min = fields.minute;
+    local.tm_sec = fields.second;
+    local.tm_isdst = -1;  // the system decides daylight saving
+    errno = 0;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return static_cast<long long>(seconds);
+}
+
+AlarmQueryResult BuildAlarmQuery(const AlarmQueryChoice& choice) {
+    if (choice.begin.year < 1970 || choice.begin.year > 3000) return Refused("msg_range");
+    const std::optional<long long> begin = LocalSeconds(choice.begin);
+    const std::optional<long long> end = LocalSeconds(choice.end);
+    if (!begin || !end) return Refused("msg_invalid");
+    if (*begin >= *end) return Refused("msg_time");
+    if (*end - *begin > kAlarmSpanSeconds) return Refused("msg_timeinterval", 7);
+    AlarmQueryResult result{};
+    result.ok = true;
+    WriteTime(result.query.begin, choice.begin);
+    WriteTime(result.query.end, choice.end);
+    result.query.alarmType =
+        (choice.motion ? 1 : 0) + (choice.videoLoss ? 2 : 0) + (choice.masking ? 4 : 0) + (choice.alarmInput ? 8 : 0);
+    if (result.query.alarmType == 0) return Refused("msg_type");
+    result.query.alarmState = (choice.untreated ? 1 : 0) + (choice.treated ? 2 : 0);
+    if (result.query.alarmState == 0) return Refused("msg_state");
+    result.query.pageSize = kAlarmPageSize;
+    result.query.startRow = 0;
+    return result;
+}
