@@ -28,6 +28,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/kit/CMediaFileNamer.h"
+#include "plugins/kit/PlayWndLibrary.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/models/CAlarmSound.h"
@@ -37,7 +39,6 @@
 #include "plugins/rtvideo/organ/OrganVideoSheet.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
@@ -46,7 +47,6 @@
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
-#include "plugins/rtvideo/view/PlayWndLibrary.h"
 #include "xml/IZXmlParser.h"
 
 namespace {

@@ -18,13 +18,13 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/kit/CMediaFileNamer.h"
+#include "plugins/kit/MediaFolders.h"
+#include "plugins/kit/MediaSettings.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
-#include "plugins/rtvideo/view/MediaFolders.h"
-#include "plugins/rtvideo/view/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
 namespace {
