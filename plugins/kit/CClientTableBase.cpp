@@ -45,7 +45,7 @@ int CClientTableBase::SetUserData(int value) {
     return previous;
 }
 
-HWND CClientTableBase::GetHwnd() { return WindowHandle(this); }
+HWND CClientTableBase::GetHwnd() { return m_view ? WindowHandle(this) : nullptr; }
 
 void CClientTableBase::resizeEvent(QResizeEvent*) {
     if (m_view && m_view->parentWidget() == this) m_view->setGeometry(0, 0, width(), height());

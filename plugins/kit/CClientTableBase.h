@@ -32,6 +32,7 @@ public:
     int Create(HWND parent, const RECT* rect, int number) final;
     // Keeps the value; the one before.
     int SetUserData(int value) override;
+    // The frame once Create made the view, else null.
     HWND GetHwnd() final;
     int Close() final;
     void SetCaption(const std::wstring& caption) final;

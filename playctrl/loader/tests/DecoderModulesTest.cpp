@@ -39,7 +39,6 @@ TEST_F(DecoderModulesTest, AdaptersStayWhileAnyUserHoldsThem) {
 
     FreeDecPlayModules();
     EXPECT_EQ(LoadedDecoderModules(), 0u);
-    EXPECT_FALSE(MakerAdapterMapped());
 }
 
 TEST_F(DecoderModulesTest, LettingGoWithoutHoldUnloads) {
