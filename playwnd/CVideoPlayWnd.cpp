@@ -13,11 +13,11 @@
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playctrl/loader/DecoderModules.h"
+#include "playctrl/loader/P2PManager.h"
 #include "playwnd/PlayRequest.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "playwnd/session/CStreamDataEx.h"
-#include "playwnd/session/DecoderModules.h"
-#include "playwnd/session/P2PManager.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ void StopAndRelease(CStreamDataEx* session) {
 CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : m_inner(std::move(inner)) {
     m_language = ZevoCreateLanguage();
     ++g_livePlayWindows;
+    HoldDecPlayModules();
 }
 
 CVideoPlayWnd::~CVideoPlayWnd() {
@@ -66,7 +67,9 @@ CVideoPlayWnd::~CVideoPlayWnd() {
     if (m_language != nullptr) m_language->Release();
     if (m_p2p != nullptr) m_p2p->Release();
     m_store.Clear();
-    if (--g_livePlayWindows <= 0) FreeDecPlayModules();
+    --g_livePlayWindows;
+    // The adapters unload with the last play window, unless recorded playback still holds them.
+    FreeDecPlayModules();
 }
 
 int CVideoPlayWnd::LiveCount() { return g_livePlayWindows.load(); }

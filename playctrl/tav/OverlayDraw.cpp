@@ -4,22 +4,13 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QStringDecoder>
+#include <QString>
 
 OverlayFont OverlayFontForWidth(int32_t right) {
     if (right >= 1080) return {60, 900};
     if (right >= 720) return {36, 700};
     if (right >= 500) return {24, 500};
     return {12, 400};
-}
-
-QString NarrowText(const char* text, size_t length) {
-    QStringDecoder gbk("GBK");
-    if (gbk.isValid()) {
-        QString decoded = gbk.decode(QByteArrayView(text, qsizetype(length)));
-        if (!gbk.hasError()) return decoded;
-    }
-    return QString::fromLatin1(text, qsizetype(length));
 }
 
 namespace {

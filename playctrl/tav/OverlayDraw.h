@@ -3,14 +3,10 @@
 #include <string>
 
 #include "common/WinTypes.h"
+#include "playctrl/shared/OverlayText.h"
 #include "playctrl/tav/OsdItems.h"
 
 class QPainter;
-
-struct OverlayFont {
-    int height;
-    int weight;  // Windows weight, 100-900
-};
 
 // The overlay font by the drawing rectangle's right edge.
 OverlayFont OverlayFontForWidth(int32_t right);
@@ -18,7 +14,3 @@ OverlayFont OverlayFontForWidth(int32_t right);
 // Every shown item in white at its position, then `overlay` (when not empty,
 // UTF-8) centred over `rect` in orange-red.
 void DrawOverlay(QPainter& painter, const RECT& rect, const OsdSlots& items, const std::string& overlay);
-
-// The device's item texts are narrow GBK.
-class QString;
-QString NarrowText(const char* text, size_t length);

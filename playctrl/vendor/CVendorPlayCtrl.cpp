@@ -8,8 +8,8 @@
 #include "controls/Palette.h"
 #include "platform/ui/WindowHandle.h"
 #include "playctrl/record/RecordingWriters.h"
-#include "playctrl/tav/OverlayDraw.h"
-#include "playctrl/vendor/ZoomParent.h"
+#include "playctrl/shared/OverlayText.h"
+#include "playctrl/shared/ZoomParent.h"
 #include "stream/ZFrameHeader.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include "device/ZevoDevice.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "playwnd/session/CStreamDataEx.h"
-#include "playwnd/session/DecoderModules.h"
 #include "playwnd/session/FramePacer.h"
 #include "stream/KolStream.h"
 

@@ -11,11 +11,11 @@
 #include "platform/Clock.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playctrl/loader/AdapterNames.h"
+#include "playctrl/loader/DecoderModules.h"
+#include "playctrl/loader/StreamUrl.h"
 #include "playwnd/ZPlayWndNotice.h"
-#include "playwnd/session/AdapterNames.h"
-#include "playwnd/session/DecoderModules.h"
 #include "playwnd/session/FramePacer.h"
-#include "playwnd/session/StreamUrl.h"
 #include "stream/KolStream.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "common/ZThreadOwner.h"
 #include "device/IStreamCB.h"
 #include "playctrl/IZevoPlayCtrl.h"
+#include "playctrl/loader/IZP2PManage.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/session/FrameQueue.h"
-#include "playwnd/session/IZP2PManage.h"
 #include "playwnd/session/StatusTexts.h"
 #include "playwnd/session/ZStreamHeader.h"
 

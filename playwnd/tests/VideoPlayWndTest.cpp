@@ -17,8 +17,8 @@
 #include "device/ZevoDevice.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "playwnd/CVideoPlayWnd.h"
-#include "playwnd/session/DecoderModules.h"
 #include "stream/KolStream.h"
 
 namespace {

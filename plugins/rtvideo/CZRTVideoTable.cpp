@@ -5,9 +5,6 @@
 
 #include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
-#include "controls/CToolTipCtrl.h"
-#include "platform/ui/WindowHandle.h"
-#include "platform/ui/WindowMessage.h"
 #include "plugins/rtvideo/view/CLiveChannelDialogs.h"
 
 namespace {
@@ -19,79 +16,72 @@ int Utf16Length(const std::wstring& text) {
     return length;
 }
 
+// The record's bytes as far as they go, the rest zero.
+template <class Record>
+Record RecordFrom(const std::string& bytes) {
+    Record record{};
+    std::memcpy(&record, bytes.data(), std::min(sizeof(record), bytes.size()));
+    return record;
+}
+
 }  // namespace
 
 CZRTVideoTable::CZRTVideoTable(PlayWndFactory playWnd) : m_playWndFactory(std::move(playWnd)) {}
 
-CZRTVideoTable::~CZRTVideoTable() { delete m_view.data(); }
-
-int CZRTVideoTable::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
-                         const char* rootAreaId, const char* rootAreaName, const char* rights) {
-    m_sessionId = TextOrEmpty(sessionId);
-    m_rootAreaId = TextOrEmpty(rootAreaId);
-    m_rootAreaName = TextOrEmpty(rootAreaName);
-    if (m_view) m_view->InitFromHost(command, sessionId, domainId, domainName, rootAreaId, rootAreaName, rights);
-    return 0;
-}
-
-int CZRTVideoTable::Create(HWND parent, const RECT* rect, int) {
-    m_host = parent;
-    if (rect) setGeometry(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    m_tooltips = std::make_unique<CToolTipCtrl>();
-    m_tooltips->Activate(true);
-    // The view is the frame's main pane, sized to its client area until the host takes it.
-    m_view = new CZRTVideoView(*this, this, m_playWndFactory);
-    m_view->setGeometry(0, 0, width(), height());
-    m_view->OnCreate();
-    m_view->show();
-    return 0;
-}
-
 int CZRTVideoTable::SetUserData(int) { return 0; }
 
-HWND CZRTVideoTable::GetHwnd() { return WindowHandle(this); }
+QWidget* CZRTVideoTable::MakeView(CToolTipCtrl*) {
+    m_view = new CZRTVideoView(*this, this, m_playWndFactory);
+    return m_view;
+}
 
-int CZRTVideoTable::Close() {
-    if (m_view) m_view->Shutdown();
-    // The host may have moved the view into its own window: it goes with the table.
-    delete m_view.data();
-    // The host unloads the plug-in right after Close: nothing of the table may be left for later.
-    delete this;
+void CZRTVideoTable::OnViewCreated() { m_view->OnCreate(); }
+
+void CZRTVideoTable::OnSession(const TableSession& session) {
+    m_view->InitFromHost(session.command, session.sessionId.c_str(), session.domainId.c_str(),
+                         session.domainName.c_str(), session.rootAreaId.c_str(), session.rootAreaName.c_str(),
+                         session.rights.c_str());
+}
+
+void CZRTVideoTable::OnShutdown() { m_view->Shutdown(); }
+
+void CZRTVideoTable::OnPeerCallback(ClientTableCallback callback, void* user) {
+    m_callbacks.push_back({1, user, callback});
+}
+
+int CZRTVideoTable::OnVisibility(intptr_t state) {
+    m_view->OnTableVisibility(state);
     return 0;
 }
 
-void CZRTVideoTable::SetCaption(const std::wstring& caption) { m_caption = caption; }
-
-int CZRTVideoTable::Control(int code, intptr_t a, intptr_t b) {
-    switch (code) {
-    case TableControlPeerCallback:
-        m_callbacks.push_back({1, reinterpret_cast<void*>(b), reinterpret_cast<ClientTableCallback>(a)});
-        break;
-    case TableControlVisibility:
-        if (m_view) m_view->OnTableVisibility(b);
-        break;
-    case TableControlLinkLost:
-        if (m_view) m_view->OnLinkLost();
-        break;
-    case TableControlLockState:
-        if (m_view) m_view->OnTableEnable(b);
-        break;
-    case TableControlStart:
-        if (m_view) m_view->OnFirstStart();
-        break;
-    default:
-        break;
-    }
+int CZRTVideoTable::OnLinkLost() {
+    m_view->OnLinkLost();
     return 0;
 }
 
-int CZRTVideoTable::Notify(int type, void* data, int length, int flag) {
-    if (type == TableNotifyAlarm || type == TableNotifyNodeRemoved || type == TableNotifyDomainDeleted) {
-        // These arrive on the command channel's worker: the view reacts on the
-        // user-interface thread, from a copy, and the worker never waits for it.
-        PostToView(type, data, length);
-        return 1;
+void CZRTVideoTable::OnLockState(intptr_t unlocked) { m_view->OnTableEnable(unlocked); }
+
+void CZRTVideoTable::OnStart() { m_view->OnFirstStart(); }
+
+bool CZRTVideoTable::IsPostedNotice(int type) const {
+    return type == TableNotifyAlarm || type == TableNotifyNodeRemoved || type == TableNotifyDomainDeleted;
+}
+
+void CZRTVideoTable::OnPostedNotice(int type, const std::string& record) {
+    if (!m_view) return;
+    if (type == TableNotifyAlarm) {
+        const AlarmRecord alarm = RecordFrom<AlarmRecord>(record);
+        m_view->OnAlarm(&alarm);
+    } else if (type == TableNotifyNodeRemoved) {
+        const NodeRemovedNotice notice = RecordFrom<NodeRemovedNotice>(record);
+        m_view->OnNodeRemoved(TextFromField(notice.nodeId, sizeof(notice.nodeId)),
+                              TextFromField(notice.domainId, sizeof(notice.domainId)));
+    } else {
+        m_view->OnChildDomainDeleted(TextFromField(record.data(), record.size()));
     }
+}
+
+int CZRTVideoTable::OnNotify(int type, void* data, int, int flag) {
     if (type == TableNotifyOnlineState && data && m_view) {
         m_view->OnPuOnlineState(*static_cast<const PuOnlineState*>(data));
         return 1;
@@ -108,31 +98,6 @@ int CZRTVideoTable::Notify(int type, void* data, int length, int flag) {
     peer->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(m_handOverText.c_str()), Utf16Length(m_handOverText), 1);
     peer->Notify(TableNotifyMapHandOver, &m_handOverLocation, sizeof(m_handOverLocation), 2);
     return peer->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
-}
-
-void CZRTVideoTable::PostToView(int type, const void* data, int length) {
-    if (!data || length <= 0) return;
-    // The view is looked for when the call runs: the host may have closed it by then.
-    if (type == TableNotifyAlarm) {
-        AlarmRecord alarm{};
-        std::memcpy(&alarm, data, std::min(sizeof(alarm), static_cast<size_t>(length)));
-        m_worker.Post([this, alarm] {
-            if (m_view) m_view->OnAlarm(&alarm);
-        });
-    } else if (type == TableNotifyNodeRemoved) {
-        NodeRemovedNotice notice{};
-        std::memcpy(&notice, data, std::min(sizeof(notice), static_cast<size_t>(length)));
-        const std::string nodeId = TextFromField(notice.nodeId, sizeof(notice.nodeId));
-        const std::string domainId = TextFromField(notice.domainId, sizeof(notice.domainId));
-        m_worker.Post([this, nodeId, domainId] {
-            if (m_view) m_view->OnNodeRemoved(nodeId, domainId);
-        });
-    } else {
-        const std::string domainId = TextFromField(static_cast<const char*>(data), static_cast<size_t>(length));
-        m_worker.Post([this, domainId] {
-            if (m_view) m_view->OnChildDomainDeleted(domainId);
-        });
-    }
 }
 
 int CZRTVideoTable::HandOverMapLocation(const std::wstring& text, const GuMapLocation& location) {

@@ -1,39 +1,25 @@
 #pragma once
-// The live-video client table: an invisible frame window that carries the
-// live view until the host moves the view into its own window. It passes the
-// login data to the view, routes the host's Control codes and Notify records,
-// and hands channels' map locations to the e-map table through the host.
+// The live-video client table: the plug-in kit's frame with the live view as
+// its only child. It routes the host's Control codes and Notify records to
+// the view (alarms, removed nodes and deleted domains on the user-interface
+// thread), and hands channels' map locations to the e-map table through the host.
 #include <QPointer>
-#include <QWidget>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "client/api/IZClientTable.h"
 #include "device/DeviceRecords.h"
-#include "platform/ui/UiWorker.h"
+#include "plugins/kit/CClientTableBase.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 
-class CToolTipCtrl;
-
-class CZRTVideoTable : public QWidget, public IZClientTable, public ILiveViewHost {
+class CZRTVideoTable : public CClientTableBase, public ILiveViewHost {
 public:
     explicit CZRTVideoTable(PlayWndFactory playWnd = nullptr);
-    ~CZRTVideoTable() override;
 
-    int Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
-             const char* rootAreaId, const char* rootAreaName, const char* rights) override;
-    int Create(HWND parent, const RECT* rect, int number) override;
     int SetUserData(int value) override;
-    HWND GetHwnd() override;
-    int Close() override;
-    void SetCaption(const std::wstring& caption) override;
-    int Control(int code, intptr_t a, intptr_t b) override;
-    int Notify(int type, void* data, int length, int flag) override;
 
-    HWND HostWindow() const override { return m_host; }
-    CToolTipCtrl* Tooltips() override { return m_tooltips.get(); }
+    HWND HostWindow() const override { return Host(); }
+    CToolTipCtrl* Tooltips() override { return CClientTableBase::Tooltips(); }
     int HandOverMapLocation(const std::wstring& text, const GuMapLocation& location) override;
 
     // The view's digital-zoom dialog while it is open: its window, render window
@@ -42,7 +28,20 @@ public:
 
     CZRTVideoView* View() const { return m_view; }
     size_t CallbackCount() const { return m_callbacks.size(); }
-    const std::wstring& Caption() const { return m_caption; }
+
+protected:
+    QWidget* MakeView(CToolTipCtrl* tooltips) override;
+    void OnViewCreated() override;
+    void OnSession(const TableSession& session) override;
+    void OnShutdown() override;
+    void OnPeerCallback(ClientTableCallback callback, void* user) override;
+    int OnVisibility(intptr_t state) override;
+    int OnLinkLost() override;
+    void OnLockState(intptr_t unlocked) override;
+    void OnStart() override;
+    bool IsPostedNotice(int type) const override;
+    void OnPostedNotice(int type, const std::string& record) override;
+    int OnNotify(int type, void* data, int length, int flag) override;
 
 private:
     struct HostCallback {
@@ -51,19 +50,9 @@ private:
         ClientTableCallback callback;
     };
 
-    // Notify 0, 3 and 6: copies the record and hands it to the view on the user-interface thread.
-    void PostToView(int type, const void* data, int length);
-
     PlayWndFactory m_playWndFactory;
     std::vector<HostCallback> m_callbacks;  // appended by Control 1, never removed
-    HWND m_host = nullptr;
-    std::string m_sessionId, m_rootAreaId, m_rootAreaName;
-    std::wstring m_caption;
-    std::unique_ptr<CToolTipCtrl> m_tooltips;
     std::wstring m_handOverText;
     GuMapLocation m_handOverLocation{};
-    // The host moves the view into its own window, which may go first: then the view is gone too.
-    QPointer<CZRTVideoView> m_view;
-    // Last: it goes first, dropping the records handed over and not yet run.
-    CUiWorker m_worker;
+    QPointer<CZRTVideoView> m_view;  // owned by the kit's frame
 };

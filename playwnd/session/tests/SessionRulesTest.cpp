@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "playwnd/session/AdapterNames.h"
+#include "playctrl/loader/AdapterNames.h"
+#include "playctrl/loader/StreamUrl.h"
 #include "playwnd/session/FramePacer.h"
 #include "playwnd/session/FrameQueue.h"
 #include "playwnd/session/StatusTexts.h"
-#include "playwnd/session/StreamUrl.h"
 #include "playwnd/session/ZStreamHeader.h"
 
 TEST(AdapterNames, StreamKindsWaitsAndDecodingAdapters) {

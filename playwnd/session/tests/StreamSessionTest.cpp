@@ -26,9 +26,9 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "playwnd/session/CStreamDataEx.h"
-#include "playwnd/session/DecoderModules.h"
 #include "stream/KolStream.h"
 #include "stream/ZFrameHeader.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "device/ZevoDevice.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/tests/RecordMedia.h"
 #include "record/CMatroskaRec.h"

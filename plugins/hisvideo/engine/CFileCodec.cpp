@@ -8,8 +8,8 @@
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
-#include "playwnd/session/IZP2PManage.h"
-#include "playwnd/session/StreamUrl.h"
+#include "playctrl/loader/IZP2PManage.h"
+#include "playctrl/loader/StreamUrl.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
 #include "recordmkv/IZRecordMKV.h"
 #include "stream/ZFrameHeader.h"
@@ -107,7 +107,10 @@ int32_t CFileCodec::StreamCB(const void* frame, int length, int) {
         }
         m_phase = 2;
     }
-    return HandleFrame(bytes, length);
+    const int result = HandleFrame(bytes, length);
+    // The worker may be waiting for the header or for entries of the cache.
+    m_worker.Wake();
+    return result;
 }
 
 uint64_t CFileCodec::FrameTime(const ZFrameHeader& header) const {
@@ -307,6 +310,7 @@ void CFileCodec::AppendGapEntry() {
     if (!m_writeCache.CueOpen()) return;
     // Data offset and size are kept by the cache itself; a gap carries no data.
     m_writeCache.AppendFrame(nullptr, 0, kCacheTypeGap, m_writeLast + m_writeInterval, 0);
+    m_worker.Wake();
 }
 
 int CFileCodec::Stop() {

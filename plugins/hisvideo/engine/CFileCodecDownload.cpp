@@ -10,7 +10,7 @@
 #include "common/StringUtil.h"
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"

@@ -9,7 +9,7 @@
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
 #include "record/RecordCache.h"
@@ -17,8 +17,10 @@
 
 namespace {
 
-constexpr int kChecks = 150;
-constexpr uint32_t kCheckMs = 100;
+// How long the worker waits for the record's header and first entries, and
+// for the entries it lets the cache run ahead before feeding.
+constexpr uint32_t kFirstFramesMs = 15000;
+constexpr uint32_t kEntriesWaitMs = 2000;
 constexpr uint64_t kEntriesBeforeFeeding = 12;
 constexpr uint64_t kEntriesAfterDry = 125;
 constexpr int kIdleDelayMs = 500;
@@ -137,11 +139,8 @@ bool CFileCodec::OpenRecordStream() {
 }
 
 bool CFileCodec::WaitForPhase2() {
-    for (int i = 0; i < kChecks; ++i) {
-        if (m_phase == 2) return true;
-        if (m_worker.StopAsked(kCheckMs)) return false;
-    }
-    return m_phase == 2;
+    // The stream's callbacks wake the worker as the header and frames arrive.
+    return m_worker.WaitUntil([this] { return m_phase == 2; }, kFirstFramesMs);
 }
 
 bool CFileCodec::OpenReadSide(const char* logPrefix) {
@@ -153,8 +152,8 @@ bool CFileCodec::OpenReadSide(const char* logPrefix) {
         Fail(kErrorOpenCacheIndex);
         return false;
     }
-    for (int i = 0; i < kChecks && m_readCache.EntriesAhead() == 0; ++i)
-        if (m_worker.StopAsked(kCheckMs)) return false;
+    if (!m_worker.WaitUntil([this] { return m_readCache.EntriesAhead() > 0; }, kFirstFramesMs) && m_worker.StopAsked(0))
+        return false;
     if (m_readCache.EntriesAhead() == 0) {
         LogWrite("%sGetFrameCount == 0********************************************************", logPrefix);
         Fail(kErrorReadCache);
@@ -203,8 +202,7 @@ bool CFileCodec::OpenDecoder(const std::string& adapterName, const std::vector<u
 }
 
 void CFileCodec::WaitForEntries(uint64_t count) {
-    for (int i = 0; i < 20 && m_readCache.EntriesAhead() < count; ++i)
-        if (m_worker.StopAsked(kCheckMs)) return;
+    m_worker.WaitUntil([this, count] { return m_readCache.EntriesAhead() >= count; }, kEntriesWaitMs);
 }
 
 bool CFileCodec::FillCache(int phaseWhileOpening) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "language/IZLanguage.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
@@ -32,9 +32,13 @@ CRecordPlay::CRecordPlay(const std::string& pluginFolder, RecordPlayTexts texts)
     : m_pluginFolder(pluginFolder), m_cacheFolder(pluginFolder + "cache/"), m_texts(std::move(texts)) {
     // Decoder adapters live in folders of their own names beside the plug-in.
     SetDecoderFolder(pluginFolder);
+    // The play windows share the adapters: they stay loaded while this registry's sessions may decode.
+    HoldDecPlayModules();
 }
 
-CRecordPlay::~CRecordPlay() = default;
+CRecordPlay::~CRecordPlay() {
+    if (!m_adaptersFreed.exchange(true)) FreeDecPlayModules();
+}
 
 void CRecordPlay::SetDownloadLimit(int limit) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -248,6 +252,7 @@ int CRecordPlay::Shutdown() {
         m_busyDevices.clear();
     }
     for (CFileCodec* session : sessions) StopAndRelease(session);
+    if (!m_adaptersFreed.exchange(true)) FreeDecPlayModules();
     ReleaseRecordGlobals(m_cacheFolder);
     return 0;
 }
@@ -264,7 +269,6 @@ size_t CRecordPlay::QueuedDownloads() {
 
 void ReleaseRecordGlobals(const std::string& cacheFolder) {
     ReleaseRecordP2PManager();
-    FreeDecPlayModules();
     std::error_code error;
     if (!std::filesystem::is_directory(cacheFolder, error)) return;
     for (const auto& entry : std::filesystem::directory_iterator(cacheFolder, error))

@@ -9,6 +9,7 @@
 // Every operation runs on the user-interface thread. Sessions are taken out of
 // the maps under the registry's lock and stopped outside it, so a session
 // thread that waits for the registry never deadlocks a stop.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -99,8 +100,8 @@ private:
     std::vector<std::string> m_busyDevices;
     int m_downloadLimit = 5;
     bool m_closing = false;
+    std::atomic<bool> m_adaptersFreed{false};  // Shutdown let go of this registry's hold on the adapters
 };
 
-// Unloads the cached decoder adapters (ZevoPlayCtrlDAH stays loaded) and
-// empties the cache folder.
+// Lets go of the P2P manager and empties the cache folder.
 void ReleaseRecordGlobals(const std::string& cacheFolder);

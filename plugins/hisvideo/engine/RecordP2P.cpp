@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "playwnd/session/IZP2PManage.h"
-#include "playwnd/session/P2PManager.h"
+#include "playctrl/loader/IZP2PManage.h"
+#include "playctrl/loader/P2PManager.h"
 
 namespace {
 

@@ -2,11 +2,15 @@
 // fields, speed texts, device keys and record identity.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/engine/SessionThread.h"
 
 namespace {
 
@@ -123,3 +127,45 @@ TEST(SpeedTexts, NumbersAboveAndFractionsBelowNormalSpeed) {
 }
 
 }  // namespace
+
+// A session's wait for the stream ends on the event that ends it: a wake after
+// what it waits for arrived, or a stop; only a wait for nothing runs its time.
+TEST(SessionThreadWait, EndsOnWakeOrStopAndOtherwiseOnTime) {
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kLong = 60000;  // a lost wake would hold the wait this long
+    SessionThread worker;
+    std::atomic<bool> arrived{false};
+    std::atomic<int> result{-1};
+    std::atomic<bool> waiting{false};
+    Clock::time_point ended;
+    ASSERT_TRUE(worker.Start("wake", [&] {
+        waiting = true;
+        result = worker.WaitUntil([&] { return arrived.load(); }, kLong) ? 1 : 0;
+        ended = Clock::now();
+    }));
+    while (!waiting) std::this_thread::yield();
+    const Clock::time_point woken = Clock::now();
+    arrived = true;
+    worker.Wake();
+    worker.Stop();
+    EXPECT_EQ(result, 1);
+    EXPECT_LT(ended - woken, std::chrono::seconds(20)) << "the wake was lost";
+
+    result = -1;
+    waiting = false;
+    ASSERT_TRUE(worker.Start("stop", [&] {
+        waiting = true;
+        result = worker.WaitUntil([] { return false; }, kLong) ? 1 : 0;
+        ended = Clock::now();
+    }));
+    while (!waiting) std::this_thread::yield();
+    const Clock::time_point stopped = Clock::now();
+    worker.Stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(ended - stopped, std::chrono::seconds(20)) << "the stop did not end the wait";
+
+    result = -1;
+    ASSERT_TRUE(worker.Start("time", [&] { result = worker.WaitUntil([] { return false; }, 10) ? 1 : 0; }));
+    worker.Stop();
+    EXPECT_EQ(result, 0);
+}

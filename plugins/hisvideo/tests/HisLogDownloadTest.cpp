@@ -11,7 +11,7 @@
 #include "controls/CZCustomMessageBox.h"
 #include "controls/CZListCtrl.h"
 #include "platform/ui/WindowMessage.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/tests/HisLogSupport.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "record/CMatroskaRec.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "tests/support/InstallFolder.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"

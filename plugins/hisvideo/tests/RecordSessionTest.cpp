@@ -14,8 +14,8 @@
 
 #include "record/CacheIndexEntry.h"
 
-#include "playwnd/session/DecoderModules.h"
-#include "playwnd/session/IZP2PManage.h"
+#include "playctrl/loader/DecoderModules.h"
+#include "playctrl/loader/IZP2PManage.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"

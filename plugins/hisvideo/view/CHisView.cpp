@@ -29,7 +29,7 @@
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
 #include "plugins/hisvideo/view/PlayWndCells.h"
-#include "plugins/rtvideo/view/PlayWndLibrary.h"
+#include "plugins/kit/PlayWndLibrary.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"
 

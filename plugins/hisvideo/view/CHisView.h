@@ -32,7 +32,7 @@
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/view/HisViewLayout.h"
 #include "plugins/hisvideo/view/IHisView.h"
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/kit/CMediaFileNamer.h"
 
 class CImgButton;
 class CToolTipCtrl;

@@ -11,8 +11,8 @@
 #include "plugins/hisvideo/engine/IFileCodec.h"
 #include "plugins/hisvideo/view/CHisView.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
-#include "plugins/rtvideo/view/MediaFolders.h"
-#include "plugins/rtvideo/view/MediaSettings.h"
+#include "plugins/kit/MediaFolders.h"
+#include "plugins/kit/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
 void CHisView::EnsureLocalFolders() { EnsureMediaFolders(m_config, m_pluginFolder); }

@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/kit/CMediaFileNamer.h"
+#include "plugins/kit/MediaFolders.h"
+#include "plugins/kit/MediaSettings.h"
 #include "plugins/rtvideo/view/ChannelInfoFields.h"
-#include "plugins/rtvideo/view/MediaFolders.h"
-#include "plugins/rtvideo/view/MediaSettings.h"
 
 TEST(MediaSettingsTest, LimitsFormatsAndDefaults) {
     struct Case {

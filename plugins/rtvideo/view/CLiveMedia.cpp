@@ -8,10 +8,10 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "playwnd/IVideoPlayWnd.h"
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/kit/CMediaFileNamer.h"
+#include "plugins/kit/MediaFolders.h"
+#include "plugins/kit/MediaSettings.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
-#include "plugins/rtvideo/view/MediaFolders.h"
-#include "plugins/rtvideo/view/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
 namespace {

@@ -29,6 +29,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/kit/CMediaFileNamer.h"
+#include "plugins/kit/PlayWndLibrary.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
 #include "plugins/rtvideo/models/AutostartEntry.h"
@@ -53,7 +55,6 @@
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
-#include "plugins/rtvideo/view/PlayWndLibrary.h"
 #include "xml/IZXmlParser.h"
 
 namespace {

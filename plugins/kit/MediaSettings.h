@@ -1,5 +1,5 @@
 #pragma once
-// How recordings and snapshots of the live view are made, read from the keys
+// How recordings and snapshots of the live and recorded-video views are made, read from the keys
 // of section "realtime" (missing keys take their defaults).
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/view/PlayWndLibrary.h"
+#include "plugins/kit/PlayWndLibrary.h"
 
 #include <dlfcn.h>
 

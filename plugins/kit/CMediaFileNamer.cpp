@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/view/CMediaFileNamer.h"
+#include "plugins/kit/CMediaFileNamer.h"
 
 #include <sys/stat.h>
 

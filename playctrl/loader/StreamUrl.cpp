@@ -1,4 +1,4 @@
-#include "playwnd/session/StreamUrl.h"
+#include "playctrl/loader/StreamUrl.h"
 
 #include <cstdlib>
 

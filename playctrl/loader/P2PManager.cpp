@@ -1,11 +1,11 @@
-#include "playwnd/session/P2PManager.h"
+#include "playctrl/loader/P2PManager.h"
 
 #include <mutex>
 
 #include "common/LogWrite.h"
 #include "platform/SharedLibrary.h"
-#include "playwnd/session/DecoderModules.h"
-#include "playwnd/session/IZP2PManage.h"
+#include "playctrl/loader/DecoderModules.h"
+#include "playctrl/loader/IZP2PManage.h"
 
 IZP2PManage* CreateP2PManager() {
     static std::mutex mutex;

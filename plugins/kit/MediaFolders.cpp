@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/view/MediaFolders.h"
+#include "plugins/kit/MediaFolders.h"
 
 #include <sys/stat.h>
 

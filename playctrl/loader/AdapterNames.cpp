@@ -1,4 +1,4 @@
-#include "playwnd/session/AdapterNames.h"
+#include "playctrl/loader/AdapterNames.h"
 
 #include "common/StringUtil.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/view/MediaSettings.h"
+#include "plugins/kit/MediaSettings.h"
 
 #include "common/StringUtil.h"
 #include "xml/ICuConfig.h"

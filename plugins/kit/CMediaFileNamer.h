@@ -1,5 +1,5 @@
 #pragma once
-// Names of the live view's snapshots and recordings:
+// Names of the views' snapshots and recordings:
 // "<folder>/<yyyymmddhhmmss>_<IMG|REC>_<channel, 2 digits>[.<extension>]".
 // A stem already given out or found on disk gets "_<n>", so two snapshots of
 // one window within one second never overwrite each other (the adapters write

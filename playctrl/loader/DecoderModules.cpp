@@ -1,4 +1,4 @@
-#include "playwnd/session/DecoderModules.h"
+#include "playctrl/loader/DecoderModules.h"
 
 #include <map>
 #include <mutex>
@@ -8,7 +8,7 @@
 #include "common/StringUtil.h"
 #include "platform/SharedLibrary.h"
 #include "playctrl/IZevoPlayCtrl.h"
-#include "playwnd/session/AdapterNames.h"
+#include "playctrl/loader/AdapterNames.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ struct AdapterCache {
     std::mutex mutex;
     std::map<std::string, AdapterModule> modules;  // by the known adapter spelling
     std::string folder;
+    int holds = 0;  // users that may have decoders alive
     // Kept, never unloaded: the DAH vendor library cannot be unloaded safely.
     std::map<std::string, AdapterModule> pinned;
 };
@@ -74,10 +75,18 @@ IZevoPlayCtrl* CreateDecPlay(const std::string& adapterName) {
     return create();
 }
 
+void HoldDecPlayModules() {
+    AdapterCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    ++cache.holds;
+}
+
 void FreeDecPlayModules() {
     AdapterCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.modules.clear();
+    if (cache.holds > 0) --cache.holds;
+    // Another user's decoders still run code of these libraries.
+    if (cache.holds == 0) cache.modules.clear();
 }
 
 size_t LoadedDecoderModules() {

@@ -1,4 +1,4 @@
-#include "playctrl/vendor/ZoomParent.h"
+#include "playctrl/shared/ZoomParent.h"
 
 #include <QWidget>
 
