@@ -181,6 +181,7 @@ void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive,
         found = CheckTextsFit(name, alive);
         for (TourFault& fault : CheckPictureButtons(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
+        for (TourFault& fault : CheckPageListRows(name, alive)) found.push_back(fault);
         QWidget* top = alive->window();
         const QRect frame = top->frameGeometry();
         QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

@@ -2,6 +2,7 @@
 // parameter sheets they open, the bottom row's dialogs, a play cell's menu
 // and the dialogs of a playing channel, the PTZ dialog with its preset
 // window and cruise editor.
+#include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
@@ -68,6 +69,23 @@ std::function<void()> InPtzDialog(int button) {
     return [button] { Click(Item(WindowOfClass("CPTZControlExDlg"), button)); };
 }
 
+// The shown button with the id on the shown page of the sheet of that class
+// (the pages of a sheet share ids).
+std::function<void()> InSheet(const char* sheetClass, int button) {
+    return [sheetClass, button] {
+        QWidget* sheet = WindowOfClass(sheetClass);
+        if (!sheet) return;
+        for (QWidget* control : sheet->findChildren<QWidget*>()) {
+            if (control->isVisible() && GetDlgCtrlID(control) == button) return Click(control);
+        }
+    };
+}
+
+constexpr int kOsdTimePlaceButton = 2148;  // the image page's "Position" of the time
+constexpr int kScheduleButton = 2111;      // an alarm page's schedule
+constexpr int kLinkageButton = 2113;       // an alarm page's linkage
+constexpr int kImagePage = 0, kMotionPage = 5;
+
 }  // namespace
 
 void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
@@ -75,6 +93,17 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Organisation menu of a channel", TreeMenu(kGateCamera), OpenMenu, nullptr, nullptr});
     AddSheet(stops, "Device parameters", 11, FromTreeMenu(kGateEncoder, IDM_DEV_PARAM));
     AddSheet(stops, "Video parameters", 8, FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM));
+    // The dialogs the video parameter pages open.
+    stops.push_back({"Video parameters, for the OSD position", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kImagePage), LeaveOpen});
+    stops.push_back({"OSD position", InSheet("CVideoParamSheetEx", kOsdTimePlaceButton), OfClass("COSDRectDlg"),
+                     nullptr, CancelWithOwner});
+    stops.push_back({"Video parameters, for the schedule", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kMotionPage), LeaveOpen});
+    stops.push_back({"Schedule editor", InSheet("CVideoParamSheetEx", kScheduleButton), OfClass("CSetBFTimeDlg"),
+                     nullptr, nullptr});
+    stops.push_back({"Alarm linkage", InSheet("CVideoParamSheetEx", kLinkageButton), OfClass("CAlarmLinkageDlg"),
+                     nullptr, CancelWithOwner});
     stops.push_back(
         {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
     stops.push_back({"Alarm output trigger", FromTreeMenu(kSiren, IDM_TRIGGER_IO), nullptr, nullptr, nullptr});
@@ -88,6 +117,7 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Video position", FromCellMenu(kCmdVideoPos), nullptr, nullptr, nullptr});
     stops.push_back({"Digital zoom", FromCellMenu(kCmdDigitalZoom), nullptr, nullptr, nullptr});
     stops.push_back({"Picture parameters", PressButton(kPictureButton), nullptr, nullptr, nullptr});
+    stops.push_back({"Full screen", PressButton(kFullScreenButton), nullptr, nullptr, PressEscape});
     stops.push_back({"PTZ, control", PressButton(kPtzButton), nullptr, nullptr, LeaveOpen});
     stops.push_back({"PTZ, cruise", InPtzDialog(kPtzCruiseTabId), OfClass("CPTZControlExDlg"), nullptr, LeaveOpen});
     stops.push_back({"PTZ, cruise editor", InPtzDialog(kCruiseAddButton), OfClass("CPTZCruiseDlg"), nullptr, nullptr});

@@ -183,6 +183,10 @@ void ShowSheetPage(QWidget* sheet, int page) {
     SendMouse(list, QEvent::MouseButtonRelease, Qt::LeftButton, at);
 }
 
+void PressEscape(QWidget* window) {
+    if (window) SendKey(window, Qt::Key_Escape);
+}
+
 void TypeAndPress(QWidget* dialog, int editId, const char* text, int buttonId) {
     if (auto* edit = qobject_cast<QLineEdit*>(Item(dialog, editId))) {
         edit->setFocus();

@@ -13,8 +13,10 @@
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 #include "controls/CImgButton.h"
+#include "controls/CListCtrlSheet.h"
 #include "platform/ui/DialogItems.h"
 #include "tests/tour/TourActions.h"
 
@@ -188,6 +190,29 @@ std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* r
             faults.push_back({window, ControlLabel(control), "empty picture"});
         } else if (kind != "CZThumbButton" && button->text().trimmed().isEmpty() && !ShowsSymbol(drawn)) {
             faults.push_back({window, ControlLabel(control), "its picture shows no symbol (a plain face)"});
+        }
+    }
+    return faults;
+}
+
+std::vector<TourFault> CheckPageListRows(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (!Shows(control, root) || ClassOf(control) != "CListCtrlSheet") continue;
+        auto* list = static_cast<CListCtrlSheet*>(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        std::vector<QString> named;
+        for (int i = 0; accessible && i < accessible->childCount(); ++i) {
+            QAccessibleInterface* child = accessible->child(i);
+            if (child && !child->state().invisible) named.push_back(child->text(QAccessible::Name).trimmed());
+        }
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const QString text = list->GetItemText(row);
+            if (std::find(named.begin(), named.end(), text.trimmed()) == named.end()) {
+                faults.push_back({window, ControlLabel(control),
+                                  "page list row " + std::to_string(row + 1) + " \"" + text.toStdString() +
+                                      "\" has no accessible child of that name"});
+            }
         }
     }
     return faults;
