@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -107,10 +108,13 @@ bool CWindowTour::Visit(const TourStop& stop) {
     }
     bool idle = AwaitSettled(alive);
     if (stop.show && idle) {
-        OnUi([&] {
+        // Posted: bringing a page forward may show a message modally (a page
+        // whose parameters could not be read), and the walk must go on inside it.
+        PostToUi([alive, &stop] {
             if (alive) stop.show(alive);
         });
         idle = AwaitSettled(alive);
+        CloseMessages(stop.name, alive);
     }
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
     Check(stop.name, alive, idle);
@@ -131,6 +135,28 @@ bool CWindowTour::Visit(const TourStop& stop) {
     // What the close started (a login, a tab switch) settles before the next stop.
     Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });
     return true;
+}
+
+void CWindowTour::CloseMessages(const std::string& name, const QPointer<QWidget>& alive) {
+    for (int shown = 0; shown < kMissedInARow; ++shown) {
+        QPointer<QDialog> message;
+        std::string text;
+        OnUi([&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || !alive || modal == alive->window()) return;
+            message = modal;
+            text = " \"" + modal->windowTitle().toStdString() + "\"";
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().trimmed().isEmpty()) text += " " + label->text().toStdString();
+            }
+        });
+        if (!message) return;
+        Fault(name, "", "a message shows:" + (text.empty() ? std::string(" (no text)") : text));
+        PostToUi([message] {
+            if (message) message->reject();
+        });
+        Await(kCloseSeconds, [&] { return !message || !message->isVisible(); });
+    }
 }
 
 QPointer<QWidget> CWindowTour::AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before) {
