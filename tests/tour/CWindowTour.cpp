@@ -28,6 +28,12 @@ void OnUi(const std::function<void()>& work) { QMetaObject::invokeMethod(qApp, w
 // Hands `work` to the user-interface thread without waiting (it may open a modal loop).
 void PostToUi(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
 
+// A modal dialog over the window (a message it showed); user-interface thread only.
+QDialog* MessageOver(const QPointer<QWidget>& window) {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return modal && window && modal != window->window() ? modal : nullptr;
+}
+
 // Asks `done` on the user-interface thread every 100 ms until it holds or the time is up.
 bool Await(int seconds, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -104,6 +110,17 @@ bool CWindowTour::Visit(const TourStop& stop) {
             }
         });
         Fault(stop.name, "", "did not open (shown:" + shown + ")");
+        // The walk goes on from the main frame: the dialogs left open (the one
+        // this stop was to open from) are cancelled, the topmost first.
+        for (int left = 0; left < 5; ++left) {
+            QPointer<QDialog> dialog;
+            OnUi([&] { dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); });
+            if (!dialog) break;
+            PostToUi([dialog] {
+                if (dialog) dialog->reject();
+            });
+            Await(kCloseSeconds, [&] { return !dialog || !dialog->isVisible(); });
+        }
         return false;
     }
     bool idle = AwaitSettled(alive);
@@ -113,8 +130,9 @@ bool CWindowTour::Visit(const TourStop& stop) {
         PostToUi([alive, &stop] {
             if (alive) stop.show(alive);
         });
+        Await(kBusySeconds, [&] { return QApplication::overrideCursor() == nullptr || MessageOver(alive); });
+        CloseMessages(stop, alive);
         idle = AwaitSettled(alive);
-        CloseMessages(stop.name, alive);
     }
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
     Check(stop.name, alive, idle);
@@ -137,21 +155,25 @@ bool CWindowTour::Visit(const TourStop& stop) {
     return true;
 }
 
-void CWindowTour::CloseMessages(const std::string& name, const QPointer<QWidget>& alive) {
+void CWindowTour::CloseMessages(const TourStop& stop, const QPointer<QWidget>& alive) {
+    const std::string& name = stop.name;
     for (int shown = 0; shown < kMissedInARow; ++shown) {
         QPointer<QDialog> message;
         std::string text;
         OnUi([&] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || !alive || modal == alive->window()) return;
+            QDialog* modal = MessageOver(alive);
+            if (!modal) return;
             message = modal;
             text = " \"" + modal->windowTitle().toStdString() + "\"";
             for (QLabel* label : modal->findChildren<QLabel*>()) {
                 if (label->isVisible() && !label->text().trimmed().isEmpty()) text += " " + label->text().toStdString();
             }
         });
-        if (!message) return;
-        Fault(name, "", "a message shows:" + (text.empty() ? std::string(" (no text)") : text));
+        if (!message) {
+            if (stop.readFails && shown == 0) Fault(name, "", "says nothing of the record it could not read");
+            return;
+        }
+        if (!stop.readFails) Fault(name, "", "a message shows:" + (text.empty() ? std::string(" (no text)") : text));
         PostToUi([message] {
             if (message) message->reject();
         });

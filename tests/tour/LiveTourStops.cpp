@@ -69,22 +69,29 @@ std::function<void()> InPtzDialog(int button) {
     return [button] { Click(Item(WindowOfClass("CPTZControlExDlg"), button)); };
 }
 
-// The shown button with the id on the shown page of the sheet of that class
-// (the pages of a sheet share ids).
-std::function<void()> InSheet(const char* sheetClass, int button) {
-    return [sheetClass, button] {
-        QWidget* sheet = WindowOfClass(sheetClass);
-        if (!sheet) return;
-        for (QWidget* control : sheet->findChildren<QWidget*>()) {
-            if (control->isVisible() && GetDlgCtrlID(control) == button) return Click(control);
+// The shown buttons with the ids, in turn, on the shown page of the sheet of
+// that class (the pages of a sheet share ids).
+std::function<void()> InSheet(const char* sheetClass, std::vector<int> buttons) {
+    return [sheetClass, buttons] {
+        for (int button : buttons) {
+            QWidget* sheet = WindowOfClass(sheetClass);
+            if (!sheet) return;
+            for (QWidget* control : sheet->findChildren<QWidget*>()) {
+                if (control->isVisible() && GetDlgCtrlID(control) == button) {
+                    Click(control);
+                    break;
+                }
+            }
         }
     };
 }
 
-constexpr int kOsdTimePlaceButton = 2148;  // the image page's "Position" of the time
+constexpr int kOsdShowTime = 2077;         // the image page's "Show the time"
+constexpr int kOsdTimePlaceButton = 2148;  // and its position
 constexpr int kScheduleButton = 2111;      // an alarm page's schedule
 constexpr int kLinkageButton = 2113;       // an alarm page's linkage
-constexpr int kImagePage = 0, kMotionPage = 5;
+constexpr int kImagePage = 0, kVideoLossPage = 3, kMotionPage = 5;
+const int kUnreadVideoPages[] = {1, 2, 5, 6, 7};
 
 }  // namespace
 
@@ -93,16 +100,21 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Organisation menu of a channel", TreeMenu(kGateCamera), OpenMenu, nullptr, nullptr});
     AddSheet(stops, "Device parameters", 11, FromTreeMenu(kGateEncoder, IDM_DEV_PARAM));
     AddSheet(stops, "Video parameters", 8, FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM));
+    // The simulator serves no IR-cut, PTZ or picture-size record (IrcutControlInfo,
+    // PTZParameter, ResolutionInfo) until one is set: those pages say so.
+    for (int page : kUnreadVideoPages) stops[stops.size() - 8 + page].readFails = true;
     // The dialogs the video parameter pages open.
     stops.push_back({"Video parameters, for the OSD position", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
                      Page(kImagePage), LeaveOpen});
-    stops.push_back({"OSD position", InSheet("CVideoParamSheetEx", kOsdTimePlaceButton), OfClass("COSDRectDlg"),
-                     nullptr, CancelWithOwner});
+    stops.push_back({"OSD position", InSheet("CVideoParamSheetEx", {kOsdShowTime, kOsdTimePlaceButton}),
+                     OfClass("COSDRectDlg"), nullptr, CancelWithOwner});
     stops.push_back({"Video parameters, for the schedule", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
-                     Page(kMotionPage), LeaveOpen});
-    stops.push_back({"Schedule editor", InSheet("CVideoParamSheetEx", kScheduleButton), OfClass("CSetBFTimeDlg"),
-                     nullptr, nullptr});
-    stops.push_back({"Alarm linkage", InSheet("CVideoParamSheetEx", kLinkageButton), OfClass("CAlarmLinkageDlg"),
+                     Page(kMotionPage), LeaveOpen, true});
+    stops.push_back({"Schedule editor", InSheet("CVideoParamSheetEx", {kScheduleButton}), OfClass("CSetBFTimeDlg"),
+                     nullptr, CancelWithOwner});
+    stops.push_back({"Video parameters, for the alarm linkage", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kVideoLossPage), LeaveOpen});
+    stops.push_back({"Alarm linkage", InSheet("CVideoParamSheetEx", {kLinkageButton}), OfClass("CAlarmLinkageDlg"),
                      nullptr, CancelWithOwner});
     stops.push_back(
         {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
