@@ -187,7 +187,7 @@ void CAreaPageBase::CreateScheduleAndLinkage(int y, int alarmKind, WeekSchedule&
 void CAreaPageBase::CreateEnableAndInterval(int enableId, int secondsId) {
     auto* enable = new CZCheckBox(this);
     SetDlgCtrlID(enable, enableId);
-    enable->setGeometry(8, 4, 260, 20);  // room for the longest label (the masking alarm's)
+    enable->setGeometry(8, 4, 200, 20);
     auto* intervalLabel = new CZTransStatic(this);
     SetDlgCtrlID(intervalLabel, 2100);
     intervalLabel->setGeometry(8, 26, 110, 20);
