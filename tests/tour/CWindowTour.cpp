@@ -147,7 +147,8 @@ bool CWindowTour::Visit(const TourStop& stop) {
             alive->close();
         }
     });
-    if (!leavesOpen && !Await(kCloseSeconds, [&] { return !alive || !alive->isVisible(); })) {
+    // A window may close by going back into its owner (full screen's cells).
+    if (!leavesOpen && !Await(kCloseSeconds, [&] { return !alive || !alive->isVisible() || !alive->isWindow(); })) {
         Fault(stop.name, "", "did not close");
     }
     // What the close started (a login, a tab switch) settles before the next stop.

@@ -20,7 +20,6 @@ const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "
                                               "Gate camera"};
 const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",
                                                  "Barrier sensor"};
-const std::vector<std::string> kSiren = {"Simulated domain", "Root area", "Car park", "Car park NVR", "Siren"};
 constexpr int kCruiseAddButton = 2191;  // the cruise tab's "Add"
 const QPoint kFirstCell(40, 40);        // inside the first cell of the play window
 
@@ -118,7 +117,6 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
                      nullptr, CancelWithOwner});
     stops.push_back(
         {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
-    stops.push_back({"Alarm output trigger", FromTreeMenu(kSiren, IDM_TRIGGER_IO), nullptr, nullptr, nullptr});
     AddSheet(stops, "Local settings", 5, PressButton(kLocalSettingsButton));
     stops.push_back({"Tour configuration", PressButton(kToursButton), nullptr, nullptr, nullptr});
     stops.push_back({"Talk manager", PressButton(kTalkManageButton), nullptr, nullptr, nullptr});

@@ -111,19 +111,27 @@ bool Uniform(const QImage& image) {
 }
 
 // Whether the middle of the picture holds a symbol: some row across it
-// changes brightness markedly (a plain face, even with a gradient from top
-// to bottom, does not).
+// changes brightness markedly, or some column does more than the face's own
+// gradient from top to bottom would (a minus is one bar along the rows).
 bool ShowsSymbol(const QImage& image) {
     constexpr int kContrast = 40;
     const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
-    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+    auto changes = [&image](QPoint from, QPoint step, int count) {
         int lightest = 0, darkest = 255;
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const int grey = qGray(image.pixel(x, y));
+        for (int i = 0; i < count; ++i) {
+            const int grey = qGray(image.pixel(from + step * i));
             lightest = std::max(lightest, grey);
             darkest = std::min(darkest, grey);
         }
-        if (lightest - darkest >= kContrast) return true;
+        return lightest - darkest;
+    };
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        if (changes(QPoint(middle.left(), y), QPoint(1, 0), middle.width()) >= kContrast) return true;
+    }
+    // Down a column the face itself changes a little: a symbol changes it far more.
+    const int face = changes(QPoint(2, middle.top()), QPoint(0, 1), middle.height());
+    for (int x = middle.left(); x <= middle.right(); ++x) {
+        if (changes(QPoint(x, middle.top()), QPoint(0, 1), middle.height()) >= face + kContrast) return true;
     }
     return false;
 }
