@@ -1,10 +1,13 @@
 #include "controls/CListCtrlSheet.h"
 
+#include "controls/CPageListRow.h"
 #include "controls/ControlMessages.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+
+#include <algorithm>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -38,6 +41,15 @@ BOOL CListCtrlSheet::InsertTab(int row, const QString& text) {
     }
     const size_t at = std::min(static_cast<size_t>(row), m_rows.size());
     m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), text);
+    auto* child = new CPageListRow(text, this);  // owned by the list
+    QObject::connect(child, &QAbstractButton::clicked, this, [this, child] {
+        const auto found = std::find(m_rowChildren.begin(), m_rowChildren.end(), child);
+        const int chosen = static_cast<int>(found - m_rowChildren.begin());
+        Choose(chosen, QPoint(width() / 2, chosen * m_rowHeight + m_rowHeight / 2));
+    });
+    m_rowChildren.insert(m_rowChildren.begin() + static_cast<std::ptrdiff_t>(at), child);
+    child->show();
+    PlaceRows();
     update();
     return TRUE;
 }
@@ -58,6 +70,7 @@ void CListCtrlSheet::SetSelectColor(COLORREF colour) {
 
 void CListCtrlSheet::SetHighlightRow(int row) {
     m_highlightRow = row;
+    PlaceRows();
     update();
 }
 
@@ -145,8 +158,24 @@ void CListCtrlSheet::mouseReleaseEvent(QMouseEvent* event) {
     if (row < 0 || row != pressed) {
         return;
     }
+    Choose(row, at);
+}
+
+void CListCtrlSheet::Choose(int row, QPoint at) {
     m_highlightRow = row;
+    PlaceRows();
     update();
     PageListClickInfo info{1, at.x(), at.y(), row, 0};
     SendMessage(WindowHandle(parentWidget()), WM_PAGELIST_SELECT, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CListCtrlSheet::resizeEvent(QResizeEvent*) { PlaceRows(); }
+
+// Each row's child covers the row as drawn and says whether it is the one chosen.
+void CListCtrlSheet::PlaceRows() {
+    for (size_t r = 0; r < m_rowChildren.size(); ++r) {
+        const int top = static_cast<int>(r) * m_rowHeight;
+        m_rowChildren[r]->setGeometry(3, top, std::max(width() - 6, 1), m_rowHeight);
+        m_rowChildren[r]->setChecked(static_cast<int>(r) == m_highlightRow);
+    }
 }

@@ -3,7 +3,8 @@
 // 16 x 16 icon and the page name, white rows, the highlighted row filled with
 // the selection colour and drawn in white, a fading separator under each row.
 // A click on a row highlights it and is reported to the parent with
-// WM_PAGELIST_SELECT; a click below the last row sends nothing.
+// WM_PAGELIST_SELECT; a click below the last row sends nothing. Each row has
+// a named child for assistive tools (CPageListRow).
 #include "common/WinTypes.h"
 #include "controls/Palette.h"
 
@@ -23,6 +24,8 @@ struct PageListClickInfo {
     int32_t result;
 };
 static_assert(sizeof(PageListClickInfo) == 20, "five 32-bit fields");
+
+class CPageListRow;
 
 class CListCtrlSheet : public QWidget {
 public:
@@ -46,9 +49,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void DrawSeparator(QPainter& painter, const QRect& row) const;
+    void Choose(int row, QPoint at);
+    void PlaceRows();
 
     std::vector<QImage> m_icons;  // 16 x 16, in the order added
     COLORREF m_selectColour = Palette::kPageListDefaultSelection;
@@ -56,6 +62,7 @@ private:
     QFont m_textFont;
     int m_highlightRow = 0;
     std::vector<QString> m_rows;
+    std::vector<CPageListRow*> m_rowChildren;  // children of the list, one per row
     int m_rowHeight;
     int m_pressedRow = -1;
 };

@@ -166,6 +166,7 @@ void CVideoPlayWnd::SetToolStripSlider(UINT releaseCode, UINT tipCode, int right
                                        const QImage* fill) {
     m_inner.wnd->SetToolStripSlider(releaseCode, tipCode, rightOffset, topOffset, background, thumb, thumbHot, fill);
 }
+void CVideoPlayWnd::SetSliderName(const wchar_t* name) { m_inner.wnd->SetSliderName(name); }
 void CVideoPlayWnd::SetSliderMargin(int pixels) { m_inner.wnd->SetSliderMargin(pixels); }
 void CVideoPlayWnd::SetSliderOption(int pixels) { m_inner.wnd->SetSliderOption(pixels); }
 void CVideoPlayWnd::SetWndSliderRange(int index, int min, int max) { m_inner.wnd->SetWndSliderRange(index, min, max); }

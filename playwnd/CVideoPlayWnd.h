@@ -81,6 +81,7 @@ public:
     void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background,
                             const QImage& thumb, const QImage* thumbHot, const QImage* fill) override;
     void SetSliderMargin(int pixels) override;
+    void SetSliderName(const wchar_t* name) override;
     void SetSliderOption(int pixels) override;
     void SetWndSliderRange(int index, int min, int max) override;
     void GetWndSliderRange(int index, int* min, int* max) override;

@@ -49,6 +49,8 @@ public:
     virtual void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset,
                                     const QImage& background, const QImage& thumb, const QImage* thumbHot,
                                     const QImage* fill) = 0;
+    // The name assistive tools read for every cell's slider thumb.
+    virtual void SetSliderName(const wchar_t* name) = 0;
     virtual void SetSliderMargin(int pixels) = 0;
     virtual void SetSliderOption(int pixels) = 0;
     virtual void SetWndSliderRange(int index, int min, int max) = 0;  // (W+P), likewise the slider calls below

@@ -4,6 +4,7 @@
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/ui/DialogItems.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 namespace {
@@ -54,6 +55,29 @@ TEST_F(PageListTest, ClickOnARowHighlightsItAndTellsTheParent) {
     QTest::mouseClick(&list, Qt::LeftButton, Qt::NoModifier, QPoint(40, 3 * h + 5));  // below the last row
     EXPECT_EQ(clicksSeen.size(), 1u);
     EXPECT_EQ(list.GetHighlightRow(), 1);
+}
+
+// Assistive tools see each row by its page's name and can choose it; the
+// chosen row says so.
+TEST_F(PageListTest, EachRowIsANamedAccessibleChildThatChoosesItsPage) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(accessible, nullptr);
+    std::vector<QAccessibleInterface*> rows;
+    for (int i = 0; i < accessible->childCount(); ++i) rows.push_back(accessible->child(i));
+    ASSERT_EQ(rows.size(), 3u);
+    const char* names[] = {"Device", "Network", "Video"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[static_cast<size_t>(i)]->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(rows[static_cast<size_t>(i)]->state().checked, i == 0) << names[i];
+    }
+    QAccessibleActionInterface* press = rows[2]->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());  // a click after a short show of the press
+    for (int wait = 0; wait < 100 && clicksSeen.empty(); ++wait) QTest::qWait(20);
+    ASSERT_EQ(clicksSeen.size(), 1u);
+    EXPECT_EQ(clicksSeen[0].item, 2);
+    EXPECT_EQ(list.GetHighlightRow(), 2);
+    EXPECT_TRUE(rows[2]->state().checked);
 }
 
 TEST_F(PageListTest, RowsDrawTheirHighlightSeparatorAndIcons) {

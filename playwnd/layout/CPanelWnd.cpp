@@ -10,6 +10,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/CZImgSliderCtrl.h"
+#include "controls/CZThumbButton.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
@@ -175,6 +176,15 @@ void CPanelWnd::CreateSlider() {
     m_slider->SetThumbOffset(settings.thumbOffset);
     m_slider->Create(WS_CHILD, RECT{0, 0, 0, 0}, this, kSliderId);
     m_slider->SetThumbToolTip(m_owner.ToolTip());
+    NameSlider();
+}
+
+void CPanelWnd::NameSlider() {
+    for (CPanelWnd* sub : m_subs) sub->NameSlider();
+    if (!m_slider) return;
+    // The thumb shows only a picture and its tooltip is the moving time.
+    m_slider->setAccessibleName(m_owner.Slider().name);
+    m_slider->GetThumb()->setAccessibleName(m_owner.Slider().name);
 }
 
 void CPanelWnd::SetSliderMargin(int pixels) {

@@ -46,6 +46,8 @@ public:
     void CreateSlider();
     CZImgSliderCtrl* Slider() const { return m_slider; }
     void SetSliderMargin(int pixels);
+    // Gives the slider and its thumb the name the owner set for them.
+    void NameSlider();
     void SetThumbOffset(int pixels);
     // After a strip or aspect change: re-places the content (of every sub-window).
     void Relayout();

@@ -507,6 +507,11 @@ void CSeparateWnd::SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightO
     }
 }
 
+void CSeparateWnd::SetSliderName(const wchar_t* name) {
+    m_slider.name = name ? QString::fromWCharArray(name) : QString();
+    for (CPanelWnd* cell : m_active) cell->NameSlider();
+}
+
 void CSeparateWnd::SetSliderMargin(int pixels) {
     m_slider.trackMargin = pixels;
     for (CPanelWnd* cell : m_active) cell->SetSliderMargin(pixels);

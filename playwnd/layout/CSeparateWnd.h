@@ -49,6 +49,7 @@ struct SliderSettings {
     const QImage* thumbHot = nullptr;
     int trackMargin = 0;
     int thumbOffset = 0;
+    QString name;  // the thumb's accessible name
 };
 
 struct LayoutColours {
@@ -99,6 +100,7 @@ public:
     void SetWndToolButtonState(int index, UINT commandCode, const QImage* image, BOOL alternateHot) override;
     void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background,
                             const QImage& thumb, const QImage* thumbHot, const QImage* fill) override;
+    void SetSliderName(const wchar_t* name) override;
     void SetSliderMargin(int pixels) override;
     void SetSliderOption(int pixels) override;
     void SetWndSliderRange(int index, int min, int max) override;

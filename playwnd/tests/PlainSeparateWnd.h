@@ -71,6 +71,7 @@ public:
     void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {
     }
     void SetSliderMargin(int) override {}
+    void SetSliderName(const wchar_t*) override {}
     void SetSliderOption(int) override {}
     void SetWndSliderRange(int, int, int) override {}
     void GetWndSliderRange(int, int*, int*) override {}

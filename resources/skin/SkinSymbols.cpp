@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include <cmath>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,13 +50,17 @@ const Entry kSymbols[] = {
 };
 // clang-format on
 
-// The picture's own name: after the folder, without the state's prefix.
+// The picture's own name: after the folder, without the state's word, which
+// follows "cu_" ("cu_sel_PTZ") or the family's prefix ("cu_his_sel_pause").
 std::string BaseName(const char* name) {
     std::string base = name;
     const size_t slash = base.find_last_of("/\\");
     if (slash != std::string::npos) base = base.substr(slash + 1);
-    for (const char* state : {"cu_sel_", "cu_press_"}) {
-        if (base.rfind(state, 0) == 0) base = "cu_" + base.substr(std::strlen(state));
+    for (const char* prefix : {"cu_", "cu_his_"}) {
+        for (const char* state : {"sel_", "press_"}) {
+            const std::string stated = std::string(prefix) + state;
+            if (base.rfind(stated, 0) == 0) base = prefix + base.substr(stated.size());
+        }
     }
     return base;
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -141,4 +143,43 @@ TEST(ShippedFilesTest, EveryTextAndPictureTheCodeAsksForIsInstalled) {
     for (const std::string& picture : found.pictures)
         EXPECT_TRUE(QFileInfo(QString::fromStdString(installed + "picture/" + picture)).isFile())
             << "the picture " << picture << " is not installed";
+}
+
+namespace {
+
+// Whether some row across the middle of the picture changes brightness
+// markedly: a symbol on the face (a plain face, even with a gradient, does not).
+bool ShowsSymbol(const QImage& image) {
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+        int lightest = 0, darkest = 255;
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+            lightest = std::max(lightest, qGray(image.pixel(x, y)));
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        }
+        if (lightest - darkest >= 40) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A button without a text keeps its symbol when the mouse is over it: the
+// hot picture shows the symbol the normal one does.
+TEST(ShippedFilesTest, HotPicturesOfSymbolButtonsShowTheirSymbol) {
+    const std::string pictures = std::string(ZEVO_BIN_DIR) + "/tav/picture/";
+    const std::pair<const char*, const char*> kPairs[] = {
+        {"realtime/cu_PTZ.jpg", "realtime/cu_sel_PTZ.jpg"},
+        {"realtime/cu_R4.jpg", "realtime/cu_press_R4.jpg"},
+        {"realtime/cu_update_dev.jpg", "realtime/cu_sel_update_dev.jpg"},
+        {"history/cu_his_pause.jpg", "history/cu_his_sel_pause.jpg"},
+        {"history/cu_his_stop.jpg", "history/cu_his_sel_stop.jpg"},
+    };
+    for (const auto& [normal, hot] : kPairs) {
+        const QImage normalPicture(QString::fromStdString(pictures + normal));
+        const QImage hotPicture(QString::fromStdString(pictures + hot));
+        ASSERT_FALSE(normalPicture.isNull()) << normal;
+        ASSERT_FALSE(hotPicture.isNull()) << hot;
+        EXPECT_TRUE(ShowsSymbol(normalPicture)) << normal;
+        EXPECT_TRUE(ShowsSymbol(hotPicture)) << hot << " shows a plain face";
+    }
 }

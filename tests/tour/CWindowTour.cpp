@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -26,6 +27,12 @@ constexpr int kMissedInARow = 3;  // then the client is stuck: the rest would on
 void OnUi(const std::function<void()>& work) { QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection); }
 // Hands `work` to the user-interface thread without waiting (it may open a modal loop).
 void PostToUi(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
+
+// A modal dialog over the window (a message it showed); user-interface thread only.
+QDialog* MessageOver(const QPointer<QWidget>& window) {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return modal && window && modal != window->window() ? modal : nullptr;
+}
 
 // Asks `done` on the user-interface thread every 100 ms until it holds or the time is up.
 bool Await(int seconds, const std::function<bool()>& done) {
@@ -103,13 +110,28 @@ bool CWindowTour::Visit(const TourStop& stop) {
             }
         });
         Fault(stop.name, "", "did not open (shown:" + shown + ")");
+        // The walk goes on from the main frame: the dialogs left open (the one
+        // this stop was to open from) are cancelled, the topmost first.
+        for (int left = 0; left < 5; ++left) {
+            QPointer<QDialog> dialog;
+            OnUi([&] { dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); });
+            if (!dialog) break;
+            PostToUi([dialog] {
+                if (dialog) dialog->reject();
+            });
+            Await(kCloseSeconds, [&] { return !dialog || !dialog->isVisible(); });
+        }
         return false;
     }
     bool idle = AwaitSettled(alive);
     if (stop.show && idle) {
-        OnUi([&] {
+        // Posted: bringing a page forward may show a message modally (a page
+        // whose parameters could not be read), and the walk must go on inside it.
+        PostToUi([alive, &stop] {
             if (alive) stop.show(alive);
         });
+        Await(kBusySeconds, [&] { return QApplication::overrideCursor() == nullptr || MessageOver(alive); });
+        CloseMessages(stop, alive);
         idle = AwaitSettled(alive);
     }
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
@@ -125,12 +147,39 @@ bool CWindowTour::Visit(const TourStop& stop) {
             alive->close();
         }
     });
-    if (!leavesOpen && !Await(kCloseSeconds, [&] { return !alive || !alive->isVisible(); })) {
+    // A window may close by going back into its owner (full screen's cells).
+    if (!leavesOpen && !Await(kCloseSeconds, [&] { return !alive || !alive->isVisible() || !alive->isWindow(); })) {
         Fault(stop.name, "", "did not close");
     }
     // What the close started (a login, a tab switch) settles before the next stop.
     Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });
     return true;
+}
+
+void CWindowTour::CloseMessages(const TourStop& stop, const QPointer<QWidget>& alive) {
+    const std::string& name = stop.name;
+    for (int shown = 0; shown < kMissedInARow; ++shown) {
+        QPointer<QDialog> message;
+        std::string text;
+        OnUi([&] {
+            QDialog* modal = MessageOver(alive);
+            if (!modal) return;
+            message = modal;
+            text = " \"" + modal->windowTitle().toStdString() + "\"";
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().trimmed().isEmpty()) text += " " + label->text().toStdString();
+            }
+        });
+        if (!message) {
+            if (stop.readFails && shown == 0) Fault(name, "", "says nothing of the record it could not read");
+            return;
+        }
+        if (!stop.readFails) Fault(name, "", "a message shows:" + (text.empty() ? std::string(" (no text)") : text));
+        PostToUi([message] {
+            if (message) message->reject();
+        });
+        Await(kCloseSeconds, [&] { return !message || !message->isVisible(); });
+    }
 }
 
 QPointer<QWidget> CWindowTour::AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before) {
@@ -181,6 +230,7 @@ void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive,
         found = CheckTextsFit(name, alive);
         for (TourFault& fault : CheckPictureButtons(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
+        for (TourFault& fault : CheckPageListRows(name, alive)) found.push_back(fault);
         QWidget* top = alive->window();
         const QRect frame = top->frameGeometry();
         QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

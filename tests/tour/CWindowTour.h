@@ -38,6 +38,8 @@ private:
     bool Visit(const TourStop& stop);  // false: the window did not open
     QPointer<QWidget> AwaitWindow(const TourStop& stop, const std::vector<QWidget*>& before);
     bool AwaitSettled(const QPointer<QWidget>& window);  // false: the wait cursor stayed
+    // A message the step showed over the window is a fault: noted and closed.
+    void CloseMessages(const TourStop& stop, const QPointer<QWidget>& window);
     void Check(const std::string& name, const QPointer<QWidget>& window, bool idle);
     void RunChecker(const std::string& name, const QPointer<QWidget>& window);
     void Fault(const std::string& window, const std::string& control, const std::string& fault);

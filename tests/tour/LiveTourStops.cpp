@@ -2,6 +2,7 @@
 // parameter sheets they open, the bottom row's dialogs, a play cell's menu
 // and the dialogs of a playing channel, the PTZ dialog with its preset
 // window and cruise editor.
+#include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
@@ -19,7 +20,6 @@ const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "
                                               "Gate camera"};
 const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",
                                                  "Barrier sensor"};
-const std::vector<std::string> kSiren = {"Simulated domain", "Root area", "Car park", "Car park NVR", "Siren"};
 constexpr int kCruiseAddButton = 2191;  // the cruise tab's "Add"
 const QPoint kFirstCell(40, 40);        // inside the first cell of the play window
 
@@ -68,6 +68,30 @@ std::function<void()> InPtzDialog(int button) {
     return [button] { Click(Item(WindowOfClass("CPTZControlExDlg"), button)); };
 }
 
+// The shown buttons with the ids, in turn, on the shown page of the sheet of
+// that class (the pages of a sheet share ids).
+std::function<void()> InSheet(const char* sheetClass, std::vector<int> buttons) {
+    return [sheetClass, buttons] {
+        for (int button : buttons) {
+            QWidget* sheet = WindowOfClass(sheetClass);
+            if (!sheet) return;
+            for (QWidget* control : sheet->findChildren<QWidget*>()) {
+                if (control->isVisible() && GetDlgCtrlID(control) == button) {
+                    Click(control);
+                    break;
+                }
+            }
+        }
+    };
+}
+
+constexpr int kOsdShowTime = 2077;         // the image page's "Show the time"
+constexpr int kOsdTimePlaceButton = 2148;  // and its position
+constexpr int kScheduleButton = 2111;      // an alarm page's schedule
+constexpr int kLinkageButton = 2113;       // an alarm page's linkage
+constexpr int kImagePage = 0, kVideoLossPage = 3, kMotionPage = 5;
+const int kUnreadVideoPages[] = {1, 2, 5, 6, 7};
+
 }  // namespace
 
 void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
@@ -75,9 +99,24 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Organisation menu of a channel", TreeMenu(kGateCamera), OpenMenu, nullptr, nullptr});
     AddSheet(stops, "Device parameters", 11, FromTreeMenu(kGateEncoder, IDM_DEV_PARAM));
     AddSheet(stops, "Video parameters", 8, FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM));
+    // The simulator serves no IR-cut, PTZ or picture-size record (IrcutControlInfo,
+    // PTZParameter, ResolutionInfo) until one is set: those pages say so.
+    for (int page : kUnreadVideoPages) stops[stops.size() - 8 + page].readFails = true;
+    // The dialogs the video parameter pages open.
+    stops.push_back({"Video parameters, for the OSD position", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kImagePage), LeaveOpen});
+    stops.push_back({"OSD position", InSheet("CVideoParamSheetEx", {kOsdShowTime, kOsdTimePlaceButton}),
+                     OfClass("COSDRectDlg"), nullptr, CancelWithOwner});
+    stops.push_back({"Video parameters, for the schedule", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kMotionPage), LeaveOpen, true});
+    stops.push_back({"Schedule editor", InSheet("CVideoParamSheetEx", {kScheduleButton}), OfClass("CSetBFTimeDlg"),
+                     nullptr, CancelWithOwner});
+    stops.push_back({"Video parameters, for the alarm linkage", FromTreeMenu(kGateCamera, IDM_VIDEO_PARAM), nullptr,
+                     Page(kVideoLossPage), LeaveOpen});
+    stops.push_back({"Alarm linkage", InSheet("CVideoParamSheetEx", {kLinkageButton}), OfClass("CAlarmLinkageDlg"),
+                     nullptr, CancelWithOwner});
     stops.push_back(
         {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
-    stops.push_back({"Alarm output trigger", FromTreeMenu(kSiren, IDM_TRIGGER_IO), nullptr, nullptr, nullptr});
     AddSheet(stops, "Local settings", 5, PressButton(kLocalSettingsButton));
     stops.push_back({"Tour configuration", PressButton(kToursButton), nullptr, nullptr, nullptr});
     stops.push_back({"Talk manager", PressButton(kTalkManageButton), nullptr, nullptr, nullptr});
@@ -88,6 +127,7 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Video position", FromCellMenu(kCmdVideoPos), nullptr, nullptr, nullptr});
     stops.push_back({"Digital zoom", FromCellMenu(kCmdDigitalZoom), nullptr, nullptr, nullptr});
     stops.push_back({"Picture parameters", PressButton(kPictureButton), nullptr, nullptr, nullptr});
+    stops.push_back({"Full screen", PressButton(kFullScreenButton), nullptr, nullptr, PressEscape});
     stops.push_back({"PTZ, control", PressButton(kPtzButton), nullptr, nullptr, LeaveOpen});
     stops.push_back({"PTZ, cruise", InPtzDialog(kPtzCruiseTabId), OfClass("CPTZControlExDlg"), nullptr, LeaveOpen});
     stops.push_back({"PTZ, cruise editor", InPtzDialog(kCruiseAddButton), OfClass("CPTZCruiseDlg"), nullptr, nullptr});

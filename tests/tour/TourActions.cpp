@@ -158,7 +158,11 @@ QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoin
         const QString text = QString::fromStdString(path[i]);
         QTreeWidgetItem* parent = item;
         if (!WaitFor([&] { return (item = Child(tree, parent, text)) != nullptr; })) {
-            std::fprintf(stderr, "tour: the tree shows no \"%s\"\n", path[i].c_str());
+            std::string shown;
+            const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+            for (int c = 0; c < count; ++c)
+                shown += " \"" + (parent ? parent->child(c) : tree->topLevelItem(c))->text(0).toStdString() + "\"";
+            std::fprintf(stderr, "tour: the tree shows no \"%s\" (there:%s)\n", path[i].c_str(), shown.c_str());
             return nullptr;
         }
         tree->scrollToItem(item);
@@ -181,6 +185,10 @@ void ShowSheetPage(QWidget* sheet, int page) {
     const QPoint at(list->width() / 2, page * rowHeight + rowHeight / 2);
     SendMouse(list, QEvent::MouseButtonPress, Qt::LeftButton, at);
     SendMouse(list, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+void PressEscape(QWidget* window) {
+    if (window) SendKey(window, Qt::Key_Escape);
 }
 
 void TypeAndPress(QWidget* dialog, int editId, const char* text, int buttonId) {

@@ -39,6 +39,8 @@ void ChooseInNextMenu(unsigned commandId);
 QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre);
 // Shows the sheet's page: a click on its row of the page list.
 void ShowSheetPage(QWidget* sheet, int page);
+// The Escape key on the window (it leaves full screen).
+void PressEscape(QWidget* window);
 // Types the text into the line edit with the id and presses the button with the id.
 void TypeAndPress(QWidget* dialog, int editId, const char* text, int buttonId);
 

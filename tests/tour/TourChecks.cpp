@@ -13,8 +13,10 @@
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 #include "controls/CImgButton.h"
+#include "controls/CListCtrlSheet.h"
 #include "platform/ui/DialogItems.h"
 #include "tests/tour/TourActions.h"
 
@@ -109,19 +111,27 @@ bool Uniform(const QImage& image) {
 }
 
 // Whether the middle of the picture holds a symbol: some row across it
-// changes brightness markedly (a plain face, even with a gradient from top
-// to bottom, does not).
+// changes brightness markedly, or some column does more than the face's own
+// gradient from top to bottom would (a minus is one bar along the rows).
 bool ShowsSymbol(const QImage& image) {
     constexpr int kContrast = 40;
     const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
-    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+    auto changes = [&image](QPoint from, QPoint step, int count) {
         int lightest = 0, darkest = 255;
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const int grey = qGray(image.pixel(x, y));
+        for (int i = 0; i < count; ++i) {
+            const int grey = qGray(image.pixel(from + step * i));
             lightest = std::max(lightest, grey);
             darkest = std::min(darkest, grey);
         }
-        if (lightest - darkest >= kContrast) return true;
+        return lightest - darkest;
+    };
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        if (changes(QPoint(middle.left(), y), QPoint(1, 0), middle.width()) >= kContrast) return true;
+    }
+    // Down a column the face itself changes a little: a symbol changes it far more.
+    const int face = changes(QPoint(2, middle.top()), QPoint(0, 1), middle.height());
+    for (int x = middle.left(); x <= middle.right(); ++x) {
+        if (changes(QPoint(x, middle.top()), QPoint(0, 1), middle.height()) >= face + kContrast) return true;
     }
     return false;
 }
@@ -188,6 +198,29 @@ std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* r
             faults.push_back({window, ControlLabel(control), "empty picture"});
         } else if (kind != "CZThumbButton" && button->text().trimmed().isEmpty() && !ShowsSymbol(drawn)) {
             faults.push_back({window, ControlLabel(control), "its picture shows no symbol (a plain face)"});
+        }
+    }
+    return faults;
+}
+
+std::vector<TourFault> CheckPageListRows(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (!Shows(control, root) || ClassOf(control) != "CListCtrlSheet") continue;
+        auto* list = static_cast<CListCtrlSheet*>(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        std::vector<QString> named;
+        for (int i = 0; accessible && i < accessible->childCount(); ++i) {
+            QAccessibleInterface* child = accessible->child(i);
+            if (child && !child->state().invisible) named.push_back(child->text(QAccessible::Name).trimmed());
+        }
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            const QString text = list->GetItemText(row);
+            if (std::find(named.begin(), named.end(), text.trimmed()) == named.end()) {
+                faults.push_back({window, ControlLabel(control),
+                                  "page list row " + std::to_string(row + 1) + " \"" + text.toStdString() +
+                                      "\" has no accessible child of that name"});
+            }
         }
     }
     return faults;

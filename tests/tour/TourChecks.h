@@ -15,5 +15,8 @@ std::string ControlLabel(const QWidget* control);
 
 std::vector<TourFault> CheckTextsFit(const std::string& window, QWidget* root);
 std::vector<TourFault> CheckPictureButtons(const std::string& window, QWidget* root);
+// A sheet's page list: each of its rows is a named child in the accessibility
+// tree (the list draws the rows itself).
+std::vector<TourFault> CheckPageListRows(const std::string& window, QWidget* root);
 // A pop-up menu's items: each has a text (its accessible name).
 std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root);

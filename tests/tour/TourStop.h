@@ -22,6 +22,9 @@ struct TourStop {
     // Closes it as the operator would; empty: the dialog's Cancel (Escape);
     // LeaveOpen: the next stops go on from it.
     std::function<void(QWidget*)> close;
+    // The window reads a record the CMS simulator does not serve: it must say
+    // so in a message (checked, then closed) rather than show blank values.
+    bool readFails = false;
 };
 
 inline void LeaveOpen(QWidget*) {}

@@ -176,6 +176,7 @@ void CHisView::AddToolButtons() {
     for (int i = 0; i < kHisSliderPictureCount; ++i) LoadSkinImage(History(slider[i]), m_sliderPictures[i]);
     m_playWnd->SetToolStripSlider(kSliderReleased, kTipSlider, 220, 8, m_sliderPictures[0], m_sliderPictures[1],
                                   &m_sliderPictures[2], &m_sliderPictures[3]);
+    m_playWnd->SetSliderName(Text("history", "play_position").c_str());
     QImage* pictures = m_toolPictures;
     for (const ToolButtonLook& look : kToolButtons) {
         QImage& normal = *pictures++;
@@ -281,6 +282,8 @@ void CHisView::LayoutChildren() {
     if (m_searchPanel) m_searchPanel->setGeometry(layout.search);
     if (m_listPanel) {
         m_listPanel->setGeometry(layout.list);
+        // Hidden, the panel has no height: assistive tools must not find it either.
+        m_listPanel->setVisible(!layout.list.isEmpty());
         m_listPanel->raise();
     }
     if (m_splitter) m_splitter->setGeometry(layout.splitter);
@@ -299,6 +302,8 @@ void CHisView::LayoutPanels() {
     if (m_playWidget) m_playWidget->setGeometry(layout.playWnd);
     if (m_listPanel) {
         m_listPanel->setGeometry(layout.list);
+        // Hidden, the panel has no height: assistive tools must not find it either.
+        m_listPanel->setVisible(!layout.list.isEmpty());
         m_listPanel->raise();
         m_listPanel->update();
     }

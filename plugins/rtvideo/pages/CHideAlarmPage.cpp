@@ -1,5 +1,9 @@
 #include "plugins/rtvideo/pages/CHideAlarmPage.h"
 
+#include <QAbstractButton>
+
+#include <algorithm>
+
 #include "device/config/ConfigTables.h"
 
 namespace {
@@ -27,6 +31,10 @@ BOOL CHideAlarmPage::OnInitDialog() {
     CParamPage::OnInitDialog();
     CreateEnableAndInterval(kHideAlarmEnableId, 2139);
     SetLabelTexts({{kHideAlarmEnableId, L"hide_alarm_enable"}, {2100, L"VLose_Interval"}});
+    // The longest of the alarm pages' labels: the box grows to its text (box, gap, text).
+    auto* enable = static_cast<QAbstractButton*>(GetDlgItem(this, kHideAlarmEnableId));
+    enable->resize(std::max(enable->width(), 18 + enable->fontMetrics().horizontalAdvance(enable->text())),
+                   enable->height());
     GetDlgItem(this, 2080)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
     CreateScheduleAndLinkage(24, kAlarmKindMasking, m_schedule);
     CreateEditorAndLoad(HideAlarmBindings(), {2107, 2108, 2143, 2144});

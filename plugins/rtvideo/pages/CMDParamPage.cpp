@@ -41,7 +41,7 @@ BOOL CMDParamPage::OnInitDialog() {
     GetDlgItem(this, 2080)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
     level->setAccessibleName(levelLabel->accessibleName());
     ShareComboArrows();
-    CreateScheduleAndLinkage(24, kAlarmKindMotion, m_schedule);
+    CreateScheduleAndLinkage(27, kAlarmKindMotion, m_schedule);  // below the sensitivity box
     CreateEditorAndLoad(MotionBindings(), {2107, 2115, 2143, 2144});
     return TRUE;
 }

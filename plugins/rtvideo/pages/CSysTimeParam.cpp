@@ -322,7 +322,7 @@ void CSysTimeParam::CreateControls() {
     label(IDS_ZONE, 40, top + row, 130);
     auto* zones = new CZComboBox(this);
     SetDlgCtrlID(zones, kZoneListId);
-    zones->setGeometry(180, top + row, 240, PageRows::kControlHeight);
+    zones->setGeometry(180, top + row, 272, PageRows::kControlHeight);  // the Chinese zone names are wide
     label(IDS_CURRENT, 40, top + row * 2, 130);
     auto* date = new CZDateTimeCtrl(this);
     SetDlgCtrlID(date, kDateId);
