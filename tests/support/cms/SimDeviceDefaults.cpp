@@ -162,6 +162,17 @@ SimElement DefaultDeviceNtpInfo() {
     return fields;
 }
 
+SimElement DefaultDisplayParameter() {
+    // Mid-range on the 0..255 scale: every slider can move both ways.
+    SimElement fields;
+    fields.Add("contrast", 128);
+    fields.Add("bright", 128);
+    fields.Add("hue", 128);
+    fields.Add("saturation", 128);
+    fields.Add("sharpness", 128);
+    return fields;
+}
+
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
     state.Store("DeviceInfo", puId, DefaultDeviceInfo(puId));
     state.Store("PlatformInfo", puId, DefaultPlatformInfo());
@@ -176,6 +187,11 @@ void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int dev
     state.Store("DeviceNTPInfo", puId, DefaultDeviceNtpInfo());
     for (int serialNo = 0; serialNo < 2; ++serialNo)
         state.Store("SerialParameter", puId + "|" + std::to_string(serialNo), DefaultSerialParameter(serialNo));
+}
+
+void StoreVideoChannelDefaults(SimDeviceState& state, const std::string& guId) {
+    state.Store("DisplayParameter", guId, DefaultDisplayParameter());
+    state.Store("DefDisplayParameter", guId, DefaultDisplayParameter());
 }
 
 }  // namespace cmssim

@@ -112,8 +112,11 @@ int main(int argc, char** argv) {
     alarms.SetFirstTime("");                        // pushed alarms carry the time they are pushed at
     if (config.organisation) {
         int number = 0;
-        for (const cmssim::SimDevice& each : config.organisation->AllDevices())
+        for (const cmssim::SimDevice& each : config.organisation->AllDevices()) {
             cmssim::StoreDeviceDefaults(deviceState, each.id, ++number);
+            for (const cmssim::SimChannel& channel : each.channels)
+                if (channel.type == 0) cmssim::StoreVideoChannelDefaults(deviceState, channel.id);
+        }
     }
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
