@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command/IZevoCommand.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimFrameIo.h"
@@ -19,13 +20,6 @@ using cmssim::CmsSimulator;
 using cmssim::SimFrameIo;
 
 namespace {
-
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 struct Handled {
     std::atomic<int> count{0};

@@ -13,18 +13,12 @@
 #include "TestMedia.h"
 #include "decode/VDecode.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
 int32_t CountPicture(FFChannel, const FFPictureInfo*, const uint8_t* const[3], const int32_t[3], void* user) {
     return ++*static_cast<int*>(user);
-}
-
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 TEST(HugePictures, RefusedWithoutKeepingTheirMemoryAndTheChannelGoesOn) {

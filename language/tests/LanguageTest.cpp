@@ -11,6 +11,7 @@
 
 #include "language/CZLanguage.h"
 #include "language/IZLanguage.h"
+#include "tests/support/ResidentMemory.h"
 #include "xml/ZXmlPtr.h"
 
 namespace {
@@ -121,14 +122,6 @@ TEST(Language, LookupsFromOtherThreadsWhileTheLanguageChanges) {
     stop = true;
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(language->GetTextA("public", "same"), "second");
-}
-
-// Resident memory of the process.
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 TEST(Language, AFileOfMillionsOfElementsIsRefusedWithoutHoldingItsTreeOrTexts) {

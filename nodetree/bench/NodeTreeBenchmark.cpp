@@ -17,6 +17,7 @@
 #include "controls/CZTreeCtrl.h"
 #include "nodetree/CNodeTreeWnd.h"
 #include "platform/ui/WindowHandle.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -29,14 +30,7 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
-long CurrentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(file);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long CurrentKilobytes() { return static_cast<long>(ResidentBytes() / 1024); }
 
 int g_channels = 0;
 

@@ -17,17 +17,11 @@
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/layout/CPanelWnd.h"
 #include "playwnd/layout/CSeparateWnd.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
-long CurrentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(file);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long CurrentKilobytes() { return static_cast<long>(ResidentBytes() / 1024); }
 
 // Mean microseconds of one call over `rounds`, after one call to warm caches.
 double Measure(int rounds, const std::function<void()>& call) {

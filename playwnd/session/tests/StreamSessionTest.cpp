@@ -31,6 +31,7 @@
 #include "playwnd/session/CStreamDataEx.h"
 #include "stream/KolStream.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
@@ -474,13 +475,6 @@ TEST_F(FedSessionTest, ALateSizedKeyFrameIsWaitedForWhileFramesArrive) {
         }
         EXPECT_EQ(stream.opens, 1) << "no reconnect while frames arrive";
     }
-}
-
-size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 TEST_F(FedSessionTest, PicturesLargerThanTheDecoderTakesAreToldInTheCell) {

@@ -20,17 +20,13 @@
 
 #include "platform/ui/WindowMessage.h"
 #include "plugins/alarmtipbar/view/CTipbarView.h"
+#include "tests/support/ResidentMemory.h"
 
 namespace {
 
 constexpr int kAlarms = 1000;
 
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
+long ResidentKiB() { return static_cast<long>(ResidentBytes() / 1024); }
 
 struct Figures {
     double longestCallMs = 0;
