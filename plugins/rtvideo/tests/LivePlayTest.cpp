@@ -237,6 +237,8 @@ protected:
                   0);
         // Until the first picture the decoder knows no aspect mode.
         ASSERT_TRUE(DispatchFor([&] { return RateMode() != -1; }, 30));
+        // The decoder's start reaches the view as a posted call.
+        ASSERT_TRUE(DispatchFor([&] { return view->Tokens().Token(play->GetVideoHwnd(0)) == 1; }, 10));
     }
     void TearDown() override {
         if (table) table->Close();
@@ -265,7 +267,8 @@ protected:
         QWidget* surface = WidgetFromHandle(play->GetVideoHwnd(0));
         EXPECT_NE(surface, nullptr);
         if (surface) QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-        DispatchPending();
+        // The play window's notice reaches the view as a posted call: the menu opens once it runs.
+        DispatchFor([&] { return !items.empty(); }, 10);
         return items;
     }
 
