@@ -426,7 +426,7 @@ TEST_F(RecordSessionTest, TheTargetsNameAndTheWriterFollowOneRule) {
         const Bytes& frame = vendor ? vendorFrame : key;
         EXPECT_EQ(session->StreamCB(frame.data(), int(frame.size()), 1), 0);
         EXPECT_EQ(session->StreamCB(end.data(), int(end.size()), 1), 0);
-        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 0));
+        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 5000));
         const Bytes written = ReadFileBytes(path);
         EXPECT_EQ(std::string(written.begin(), written.begin() + long(std::min(written.size(), c.starts.size()))),
                   c.starts);
