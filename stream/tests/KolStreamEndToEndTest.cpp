@@ -1,8 +1,11 @@
 // kolstream against the real GStreamer RTSP server, and its frames against
 // what ffmpeg receives from the same server.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,6 +282,23 @@ TEST_F(KolStreamEndToEnd, CloseWhilePlayingStopsTheCallbacks) {
     EXPECT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), ZSTREAM_ERR_GENERAL);
 }
 
+// A loopback listener that accepts nothing until the test says so; -1 on failure.
+int ListenOnLoopback(uint16_t& port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 TEST_F(KolStreamEndToEnd, WrongPasswordAndUnknownPathFailTheOpen) {
     RtspTestServerOptions options;
     options.auth = "digest";
@@ -297,13 +317,23 @@ TEST_F(KolStreamEndToEnd, WrongPasswordAndUnknownPathFailTheOpen) {
     EXPECT_EQ(Open(m_server->Url(), 7, d), ZSTREAM_ERR_TRANSPORT);
 
     // A non-blocking open reports the failure as an event; what it queued is released unrun.
+    // The peer holds its answer until the request is queued (a real server can fail the
+    // set-up first), then drops the connection: the first request, OPTIONS, fails.
+    uint16_t port = 0;
+    int listener = ListenOnLoopback(port);
+    ASSERT_GE(listener, 0);
     StreamCollector e;
-    ZStreamHandle h = ZStreamOpenNoBlock((m_server->Url() + "-missing").c_str(), ZSTREAM_TRANSPORT_INTERLEAVED,
-                                         &StreamCollector::OnFrame, &e, &StreamCollector::OnEvent, &e);
+    const std::string heldUrl = "rtsp://127.0.0.1:" + std::to_string(port) + "/test";
+    ZStreamHandle h = ZStreamOpenNoBlock(heldUrl.c_str(), ZSTREAM_TRANSPORT_INTERLEAVED, &StreamCollector::OnFrame, &e,
+                                         &StreamCollector::OnEvent, &e);
     ASSERT_GT(h, 0);
     ZStreamMediaInfo info{};
     EXPECT_EQ(ZStreamControl2(h, ZSTREAM_MEDIA_INFO, &StreamCollector::OnControl, &info, &e), 1);
-    ASSERT_TRUE(e.WaitEvent(0xFFFF0002));
+    int held = accept(listener, nullptr, nullptr);
+    EXPECT_GE(held, 0);
+    if (held >= 0) close(held);
+    close(listener);
+    ASSERT_TRUE(e.WaitEvent(0xFFFF0001));
     EXPECT_TRUE(e.Controls().empty());
     EXPECT_EQ(ZStreamControl2(h, ZSTREAM_MEDIA_INFO, &StreamCollector::OnControl, &info, &e), ZSTREAM_ERR_GENERAL);
     ZStreamClose(h);
