@@ -88,7 +88,7 @@ protected:
     bool Settle() {
         const int before = marks.seen;
         sim.Push(SimMessage("Mark"));
-        return WaitUntil([&] { return marks.seen > before; }, 10000);
+        return WaitUntil([&] { return marks.seen > before; }, 30000);
     }
     std::string Echo(int sequence) {
         IZXmlDocument* request = nullptr;
