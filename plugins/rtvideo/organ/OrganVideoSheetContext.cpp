@@ -6,22 +6,10 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganDeviceQueries.h"
-#include "plugins/rtvideo/organ/OrganSession.h"
 
 OrganVideoSheetContext::OrganVideoSheetContext(COrganDevDlg& panel, const ZPlayChannelInfo& channel)
-    : m_panel(panel),
-      m_config(panel.Session().NewDeviceConfig(OrganDeviceQueries::PuIdOf(channel),
-                                               TextFromField(channel.domainId, sizeof channel.domainId))) {}
-
-IZLanguage* OrganVideoSheetContext::Language() { return m_panel.GetLanguage(); }
-IZevoCommand* OrganVideoSheetContext::Command() { return m_panel.GetCommand(); }
-std::string OrganVideoSheetContext::SessionId() { return m_panel.GetSessionId(); }
-std::string OrganVideoSheetContext::LoginDomainId() { return m_panel.GetOwnDomainId(); }
-
-int OrganVideoSheetContext::ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption,
-                                           UINT flags) {
-    return m_panel.ShowMessageBox(flags, WindowHandle(parent), text, caption);
-}
+    : OrganContextBase(panel, OrganDeviceQueries::PuIdOf(channel),
+                       TextFromField(channel.domainId, sizeof channel.domainId)) {}
 
 int OrganVideoSheetContext::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber,
                                              DeviceAbilityRecord* out) {
