@@ -26,18 +26,11 @@ simulator=${pids[-1]}
 start_accessibility
 start_client_and_log_in
 
-for node in "Root area" "Car park" "Car park NVR"; do
-  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
-  xdotool key Right
-done
+open_tree_nodes 3-no-tree "Root area" "Car park" "Car park NVR"
 a11y find "Siren" >/dev/null || { screenshot 3-no-output; fail "the tree shows no \"Siren\""; }
 
-# Pop-up menus are not children of the application: a listener hears the item come up.
-a11y await "Trigger alarm output" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
-listener=$!
-wait_for 10 grep -q listening "$work/await.out" || fail "no menu listener"
-click_on 3 "Siren" || fail "cannot right-click \"Siren\""
-wait "$listener" || { screenshot 4-no-menu; fail "no output menu: $(cat "$work/await.out")"; }
+menu_shows "Trigger alarm output" click_on 3 "Siren" ||
+  { screenshot 4-no-menu; fail "no output menu: $(cat "$work/await.out")"; }
 screenshot 4-output-menu
 xdotool key Down Return
 

@@ -31,19 +31,12 @@ grep -q " account=camera.dyndns.org" "$work/settings.txt" || fail "the simulator
 
 start_client_and_log_in
 
-for node in "Root area" "North gate"; do
-  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
-  xdotool key Right
-done
+open_tree_nodes 3-no-tree "Root area" "North gate"
 a11y find "Gate encoder" >/dev/null || { screenshot 3-no-device; fail "the tree shows no \"Gate encoder\""; }
 
-# The device's context menu: its first item opens the sheet. Pop-up menus are
-# not children of the application: a listener hears the item come up.
-a11y await "Device parameters" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
-listener=$!
-wait_for 10 grep -q listening "$work/await.out" || fail "no menu listener"
-click_on 3 "Gate encoder" || fail "cannot right-click \"Gate encoder\""
-wait "$listener" || { screenshot 4-no-menu; fail "no device menu: $(cat "$work/await.out")"; }
+# The device's context menu: its first item opens the sheet.
+menu_shows "Device parameters" click_on 3 "Gate encoder" ||
+  { screenshot 4-no-menu; fail "no device menu: $(cat "$work/await.out")"; }
 screenshot 4-device-menu
 xdotool key Down Return
 

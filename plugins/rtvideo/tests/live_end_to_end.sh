@@ -29,10 +29,7 @@ start_client_and_login 1
 screenshot 2-live-view
 
 # The organisation tree: open Root area, North gate and Gate encoder (select, Right).
-for node in "Root area" "North gate" "Gate encoder"; do
-  click_on 1 "$node" || { screenshot 3-no-tree; fail "the tree shows no \"$node\""; }
-  xdotool key Right
-done
+open_tree_nodes 3-no-tree "Root area" "North gate" "Gate encoder"
 a11y find "Gate camera" >/dev/null || { screenshot 3-no-channel; fail "the tree shows no \"Gate camera\""; }
 screenshot 3-tree
 
@@ -122,16 +119,6 @@ wait_for 10 ptz_sent 0 || fail "the release sent no stop: $(grep PTZ "$work/cms-
 echo "PTZ: left on the press, stop on the release"
 
 # The cell's context menu, then the tree's: each shows its items, Esc closes it.
-# Pop-up menus are not children of the application in the accessibility tree:
-# a listener started before the click hears the menu's item come up.
-menu_shows() {
-  local item=$1; shift
-  a11y await "$item" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
-  local listener=$!
-  wait_for 10 grep -q listening "$work/await.out" || return 1
-  "$@"
-  wait "$listener"
-}
 menu_shows "Stop preview" \
   xdotool mousemove $(( (cell[0] + cell[2]) / 2 )) $(( (cell[1] + cell[3]) / 2 )) click 3 ||
   { screenshot 5-no-cell-menu; fail "no cell menu: $(cat "$work/await.out")"; }

@@ -43,10 +43,7 @@ all_four_play() {
 }
 
 # The tree opened down to the four channels.
-for node in "Root area" "North gate" "Gate encoder" "Car park" "Car park NVR" "Level 2" "Level 2 camera"; do
-  click_on 1 "$node" || { screenshot 2-no-tree; fail "the tree shows no \"$node\""; }
-  xdotool key Right
-done
+open_tree_nodes 2-no-tree "Root area" "North gate" "Gate encoder" "Car park" "Car park NVR" "Level 2" "Level 2 camera"
 channels=("Gate camera" "Barrier camera" "Entrance" "Level 2 view")
 ids=(PU00000000000001-AV-0-01 PU00000000000001-AV-0-02 PU00000000000002-AV-0-01 PU00000000000003-AV-0-01)
 for i in 0 1 2 3; do

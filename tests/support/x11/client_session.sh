@@ -13,6 +13,26 @@ click_on() {
   [ -n "${h:-}" ] || return 1
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$button"
 }
+# Opens tree nodes one after the other (a click, then Right); a missing node
+# fails the run with a screenshot named $1.
+open_tree_nodes() {
+  local shot=$1 node; shift
+  for node in "$@"; do
+    click_on 1 "$node" || { screenshot "$shot"; fail "the tree shows no \"$node\""; }
+    xdotool key Right
+  done
+}
+# Pop-up menus are not children of the application: menu_shows ITEM COMMAND...
+# runs the command (a right click) with a listener started before it, and
+# succeeds when the menu's item comes up ($work/await.out says what it heard).
+menu_shows() {
+  local item=$1; shift
+  a11y await "$item" "menu item" --timeout 15 >"$work/await.out" 2>&1 &
+  local listener=$!
+  wait_for 10 grep -q listening "$work/await.out" || return 1
+  "$@"
+  wait "$listener"
+}
 # A failure leaves the client's accessibility tree, its own logs and what the
 # simulator received beside the screenshots.
 fail() {
