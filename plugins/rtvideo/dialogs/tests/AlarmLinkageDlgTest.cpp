@@ -21,6 +21,7 @@
 #include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
 #include "plugins/rtvideo/dialogs/ChannelMask.h"
 #include "plugins/rtvideo/pages/tests/ChannelRecord.h"
+#include "plugins/rtvideo/pages/tests/LinkageSetting.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
@@ -52,23 +53,8 @@ protected:
         state->Store("DeviceInfo", kDevice, info);
     }
     void StoreLinkage(int kind, const char* recordMask) {
-        cmssim::SimElement fields;
-        fields.Add("alarmType", kind);
-        cmssim::SimElement& action = fields.Add("jointAction");
-        cmssim::SimElement& record = action.Add("jointRecord");
-        record.Add("recordEnableChannel", recordMask);
-        record.Add("recordSecond", 30);
-        cmssim::SimElement& io = action.Add("jointIO");
-        io.Add("beepEnable", 1);
-        io.Add("beepSecond", 7);
-        io.Add("outputEnableChannel", "3");
-        io.Add("outputTimes", 10);
-        cmssim::SimElement& snap = action.Add("jointSnap");
-        snap.Add("snapEnableChannel", "0");
-        snap.Add("snapInterval", 2);
-        snap.Add("snapTimes", 3);
-        action.Add("jointEmail").Add("emailEnable", 0);
-        state->Store("JointParameter", std::string(kGu) + "|" + std::to_string(kind), fields);
+        state->Store("JointParameter", std::string(kGu) + "|" + std::to_string(kind),
+                     LinkageSetting(kind, recordMask, 0));
     }
     template <class T>
     T* Item(CAlarmLinkageDlg& dialog, int id) {

@@ -48,6 +48,7 @@
 #include "plugins/rtvideo/pages/IAreaPreviewHost.h"
 #include "plugins/rtvideo/pages/tests/AreaTestSupport.h"
 #include "plugins/rtvideo/pages/tests/DevParamTestSupport.h"
+#include "plugins/rtvideo/pages/tests/LinkageSetting.h"
 #include "plugins/rtvideo/pages/tests/VideoSheetTestSupport.h"
 
 namespace page_rule_table {
@@ -512,23 +513,8 @@ protected:
                                           {"RS232Num", 0}});
         for (const char* field : {"manuInfo", "releaseDate", "devVersion", "hwVersion"}) info.Add(field, "x");
         state->Store("DeviceInfo", "1000000000000001", info);
-        cmssim::SimElement fields;
-        fields.Add("alarmType", 0);
-        cmssim::SimElement& action = fields.Add("jointAction");
-        cmssim::SimElement& record = action.Add("jointRecord");
-        record.Add("recordEnableChannel", "-2147483643");  // bit 31 and items 1 and 3
-        record.Add("recordSecond", 30);
-        cmssim::SimElement& io = action.Add("jointIO");
-        io.Add("beepEnable", 1);
-        io.Add("beepSecond", 7);
-        io.Add("outputEnableChannel", "3");
-        io.Add("outputTimes", 10);
-        cmssim::SimElement& snap = action.Add("jointSnap");
-        snap.Add("snapEnableChannel", "0");
-        snap.Add("snapInterval", 2);
-        snap.Add("snapTimes", 3);
-        action.Add("jointEmail").Add("emailEnable", 1);
-        state->Store("JointParameter", std::string(kGu) + "|0", fields);
+        // Recording: bit 31 and items 1 and 3.
+        state->Store("JointParameter", std::string(kGu) + "|0", LinkageSetting(0, "-2147483643", 1));
     }
 
     SimVideoContext video{context};
