@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,18 +15,11 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
+#include "tests/support/ModuleMapped.h"
 
 namespace {
 
 constexpr double kLitShare = 0.005;
-
-bool ModuleLoaded(const std::string& name) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(name + ".so") != std::string::npos) return true;
-    return false;
-}
 
 TEST(VendorPlayWnd, ChannelsOfEveryVendorAdapterPlayInTheirCells) {
     ASSERT_EQ(ZSreamNonBlockInit(), 0);
@@ -73,13 +65,13 @@ TEST(VendorPlayWnd, ChannelsOfEveryVendorAdapterPlayInTheirCells) {
         QWidget* video = WidgetFromHandle(play->GetVideoHwnd(i));
         ASSERT_NE(video, nullptr);
         EXPECT_GE(LitShare(video->grab().toImage()), kLitShare) << adapters[i];
-        EXPECT_TRUE(ModuleLoaded(adapters[i])) << "decoded by its own adapter";
+        EXPECT_TRUE(ModuleMapped(adapters[i])) << "decoded by its own adapter";
     }
-    EXPECT_FALSE(ModuleLoaded("ZevoPlayCtrlHBN")) << "live HBN channels are never the HBN adapter's";
+    EXPECT_FALSE(ModuleMapped("ZevoPlayCtrlHBN")) << "live HBN channels are never the HBN adapter's";
     ASSERT_EQ(play->StopAll(FALSE), 0);
     parent.reset();
-    EXPECT_TRUE(DispatchUntil([] { return !ModuleLoaded("ZevoPlayCtrlHIK"); }, 10));
-    EXPECT_TRUE(ModuleLoaded("ZevoPlayCtrlDAH")) << "ZevoPlayCtrlDAH stays loaded for the process's life";
+    EXPECT_TRUE(DispatchUntil([] { return !ModuleMapped("ZevoPlayCtrlHIK"); }, 10));
+    EXPECT_TRUE(ModuleMapped("ZevoPlayCtrlDAH")) << "ZevoPlayCtrlDAH stays loaded for the process's life";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,19 +22,11 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
+#include "tests/support/ModuleMapped.h"
 
 namespace {
 
-
 constexpr double kLitShare = 0.005;
-
-bool AdapterLoaded() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("ZevoPlayCtrlTav.so") != std::string::npos) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -86,7 +77,7 @@ TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
     }
 
     SCOPED_TRACE("the owner destroys the window: the play window goes and the adapter is unloaded");
-    EXPECT_TRUE(AdapterLoaded());
+    EXPECT_TRUE(ModuleMapped("ZevoPlayCtrlTav"));
     parent.reset();
-    EXPECT_TRUE(DispatchUntil([] { return !AdapterLoaded(); }, 10));
+    EXPECT_TRUE(DispatchUntil([] { return !ModuleMapped("ZevoPlayCtrlTav"); }, 10));
 }

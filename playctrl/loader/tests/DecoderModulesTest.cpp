@@ -2,23 +2,11 @@
 // both hold it, and neither unloads an adapter the other still decodes with.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/loader/DecoderModules.h"
-
-namespace {
-
-bool MakerAdapterMapped() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("ZevoPlayCtrlTav.so") != std::string::npos) return true;
-    return false;
-}
-
-}  // namespace
+#include "tests/support/ModuleMapped.h"
 
 class DecoderModulesTest : public ::testing::Test {
 protected:
@@ -34,7 +22,7 @@ TEST_F(DecoderModulesTest, AdaptersStayWhileAnyUserHoldsThem) {
 
     FreeDecPlayModules();  // recorded playback goes first
     EXPECT_EQ(LoadedDecoderModules(), 1u);
-    EXPECT_TRUE(MakerAdapterMapped());
+    EXPECT_TRUE(ModuleMapped("ZevoPlayCtrlTav"));
     decoder->Release();  // the play windows' decoder is still the adapter's code
 
     FreeDecPlayModules();
