@@ -231,6 +231,9 @@ const Picture kPictures[] = {
     {"realtime/cu_tree_show_chan.jpg",         16, 16, Look::TreeDisplay,  qRgb(60, 70, 90), qRgb(120, 180, 240)},
     {"realtime/cu_tree_domain.jpg",            16, 16, Look::TreeDomain,   qRgb(40, 120, 200), kOnline},
     {"realtime/cu_tree_domain_off.jpg",        16, 16, Look::TreeDomain,   kOffline, kOffline},
+    // Device status: a device on and off line in the device list.
+    {"realtime/cu_dev_online.jpg",             32, 32, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
+    {"realtime/cu_dev_offline.jpg",            32, 32, Look::TreeDevice,   qRgb(130, 130, 130), qRgb(200, 60, 50)},
     {"realtime/cu_has_map_defence.jpg",        16, 16, Look::TreeFavourite, qRgb(52, 96, 170), qRgb(250, 210, 60)},
     // Notice window.
     {"realtime/cu_message_wnd.png",           300, 200, Look::Toast,     kTitleTop, kTitleBottom},
