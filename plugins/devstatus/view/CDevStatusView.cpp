@@ -15,6 +15,7 @@ constexpr int kSummaryLeftMin = 10;
 }
 
 CDevStatusView::CDevStatusView(QWidget* parent) : QWidget(parent), m_language(ZevoCreateLanguage()) {
+    setObjectName(QStringLiteral("ZevoDevStatus"));
     LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
     m_labels = {Text("cur_reg"), Text("dev_online"), Text("dev_offline"), Text("online_rate")};
     m_wnd = new CDevStatusWnd([this](const std::wstring& region, int total, int online,
