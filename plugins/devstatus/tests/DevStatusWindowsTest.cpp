@@ -187,6 +187,13 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     table->Notify(TableNotifyDomainDeleted, deleted, sizeof deleted, 0);
     ASSERT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
 
+    // A new login replaces the tree: no item of the old one stays to be clicked.
+    ASSERT_EQ(table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
+    EXPECT_EQ(wnd->RegionTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(wnd->CurrentItem(), nullptr);
+    ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("sessionId"), "session-2");
+
     // Refresh reads the tree again.
     static_cast<QAbstractButton*>(GetDlgItem(wnd, CDevStatusWnd::kRefreshId))->click();
     ASSERT_EQ(wnd->RegionTree()->topLevelItemCount(), 1);

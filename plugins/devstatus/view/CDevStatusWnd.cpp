@@ -103,6 +103,9 @@ std::wstring CDevStatusWnd::Text(const char* key) const {
 
 void CDevStatusWnd::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
                          const std::string& domainName, const std::string& loginUser) {
+    // The items of an earlier login name nodes of the tree about to be replaced.
+    m_tree->clear();
+    m_current = nullptr;
     m_config.Init(command, sessionId, domainId, domainName, loginUser);
     m_firstShowTimer.start(kFirstShowDelayMs);
 }
