@@ -158,6 +158,7 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
     back.puState = 1;
     EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, off line") << "posted, not run inside Notify";
     ASSERT_TRUE(DispatchFor([&] { return view->SummaryUpdates() > updates; }, 5));
     EXPECT_FALSE(DispatchFor([&] { return view->SummaryUpdates() > updates + 1; }, 1));
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, on line");
