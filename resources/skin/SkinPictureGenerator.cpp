@@ -276,9 +276,10 @@ const Picture kPictures[] = {
     {"realtime/cu_btn_HIS.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_btn_sel_HIS.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_btn_press_HIS.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_Pic.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_Pic.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_Pic.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    // The device-status tab is wider: its English caption needs the room.
+    {"realtime/cu_btn_Pic.jpg", 116, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
+    {"realtime/cu_btn_sel_Pic.jpg", 116, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    {"realtime/cu_btn_press_Pic.jpg", 116, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     {"realtime/cu_btn_Alarm.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_btn_sel_Alarm.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_btn_press_Alarm.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},

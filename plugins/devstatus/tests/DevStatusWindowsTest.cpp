@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <cstring>
@@ -202,6 +204,38 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     for (QWidget* control : {static_cast<QWidget*>(wnd->DeviceList()), static_cast<QWidget*>(wnd->RegionTree()),
                              static_cast<QWidget*>(wnd->RefreshButton())})
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+}
+
+// The entries of the menu a right click on the item opens (none: no menu).
+std::vector<std::string> MenuOfItem(CDevStatusWnd* wnd, QTreeWidgetItem* item) {
+    std::vector<std::string> entries;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) entries.push_back(action->text().toStdString());
+        menu->close();
+    });
+    poll.start();
+    QWidget* viewport = wnd->RegionTree()->viewport();
+    const QPoint at = wnd->RegionTree()->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+    return entries;
+}
+
+TEST_F(DevStatusWindowsTest, OnlyAnAreaHasTheRegionMenu) {
+    OpenTab();
+    table->Control(2, 0, 1);
+    static_cast<CDevStatusTable*>(table)->show();
+    EXPECT_EQ(MenuOfItem(wnd, Item({"Root area"})), std::vector<std::string>{"Region information"});
+    EXPECT_EQ(MenuOfItem(wnd, Item({"Branch office"})), std::vector<std::string>{});
+    EXPECT_EQ(MenuOfItem(wnd, root), std::vector<std::string>{});
 }
 
 TEST_F(DevStatusWindowsTest, AFailedDeviceLoadSaysSo) {

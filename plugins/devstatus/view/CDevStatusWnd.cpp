@@ -1,7 +1,9 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTreeWidgetItem>
@@ -74,13 +76,15 @@ CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
     treeColours.setColor(QPalette::Text, ToQColor(DevStatusPalette::kRegionTreeText));
     m_tree->setPalette(treeColours);
     m_tree->setIconSize(QSize(16, 16));
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The area's menu comes with the right button's release on an item (as the
+    // tree reports a right click), or with the keyboard's menu key.
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     m_tree->setAccessibleName(Wide(Text("region_tree")));
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { ClickItem(item, false); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!m_filling && item->childCount() == 0) FillChildren(item, false);
     });
-    connect(m_tree, &QWidget::customContextMenuRequested, this, &CDevStatusWnd::ShowContextMenu);
 
     m_refresh = new CImgButton(12, this);
     CreateControl(m_refresh, this, QRect(), kRefreshId);
@@ -269,6 +273,20 @@ QTreeWidgetItem* CDevStatusWnd::FindItem(int nodeId) const {
         for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
     }
     return nullptr;
+}
+
+bool CDevStatusWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
+    if (watched == m_tree && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        if (QTreeWidgetItem* item = m_tree->currentItem()) ShowContextMenu(m_tree->visualItemRect(item).center());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
