@@ -46,7 +46,7 @@ grep -q "mediaUrlTemplate=\"$camera_url\"" "$run/cms_simulator.xml" || {
   exit 1
 }
 rm -f "$run/cms.port"
-build/tests/cms_simulator --config "$run/cms_simulator.xml" --push-alarms 5 --port-file "$run/cms.port" >"$run/cms.log" 2>&1 &
+build/tests/cms_simulator --config "$run/cms_simulator.xml" --push-alarms 5 --flip-devices 20 --port-file "$run/cms.port" >"$run/cms.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   [ -s "$run/cms.port" ] && break

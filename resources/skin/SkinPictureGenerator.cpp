@@ -231,6 +231,9 @@ const Picture kPictures[] = {
     {"realtime/cu_tree_show_chan.jpg",         16, 16, Look::TreeDisplay,  qRgb(60, 70, 90), qRgb(120, 180, 240)},
     {"realtime/cu_tree_domain.jpg",            16, 16, Look::TreeDomain,   qRgb(40, 120, 200), kOnline},
     {"realtime/cu_tree_domain_off.jpg",        16, 16, Look::TreeDomain,   kOffline, kOffline},
+    // Device status: a device on and off line in the device list.
+    {"realtime/cu_dev_online.jpg",             32, 32, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
+    {"realtime/cu_dev_offline.jpg",            32, 32, Look::TreeDevice,   qRgb(130, 130, 130), qRgb(200, 60, 50)},
     {"realtime/cu_has_map_defence.jpg",        16, 16, Look::TreeFavourite, qRgb(52, 96, 170), qRgb(250, 210, 60)},
     // Notice window.
     {"realtime/cu_message_wnd.png",           300, 200, Look::Toast,     kTitleTop, kTitleBottom},
@@ -273,9 +276,10 @@ const Picture kPictures[] = {
     {"realtime/cu_btn_HIS.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_btn_sel_HIS.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_btn_press_HIS.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_Pic.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_Pic.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_Pic.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
+    // The device-status tab is wider: its English caption needs the room.
+    {"realtime/cu_btn_Pic.jpg", 116, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
+    {"realtime/cu_btn_sel_Pic.jpg", 116, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    {"realtime/cu_btn_press_Pic.jpg", 116, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     {"realtime/cu_btn_Alarm.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
     {"realtime/cu_btn_sel_Alarm.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_btn_press_Alarm.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},

@@ -2,11 +2,15 @@
 // and answers until SIGINT or SIGTERM.
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
-//                 [--push-alarms SECONDS]
+//                 [--push-alarms SECONDS] [--device-states FILE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
 // the handling requests.
+// With --device-states, SIGUSR2 reads FILE, one "PUID STATE" a line (1 on
+// line, 0 off line), and takes those devices on or off line with the online
+// notice pushed; with --flip-devices SECONDS one device after another is
+// taken off or back on line every SECONDS, so the client shows live changes.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 #include <cerrno>
@@ -21,6 +25,7 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimAlarmStore.h"
 #include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDevStatusStore.h"
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
@@ -30,7 +35,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
-                 "[--request-log FILE] [--push-alarms SECONDS]\n");
+                 "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS]\n");
     return 2;
 }
 
@@ -51,7 +56,8 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile, requestLog;
+    std::string configPath, portFile, settingsFile, requestLog, deviceStates;
+    long flipSeconds = 0;
     long portOverride = -1;
     long pushSeconds = 0;
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +77,12 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             pushSeconds = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || pushSeconds < 1 || pushSeconds > 3600) return Usage();
+        } else if (option == "--device-states") {
+            deviceStates = argv[++i];
+        } else if (option == "--flip-devices") {
+            char* end = nullptr;
+            flipSeconds = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || flipSeconds < 1 || flipSeconds > 3600) return Usage();
         } else if (option == "--request-log") {
             requestLog = argv[++i];
         } else {
@@ -102,6 +114,7 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);                   // writes the settings file and the request log
+    sigaddset(&signals, SIGUSR2);                   // applies the device states file
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
@@ -110,6 +123,7 @@ int main(int argc, char** argv) {
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
     cmssim::SimAlarmStore alarms(simulator);        // after the device state: the alarm requests are its own
     alarms.SetFirstTime("");                        // pushed alarms carry the time they are pushed at
+    cmssim::SimDevStatusStore devStatus(simulator, config.organisation);
     if (config.organisation) {
         int number = 0;
         for (const cmssim::SimDevice& each : config.organisation->AllDevices()) {
@@ -128,22 +142,32 @@ int main(int argc, char** argv) {
     std::printf("cms simulator listening on %s:%u\n", simulator.Address().c_str(), simulator.Port());
     std::fflush(stdout);
 
-    // Waits for a signal; with alarms to push, pushes one each time the wait runs out.
+    // Waits for a signal; with alarms to push or devices to flip, does that
+    // each time its period runs out (counted in whole seconds).
     auto nextSignal = [&]() -> int {
-        if (pushSeconds == 0) {
+        if (pushSeconds == 0 && flipSeconds == 0) {
             int received = 0;
             return sigwait(&signals, &received) == 0 ? received : -1;
         }
-        const timespec period{static_cast<time_t>(pushSeconds), 0};
-        for (;;) {
-            const int received = sigtimedwait(&signals, nullptr, &period);
+        const timespec second{1, 0};
+        for (long elapsed = 1;; ++elapsed) {
+            const int received = sigtimedwait(&signals, nullptr, &second);
             if (received >= 0) return received;
             if (errno != EAGAIN && errno != EINTR) return -1;
-            if (errno == EAGAIN) alarms.PushNext();
+            if (errno != EAGAIN) continue;
+            if (pushSeconds > 0 && elapsed % pushSeconds == 0) alarms.PushNext();
+            if (flipSeconds > 0 && elapsed % flipSeconds == 0) devStatus.FlipNext();
         }
     };
     int received = 0;
-    while ((received = nextSignal()) == SIGUSR1) {
+    while ((received = nextSignal()) == SIGUSR1 || received == SIGUSR2) {
+        if (received == SIGUSR2) {
+            std::ifstream states(deviceStates);
+            std::string puId;
+            int state = 0;
+            while (states >> puId >> state) devStatus.SetState(puId, state);
+            continue;
+        }
         if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
         if (settingsFile.empty()) continue;
         const std::string partial = settingsFile + ".part";

@@ -1,0 +1,187 @@
+// One area with 10,000 devices on the simulated CMS: the time until the
+// device list shows them all and the memory that adds, beside the same pages
+// read without a window; then a storm of 1,000 online notices within one
+// second from a worker, as the host hands them over: how many summaries it
+// caused (one per 500 ms tick at most) and the longest stall of the
+// user-interface thread (gaps of a 1 ms timer), beside 1,000 empty posted
+// calls.
+//
+//   DevStatusBenchmark
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "client/api/ClientRecords.h"
+#include "command/IZevoCommand.h"
+#include "language/IZLanguage.h"
+#include "platform/ui/WindowMessage.h"
+#include "plugins/devstatus/CDevStatusTable.h"
+#include "plugins/devstatus/view/CDevStatusWnd.h"
+#include "tests/support/ResidentMemory.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimDevStatusStore.h"
+#include "tests/support/cms/SimTreeHandlers.h"
+
+namespace {
+
+constexpr int kDevices = 10000;
+constexpr int kNotices = 1000;
+
+long ResidentKiB() { return static_cast<long>(ResidentBytes() / 1024); }
+
+std::shared_ptr<cmssim::SimOrganisation> BigArea() {
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("1000", "Benchmark domain", "1", "Root area");
+    organisation->AddArea({"10", "Big area", "1000", "1"});
+    for (int i = 1; i <= kDevices; ++i) {
+        cmssim::SimDevice device;
+        device.id = "PU-IPC-" + std::to_string(i);
+        device.name = "Camera " + std::to_string(i);
+        device.domainId = "1000";
+        device.areaId = "10";
+        device.state = i % 7 == 0 ? 0 : 1;
+        organisation->AddDevice(device);
+    }
+    return organisation;
+}
+
+void Dispatch() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    DispatchPending();
+}
+
+struct Storm {
+    double longestStallMs = 0;
+    double longestCallMs = 0;
+};
+
+// Runs `deliver` kNotices times on a worker, one a millisecond, while the
+// user-interface thread runs a 1 ms timer; goes on 600 ms after the last.
+Storm RunStorm(const std::function<void(int)>& deliver) {
+    Storm figures;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kNotices; ++i) {
+            const auto before = std::chrono::steady_clock::now();
+            deliver(i);
+            figures.longestCallMs =
+                std::max(figures.longestCallMs,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1000 * (i + 1)));
+        }
+        done = true;
+    });
+    QElapsedTimer gap;
+    gap.start();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        figures.longestStallMs = std::max(figures.longestStallMs, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    tick.start();
+    while (!done) Dispatch();
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 600) Dispatch();
+    worker.join();
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    IZLanguage* texts = ZevoCreateLanguage();
+    texts->Load((std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_en.xml").c_str(), TRUE);
+
+    auto organisation = BigArea();
+    cmssim::CmsSimulator sim;
+    cmssim::InstallTreeHandlers(sim, organisation);
+    cmssim::SimDevStatusStore store(sim, organisation);
+    if (!sim.Start()) {
+        std::fprintf(stderr, "the simulator did not start: %s\n", sim.LastError().c_str());
+        return 1;
+    }
+    IZevoCommand* channel = ZevoCreateCommand();
+    if (channel->Connect("127.0.0.1", sim.Port(), 2000) != 0) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 1;
+    }
+
+    // Reference: the same pages read without a window.
+    double pagesMs = 0;
+    {
+        CDevStatusConfig config;
+        config.Init(channel, "bench", "1000", "Benchmark domain", "admin");
+        RegionNode area;
+        area.areaId = 10;
+        area.domainId = "1000";
+        std::vector<DeviceRecord> devices;
+        int online = 0;
+        QElapsedTimer clock;
+        clock.start();
+        config.LoadAreaDevices(devices, online, area);
+        pagesMs = clock.nsecsElapsed() / 1e6;
+        if (devices.size() != static_cast<size_t>(kDevices)) std::fprintf(stderr, "read %zu devices\n", devices.size());
+    }
+
+    auto* table = new CDevStatusTable();
+    IZClientTable* tab = table;
+    const RECT rect{0, 0, 1200, 700};
+    tab->Create(nullptr, &rect, 0);
+    table->show();
+    tab->Init(channel, "bench", "1000", "Benchmark domain", "1", "Root area", "0;8;");
+    CDevStatusWnd* wnd = table->View()->Wnd();
+    while (wnd->RegionTree()->topLevelItemCount() == 0) Dispatch();
+    QTreeWidgetItem* root = wnd->RegionTree()->topLevelItem(0);
+    QTreeWidgetItem* rootArea = root->child(0);
+    wnd->ClickItem(rootArea, false);
+    QTreeWidgetItem* big = rootArea->child(0);
+
+    const long before = ResidentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    wnd->ClickItem(big, false);
+    while (wnd->DeviceList()->count() < kDevices) Dispatch();
+    Dispatch();  // laid out and painted
+    const double listMs = clock.nsecsElapsed() / 1e6;
+    const long added = ResidentKiB() - before;
+
+    const int summariesBefore = table->View()->SummaryUpdates();
+    const Storm notices = RunStorm([tab](int i) {
+        PuOnlineState record;
+        std::memset(&record, 0, sizeof record);
+        std::snprintf(record.puid, sizeof record.puid, "PU-IPC-%d", i % kDevices + 1);
+        std::strcpy(record.domainId, "1000");
+        record.puState = i % 2;
+        tab->Notify(TableNotifyOnlineState, &record, sizeof record, -1);
+    });
+    const int summaries = table->View()->SummaryUpdates() - summariesBefore;
+    const Storm reference = RunStorm([](int) { PostToUiThread([] {}); });
+
+    std::printf("devices shown: %d in %.1f ms (the same pages without a window: %.1f ms), memory added %ld KiB\n",
+                wnd->DeviceList()->count(), listMs, pagesMs, added);
+    std::printf("%d online notices in 1 s: %d summaries, longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
+                summaries, notices.longestStallMs, notices.longestCallMs);
+    std::printf("%d empty posted calls in 1 s: longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
+                reference.longestStallMs, reference.longestCallMs);
+    tab->Close();
+    channel->Release();
+    texts->Release();
+    return 0;
+}

@@ -1,0 +1,311 @@
+#include "plugins/devstatus/models/CDevStatusConfig.h"
+
+#include <cstdio>
+
+#include "command/IZevoCommand.h"
+#include "common/StringUtil.h"
+#include "common/UniqueIdAllocator.h"
+#include "plugins/devstatus/models/DeviceKind.h"
+#include "xml/IZXmlDocument.h"
+#include "xml/IZXmlElement.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+constexpr char kPageSize[] = "50";
+
+// The text of the named child ("" for an empty one), or null when there is no such child.
+const char* ChildText(IZXmlElement* parent, const char* name) {
+    IZXmlElement* child = parent ? parent->FirstChildElement(name) : nullptr;
+    if (!child) return nullptr;
+    const char* text = child->GetText();
+    return text ? text : "";
+}
+
+// A decimal number; `fallback` when the text is missing or not a number.
+long ReadNumber(const char* text, long fallback) {
+    long value = 0;
+    return text && std::sscanf(text, "%ld", &value) == 1 ? value : fallback;
+}
+
+}  // namespace
+
+CDevStatusConfig::CDevStatusConfig() : m_parser(ZevoCreateParser()) {}
+
+CDevStatusConfig::~CDevStatusConfig() = default;
+
+void CDevStatusConfig::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+                            const std::string& domainName, const std::string& loginUser) {
+    m_command = command;
+    m_sessionId = sessionId;
+    m_domainId = domainId;
+    m_domainName = domainName;
+    // Each login names its own user: a later login as someone else must not ask as the first.
+    m_loginUser = CutToField(loginUser, kNameWidth);
+    LoadRoot();
+}
+
+bool CDevStatusConfig::LoadRoot() {
+    RegionNode root;
+    root.nodeId = 1;
+    root.kind = kRegionDomain;
+    root.online = 1;
+    root.domainId = CutToField(m_domainId, kDomainIdWidth);
+    root.name = CutToField(m_domainName, kNameWidth);
+    m_tree.SetRoot(root);
+    if (!GetRootArea(root)) return false;
+    LoadChildDomains(root);
+    return true;
+}
+
+std::vector<RegionNode> CDevStatusConfig::LoadChildNodes(const RegionNode& node) {
+    const RegionNode* found = m_tree.Find(node.nodeId);
+    if (!found) return {};
+    std::vector<RegionNode> children = m_tree.Children(node.nodeId);
+    if (!children.empty()) return children;
+    const RegionNode current = *found;
+    if (current.kind == kRegionDomain) {
+        if (current.online == 0) return children;
+        GetRootArea(current);
+        LoadChildDomains(current);
+    } else if (current.kind == kRegionArea) {
+        LoadPages([&](int startRow) { return GetAreaPage(current, startRow); });
+    }
+    return m_tree.Children(node.nodeId);
+}
+
+bool CDevStatusConfig::GetNodeInfo(int nodeId, RegionNode& record) const {
+    const RegionNode* found = m_tree.Find(nodeId);
+    if (!found) return false;
+    record = *found;
+    return true;
+}
+
+int CDevStatusConfig::LoadAreaDevices(std::vector<DeviceRecord>& devices, int& online, const RegionNode& area) {
+    if (area.areaId <= 0) return kDevicesNoArea;
+    m_deviceSeq = 0;
+    bool failed = false;
+    LoadPages([&](int startRow) {
+        PageResult page = GetAreaDevicePage(area, startRow, devices, online);
+        if (page.rows < 0) failed = true;
+        return page;
+    });
+    return failed ? kDevicesFailed : kDevicesLoaded;
+}
+
+template <class Page>
+void CDevStatusConfig::LoadPages(Page page) {
+    long rows = 0;
+    for (;;) {
+        const PageResult result = page(static_cast<int>(rows));
+        if (result.rows <= 0) return;
+        rows += result.rows;
+        if (rows >= result.total) return;
+    }
+}
+
+IZXmlElement* CDevStatusConfig::NewRequest(const char* type, ZXmlPtr<IZXmlDocument>& request) {
+    if (!m_parser) return nullptr;
+    IZXmlDocument* document = nullptr;
+    IZXmlElement* message = m_parser->CreateMessage(&document, type);
+    request.reset(document);
+    return message;
+}
+
+void CDevStatusConfig::AddText(IZXmlElement* parent, const char* name, const std::string& text) {
+    m_parser->AddChildText(parent, name, text.c_str());
+}
+
+void CDevStatusConfig::AddDomainRoute(IZXmlElement* message, const RegionNode& node) {
+    AddText(message, "domainId", AnsiToUtf8(node.domainId));
+    IZXmlElement* domainNode = m_parser->AddChildText(message, "domainNode", "");
+    if (!domainNode) return;
+    std::vector<std::string> route;
+    SplitBackslashList(route, node.domainRoute);
+    for (const std::string& id : route) AddText(domainNode, "id", AnsiToUtf8(id));
+    domainNode->SetAttribute("count", IntToStr(static_cast<int32_t>(route.size())).c_str());
+}
+
+IZXmlElement* CDevStatusConfig::Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPtr<IZXmlDocument>& answer,
+                                         int& failure) {
+    failure = kAreaInfoFailed;
+    if (!m_command || !request) return nullptr;
+    const int sequence = GetUniqueIdAllocator().AllocId();
+    IZXmlDocument* reply = nullptr;
+    const int result = m_command->Request(sequence, request.get(), &reply, kTimeoutMs);
+    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) request.release();  // the channel's now
+    GetUniqueIdAllocator().FreeId(sequence);
+    answer.reset(reply);
+    if (result != 0) return nullptr;
+    failure = kAreaInfoNoAnswer;
+    if (!reply) return nullptr;
+    failure = kAreaInfoUnusable;
+    IZXmlElement* message = reply->FirstChildElement("message");
+    if (!message || ReadNumber(ChildText(message, "resultCode"), -1) != 0) return nullptr;
+    return message;
+}
+
+bool CDevStatusConfig::InsertArea(IZXmlElement* area, const RegionNode& parent) {
+    const char* name = ChildText(area, "name");
+    const char* id = ChildText(area, "id");
+    if (!name || !id) return false;
+    RegionNode node;
+    node.nodeId = NextNodeId();
+    node.areaId = static_cast<int>(ReadNumber(id, 0));
+    node.name = CutToField(name, kNameWidth);
+    node.kind = kRegionArea;
+    node.online = 1;
+    node.domainId = parent.domainId;
+    node.domainRoute = parent.domainRoute;
+    return m_tree.Insert(node, parent.nodeId);
+}
+
+bool CDevStatusConfig::GetRootArea(const RegionNode& domain) {
+    ZXmlPtr<IZXmlDocument> request, answer;
+    IZXmlElement* root = NewRequest("GetAllArea", request);
+    if (!root) return false;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "pageSize", "1");
+    AddText(root, "startRow", "0");
+    AddText(root, "areaId", "-1");
+    AddDomainRoute(root, domain);
+    int failure = 0;
+    IZXmlElement* message = Exchange(request, answer, failure);
+    IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
+    IZXmlElement* first = list ? list->FirstChildElement("area") : nullptr;
+    if (!ChildText(first, "name") || !ChildText(first, "id")) return false;
+    InsertArea(first, domain);
+    return true;
+}
+
+CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, int startRow) {
+    PageResult page;
+    ZXmlPtr<IZXmlDocument> request, answer;
+    IZXmlElement* root = NewRequest("GetAllArea", request);
+    if (!root) return page;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "pageSize", kPageSize);
+    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "areaId", IntToStr(parent.areaId));
+    AddDomainRoute(root, parent);
+    int failure = 0;
+    IZXmlElement* message = Exchange(request, answer, failure);
+    const char* count = ChildText(message, "count");
+    IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
+    if (!count || !list) return page;
+    page.total = ReadNumber(count, 0);
+    page.rows = 0;
+    for (IZXmlElement* area = list->FirstChildElement(nullptr); area; area = area->NextSiblingElement()) {
+        if (InsertArea(area, parent)) ++page.rows;
+    }
+    return page;
+}
+
+CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNode& parent, int startRow) {
+    PageResult page;
+    ZXmlPtr<IZXmlDocument> request, answer;
+    IZXmlElement* root = NewRequest("GetChildDomain", request);
+    if (!root) return page;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "cuDomain", m_domainId);
+    AddText(root, "username", AnsiToUtf8(m_loginUser));
+    AddDomainRoute(root, parent);
+    AddText(root, "pageSize", kPageSize);
+    AddText(root, "startRow", IntToStr(startRow));
+    int failure = 0;
+    IZXmlElement* message = Exchange(request, answer, failure);
+    const char* total = ChildText(message, "count");
+    IZXmlElement* list = message ? message->FirstChildElement("childDomainList") : nullptr;
+    const char* count = list ? list->GetAttribute("count") : nullptr;
+    if (!total || !count) return page;
+    page.total = ReadNumber(total, 0);
+    page.rows = static_cast<int>(ReadNumber(count, 0));
+    for (IZXmlElement* item = list->FirstChildElement("childDomain"); item; item = item->NextSiblingElement()) {
+        const char* id = ChildText(item, "id");
+        const char* name = ChildText(item, "name");
+        const char* auth = ChildText(item, "authStatus");
+        const char* state = ChildText(item, "childStatus");
+        if (!id || !name || !auth || !state) continue;
+        RegionNode node;
+        node.nodeId = NextNodeId();
+        node.areaId = 0;
+        node.name = CutToField(name, kNameWidth);
+        node.kind = kRegionDomain;
+        node.online = ReadNumber(auth, 0) != 0 && ReadNumber(state, 0) != 0 ? 1 : 0;
+        node.domainId = CutToField(id, kDomainIdWidth);
+        node.domainRoute =
+            CutToField(parent.domainRoute + (parent.domainRoute.empty() ? "" : "\\") + node.domainId, kRouteWidth);
+        m_tree.Insert(node, parent.nodeId);
+    }
+    return page;
+}
+
+void CDevStatusConfig::LoadChildDomains(const RegionNode& domain) {
+    LoadPages([&](int startRow) { return GetChildDomainPage(domain, startRow); });
+}
+
+CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNode& area, int startRow,
+                                                                 std::vector<DeviceRecord>& devices, int& online) {
+    PageResult page;
+    ZXmlPtr<IZXmlDocument> request, answer;
+    IZXmlElement* root = NewRequest("GetAreaDevice", request);
+    if (!root) return page;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "areaId", IntToStr(area.areaId));
+    AddText(root, "pageSize", kPageSize);
+    AddText(root, "startRow", IntToStr(startRow));
+    AddDomainRoute(root, area);
+    int failure = 0;
+    IZXmlElement* message = Exchange(request, answer, failure);
+    const char* total = ChildText(message, "puCount");
+    IZXmlElement* list = message ? message->FirstChildElement("deviceList") : nullptr;
+    if (!total || !list) return page;
+    page.total = ReadNumber(total, 0);
+    // The next page starts after every element this one held, kept or not:
+    // counting only the kept ones would read the rows after a skipped one twice.
+    page.rows = 0;
+    static const char* const kFields[] = {"puName", "puId", "domainId", "puType", "puState", "puIp", "puLastAliveTime"};
+    for (IZXmlElement* item = list->FirstChildElement(nullptr); item; item = item->NextSiblingElement()) {
+        ++page.rows;
+        const char* values[7] = {};
+        bool complete = true;
+        for (int i = 0; i < 7; ++i) complete = (values[i] = ChildText(item, kFields[i])) != nullptr && complete;
+        if (!complete) continue;
+        DeviceRecord device;
+        device.seq = ++m_deviceSeq;
+        device.puName = CutToField(values[0], kNameWidth);
+        device.puId = CutToField(values[1], kPuIdWidth);
+        device.devType = DevTypeFromId(Utf8ToAnsi(device.puId));
+        device.puState = static_cast<int>(ReadNumber(values[4], 0));
+        device.puIp = CutToField(values[5], kShortTextWidth);
+        device.puLastAliveTime = CutToField(values[6], kShortTextWidth);
+        if (device.puState == 1) ++online;
+        devices.push_back(std::move(device));
+    }
+    return page;
+}
+
+int CDevStatusConfig::GetAreaInfo(const RegionNode& area, AreaUnits* units) {
+    if (!units || area.areaId < 1) return kAreaInfoNoArea;
+    ZXmlPtr<IZXmlDocument> request, answer;
+    IZXmlElement* root = NewRequest("GetAreaInfo", request);
+    if (!root) return kAreaInfoFailed;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "areaId", IntToStr(area.areaId));
+    AddDomainRoute(root, area);
+    int failure = 0;
+    IZXmlElement* message = Exchange(request, answer, failure);
+    if (!message) return failure;
+    static const char* const kFields[] = {"count", "areaName", "userName", "userPhone", "userAddress", "description"};
+    const char* values[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (!(values[i] = ChildText(message, kFields[i]))) return kAreaInfoUnusable;
+    }
+    units->cameraCount = static_cast<int>(ReadNumber(values[0], 0));
+    units->areaName = CutToField(values[1], kNameWidth);
+    units->userName = CutToField(values[2], kNameWidth);
+    units->userPhone = CutToField(values[3], kNameWidth);
+    units->userAddress = CutToField(values[4], kNameWidth);
+    units->description = CutToField(values[5], kDescriptionWidth);
+    return kAreaInfoRead;
+}

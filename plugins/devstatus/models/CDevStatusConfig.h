@@ -1,0 +1,96 @@
+#pragma once
+// The CMS client of the device-status tab: it keeps the session the host hands
+// the tab, builds the region tree (our own domain, its areas and child domains
+// at any depth, as the operator opens them) and reads an area's devices and
+// contact record. Every request waits for its answer (5 s) on the caller's
+// thread; the command channel keeps the user-interface thread painting.
+#include <string>
+#include <vector>
+
+#include "plugins/devstatus/models/CRegionTree.h"
+#include "plugins/devstatus/models/RegionRecords.h"
+#include "xml/ZXmlPtr.h"
+
+class IZevoCommand;
+class IZXmlDocument;
+class IZXmlElement;
+class IZXmlParser;
+
+// What LoadAreaDevices did.
+enum DeviceLoadResult : int {
+    kDevicesLoaded = 0,
+    kDevicesNoArea = -1,  // the record is not an area of the CMS
+    kDevicesFailed = -2,  // a page could not be read: the list is incomplete
+};
+
+// What GetAreaInfo did.
+enum AreaInfoResult : int {
+    kAreaInfoRead = 0,
+    kAreaInfoNoArea = -1,
+    kAreaInfoFailed = -2,
+    kAreaInfoNoAnswer = -3,
+    kAreaInfoUnusable = -100,
+};
+
+class CDevStatusConfig {
+public:
+    CDevStatusConfig();
+    ~CDevStatusConfig();
+    CDevStatusConfig(const CDevStatusConfig&) = delete;
+    CDevStatusConfig& operator=(const CDevStatusConfig&) = delete;
+
+    // The session (texts UTF-8) and the user it logged in as; then LoadRoot.
+    void Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+              const std::string& domainName, const std::string& loginUser);
+    // Rebuilds the tree: our own domain, its root area and its child domains.
+    // False when the root area could not be read (the tree holds the root alone).
+    bool LoadRoot();
+    // The node's children, asking the CMS first when it has none yet (an
+    // offline domain is not asked).
+    std::vector<RegionNode> LoadChildNodes(const RegionNode& node);
+    bool GetNodeInfo(int nodeId, RegionNode& record) const;
+    // Appends the area's devices to `devices` and counts the online ones into `online`.
+    int LoadAreaDevices(std::vector<DeviceRecord>& devices, int& online, const RegionNode& area);
+    int GetAreaInfo(const RegionNode& area, AreaUnits* units);
+
+    CRegionTree& Tree() { return m_tree; }
+    const CRegionTree& Tree() const { return m_tree; }
+    const std::string& LoginUser() const { return m_loginUser; }
+
+    static constexpr unsigned kTimeoutMs = 5000;
+
+private:
+    // One page: how far the page moves the row count (0 or less ends the
+    // load) and the total the answer announced.
+    struct PageResult {
+        int rows = -1;
+        long total = 0;
+    };
+    template <class Page>
+    void LoadPages(Page page);
+
+    bool GetRootArea(const RegionNode& domain);
+    PageResult GetAreaPage(const RegionNode& parent, int startRow);
+    PageResult GetChildDomainPage(const RegionNode& parent, int startRow);
+    PageResult GetAreaDevicePage(const RegionNode& area, int startRow, std::vector<DeviceRecord>& devices, int& online);
+    void LoadChildDomains(const RegionNode& domain);
+    bool InsertArea(IZXmlElement* area, const RegionNode& parent);
+
+    IZXmlElement* NewRequest(const char* type, ZXmlPtr<IZXmlDocument>& request);
+    void AddText(IZXmlElement* parent, const char* name, const std::string& text);
+    void AddDomainRoute(IZXmlElement* message, const RegionNode& node);
+    // Sends and waits: the answer's message element, or null with the reason
+    // (kAreaInfoFailed, kAreaInfoNoAnswer, kAreaInfoUnusable) in `failure`.
+    IZXmlElement* Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPtr<IZXmlDocument>& answer, int& failure);
+    int NextNodeId() { return ++m_lastNodeId; }
+
+    IZevoCommand* m_command = nullptr;
+    std::string m_sessionId;
+    std::string m_domainId;
+    std::string m_domainName;
+    std::string m_loginUser;
+    ZXmlPtr<IZXmlParser> m_parser;
+    CRegionTree m_tree;
+    int m_lastNodeId = 1;  // 1 is the root's
+    int m_deviceSeq = 0;
+};

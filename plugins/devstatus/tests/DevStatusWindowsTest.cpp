@@ -1,0 +1,324 @@
+// The device-status tab headless with the shipped English texts, against the
+// simulated CMS serving its sample organisation: the table through its
+// interface, the region tree and device icons, online notices (coalesced
+// into one summary per tick), child-domain notices, a failed device load,
+// the region information dialog, and closing while notices are under way.
+// Screenshots go to the test artifacts.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/api/ClientRecords.h"
+#include "command/IZevoCommand.h"
+#include "platform/ProfileFile.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/devstatus/CDevStatusTable.h"
+#include "plugins/devstatus/dialogs/CRegionUnitsInfoDlg.h"
+#include "plugins/devstatus/view/CDevStatusWnd.h"
+#include "tests/support/PluginTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimConfigFile.h"
+#include "tests/support/cms/SimDevStatusStore.h"
+
+namespace {
+
+void Save(QWidget* widget, const char* name) {
+    widget->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/" + name));
+}
+
+cmssim::SimConfigFile SampleSite() {
+    std::string error;
+    auto config =
+        cmssim::SimConfigFile::Load(std::string(ZEVO_SOURCE_DIR) + "/tests/support/cms/cms_simulator.xml", error);
+    EXPECT_TRUE(config.has_value()) << error;
+    return config ? *config : cmssim::SimConfigFile();
+}
+
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* parent, const char* name) {
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == name) return parent->child(i);
+    return nullptr;
+}
+
+PuOnlineState OnlineRecord(const char* puId, int state) {
+    PuOnlineState record;
+    std::memset(&record, 0, sizeof record);
+    std::strcpy(record.puid, puId);
+    std::strcpy(record.domainId, "1000");
+    record.puState = state;
+    return record;
+}
+
+ChildDomainState DomainRecord(const char* domainId, int state) {
+    ChildDomainState record;
+    std::memset(&record, 0, sizeof record);
+    record.kind = kDomainNodeKind;
+    std::strcpy(record.nodeId, domainId);
+    std::strcpy(record.domainId, domainId);
+    record.childState = state;
+    return record;
+}
+
+std::string RowName(QListWidget* list, int row) {
+    return list->item(row)->data(Qt::AccessibleTextRole).toString().toStdString();
+}
+
+}  // namespace
+
+class DevStatusWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        site.ApplyTo(sim);
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        channel = ZevoCreateCommand();
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        ASSERT_TRUE(ProfileFile(DefaultProfilePath()).SetString("CU_LOGIN", "LOGIN_USER", "watcher"));
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        if (channel) channel->Release();
+    }
+    // Creates and logs in the tab; waits for the tree's first display.
+    void OpenTab() {
+        table = new CDevStatusTable();
+        const RECT rect{0, 0, 900, 500};
+        ASSERT_EQ(table->Create(nullptr, &rect, 0), 0);
+        ASSERT_EQ(table->Init(channel, "session-1", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
+        view = static_cast<CDevStatusTable*>(table)->View();
+        wnd = view->Wnd();
+        ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+        root = wnd->RegionTree()->topLevelItem(0);
+    }
+    QTreeWidgetItem* Item(std::initializer_list<const char*> path) {
+        QTreeWidgetItem* item = root;
+        for (const char* name : path) item = ChildNamed(item, name);
+        return item;
+    }
+    std::string Summary() const { return QString::fromStdWString(view->SummaryTextShown()).toStdString(); }
+
+    cmssim::SimConfigFile site = SampleSite();
+    cmssim::CmsSimulator sim;
+    cmssim::SimDevStatusStore store{sim, site.organisation};
+    IZevoCommand* channel = nullptr;
+    IZClientTable* table = nullptr;
+    CDevStatusView* view = nullptr;
+    CDevStatusWnd* wnd = nullptr;
+    QTreeWidgetItem* root = nullptr;
+};
+
+TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices) {
+    OpenTab();
+    EXPECT_EQ(Summary(), "Region:  On line:  Off line:  Online rate:  ");
+    EXPECT_EQ(root->text(0), "Simulated domain");
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "Root area");
+    EXPECT_EQ(root->child(1)->text(0), "Branch office");
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("username"), "watcher");
+
+    wnd->ClickItem(Item({"Root area"}), false);
+    EXPECT_EQ(wnd->DeviceList()->count(), 0);
+    EXPECT_EQ(Summary(), "Region: Root area  On line: 0  Off line: 0  Online rate: 0%");
+    wnd->ClickItem(Item({"Root area", "Car park"}), false);
+    ASSERT_EQ(wnd->DeviceList()->count(), 1);
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Car park NVR, on line");
+    EXPECT_EQ(Summary(), "Region: Car park  On line: 1  Off line: 0  Online rate: 100%");
+    EXPECT_TRUE(wnd->DeviceTip(1).size() > 0 &&
+                wnd->DeviceTip(1).substr(wnd->DeviceTip(1).size() - 17) == L"Off line since: \n")
+        << "an online device's tooltip ends with the label and no value";
+    const size_t loads = sim.RequestsOfType("GetAreaDevice").size();
+    wnd->ClickItem(Item({"Root area", "Car park"}), false);
+    EXPECT_EQ(sim.RequestsOfType("GetAreaDevice").size(), loads) << "the item shown is not read again";
+
+    wnd->ClickItem(Item({"Root area", "Car park", "Level 2"}), false);
+    ASSERT_EQ(wnd->DeviceList()->count(), 1);
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, off line");
+    EXPECT_NE(wnd->DeviceTip(1).find(L"Off line since: 2026-12-01 08:00:00"), std::wstring::npos);
+    EXPECT_EQ(Summary(), "Region: Level 2  On line: 0  Off line: 1  Online rate: 0%");
+    Save(view, "devstatus-level2.png");
+
+    // Two notices before a tick: one summary. A notice of another area changes nothing.
+    const int updates = view->SummaryUpdates();
+    PuOnlineState back = OnlineRecord("PU00000000000003", 1);
+    PuOnlineState other = OnlineRecord("PU00000000000001", 0);
+    EXPECT_EQ(table->Notify(TableNotifyOnlineState, &other, sizeof other, -1), 1);
+    EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
+    back.puState = 3;  // the table keeps its own copy
+    EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
+    back.puState = 1;
+    EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, off line") << "posted, not run inside Notify";
+    ASSERT_TRUE(DispatchFor([&] { return view->SummaryUpdates() > updates; }, 5));
+    EXPECT_FALSE(DispatchFor([&] { return view->SummaryUpdates() > updates + 1; }, 1));
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, on line");
+    EXPECT_EQ(Summary(), "Region: Level 2  On line: 1  Off line: 0  Online rate: 100%");
+    for (int type : {0, 1, 2, 3, 5}) EXPECT_EQ(table->Notify(type, &other, sizeof other, 0), 1);
+    EXPECT_EQ(table->Control(2, 0, 1), 0);
+    Save(view, "devstatus-online.png");
+
+    // A child domain goes off line (its children go) and comes back: opening
+    // it shows the remembered children without asking again.
+    QTreeWidgetItem* branch = Item({"Branch office"});
+    wnd->ClickItem(branch, false);
+    ASSERT_EQ(branch->childCount(), 1);
+    const size_t areaRequests = sim.RequestsOfType("GetAllArea").size();
+    ChildDomainState offline = DomainRecord("2000", 0);
+    table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+    ASSERT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+    EXPECT_EQ(branch->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    ChildDomainState online = DomainRecord("2000", 1);
+    table->Notify(TableNotifyDomainState, &online, sizeof online, -1);
+    ASSERT_TRUE(DispatchFor([&] { return branch->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }, 5));
+    wnd->ClickItem(Item({"Root area"}), false);
+    wnd->ClickItem(branch, false);
+    EXPECT_EQ(branch->childCount(), 1);
+    EXPECT_EQ(sim.RequestsOfType("GetAllArea").size(), areaRequests);
+    char deleted[64] = "2000";
+    table->Notify(TableNotifyDomainDeleted, deleted, sizeof deleted, 0);
+    ASSERT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+
+    // A new login replaces the tree: no item of the old one stays to be clicked.
+    ASSERT_EQ(table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
+    EXPECT_EQ(wnd->RegionTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(wnd->CurrentItem(), nullptr);
+    ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("sessionId"), "session-2");
+
+    // Refresh reads the tree again.
+    static_cast<QAbstractButton*>(GetDlgItem(wnd, CDevStatusWnd::kRefreshId))->click();
+    ASSERT_EQ(wnd->RegionTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(wnd->RegionTree()->topLevelItem(0)->childCount(), 2);
+    for (QWidget* control : {static_cast<QWidget*>(wnd->DeviceList()), static_cast<QWidget*>(wnd->RegionTree()),
+                             static_cast<QWidget*>(wnd->RefreshButton())})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();
+}
+
+// The entries of the menu a right click on the item opens (none: no menu).
+std::vector<std::string> MenuOfItem(CDevStatusWnd* wnd, QTreeWidgetItem* item) {
+    std::vector<std::string> entries;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) entries.push_back(action->text().toStdString());
+        menu->close();
+    });
+    poll.start();
+    QWidget* viewport = wnd->RegionTree()->viewport();
+    const QPoint at = wnd->RegionTree()->visualItemRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+    return entries;
+}
+
+TEST_F(DevStatusWindowsTest, OnlyAnAreaHasTheRegionMenu) {
+    OpenTab();
+    table->Control(2, 0, 1);
+    static_cast<CDevStatusTable*>(table)->show();
+    EXPECT_EQ(MenuOfItem(wnd, Item({"Root area"})), std::vector<std::string>{"Region information"});
+    EXPECT_EQ(MenuOfItem(wnd, Item({"Branch office"})), std::vector<std::string>{});
+    EXPECT_EQ(MenuOfItem(wnd, root), std::vector<std::string>{});
+}
+
+TEST_F(DevStatusWindowsTest, AFailedDeviceLoadSaysSo) {
+    OpenTab();
+    sim.SetHandler("GetAreaDevice", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::CmsSimulator::MakeAnswer(r, 5);
+    });
+    wnd->ClickItem(Item({"Root area"}), false);
+    wnd->ClickItem(Item({"Root area", "North gate"}), false);
+    EXPECT_EQ(wnd->DeviceList()->count(), 0);
+    EXPECT_EQ(Summary(), "Region: North gate  The devices could not be read from the server.");
+}
+
+TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldNotBeRead) {
+    OpenTab();
+    cmssim::SimAreaContact contact;
+    contact.description = "Line one\nLine two";
+    store.SetContact("10", contact);
+    wnd->ClickItem(Item({"Root area"}), false);
+    QTreeWidgetItem* gate = Item({"Root area", "North gate"});
+    ASSERT_NE(gate, nullptr);
+    struct Seen {
+        std::string name, cameras, user, description;
+        bool failureShown = false;
+    };
+    auto openAndRead = [&](Seen& seen) {
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<CRegionUnitsInfoDlg*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer.stop();
+            auto text = [dialog](int id) {
+                return static_cast<QLineEdit*>(GetDlgItem(dialog, id))->text().toStdString();
+            };
+            seen.name = text(CRegionUnitsInfoDlg::kNameEditId);
+            seen.cameras = text(CRegionUnitsInfoDlg::kCameraEditId);
+            seen.user = text(CRegionUnitsInfoDlg::kUserEditId);
+            seen.description = static_cast<QPlainTextEdit*>(GetDlgItem(dialog, CRegionUnitsInfoDlg::kDescriptionEditId))
+                                   ->toPlainText()
+                                   .toStdString();
+            seen.failureShown = GetDlgItem(dialog, CRegionUnitsInfoDlg::kFailureLabelId) != nullptr;
+            EXPECT_FALSE(dialog->OkButton().isVisible());
+            EXPECT_FALSE(dialog->CancelButton().isVisible());
+            Save(dialog, seen.failureShown ? "devstatus-region-info-failed.png" : "devstatus-region-info.png");
+            dialog->OnCancel();
+        });
+        timer.start();
+        wnd->OpenRegionInfo(gate);
+    };
+    Seen read;
+    openAndRead(read);
+    EXPECT_EQ(read.name, "North gate");
+    EXPECT_EQ(read.cameras, "2");
+    EXPECT_EQ(read.user, "Site keeper");
+    EXPECT_EQ(read.description, "Line one\nLine two");
+    EXPECT_FALSE(read.failureShown);
+
+    sim.SetHandler("GetAreaInfo", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::CmsSimulator::MakeAnswer(r, 3);
+    });
+    Seen refused;
+    openAndRead(refused);
+    EXPECT_EQ(refused.name, "");
+    EXPECT_EQ(refused.cameras, "");
+    EXPECT_TRUE(refused.failureShown);
+}
+
+TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) {
+    for (int round = 0; round < 100; ++round) {
+        IZClientTable* tab = new CDevStatusTable();
+        const RECT rect{0, 0, 400, 300};
+        ASSERT_EQ(tab->Create(nullptr, &rect, 0), 0);
+        tab->Init(channel, "session-1", "1000", "Simulated domain", "1", "Root area", "0;8;");
+        PuOnlineState record = OnlineRecord("PU00000000000002", round % 2);
+        ChildDomainState domain = DomainRecord("2000", round % 2);
+        for (int i = 0; i < 20; ++i) {
+            tab->Notify(TableNotifyOnlineState, &record, sizeof record, -1);
+            tab->Notify(TableNotifyDomainState, &domain, sizeof domain, -1);
+        }
+        if (round % 3 == 0) QCoreApplication::processEvents();
+        tab->Close();  // the notices still posted go with it
+        store.SetState("PU00000000000002", round % 2);
+    }
+    DispatchFor([] { return false; }, 1);
+}

@@ -1,0 +1,80 @@
+#include "plugins/devstatus/view/CDevStatusView.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "common/StringUtil.h"
+#include "controls/ControlPlacement.h"
+#include "controls/DevStatusPalette.h"
+#include "controls/SkinImage.h"
+#include "platform/ui/UiLook.h"
+#include "plugins/devstatus/view/CDevStatusWnd.h"
+
+namespace {
+constexpr int kSummaryLeftMin = 10;
+}
+
+CDevStatusView::CDevStatusView(QWidget* parent) : QWidget(parent), m_language(ZevoCreateLanguage()) {
+    setObjectName(QStringLiteral("ZevoDevStatus"));
+    LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
+    m_labels = {Text("cur_reg"), Text("dev_online"), Text("dev_offline"), Text("online_rate")};
+    m_wnd = new CDevStatusWnd([this](const std::wstring& region, int total, int online,
+                                     bool failed) { ShowSummary(region, total, online, failed); },
+                              this);
+    CreateControl(m_wnd, this, QRect(), kWndId);
+    m_wnd->show();
+    // The summary is text on the bar picture: a transparent label, so it is read out as it is shown.
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette colours = m_summaryLabel->palette();
+    colours.setColor(QPalette::WindowText, ToQColor(DevStatusPalette::kSummaryText));
+    m_summaryLabel->setPalette(colours);
+    QFont font = m_summaryLabel->font();
+    font.setPixelSize(13);
+    m_summaryLabel->setFont(font);
+    m_summary = EmptySummary(m_labels);
+    m_summaryLabel->setText(QString::fromStdWString(m_summary));
+}
+
+CDevStatusView::~CDevStatusView() = default;
+
+std::wstring CDevStatusView::Text(const char* key) const {
+    return m_language ? Utf8ToWide(m_language->GetTextA("DevStatus", key)) : std::wstring();
+}
+
+int CDevStatusView::BarHeight() const { return m_bar.isNull() ? 36 : m_bar.height(); }
+
+void CDevStatusView::ShowSummary(const std::wstring& region, int total, int online, bool failed) {
+    m_summary = failed ? m_labels.region + L" " + region + L"  " + Text("load_failed")
+                       : SummaryText(m_labels, region, total, online);
+    ++m_summaryUpdates;
+    m_summaryLabel->setText(QString::fromStdWString(m_summary));
+    resizeEvent(nullptr);
+    update(0, height() - BarHeight(), width(), BarHeight());
+}
+
+void CDevStatusView::Shutdown() {}
+
+void CDevStatusView::resizeEvent(QResizeEvent*) {
+    const int cx = width();
+    const int cy = height();
+    m_wnd->setGeometry(0, kTopLine, cx, std::max(0, cy - BarHeight() - kTopLine));
+    // The text ends in the middle of the device list, but never starts left of 10 pixels.
+    const int textWidth = m_summaryLabel->sizeHint().width();
+    const int right = (cx - CDevStatusWnd::kPanelWidth) / 2;
+    const int left = std::max(kSummaryLeftMin, right - textWidth);
+    const int textHeight = m_summaryLabel->sizeHint().height();
+    m_summaryLabel->setGeometry(left, cy - BarHeight() / 2 - textHeight / 2, textWidth, textHeight);
+}
+
+void CDevStatusView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int cx = width();
+    const int cy = height();
+    const QColor line = ToQColor(DevStatusPalette::kEdgeLine);
+    painter.fillRect(0, 0, cx, kTopLine, line);
+    if (!m_bar.isNull()) {
+        for (int x = 0; x < cx; x += m_bar.width()) painter.drawImage(x, cy - m_bar.height(), m_bar);
+    }
+    painter.fillRect(0, cy - kTopLine, cx, kTopLine, line);
+}

@@ -1,0 +1,337 @@
+#include "plugins/devstatus/view/CDevStatusWnd.h"
+
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTreeWidgetItem>
+
+#include "common/StringUtil.h"
+#include "controls/ControlPlacement.h"
+#include "controls/DevStatusPalette.h"
+#include "controls/SkinImage.h"
+#include "controls/ZMenuEx.h"
+#include "language/TextTemplate.h"
+#include "platform/ui/UiLook.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "plugins/devstatus/dialogs/CRegionUnitsInfoDlg.h"
+
+namespace {
+
+constexpr int kNodeIdRole = Qt::UserRole;
+constexpr int kSeqRole = Qt::UserRole;
+
+QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
+
+void TileAcross(QPainter& painter, const QImage& picture, int left, int right, int y) {
+    if (picture.isNull()) return;
+    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, y, picture);
+}
+
+void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
+    if (picture.isNull()) return;
+    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(x, y, picture);
+}
+
+}  // namespace
+
+CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
+    : QWidget(parent), m_summary(std::move(summary)), m_language(ZevoCreateLanguage()) {
+    LoadSkinImage("realtime\\cu_dev_offline.jpg", m_deviceOffline);
+    LoadSkinImage("realtime\\cu_dev_online.jpg", m_deviceOnline);
+    LoadSkinImage("realtime\\cu_tree_reg.jpg", m_areaPicture);
+    LoadSkinImage("realtime\\cu_tree_domain.jpg", m_domainPicture);
+    LoadSkinImage("realtime\\cu_tree_domain_off.jpg", m_domainOffPicture);
+    LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_frameLeft);
+    LoadSkinImage("realtime\\cu_tree_top.jpg", m_frameTop);
+    LoadSkinImage("realtime\\cu_tree_bottom.jpg", m_frameBottom);
+    LoadSkinImage("realtime\\cu_tree_right.jpg", m_frameRight);
+
+    m_list = new QListWidget(this);
+    CreateControl(m_list, this, QRect(), kListId);
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMovement(QListView::Static);
+    m_list->setUniformItemSizes(true);
+    m_list->setGridSize(QSize(96, 64));
+    m_list->setWordWrap(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setFlow(QListView::TopToBottom);  // columns from left to right, scrolled sideways
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette listColours = m_list->palette();
+    listColours.setColor(QPalette::Base, ToQColor(DevStatusPalette::kDeviceListFace));
+    listColours.setColor(QPalette::Text, ToQColor(DevStatusPalette::kDeviceListText));
+    m_list->setPalette(listColours);
+    m_list->setAccessibleName(Wide(Text("device_list")));
+
+    m_tree = new CZTreeCtrl(this);
+    CreateControl(m_tree, this, QRect(), kTreeId);
+    QPalette treeColours = m_tree->palette();
+    treeColours.setColor(QPalette::Base, ToQColor(DevStatusPalette::kRegionTreeFace));
+    treeColours.setColor(QPalette::Text, ToQColor(DevStatusPalette::kRegionTreeText));
+    m_tree->setPalette(treeColours);
+    m_tree->setIconSize(QSize(16, 16));
+    // The area's menu comes with the right button's release on an item (as the
+    // tree reports a right click), or with the keyboard's menu key.
+    m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
+    m_tree->setAccessibleName(Wide(Text("region_tree")));
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { ClickItem(item, false); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!m_filling && item->childCount() == 0) FillChildren(item, false);
+    });
+
+    m_refresh = new CImgButton(12, this);
+    CreateControl(m_refresh, this, QRect(), kRefreshId);
+    m_refresh->SetImages("realtime\\cu_update_dev.jpg", "realtime\\cu_sel_update_dev.jpg");
+    m_refresh->setAccessibleName(Wide(Text("refresh")));
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { Refresh(); });
+
+    m_summaryTimer.setInterval(kSummaryPeriodMs);
+    connect(&m_summaryTimer, &QTimer::timeout, this, [this] { OnSummaryTick(); });
+    m_summaryTimer.start();
+    m_firstShowTimer.setSingleShot(true);
+    connect(&m_firstShowTimer, &QTimer::timeout, this, [this] { ShowTree(); });
+}
+
+CDevStatusWnd::~CDevStatusWnd() = default;
+
+std::wstring CDevStatusWnd::Text(const char* key) const {
+    return m_language ? Utf8ToWide(m_language->GetTextA("DevStatus", key)) : std::wstring();
+}
+
+void CDevStatusWnd::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+                         const std::string& domainName, const std::string& loginUser) {
+    // The items of an earlier login name nodes of the tree about to be replaced.
+    m_tree->clear();
+    m_current = nullptr;
+    m_config.Init(command, sessionId, domainId, domainName, loginUser);
+    m_firstShowTimer.start(kFirstShowDelayMs);
+}
+
+void CDevStatusWnd::Refresh() {
+    m_tree->clear();
+    m_current = nullptr;
+    if (!m_config.LoadRoot()) return;
+    ShowTree();
+}
+
+void CDevStatusWnd::ShowTree() {
+    m_firstShowTimer.stop();
+    m_tree->clear();
+    m_current = nullptr;
+    const RegionNode* root = m_config.Tree().Root();
+    if (!root) return;
+    const RegionNode record = *root;
+    QTreeWidgetItem* item = AddTreeItem(nullptr, record);
+    if (!item) return;
+    FillChildren(item, true);
+    m_current = item;
+    m_tree->setCurrentItem(item);
+}
+
+QTreeWidgetItem* CDevStatusWnd::AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node) {
+    if (node.name.empty()) return nullptr;
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, Wide(Utf8ToWide(node.name)));
+    item->setData(0, kNodeIdRole, node.nodeId);
+    SetItemLook(item, node);
+    if (parent) {
+        parent->addChild(item);
+    } else {
+        m_tree->addTopLevelItem(item);
+    }
+    return item;
+}
+
+void CDevStatusWnd::SetItemLook(QTreeWidgetItem* item, const RegionNode& node) {
+    const bool area = node.kind == kRegionArea;
+    const QImage& picture = area ? m_areaPicture : (node.online == 1 ? m_domainPicture : m_domainOffPicture);
+    item->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    item->setChildIndicatorPolicy(area || node.online == 1 ? QTreeWidgetItem::ShowIndicator
+                                                           : QTreeWidgetItem::DontShowIndicator);
+}
+
+void CDevStatusWnd::FillChildren(QTreeWidgetItem* item, bool expand) {
+    RegionNode node;
+    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
+    m_filling = true;
+    if (item->childCount() == 0) {
+        for (const RegionNode& child : m_config.LoadChildNodes(node)) AddTreeItem(item, child);
+    }
+    if (expand) item->setExpanded(true);
+    m_filling = false;
+}
+
+void CDevStatusWnd::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
+    if (!item || item == m_current) return;
+    RegionNode node;
+    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
+    CWaitCursor wait;
+    if (node.kind == kRegionArea || (node.kind == kRegionDomain && node.online == 1)) {
+        FillChildren(item, !onExpandButton);
+        if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    }
+    if (node.kind == kRegionArea) LoadDevices(item);
+    m_current = item;
+    m_tree->setCurrentItem(item);
+}
+
+void CDevStatusWnd::LoadDevices(QTreeWidgetItem* item) {
+    m_region = item->text(0).toStdWString();
+    m_list->clear();
+    m_roster.Clear();
+    RegionNode node;
+    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
+    std::vector<DeviceRecord> devices;
+    int online = 0;
+    const int result = m_config.LoadAreaDevices(devices, online, node);
+    m_roster.Replace(std::move(devices));
+    const QIcon onlineIcon(QPixmap::fromImage(m_deviceOnline));
+    const QIcon offlineIcon(QPixmap::fromImage(m_deviceOffline));
+    m_list->setUpdatesEnabled(false);
+    for (const DeviceRecord& device : m_roster.Devices()) {
+        auto* row =
+            new QListWidgetItem(device.puState == 1 ? onlineIcon : offlineIcon, Wide(Utf8ToWide(device.puName)));
+        row->setData(kSeqRole, device.seq);
+        m_list->addItem(row);
+    }
+    for (int i = 0; i < m_list->count(); ++i) ShowDeviceState(i);
+    m_list->setUpdatesEnabled(true);
+    m_roster.TakeStale();
+    if (m_summary) m_summary(m_region, static_cast<int>(m_roster.Devices().size()), online, result == kDevicesFailed);
+}
+
+void CDevStatusWnd::ShowDeviceState(int index) {
+    QListWidgetItem* row = m_list->item(index);
+    if (!row || static_cast<size_t>(index) >= m_roster.Devices().size()) return;
+    const DeviceRecord& device = m_roster.Devices()[static_cast<size_t>(index)];
+    const bool online = device.puState == 1;
+    row->setIcon(QIcon(QPixmap::fromImage(online ? m_deviceOnline : m_deviceOffline)));
+    row->setToolTip(Wide(DeviceTip(device.seq)));
+    row->setData(Qt::AccessibleTextRole,
+                 Wide(FillTemplate(Text(online ? "item_online" : "item_offline"), {Utf8ToWide(device.puName)}, {})));
+}
+
+std::wstring CDevStatusWnd::DeviceTip(int seq) const {
+    const DeviceRecord* device = m_roster.BySeq(seq);
+    if (!device) return std::wstring();
+    const std::wstring& region = m_region;
+    const std::wstring kind = Text(("dev_type_" + std::to_string(device->devType)).c_str());
+    return L"\n" + Text("dev_name") + L" " + Utf8ToWide(device->puName) + L"\n\n" + Text("dev_type") + L" " + kind +
+           L"\n\n" + Text("dev_ip") + L"   " + Utf8ToWide(device->puIp) + L"\n\n" + Text("with_reg") + L" " + region +
+           L"\n\n" + Text("offline_time") + L" " +
+           (device->puState == 1 ? std::wstring() : Utf8ToWide(device->puLastAliveTime)) + L"\n";
+}
+
+void CDevStatusWnd::OnPuOnlineState(const PuOnlineState& record) {
+    const int index = m_roster.Apply(TextFromField(record.puid, sizeof record.puid), record.puState);
+    if (index >= 0) ShowDeviceState(index);
+}
+
+void CDevStatusWnd::OnSummaryTick() {
+    if (!m_roster.TakeStale() || !m_summary) return;
+    m_summary(m_region, static_cast<int>(m_roster.Devices().size()), m_roster.OnlineCount(), false);
+}
+
+void CDevStatusWnd::OnDomainDeleted(const std::string& domainId) { SetDomainOnline(domainId, 0); }
+
+void CDevStatusWnd::OnDomainState(const ChildDomainState& record) {
+    SetDomainOnline(TextFromField(record.domainId, sizeof record.domainId), record.childState);
+}
+
+void CDevStatusWnd::SetDomainOnline(const std::string& domainId, int online) {
+    const RegionNode* node = m_config.Tree().FindDomain(domainId);
+    if (!node) return;
+    const int nodeId = node->nodeId;
+    m_config.Tree().SetOnline(nodeId, online);
+    QTreeWidgetItem* item = FindItem(nodeId);
+    if (!item) return;
+    // The area shown may lie below the domain: its item goes with the children.
+    for (QTreeWidgetItem* walk = m_current ? m_current->parent() : nullptr; walk; walk = walk->parent()) {
+        if (walk == item) m_current = nullptr;
+    }
+    m_filling = true;
+    for (QTreeWidgetItem* child : item->takeChildren()) delete child;
+    m_filling = false;
+    RegionNode record;
+    if (m_config.GetNodeInfo(nodeId, record)) SetItemLook(item, record);
+}
+
+QTreeWidgetItem* CDevStatusWnd::FindItem(int nodeId) const {
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) pending.push_back(m_tree->topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (item->data(0, kNodeIdRole).toInt() == nodeId) return item;
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    }
+    return nullptr;
+}
+
+bool CDevStatusWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
+    if (watched == m_tree && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        if (QTreeWidgetItem* item = m_tree->currentItem()) ShowContextMenu(m_tree->visualItemRect(item).center());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
+    QTreeWidgetItem* item = m_tree->itemAt(position);
+    RegionNode node;
+    if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
+    m_tree->setCurrentItem(item);
+    ZMenuEx menu(this);
+    menu.AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
+    const QPoint at = m_tree->viewport()->mapToGlobal(position);
+    const UINT chosen =
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
+    if (chosen == kRegionInfoCommand) OpenRegionInfo(item);
+}
+
+void CDevStatusWnd::OpenRegionInfo(QTreeWidgetItem* item) {
+    RegionNode node;
+    if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
+    CRegionUnitsInfoDlg dialog(m_config, node, this);
+    dialog.DoModal();
+}
+
+void CDevStatusWnd::resizeEvent(QResizeEvent*) {
+    const int cx = width();
+    const int cy = height();
+    m_list->setGeometry(0, 0, std::max(0, cx - kPanelWidth - kStripWidth), cy);
+    const int panelLeft = cx - kPanelWidth + m_frameLeft.width();
+    const int buttonHeight = m_refresh->GetImageHeight();
+    m_refresh->move(panelLeft, 0);
+    m_tree->setGeometry(panelLeft, m_frameTop.height() + buttonHeight,
+                        kPanelWidth - m_frameRight.width() - m_frameLeft.width(),
+                        std::max(0, cy - buttonHeight - m_frameBottom.height() - m_frameTop.height()));
+}
+
+void CDevStatusWnd::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int cx = width();
+    const int cy = height();
+    const int panel = cx - kPanelWidth;
+    const int buttonHeight = m_refresh->GetImageHeight();
+    painter.fillRect(panel - kStripWidth, 0, kStripWidth, cy, ToQColor(DevStatusPalette::kEdgeLine));
+    const int rowLeft = panel + m_frameLeft.width() + m_refresh->GetImageWidth();
+    painter.fillRect(rowLeft, 0, cx - rowLeft, buttonHeight, ToQColor(DevStatusPalette::kDeviceListFace));
+    TileAcross(painter, m_frameTop, panel + m_frameLeft.width(), cx - m_frameRight.width(), buttonHeight);
+    TileDown(painter, m_frameLeft, panel, buttonHeight, cy);
+    TileAcross(painter, m_frameBottom, panel, cx, cy - m_frameBottom.height());
+    TileDown(painter, m_frameRight, cx - m_frameRight.width(), buttonHeight, cy);
+}

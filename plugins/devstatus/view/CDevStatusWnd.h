@@ -1,0 +1,104 @@
+#pragma once
+// The working area of the device-status tab: on the left the devices of the
+// chosen area as large icons (on line or off line, the name under each, the
+// details in a tooltip); on the right a 206-pixel panel with the refresh
+// button and the region tree. Choosing an area loads its devices and tells
+// the summary line; online notices change the pictures, and the summary is
+// redrawn at most once per 500 ms however many came in between.
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "client/api/ClientRecords.h"
+#include "controls/CImgButton.h"
+#include "controls/CZTreeCtrl.h"
+#include "language/IZLanguage.h"
+#include "plugins/devstatus/models/CDevStatusConfig.h"
+#include "plugins/devstatus/models/CDeviceRoster.h"
+#include "xml/ZXmlPtr.h"
+
+class QListWidget;
+class QListWidgetItem;
+class QTreeWidgetItem;
+class IZevoCommand;
+
+// What the summary line shows: the region, its devices and how many are on
+// line; `failed` when the devices could not be read.
+using SummarySink = std::function<void(const std::wstring& region, int total, int online, bool failed)>;
+
+class CDevStatusWnd : public QWidget {
+public:
+    static constexpr int kListId = 6321;
+    static constexpr int kTreeId = 6322;
+    static constexpr int kRegionInfoCommand = 6323;
+    static constexpr int kRefreshId = 6324;
+    static constexpr int kPanelWidth = 206;
+    static constexpr int kStripWidth = 3;
+    static constexpr int kSummaryPeriodMs = 500;
+    static constexpr int kFirstShowDelayMs = 300;
+
+    CDevStatusWnd(SummarySink summary, QWidget* parent);
+    ~CDevStatusWnd() override;
+
+    // The session: reads the region tree and shows it after a short delay.
+    void Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+              const std::string& domainName, const std::string& loginUser);
+    // Deletes the tree items, reads the tree again and shows the root open.
+    void Refresh();
+    // Shows the tree as it is (the first display after Init).
+    void ShowTree();
+
+    // The handlers of the host's notices (on the user-interface thread).
+    void OnPuOnlineState(const PuOnlineState& record);
+    void OnDomainDeleted(const std::string& domainId);
+    void OnDomainState(const ChildDomainState& record);
+
+    // What the operator does in the tree (the click on an item, its expand
+    // button, the region information of an area).
+    void ClickItem(QTreeWidgetItem* item, bool onExpandButton);
+    void OpenRegionInfo(QTreeWidgetItem* item);
+
+    QListWidget* DeviceList() const { return m_list; }
+    CZTreeCtrl* RegionTree() const { return m_tree; }
+    CImgButton* RefreshButton() const { return m_refresh; }
+    QTreeWidgetItem* CurrentItem() const { return m_current; }
+    QTreeWidgetItem* FindItem(int nodeId) const;
+    CDevStatusConfig& Config() { return m_config; }
+    const CDeviceRoster& Roster() const { return m_roster; }
+    // The tooltip of a device row (empty for an unknown row).
+    std::wstring DeviceTip(int seq) const;
+    std::wstring Text(const char* key) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node);
+    void SetItemLook(QTreeWidgetItem* item, const RegionNode& node);
+    void FillChildren(QTreeWidgetItem* item, bool expand);
+    void LoadDevices(QTreeWidgetItem* item);
+    void ShowDeviceState(int index);
+    void SetDomainOnline(const std::string& domainId, int online);
+    void OnSummaryTick();
+    void ShowContextMenu(const QPoint& position);
+
+    SummarySink m_summary;
+    ZXmlPtr<IZLanguage> m_language;
+    CDevStatusConfig m_config;
+    CDeviceRoster m_roster;
+    QListWidget* m_list = nullptr;
+    CZTreeCtrl* m_tree = nullptr;
+    CImgButton* m_refresh = nullptr;
+    QTreeWidgetItem* m_current = nullptr;
+    std::wstring m_region;   // the name of the area whose devices are shown
+    bool m_filling = false;  // items added by the window itself are not clicks
+    QImage m_deviceOffline, m_deviceOnline;
+    QImage m_areaPicture, m_domainPicture, m_domainOffPicture;
+    QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;
+    QTimer m_summaryTimer;
+    QTimer m_firstShowTimer;
+};
