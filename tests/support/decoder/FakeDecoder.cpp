@@ -78,7 +78,7 @@ std::string FakeDecoder::Start(const Options& options) {
     m_decoders.clear();
     for (int i = 0; i < options.count; ++i) {
         const int id = options.firstId + i;
-        m_decoders.push_back({"decoder-" + std::to_string(id), DefaultRecord(id), 0, 0});
+        m_decoders.push_back({"decoder-" + std::to_string(id), DefaultRecord(id), 0, 0, 0});
     }
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0) return std::string("socket: ") + std::strerror(errno);
@@ -155,7 +155,10 @@ void FakeDecoder::Handle(const uint8_t* data, size_t size, uint32_t fromAddress)
                 const uint8_t* payload = data + kHeader;
                 int32_t error = m_options.statusError;
                 if (msgId == kMsgRecord && length == static_cast<int32_t>(kRecordSize)) {
-                    if (error == 0) decoder.record.assign(payload, payload + kRecordSize);
+                    if (error == 0) {
+                        decoder.record.assign(payload, payload + kRecordSize);
+                        ++decoder.recordWrites;
+                    }
                 } else if (msgId == kMsgTestOutput && length == 4) {
                     if (error == 0) decoder.testOutput = static_cast<int32_t>(Le32(payload));
                 } else {

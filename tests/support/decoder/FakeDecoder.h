@@ -34,7 +34,8 @@ public:
         std::string tag;  // its source text, the destination of its configuration
         std::vector<uint8_t> record;
         int32_t testOutput = 0;
-        int configurations = 0;
+        int configurations = 0;  // configuration messages addressed to it
+        int recordWrites = 0;    // records it took (message 8)
     };
 
     FakeDecoder() = default;

@@ -1,0 +1,109 @@
+#include "simpletool/dialogs/CZevoSimpleToolDlg.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "netapi/KolNetApi.h"
+#include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/CAboutDlg.h"
+#include "simpletool/dialogs/CPropertySheetCfg.h"
+
+namespace {
+
+struct Column {
+    const char* header;
+    int width;
+};
+const Column kColumns[] = {{"解码ID", 50},      {"类型", 80},    {"屏幕数", 50},  {"名称", 100},
+                           {"平台注册ID", 120}, {"平台IP", 100}, {"平台端口", 70}};
+
+}  // namespace
+
+CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromUtf8("解码服务器配置工具"));
+    SetDlgCtrlID(this, IDD);
+    m_list = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+    SetDlgCtrlID(m_list, IDC_LIST);
+    m_list->setAccessibleName(QString::fromUtf8("解码服务器列表"));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    int width = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+        m_list->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::fromUtf8(kColumns[i].header)));
+        m_list->setColumnWidth(i, kColumns[i].width);
+        width += kColumns[i].width;
+    }
+    m_list->setMinimumSize(width + 24, 260);
+
+    m_searchButton = new QPushButton(QString::fromUtf8("搜索"), this);
+    SetDlgCtrlID(m_searchButton, IDC_SEARCH);
+    auto* about = new QPushButton(QString::fromUtf8("关于..."), this);
+    SetDlgCtrlID(about, IDC_ABOUT);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(about);
+    buttons->addStretch(1);
+    buttons->addWidget(m_searchButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    m_searchTimer.setSingleShot(true);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { m_searchButton->setEnabled(true); });
+    connect(m_searchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
+    connect(about, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenSettings(row); });
+    kol_net_init();
+}
+
+CZevoSimpleToolDlg::~CZevoSimpleToolDlg() {
+    // The search ends first, so no reply is handed over any more; then the worker drops what is queued.
+    m_search.reset();
+    m_worker.Shutdown();
+    kol_net_uninit();
+}
+
+void CZevoSimpleToolDlg::StartSearch() {
+    m_searchButton->setEnabled(false);
+    m_list->setRowCount(0);
+    m_decoders.Clear();
+    if (!m_search) m_search = std::make_unique<CDecoderSearch>();
+    const bool sent = m_search->Query([this](const std::string& source, const std::vector<uint8_t>& payload) {
+        m_worker.Post([this, source, payload] { OnReply(source, payload); });
+    });
+    if (!sent) {
+        m_searchButton->setEnabled(true);
+        QMessageBox::warning(
+            this, windowTitle(),
+            QString::fromUtf8("无法打开搜索端口 %1，请检查是否有其他程序正在使用。").arg(CDecoderSearch::kLocalPort));
+        return;
+    }
+    m_searchTimer.start(kSearchMs);
+}
+
+void CZevoSimpleToolDlg::OnReply(const std::string& source, const std::vector<uint8_t>& payload) {
+    if (m_decoders.Add(source, payload.data(), static_cast<int>(payload.size())) != DecoderList::Added::kRow) return;
+    const std::vector<std::string> texts = DecoderList::ColumnTexts(m_decoders.Rows().back().record);
+    const int row = m_list->rowCount();
+    m_list->insertRow(row);
+    for (int column = 0; column < static_cast<int>(texts.size()); ++column)
+        m_list->setItem(row, column, new QTableWidgetItem(QString::fromStdString(texts[column])));
+}
+
+void CZevoSimpleToolDlg::OpenSettings(int row) {
+    if (!m_search || row < 0 || row >= static_cast<int>(m_decoders.Rows().size())) return;
+    CPropertySheetCfg sheet(*m_search, m_decoders.Rows()[static_cast<size_t>(row)], this);
+    sheet.exec();
+}
+
+void CZevoSimpleToolDlg::ShowAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
