@@ -17,9 +17,10 @@
 namespace {
 
 // A question with the tool's own button texts; true when the operator confirms.
+// (Its own words, not the sheet's OK and Cancel, so no one presses the wrong one.)
 bool Confirm(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    QPushButton* yes = box.addButton(QString::fromUtf8("修改"), QMessageBox::AcceptRole);
     box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == yes;
@@ -105,7 +106,7 @@ void CPropertySheetCfg::OnStatus(int32_t error) {
         Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("解码器拒绝了配置（错误 %1）。").arg(error));
         return;
     }
-    Tell(this, QMessageBox::Information, windowTitle(), QString::fromUtf8("配置已生效。"));
+    m_applied = true;  // the main dialog tells the operator
     accept();
 }
 

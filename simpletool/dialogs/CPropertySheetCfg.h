@@ -23,6 +23,8 @@ public:
     ~CPropertySheetCfg() override;
 
     QTabWidget* Tabs() const { return m_tabs; }
+    // Whether the decoder took a changed record.
+    bool Applied() const { return m_applied; }
 
 private:
     void OnOk();
@@ -36,5 +38,6 @@ private:
     CRegisterParamPage* m_register;
     QPushButton* m_ok;
     QTimer m_statusTimer;
+    bool m_applied = false;
     CUiWorker m_worker;  // last: posted status answers run only while the sheet lives
 };

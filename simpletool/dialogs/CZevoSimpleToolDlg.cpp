@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/StringUtil.h"
 #include "netapi/KolNetApi.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CAboutDlg.h"
@@ -47,9 +49,11 @@ CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     auto* about = new QPushButton(QString::fromUtf8("关于..."), this);
     SetDlgCtrlID(about, IDC_ABOUT);
 
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QString::fromUtf8("状态"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(about);
-    buttons->addStretch(1);
+    buttons->addWidget(m_status, 1);
     buttons->addWidget(m_searchButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
@@ -72,6 +76,7 @@ CZevoSimpleToolDlg::~CZevoSimpleToolDlg() {
 
 void CZevoSimpleToolDlg::StartSearch() {
     m_searchButton->setEnabled(false);
+    m_status->clear();
     m_list->setRowCount(0);
     m_decoders.Clear();
     if (!m_search) m_search = std::make_unique<CDecoderSearch>();
@@ -99,8 +104,13 @@ void CZevoSimpleToolDlg::OnReply(const std::string& source, const std::vector<ui
 
 void CZevoSimpleToolDlg::OpenSettings(int row) {
     if (!m_search || row < 0 || row >= static_cast<int>(m_decoders.Rows().size())) return;
-    CPropertySheetCfg sheet(*m_search, m_decoders.Rows()[static_cast<size_t>(row)], this);
+    const DecoderRow& decoder = m_decoders.Rows()[static_cast<size_t>(row)];
+    CPropertySheetCfg sheet(*m_search, decoder, this);
     sheet.exec();
+    if (sheet.Applied())
+        m_status->setText(
+            QString::fromUtf8("解码器 %1 已接受新的配置，重新搜索可看到新的值。")
+                .arg(QString::fromStdString(TextFromField(decoder.record.name, sizeof decoder.record.name))));
 }
 
 void CZevoSimpleToolDlg::ShowAbout() {

@@ -9,6 +9,7 @@
 #include "simpletool/models/CDecoderSearch.h"
 #include "simpletool/models/DecoderList.h"
 
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -21,7 +22,7 @@ public:
     ~CZevoSimpleToolDlg() override;
 
     const DecoderList& Decoders() const { return m_decoders; }
-    // Hooks for tests: the sheet of a row opens through this (default: modal).
+    // The settings sheet of a listed decoder, modal.
     void OpenSettings(int row);
 
 private:
@@ -31,6 +32,7 @@ private:
 
     QTableWidget* m_list = nullptr;
     QPushButton* m_searchButton = nullptr;
+    QLabel* m_status = nullptr;
     QTimer m_searchTimer;
     DecoderList m_decoders;
     std::unique_ptr<CDecoderSearch> m_search;

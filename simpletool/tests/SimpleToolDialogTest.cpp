@@ -65,7 +65,8 @@ private:
     QMessageBox* m_last = nullptr;
 };
 
-const QString kYes = QString::fromUtf8("确定");
+const QString kOk = QString::fromUtf8("确定");
+const QString kYes = QString::fromUtf8("修改");
 const QString kNo = QString::fromUtf8("取消");
 
 class SimpleToolTest : public ::testing::Test {
@@ -151,9 +152,9 @@ TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
         Control<QPushButton>(&sheet, 1)->click();
         if (one.recordsAfter > 0) {
             ASSERT_TRUE(ProcessUntil([&] { return sheet.result() == QDialog::Accepted && !sheet.isVisible(); }));
-            ASSERT_EQ(answers.texts.size(), 2u);
+            ASSERT_EQ(answers.texts.size(), 1u);
             EXPECT_NE(answers.texts[0].find("192.168.5.55"), std::string::npos) << "the question names the address";
-            EXPECT_EQ(answers.texts[1], "配置已生效。") << "the decoder's answer is shown";
+            EXPECT_TRUE(sheet.Applied()) << "closed on the decoder's answer";
             EXPECT_EQ(FakeDecoder::Text(decoder.Decoders()[0].record, 184, 64), "192.168.5.55");
         } else {
             ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
@@ -173,7 +174,7 @@ TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
         sheet.show();
         sheet.Tabs()->setCurrentIndex(1);
         Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_PLATFORM_PORT)->setText("abc");
-        MessageBoxAnswerer answers(kYes);
+        MessageBoxAnswerer answers(kOk);
         Control<QPushButton>(&sheet, 1)->click();
         ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
         EXPECT_NE(answers.texts[0].find("平台端口"), std::string::npos) << answers.texts[0];
@@ -202,7 +203,7 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     sheet.show();
     sheet.Tabs()->setCurrentIndex(1);
     Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
-    MessageBoxAnswerer answers(kYes);
+    MessageBoxAnswerer answers(kOk);
     Control<QPushButton>(&sheet, 1)->click();
     ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
     EXPECT_NE(answers.texts[0].find("4"), std::string::npos) << answers.texts[0];
@@ -213,6 +214,7 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 2; }));
     EXPECT_NE(answers.texts[1].find("没有应答"), std::string::npos) << answers.texts[1];
     EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.Applied());
 }
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
