@@ -2,7 +2,7 @@
 // end-to-end test: `fake_decoder [--count N] [--group G] [--port P]`. Prints
 // "ready" once listening, then one line per configuration received:
 // "<tag> id=<id> ip=<decoder IP> name=<name> number=<n> test=<flag>". Ends on
-// SIGTERM, SIGINT or the end of its standard input.
+// SIGTERM or SIGINT.
 #include <poll.h>
 #include <unistd.h>
 
@@ -48,11 +48,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int reported = 0;
     while (!g_stop) {
-        pollfd input{0, POLLIN, 0};
-        if (::poll(&input, 1, 50) > 0) {
-            char byte;
-            if (::read(0, &byte, 1) <= 0) break;
-        }
+        ::poll(nullptr, 0, 50);
         int total = 0;
         for (const auto& one : decoder.Decoders()) total += one.configurations;
         if (total == reported) continue;
