@@ -144,3 +144,14 @@ TEST_F(SearchApiTest, ConfigurationReachesOneDecoderAndItsStatusComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchApiTest, MessagesSentBackToBackAllArrive) {
+    ASSERT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), 0);
+    for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(mb_cfg_set(9, "decoder-1", "", "", 0, 4, &i, nullptr), 0);
+    EXPECT_TRUE(m_decoders.WaitForConfigurations(20, 10000)) << m_decoders.Decoders()[0].configurations;
+    EXPECT_EQ(m_decoders.Decoders()[0].testOutput, 19) << "in the order sent";
+}
+
+}  // namespace

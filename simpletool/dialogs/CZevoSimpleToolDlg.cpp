@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/StringUtil.h"
@@ -28,17 +28,21 @@ const Column kColumns[] = {{"解码ID", 50},      {"类型", 80},    {"屏幕数
 CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("解码服务器配置工具"));
     SetDlgCtrlID(this, IDD);
-    m_list = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+    // A report list: one line per decoder, no tree.
+    m_list = new QTreeWidget(this);
     SetDlgCtrlID(m_list, IDC_LIST);
     m_list->setAccessibleName(QString::fromUtf8("解码服务器列表"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setShowGrid(true);
-    m_list->verticalHeader()->hide();
+    m_list->setColumnCount(static_cast<int>(std::size(kColumns)));
+    QStringList headers;
+    for (const Column& column : kColumns) headers << QString::fromUtf8(column.header);
+    m_list->setHeaderLabels(headers);
     int width = 0;
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
-        m_list->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::fromUtf8(kColumns[i].header)));
         m_list->setColumnWidth(i, kColumns[i].width);
         width += kColumns[i].width;
     }
@@ -63,7 +67,8 @@ CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { m_searchButton->setEnabled(true); });
     connect(m_searchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(about, &QPushButton::clicked, this, [this] { ShowAbout(); });
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenSettings(row); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { OpenSettings(m_list->indexOfTopLevelItem(item)); });
     kol_net_init();
 }
 
@@ -77,7 +82,7 @@ CZevoSimpleToolDlg::~CZevoSimpleToolDlg() {
 void CZevoSimpleToolDlg::StartSearch() {
     m_searchButton->setEnabled(false);
     m_status->clear();
-    m_list->setRowCount(0);
+    m_list->clear();
     m_decoders.Clear();
     if (!m_search) m_search = std::make_unique<CDecoderSearch>();
     const bool sent = m_search->Query([this](const std::string& source, const std::vector<uint8_t>& payload) {
@@ -96,10 +101,9 @@ void CZevoSimpleToolDlg::StartSearch() {
 void CZevoSimpleToolDlg::OnReply(const std::string& source, const std::vector<uint8_t>& payload) {
     if (m_decoders.Add(source, payload.data(), static_cast<int>(payload.size())) != DecoderList::Added::kRow) return;
     const std::vector<std::string> texts = DecoderList::ColumnTexts(m_decoders.Rows().back().record);
-    const int row = m_list->rowCount();
-    m_list->insertRow(row);
-    for (int column = 0; column < static_cast<int>(texts.size()); ++column)
-        m_list->setItem(row, column, new QTableWidgetItem(QString::fromStdString(texts[column])));
+    QStringList columns;
+    for (const std::string& text : texts) columns << QString::fromStdString(text);
+    m_list->addTopLevelItem(new QTreeWidgetItem(columns));
 }
 
 void CZevoSimpleToolDlg::OpenSettings(int row) {

@@ -11,7 +11,7 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTreeWidget;
 
 class CZevoSimpleToolDlg : public QDialog {
 public:
@@ -30,7 +30,7 @@ private:
     void OnReply(const std::string& source, const std::vector<uint8_t>& payload);
     void ShowAbout();
 
-    QTableWidget* m_list = nullptr;
+    QTreeWidget* m_list = nullptr;
     QPushButton* m_searchButton = nullptr;
     QLabel* m_status = nullptr;
     QTimer m_searchTimer;

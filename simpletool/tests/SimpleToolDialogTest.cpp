@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,24 +109,24 @@ TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSecon
     StartDecoders(1, 2, twin);  // answers with decoder id 2 again
     CZevoSimpleToolDlg dialog;
     dialog.show();
-    auto* list = Control<QTableWidget>(&dialog, CZevoSimpleToolDlg::IDC_LIST);
+    auto* list = Control<QTreeWidget>(&dialog, CZevoSimpleToolDlg::IDC_LIST);
     auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
     ASSERT_TRUE(list && search);
     EXPECT_EQ(list->columnCount(), 7);
-    EXPECT_EQ(list->horizontalHeaderItem(4)->text(), QString::fromUtf8("平台注册ID"));
+    EXPECT_EQ(list->headerItem()->text(4), QString::fromUtf8("平台注册ID"));
 
     for (int round = 1; round <= 2; ++round) {
         const auto started = std::chrono::steady_clock::now();
         search->click();
         EXPECT_FALSE(search->isEnabled());
-        EXPECT_EQ(list->rowCount(), 0) << "a new search starts from an empty list";
+        EXPECT_EQ(list->topLevelItemCount(), 0) << "a new search starts from an empty list";
         ASSERT_TRUE(ProcessUntil([&] { return search->isEnabled(); }, 20000));
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
-        ASSERT_EQ(list->rowCount(), 2);
+        ASSERT_EQ(list->topLevelItemCount(), 2);
         EXPECT_EQ(dialog.Decoders().Rows().size(), 2u);
-        std::set<QString> ids = {list->item(0, 0)->text(), list->item(1, 0)->text()};
+        std::set<QString> ids = {list->topLevelItem(0)->text(0), list->topLevelItem(1)->text(0)};
         EXPECT_EQ(ids, (std::set<QString>{"1", "2"}));
-        EXPECT_EQ(list->item(0, 1)->text(), QString::fromUtf8("硬解码"));
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("硬解码"));
         EXPECT_EQ(decoders.Queries(), round) << "each search asks again over the same search";
     }
 }
@@ -188,7 +188,7 @@ TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
         EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
     }
     // Each closing of a shown network page switched the test output off (message 9), nothing else came.
-    ASSERT_TRUE(decoder.WaitForConfigurations(2, 10000));
+    ASSERT_TRUE(decoder.WaitForConfigurations(2, 10000)) << decoder.Decoders()[0].configurations;
     EXPECT_EQ(decoder.Decoders()[0].configurations, 2);
     EXPECT_EQ(decoder.Decoders()[0].recordWrites, 0);
     EXPECT_EQ(FakeDecoder::Word(decoder.Decoders()[0].record, 76), 5060);

@@ -116,7 +116,13 @@ void FakeDecoder::Run() {
         socklen_t size = sizeof from;
         const ssize_t got =
             ::recvfrom(m_socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
-        if (got >= static_cast<ssize_t>(kHeader)) Handle(buffer.data(), static_cast<size_t>(got), from.sin_addr.s_addr);
+        // The sender's transport may put several packets queued together into one datagram.
+        size_t offset = 0;
+        while (got > 0 && offset + kHeader <= static_cast<size_t>(got)) {
+            const size_t used = Handle(buffer.data() + offset, static_cast<size_t>(got) - offset, from.sin_addr.s_addr);
+            if (used == 0) break;
+            offset += used;
+        }
     }
 }
 
@@ -136,12 +142,12 @@ std::vector<uint8_t> FakeDecoder::Reply(const std::string& source, const uint8_t
     return reply;
 }
 
-void FakeDecoder::Handle(const uint8_t* data, size_t size, uint32_t fromAddress) {
+size_t FakeDecoder::Handle(const uint8_t* data, size_t size, uint32_t fromAddress) {
     const int32_t msgId = static_cast<int32_t>(Le32(data + kMsgId));
     const int32_t args = static_cast<int32_t>(Le32(data + kArgs));
     const int port = static_cast<int>(Le32(data + kPort));
     const int32_t length = static_cast<int32_t>(Le32(data + kLength));
-    if (port <= 0 || port > 65535 || length < 0 || kHeader + static_cast<size_t>(length) > size) return;
+    if (port <= 0 || port > 65535 || length < 0 || kHeader + static_cast<size_t>(length) > size) return 0;
     const std::string destination = FieldText(data + kDestination, kTextWidth);
     std::vector<std::vector<uint8_t>> replies;
     {
@@ -172,6 +178,7 @@ void FakeDecoder::Handle(const uint8_t* data, size_t size, uint32_t fromAddress)
         m_changed.notify_all();
     }
     for (const auto& reply : replies) SendTo(fromAddress, port, reply);
+    return kHeader + static_cast<size_t>(length);
 }
 
 void FakeDecoder::SendTo(uint32_t address, int port, const std::vector<uint8_t>& datagram) {

@@ -1,7 +1,8 @@
 #pragma once
 // Decoders of our own that answer the multicast device search and its
 // configuration messages (no other implementation of the protocol exists).
-// One socket joined to the group stands for `count` decoders: a query
+// One socket joined to the group stands for `count` decoders; every packet of
+// a datagram counts (senders may put several into one). A query
 // (message 8, args 2) gets one reply per decoder with its 316-byte record,
 // sent to the asker's address and the reply port its datagram names; a
 // configuration message (args 1) addressed to a decoder's tag stores a new
@@ -62,7 +63,8 @@ public:
 
 private:
     void Run();
-    void Handle(const uint8_t* data, size_t size, uint32_t fromAddress);
+    // One packet at the start of `data`: the bytes it took, 0 when malformed.
+    size_t Handle(const uint8_t* data, size_t size, uint32_t fromAddress);
     void SendTo(uint32_t address, int port, const std::vector<uint8_t>& datagram);
     std::vector<uint8_t> Reply(const std::string& source, const uint8_t* request, int32_t error,
                                const std::vector<uint8_t>& payload);
