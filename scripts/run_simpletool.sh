@@ -19,5 +19,8 @@ ip route add 224.0.0.0/4 dev lo src 127.0.0.1
 build/tests/fake_decoder --count 3 >build/run-simpletool-decoders.log 2>&1 &
 decoders=$!
 trap 'kill "$decoders" 2>/dev/null || true; wait "$decoders" 2>/dev/null || true' EXIT
+# An interrupted run still stops the decoders (through the EXIT trap).
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 echo "Fake decoders answer the search; what they are sent is in build/run-simpletool-decoders.log"
 build/bin/ZevoSimpleTool
