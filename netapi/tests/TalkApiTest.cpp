@@ -90,7 +90,11 @@ TEST(TalkApi, TalksDirectlyBothWays) {
         return SendTalkData(talk, first.data(), static_cast<int>(first.size()), 0) == 0 && device.FrameCount() > 0;
     }));
     ASSERT_EQ(SendTalkData(talk, second.data(), static_cast<int>(second.size()), 0), 0);
-    ASSERT_TRUE(device.WaitForFrames(2, 10000));
+    // Earlier copies of the first frame may still be on their way: the second is the last to come.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto frames = device.Frames();
+        return frames.size() >= 2 && std::string(frames.back().payload.begin(), frames.back().payload.end()) == second;
+    }));
     const auto frames = device.Frames();
     const auto& last = frames.back();
     const auto& before = frames[frames.size() - 2];
@@ -198,11 +202,11 @@ TEST_F(BroadcastTest, EveryDeviceGetsTheSameAudio) {
     }));
     EXPECT_EQ(RemoveTalkDev(broadcast, m_handles[0]), 0);
     EXPECT_TRUE(m_devices[0]->WaitForPeerClose(10000));
-    const size_t before = m_devices[1]->FrameCount();
     ASSERT_EQ(SendBroadcastData(broadcast, "more", 4, 0), 0);
-    ASSERT_TRUE(m_devices[1]->WaitForFrames(before + 1, 10000));
-    const auto last = m_devices[1]->Frames().back();
-    EXPECT_EQ(std::string(last.payload.begin(), last.payload.end()), "more");
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto frames = m_devices[1]->Frames();
+        return std::string(frames.back().payload.begin(), frames.back().payload.end()) == "more";
+    }));
     StopVoiceBroadcast(broadcast);
     EXPECT_TRUE(m_devices[1]->WaitForPeerClose(10000));
 }
