@@ -32,7 +32,11 @@ a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" --app 
 pids+=($!)
 wait_for 20 grep -q '^ready' "$work/decoders.log" || fail "the fake decoders did not start: $(cat "$work/decoders.log")"
 
-"$build/bin/ZevoSimpleTool" >"$work/tool.log" 2>&1 &
+# From a temporary installation: its log goes there, never into build/bin.
+install=$work/install
+make_temporary_installation "$build/bin" "$install" || fail "no temporary installation"
+cp "$build/bin/ZevoSimpleTool" "$install/"
+"$install/ZevoSimpleTool" >"$work/tool.log" 2>&1 &
 pids+=($!)
 a11y find "搜索" "push button" >/dev/null || { screenshot 1-no-tool; fail "the tool shows no search button: $(cat "$work/tool.log")"; }
 screenshot 1-started
