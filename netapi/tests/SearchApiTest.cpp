@@ -3,6 +3,8 @@
 // namespace of the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +154,40 @@ TEST_F(SearchApiTest, MessagesSentBackToBackAllArrive) {
     for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(mb_cfg_set(9, "decoder-1", "", "", 0, 4, &i, nullptr), 0);
     EXPECT_TRUE(m_decoders.WaitForConfigurations(20, 10000)) << m_decoders.Decoders()[0].configurations;
     EXPECT_EQ(m_decoders.Decoders()[0].testOutput, 19) << "in the order sent";
+}
+
+}  // namespace
+
+namespace {
+
+// Counts replies; the callback may run until mb_cu_uinit returns, never after.
+std::atomic<int> g_replies{0};
+std::atomic<bool> g_closed{false};
+std::atomic<int> g_afterClose{0};
+
+void CountReply(const KolNetCallbackRecord*, const KolNetEvent*) {
+    if (g_closed) ++g_afterClose;
+    ++g_replies;
+}
+
+TEST(SearchApiChurn, EndingTheSearchWhileManyDecodersAnswer) {
+    FakeDecoder decoders;
+    FakeDecoder::Options options;
+    options.count = 200;
+    ASSERT_EQ(decoders.Start(options), "");
+    const KolNetSearchRecord record{nullptr, &CountReply};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    for (int round = 0; round < 40 && std::chrono::steady_clock::now() < deadline; ++round) {
+        g_closed = false;
+        ASSERT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), 0) << "round " << round;
+        ASSERT_NE(mb_query(8, &record), nullptr);
+        const int before = g_replies;
+        WaitUntil([&] { return g_replies > before; }, 5000);
+        mb_cu_uinit();
+        g_closed = true;
+    }
+    EXPECT_GT(g_replies.load(), 0);
+    EXPECT_EQ(g_afterClose.load(), 0) << "a reply after the search ended";
 }
 
 }  // namespace
