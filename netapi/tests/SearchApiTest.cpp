@@ -1,7 +1,11 @@
 // kol_net_api's multicast search and configuration against the fake decoders,
 // with socat joined to the group capturing what goes out, in a network
 // namespace of the test's own.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +66,17 @@ TEST_F(SearchApiTest, NothingIsSentBeforeInitialisationOrOnABadGroup) {
     EXPECT_EQ(mb_query(8, &record), nullptr);
     EXPECT_EQ(mb_cu_init(nullptr, kGroupPort, kLocalPort), -1);
     EXPECT_EQ(mb_release(nullptr), 0);
+
+    // Another program holds the answer port: the search says so instead of never hearing anything.
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kLocalPort);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), -1);
+    EXPECT_EQ(mb_query(8, &record), nullptr);
+    close(holder);
+    EXPECT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), 0) << "the port is free again";
 }
 
 TEST_F(SearchApiTest, AQueryFindsEveryDecoderWithItsRecord) {

@@ -90,9 +90,12 @@ void CZevoSimpleToolDlg::StartSearch() {
     });
     if (!sent) {
         m_searchButton->setEnabled(true);
-        QMessageBox::warning(
-            this, windowTitle(),
-            QString::fromUtf8("无法打开搜索端口 %1，请检查是否有其他程序正在使用。").arg(CDecoderSearch::kLocalPort));
+        QMessageBox box(
+            QMessageBox::Warning, windowTitle(),
+            QString::fromUtf8("无法打开搜索端口 %1，请检查是否有其他程序正在使用。").arg(CDecoderSearch::kLocalPort),
+            QMessageBox::NoButton, this);
+        box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+        box.exec();
         return;
     }
     m_searchTimer.start(kSearchMs);

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -244,6 +247,27 @@ TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
     sheet.show();
     EXPECT_FALSE(Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT)->isVisible());
     EXPECT_FALSE(Control<QComboBox>(&sheet, CNetworkParamPage::IDC_NUMBER)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(CDecoderSearch::kLocalPort);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    CZevoSimpleToolDlg dialog;
+    dialog.show();
+    auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
+    MessageBoxAnswerer answers(kOk);
+    search->click();
+    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+    EXPECT_NE(answers.texts[0].find("6000"), std::string::npos) << answers.texts[0];
+    EXPECT_TRUE(search->isEnabled()) << "the operator can try again";
+    close(holder);
 }
 
 }  // namespace
