@@ -237,6 +237,22 @@ TEST_F(DeviceApiTest, StreamsFromTheTestCamera) {
     EXPECT_EQ(kol_net_rec_ctl(stream, 1, nullptr), 0);
     EXPECT_EQ(counter.Frames(), closedAt) << "no frame after close";
 
+    // A recording: the device's URL with the playback query after it, served by a second camera at that path.
+    RtspTestServerOptions storageOptions;
+    storageOptions.path = "/rec/recordType=0&startTime=20260101000000&endTime=20260101010000";
+    RtspTestServer storage(storageOptions);
+    ASSERT_TRUE(storage.Start(error)) << error;
+    m_settings.mediaUrlTemplate = "rtsp://127.0.0.1:" + std::to_string(storage.Port()) + "/rec";
+    cmssim::InstallDeviceHandlers(m_sim, m_settings);
+    FrameCounter recorded;
+    KolNetStreamRecord recordedRecord{&recorded, &FrameCounter::Callback};
+    KolNetStream* recording =
+        kol_net_rec_open4time(device, 1, 2, "20260101000000", "20260101010000", 0, 1, &recordedRecord);
+    ASSERT_NE(recording, nullptr);
+    EXPECT_EQ(m_sim.RequestsOfType("GetMediaURL").back().message.Field("media").value_or(""), "2");
+    EXPECT_TRUE(WaitUntil([&] { return recorded.Frames() >= 5; }));
+    EXPECT_EQ(kol_net_rec_close(recording), 0);
+
     // No media URL, no stream; a disabled recording opens nothing.
     m_settings.mediaUrlTemplate.clear();
     cmssim::InstallDeviceHandlers(m_sim, m_settings);
