@@ -9,6 +9,8 @@
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("关于 ZevoSimpleTool"));
     SetDlgCtrlID(this, IDD);
+    // Wide enough for its title in the window frame.
+    setMinimumWidth(320);
     auto* text = new QLabel(QString::fromUtf8("ZevoSimpleTool 1.0\n解码服务器配置工具"), this);
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
     SetDlgCtrlID(ok, 1);
