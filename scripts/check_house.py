@@ -87,7 +87,8 @@ LEVELS = {
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,
     "pages": 8, "playwnd": 8, "client": 8, "talk": 8,
-    "plugins": 9,
+    "plugins": 9, "netapi": 9,
+    "simpletool": 10,
 }
 
 

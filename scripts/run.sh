@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)"
+# --simple-tool: the decoder set-up tool with fake decoders answering it instead.
+if [ "${1:-}" = "--simple-tool" ]; then exec bash scripts/run_simpletool.sh; fi
 
 run=$(pwd)/build/run
 mkdir -p "$run/config/zevo" "$run/state" "$run/runtime"

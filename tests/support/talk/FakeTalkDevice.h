@@ -17,12 +17,14 @@
 class FakeTalkDevice : public CZThreadOwner {
 public:
     struct Options {
-        bool proxy = false;         // 180-byte request, big-endian words
-        int32_t answerResult = 0;   // non-zero refuses the talk
-        bool splitAnswer = false;   // the answer in two writes
-        bool badBaseMagic = false;  // proxy: a wrong magic in the base request
-        bool echo = false;          // sends every received frame back
-        uint32_t floodPayload = 0;  // > 0: sends frames of this size as fast as the socket takes them
+        bool proxy = false;                 // 180-byte request, big-endian words
+        int32_t answerResult = 0;           // non-zero refuses the talk
+        bool splitAnswer = false;           // the answer in two writes
+        bool badBaseMagic = false;          // proxy: a wrong magic in the base request
+        bool echo = false;                  // sends every received frame back
+        uint32_t floodPayload = 0;          // > 0: sends frames of this size as fast as the socket takes them
+        std::string address = "127.0.0.1";  // where it listens (any loopback address)
+        uint16_t port = 0;                  // 0: a free port
     };
     struct Frame {
         uint32_t magic, sequence, time, length;

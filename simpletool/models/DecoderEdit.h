@@ -1,0 +1,48 @@
+#pragma once
+// What the parameter pages hand over, checked and written into a copy of the
+// listed record. Nothing malformed reaches a decoder: a field that is not an
+// address, a port or a MAC address stops the sheet with the field's name.
+#include <string>
+
+#include "simpletool/models/DecoderRecord.h"
+
+struct NetworkValues {
+    bool dhcp = false;
+    std::string mac;
+    std::string ip;
+    std::string mask;
+    std::string gateway;
+    int decoderNumber = -1;  // -1: none selected (kept as listed)
+};
+
+struct RegisterValues {
+    std::string name;
+    std::string platformId;
+    std::string platformIp;
+    std::string platformPort;
+};
+
+// The values the pages show for a record.
+NetworkValues NetworkValuesOf(const DecoderRecord& record);
+RegisterValues RegisterValuesOf(const DecoderRecord& record);
+
+// The listed record with the values of the pages that were shown (null: not
+// shown, its fields kept). False with the reason when a value is malformed.
+bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network, const RegisterValues* registration,
+                       DecoderRecord& edited, std::string& error);
+
+// Whether the edit changes how the decoder is reached (address, mask,
+// gateway, DHCP): the operator confirms those first.
+bool ChangesAddress(const DecoderRecord& listed, const DecoderRecord& edited);
+
+// Checks of one field, for the pages' own use too.
+bool IsIpv4Address(const std::string& text);
+bool IsMacAddress(const std::string& text);
+bool ParsePort(const std::string& text, int& port);
+
+// Typing limits of the registration page's fields (bytes).
+constexpr int kNameLimit = 31;
+constexpr int kPlatformIdLimit = 16;
+constexpr int kPlatformIpLimit = 15;
+constexpr int kPortLimit = 5;
+constexpr int kDecoderNumbers = 16;

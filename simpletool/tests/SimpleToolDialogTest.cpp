@@ -1,0 +1,273 @@
+// The set-up tool's windows headless, against the fake decoders in a network
+// namespace of the test's own: the search and its list, the settings sheet
+// with its checks, confirmation and the decoder's status answer.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "FakeDecoder.h"
+#include "NamespaceEnvironment.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "simpletool/dialogs/CNetworkParamPage.h"
+#include "simpletool/dialogs/CPropertySheetCfg.h"
+#include "simpletool/dialogs/CRegisterParamPage.h"
+#include "simpletool/dialogs/CZevoSimpleToolDlg.h"
+#include "simpletool/models/CDecoderSearch.h"
+
+namespace {
+
+const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
+
+// Runs the event loop until the condition holds (or the time is up).
+bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Answers the message boxes that open while a call runs: each box's text is
+// kept and the button with the given text pressed.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(QString button) : m_button(std::move(button)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == m_last) return;
+            m_last = box;
+            texts.push_back(box->text().toStdString());
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == m_button) button->click();
+        });
+        m_timer.start(20);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QString m_button;
+    QTimer m_timer;
+    QMessageBox* m_last = nullptr;
+};
+
+const QString kOk = QString::fromUtf8("确定");
+const QString kYes = QString::fromUtf8("修改");
+const QString kNo = QString::fromUtf8("取消");
+
+class SimpleToolTest : public ::testing::Test {
+protected:
+    void StartDecoders(int count, int firstId, FakeDecoder& decoder, int32_t statusError = 0) {
+        FakeDecoder::Options options;
+        options.count = count;
+        options.firstId = firstId;
+        options.statusError = statusError;
+        ASSERT_EQ(decoder.Start(options), "");
+    }
+    // A search made and answered, for a sheet of the decoder at `index`.
+    DecoderRow SearchedRow(CDecoderSearch& search, FakeDecoder& decoder, size_t index) {
+        std::mutex mutex;
+        std::vector<DecoderRow> rows;
+        search.Query([&](const std::string& source, const std::vector<uint8_t>& payload) {
+            std::lock_guard<std::mutex> lock(mutex);
+            DecoderRow row{source, {}};
+            std::memcpy(&row.record, payload.data(), sizeof row.record);
+            rows.push_back(row);
+        });
+        EXPECT_TRUE(ProcessUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return rows.size() == decoder.Decoders().size();
+        }));
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const DecoderRow& row : rows)
+            if (row.source == decoder.Decoders()[index].tag) return row;
+        return {};
+    }
+    template <class Widget>
+    Widget* Control(QWidget* dialog, int id) {
+        return qobject_cast<Widget*>(GetDlgItem(dialog, id));
+    }
+};
+
+TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSeconds) {
+    FakeDecoder decoders, twin;
+    StartDecoders(2, 1, decoders);
+    StartDecoders(1, 2, twin);  // answers with decoder id 2 again
+    CZevoSimpleToolDlg dialog;
+    dialog.show();
+    auto* list = Control<QTreeWidget>(&dialog, CZevoSimpleToolDlg::IDC_LIST);
+    auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
+    ASSERT_TRUE(list && search);
+    EXPECT_EQ(list->columnCount(), 7);
+    EXPECT_EQ(list->headerItem()->text(4), QString::fromUtf8("平台注册ID"));
+
+    for (int round = 1; round <= 2; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        search->click();
+        EXPECT_FALSE(search->isEnabled());
+        EXPECT_EQ(list->topLevelItemCount(), 0) << "a new search starts from an empty list";
+        ASSERT_TRUE(ProcessUntil([&] { return search->isEnabled(); }, 20000));
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(dialog.Decoders().Rows().size(), 2u);
+        std::set<QString> ids = {list->topLevelItem(0)->text(0), list->topLevelItem(1)->text(0)};
+        EXPECT_EQ(ids, (std::set<QString>{"1", "2"}));
+        EXPECT_EQ(list->topLevelItem(0)->text(1), QString::fromUtf8("硬解码"));
+        EXPECT_EQ(decoders.Queries(), round) << "each search asks again over the same search";
+    }
+}
+
+TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
+    FakeDecoder decoder;
+    StartDecoders(1, 5, decoder);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    ASSERT_EQ(row.source, "decoder-5");
+
+    struct Case {
+        const char* name;
+        QString confirm;
+        int recordsAfter;  // records the decoder took
+    } cases[] = {{"declined", kNo, 0}, {"confirmed", kYes, 1}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        Control<QLineEdit>(&sheet, CNetworkParamPage::IDC_IP)->setText("192.168.5.55");
+        MessageBoxAnswerer answers(one.confirm);
+        Control<QPushButton>(&sheet, 1)->click();
+        if (one.recordsAfter > 0) {
+            ASSERT_TRUE(ProcessUntil([&] { return sheet.result() == QDialog::Accepted && !sheet.isVisible(); }));
+            ASSERT_EQ(answers.texts.size(), 1u);
+            EXPECT_NE(answers.texts[0].find("192.168.5.55"), std::string::npos) << "the question names the address";
+            EXPECT_TRUE(sheet.Applied()) << "closed on the decoder's answer";
+            EXPECT_EQ(FakeDecoder::Text(decoder.Decoders()[0].record, 184, 64), "192.168.5.55");
+        } else {
+            ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+            EXPECT_TRUE(sheet.isVisible()) << "declining keeps the sheet open";
+        }
+        EXPECT_EQ(decoder.Decoders()[0].recordWrites, one.recordsAfter);
+    }
+}
+
+TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
+    FakeDecoder decoder;
+    StartDecoders(1, 6, decoder);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    {
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(1);
+        Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_PLATFORM_PORT)->setText("abc");
+        MessageBoxAnswerer answers(kOk);
+        Control<QPushButton>(&sheet, 1)->click();
+        ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+        EXPECT_NE(answers.texts[0].find("平台端口"), std::string::npos) << answers.texts[0];
+        EXPECT_TRUE(sheet.isVisible());
+    }
+    {
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(1);
+        Control<QPushButton>(&sheet, 1)->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
+    }
+    // Each closing of a shown network page switched the test output off (message 9), nothing else came.
+    ASSERT_TRUE(decoder.WaitForConfigurations(2, 10000)) << decoder.Decoders()[0].configurations;
+    EXPECT_EQ(decoder.Decoders()[0].configurations, 2);
+    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 0);
+    EXPECT_EQ(FakeDecoder::Word(decoder.Decoders()[0].record, 76), 5060);
+}
+
+TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
+    FakeDecoder decoder;
+    StartDecoders(1, 8, decoder, 4);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    CPropertySheetCfg sheet(search, row);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(1);
+    Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
+    MessageBoxAnswerer answers(kOk);
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+    EXPECT_NE(answers.texts[0].find("4"), std::string::npos) << answers.texts[0];
+    EXPECT_TRUE(sheet.isVisible());
+
+    decoder.Stop();  // no answer at all
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 2; }));
+    EXPECT_NE(answers.texts[1].find("没有应答"), std::string::npos) << answers.texts[1];
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(sheet.Applied());
+}
+
+TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
+    FakeDecoder decoder;
+    StartDecoders(2, 10, decoder);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    {
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        auto* test = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT);
+        ASSERT_TRUE(test && test->isVisible());
+        test->click();
+        ASSERT_TRUE(decoder.WaitForConfigurations(1, 10000));
+        EXPECT_EQ(decoder.Decoders()[0].testOutput, 1);
+        EXPECT_EQ(test->text(), QString::fromUtf8("测试关闭"));
+        test->click();
+        ASSERT_TRUE(decoder.WaitForConfigurations(2, 10000));
+        EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
+        EXPECT_EQ(test->text(), QString::fromUtf8("测试输出"));
+    }
+    ASSERT_TRUE(decoder.WaitForConfigurations(3, 10000)) << "closing sends the switch off again";
+
+    DecoderRow software = row;
+    software.record.decodingType = kSoftwareDecoding;
+    CPropertySheetCfg sheet(search, software);
+    sheet.show();
+    EXPECT_FALSE(Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT)->isVisible());
+    EXPECT_FALSE(Control<QComboBox>(&sheet, CNetworkParamPage::IDC_NUMBER)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(CDecoderSearch::kLocalPort);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    CZevoSimpleToolDlg dialog;
+    dialog.show();
+    auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
+    MessageBoxAnswerer answers(kOk);
+    search->click();
+    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+    EXPECT_NE(answers.texts[0].find("6000"), std::string::npos) << answers.texts[0];
+    EXPECT_TRUE(search->isEnabled()) << "the operator can try again";
+    close(holder);
+}
+
+}  // namespace
