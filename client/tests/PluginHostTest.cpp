@@ -207,8 +207,9 @@ TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
     const wchar_t changed[] = L"N3w-pass";
     SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, 104, reinterpret_cast<LPARAM>(changed));
     EXPECT_EQ(password, L"N3w-pass");
-    char user[kSessionUserSize + 1];
+    char user[kSessionUserSize + 2];
     std::memset(user, '#', sizeof user);
+    user[sizeof user - 1] = '\0';
     EXPECT_EQ(
         SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, kHostViewSessionUser, reinterpret_cast<LPARAM>(user)), 1);
     EXPECT_EQ(std::string(user), "opérateur-" + std::string(52, 'x'));
