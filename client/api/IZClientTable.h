@@ -3,6 +3,7 @@
 //   extern "C" IZClientTable* ZCreateClientTable();
 // which makes one table object; the object has no reference count and lives
 // until Close. The operations keep this slot order.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -66,3 +67,7 @@ using ZCreateClientTableFn = IZClientTable* (*)();
 
 // The message tables send to the host view (wParam selects the request).
 constexpr UINT WM_HOSTVIEW_MESSAGE = WM_USER + 88;  // 1112
+// wParam 105: the host writes the session's user name (UTF-8, zero-terminated,
+// cut on a character) into the char[kSessionUserSize] at lParam; answers 1.
+constexpr WPARAM kHostViewSessionUser = 105;
+constexpr size_t kSessionUserSize = 64;

@@ -257,6 +257,10 @@ LRESULT CChildView::OnHostViewMessage(WPARAM wParam, LPARAM lParam) {
             m_services.setSessionPassword(std::wstring(reinterpret_cast<const wchar_t*>(lParam)));
         }
         break;
+    case kHostViewSessionUser:
+        if (!lParam) break;
+        CopyTextToField(reinterpret_cast<char*>(lParam), kSessionUserSize, WideToUtf8(m_services.userName).c_str());
+        return 1;
     default:
         break;
     }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstring>
 #include <string>
 
 #include "client/host/CChildView.h"
@@ -175,6 +176,8 @@ TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
     services.startMonitor = false;
     std::wstring password;
     services.setSessionPassword = [&](const std::wstring& text) { password = text; };
+    // Longer than the field: cut on a character, zero-terminated.
+    services.userName = L"opérateur-" + std::wstring(60, L'x');
     CChildView view(services, nullptr);
     view.resize(1200, 800);
     view.SetSessionFacts(kAllRights, 0x38, 0);
@@ -204,6 +207,13 @@ TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
     const wchar_t changed[] = L"N3w-pass";
     SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, 104, reinterpret_cast<LPARAM>(changed));
     EXPECT_EQ(password, L"N3w-pass");
+    char user[kSessionUserSize + 2];
+    std::memset(user, '#', sizeof user);
+    user[sizeof user - 1] = '\0';
+    EXPECT_EQ(
+        SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, kHostViewSessionUser, reinterpret_cast<LPARAM>(user)), 1);
+    EXPECT_EQ(std::string(user), "opérateur-" + std::string(52, 'x'));
+    EXPECT_EQ(user[kSessionUserSize], '#');
     SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, 102, 3);
     TableLog recorded(kAll, "ZevoHisVideo");
     SendMessage(WindowHandle(&view), WM_HOSTVIEW_MESSAGE, 102, 4);

@@ -13,6 +13,18 @@ constexpr const char* kGu = "GU-5";
 constexpr const char* kDomain = "1000";
 constexpr const char* kRoute = "11\\22";
 
+// An untreated motion alarm of the simulator's alarm store.
+cmssim::SimAlarm StoredAlarm(int index) {
+    cmssim::SimAlarm alarm;
+    alarm.alarmId = "A-" + std::to_string(index);
+    alarm.puName = "前门";
+    alarm.guName = "Camera " + std::to_string(index);
+    alarm.alarmTime = "2026-01-01 10:00:0" + std::to_string(index);
+    alarm.data = "payload";
+    return alarm;
+}
+
+// An alarm log row as the CMS sends it; without its time when `withTime` is false.
 SimElement AlarmNode(int index, bool withTime = true) {
     SimElement node("alarmNode");
     node.Add("alarmId", "A-" + std::to_string(index));
@@ -41,9 +53,7 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
     auto joint = std::make_shared<Pair<JointParameter>>();
     joint->sent = {"1,2", 30, 1, 5, "3", 2, "1,2,3", 4, 6, 1};
     auto rows = std::make_shared<RawRows>();
-    state->AddAlarm(AlarmNode(0));
-    state->AddAlarm(AlarmNode(1, false));
-    state->AddAlarm(AlarmNode(2));
+    for (int index = 0; index < 3; ++index) state->Alarms().Add(StoredAlarm(index));
     auto query = std::make_shared<AlarmQuery>();
     std::strcpy(query->begin, "2026-01-01 00:00:00");
     std::strcpy(query->end, "2026-01-02 00:00:00");
@@ -93,12 +103,13 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_ALARM,
          [=] {
-             // The row without its time is skipped; the total is the log's.
-             ASSERT_EQ(rows->rows.size(), 2u);
+             ASSERT_EQ(rows->rows.size(), 3u);
              AlarmRecord second = rows->Row<AlarmRecord>(1);
-             EXPECT_STREQ(second.alarmId, "A-2");
+             EXPECT_STREQ(second.alarmId, "A-1");
              EXPECT_STREQ(second.puName, "前门");
              EXPECT_STREQ(second.data, "payload");
+             EXPECT_EQ(second.alarmType, 1);  // the log's type bit
+             EXPECT_EQ(second.state, 1);
              EXPECT_EQ(rows->rows[0].size(), sizeof(AlarmRecord));
              EXPECT_EQ(rows->ends, (std::vector<std::pair<int, int>>{{3, -1}}));
          }},
@@ -113,6 +124,7 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_ALARM_STATE,
          [=] {
+             // What DealAlarm left in the store.
              EXPECT_STREQ(deal->got.alarmId, "A-0");
              EXPECT_STREQ(deal->got.operatorName, "admin");
              EXPECT_STREQ(deal->got.description, "checked");
@@ -137,8 +149,21 @@ TEST_F(ConfigTest, AlarmRules) {
     EXPECT_STREQ(joint.recordEnableChannel, "keep");
     EXPECT_EQ(joint.emailEnable, 1);
 
+    // A row without its time is skipped; the total is the answer's.
+    SimMessage withGap;
+    withGap.Add("resultCode", 0);
+    SimElement& log = withGap.Add("alarmInfo");
+    for (int index = 0; index < 3; ++index) log.Add("alarmNode") = AlarmNode(index, index != 1);
+    withGap.Add("totalCount", 3);
+    state->AnswerWith("GetAlarm", withGap);
+    AlarmQuery gapQuery{};
+    RawRows gapRows;
+    ASSERT_EQ(alarm->GetAlarm(&gapQuery, &gapRows), 0);
+    ASSERT_EQ(gapRows.rows.size(), 2u);
+    EXPECT_STREQ(gapRows.Row<AlarmRecord>(1).alarmId, "A-2");
+    EXPECT_EQ(gapRows.ends, (std::vector<std::pair<int, int>>{{3, -1}}));
+
     // A log page without totalCount delivers its rows and no end.
-    state->AddAlarm(AlarmNode(0));
     SimMessage noTotal;
     noTotal.Add("resultCode", 0);
     noTotal.Add("alarmInfo").Add("alarmNode") = AlarmNode(0);

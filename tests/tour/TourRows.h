@@ -35,3 +35,4 @@ inline std::function<QWidget*()> OfClass(const char* className) {
 void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddDevStatusStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

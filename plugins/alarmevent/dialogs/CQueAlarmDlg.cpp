@@ -52,9 +52,10 @@ CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const Al
         CreateControl(edit, this, place, id);
         edit->setAccessibleName(QString::fromStdWString(Text("alarm", key)));
     };
-    picker(m_beginDate, kBeginDateId, QRect(62, 25, 100, 24), "begdate");
+    // The dates start past their labels (64): the Chinese labels need all of their 50 pixels.
+    picker(m_beginDate, kBeginDateId, QRect(66, 25, 96, 24), "begdate");
     picker(m_beginTime, kBeginTimeId, QRect(165, 25, 78, 24), "begtime");
-    picker(m_endDate, kEndDateId, QRect(62, 55, 100, 24), "enddate");
+    picker(m_endDate, kEndDateId, QRect(66, 55, 96, 24), "enddate");
     picker(m_endTime, kEndTimeId, QRect(165, 55, 78, 24), "endtime");
     for (QDateEdit* date : {m_beginDate, m_endDate}) {
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -33,59 +33,71 @@ bool Matches(const SimAlarm& alarm, const SimMessage& query) {
 }  // namespace
 
 SimAlarmStore::SimAlarmStore(CmsSimulator& simulator) : m_simulator(simulator) {
-    simulator.SetHandler("GetAlarm", [this](CmsSimulator&, const SimRequest& request) {
-        const SimMessage& query = request.message;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<const SimAlarm*> found;
-        for (const SimAlarm& alarm : m_alarms)
-            if (Matches(alarm, query)) found.push_back(&alarm);
-        const long long first = query.FieldInt("startRow", 0), size = query.FieldInt("pageSize", 40);
+    for (const char* type : {"GetAlarm", "DealAlarm", "GetAlarmState"})
+        simulator.SetHandler(type, [this](CmsSimulator&, const SimRequest& request) { return Answer(request); });
+}
+
+std::optional<SimMessage> SimAlarmStore::Answer(const SimRequest& request) {
+    const std::string& type = request.message.Type();
+    if (type == "GetAlarm") return AnswerList(request);
+    if (type == "DealAlarm") return AnswerHandling(request);
+    if (type == "GetAlarmState") return AnswerState(request);
+    return std::nullopt;
+}
+
+SimMessage SimAlarmStore::AnswerList(const SimRequest& request) {
+    const SimMessage& query = request.message;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<const SimAlarm*> found;
+    for (const SimAlarm& alarm : m_alarms)
+        if (Matches(alarm, query)) found.push_back(&alarm);
+    const long long first = query.FieldInt("startRow", 0), size = query.FieldInt("pageSize", 40);
+    SimMessage answer = CmsSimulator::MakeAnswer(request);
+    SimElement& list = answer.Add("alarmInfo");
+    for (long long row = first; row >= 0 && row < first + size && row < static_cast<long long>(found.size()); ++row) {
+        const SimAlarm& alarm = *found[static_cast<size_t>(row)];
+        SimElement& node = list.Add("alarmNode");
+        node.Add("alarmId", alarm.alarmId);
+        node.Add("puId", alarm.puId);
+        node.Add("guId", alarm.guId);
+        node.Add("puName", alarm.puName);
+        node.Add("guName", alarm.guName);
+        node.Add("alarmType", TypeBit(alarm.alarmType));
+        node.Add("state", alarm.state);
+        node.Add("alarmTime", alarm.alarmTime);
+        node.Add("data", alarm.data);
+    }
+    answer.Add("totalCount", static_cast<long long>(found.size()));
+    return answer;
+}
+
+SimMessage SimAlarmStore::AnswerHandling(const SimRequest& request) {
+    const std::string id = request.message.Field("alarmId").value_or("");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (SimAlarm& alarm : m_alarms) {
+        if (alarm.alarmId != id) continue;
+        if (alarm.state == 2) return CmsSimulator::MakeAnswer(request, 2);  // handled before
+        alarm.state = 2;
+        alarm.dealUser = m_operator;
+        alarm.dealTime = NowText();
+        alarm.description = request.message.Field("description").value_or("");
+        return CmsSimulator::MakeAnswer(request);
+    }
+    return CmsSimulator::MakeAnswer(request, 1);
+}
+
+SimMessage SimAlarmStore::AnswerState(const SimRequest& request) {
+    const std::string id = request.message.Field("alarmId").value_or("");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const SimAlarm& alarm : m_alarms) {
+        if (alarm.alarmId != id || alarm.state != 2) continue;
         SimMessage answer = CmsSimulator::MakeAnswer(request);
-        SimElement& list = answer.Add("alarmInfo");
-        for (long long row = first; row >= 0 && row < first + size && row < static_cast<long long>(found.size());
-             ++row) {
-            const SimAlarm& alarm = *found[static_cast<size_t>(row)];
-            SimElement& node = list.Add("alarmNode");
-            node.Add("alarmId", alarm.alarmId);
-            node.Add("puId", alarm.puId);
-            node.Add("guId", alarm.guId);
-            node.Add("puName", alarm.puName);
-            node.Add("guName", alarm.guName);
-            node.Add("alarmType", TypeBit(alarm.alarmType));
-            node.Add("state", alarm.state);
-            node.Add("alarmTime", alarm.alarmTime);
-            node.Add("data", alarm.data);
-        }
-        answer.Add("totalCount", static_cast<long long>(found.size()));
+        answer.Add("operator", alarm.dealUser);
+        answer.Add("dealTime", alarm.dealTime);
+        answer.Add("description", alarm.description);
         return answer;
-    });
-    simulator.SetHandler("DealAlarm", [this](CmsSimulator&, const SimRequest& request) {
-        const std::string id = request.message.Field("alarmId").value_or("");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (SimAlarm& alarm : m_alarms) {
-            if (alarm.alarmId != id) continue;
-            if (alarm.state == 2) return CmsSimulator::MakeAnswer(request, 2);  // handled before
-            alarm.state = 2;
-            alarm.dealUser = m_operator;
-            alarm.dealTime = NowText();
-            alarm.description = request.message.Field("description").value_or("");
-            return CmsSimulator::MakeAnswer(request);
-        }
-        return CmsSimulator::MakeAnswer(request, 1);
-    });
-    simulator.SetHandler("GetAlarmState", [this](CmsSimulator&, const SimRequest& request) {
-        const std::string id = request.message.Field("alarmId").value_or("");
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const SimAlarm& alarm : m_alarms) {
-            if (alarm.alarmId != id || alarm.state != 2) continue;
-            SimMessage answer = CmsSimulator::MakeAnswer(request);
-            answer.Add("operator", alarm.dealUser);
-            answer.Add("dealTime", alarm.dealTime);
-            answer.Add("description", alarm.description);
-            return answer;
-        }
-        return CmsSimulator::MakeAnswer(request, 1);
-    });
+    }
+    return CmsSimulator::MakeAnswer(request, 1);
 }
 
 void SimAlarmStore::Add(const SimAlarm& alarm) {

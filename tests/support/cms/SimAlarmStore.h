@@ -6,12 +6,16 @@
 // stays handled.
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/cms/SimMessage.h"
 
 namespace cmssim {
 
 class CmsSimulator;
+struct SimRequest;
 
 struct SimAlarm {
     std::string alarmId;
@@ -54,7 +58,15 @@ public:
     // The time text `minutes` after `first`.
     static std::string TimeAfter(const std::string& first, int minutes);
 
+    // The answer to GetAlarm, DealAlarm or GetAlarmState from the store; none
+    // for another type. The device state calls it behind its faults.
+    std::optional<SimMessage> Answer(const SimRequest& request);
+
 private:
+    SimMessage AnswerList(const SimRequest& request);
+    SimMessage AnswerHandling(const SimRequest& request);
+    SimMessage AnswerState(const SimRequest& request);
+
     CmsSimulator& m_simulator;
     mutable std::mutex m_mutex;
     std::vector<SimAlarm> m_alarms;

@@ -79,7 +79,7 @@ void AppendChildren(SimMessage& answer, const SimElement& fields) {
 
 }  // namespace
 
-SimDeviceState::SimDeviceState(CmsSimulator& simulator) {
+SimDeviceState::SimDeviceState(CmsSimulator& simulator) : m_alarms(simulator) {
     auto handler = [this](CmsSimulator&, const SimRequest& request) { return Handle(request); };
     for (const StoredSetting& setting : kStoredSettings) {
         simulator.SetHandler(std::string("Get") + setting.name, handler);
@@ -119,11 +119,6 @@ std::optional<SimElement> SimDeviceState::Stored(const std::string& setting, con
     auto found = m_settings.find(setting + "|" + target);
     if (found == m_settings.end()) return std::nullopt;
     return found->second;
-}
-
-void SimDeviceState::AddAlarm(const SimElement& alarmNode) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_alarms.push_back(alarmNode);
 }
 
 void SimDeviceState::SetUpgradeReceiver(const std::string& address, const std::string& sessionTag) {
@@ -201,23 +196,8 @@ std::optional<SimMessage> SimDeviceState::AnswerSpecial(const SimRequest& reques
         SimElement& list = answer.Add("preset");
         list.SetAttribute("count", std::to_string(m_presets[target].size()));
         for (const auto& entry : m_presets[target]) list.Add("point") = entry.second;
-    } else if (type == "GetAlarm") {
-        long long first = message.FieldInt("startRow", 0), size = message.FieldInt("pageSize", 40);
-        SimElement& list = answer.Add("alarmInfo");
-        for (long long row = first; row >= 0 && row < first + size && row < static_cast<long long>(m_alarms.size());
-             ++row)
-            list.Add("alarmNode") = m_alarms[static_cast<size_t>(row)];
-        answer.Add("totalCount", static_cast<long long>(m_alarms.size()));
-    } else if (type == "DealAlarm") {
-        SimElement state;
-        state.Add("operator", "admin");
-        state.Add("dealTime", "2026-01-01 12:00:00");
-        state.Add("description", message.Field("description").value_or(""));
-        m_alarmStates[message.Field("alarmId").value_or("")] = state;
-    } else if (type == "GetAlarmState") {
-        auto found = m_alarmStates.find(message.Field("alarmId").value_or(""));
-        if (found == m_alarmStates.end()) return CmsSimulator::MakeAnswer(request, 1);
-        AppendChildren(answer, found->second);
+    } else if (type == "GetAlarm" || type == "DealAlarm" || type == "GetAlarmState") {
+        return m_alarms.Answer(request);
     } else if (type == "FirmwareUpgrade") {
         if (!message.Field("addr")) {
             answer.Add("addr", m_upgradeAddress);

@@ -2,8 +2,9 @@
 // The settings of simulated devices and channels, kept per target (the
 // request's puId or guId) and answered from: a Set request stores its fields
 // and the matching Get answers them back, so a Set followed by a Get returns
-// what was set. Presets, cruise ways, the alarm log, alarm handling, the
-// firmware upgrade receiver and transparent parameters have their own rules.
+// what was set. Presets, cruise ways, the firmware upgrade receiver and
+// transparent parameters have their own rules; the alarm log and its handling
+// are the alarm store's (SimAlarmStore), behind the same faults.
 //
 // Any request type can be made to fail with a result code, to stay
 // unanswered, or to get a fixed answer (for malformed answers).
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cms/SimAlarmStore.h"
 #include "tests/support/cms/SimMessage.h"
 
 namespace cmssim {
@@ -43,8 +45,8 @@ public:
     // process outside sees of the simulated devices.
     std::string DescribeSettings() const;
 
-    // The alarm log: rows as `alarmNode` elements, served a page at a time.
-    void AddAlarm(const SimElement& alarmNode);
+    // The alarms the log lists and the handling changes.
+    SimAlarmStore& Alarms() { return m_alarms; }
     // Where FirmwareUpgrade sends the file ("host:port") and the session tag.
     void SetUpgradeReceiver(const std::string& address, const std::string& sessionTag);
 
@@ -69,8 +71,7 @@ private:
     std::map<std::string, std::map<int, SimElement>> m_presets;  // target -> number -> point
     std::map<std::string, std::map<int, SimElement>> m_cruises;  // target -> number -> way
     std::map<std::string, SimElement> m_transparent;             // type "|" channel -> fields
-    std::map<std::string, SimElement> m_alarmStates;             // alarm id -> handling
-    std::vector<SimElement> m_alarms;
+    SimAlarmStore m_alarms;
     std::string m_upgradeAddress = "127.0.0.1:1";
     std::string m_upgradeTag = "0001";
 };

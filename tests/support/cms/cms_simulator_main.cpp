@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     config.ApplyTo(simulator);
     cmssim::InstallDeviceHandlers(simulator, device);
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
-    cmssim::SimAlarmStore alarms(simulator);        // after the device state: the alarm requests are its own
-    alarms.SetFirstTime("");                        // pushed alarms carry the time they are pushed at
+    cmssim::SimAlarmStore& alarms = deviceState.Alarms();
+    alarms.SetFirstTime("");  // pushed alarms carry the time they are pushed at
     cmssim::SimDevStatusStore devStatus(simulator, config.organisation);
     if (config.organisation) {
         int number = 0;
