@@ -61,6 +61,17 @@ void CParamPage::ShowPageMessage(const wchar_t* section, const wchar_t* key) {
     m_context.ShowMessageBox(parentWidget(), Text(section, key), Text(L"public", L"p_prompt"), kPageErrorFlags);
 }
 
+void CParamPage::ShowLoadMessage(const wchar_t* getKey) {
+    QWidget* sheet = parentWidget();
+    // Shown but not yet mapped: the sheet is setting itself up on its way to the screen.
+    if (sheet && sheet->isVisible() && !sheet->window()->testAttribute(Qt::WA_Mapped)) {
+        const std::wstring key = getKey;
+        m_worker.Post([this, key] { ShowPageMessage(L"realtime", key.c_str()); });
+        return;
+    }
+    ShowPageMessage(L"realtime", getKey);
+}
+
 BOOL CParamPage::ReportApply(PageApply result, const wchar_t* setKey) {
     switch (result) {
     case PageApply::Sent:

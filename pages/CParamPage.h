@@ -20,6 +20,7 @@
 #include "pages/PageControls.h"
 #include "pages/PageTarget.h"
 #include "pages/ParamPageModel.h"
+#include "platform/ui/UiWorker.h"
 
 constexpr int IDC_PAGE_ENABLE = 2070;
 constexpr UINT kPageErrorFlags = 0x10;  // MB_ICONERROR
@@ -59,7 +60,7 @@ protected:
                         const wchar_t* getKey) {
         const PageLoad result = model.Load();
         if (result == PageLoad::Loaded) ShowRecord(bindings, &model.Stored());
-        if (result == PageLoad::Failed && getKey) ShowPageMessage(L"realtime", getKey);
+        if (result == PageLoad::Failed && getKey) ShowLoadMessage(getKey);
         return result;
     }
 
@@ -89,6 +90,10 @@ protected:
     const PageTarget& Target() const { return m_target; }
 
 private:
+    // The failed load's message. A page loading while its sheet first shows
+    // (before the window system has put the sheet on the screen) tells it once
+    // the sheet is there, so the message stands over the sheet.
+    void ShowLoadMessage(const wchar_t* getKey);
     void ShowRecord(const FieldBindings& bindings, const void* record);
     bool ReadChecked(const FieldBindings& bindings, void* record);
 
@@ -96,4 +101,5 @@ private:
     PageTarget m_target;
     QImage m_comboArrow;
     QImage m_comboHoverArrow;
+    CUiWorker m_worker;  // last member: a message still waiting for the sheet goes with the page
 };

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
+#include <utility>
+
 #include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/SimElement.h"
 
 namespace {
@@ -161,6 +165,33 @@ TEST_F(ParamPageTest, AFailedLoadShowsTheGetMessageAndFillsNothing) {
     EXPECT_EQ(page->Edit(kIpEdit)->text(), "");
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"The network settings could not be read.");
+}
+
+// A sheet sets its first page up while it first shows, before the window
+// system has put it on the screen: the page's failed load is told once the
+// sheet is there, not over an empty screen before it.
+TEST_F(ParamPageTest, AFailedLoadWhileTheSheetSetsUpIsToldOnceTheSheetShows) {
+    // Sets the page up in the sheet's show event, as a sheet does.
+    struct SetUpOnShow : QObject {
+        std::function<void()> setUp;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show && setUp) std::exchange(setUp, nullptr)();
+            return false;
+        }
+    };
+    state->Fail("GetPlatformInfo", 2);
+    SetUpOnShow filter;
+    filter.setUp = [this] { Open(); };
+    sheet.installEventFilter(&filter);
+    sheet.resize(400, 300);
+    sheet.show();
+    EXPECT_EQ(page->loadResult, PageLoad::Failed);
+    EXPECT_TRUE(context.messages.empty()) << "told while the sheet was not on the screen yet";
+    ASSERT_TRUE(DispatchFor([&] { return !context.messages.empty(); }, 10));
+    EXPECT_TRUE(sheet.testAttribute(Qt::WA_Mapped));
+    ASSERT_EQ(context.messages.size(), 1u);
+    EXPECT_EQ(context.messages[0].text, L"The network settings could not be read.");
+    sheet.removeEventFilter(&filter);
 }
 
 TEST_F(ParamPageTest, TheEnableBoxSwitchesTheDependentControls) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/tour/TourActions.h"
 #include "tests/tour/TourChecks.h"
 
 namespace {
@@ -137,6 +138,14 @@ bool CWindowTour::Visit(const TourStop& stop) {
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
     Check(stop.name, alive, idle);
     const bool leavesOpen = LeavesOpen(stop);
+    // A window closed with the one it was opened from: the next stop waits for both.
+    auto* const* closing = stop.close.target<void (*)(QWidget*)>();
+    QPointer<QWidget> owner;
+    if (closing && *closing == &tour::CancelWithOwner) {
+        OnUi([&] {
+            if (alive && alive->parentWidget()) owner = alive->parentWidget()->window();
+        });
+    }
     PostToUi([alive, &stop] {
         if (!alive) return;
         if (stop.close) {
@@ -150,6 +159,9 @@ bool CWindowTour::Visit(const TourStop& stop) {
     // A window may close by going back into its owner (full screen's cells).
     if (!leavesOpen && !Await(kCloseSeconds, [&] { return !alive || !alive->isVisible() || !alive->isWindow(); })) {
         Fault(stop.name, "", "did not close");
+    }
+    if (owner && !Await(kCloseSeconds, [&] { return !owner || !owner->isVisible(); })) {
+        Fault(stop.name, "", "the window it was opened from did not close");
     }
     // What the close started (a login, a tab switch) settles before the next stop.
     Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });

@@ -2,8 +2,14 @@
 // parameter sheets they open, the bottom row's dialogs, a play cell's menu
 // and the dialogs of a playing channel, the PTZ dialog with its preset
 // window and cruise editor.
+#include <QApplication>
+#include <QTreeWidget>
+
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
+#include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
@@ -20,6 +26,7 @@ const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "
                                               "Gate camera"};
 const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",
                                                  "Barrier sensor"};
+const std::vector<std::string> kSiren = {"Simulated domain", "Root area", "Car park", "Car park NVR", "Siren"};
 constexpr int kCruiseAddButton = 2191;  // the cruise tab's "Add"
 const QPoint kFirstCell(40, 40);        // inside the first cell of the play window
 
@@ -56,6 +63,34 @@ std::function<void()> FromCellMenu(unsigned command) {
         ChooseInNextMenu(command);
         RightClickOn(PlayWindow(), kFirstCell);
     };
+}
+
+// A command of the organisation panel that no menu offers, given to the node the
+// operator right-clicked last (the menu closed unchosen).
+std::function<void()> PanelCommandOn(std::vector<std::string> path, unsigned command) {
+    return [path, command] {
+        ChooseInNextMenuAt(-1);  // no item is there: the menu closes unchosen
+        TreeMenu(path)();
+        if (QWidget* panel = ChildOfClass(LiveView(), "COrganDevDlg"))
+            SendMessage(WindowHandle(panel), WM_COMMAND, command, 0);
+    };
+}
+
+// The parameters of the first tour, from the tour configuration's menu on it.
+void OpenFirstTourParams() {
+    auto* tours = qobject_cast<QTreeWidget*>(Item(WindowOfClass("CTourCfgDlg"), CTourCfgDlg::kTourTree));
+    QTreeWidgetItem* first = tours && tours->topLevelItemCount() ? tours->topLevelItem(0)->child(0) : nullptr;
+    if (!first) return;
+    ChooseInNextMenuAt(1);  // rename, parameters
+    ContextMenuAt(tours->viewport(), tours->visualItemRect(first).center());
+}
+
+// The process's notice window (a toast), once it shows.
+QWidget* Notice() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && ClassOf(window).find("CMessageWndWidget") != std::string::npos) return window;
+    }
+    return nullptr;
 }
 
 // The channel plays in the selected (first) cell, as after a double click in the tree.
@@ -117,8 +152,13 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
                      nullptr, CancelWithOwner});
     stops.push_back(
         {"Alarm input parameters", FromTreeMenu(kBarrierSensor, IDM_ALARM_PARAM), nullptr, nullptr, nullptr});
+    stops.push_back({"Alarm output trigger", FromTreeMenu(kSiren, IDM_TRIGGER_IO), nullptr, nullptr, nullptr});
+    // The simulator serves no screen resolution (ResolutionInfo) until one is set: the page says so.
+    stops.push_back({"Screen parameters", PanelCommandOn(kGateCamera, IDM_SCREEN_PARAM), OfClass("CScreenParamSheet"),
+                     Page(0), nullptr, true});
     AddSheet(stops, "Local settings", 5, PressButton(kLocalSettingsButton));
-    stops.push_back({"Tour configuration", PressButton(kToursButton), nullptr, nullptr, nullptr});
+    stops.push_back({"Tour configuration", PressButton(kToursButton), nullptr, nullptr, LeaveOpen});
+    stops.push_back({"Tour parameters", OpenFirstTourParams, OfClass("CTourParamDlg"), nullptr, CancelWithOwner});
     stops.push_back({"Talk manager", PressButton(kTalkManageButton), nullptr, nullptr, nullptr});
 
     stops.push_back({"Live video, a channel playing", PlayGateCamera, frame, nullptr, LeaveOpen});
@@ -126,6 +166,11 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Tour plan", FromCellMenu(kCmdTourPlan), nullptr, nullptr, nullptr});
     stops.push_back({"Video position", FromCellMenu(kCmdVideoPos), nullptr, nullptr, nullptr});
     stops.push_back({"Digital zoom", FromCellMenu(kCmdDigitalZoom), nullptr, nullptr, nullptr});
+    // The camera answers no talk: the operator is told so in a notice.
+    stops.push_back({"Talk with the cell's device (notice)", FromCellMenu(kCmdStartTalk), Notice, nullptr, nullptr});
+    // No e-map place is known for the channel: a notice says so (with one, the
+    // e-map plug-in would take the place over and show its miniature).
+    stops.push_back({"E-map of the cell (notice)", FromCellMenu(kCmdEMapPreview), Notice, nullptr, nullptr});
     stops.push_back({"Picture parameters", PressButton(kPictureButton), nullptr, nullptr, nullptr});
     stops.push_back({"Full screen", PressButton(kFullScreenButton), nullptr, nullptr, PressEscape});
     stops.push_back({"PTZ, control", PressButton(kPtzButton), nullptr, nullptr, LeaveOpen});

@@ -1,6 +1,7 @@
 #include "tests/tour/TourActions.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -83,6 +84,20 @@ void RightClick(QWidget* control, QPoint at) {
     if (alive) SendMouse(alive, QEvent::MouseButtonRelease, Qt::RightButton, at);
 }
 
+void ClickAt(QWidget* control, QPoint at) {
+    if (!control) return;
+    QPointer<QWidget> alive(control);
+    SendMouse(control, QEvent::MouseButtonPress, Qt::LeftButton, at);
+    if (alive) SendMouse(alive, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+void ContextMenuAt(QWidget* control, QPoint at) {
+    if (!control) return;
+    RightClick(control, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &event);
+}
+
 void RightClickOn(QWidget* area, QPoint at) {
     if (!area) return;
     QWidget* target = area->childAt(at);
@@ -150,9 +165,48 @@ void ChooseInNextMenu(unsigned commandId) {
     poll->start(50);
 }
 
+void ChooseInNextMenuAt(int position) {
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, position] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (++*tries > 300) poll->deleteLater();  // 15 s: the menu never came
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        int place = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            if (place++ == position) {
+                menu->setActiveAction(action);
+                SendKey(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll->start(50);
+}
+
+QWidget* ChildOfClass(QWidget* root, const char* className) {
+    if (!root) return nullptr;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->isVisible() && ClassOf(child) == className) return child;
+    }
+    return nullptr;
+}
+
 QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre) {
     QTreeWidget* tree = root ? root->findChild<QTreeWidget*>() : nullptr;
     if (!tree) return nullptr;
+    // The nodes are opened with the keyboard, the pointer off the tree: the
+    // tree takes a selection change while the pointer rests on it for a click
+    // on the item under the pointer, and the tour's own presses and right
+    // clicks (sent, not made by a pointer) left it believing the pointer is there.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tree->viewport(), &leave);
     QTreeWidgetItem* item = nullptr;
     for (size_t i = 0; i < path.size(); ++i) {
         const QString text = QString::fromStdString(path[i]);

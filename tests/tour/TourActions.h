@@ -21,6 +21,11 @@ QWidget* Item(QWidget* parent, int id);
 void Click(QWidget* control);
 void DoubleClick(QWidget* control, QPoint at);
 void RightClick(QWidget* control, QPoint at);
+// A left click at that point of the control.
+void ClickAt(QWidget* control, QPoint at);
+// The context menu a right click at that point asks the control for (what the
+// window system sends a widget with its own context menu).
+void ContextMenuAt(QWidget* control, QPoint at);
 // The same on whatever control shows at that point of `area` (a play window's cell).
 void RightClickOn(QWidget* area, QPoint at);
 // Keeps the user-interface thread going until the condition holds (at most `seconds`).
@@ -34,6 +39,11 @@ std::string ClassOf(const QWidget* widget);
 void CancelWithOwner(QWidget* window);
 // Chooses the item with the command id in the next pop-up menu that shows.
 void ChooseInNextMenu(unsigned commandId);
+// Chooses the item at that place (from 0, separators not counted) in the next
+// pop-up menu that shows: a plain menu, whose items carry no command id.
+void ChooseInNextMenuAt(int position);
+// The shown widget below `root` made as the class of that name.
+QWidget* ChildOfClass(QWidget* root, const char* className);
 // Opens the tree nodes along the path in the first tree below `root` and
 // returns the last one's box centre in its viewport (null point when missing).
 QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre);

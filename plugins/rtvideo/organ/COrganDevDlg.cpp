@@ -532,6 +532,15 @@ void COrganDevDlg::OpenVideoParams() {
     m_sheets->OpenVideoParams(channel);
 }
 
+void COrganDevDlg::OpenAlarmParams() {
+    // As the video sheet: the node's play key, at the level chosen for the node.
+    ZPlayChannelInfo channel = m_selection.NodeChannelRecord();
+    const std::string key = BuildPlayKey(-1, TextFromField(channel.channelId, sizeof channel.channelId).c_str(),
+                                         m_selection.Node().streamLevel);
+    CopyTextToField(channel.channelId, sizeof channel.channelId, key.c_str());
+    m_sheets->OpenAlarmParams(channel);
+}
+
 void COrganDevDlg::OnCommand(UINT id) {
     const int level = StreamLevelOfCommand(id);
     if (level >= 0) {
@@ -579,7 +588,7 @@ void COrganDevDlg::OnCommand(UINT id) {
         m_sheets->OpenScreenParams(m_selection.Target());
         break;
     case IDM_ALARM_PARAM:
-        m_sheets->OpenAlarmParams(m_selection.NodeChannelRecord());
+        OpenAlarmParams();
         break;
     case IDM_TRIGGER_IO:
         m_sheets->OpenAlarmTrigger(ChannelTarget(m_selection.NodeChannelRecord()));

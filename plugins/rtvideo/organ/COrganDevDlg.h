@@ -164,6 +164,7 @@ private:
     LRESULT OnFavoriteNotify(FavoriteNotify* notify);
     void OnCommand(UINT id);
     void OpenVideoParams();
+    void OpenAlarmParams();
     void ShowTab(UINT tab);
     void Refresh();
     void TrackMenu(const std::vector<OrganMenuItem>& items, const POINT& point);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZPropertyPage.h"
 #include "controls/SheetMessages.h"
+#include "messagewnd/IZMessageWnd.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -83,6 +85,29 @@ ZPlayChannelInfo Channel(const char* id, const char* domain = "1000", const char
     std::snprintf(info.domainId, sizeof info.domainId, "%s", domain);
     std::snprintf(info.domainRoute, sizeof info.domainRoute, "%s", route);
     return info;
+}
+
+// The process's notice window with its window made, as the client's host makes it.
+IZMessageWnd* NoticeWindow(QWidget& owner) {
+    IZMessageWnd* toast = ZCreateMessageWnd(WindowHandle(&owner));
+    if (toast && !toast->GetHwnd()) toast->Create(3000);
+    return toast;
+}
+
+// The pixels of the notice's text drawn in a strong red.
+int RedNoticeTextPixels(IZMessageWnd* toast) {
+    QWidget* window = toast ? WidgetFromHandle(toast->GetHwnd()) : nullptr;
+    if (!window) return -1;
+    const QImage picture = window->grab().toImage();
+    const QRect text = window->rect().adjusted(25, 100, -25, -20);  // where the notice writes its text
+    int red = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.red() > 160 && colour.green() < 80 && colour.blue() < 80) ++red;
+        }
+    }
+    return red;
 }
 
 // The table as the host makes it, with the settings each test needs set first.
@@ -366,6 +391,9 @@ TEST_F(LiveDayTest, WindowsOfARemovedChannelOrDomainStopTheirTours) {
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     IZevoCommand* command = ZevoCreateCommand();
     ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
+    QWidget toastOwner;
+    IZMessageWnd* toast = NoticeWindow(toastOwner);
+    ASSERT_NE(toast, nullptr);
     Create("1;2;5;6;", nullptr, command);
     ASSERT_TRUE(ExpandAllNodes(view->Panel()->GetNodeTree()));
     ASSERT_NE(FindNodeById(view->Panel()->GetNodeTree(), "2000").nodeId, 0);
@@ -388,6 +416,9 @@ TEST_F(LiveDayTest, WindowsOfARemovedChannelOrDomainStopTheirTours) {
     NotifyFromWorker(TableNotifyDomainDeleted, domain, sizeof domain);
     ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(1); }, 10));
     EXPECT_FALSE(view->Tours().Runner().IsWindowToured(1)) << "the deleted domain's window keeps no tour";
+    // The operator is told in the red of the other notices of the CMS.
+    EXPECT_GT(RedNoticeTextPixels(toast), 0) << "the deleted domain's notice is written in red";
+    toast->Release();
     EXPECT_TRUE(view->Tours().Runner().IsWindowToured(3));
     EXPECT_TRUE(play.IsPlaying(3));
 

@@ -3,6 +3,7 @@
 #include "common/GuIdField.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "controls/Palette.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -155,7 +156,8 @@ void CLiveRestore::OnChildDomainDeleted(const std::string& domainId) {
     if (tree->RemoveNode(domainId.c_str(), domainId.c_str(), &removed) == 0) return;
     const std::string name = TextFromField(removed.name, sizeof(removed.name));
     m_view.ShowToast(m_view.Text("history", "devlist"),
-                     FillName(m_view.Text("msg", "msg_del_domain"), AnsiToWide(name)), 0, std::wstring(), 0);
+                     FillName(m_view.Text("msg", "msg_del_domain"), AnsiToWide(name)), 0, std::wstring(),
+                     Palette::kNoticeAlarmText);
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
     const std::string removedDomain = TextFromField(removed.domainId, sizeof(removed.domainId));

@@ -171,7 +171,7 @@ TEST_F(OrganCommandTableTest, EveryTreeMenuCommandDoesWhatItSays) {
     EXPECT_EQ(owner.messages.size(), 0u) << (owner.messages.empty() ? "" : owner.messages[0].second);
 }
 
-TEST_F(OrganCommandTableTest, VideoParametersReadTheStreamTheOperatorChose) {
+TEST_F(OrganCommandTableTest, VideoAndAlarmParametersReadTheStreamTheOperatorChose) {
     Login("1;3;5;7");
     const std::string channel = ChannelId(kHall, 2);
     const struct {
@@ -181,15 +181,23 @@ TEST_F(OrganCommandTableTest, VideoParametersReadTheStreamTheOperatorChose) {
                  {IDM_CODESTREAM_SUB_SECOND, ChannelId(kHall, 2, 2)},
                  {IDM_CODESTREAM_ADAPTIVE, ChannelId(kHall, 2, 0)},
                  {IDM_CODESTREAM_MAIN, ChannelId(kHall, 2, 0)}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.read);
-        RightClickNode(channel);
-        Run(c.level);
-        RightClickNode(channel);
-        EXPECT_EQ(Run(IDM_VIDEO_PARAM), "video sheet");
-        const auto reads = sim.RequestsOfType("GetEncodeParameter");
-        ASSERT_FALSE(reads.empty());
-        EXPECT_EQ(reads.back().message.Field("guId"), c.read);
+    const struct {
+        UINT command;
+        const char* opened;
+        const char* request;  // the sheet's first read
+    } sheets[] = {{IDM_VIDEO_PARAM, "video sheet", "GetEncodeParameter"},
+                  {IDM_ALARM_PARAM, "alarm sheet", "GetIoAlarmParameter"}};
+    for (const auto& sheet : sheets) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(sheet.opened) + " " + c.read);
+            RightClickNode(channel);
+            Run(c.level);
+            RightClickNode(channel);
+            EXPECT_EQ(Run(sheet.command), sheet.opened);
+            const auto reads = sim.RequestsOfType(sheet.request);
+            ASSERT_FALSE(reads.empty());
+            EXPECT_EQ(reads.back().message.Field("guId"), c.read);
+        }
     }
     const FavoriteItem item = FavouriteChannel();
     RightClickFavourite(item);
