@@ -1,0 +1,26 @@
+#pragma once
+// The player's position slider: the window's background shows through its
+// channel, its thumb is a round knob, and its tip is the player's time text
+// (its position when the player has none).
+#include <functional>
+#include <string>
+
+#include <QSlider>
+
+class CZTranSliderCtrl : public QSlider {
+public:
+    explicit CZTranSliderCtrl(QWidget* parent = nullptr);
+
+    // Where the tip text comes from; an empty answer shows the position.
+    void SetTipSource(std::function<std::wstring()> source) { m_tipSource = std::move(source); }
+    std::wstring TipText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRect KnobRect() const;
+
+    std::function<std::wstring()> m_tipSource;
+};
