@@ -1,9 +1,12 @@
 #include "player/CZTranSliderCtrl.h"
 
+#include <algorithm>
+
 #include "controls/PlayerPalette.h"
 #include "platform/ui/UiLook.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -51,4 +54,29 @@ bool CZTranSliderCtrl::event(QEvent* event) {
         return true;
     }
     return QSlider::event(event);
+}
+
+int CZTranSliderCtrl::ValueAt(int x) const {
+    const int travel = std::max(1, width() - kKnobSize);
+    const int offset = std::clamp(x - kKnobSize / 2, 0, travel);
+    return minimum() + (maximum() - minimum()) * offset / travel;
+}
+
+void CZTranSliderCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QSlider::mousePressEvent(event);
+    setSliderDown(true);
+    setValue(ValueAt(int(event->position().x())));
+    event->accept();
+}
+
+void CZTranSliderCtrl::mouseMoveEvent(QMouseEvent* event) {
+    if (!isSliderDown()) return QSlider::mouseMoveEvent(event);
+    setValue(ValueAt(int(event->position().x())));
+    event->accept();
+}
+
+void CZTranSliderCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isSliderDown()) return QSlider::mouseReleaseEvent(event);
+    setSliderDown(false);
+    event->accept();
 }
