@@ -26,6 +26,7 @@
 #include "stream/ZFrameHeader.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSlider>
 #include <QUrl>
@@ -304,4 +305,48 @@ TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {
         EXPECT_EQ(m_player->HasDecoder(), path == dah) << path;
     }
     EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlDAH");
+}
+
+TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
+    int status = -1;
+    const std::string path = m_folder.File("short.mkv");
+    RunCommand(
+        "/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 25 -pix_fmt yuv420p "
+        "-c:v libx264 -g 5 '" +
+            path + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::wstring file = Utf8ToWide(path);
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(m_player->OpenFile(file.c_str()), 0) << i;
+        // Some rounds let the file's thread draw before the next step.
+        if (i % 2 == 0) WaitFor([] { return false; }, 0);
+        switch (i % 3) {
+        case 0:
+            m_player->OnStop();
+            break;
+        case 1:
+            m_player->OnPause();
+            break;  // then opened again over the paused file
+        default:
+            m_player->OnFaster();
+            break;
+        }
+    }
+    ASSERT_EQ(m_player->OpenFile(file.c_str()), 0);
+    // Closed and freed while its file plays.
+    m_player.release()->Destroy();
+}
+
+TEST_F(PlayerWindow, FullScreenGrowsThePictureAndEscapeLeavesIt) {
+    const QSize normal = m_player->PictureArea()->size();
+    m_player->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return m_player->isFullScreen(); }, 10));
+    WaitFor([&] { return m_player->PictureArea()->width() > normal.width(); }, 10);
+    EXPECT_GT(m_player->PictureArea()->width(), normal.width());
+    EXPECT_GT(m_player->PictureArea()->height(), normal.height());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_player.get(), &escape);
+    ASSERT_TRUE(WaitFor([&] { return !m_player->isFullScreen(); }, 10));
+    EXPECT_TRUE(m_player->isVisible()) << "the first Escape only leaves full screen";
 }
