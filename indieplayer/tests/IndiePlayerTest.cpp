@@ -9,15 +9,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "TestMedia.h"
 #include "indieplayer/CHandOverServer.h"
 #include "indieplayer/HandOver.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
 
 namespace {
 
@@ -139,4 +145,50 @@ TEST(HandOverMessage, IsTheLengthThenThePathCutAtItsLimit) {
     EXPECT_EQ(message.substr(0, 4), std::string("\x00\x10\x00\x00", 4));
     EXPECT_FALSE(HandOverToRunningPlayer("/nonexistent/player.sock", "/a", 1000));
     EXPECT_FALSE(HandOverToRunningPlayer("", "/a", 1000));
+}
+
+namespace {
+
+// Runs `client` on a thread of its own while this thread serves the server.
+void WhileServing(const std::function<void()>& client) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        client();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread.join();
+}
+
+}  // namespace
+
+TEST(HandOverServer, AMessageTooLongIsDroppedAndTheNextOneStillArrives) {
+    TempFolder folder("indie-server");
+    const std::string path = folder.Path() + "/player.sock";
+    std::vector<std::string> received;
+    CHandOverServer server([&](const std::string& handed) { received.push_back(handed); });
+    ASSERT_TRUE(server.Listen(path));
+
+    // A length beyond the limit: the player drops the connection at once
+    // rather than wait for gigabytes.
+    bool dropped = false;
+    WhileServing([&] {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(path));
+        if (!socket.waitForConnected(5000)) return;
+        socket.write("\xff\xff\xff\xff/etc/passwd", 15);
+        socket.waitForBytesWritten(5000);
+        dropped = socket.waitForDisconnected(5000) && socket.bytesAvailable() == 0;
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(received.empty());
+
+    // A second start's message after it (a path with a space and quotes).
+    bool handed = false;
+    WhileServing([&] { handed = HandOverToRunningPlayer(path, "\"/rec/a b.mkv\"", 10000); });
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "\"/rec/a b.mkv\"");
 }
