@@ -1,5 +1,8 @@
 #include "playctrl/loader/AdapterNames.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "common/StringUtil.h"
 
 namespace {
@@ -53,4 +56,41 @@ std::string AdapterLibraryPath(const std::string& folder, const std::string& nam
     std::string known = KnownAdapterName(name);
     if (known.empty() || folder.empty()) return "";
     return folder + known + "/" + known + ".so";
+}
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+    size_t length = std::strlen(tail);
+    return text.size() >= length && StrCompareNoCase(text.substr(text.size() - length), tail) == 0;
+}
+
+const char* const kContainerExtensions[] = {".MKV", ".AVI", ".MP4"};
+
+}  // namespace
+
+std::string AdapterOfRecordingPath(const std::string& path) {
+    std::string upper = path;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        const char* mark;
+        const char* adapter;
+    } kMarks[] = {
+        {"HIK", "ZevoPlayCtrlHIK"}, {"DAH", "ZevoPlayCtrlDAH"}, {"HBN", "ZevoPlayCtrlHBN"}, {"XMT", "ZevoPlayCtrlXMT"}};
+    for (const auto& mark : kMarks) {
+        const std::string kind = mark.mark;
+        if (upper.find("_" + kind + "_") != std::string::npos || upper.find("." + kind) != std::string::npos)
+            return mark.adapter;
+    }
+    for (const char* extension : kContainerExtensions)
+        if (EndsWithNoCase(upper, extension)) return "ZevoPlayCtrlHBN";
+    return "";
+}
+
+bool IsPlayableRecordingName(const std::string& path) {
+    for (const char* extension : {".HIK", ".DAH", ".HBN", ".XMT"})
+        if (EndsWithNoCase(path, extension)) return true;
+    for (const char* extension : kContainerExtensions)
+        if (EndsWithNoCase(path, extension)) return true;
+    return false;
 }

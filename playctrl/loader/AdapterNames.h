@@ -26,3 +26,14 @@ std::string DecodingAdapterName(const std::string& name);
 // "<folder><NAME>/<NAME>.so" for a known adapter, "" for any other name.
 // `folder` ends with "/".
 std::string AdapterLibraryPath(const std::string& folder, const std::string& name);
+
+// The adapter that plays a recording file, told by its name (compared in
+// upper case): "_HIK_" or ".HIK" the HIK adapter, then "_DAH_"/".DAH",
+// "_HBN_"/".HBN", "_XMT_"/".XMT" likewise; the maker's Matroska and AVI
+// recordings and other container files (".MKV", ".AVI", ".MP4" at the end)
+// play through the HBN adapter's file reading. "" for any other name.
+std::string AdapterOfRecordingPath(const std::string& path);
+
+// Whether a file dropped on the player is one it opens: its name ends in one
+// of the extensions above (without regard to case).
+bool IsPlayableRecordingName(const std::string& path);

@@ -3,9 +3,10 @@
 # folders of the build's installation folder linked in, tav/config/ copied
 # from the shipped settings (<build>/shipped/, the files of resources/ as the
 # build installs them, never run from; not the installation's own, which a
-# run of the client may have changed), log/ empty, and the program ZevoClient
-# copied (a program finds its folder through /proc/self/exe, which resolves
-# links). What runs from it writes only there, never into build/bin.
+# run of the client may have changed), log/ empty, and the programs
+# (ZevoClient, the player's launcher ZevoIndiePlayer, the log-on launcher
+# ZevoAvoidUAC) copied (a program finds its folder through /proc/self/exe,
+# which resolves links). What runs from it writes only there, never into build/bin.
 make_temporary_installation() {
   local bin=$1 install=$2 entry name
   local shipped=$bin/../shipped/tav/config
@@ -18,7 +19,7 @@ make_temporary_installation() {
     name=${entry##*/}
     case $name in
     tav | log) ;;
-    ZevoClient) cp "$entry" "$install/$name" ;;
+    ZevoClient | ZevoIndiePlayer | ZevoAvoidUAC) cp "$entry" "$install/$name" ;;
     # Libraries, modules and the adapters' folders (bin/NAME/NAME.so); files
     # and folders an earlier run left there (kolstream.log, crash reports,
     # download/, record/) are not linked, or writes to them would go through

@@ -1,7 +1,8 @@
 // The recorded-video tab's windows: the search panel with its device tree
 // window, the settings sheet (download settings), a play cell's menu, the
 // message boxes the tab shows, the record list of a search and the zoom window
-// of a playing record.
+// of a playing record. Its local-player button starts the player program (its
+// window has a stop of its own, PlayerTourStops.cpp).
 #include <QTreeWidget>
 
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
@@ -76,7 +77,6 @@ void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*(
     stops.push_back(
         {"Search without a channel (message)", PressInSearchPanel(IDC_SEARCH_QUERY), nullptr, nullptr, nullptr});
     AddSheet(stops, "Recorded video settings", 1, PressButton(kLocalSettingsButton));
-    stops.push_back({"Local player missing (message)", PressButton(kLocalPlayButton), nullptr, nullptr, nullptr});
     stops.push_back({"Menu of a playback cell",
                      [] { RightClickOn(Item(PlaybackView(), kHisPlayWndControlId), QPoint(40, 40)); }, OpenMenu,
                      nullptr, nullptr});

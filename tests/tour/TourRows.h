@@ -36,3 +36,4 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
 void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddDevStatusStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

@@ -43,6 +43,7 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     AddLiveVideoStops(stops, frame);
     stops.push_back({"Main frame, recorded video", tab(kTableRecordedVideo), frame, nullptr, LeaveOpen});
     AddRecordedVideoStops(stops, frame);
+    AddPlayerStops(stops, frame);
     AddDevStatusStops(stops, frame);
     AddAlarmStops(stops, frame);
     stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});

@@ -14,6 +14,8 @@ constexpr long kMaxFileBytes = 256L << 20;
 constexpr float kMinSpeed = 1.0f / 16;
 constexpr float kMaxSpeed = 16.0f;
 constexpr uint8_t kStreamTypeUlaw = 0x91;
+// A gap in a file's times longer than this plays as this.
+constexpr uint32_t kMaxFrameGapMs = 1000;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -59,27 +61,41 @@ bool CVendorPort::OpenStream(size_t /*bufferBytes*/) {
 }
 
 bool CVendorPort::OpenFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    std::vector<uint8_t> stream;
-    if (m_programStreams && ProgramStream::LooksLikeProgramStream(bytes.data(), bytes.size())) {
-        ProgramStream demuxer(
-            [&stream](const uint8_t* data, size_t length) { stream.insert(stream.end(), data, data + length); },
-            [](const uint8_t*, size_t) {});
-        demuxer.Input(bytes.data(), bytes.size());
-    } else {
-        stream.swap(bytes);
+    ContainerVideo file;
+    if (IsContainerFile(path)) {
+        if (!ReadContainerVideo(path, size_t(kMaxFileBytes), file)) return false;
+    } else if (!ReadElementaryFile(path, file)) {
+        return false;
     }
-    std::vector<EsUnit> units = FindAccessUnits(stream.data(), stream.size());
-    if (units.empty()) return false;
     Lock lock(m_mutex);
     if (m_mode != Mode::None) return false;
     m_mode = Mode::File;
-    m_fileStream.swap(stream);
-    m_fileUnits.swap(units);
+    m_fileStream.swap(file.stream);
+    m_fileUnits.swap(file.units);
+    m_fileUnitMs.swap(file.unitMs);
+    m_fileDurationMs = file.durationMs;
     m_nextUnit = 0;
     m_shownFrames = 0;
     m_decoder.Reset();
+    return true;
+}
+
+bool CVendorPort::ReadElementaryFile(const std::string& path, ContainerVideo& file) const {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    if (m_programStreams && ProgramStream::LooksLikeProgramStream(bytes.data(), bytes.size())) {
+        ProgramStream demuxer(
+            [&file](const uint8_t* data, size_t length) { file.stream.insert(file.stream.end(), data, data + length); },
+            [](const uint8_t*, size_t) {});
+        demuxer.Input(bytes.data(), bytes.size());
+    } else {
+        file.stream.swap(bytes);
+    }
+    file.units = FindAccessUnits(file.stream.data(), file.stream.size());
+    if (file.units.empty()) return false;
+    // Elementary streams carry no times: one unit per frame interval.
+    for (size_t i = 0; i < file.units.size(); ++i) file.unitMs.push_back(uint32_t(i) * kFrameMs);
+    file.durationMs = uint32_t(file.units.size()) * kFrameMs;
     return true;
 }
 
@@ -102,6 +118,8 @@ void CVendorPort::CloseAll() {
     m_last = VideoPicture{};
     m_fileStream.clear();
     m_fileUnits.clear();
+    m_fileUnitMs.clear();
+    m_fileDurationMs = 0;
     m_demuxer.Reset();
     m_decoder.Reset();
     SoundOff();
@@ -273,19 +291,21 @@ std::vector<uint8_t> CVendorPort::Picture(bool jpeg, int quality) {
 
 uint32_t CVendorPort::FileTimeMs() {
     Lock lock(m_mutex);
-    return m_mode == Mode::File ? uint32_t(m_fileUnits.size()) * kFrameMs : 0;
+    return m_mode == Mode::File ? m_fileDurationMs : 0;
 }
 
 uint32_t CVendorPort::PlayedTimeMs() {
     Lock lock(m_mutex);
-    if (m_mode == Mode::File) return m_nextUnit == 0 ? 0 : uint32_t(m_nextUnit - 1) * kFrameMs;
+    if (m_mode == Mode::File) return m_nextUnit == 0 ? 0 : m_fileUnitMs[m_nextUnit - 1];
     return m_shownFrames * kFrameMs;
 }
 
 bool CVendorPort::Seek(uint32_t ms) {
     Lock lock(m_mutex);
     if (m_mode != Mode::File) return false;
-    size_t target = std::min<size_t>(ms / kFrameMs, m_fileUnits.size() - 1);
+    // The last unit that starts at or before the time.
+    size_t after = size_t(std::upper_bound(m_fileUnitMs.begin(), m_fileUnitMs.end(), ms) - m_fileUnitMs.begin());
+    size_t target = after == 0 ? 0 : after - 1;
     // Decoding starts again at the key frame at or before the target; the
     // pictures before the target are decoded but not shown.
     size_t key = target;
@@ -337,10 +357,15 @@ void CVendorPort::FileLoop() {
         {
             Lock lock(m_mutex);
             if (m_playing && !m_paused && m_nextUnit < m_fileUnits.size()) {
-                const EsUnit& unit = m_fileUnits[m_nextUnit++];
+                size_t shown = m_nextUnit++;
+                const EsUnit& unit = m_fileUnits[shown];
                 m_decoder.DecodeUnit(m_fileStream.data() + unit.offset, unit.size,
                                      [this](const VideoPicture& picture, bool) { ShowPicture(picture); });
-                waitMs = std::max<uint32_t>(1, uint32_t(float(kFrameMs) / m_speed));
+                // The next unit comes after the file's own interval, at the speed.
+                uint32_t interval = m_nextUnit < m_fileUnits.size()
+                                        ? std::min(m_fileUnitMs[m_nextUnit] - m_fileUnitMs[shown], kMaxFrameGapMs)
+                                        : kFrameMs;
+                waitMs = std::max<uint32_t>(1, uint32_t(float(interval) / m_speed));
             }
         }
         WaitForStop(waitMs);

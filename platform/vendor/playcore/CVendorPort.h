@@ -18,6 +18,7 @@
 
 #include "common/WinTypes.h"
 #include "common/ZThreadOwner.h"
+#include "platform/vendor/playcore/ContainerVideo.h"
 #include "platform/vendor/playcore/EsDecoder.h"
 #include "platform/vendor/playcore/ProgramStream.h"
 #include "platform/vendor/playcore/VideoPicture.h"
@@ -95,6 +96,7 @@ private:
     void ShowPicture(const VideoPicture& picture);
     void DrawRegion(int32_t number, Region& region, const VideoPicture& picture);
     void FileLoop();
+    bool ReadElementaryFile(const std::string& path, ContainerVideo& file) const;
     void StopFileThread();
 
     const int32_t m_number;
@@ -119,8 +121,11 @@ private:
     };
     std::unique_ptr<void, AudioCodecDeleter> m_audioCodec;
     int32_t m_audioFormat = 0;
-    // File mode: the whole elementary stream and its access units.
+    // File mode: the whole elementary stream, its access units and their times
+    // (a container file's own, an elementary stream's at 25 a second).
     std::vector<uint8_t> m_fileStream;
     std::vector<EsUnit> m_fileUnits;
+    std::vector<uint32_t> m_fileUnitMs;  // each unit's time, never decreasing
+    uint32_t m_fileDurationMs = 0;
     size_t m_nextUnit = 0;
 };

@@ -51,6 +51,8 @@ std::string DefaultAutostartPath() {
     return base + "/autostart/" + kEntryName;
 }
 
+std::string AutostartProgram(const std::string& programFolder) { return programFolder + "ZevoAvoidUAC"; }
+
 AutostartEntry::AutostartEntry(const std::string& program) : AutostartEntry(DefaultAutostartPath(), program) {}
 
 AutostartEntry::AutostartEntry(const std::string& entryPath, const std::string& program)

@@ -28,5 +28,9 @@ private:
     std::string m_program;
 };
 
+// What the entry starts: the log-on launcher ZevoAvoidUAC of the program's
+// folder (ending with "/"), which runs the client beside it.
+std::string AutostartProgram(const std::string& programFolder);
+
 // $XDG_CONFIG_HOME/autostart/zevo-client.desktop, or ~/.config/... when unset or relative.
 std::string DefaultAutostartPath();

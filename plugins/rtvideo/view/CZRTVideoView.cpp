@@ -916,7 +916,7 @@ int CZRTVideoView::RunDialog(CZDialog& dialog) {
 void CZRTVideoView::OpenLocalSettings() {
     CViewSettingsOwner owner(*this);
     LocalSettingsPlaces places;
-    places.program = GetExeDirectory() + "ZevoClient";
+    places.program = AutostartProgram(GetExeDirectory());
     places.autostart = DefaultAutostartPath();
     places.soundFolder = GetModuleDirectory() + "tav/sound/";
     CRTPropertySheet sheet(owner, places, this);

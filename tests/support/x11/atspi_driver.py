@@ -15,6 +15,7 @@ with it instead of fixed screen coordinates.
                                      not children of the application, so it listens to the
                                      client's events; it prints "listening" once it listens,
                                      and "found" when the match showed
+  atspi_driver.py value NAME [ROLE]  prints the match's current value (a slider's position), else its text
   atspi_driver.py dump               prints the client's tree (for a failure report)
 
 Every command waits up to --timeout seconds (default 30) and exits 1 when it
@@ -172,7 +173,7 @@ def until(timeout, step):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("command", choices=["find", "press", "focus", "focused", "gone", "await", "dump"])
+    parser.add_argument("command", choices=["find", "press", "focus", "focused", "gone", "await", "value", "dump"])
     parser.add_argument("name", nargs="?")
     parser.add_argument("role", nargs="?")
     parser.add_argument("--app", default="ZevoClient")
@@ -215,6 +216,13 @@ def main():
     if args.command == "find":
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)
+        return 0
+    if args.command == "value":
+        try:
+            print(node.queryValue().currentValue)
+        except NotImplementedError:
+            text = node.queryText()
+            print(text.getText(0, text.characterCount))
         return 0
     return 0 if node.queryComponent().grabFocus() else 1
 

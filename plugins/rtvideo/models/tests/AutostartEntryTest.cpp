@@ -140,3 +140,9 @@ TEST(AutostartEntryTest, XdgConfigHomeIsHonoured) {
     EXPECT_EQ(DefaultAutostartPath(), home.path + "/.config/autostart/zevo-client.desktop");
     ::unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(AutostartEntryTest, TheEntryStartsTheLogOnLauncherBesideTheClient) {
+    EXPECT_EQ(AutostartProgram("/opt/zevo dir/"), "/opt/zevo dir/ZevoAvoidUAC");
+    const AutostartEntry entry("/tmp/x/zevo-client.desktop", AutostartProgram("/opt/zevo/"));
+    EXPECT_EQ(entry.ExecLine(), "\"/opt/zevo/ZevoAvoidUAC\"");
+}

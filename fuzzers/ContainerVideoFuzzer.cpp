@@ -1,0 +1,25 @@
+// Feeds outside bytes as a recording file to the container reader of the
+// vendor play core: it either refuses the file or gives access units that lie
+// inside the stream it made, with times that never go back.
+#include "platform/vendor/playcore/ContainerVideo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzInputFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = WriteFuzzInputFile("recording", data, size);
+    ContainerVideo video;
+    if (!ReadContainerVideo(path, size_t(64) << 20, video)) return 0;
+    if (video.units.empty() || video.units.size() != video.unitMs.size()) __builtin_trap();
+    size_t end = 0;
+    for (size_t i = 0; i < video.units.size(); ++i) {
+        const EsUnit& unit = video.units[i];
+        if (unit.offset != end || unit.size == 0) __builtin_trap();
+        end = unit.offset + unit.size;
+        if (i > 0 && video.unitMs[i] < video.unitMs[i - 1]) __builtin_trap();
+    }
+    if (end != video.stream.size()) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The single-instance player launcher: the first start of the user runs the
+// player window until it is closed and takes the files later starts hand
+// over; a later start hands its path to it and ends.
+#include <string>
+
+class CIndiePlayerApp {
+public:
+    // Runs for the command line's path (may be empty); the exit status: 0, or
+    // 1 when the player cannot be run (no private runtime folder, no library).
+    int Run(const std::string& path);
+};

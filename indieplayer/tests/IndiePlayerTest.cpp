@@ -1,0 +1,194 @@
+// The single-instance launcher as two real processes: the second start hands
+// its file to the first and ends with 0; the hand-over socket lives in the
+// user's private folder, and another user can neither reach it nor be heard.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "TestMedia.h"
+#include "indieplayer/CHandOverServer.h"
+#include "indieplayer/HandOver.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+const std::string kLauncher = ZEVO_BIN_DIR "/ZevoIndiePlayer";
+
+// The next line of the child's output that starts with `prefix`, or "".
+std::string LineStartingWith(ChildProcess& child, const std::string& prefix) {
+    std::string line;
+    while (child.ReadLine(line, 30000))
+        if (line.rfind(prefix, 0) == 0) return line;
+    return "";
+}
+
+// Connects to a local socket as another user in a child process; whether it got through.
+bool OtherUserConnects(const std::string& path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        _exit(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become another user";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+class IndiePlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
+        chmod(m_runtime.Path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+        for (const char* name : {"first.dah", "second.dah"}) ASSERT_EQ(MakeH264(m_files.File(name), 176, 144, 50), "");
+    }
+
+    std::string Socket() const { return m_runtime.Path() + "/zevo/player.sock"; }
+
+    TempFolder m_runtime{"indie-runtime"};
+    TempFolder m_files{"indie files"};
+};
+
+
+TEST_F(IndiePlayer, ASecondStartHandsItsFileToTheFirstAndEnds) {
+    std::string error;
+    ChildProcess first;
+    ASSERT_TRUE(first.Start({kLauncher, m_files.File("first.dah")}, error)) << error;
+    ASSERT_EQ(LineStartingWith(first, "ZevoIndiePlayer: playing"),
+              "ZevoIndiePlayer: playing " + m_files.File("first.dah"));
+
+    // The folder and the socket are the user's alone.
+    struct stat folder {};
+    ASSERT_EQ(stat((m_runtime.Path() + "/zevo").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    struct stat socketStat {};
+    ASSERT_EQ(stat(Socket().c_str(), &socketStat), 0);
+    EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+    EXPECT_EQ(socketStat.st_mode & 077, 0u);
+
+    // A path with quotes arrives as given; the player opens it without them.
+    const std::string quoted = "\"" + m_files.File("second.dah") + "\"";
+    ChildProcess second;
+    ASSERT_TRUE(second.Start({kLauncher, quoted}, error)) << error;
+    EXPECT_EQ(second.Wait(30000), 0);
+    EXPECT_EQ(LineStartingWith(first, "ZevoIndiePlayer: handed over"),
+              "ZevoIndiePlayer: handed over " + quoted + " (0)");
+
+    // Without a file a second start only raises the player, and ends with 0.
+    ChildProcess bare;
+    ASSERT_TRUE(bare.Start({kLauncher}, error)) << error;
+    EXPECT_EQ(bare.Wait(30000), 0);
+
+    if (getuid() == 0) {
+        EXPECT_FALSE(OtherUserConnects(Socket())) << "another user reaches the player's socket";
+    }
+    first.Stop();
+}
+
+TEST_F(IndiePlayer, TheHandOverRefusesAnotherUsersConnection) {
+    // The server's own check, on a socket another user can reach.
+    TempFolder open("indie-open");
+    chmod(open.Path().c_str(), 0777);
+    const std::string path = open.Path() + "/s.sock";
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    chmod(path.c_str(), 0777);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    int mine = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(mine, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int accepted = accept(listener, nullptr, nullptr);
+    EXPECT_TRUE(PeerIsThisUser(accepted));
+    close(accepted);
+    close(mine);
+
+    ASSERT_EQ(getuid(), 0u) << "a second user's connection needs a test run as root (to become nobody)";
+    std::thread other([&] { EXPECT_TRUE(OtherUserConnects(path)); });
+    accepted = accept(listener, nullptr, nullptr);
+    EXPECT_FALSE(PeerIsThisUser(accepted));
+    close(accepted);
+    other.join();
+    close(listener);
+}
+
+TEST(HandOverMessage, IsTheLengthThenThePathCutAtItsLimit) {
+    EXPECT_EQ(HandOverMessage("/a"), std::string("\x02\x00\x00\x00/a", 6));
+    const std::string message = HandOverMessage(std::string(5000, 'x'));
+    EXPECT_EQ(message.size(), 4 + kMaxHandOverBytes);
+    EXPECT_EQ(message.substr(0, 4), std::string("\x00\x10\x00\x00", 4));
+    EXPECT_FALSE(HandOverToRunningPlayer("/nonexistent/player.sock", "/a", 1000));
+    EXPECT_FALSE(HandOverToRunningPlayer("", "/a", 1000));
+}
+
+namespace {
+
+// Runs `client` on a thread of its own while this thread serves the server.
+void WhileServing(const std::function<void()>& client) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        client();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread.join();
+}
+
+}  // namespace
+
+TEST(HandOverServer, AMessageTooLongIsDroppedAndTheNextOneStillArrives) {
+    TempFolder folder("indie-server");
+    const std::string path = folder.Path() + "/player.sock";
+    std::vector<std::string> received;
+    CHandOverServer server([&](const std::string& handed) { received.push_back(handed); });
+    ASSERT_TRUE(server.Listen(path));
+
+    // A length beyond the limit: the player drops the connection at once
+    // rather than wait for gigabytes.
+    bool dropped = false;
+    WhileServing([&] {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(path));
+        if (!socket.waitForConnected(5000)) return;
+        socket.write("\xff\xff\xff\xff/etc/passwd", 15);
+        socket.waitForBytesWritten(5000);
+        dropped = socket.waitForDisconnected(5000) && socket.bytesAvailable() == 0;
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(received.empty());
+
+    // A second start's message after it (a path with a space and quotes).
+    bool handed = false;
+    WhileServing([&] { handed = HandOverToRunningPlayer(path, "\"/rec/a b.mkv\"", 10000); });
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "\"/rec/a b.mkv\"");
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The local player on a real X server (Xvfb with openbox), through AT-SPI by
+# accessible names: log in to the simulated CMS, download the gate camera's
+# recording in the recorded-video tab, press the tab's "Local player" button:
+# the player's window opens; the downloaded file is handed to it as a file
+# manager does through zevo-player.desktop (a second start, which ends with
+# 0): it plays (the pause button shows, the slider moves), pauses (the play
+# button shows, the slider stands), and a click half way along the slider
+# seeks there; Escape closes the player and the client ends cleanly.
+# Screenshots go to <build>/test-artifacts/player-end-to-end/.
+#
+#   player_end_to_end.sh <build folder>
+set -uo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+source "$source_dir/tests/support/x11/end_to_end.sh"
+begin_end_to_end "$1" player-end-to-end zevo-player-e2e
+source "$source_dir/plugins/rtvideo/tests/live_client.sh"
+source "$source_dir/plugins/hisvideo/tests/record_site.sh"
+
+player() { a11y --app ZevoIndiePlayer "$@"; }
+slider_value() { player value "切播" slider --timeout 10; }
+player_gone() { ! pgrep -f "$install/ZevoIndiePlayer" >/dev/null; }
+slider_beyond() { local v; v=$(slider_value) && (( ${v%.*} > $1 )); }
+
+start_client_in_playback_tab
+search_gate_camera_day 3
+
+# The download.
+click_on 1 "$record_begin" --within "$lx" "$ly" $((lx + lw)) $((ly + lh)) || fail "no record row"
+a11y press "Download" "push button" --timeout 20 || { screenshot 4-no-download; fail "the record list has no Download button"; }
+a11y press "Downloads" "push button" || fail "the record list has no Downloads tab"
+read -r dx dy dw dh < <(box_of "Downloads" tree --timeout 20)
+[ -n "${dh:-}" ] || { screenshot 4-no-list; fail "the download list is not shown"; }
+a11y find "Downloaded" --within "$dx" "$dy" $((dx + dw)) $((dy + dh)) --timeout 90 >/dev/null ||
+  { screenshot 4-not-downloaded; fail "the download list does not show the record downloaded"; }
+mapfile -t files < <(find "$downloads" -type f)
+(( ${#files[@]} == 1 )) || fail "the download folder holds not one file: ${files[*]}"
+recording=${files[0]}
+
+# The tab's button starts the player.
+a11y press "Local player" "push button" || { screenshot 5-no-button; fail "the tab has no Local player button"; }
+player find "打开文件" "push button" --timeout 30 >/dev/null ||
+  { screenshot 5-no-player; fail "the player window did not open"; }
+screenshot 5-player-opened
+
+# The recording handed over; the second start ends at once.
+"$install/ZevoIndiePlayer" "$recording" >"$work/second-start.log" 2>&1
+status=$?
+[ "$status" = 0 ] || fail "the second start ended with $status: $(cat "$work/second-start.log")"
+player find "暂停" "push button" --timeout 20 >/dev/null ||
+  { screenshot 6-not-playing; fail "the player does not play $recording"; }
+wait_for 20 slider_beyond 5 || { screenshot 6-slider-still; fail "the slider does not move while the file plays"; }
+screenshot 6-playing
+
+# Pause: the play button shows and the slider stands.
+player press "暂停" "push button" || fail "the pause button cannot be pressed"
+player find "播放" "push button" --timeout 10 >/dev/null || { screenshot 7-no-play; fail "pausing shows no play button"; }
+paused=$(slider_value)
+sleep 2 # the position timer ticks every second: two ticks must leave the slider where it stood
+[ "$(slider_value)" = "$paused" ] || fail "the slider moved while paused: $paused, then $(slider_value)"
+screenshot 7-paused
+
+# Seek: a click half way along the slider, then play on from there.
+read -r sx sy sw sh < <(player find "切播" slider)
+xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
+wait_for 10 slider_beyond 40 || { screenshot 8-no-seek; fail "a click half way along the slider does not seek: $(slider_value)"; }
+player press "播放" "push button" || fail "the play button cannot be pressed"
+player find "暂停" "push button" --timeout 10 >/dev/null || fail "playing on shows no pause button"
+sleep 1.5 # one tick of the position timer
+slider_beyond 40 || { screenshot 8-back; fail "after the seek the file plays from its start: $(slider_value)"; }
+screenshot 8-seeked
+
+# Escape closes the player.
+xdotool search --name "录像播放器" windowactivate --sync key Escape ||
+  fail "the player's window cannot be found to close"
+wait_for 20 player_gone || fail "the player did not end after Escape"
+quit_client_and_check_leftovers 9
+echo "PASS"

@@ -1,0 +1,352 @@
+// The player window headless, through the real adapters: files made by the
+// project's own writers (Matroska, AVI, raw) and by ffmpeg play, their length
+// agrees with ffprobe, the slider seeks, and the end of the file is found.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "TestMedia.h"
+#include "common/StringUtil.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playctrl/IZevoPlayCtrl.h"
+#include "playctrl/loader/DecoderModules.h"
+#include "player/CZevoPlayerDlg.h"
+#include "player/PlayerRules.h"
+#include "record/CH264ToAvi.h"
+#include "record/CMatroskaRec.h"
+#include "record/CPrivateRec.h"
+#include "stream/ZFrameHeader.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSlider>
+#include <QUrl>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 288;
+constexpr int kFrames = 100;  // 4 s at 25 a second
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    WaitDispatching([&] {
+        QCoreApplication::processEvents();
+        return done() || std::chrono::steady_clock::now() > deadline;
+    });
+    return done();
+}
+
+// Share of sampled pixels of the picture area that are not black.
+double Painted(QWidget* widget) {
+    QImage shown = widget->grab().toImage();
+    int lit = 0, total = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4, ++total) lit += qGray(shown.pixel(x, y)) > 16;
+    return total > 0 ? double(lit) / total : 0.0;
+}
+
+// ffprobe's duration of the file in seconds, or (for a bare stream, which
+// carries no times) its decoded pictures at 25 a second.
+double ProbedSeconds(const std::string& path, const std::string& format) {
+    int status = -1;
+    const std::string force = format.empty() ? "" : "-f " + format + " ";
+    std::string out = RunCommand(
+        "/usr/bin/ffprobe -v error " + force + "-show_entries format=duration -of default=nw=1:nk=1 '" + path + "'",
+        &status);
+    if (status == 0 && std::atof(out.c_str()) > 0 && format.empty()) return std::atof(out.c_str());
+    out = RunCommand("/usr/bin/ffprobe -v error " + force +
+                         "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                         "-of default=nw=1:nk=1 '" +
+                         path + "'",
+                     &status);
+    return status == 0 ? std::atof(out.c_str()) / 25.0 : -1;
+}
+
+void WriteWith(IZRecordMKV& writer, const std::string& path, const std::vector<Bytes>& frames) {
+    RecordWriterParam param{kWidth, kHeight, 8000.0f};
+    writer.SetParam(&param);
+    ASSERT_EQ(writer.Open(path.c_str(), "wb+"), 0) << path;
+    for (const Bytes& frame : frames) ASSERT_GT(writer.WriteFrame(frame.data(), int(frame.size())), 0) << path;
+    writer.Close();
+}
+
+struct FileCase {
+    const char* name;
+    const char* probeFormat;  // ffprobe's format for a bare stream
+    std::function<std::string(const TempFolder&, const std::vector<Bytes>& frames)> make;
+};
+
+std::string Ffmpeg(const TempFolder& folder, const std::string& name, const std::string& options) {
+    int status = -1;
+    const std::string path = folder.File(name);
+    RunCommand("/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -frames:v " +
+                   std::to_string(kFrames) + " -pix_fmt yuv420p -c:v libx264 " + options + " '" + path + "' 2>&1",
+               &status);
+    return status == 0 ? path : "";
+}
+
+}  // namespace
+
+class PlayerWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
+        ASSERT_EQ(MissingProgram("/usr/bin/ffprobe", "ffmpeg"), "");
+        SetDecoderFolder(ZEVO_BIN_DIR "/");
+        CMatroskaRec::Instance().SetModuleDir(ZEVO_BIN_DIR);
+    }
+
+    void SetUp() override {
+        // Snapshots go through the user's runtime folder: a private one here.
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+        chmod(m_runtime.Path().c_str(), 0700);
+        m_player = std::make_unique<CZevoPlayerDlg>();
+        m_player->showError = [this](const std::wstring& text) { m_errors.push_back(text); };
+        m_player->show();
+        ASSERT_EQ(MakeH264(m_folder.File("source.h264"), kWidth, kHeight, kFrames), "");
+        m_frames = WrapVideo(SplitAccessUnits(ReadFileBytes(m_folder.File("source.h264"))), 1, kWidth, kHeight);
+    }
+
+    void TearDown() override {
+        if (m_player) m_player->Destroy();
+        m_player.release();
+    }
+
+    QSlider* Slider() const { return m_player->findChild<QSlider*>(); }
+
+    TempFolder m_folder{"player"};
+    TempFolder m_runtime{"player-runtime"};
+    std::unique_ptr<CZevoPlayerDlg> m_player;
+    std::vector<Bytes> m_frames;
+    std::vector<std::wstring> m_errors;
+};
+
+
+TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasuresThem) {
+    const FileCase cases[] = {
+        {"our Matroska", "",
+         [](const TempFolder& folder, const std::vector<Bytes>& frames) {
+             std::string path = folder.File("maker.mkv");
+             std::unique_ptr<IZRecordMKV, void (*)(IZRecordMKV*)> writer(CMatroskaRec::Instance().CreateRecordMKV(),
+                                                                         [](IZRecordMKV* w) { w->Release(); });
+             if (writer) WriteWith(*writer, path, frames);
+             return path;
+         }},
+        {"our AVI", "",
+         [](const TempFolder& folder, const std::vector<Bytes>& frames) {
+             std::string path = folder.File("maker.avi");
+             CH264ToAvi writer;
+             WriteWith(writer, path, frames);
+             return path;
+         }},
+        {"our raw stream", "h264",
+         [](const TempFolder& folder, const std::vector<Bytes>& frames) {
+             std::string path = folder.File("maker.hbn");
+             CPrivateRec writer;
+             WriteWith(writer, path, frames);
+             return path;
+         }},
+        {"ffmpeg's Matroska with B-frames", "",
+         [](const TempFolder& folder, const std::vector<Bytes>&) {
+             return Ffmpeg(folder, "ffmpeg.mkv", "-bf 2 -g 25");
+         }},
+        {"ffmpeg's MP4", "",
+         [](const TempFolder& folder, const std::vector<Bytes>&) { return Ffmpeg(folder, "ffmpeg.mp4", "-g 25"); }},
+        {"ffmpeg's bare stream named as a vendor's", "h264",
+         [](const TempFolder& folder, const std::vector<Bytes>&) {
+             return Ffmpeg(folder, "cam_dah_1.dah", "-bf 0 -g 25 -f h264");
+         }},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make(m_folder, m_frames);
+        ASSERT_TRUE(fs::exists(path));
+        const double probed = ProbedSeconds(path, c.probeFormat);
+        ASSERT_GT(probed, 3.5);
+
+        ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+        ASSERT_TRUE(m_player->HasDecoder());
+        EXPECT_TRUE(m_errors.empty());
+        EXPECT_FALSE(m_player->PlayShown()) << "the pause button is shown while playing";
+        EXPECT_EQ(m_player->TotalSeconds(), std::floor(probed)) << "whole seconds of ffprobe's " << probed;
+        const std::wstring atStart = PlayTimeText(0, std::floor(probed));
+        EXPECT_EQ(m_player->TimeText(), atStart);
+        ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
+
+        // The slider seeks: half way is half the file's length in.
+        const uint32_t halfWay = uint32_t(SeekMilliseconds(50, std::floor(probed)));
+        Slider()->setValue(50);
+        IZevoPlayCtrl* decoder = m_player->Decoder();
+        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= halfWay; }, 30));
+        EXPECT_LT(decoder->GetCurPlayTime(), halfWay + 1500);
+        m_player->OnPositionTimer();
+        EXPECT_GE(m_player->SliderValue(), 50);
+        EXPECT_NE(m_player->TimeText(), atStart);
+
+        // Faster reaches the end, which the timer finds.
+        m_player->OnFaster();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                m_player->OnPositionTimer();
+                return m_player->Ended();
+            },
+            30));
+        EXPECT_TRUE(m_player->PlayShown());
+        EXPECT_EQ(m_player->SliderValue(), 0);
+        EXPECT_EQ(m_player->TimeText(), atStart);
+        EXPECT_FALSE(m_player->PositionTimerRunning());
+
+        // Play after the end starts again at the start.
+        m_player->OnPlay();
+        EXPECT_FALSE(m_player->Ended());
+        EXPECT_LT(decoder->GetCurPlayTime(), 1000u);
+        EXPECT_TRUE(m_player->PositionTimerRunning());
+        m_player->OnStop();
+        EXPECT_FALSE(m_player->HasDecoder());
+        EXPECT_EQ(m_player->TimeText(), L"0:00/0:00");
+    }
+}
+
+TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
+    const std::string path = Ffmpeg(m_folder, "clip.mkv", "-g 25");
+    ASSERT_EQ(m_player->OpenFile(Utf8ToWide("\"" + path + "\"").c_str()), 0) << "quotes are removed";
+    ASSERT_TRUE(m_player->HasDecoder());
+    EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlHBN");
+    IZevoPlayCtrl* decoder = m_player->Decoder();
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 400; }, 30));
+    m_player->OnPause();
+    EXPECT_TRUE(m_player->PlayShown());
+    const uint32_t paused = decoder->GetCurPlayTime();
+    WaitFor([] { return false; }, 1);
+    EXPECT_LE(decoder->GetCurPlayTime(), paused + 40) << "a paused file stands";
+    m_player->OnPlay();
+    EXPECT_FALSE(m_player->PlayShown());
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() > paused + 200; }, 30)) << "and goes on after play";
+
+    EXPECT_TRUE(m_player->SoundOn());
+    m_player->OnSound();
+    EXPECT_FALSE(m_player->SoundOn());
+    EXPECT_EQ(decoder->IsSoundOpen(), 0);
+    m_player->OnSound();
+    EXPECT_TRUE(m_player->SoundOn());
+
+    // A file of a known kind that holds no video: the adapter's error is shown.
+    const std::string broken = m_folder.File("broken.hik");
+    {
+        FILE* file = fopen(broken.c_str(), "wb");
+        fputs("no video here", file);
+        fclose(file);
+    }
+    EXPECT_EQ(m_player->OpenFile(Utf8ToWide(broken).c_str()), -1);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0], L"打开文件失败[-3002]");
+    EXPECT_FALSE(m_player->HasDecoder());
+    // A name of no known kind gets no adapter, and nothing happens.
+    EXPECT_EQ(m_player->OpenFile(L"/tmp/notes.txt"), 0);
+    EXPECT_FALSE(m_player->HasDecoder());
+    EXPECT_EQ(m_errors.size(), 1u);
+}
+
+TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {
+    const std::string path = Ffmpeg(m_folder, "clip.mp4", "-g 25");
+    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
+    const std::string saved = m_folder.File("shot.jpg");
+    int asked = 0;
+    m_player->chooseSnapshotDestination = [&] {
+        ++asked;
+        // While the operator chooses, the picture waits in the user's own folder.
+        std::vector<fs::path> waiting;
+        for (const auto& entry : fs::directory_iterator(m_runtime.Path() + "/zevo")) waiting.push_back(entry.path());
+        EXPECT_EQ(waiting.size(), 1u);
+        if (!waiting.empty()) {
+            EXPECT_EQ(waiting[0].filename().string().rfind("snapshot-", 0), 0u);
+            EXPECT_EQ(fs::status(waiting[0]).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+        return Utf8ToWide(saved);
+    };
+    m_player->OnSnapshot();
+    EXPECT_EQ(asked, 1);
+    Bytes jpeg = ReadFileBytes(saved);
+    ASSERT_GT(jpeg.size(), 1000u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_TRUE(fs::is_empty(m_runtime.Path() + "/zevo")) << "the waiting picture is removed";
+
+    // The operator cancels: nothing is saved and nothing stays behind.
+    m_player->chooseSnapshotDestination = [] { return std::wstring(); };
+    fs::remove(saved);
+    m_player->OnSnapshot();
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_TRUE(fs::is_empty(m_runtime.Path() + "/zevo"));
+}
+
+TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {
+    const std::string dah = Ffmpeg(m_folder, "drop.Dah", "-bf 0 -g 25 -f h264");
+    const std::string other = m_folder.File("song.mp3");
+    fs::copy_file(dah, other);
+    for (const std::string& path : {other, dah}) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        EXPECT_EQ(m_player->OnDroppedFiles(&data), path == dah) << path;
+        EXPECT_EQ(m_player->HasDecoder(), path == dah) << path;
+    }
+    EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlDAH");
+}
+
+TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
+    int status = -1;
+    const std::string path = m_folder.File("short.mkv");
+    RunCommand(
+        "/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 25 -pix_fmt yuv420p "
+        "-c:v libx264 -g 5 '" +
+            path + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::wstring file = Utf8ToWide(path);
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(m_player->OpenFile(file.c_str()), 0) << i;
+        // Some rounds let the file's thread draw before the next step.
+        if (i % 2 == 0) WaitFor([] { return false; }, 0);
+        switch (i % 3) {
+        case 0:
+            m_player->OnStop();
+            break;
+        case 1:
+            m_player->OnPause();
+            break;  // then opened again over the paused file
+        default:
+            m_player->OnFaster();
+            break;
+        }
+    }
+    ASSERT_EQ(m_player->OpenFile(file.c_str()), 0);
+    // Closed and freed while its file plays.
+    m_player.release()->Destroy();
+}
+
+TEST_F(PlayerWindow, FullScreenGrowsThePictureAndEscapeLeavesIt) {
+    const QSize normal = m_player->PictureArea()->size();
+    m_player->ToggleFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return m_player->isFullScreen(); }, 10));
+    WaitFor([&] { return m_player->PictureArea()->width() > normal.width(); }, 10);
+    EXPECT_GT(m_player->PictureArea()->width(), normal.width());
+    EXPECT_GT(m_player->PictureArea()->height(), normal.height());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_player.get(), &escape);
+    ASSERT_TRUE(WaitFor([&] { return !m_player->isFullScreen(); }, 10));
+    EXPECT_TRUE(m_player->isVisible()) << "the first Escape only leaves full screen";
+}
