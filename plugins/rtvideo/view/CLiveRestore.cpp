@@ -3,6 +3,7 @@
 #include "common/GuIdField.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -25,13 +26,6 @@ bool IsLayoutCount(int count) {
     for (int layout : kLayouts)
         if (layout == count) return true;
     return false;
-}
-
-// A language text with its "%s" filled; the text is data, never a format.
-std::wstring FillName(std::wstring text, const std::wstring& name) {
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, name);
-    return text;
 }
 
 }  // namespace
@@ -155,7 +149,7 @@ void CLiveRestore::OnChildDomainDeleted(const std::string& domainId) {
     if (tree->RemoveNode(domainId.c_str(), domainId.c_str(), &removed) == 0) return;
     const std::string name = TextFromField(removed.name, sizeof(removed.name));
     m_view.ShowToast(m_view.Text("history", "devlist"),
-                     FillName(m_view.Text("msg", "msg_del_domain"), AnsiToWide(name)), 0, std::wstring(), 0);
+                     FillTemplate(m_view.Text("msg", "msg_del_domain"), {AnsiToWide(name)}, {}), 0, std::wstring(), 0);
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
     const std::string removedDomain = TextFromField(removed.domainId, sizeof(removed.domainId));
