@@ -8,14 +8,13 @@
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WindowHandle.h"
 
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-
-QColor ColourOf(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 int PictureIndex(uint8_t type) {
     switch (type) {
@@ -65,7 +64,7 @@ int CZCollectWnd::Create(HWND parent, const RECT* rect, UINT id, const char* use
         m_tree->setRootIsDecorated(true);
         m_tree->setIconSize(QSize(16, 16));
         QPalette palette = m_tree->palette();
-        palette.setColor(QPalette::Base, ColourOf(m_backColour));
+        palette.setColor(QPalette::Base, ToQColor(m_backColour));
         m_tree->setPalette(palette);
         m_tree->setGeometry(0, 0, m_window->width(), m_window->height());
         m_tree->viewport()->installEventFilter(this);
@@ -99,22 +98,8 @@ HWND CZCollectWnd::GetHwnd() {
 void CZCollectWnd::BuildPictures() {
     const char* const names[] = {"realtime\\cu_has_map_defence.jpg", "realtime\\cu_tree_dev.jpg",
                                  "realtime\\cu_tree_POS.jpg"};
-    const QRgb mask = ColourOf(m_backColour).rgb() & 0xFFFFFF;
     m_pictures.clear();
-    for (const char* name : names) {
-        QImage picture;
-        LoadSkinImage(name, picture);
-        if (!picture.isNull()) {
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < picture.height(); ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-                for (int x = 0; x < picture.width(); ++x) {
-                    if ((line[x] & 0xFFFFFF) == mask) line[x] = 0;
-                }
-            }
-        }
-        m_pictures.push_back(QPixmap::fromImage(picture));
-    }
+    for (const char* name : names) m_pictures.push_back(QPixmap::fromImage(LoadSkinImageOnGround(name, m_backColour)));
 }
 
 // ---------------------------------------------------------------- items
@@ -154,17 +139,7 @@ void CZCollectWnd::FillTree() {
     }
 }
 
-QTreeWidgetItem* CZCollectWnd::FindItem(int32_t id) const {
-    if (!m_window || !m_rootItem) return nullptr;
-    std::vector<QTreeWidgetItem*> pending{m_rootItem};
-    while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
-        pending.pop_back();
-        if (item->data(0, kIdRole).toInt() == id) return item;
-        for (int i = item->childCount() - 1; i >= 0; --i) pending.push_back(item->child(i));
-    }
-    return nullptr;
-}
+QTreeWidgetItem* CZCollectWnd::FindItem(int32_t id) const { return m_window ? FindItemFrom(m_rootItem, id) : nullptr; }
 
 FavoriteItem CZCollectWnd::ItemOf(const QTreeWidgetItem* item) const {
     FavoriteItem info{};

@@ -31,7 +31,6 @@ public:
 
     // Stream offset of the first byte of the current frame, and of the next byte.
     uint64_t FrameOffset() const { return m_frameOffset; }
-    uint64_t StreamOffset() const { return m_streamOffset; }
 
     // Whether the body is being read (the header is complete).
     bool ReadingBody() const { return m_phase == kBody; }

@@ -151,12 +151,6 @@ void CZCommand::DropStream(CCommandStream* stream, uint32_t graceMs) {
     stream->Release();
 }
 
-CCommandStream* CZCommand::AcquireCurrentStream() {
-    CWinMutexLock lock(m_streamMutex);
-    if (m_stream) m_stream->AddRef();
-    return m_stream;
-}
-
 int CZCommand::Subscribe(const char* type, CommandMessageHandler handler, void* user) {
     int id = m_subscriptionIds.AllocId();
     {

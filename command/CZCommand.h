@@ -75,8 +75,6 @@ private:
     // Reads the callback and its user value under the callback mutex, then calls it.
     void CallLinkCallback(const CommandLinkCallback& callback, void* const& user);
 
-    // The current stream with a reference for the caller, or null.
-    CCommandStream* AcquireCurrentStream();
     CCommandStream* OpenStream(int socket);
     void DropStream(CCommandStream* stream, uint32_t graceMs);
     bool HasSubscriber(const std::string& type);

@@ -25,7 +25,6 @@ public:
     void SetSelected(bool selected);
     bool IsSelected() const { return m_frameColour == m_selectedFrameColour; }
     const std::wstring& GetText() const { return m_text; }
-    COLORREF GetFrameColour() const { return m_frameColour; }
     // The picture last composed (for checks and screenshots).
     const QImage& Composed() const { return m_composed; }
 

@@ -32,7 +32,6 @@ public:
     // What the owner sets.
     void SetReferenceSize(int width, int height);
     int GetReferenceWidth() const { return m_referenceWidth; }
-    int GetReferenceHeight() const { return m_referenceHeight; }
     // Armed: the next press (while fewer areas than the maximum exist) starts a new area.
     void SetDrawingArmed(bool armed) { m_drawingArmed = armed; }
     bool IsDrawingArmed() const { return m_drawingArmed; }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <vector>
+
 #include "platform/ui/DragPicture.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -83,4 +85,21 @@ void CTreeWndBase::ForgetItem(const QTreeWidgetItem* item) {
 void CTreeWndBase::ForgetItems() {
     m_dragItem = nullptr;
     m_pressItem = nullptr;
+}
+
+QTreeWidgetItem* CTreeWndBase::FindItemFrom(QTreeWidgetItem* start, int32_t id) {
+    if (!start) return nullptr;
+    std::vector<QTreeWidgetItem*> pending{start};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        if (item->data(0, Qt::UserRole).toInt() == id) return item;
+        QTreeWidgetItem* parent = item->parent();
+        QTreeWidget* tree = item->treeWidget();
+        QTreeWidgetItem* next = parent ? parent->child(parent->indexOfChild(item) + 1)
+                                       : (tree ? tree->topLevelItem(tree->indexOfTopLevelItem(item) + 1) : nullptr);
+        if (next) pending.push_back(next);
+        if (item->childCount() > 0) pending.push_back(item->child(0));
+    }
+    return nullptr;
 }

@@ -58,6 +58,11 @@ protected:
     QTreeWidgetItem* DragItem() const { return m_dragItem; }
     bool OnExpandButton(QTreeWidgetItem* item, const QPoint& viewportPos) const;
 
+    // The first item whose id (column 0's Qt::UserRole data) is `id`, looked
+    // for from `start` on in the order shown: its branch, then its later
+    // siblings' branches. Null when none (or no start).
+    static QTreeWidgetItem* FindItemFrom(QTreeWidgetItem* start, int32_t id);
+
     // The tree's own notices of the drag.
     virtual int32_t BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) = 0;
     virtual void DragMoveNotice(const QPoint& screen) = 0;

@@ -55,9 +55,7 @@ public:
     // Clamped to [minimum, maximum]. Call after SetRange: with the default
     // limit 0 no position above 0 can be set.
     void SetAvailablePos(int limit);
-    int GetAvailablePos() const { return m_track.available; }
     void SetFillImage(const QImage* picture);
-    const QImage* GetFillImage() const { return m_fill; }
     void SetBkColor(COLORREF colour);
     void SetHorizontal(BOOL horizontal);
     void SetTrackMargin(int pixels);
@@ -72,7 +70,6 @@ public:
     void SetDragging(bool dragging) { m_dragging = dragging; }
 
     CZThumbButton* GetThumb() const { return m_thumb; }
-    int GetAvailablePixel() const { return m_track.availablePixel; }
 
     // TTN_NEEDTEXTW from the thumb.
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -76,7 +76,6 @@ public:
     CZHeadCtrl* GetHeaderCtrl() const { return m_header; }
     CZHScrollbar* GetHScrollbar() const { return m_hBar; }
     CZVScrollbar* GetVScrollbar() const { return m_vBar; }
-    bool IsCheckBoxMode() const { return m_checkBoxMode; }
     // The tip text last supplied by the parent (empty when none is shown).
     const std::wstring& GetTipText() const { return m_tipText; }
 

@@ -23,7 +23,6 @@ public:
     ~CZSkinScrollBar() override;
 
     void SetOwnerList(CZListCtrl* list);
-    CZListCtrl* GetOwnerList() const { return m_owner; }
 
     // Pictures by skin name: channel, first arrow (left/up), thumb, second
     // arrow (right/down). Each piece takes its picture's size.

@@ -10,7 +10,6 @@ class CZThumbButton : public CImgButton {
 public:
     explicit CZThumbButton(CZImgSliderCtrl* slider);
 
-    bool IsCaptured() const { return m_captured; }
 
 protected:
     // The thumb is named after its slider (set before the slider shows).

@@ -8,7 +8,6 @@ class CZTreeCtrl : public QTreeWidget {
 public:
     explicit CZTreeCtrl(QWidget* parent = nullptr);
 
-    QColor HighlightTextColour() const { return m_highlightText; }
     QColor HighlightColour() const { return m_highlight; }
 
 private:

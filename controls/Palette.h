@@ -95,6 +95,8 @@ constexpr COLORREF kLivePromptText = RGB(255, 0, 0);
 constexpr COLORREF kLiveCaptionText = RGB(255, 255, 255);
 constexpr COLORREF kLiveViewFace = RGB(235, 237, 237);
 constexpr COLORREF kOrganButtonStrip = RGB(100, 100, 100);
+// The dark edge lines and the splitter strip of the live and playback views.
+constexpr COLORREF kViewEdge = RGB(0, 0, 0);
 
 // Toasts (the message window) and the notices they show.
 constexpr COLORREF kToastFace = RGB(160, 160, 160);

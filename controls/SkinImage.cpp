@@ -36,6 +36,20 @@ int LoadSkinImagePremultiplied(const std::string& name, QImage& picture) {
     return 1;
 }
 
+QImage LoadSkinImageOnGround(const std::string& name, COLORREF ground) {
+    QImage picture;
+    if (!LoadSkinImage(name, picture)) return picture;
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb mask = qRgb(GetRValue(ground), GetGValue(ground), GetBValue(ground)) & 0xFFFFFF;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == mask) line[x] = 0;
+        }
+    }
+    return picture;
+}
+
 void PremultiplyAlpha(QImage& picture) {
     if (picture.isNull() || !picture.hasAlphaChannel()) {
         return;

@@ -36,8 +36,6 @@ public:
     explicit ZMenuEx(QWidget* parent = nullptr);
     ~ZMenuEx() override;
 
-    // The menu exists with the object; kept for callers written the Windows way.
-    BOOL CreatePopupMenu() { return TRUE; }
 
     // Appends a command (flags MF_STRING, MF_GRAYED, MF_CHECKED) or a separator
     // (MF_SEPARATOR, or id 0 without text) and remembers the flags under the id.

@@ -15,6 +15,7 @@
 #include "controls/SkinImage.h"
 #include "messagewnd/FolderOpener.h"
 #include "platform/Clock.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WindowHandle.h"
 
@@ -24,7 +25,6 @@ std::mutex g_instanceMutex;
 CZMessageWnd* g_instance = nullptr;
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -205,41 +205,37 @@ void CZMessageWnd::SetAnimMode(int mode) {
 }
 
 void CZMessageWnd::SetColors(COLORREF text, COLORREF second, COLORREF third) {
-    QPointer<CZMessageWnd> self(this);
-    auto apply = [self, text, second, third] {
-        if (!self) return;
-        self->m_textColour = text;
-        self->m_colour2 = second;
-        self->m_colour3 = third;
+    auto apply = [this, text, second, third] {
+        m_textColour = text;
+        m_colour2 = second;
+        m_colour3 = third;
     };
     if (IsUiThread()) {
         apply();
     } else {
-        PostToUiThread(apply);  // no answer is read: the worker goes on at once
+        m_ui.Post(apply);  // no answer is read: the worker goes on at once
     }
 }
 
 void CZMessageWnd::SetMessage(const wchar_t* title, const wchar_t* text, int link, const wchar_t* path) {
-    QPointer<CZMessageWnd> self(this);
-    auto apply = [self, title = std::wstring(title ? title : L""), text = std::wstring(text ? text : L""), link,
+    auto apply = [this, title = std::wstring(title ? title : L""), text = std::wstring(text ? text : L""), link,
                   path = WideToUtf8(path ? path : L"")] {
-        if (!self) return;
-        self->m_title = title;
-        self->m_text = text;
-        self->m_isLink = link != 0;
-        self->m_linkPath = path;
-        if (self->m_window) {
+        m_title = title;
+        m_text = text;
+        m_isLink = link != 0;
+        m_linkPath = path;
+        if (m_window) {
             // Assistive tools read the notice by its title and text.
-            self->m_window->setAccessibleName(QString::fromStdWString(title));
-            self->m_window->setAccessibleDescription(QString::fromStdWString(text));
-            self->m_window->update();
-            self->m_redrawPending = true;
+            m_window->setAccessibleName(QString::fromStdWString(title));
+            m_window->setAccessibleDescription(QString::fromStdWString(text));
+            m_window->update();
+            m_redrawPending = true;
         }
     };
     if (IsUiThread()) {
         apply();
     } else {
-        PostToUiThread(apply);
+        m_ui.Post(apply);
     }
 }
 
@@ -251,10 +247,7 @@ int CZMessageWnd::Show(int show) {
     // From a worker: the window is changed on its own thread; the answer is
     // whether there is a window, which needs no waiting.
     const int exists = IsWindow(m_handle.load()) ? 1 : 0;
-    QPointer<CZMessageWnd> self(this);
-    PostToUiThread([self, show] {
-        if (self) self->ShowNow(show);
-    });
+    m_ui.Post([this, show] { ShowNow(show); });
     return exists;
 }
 
@@ -429,7 +422,7 @@ void CZMessageWnd::Paint(QPainter& painter) {
                 titleFont.setPixelSize(18);
                 titleFont.setBold(true);
                 compose.setFont(titleFont);
-                compose.setPen(ColourOf(m_titleColour));
+                compose.setPen(ToQColor(m_titleColour));
                 compose.drawText(QRect(QPoint(60, 52), QPoint(240, 70)), Qt::TextWordWrap | Qt::TextDontClip,
                                  QString::fromStdWString(m_title));
             }
@@ -437,7 +430,7 @@ void CZMessageWnd::Paint(QPainter& painter) {
             textFont.setPixelSize(12);
             textFont.setUnderline(m_isLink);
             compose.setFont(textFont);
-            compose.setPen(ColourOf(m_isLink && m_overText ? m_linkColour : m_textColour));
+            compose.setPen(ToQColor(m_isLink && m_overText ? m_linkColour : m_textColour));
             compose.drawText(TextRect(), Qt::TextWordWrap | Qt::TextDontClip, QString::fromStdWString(m_text));
         }
     }

@@ -14,6 +14,7 @@
 #include "controls/Palette.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "messagewnd/MessagePlacement.h"
+#include "platform/ui/UiWorker.h"
 
 class IClock;
 class QPainter;
@@ -57,7 +58,6 @@ public:
     int AnimMode() const { return m_animMode; }
     int Step() const { return m_step; }
     int SlideState() const { return m_slideState; }
-    int DelayState() const { return m_delayState; }
     int Opacity() const { return m_opacity; }
     bool IsShownFlag() const { return m_shown; }
     const MessagePlacement& Placement() const { return m_placement; }
@@ -70,7 +70,6 @@ public:
     void OnHover();
     void OnLeave();
     void OnButtonUp(const QPoint& pos);
-    bool OnSystemShowHide() const { return m_shown; }
 
 private:
     void ShowNow(int show);
@@ -120,4 +119,6 @@ private:
     RECT m_workArea{};
     QPointer<QWidget> m_window;
     std::atomic<HWND> m_handle{nullptr};  // read by workers asking whether there is a window
+    // Workers' calls reach the user-interface thread through it, only while this object lives.
+    CUiWorker m_ui;
 };

@@ -13,6 +13,7 @@
 #include "controls/CZTreeCtrl.h"
 #include "controls/SkinImage.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -27,8 +28,6 @@ const char* const kPictureNames[] = {
     "realtime\\cu_tree_input.jpg",   "realtime\\cu_tree_output.jpg", "realtime\\cu_tree_show_chan.jpg",
     "realtime\\cu_tree_dev_off.jpg", "realtime\\cu_tree_domain.jpg", "realtime\\cu_tree_domain_off.jpg",
 };
-
-QColor ColourOf(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 bool IsAlarmOrDisplay(int32_t kind) {
     return kind == kNodeAlarmInput || kind == kNodeAlarmOutput || kind == kNodeDisplayChannel;
@@ -78,7 +77,7 @@ int CNodeTreeWnd::Create(HWND parent, const RECT* rect, UINT id) {
         m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
         m_tree->setExpandsOnDoubleClick(true);
         QPalette palette = m_tree->palette();
-        palette.setColor(QPalette::Base, ColourOf(m_backColour));
+        palette.setColor(QPalette::Base, ToQColor(m_backColour));
         m_tree->setPalette(palette);
         m_tree->viewport()->setMouseTracking(true);
         m_tree->viewport()->installEventFilter(this);
@@ -102,22 +101,8 @@ void CNodeTreeWnd::resizeEvent(QResizeEvent* event) {
 
 void CNodeTreeWnd::BuildImageList() {
     // Pictures are masked with the background colour, so they sit on the tree's face.
-    const QRgb mask = ColourOf(m_backColour).rgb();
     m_pictures.clear();
-    for (const char* name : kPictureNames) {
-        QImage picture;
-        LoadSkinImage(name, picture);
-        if (!picture.isNull()) {
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < picture.height(); ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-                for (int x = 0; x < picture.width(); ++x) {
-                    if ((line[x] & 0xFFFFFF) == (mask & 0xFFFFFF)) line[x] = 0;
-                }
-            }
-        }
-        m_pictures.push_back(picture);
-    }
+    for (const char* name : kPictureNames) m_pictures.push_back(LoadSkinImageOnGround(name, m_backColour));
 }
 
 HWND CNodeTreeWnd::SetNotifyWindow(HWND window) { return ReplaceNotifyWindow(window); }
@@ -204,22 +189,7 @@ void CNodeTreeWnd::InsertChild(QTreeWidgetItem* parent, const ModelNode& node) {
 
 QTreeWidgetItem* CNodeTreeWnd::FindItem(int32_t nodeId, QTreeWidgetItem* start) const {
     if (!m_tree) return nullptr;
-    if (!start) start = m_rootItem;
-    if (!start) return nullptr;
-    // From the start along its siblings, into children only where an expand button shows.
-    std::vector<QTreeWidgetItem*> pending{start};
-    while (!pending.empty()) {
-        QTreeWidgetItem* item = pending.back();
-        pending.pop_back();
-        if (NodeIdOf(item) == nodeId) return item;
-        QTreeWidgetItem* parent = item->parent();
-        const int index = parent ? parent->indexOfChild(item) : m_tree->indexOfTopLevelItem(item);
-        QTreeWidgetItem* next = parent ? parent->child(index + 1) : m_tree->topLevelItem(index + 1);
-        if (next) pending.push_back(next);
-        const bool button = item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator || item->childCount() > 0;
-        if (button && item->childCount() > 0) pending.push_back(item->child(0));
-    }
-    return nullptr;
+    return FindItemFrom(start ? start : m_rootItem, nodeId);
 }
 
 void CNodeTreeWnd::OnNodeTreeRebuild() {

@@ -17,7 +17,6 @@ public:
     // (another key, changed or cut bytes).
     bool Unprotect(const std::vector<uint8_t>& sealed, std::vector<uint8_t>& plain);
 
-    const std::string& KeyPath() const { return m_keyPath; }
 
 private:
     bool LoadKey();

@@ -8,6 +8,7 @@
 
 #include "common/LogWrite.h"
 #include "record/FdIo.h"
+#include "record/KeyFrameRun.h"
 
 namespace {
 
@@ -138,30 +139,13 @@ int CFileEdit::ReadLastEntry(CacheIndexEntry* entry) {
 uint64_t CFileEdit::EstimateFrameInterval() {
     if (!m_cue.valid()) return 0;
     const uint64_t end = CueSize();
-    bool inRun = false;
-    uint64_t runStart = 0;
-    uint64_t count = 0;
-    uint32_t previousNumber = 0;
+    KeyFrameRun run;
     CacheIndexEntry entry{};
     for (uint64_t at = CuePosition(); at < end && EntryAt(at, &entry) && entry.size != 0; at += kEntry) {
         if (entry.type == kCacheTypeAudio) continue;
-        const bool key = entry.type == kCacheTypeKey;
-        if (entry.frameNumber != previousNumber + 1) {
-            inRun = key;
-            runStart = entry.time;
-            count = 1;
-        } else if (inRun && key) {
-            return entry.time > runStart ? (entry.time - runStart) / count : 0;
-        } else if (inRun) {
-            ++count;
-        } else if (key) {
-            inRun = true;
-            runStart = entry.time;
-            count = 1;
-        }
-        previousNumber = entry.frameNumber;
+        if (run.Add(entry.frameNumber, entry.type == kCacheTypeKey, entry.time)) break;
     }
-    return 0;
+    return run.Interval();
 }
 
 int CFileEdit::ReadNextEntry(CacheIndexEntry* entry) {

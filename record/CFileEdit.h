@@ -28,7 +28,6 @@ public:
     // 1 when the base name + ".buf" (".cue") is open, else 0 (logged).
     int OpenBufFile(Disposition disposition);
     int OpenCueFile(Disposition disposition);
-    bool BufOpen() const { return m_buf.valid(); }
     bool CueOpen() const { return m_cue.valid(); }
     // Closes both files and resets the total; with `deleteFiles` also deletes them.
     int CloseFiles(int deleteFiles);

@@ -44,9 +44,10 @@ void CH264ToAvi::ResetState() {
     m_index.clear();
     m_width = m_height = 0;
     m_started = false;
-    m_frameInterval = m_lastVideoTime = m_payloadBytes = m_runStart = 0;
-    m_lastFrameNumber = m_previousNumber = m_runCount = 0;
-    m_estimating = m_inRun = m_audioFormatDecided = false;
+    m_frameInterval = m_lastVideoTime = m_payloadBytes = 0;
+    m_lastFrameNumber = 0;
+    m_run = KeyFrameRun();
+    m_audioFormatDecided = false;
     m_audioCodec = 0;
 }
 
@@ -70,7 +71,6 @@ int CH264ToAvi::WriteFrame(const uint8_t* frame, int length) {
         m_width = header.width;
         m_height = header.height;
         m_started = true;
-        m_estimating = true;
     }
     if (audio) {
         // The first audio frame decides the law the stream is declared with.
@@ -124,24 +124,8 @@ void CH264ToAvi::MeasureInterval(uint32_t frameNumber, bool key, uint64_t time) 
         m_lastVideoTime = time;
         m_lastFrameNumber = frameNumber;
     }
-    // Over a whole key-frame interval, which replaces the first figure.
-    if (m_estimating) {
-        if (frameNumber != m_previousNumber + 1) {
-            m_inRun = key;
-            m_runStart = time;
-            m_runCount = 1;
-        } else if (m_inRun && key) {
-            m_frameInterval = (time - m_runStart) / m_runCount;
-            m_estimating = false;
-        } else if (m_inRun) {
-            ++m_runCount;
-        } else if (key) {
-            m_inRun = true;
-            m_runStart = time;
-            m_runCount = 1;
-        }
-        m_previousNumber = frameNumber;
-    }
+    // Over a whole key-frame run, which replaces the first figure.
+    if (m_run.Add(frameNumber, key, time)) m_frameInterval = m_run.Interval();
 }
 
 int CH264ToAvi::Close() {

@@ -9,6 +9,7 @@
 
 #include "common/ZevoExport.h"
 #include "record/AviHeader.h"
+#include "record/KeyFrameRun.h"
 #include "recordmkv/IZRecordMKV.h"
 
 class ZEVO_EXPORT CH264ToAvi : public IZRecordMKV {
@@ -52,12 +53,7 @@ private:
     uint64_t m_lastVideoTime = 0;
     uint32_t m_lastFrameNumber = 0;
     uint64_t m_payloadBytes = 0;
-    // Interval over a key-frame interval.
-    bool m_estimating = false;
-    bool m_inRun = false;
-    uint32_t m_previousNumber = 0;
-    uint32_t m_runCount = 0;
-    uint64_t m_runStart = 0;
+    KeyFrameRun m_run;  // its interval replaces the first figure
     bool m_audioFormatDecided = false;
     uint32_t m_audioCodec = 0;
 };

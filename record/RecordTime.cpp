@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/LocalTime.h"
+
 namespace {
 
 std::string FormatTime(int64_t seconds, const char* format) {
@@ -19,14 +21,7 @@ int64_t ParseTime(const char* text, const char* format) {
     if (text == nullptr) return -1;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (std::sscanf(text, format, &year, &month, &day, &hour, &minute, &second) != 6) return -1;
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    fields.tm_isdst = -1;
+    std::tm fields = TimeFields(year, month, day, hour, minute, second);
     return int64_t(timegm(&fields));
 }
 

@@ -9,7 +9,6 @@ namespace rtsp {
 class Authenticator {
 public:
     void SetCredentials(const std::string& username, const std::string& password);
-    bool HasCredentials() const { return m_hasCredentials; }
 
     // Takes the server's WWW-Authenticate headers of a 401 response. Digest is preferred
     // over Basic. Answers true when the challenge is usable and differs from the one

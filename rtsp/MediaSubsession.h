@@ -23,7 +23,6 @@ public:
     MediaSubsession(const MediaSubsession&) = delete;
     MediaSubsession& operator=(const MediaSubsession&) = delete;
 
-    MediaSession& ParentSession() { return m_parent; }
     UsageEnvironment& Env();
     const SdpMedia& Sdp() const { return m_media; }
     const std::string& MediumName() const { return m_media.medium; }
@@ -33,7 +32,6 @@ public:
     const std::string& ConnectionAddress() const { return m_media.connectionAddress; }
     uint8_t RtpPayloadFormat() const { return m_media.payloadFormat; }
     unsigned RtpTimestampFrequency() const { return m_media.timestampFrequency; }
-    unsigned NumChannels() const { return m_media.numChannels; }
     double PlayStartTime() const { return m_media.hasRange ? m_media.rangeStart : 0; }
     double PlayEndTime() const { return m_media.hasRange ? m_media.rangeEnd : 0; }
     // An a=fmtp parameter ("" when absent), e.g. FmtpParameter("sprop-parameter-sets").

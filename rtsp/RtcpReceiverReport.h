@@ -16,8 +16,6 @@ public:
     // arriving at `arrivalMs` on the receiver's clock; `clockRate` is the RTP timestamp rate.
     void OnRtpPacket(const uint8_t* data, size_t size, uint64_t arrivalMs, unsigned clockRate);
 
-    bool HasSender() const { return m_hasSender; }
-    uint32_t SenderSsrc() const { return m_senderSsrc; }
     uint32_t ExtendedHighestSequence() const { return m_cycles + m_maxSeq; }
     uint32_t Received() const { return m_received; }
     // Packets expected but not received since the first; never negative.

@@ -57,7 +57,6 @@ public:
     // Sends a receiver report every kReceiverReportIntervalUs through `send` until stopped.
     void StartReceiverReports(RtcpSender send);
     void StopReceiverReports();
-    const RtpReceptionStats& ReceptionStats() const { return m_stats; }
     uint32_t OwnSsrc() const { return m_ownSsrc; }
 
     bool UsesTcp() const { return m_streamSocket.valid() || m_interleaved; }

@@ -70,8 +70,6 @@ public:
 
     UsageEnvironment& Env() { return m_env; }
     const std::string& Url() const { return m_url.urlWithoutCredentials; }
-    // Content-Base of the DESCRIBE answer, else the URL; control paths are relative to it.
-    const std::string& BaseUrl() const { return m_baseUrl; }
     const std::string& SessionId() const { return m_sessionId; }
     // The ";timeout=" of the server's Session header in seconds; 0 when it gave none.
     unsigned SessionTimeoutParameter() const { return m_sessionTimeout; }

@@ -18,7 +18,6 @@ public:
     ~SimpleRtpSource() override;
 
     const char* MimeType() const override { return m_mimeType.c_str(); }
-    uint64_t PacketsReceived() const { return m_packetsReceived; }
 
 protected:
     void DoGetNextFrame() override;

@@ -63,11 +63,6 @@ void TaskScheduler::UnscheduleDelayedTask(TaskToken& token) {
     token = 0;
 }
 
-void TaskScheduler::RescheduleDelayedTask(TaskToken& token, int64_t microseconds, TaskFunc task) {
-    UnscheduleDelayedTask(token);
-    token = ScheduleDelayedTask(microseconds, std::move(task));
-}
-
 bool TaskScheduler::IsScheduled(TaskToken token) const { return m_taskDue.count(token) != 0; }
 
 void TaskScheduler::SetBackgroundHandling(int socket, int conditions, BackgroundHandlerFunc handler) {

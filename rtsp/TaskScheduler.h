@@ -41,7 +41,6 @@ public:
     TaskToken ScheduleDelayedTask(int64_t microseconds, TaskFunc task);
     // Removes a task that has not run yet and sets the token to 0. Unknown tokens are ignored.
     void UnscheduleDelayedTask(TaskToken& token);
-    void RescheduleDelayedTask(TaskToken& token, int64_t microseconds, TaskFunc task);
     bool IsScheduled(TaskToken token) const;
 
     // Calls `handler` whenever one of `conditions` holds for `socket`; replaces an earlier handler.

@@ -28,8 +28,6 @@ void UsageEnvironment::SetResultErrMsg(const std::string& message, int error) {
     SetResultMsg(message + std::strerror(error));
 }
 
-void UsageEnvironment::ReportBackgroundError() { *this << m_resultMsg.c_str(); }
-
 UsageEnvironment& UsageEnvironment::operator<<(const char* text) {
     std::fputs(text ? text : "(NULL)", stderr);
     return *this;

@@ -22,8 +22,6 @@ public:
     void AppendToResultMsg(const std::string& message);
     // The message followed by the text of errno value `error`.
     void SetResultErrMsg(const std::string& message, int error);
-    // Writes the result message to the output operators.
-    void ReportBackgroundError();
 
     // Message output; the base writes to the standard error stream.
     virtual UsageEnvironment& operator<<(const char* text);

@@ -1,21 +1,21 @@
 """The house rules that the compiler does not check (docs/architecture.md).
 
-Enforced rules (a finding fails the check):
-  - colour literals (RGB(...), QColor(r, g, b), qRgb) only in the palette headers,
+The rules (a finding fails the check):
+  - colour literals (RGB(...), QColor(r, g, b), qRgb), hex colours and Qt
+    colour names only in the palette headers,
   - std::thread only in the thread base,
   - each struct or class defined in one header,
-  - includes only downwards through the folder levels.
-Rules enforced only with --strict (or ZEVO_HOUSE_STRICT=1) until the tree is
-clean of them; without it their findings are listed and the check passes:
+  - includes only downwards through the folder levels (the plug-in kit
+    `plugins/kit/` stands below the plug-ins),
   - plug-ins sealed: no include, compiled source or CMake link from one
     plug-in into another, nor into a library's private folder,
   - no hand-made posts to the user-interface thread or alive tokens,
-  - no hex colours or Qt colour names outside the palette,
   - every thread name in the architecture document's thread table.
 Accepted exceptions are listed in docs/architecture.md between markers. Tests,
 test support, fuzzers, scripts and benchmarks are exempt.
 
 Usage: check_house.py [--strict] [TREE]   (TREE: the source tree, default: this one)
+--strict is what the check does anyway; it is accepted for older callers.
 Exits 1 and prints one line per finding (file:line: what is wrong, what to do).
 """
 import os
@@ -23,11 +23,7 @@ import re
 import subprocess
 import sys
 
-args = [a for a in sys.argv[1:]]
-strict = os.environ.get("ZEVO_HOUSE_STRICT", "") not in ("", "0")
-if "--strict" in args:
-    strict = True
-    args.remove("--strict")
+args = [a for a in sys.argv[1:] if a != "--strict"]
 if len(args) > 1 or any(a.startswith("-") for a in args):
     print("usage: check-house.sh [--strict] [TREE]", file=sys.stderr)
     sys.exit(2)
@@ -87,8 +83,8 @@ LEVELS = {
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,
     "pages": 8, "playwnd": 8, "client": 8, "talk": 8,
-    "plugins": 9, "netapi": 9,
-    "simpletool": 10,
+    "plugins/kit": 9, "netapi": 9,
+    "plugins": 10, "simpletool": 10,
 }
 
 
@@ -102,14 +98,18 @@ def unit(path):
         return "platform"  # the G.711 stand-in stands beside the sound layer; the play engine uses it
     if path.startswith("platform/vendor/"):
         return "platform/vendor"
+    if path.startswith("plugins/kit/"):
+        return "plugins/kit"
     top = path.split("/")[0]
     return top if top in LEVELS else None
 
 
 def plugin_of(path):
-    """`plugins/<name>/` for a path inside a plug-in, else None."""
+    """`plugins/<name>/` for a path inside a plug-in, else None (the kit is below the plug-ins, no plug-in)."""
     parts = path.split("/")
-    return "plugins/%s/" % parts[1] if len(parts) > 2 and parts[0] == "plugins" else None
+    if len(parts) > 2 and parts[0] == "plugins" and parts[1] != "kit":
+        return "plugins/%s/" % parts[1]
+    return None
 
 
 def sealed_from(user, target):
@@ -127,16 +127,11 @@ def sealed_from(user, target):
 SEALED_ADVICE = ("plug-ins are sealed: move what both need below them (pages/, controls/, a library of "
                  "its own) or use the owner's public interface")
 
-findings = []   # enforced rules
-pending = []    # rules enforced with --strict
+findings = []
 
 
 def report(path, line, text):
     findings.append("%s:%d: %s" % (path, line, text))
-
-
-def report_new(path, line, text):
-    pending.append("%s:%d: %s" % (path, line, text))
 
 
 colour = re.compile(r'\bRGB\(\s*\d|\bQColor\(\s*\d|\bqRgba?\(\s*\d|\bQColor\(\s*"#')
@@ -150,7 +145,7 @@ qt_colour = re.compile(r"\bQt::(white|black|red|darkRed|green|darkGreen|blue|dar
 thread = re.compile(r"\bstd::thread\b(?!::id)")
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 definition = re.compile(r"^(?:struct|class)\s+(?:ZEVO_EXPORT\s+)?(\w+)\s*(?:final\s*)?(?::[^;]*)?\{?\s*$")
-THREAD_BASE = {"common/ZThreadOwner.h", "common/ZThreadOwner.cpp", "common/StartThread.h", "common/StartThread.cpp"}
+THREAD_BASE = {"common/ZThreadOwner.h", "common/ZThreadOwner.cpp"}
 
 # Hand-made ways onto the user-interface thread, and what to use instead.
 queued_invoke = re.compile(r"\bQMetaObject::invokeMethod\b")
@@ -218,7 +213,7 @@ for path, lines in contents.items():
                      or any(hex_in_string.search(s) for s in string_literal.findall(code)))
             named = qt_colour.search(code)
             if hexes or named:
-                report_new(path, number, "colour %s outside the palette: name it as a role in a palette header "
+                report(path, number, "colour %s outside the palette: name it as a role in a palette header "
                            "(controls/Palette.h) and use Palette::kRole (ToQColor(Palette::kRole) for a QColor)"
                            % ("Qt::" + named.group(1) if named else "in hex"))
         if thread.search(code) and path not in THREAD_BASE:
@@ -227,12 +222,12 @@ for path, lines in contents.items():
         if not in_ui_layer:
             statement = " ".join(l.split("//")[0] for l in lines[number - 1:number + 3])
             if queued_invoke.search(code) and queued_kind.search(statement):
-                report_new(path, number, POST_ADVICE + ", not QMetaObject::invokeMethod with a queued connection")
+                report(path, number, POST_ADVICE + ", not QMetaObject::invokeMethod with a queued connection")
             if app_single_shot.search(code):
-                report_new(path, number, POST_ADVICE + ", not a zero timer on the application")
+                report(path, number, POST_ADVICE + ", not a zero timer on the application")
             post = ui_post.search(code)
             if post and hand_guarded(post.group(1), statement[statement.find(post.group(0)) + len(post.group(0)):]):
-                report_new(path, number, ALIVE_ADVICE + " (this post checks by hand whether its receiver lives)")
+                report(path, number, ALIVE_ADVICE + " (this post checks by hand whether its receiver lives)")
             elif os.path.splitext(path)[0] in posting_stems:
                 # A call made first and posted later: guarded by a QPointer to its owner.
                 for call in lambda_start.finditer(statement):
@@ -241,17 +236,17 @@ for path, lines in contents.items():
                     rest = statement[call.end() - 1:]
                     guard = guard_test.match(rest)
                     if guard and guard.group(1) in guard_pointers and hand_guarded(call.group(1), rest):
-                        report_new(path, number, ALIVE_ADVICE + " (this call, posted later, checks by hand whether "
+                        report(path, number, ALIVE_ADVICE + " (this call, posted later, checks by hand whether "
                                    "its receiver lives)")
                         break
             if alive_token.search(code) and os.path.splitext(path)[0] in posting_stems:
-                report_new(path, number, ALIVE_ADVICE)
+                report(path, number, ALIVE_ADVICE)
         for m in thread_start.finditer(code):
             name = m.group(1) if m.group(1) is not None else m.group(3)
             if m.group(2):
                 name += "*"
             if name not in thread_names:
-                report_new(path, number, 'thread "%s" is not in the thread table: add it (name, owner, what it '
+                report(path, number, 'thread "%s" is not in the thread table: add it (name, owner, what it '
                            "does) to the table in docs/architecture.md (Threads), or start it under a listed name"
                            % name)
         m = include.match(text)
@@ -262,12 +257,13 @@ for path, lines in contents.items():
                 continue
             why = sealed_from(path, target)
             if why:
-                report_new(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
+                report(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
+                continue
             dst_unit = unit(target)
             if not dst_unit or dst_unit == src_unit:
                 continue
-            if src_unit == "plugins" and dst_unit == "client" and not target.startswith("client/api/"):
-                report(path, number, 'plug-ins reach the program only through client/api/: "%s" is not there '
+            if src_unit in ("plugins", "plugins/kit") and dst_unit == "client" and not target.startswith("client/api/"):
+                report(path, number, 'plug-ins and their kit reach the program only through client/api/: "%s" is not there '
                        "(move what the plug-in needs into client/api/)" % target)
                 continue
             if LEVELS[dst_unit] < LEVELS[src_unit]:
@@ -340,7 +336,7 @@ for path, commands in parsed.items():
                 continue
             why = sealed_from(folder + "/", target_home[name])
             if why:
-                report_new(path, line, "links %s (defined in %sCMakeLists.txt): %s; %s"
+                report(path, line, "links %s (defined in %sCMakeLists.txt): %s; %s"
                            % (name, target_home[name], why, SEALED_ADVICE))
         for argument, line in arguments:
             if not re.search(r"\.(?:cpp|cc|c|h)$", argument):
@@ -352,18 +348,10 @@ for path, commands in parsed.items():
             source = os.path.normpath(source[1:] if source.startswith("/") else os.path.join(folder, source))
             why = sealed_from(folder + "/", source)
             if why:
-                report_new(path, line, "compiles %s: %s; %s" % (source, why, SEALED_ADVICE))
+                report(path, line, "compiles %s: %s; %s" % (source, why, SEALED_ADVICE))
 
-if pending:
-    if not strict:
-        print("Not yet enforced (run with --strict or ZEVO_HOUSE_STRICT=1 to fail on them):")
-    print("\n".join(pending))
 if findings:
     print("\n".join(findings))
-failed = len(findings) + (len(pending) if strict else 0)
-if failed:
-    print("%d house rule finding(s); see docs/architecture.md (Layering, Threads, Code style)" % failed,
+    print("%d house rule finding(s); see docs/architecture.md (Layering, Threads, Code style)" % len(findings),
           file=sys.stderr)
     sys.exit(1)
-if pending:
-    print("%d finding(s) of rules not yet enforced" % len(pending), file=sys.stderr)

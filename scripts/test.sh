@@ -30,9 +30,6 @@ summary() {
 trap summary EXIT
 
 stage "format check" bash scripts/check-format.sh
-# The house check's newer rules (sealed plug-ins, hand-made posts, hex and Qt
-# colour names, the thread table) list their findings without failing until
-# the tree is clean of them; then this runs with --strict.
 stage "house check" bash scripts/check-house.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 stage "build" cmake --build build -j "$jobs"

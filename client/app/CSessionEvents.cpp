@@ -7,11 +7,9 @@
 #include "common/StringUtil.h"
 #include "controls/Palette.h"
 #include "language/IZLanguage.h"
-#include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 
 CSessionEvents::CSessionEvents(CZNetClient* session, IZLanguage* language, ShellFlags* flags, MessageBoxFn messageBox)
     : m_session(session), m_language(language), m_flags(flags), m_messageBox(std::move(messageBox)) {}
@@ -31,10 +29,10 @@ int CSessionEvents::OnSessionEvent(int code, CZNetClient*, void* user) {
     CSessionEvents* events = static_cast<CSessionEvents*>(user);
     // Windows are touched only on the user-interface thread.
     if (code == 11 || code == 12) {
-        if (events->m_reinitialise.ShouldPost()) PostToUiThread([events] { events->Handle(12); });
+        if (events->m_reinitialise.ShouldPost()) events->m_ui.Post([events] { events->Handle(12); });
         return 1;
     }
-    PostToUiThread([events, code] { events->Handle(code); });
+    events->m_ui.Post([events, code] { events->Handle(code); });
     return 1;
 }
 
@@ -86,11 +84,12 @@ void CSessionEvents::ForceExit(const std::wstring& message) {
     }
     if (m_messageBox) m_messageBox(m_frame, message, Text(L"public", L"p_prompt"), 0x30);
     // Closed once the message box has gone, as a posted close would be.
+    // The frame is the one set then (it is cleared before it goes).
     if (m_frame) {
-        PostToUiThread([frame = QPointer<CMainFrame>(m_frame)] {
-            if (frame) frame->close();
+        m_ui.Post([this] {
+            if (m_frame) m_frame->close();
         });
     } else {
-        PostToUiThread([] { QApplication::quit(); });
+        m_ui.Post([] { QApplication::quit(); });
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // What the client does when the CMS session reports an event: link lost,
 // logged in again, domain changed, forced offline. Events arrive on the
-// command channel's worker and are handled on the user-interface thread.
+// command channel's worker and are handled on the user-interface thread;
+// those not yet handled when this object goes are dropped.
 #include <string>
 
 #include "client/app/CoalescedRun.h"
 #include "client/app/ShowMessageBox.h"
+#include "platform/ui/UiWorker.h"
 
 class CMainFrame;
 class CZNetClient;
@@ -31,7 +33,6 @@ public:
     // Closes this process's titled dialogs, shows the message and closes the
     // frame without asking; runs once.
     void ForceExit(const std::wstring& message);
-    bool ForcedExit() const { return m_forcedExit; }
 
 private:
     void ReinitialiseHost();
@@ -47,4 +48,6 @@ private:
     // Logins again and domain renames re-initialise the tables, whose requests
     // wait on the CMS: a burst of them runs one at a time, merged.
     CCoalescedRun m_reinitialise;
+    // Events reach the user-interface thread through it, only while this object lives.
+    CUiWorker m_ui;
 };

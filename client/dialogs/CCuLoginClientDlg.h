@@ -45,7 +45,6 @@ public:
     void LoadTexts();
 
     void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
-    CLoginController& Controller() { return m_controller; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -37,7 +37,6 @@ public:
     // Repaints the left half of the title bar, where the caption text is.
     void RefreshCaption();
     void RefreshCaptionButtons();
-    CaptionButton Hover() const { return m_hover; }
 
     // The lock screen; on success the host unlocks and the flag is cleared.
     bool PromptUnlock();

@@ -171,3 +171,15 @@ TEST_F(SessionEventsTest, ForcedOfflineEndsTheClientOnce) {
     events->Handle(10);
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+TEST_F(SessionEventsTest, EventsNotYetHandledWhenTheObjectGoesAreDropped) {
+    // The session hands its events over on the command channel's worker; the
+    // client may let go of the object before the user-interface thread gets to them.
+    session->SetEventCallback(nullptr, nullptr);
+    const QString title = frame->windowTitle();
+    CSessionEvents::OnSessionEvent(10, session, events.get());
+    events.reset();
+    DispatchPending();
+    EXPECT_EQ(frame->windowTitle(), title);
+    EXPECT_EQ(LiveCalls(), "");
+}

@@ -1,5 +1,4 @@
 #include "common/DebugPrintf.h"
-#include "common/StartThread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-uint32_t CountUp(void* parameter) {
-    ++*static_cast<std::atomic<int>*>(parameter);
-    return 0;
-}
 
 // Runs `emit` with standard error sent to a file and returns what was written.
 template <class F>
@@ -36,20 +30,6 @@ std::string CaptureStderr(F emit) {
 }
 
 }  // namespace
-
-TEST(StartThread, RunsTheRoutineOnItsParameter) {
-    std::atomic<int> count{0};
-    std::thread waited = StartThread(CountUp, &count);
-    ASSERT_TRUE(waited.joinable());
-    WaitAndCloseHandle(waited);
-    EXPECT_EQ(count, 1);
-    EXPECT_FALSE(StartThread(nullptr, &count).joinable());
-
-    std::thread detached = StartThread(CountUp, &count);
-    CloseThreadHandle(detached);
-    EXPECT_FALSE(detached.joinable());
-    while (count < 2) std::this_thread::yield();
-}
 
 TEST(DebugPrintf, TracesOnlyWhenAskedAndCutsAt4095) {
     unsetenv("ZEVO_DEBUG");

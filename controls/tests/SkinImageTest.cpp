@@ -89,3 +89,23 @@ TEST(SkinImage, EveryNamedPictureIsDrawnAtItsSize) {
 }
 
 }  // namespace
+
+TEST(SkinImage, PicturesOnAGroundLoseTheGroundColourOnly) {
+    QImage plain;
+    ASSERT_EQ(LoadSkinImage("realtime\\cu_tree_dev.jpg", plain), 1);
+    plain = plain.convertToFormat(QImage::Format_ARGB32);
+    const QRgb corner = plain.pixel(0, 0);
+    const QImage onGround =
+        LoadSkinImageOnGround("realtime\\cu_tree_dev.jpg", RGB(qRed(corner), qGreen(corner), qBlue(corner)));
+    ASSERT_EQ(onGround.size(), plain.size());
+    int cleared = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool ground = (plain.pixel(x, y) & 0xFFFFFF) == (corner & 0xFFFFFF);
+            EXPECT_EQ(onGround.pixel(x, y), ground ? 0u : plain.pixel(x, y)) << x << "," << y;
+            cleared += ground ? 1 : 0;
+        }
+    }
+    EXPECT_GT(cleared, 0);
+    EXPECT_TRUE(LoadSkinImageOnGround("realtime\\no_such_picture.jpg", RGB(0, 0, 0)).isNull());
+}

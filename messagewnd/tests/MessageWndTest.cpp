@@ -270,6 +270,24 @@ TEST_F(MessageWndTest, WorkerCallsArePostedToTheUserInterfaceThread) {
     EXPECT_TRUE(window->Window()->isVisible());
 }
 
+TEST_F(MessageWndTest, WindowGoesWithWorkersCallsStillPosted) {
+    // Calls a worker posted and the user-interface thread has not run yet are
+    // dropped with the window, round after round.
+    for (int round = 0; round < 100; ++round) {
+        auto window = MakeWindow();
+        std::thread worker([&] {
+            for (int i = 0; i < 5; ++i) {
+                window->SetColors(RGB(10, 20, 30), 0, RGB(160, 160, 160));
+                window->SetMessage(L"Alarm", L"Door opened", 1, L"/tmp/x.mkv");
+                window->Show(i % 2);
+            }
+        });
+        worker.join();
+        window.reset();
+        DispatchPending();
+    }
+}
+
 TEST_F(MessageWndTest, Screenshot) {
     auto window = MakeWindow();
     const RECT caller{0, 0, 300, 200};

@@ -72,8 +72,6 @@ public:
     void SetMouseMode(int mode);
     // The video area of an unsplit cell for its client size.
     QRect VideoRect(bool relayout) const;
-    // Paints the lines between the sub-windows of a split cell.
-    void RepaintInnerLines() { update(); }
 
     // Mouse input as messages (from the cell itself or passed on by its
     // surface), points in the cell's client coordinates.

@@ -19,7 +19,6 @@ public:
     CVideoWnd(CPanelWnd& cell, bool primary, int id);
     ~CVideoWnd() override;
 
-    bool IsPrimary() const { return m_primary; }
     int MouseMode() const { return m_mouseMode; }
     void SetMouseMode(int mode) { m_mouseMode = mode; }
     // Creates the substitute once (at the surface's place in the cell) and

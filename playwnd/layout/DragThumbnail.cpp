@@ -20,5 +20,3 @@ CDragThumbnail::CDragThumbnail(const QImage& picture, const QPoint& global)
 void CDragThumbnail::MoveTo(const QPoint& global) {
     m_label.move(global - QPoint(m_picture.width() / 2, m_picture.height() / 2));
 }
-
-QPoint CDragThumbnail::Centre() const { return m_label.pos() + QPoint(m_picture.width() / 2, m_picture.height() / 2); }

@@ -17,7 +17,6 @@ public:
     CDragThumbnail(const QImage& picture, const QPoint& global);
     void MoveTo(const QPoint& global);
     const QImage& Picture() const { return m_picture; }
-    QPoint Centre() const;
 
 private:
     QImage m_picture;

@@ -92,7 +92,7 @@ int CStreamDataEx::Start(const char* text1, HWND videoWindow, const ZPlayChannel
     m_texts = m_ownerTexts ? *m_ownerTexts : SessionTexts();
     m_waitForPictureSize = AdapterWaitsForPictureSize(TextFromField(m_record.decoder, sizeof m_record.decoder));
     ResetStopRequest();
-    m_postsValid = std::make_shared<std::atomic<bool>>(true);
+    m_runPosts = std::make_unique<CUiWorker>();
     m_workerDone = false;
     if (!StartNamedThread("stream-session", [this] { Worker(); })) m_workerDone = true;
     return 0;
@@ -105,7 +105,7 @@ int CStreamDataEx::Stop() {
         if (IsUiThread()) WaitDispatching([this] { return m_workerDone.load(); });
         JoinThreads();
     }
-    if (m_postsValid) m_postsValid->store(false);
+    if (m_runPosts) m_runPosts->Shutdown();
     CloseStream();
     if (m_stream != nullptr) {
         m_stream->Release();
@@ -179,11 +179,11 @@ void CStreamDataEx::PostPrompt(const std::string& text) {
 }
 
 void CStreamDataEx::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam, std::string text) {
+    if (!m_runPosts) return;
     HWND owner = m_ownerWindow;
-    std::shared_ptr<std::atomic<bool>> valid = m_postsValid;
     // A text lives in the posted call, so nothing leaks when the window is gone by then.
-    PostToUiThread([owner, msg, wParam, lParam, text = std::move(text), valid] {
-        if (!valid->load() || !IsWindow(owner)) return;
+    m_runPosts->Post([owner, msg, wParam, lParam, text = std::move(text)] {
+        if (!IsWindow(owner)) return;
         SendMessage(owner, msg, wParam, msg == WM_SESSION_PROMPT ? reinterpret_cast<LPARAM>(text.c_str()) : lParam);
     });
 }

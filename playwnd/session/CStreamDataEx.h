@@ -19,6 +19,7 @@
 #include "common/WinTypes.h"
 #include "common/ZThreadOwner.h"
 #include "device/IStreamCB.h"
+#include "platform/ui/UiWorker.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/loader/IZP2PManage.h"
 #include "playwnd/ZPlayChannelInfo.h"
@@ -149,8 +150,6 @@ private:
     std::shared_ptr<const SessionTexts> m_ownerTexts;
     SessionTexts m_texts;
     std::string m_prompt;
-    // Cleared by Stop: messages posted by this run and not yet delivered are dropped.
-    std::shared_ptr<std::atomic<bool>> m_postsValid;
 
     std::mutex m_decoderMutex;  // guards the pointer; calls on the decoder run outside it
     IZevoPlayCtrl* m_decoder = nullptr;
@@ -178,4 +177,6 @@ private:
     std::string m_workingUrl;
     IZP2PManage* m_p2p = nullptr;
     IClock* m_clock;
+    // The posts of one run (Start to Stop): Stop drops those not yet delivered.
+    std::unique_ptr<CUiWorker> m_runPosts;
 };

@@ -34,14 +34,6 @@ bool FrameQueue::Pop(FrameBlock& frame, size_t* waiting) {
     return true;
 }
 
-bool FrameQueue::PeekHeader(ZFrameHeader& header, FrameBlock* copyOfFront) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_frames.empty()) return false;
-    header = HeaderOf(m_frames.front());
-    if (copyOfFront != nullptr) *copyOfFront = m_frames.front();
-    return true;
-}
-
 bool FrameQueue::InspectFront(const std::function<void(const FrameBlock&)>& look) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_frames.empty()) return false;

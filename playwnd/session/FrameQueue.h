@@ -30,8 +30,6 @@ public:
     bool Push(const void* frame, int length);
     // Takes the front frame; `waiting` gets the count before the removal.
     bool Pop(FrameBlock& frame, size_t* waiting = nullptr);
-    // Looks at the front frame's header without removing it.
-    bool PeekHeader(ZFrameHeader& header, FrameBlock* copyOfFront = nullptr);
     // Runs `look` on the front frame under the queue's lock; false when empty.
     bool InspectFront(const std::function<void(const FrameBlock&)>& look);
     void DropFront();

@@ -33,9 +33,9 @@ DOC = """# Architecture
 
 VIEW = """#include "plugins/beta/view/View.h"
 
-#include "common/Thing.h"
 #include "controls/Palette.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/kit/TableBase.h"
 
 void View::Start() {
     m_worker.Run("worker", [] { return 1; }, [this](int) { Done(); });
@@ -58,13 +58,18 @@ BASE = {
     "playwnd/session/CMakeLists.txt": "add_library(PlayWndSession STATIC Loader.cpp)\n",
     "playwnd/CMakeLists.txt": ("add_subdirectory(session)\n"
                                "zevo_shared_library(PlayWnd SOURCES PlayWnd.cpp LINKS PlayWndSession)\n"),
+    "client/api/IZClientTable.h": "#pragma once\n",
+    "client/models/Login.h": "#pragma once\n",
+    "plugins/kit/TableBase.h": '#pragma once\n#include "client/api/IZClientTable.h"\n',
+    "plugins/kit/TableBase.cpp": '#include "plugins/kit/TableBase.h"\n',
+    "plugins/kit/CMakeLists.txt": "add_library(PluginKit STATIC TableBase.cpp)\n",
     "plugins/alpha/CMakeLists.txt": "add_library(AlphaModels STATIC models/Model.cpp)\n",
     "plugins/alpha/models/Model.h": "#pragma once\n",
     "plugins/alpha/models/Model.cpp": '#include "plugins/alpha/models/Model.h"\n',
     "plugins/beta/CMakeLists.txt": ("# The view.\n"
                                     "add_library(BetaView STATIC\n"
                                     "  view/View.cpp)\n"
-                                    "target_link_libraries(BetaView PUBLIC Common Qt6::Widgets)\n"
+                                    "target_link_libraries(BetaView PUBLIC Common PluginKit Qt6::Widgets)\n"
                                     "zevo_module(Beta SOURCES Table.cpp LINKS BetaView)\n"
                                     "zevo_test(BetaTests SOURCES tests/T.cpp LINKS BetaView AlphaModels PlayWndSession)\n"),
     "plugins/beta/view/View.h": "#pragma once\n",
@@ -88,77 +93,84 @@ V = "plugins/beta/view/View.cpp"
 CM = "plugins/beta/CMakeLists.txt"
 BETA_CMAKE = BASE[CM]
 
-# (name, strict only, planted fault, where it is reported and what the message says, the mend)
+K = "plugins/kit/TableBase.h"
+
+# (name, planted fault, where it is reported and what the message says, the mend)
 CASES = [
-    ("include from another plug-in", True, {V: view_with('#include "plugins/alpha/models/Model.h"')},
+    ("include from another plug-in", {V: view_with('#include "plugins/alpha/models/Model.h"')},
      (V, 13, "belongs to the plug-in plugins/alpha/"), {V: VIEW}),
-    ("include of a private folder", True, {V: view_with('#include "playwnd/session/Loader.h"')},
+    ("include of a private folder", {V: view_with('#include "playwnd/session/Loader.h"')},
      (V, 13, "playwnd/session/ is private to playwnd/"), {V: view_with('#include "playwnd/IVideoPlayWnd.h"')}),
-    ("compiled source of another plug-in", True,
+    ("compiled source of another plug-in",
      {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp\n  ${CMAKE_SOURCE_DIR}/plugins/alpha/models/Model.cpp)")},
      (CM, 4, "compiles plugins/alpha/models/Model.cpp"), {CM: BETA_CMAKE}),
-    ("compiled source by a relative path", True,
+    ("compiled source by a relative path",
      {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ../alpha/models/Model.cpp)")},
      (CM, 3, "compiles plugins/alpha/models/Model.cpp"), {CM: BETA_CMAKE}),
-    ("compiled source of a private folder", True,
+    ("compiled source of a private folder",
      {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ${PROJECT_SOURCE_DIR}/playwnd/session/Loader.cpp)")},
      (CM, 3, "compiles playwnd/session/Loader.cpp: playwnd/session/ is private"), {CM: BETA_CMAKE}),
-    ("link of another plug-in's target", True,
+    ("link of another plug-in's target",
      {CM: BETA_CMAKE.replace("PUBLIC Common", "PUBLIC Common\n  AlphaModels")},
      (CM, 5, "links AlphaModels (defined in plugins/alpha/CMakeLists.txt)"), {CM: BETA_CMAKE}),
-    ("link of a private folder's target", True,
+    ("link of a private folder's target",
      {CM: BETA_CMAKE.replace("LINKS BetaView)", "LINKS BetaView PlayWndSession)")},
      (CM, 5, "links PlayWndSession"), {CM: BETA_CMAKE}),
-    ("queued invokeMethod", True,
+    ("queued invokeMethod",
      {V: view_with("    QMetaObject::invokeMethod(\n        qApp, [] { Quit(); }, Qt::QueuedConnection);")},
      (V, 13, "not QMetaObject::invokeMethod"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
-    ("zero timer on the application", True, {V: view_with("    QTimer::singleShot(0, qApp, [] { Quit(); });")},
+    ("zero timer on the application", {V: view_with("    QTimer::singleShot(0, qApp, [] { Quit(); });")},
      (V, 13, "not a zero timer on the application"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
-    ("post guarded by hand", True,
+    ("post guarded by hand",
      {V: view_with("    QPointer<View> view(this);\n    PostToUiThread([view, kind] {\n"
                    "        if (view) view->Show(kind);\n    });")},
      (V, 14, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this, kind] { Show(kind); });")}),
-    ("call guarded by hand and posted later", True,
+    ("call guarded by hand and posted later",
      {V: view_with("    QPointer<View> self(this);\n    auto apply = [self, text] {\n        if (!self) return;\n"
                    "        self->Show(text);\n    };\n    PostToUiThread(apply);")},
      (V, 14, "posted later, checks by hand"), {V: view_with("    m_worker.Post([this, text] { Show(text); });")}),
-    ("post guarded by a closing flag", True,
+    ("post guarded by a closing flag",
      {V: view_with("    PostToUiThread([this] {\n        if (!m_closing) Show();\n    });")},
      (V, 13, "checks by hand"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
-    ("alive token of a class that posts", True,
+    ("alive token of a class that posts",
      {V: view_with("    m_valid = std::make_shared<std::atomic<bool>>(true);\n"
                    "    PostToUiThread([window] { Close(window); });")},
      (V, 13, "hand-made alive token"), {V: view_with("    PostToUiThread([window] { Close(window); });")}),
-    ("hex colour in a string", True, {V: view_with('    widget->setStyleSheet("background: #1a2b3c");')},
+    ("hex colour in a string", {V: view_with('    widget->setStyleSheet("background: #1a2b3c");')},
      (V, 13, "colour in hex outside the palette"),
      {V: view_with("    widget->setPalette(PaletteOf(Palette::kFace));")}),
-    ("hex colour given to a colour function", True, {V: view_with("    pen.setColor(QColor::fromRgb(0x1a2b3c));")},
+    ("hex colour given to a colour function", {V: view_with("    pen.setColor(QColor::fromRgb(0x1a2b3c));")},
      (V, 13, "colour in hex"), {V: view_with("    pen.setColor(ToQColor(Palette::kFace));")}),
-    ("hex COLORREF", True, {V: view_with("    COLORREF ground = 0x00E8E8E9;")},
+    ("hex COLORREF", {V: view_with("    COLORREF ground = 0x00E8E8E9;")},
      (V, 13, "colour in hex"), {V: view_with("    COLORREF ground = Palette::kFace;")}),
-    ("Qt colour name", True, {V: view_with("    painter.fillRect(rect, Qt::black);")},
+    ("Qt colour name", {V: view_with("    painter.fillRect(rect, Qt::black);")},
      (V, 13, "colour Qt::black outside the palette"),
      {V: view_with("    painter.fillRect(rect, ToQColor(Palette::kFace));")}),
-    ("thread started on the base under no listed name", True,
+    ("thread started on the base under no listed name",
      {V: view_with('    StartNamedThread("pump", [this] { Pump(); });')},
      (V, 13, 'thread "pump" is not in the thread table'), {"docs/architecture.md": thread_row("pump")}),
-    ("CUiWorker run under no listed name", True,
+    ("CUiWorker run under no listed name",
      {V: view_with('    m_worker.Run("fetch", [] { return 2; }, [](int) {});')},
      (V, 13, 'thread "fetch"'), {"docs/architecture.md": thread_row("fetch")}),
-    ("thread base under no listed name", True,
+    ("thread base under no listed name",
      {V: view_with('View::View() : CZThreadBase(1, "Query") {}')},
      (V, 13, 'thread "Query"'), {"docs/architecture.md": thread_row("Query")}),
-    ("numbered thread family not listed", True,
+    ("numbered thread family not listed",
      {V: view_with('    m_restore.Start("play-" + std::to_string(n), [] {});')},
      (V, 13, 'thread "play-*"'), {"docs/architecture.md": thread_row("play-*")}),
-    # The rules enforced before: they fail without --strict too.
-    ("colour literal", False, {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
+    ("the kit includes a plug-in", {K: BASE[K] + '#include "plugins/beta/view/View.h"\n'},
+     (K, 3, "belongs to the plug-in plugins/beta/"), {K: BASE[K]}),
+    ("a library below includes the kit", {"pages/Page.h": '#pragma once\n#include "plugins/kit/TableBase.h"\n'},
+     ("pages/Page.h", 2, 'include "plugins/kit/TableBase.h" goes up'), {"pages/Page.h": "#pragma once\n"}),
+    ("the kit includes the program beside its interface", {K: BASE[K] + '#include "client/models/Login.h"\n'},
+     (K, 3, "reach the program only through client/api/"), {K: BASE[K]}),
+    ("colour literal", {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
      (V, 13, "colour literal"), {V: VIEW}),
-    ("std::thread outside the thread base", False, {V: view_with("    std::thread worker([] {});")},
+    ("std::thread outside the thread base", {V: view_with("    std::thread worker([] {});")},
      (V, 13, "std::thread outside the thread base"), {V: VIEW}),
-    ("struct defined twice", False, {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
+    ("struct defined twice", {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
-    ("include up a level", False, {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
+    ("include up a level", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
      ("common/Thing.h", 2, 'include "controls/Palette.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
 ]
 
@@ -187,35 +199,35 @@ class HouseCheckTest(unittest.TestCase):
         self.assertNotEqual(run.returncode, 2, run.stderr)
         return run.returncode, run.stdout
 
-    def test_clean_tree_passes_strict(self):
-        code, out = self.check("--strict")
+    def test_clean_tree_passes(self):
+        # Among it a plug-in that includes and links the kit below it.
+        code, out = self.check()
         self.assertEqual((code, out), (0, ""))
 
     def test_each_rule_fails_when_broken_and_passes_when_mended(self):
-        for name, strict_only, fault, (path, line, message), mend in CASES:
+        for name, fault, (path, line, message), mend in CASES:
             with self.subTest(name):
                 try:
                     self.write(fault)
-                    code, out = self.check("--strict")
+                    code, out = self.check()
                     self.assertEqual(code, 1, out)
                     findings = [l for l in out.split("\n") if re.match(r"\S+:\d+: ", l)]
                     self.assertEqual(len(findings), 1, out)
                     self.assertTrue(findings[0].startswith("%s:%d: " % (path, line)) and message in findings[0], out)
-                    # Without --strict the new rules list their findings and pass; the old ones fail.
-                    code, out = self.check()
-                    self.assertEqual(code, 0 if strict_only else 1, out)
-                    self.assertIn(message, out)
-                    if strict_only:
-                        self.assertIn("Not yet enforced", out)
                     self.write(mend)
-                    self.assertEqual(self.check("--strict"), (0, ""))
+                    self.assertEqual(self.check(), (0, ""))
                 finally:
                     self.write(BASE)
 
-    def test_strict_by_environment(self):
+    def test_every_rule_is_enforced_however_the_check_is_called(self):
+        # The rules once listed without failing unless asked for strictly fail
+        # now however older callers ask.
         self.write({V: view_with("    painter.fillRect(rect, Qt::red);")})
-        self.assertEqual(self.check(env={"ZEVO_HOUSE_STRICT": "1"})[0], 1)
-        self.assertEqual(self.check(env={"ZEVO_HOUSE_STRICT": "0"})[0], 0)
+        for options, env in (((), None), (("--strict",), None), ((), {"ZEVO_HOUSE_STRICT": "0"})):
+            with self.subTest(options=options, env=env):
+                code, out = self.check(*options, env=env)
+                self.assertEqual(code, 1, out)
+                self.assertIn("%s:13: colour Qt::red" % V, out)
 
     def test_git_tree_examines_tracked_files_only(self):
         if shutil.which("git") is None:
@@ -225,9 +237,9 @@ class HouseCheckTest(unittest.TestCase):
         subprocess.run(git + ["add", "-A"], check=True)
         subprocess.run(git + ["commit", "-qm", "tree"], check=True)
         self.write({"plugins/beta/view/Stray.cpp": '#include "plugins/alpha/models/Model.h"\n'})
-        self.assertEqual(self.check("--strict"), (0, ""))
+        self.assertEqual(self.check(), (0, ""))
         subprocess.run(git + ["add", "-A"], check=True)
-        code, out = self.check("--strict")
+        code, out = self.check()
         self.assertEqual(code, 1)
         self.assertIn("plugins/beta/view/Stray.cpp:1: ", out)
 

@@ -24,7 +24,6 @@ public:
 
     // False when the writer thread could not be started.
     bool Running() const { return Started(); }
-    bool HasFile() const { return m_file.IsOpen(); }
 
     // Copies one line made of `pieces` (each cut to the ring's reservation of at most
     // 1024 bytes, so at most 1023 characters of text) into the ring and wakes the writer.

@@ -57,8 +57,6 @@ public:
     void SetFramingOption(int32_t value) { m_framingOption = value; }
     int32_t State() const { return m_state; }
     ZStreamHandle Id() const { return m_id; }
-    // The interval of the keep-alive OPTIONS: a margin before the server's session time-out.
-    unsigned KeepAliveMilliseconds() const { return m_keepAliveMs; }
     // The interval for a server's session time-out in seconds (0: none given, RTSP's 60 s).
     static unsigned KeepAliveIntervalMs(unsigned sessionTimeoutSeconds);
     // RTP packets received by all subsessions.

@@ -18,7 +18,6 @@ public:
     ~ZRTSPSessionInstance() override;
 
     ZStreamHandle Index() const { return m_index; }
-    bool NonBlocking() const { return m_nonBlocking; }
     // Stream header, media information and session option (commands 3, 4, 6):
     // queued (answer 1) on a non-blocking stream whose set-up has not ended,
     // else run at once.

@@ -14,7 +14,6 @@ public:
     // One block of exactly the block size; a null block is ignored.
     int Write(const uint8_t* block);
     void Close();
-    uint32_t BlockBytes() const { return m_blockBytes; }
 
 private:
     CAudioPlayback m_output;

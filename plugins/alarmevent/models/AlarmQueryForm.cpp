@@ -1,10 +1,10 @@
 #include "plugins/alarmevent/models/AlarmQueryForm.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "common/LocalTime.h"
 #include "plugins/alarmevent/models/PagingBar.h"
 
 namespace {
@@ -23,18 +23,10 @@ void WriteTime(char (&field)[32], const DateTimeFields& f) {
 }  // namespace
 
 std::optional<long long> LocalSeconds(const DateTimeFields& fields) {
-    std::tm local{};
-    local.tm_year = fields.year - 1900;
-    local.tm_mon = fields.month - 1;
-    local.tm_mday = fields.day;
-    local.tm_hour = fields.hour;
-    local.tm_min = fields.minute;
-    local.tm_sec = fields.second;
-    local.tm_isdst = -1;  // the system decides daylight saving
-    errno = 0;
-    const std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
-    return static_cast<long long>(seconds);
+    const std::optional<int64_t> seconds =
+        LocalSecondsOf(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
+    if (!seconds) return std::nullopt;
+    return static_cast<long long>(*seconds);
 }
 
 AlarmQueryResult BuildAlarmQuery(const AlarmQueryChoice& choice) {

@@ -27,7 +27,6 @@ public:
     // made by ZevoNodeTree when null.
     CDevTreeDlg(IHisView& view, QWidget* parent, CVideoDevDlg* searchPanel = nullptr, IZNodeTree* tree = nullptr);
 
-    void SetSearchPanel(CVideoDevDlg* searchPanel) { m_searchPanel = searchPanel; }
     IZNodeTree* Tree() const { return m_tree; }
 
     bool OnInitDialog() override;

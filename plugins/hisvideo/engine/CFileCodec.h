@@ -26,6 +26,7 @@
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionThread.h"
 #include "record/CFileEdit.h"
+#include "record/KeyFrameRun.h"
 #include "record/RecordFileChoice.h"
 #include "stream/ZFrameHeader.h"
 
@@ -107,7 +108,6 @@ private:
 
     // Playback (CFileCodecPlay.cpp).
     int OnFramePlayback(const uint8_t* frame, int length, uint32_t type, uint64_t time, uint32_t number);
-    void MeasureInterval(uint32_t type, uint32_t number, uint64_t time);
     void ReportCaching(int progress);
     bool OpenCache();
     // Opens the record unless its cache is complete and waits until frames flow. False when the loop ends.
@@ -209,10 +209,7 @@ private:
 
     // Interval measurement.
     bool m_measuring = false;
-    bool m_runActive = false;
-    uint32_t m_runLastNumber = 0;
-    uint32_t m_runCount = 0;
-    uint64_t m_runKeyTime = 0;
+    KeyFrameRun m_run;
 
     // Status.
     std::atomic<SessionState> m_state{SessionState::kIdle};

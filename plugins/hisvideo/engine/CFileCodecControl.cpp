@@ -4,7 +4,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "common/LocalTime.h"
 #include "common/StringUtil.h"
+#include "language/TextTemplate.h"
 #include "platform/Clock.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 
@@ -14,15 +16,7 @@ bool Playing(SessionState state) { return state == SessionState::kPlaying; }
 bool PlayingOrPaused(SessionState state) { return state == SessionState::kPlaying || state == SessionState::kPaused; }
 
 int64_t LocalSeconds(const ZFrameTime& time) {
-    struct tm parts {};
-    parts.tm_year = time.year - 1900;
-    parts.tm_mon = time.month - 1;
-    parts.tm_mday = time.day;
-    parts.tm_hour = time.hour;
-    parts.tm_min = time.minute;
-    parts.tm_sec = time.second;
-    parts.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&parts));
+    return LocalSecondsOf(time.year, time.month, time.day, time.hour, time.minute, time.second).value_or(-1);
 }
 
 }  // namespace
@@ -169,9 +163,7 @@ std::string SpeedText(float speed, const std::string& format, const std::string&
         std::snprintf(number, sizeof number, "1/%d", static_cast<int>(1.0f / speed + 0.5f));
     else
         return normal.substr(0, 31);
-    std::string text;
-    size_t at = format.find("%s");
-    text = at == std::string::npos ? format : format.substr(0, at) + number + format.substr(at + 2);
+    std::string text = FillTemplate(format, {number}, {});
     // At most 31 bytes, never splitting a character.
     if (text.size() > 31) {
         size_t end = 31;

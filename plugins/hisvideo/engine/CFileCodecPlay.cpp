@@ -65,7 +65,10 @@ int CFileCodec::OnFramePlayback(const uint8_t* frame, int length, uint32_t type,
     }
     if (m_family == StreamFamily::kMaker) {
         bool video = type != kZFrameTypeAudio && type != kZFrameTypeEndOfStream;
-        if (video && m_measuring) MeasureInterval(type, number, time);
+        if (video && m_measuring && m_run.Add(number, type == kZFrameTypeVideoKey, time)) {
+            m_readInterval = m_run.Interval();
+            m_measuring = false;
+        }
         if (type == kZFrameTypeEndOfStream) {
             m_dataTickSet = false;
             ReportCaching(1000);
@@ -83,28 +86,6 @@ int CFileCodec::OnFramePlayback(const uint8_t* frame, int length, uint32_t type,
         ReportCaching(static_cast<int>(std::min<uint64_t>(m_bytesReceived * 1000 / m_expectedSize, 999)));
     }
     return 0;
-}
-
-void CFileCodec::MeasureInterval(uint32_t type, uint32_t number, uint64_t time) {
-    bool key = type == kZFrameTypeVideoKey;
-    bool consecutive = m_runActive && number == m_runLastNumber + 1;
-    if (m_runActive && !consecutive) m_runActive = false;  // a gap in the numbering discards the run
-    if (key) {
-        if (m_runActive && m_runCount > 0 && time > m_runKeyTime) {
-            uint64_t interval = (time - m_runKeyTime) / m_runCount;
-            if (interval <= 1000000u) {
-                m_readInterval = interval;
-                m_measuring = false;
-                return;
-            }
-        }
-        m_runActive = true;
-        m_runKeyTime = time;
-        m_runCount = 1;
-    } else if (m_runActive) {
-        ++m_runCount;
-    }
-    m_runLastNumber = number;
 }
 
 void CFileCodec::ReportCaching(int progress) {
@@ -221,7 +202,7 @@ bool CFileCodec::FillCache(int phaseWhileOpening) {
         }
         m_phase = phaseWhileOpening;
         m_measuring = true;
-        m_runActive = false;
+        m_run = KeyFrameRun();
         if (!OpenRecordStream()) {
             Fail(kErrorOpenStream);
             return false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/LocalTime.h"
 #include "common/StringUtil.h"
 
 namespace {
@@ -22,15 +23,7 @@ std::string TimeText(const PickedTime& t) {
 
 // The picked moment as local time.
 time_t LocalSeconds(const PickedTime& t) {
-    struct tm parts {};
-    parts.tm_year = t.year - 1900;
-    parts.tm_mon = t.month - 1;
-    parts.tm_mday = t.day;
-    parts.tm_hour = t.hour;
-    parts.tm_min = t.minute;
-    parts.tm_sec = t.second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
+    return static_cast<time_t>(LocalSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second).value_or(-1));
 }
 
 bool YearInRange(int year) { return year >= kEarliestYear && year <= kLatestYear; }

@@ -17,6 +17,7 @@
 #include "messagewnd/IZMessageWnd.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -315,9 +316,9 @@ void CHisView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const HisViewLayout layout = CurrentLayout();
     const int w = width(), h = height();
-    painter.fillRect(QRect(0, 0, w, 3), Qt::black);
-    painter.fillRect(QRect(0, h - 3, w, 3), Qt::black);
-    painter.fillRect(layout.splitterStrip, Qt::black);
+    painter.fillRect(QRect(0, 0, w, 3), ToQColor(Palette::kViewEdge));
+    painter.fillRect(QRect(0, h - 3, w, 3), ToQColor(Palette::kViewEdge));
+    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
     if (m_bar.width() > 0)
         for (int x = 0; x < w; x += m_bar.width()) painter.drawImage(x, h - m_bar.height(), m_bar);
     for (const BarButton* button : {&m_change, &m_extend, &m_shrink}) {

@@ -128,7 +128,6 @@ public:
     void ShowZoom();
     // Before the window's session ends: the zoom window lets go of it.
     void ReleaseZoomOf(int index);
-    void EnsureLocalFolders();
 
     // The sessions' callbacks (`user` is the view).
     static void CodecEventProc(HWND owner, int mode, int kind, int value, void* data, void* user);
@@ -175,7 +174,6 @@ public:
     void SetNextDownloadId(uint16_t id) { m_nextDownloadId = id; }  // test seam: the counter near its wrap
     // The player the local-player button starts: the plug-in folder's "ZevoIndiePlayer".
     std::string LocalPlayerPath() const { return m_pluginFolder + "ZevoIndiePlayer"; }
-    const std::string& PluginFolder() const { return m_pluginFolder; }
 
     // Test seams: what a modal message box and the context menu do instead of
     // waiting for the user.

@@ -15,8 +15,6 @@
 #include "plugins/kit/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
-void CHisView::EnsureLocalFolders() { EnsureMediaFolders(m_config, m_pluginFolder); }
-
 int CHisView::ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel) {
     if (session->Control(kControlChannelRecord, 0, channel) != 0) return -1;
     const std::string id = TextFromField(channel->channelId, sizeof channel->channelId);

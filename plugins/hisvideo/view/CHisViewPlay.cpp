@@ -9,6 +9,7 @@
 
 #include "common/StringUtil.h"
 #include "device/DeviceRecords.h"
+#include "language/TextTemplate.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
@@ -382,9 +383,7 @@ void CHisView::OnCodecEvent(const CodecEvent& event) {
         break;
     case kNoticeError:
         if (event.value == kErrorStreamLost) {
-            std::wstring window = Text("history", "play_wnd");
-            const size_t at = window.find(L"%d");
-            if (at != std::wstring::npos) window.replace(at, 2, std::to_wstring(index + 1));
+            const std::wstring window = FillTemplate(Text("history", "play_wnd"), {}, {index + 1});
             ShowToast(m_playTipTitle, window + ErrorText(kErrorStreamLost), 0, std::wstring());
         } else {
             CloseCodecAsync(0, index, ErrorText(event.value));

@@ -41,9 +41,7 @@ public:
 
     CPTZControlPage* ControlPage() const { return m_control.get(); }
     CPTZPresetPage* CruisePage() const { return m_cruise.get(); }
-    CPTZPresetExPage* PresetWindow() const { return m_preset.get(); }
     QWidget* PresetWindowWidget() const;
-    bool IsCruiseShown() const { return m_cruiseShown; }
     uint32_t PtzFlag() const { return m_ptzFlag; }
 
 protected:

@@ -28,11 +28,6 @@ public:
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    CPlayConfigPage* PlayPage() const { return m_play.get(); }
-    CLocalSettingPage* FilePage() const { return m_file.get(); }
-    CAlarmCfgPage* AlarmPage() const { return m_alarm.get(); }
-    CModifyPwdPage* PasswordPage() const { return m_password.get(); }
-    CVersionInfoPage* VersionPage() const { return m_version.get(); }
 
 private:
     std::unique_ptr<CLocalSettingPage> m_file;

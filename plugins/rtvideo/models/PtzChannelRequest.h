@@ -36,7 +36,6 @@ public:
     CPtzRequester& operator=(const CPtzRequester&) = delete;
 
     void SetSession(PtzSession session) { m_session = std::move(session); }
-    void SetPlayWnd(IVideoPlayWnd* playWnd) { m_playWnd = playWnd; }
     // The channel of the selected window (false when none is selected or it has none).
     bool SelectedChannel(ZPlayChannelInfo* out) const;
     // Selected window, its channel, attach, PTZ interface, the request, release.

@@ -14,7 +14,6 @@ public:
     CMDParamPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent = nullptr);
 
     BOOL OnInitDialog() override;
-    WeekSchedule& WorkingSchedule() { return m_schedule; }
 
 protected:
     void ShowExtra(const MoveAlarmParameter& stored) override { m_schedule = stored.schedule; }

@@ -26,7 +26,6 @@ public:
     // zero); `fallback` when the system cannot say.
     static int PcTimeZoneHours(int fallback);
 
-    const DeviceTime& StoredTime() const { return m_time; }
     const DeviceNTPInfo& StoredNtp() const { return m_ntp; }
 
 private:

@@ -47,9 +47,6 @@ public:
     void SetOsdColour(int kind, COLORREF colour);
 
     CZImgSliderCtrl* Slider(int row) const { return m_sliders[static_cast<size_t>(row)].get(); }
-    const EncodeParameter& StoredEncode() const { return m_encode.Stored(); }
-    const DisplayParameter& StoredDisplay() const { return m_display.Stored(); }
-    const OSDParameter& StoredOsd() const { return m_osd.Stored(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

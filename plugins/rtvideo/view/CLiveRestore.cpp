@@ -4,6 +4,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/Palette.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -26,13 +27,6 @@ bool IsLayoutCount(int count) {
     for (int layout : kLayouts)
         if (layout == count) return true;
     return false;
-}
-
-// A language text with its "%s" filled; the text is data, never a format.
-std::wstring FillName(std::wstring text, const std::wstring& name) {
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, name);
-    return text;
 }
 
 }  // namespace
@@ -156,7 +150,7 @@ void CLiveRestore::OnChildDomainDeleted(const std::string& domainId) {
     if (tree->RemoveNode(domainId.c_str(), domainId.c_str(), &removed) == 0) return;
     const std::string name = TextFromField(removed.name, sizeof(removed.name));
     m_view.ShowToast(m_view.Text("history", "devlist"),
-                     FillName(m_view.Text("msg", "msg_del_domain"), AnsiToWide(name)), 0, std::wstring(),
+                     FillTemplate(m_view.Text("msg", "msg_del_domain"), {AnsiToWide(name)}, {}), 0, std::wstring(),
                      Palette::kNoticeAlarmText);
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;

@@ -49,7 +49,6 @@ public:
     int Zone() const { return m_zone; }
     int DirectionMode() const { return m_directionMode; }
     bool IsZoomTimerRunning() const { return m_zoomTimer.isActive(); }
-    const RECT& DragRect() const { return m_drag; }
     QWidget* Video() const { return m_video; }
     const ZPlayChannelInfo& Channel() const { return m_channel; }
 

@@ -267,9 +267,9 @@ void CZRTVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int cx = width(), cy = height();
     painter.fillRect(rect(), ToQColor(Palette::kLiveViewFace));
-    painter.fillRect(QRect(0, 0, cx, 3), Qt::black);
+    painter.fillRect(QRect(0, 0, cx, 3), ToQColor(Palette::kViewEdge));
     const LiveViewLayout layout = CurrentLayout();
-    painter.fillRect(layout.splitterStrip, Qt::black);
+    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
     if (!m_bottomBar.isNull() && m_bottomBar.width() > 0)
         for (int x = 0; x < cx; x += m_bottomBar.width()) painter.drawImage(x, cy - m_bottomBar.height(), m_bottomBar);
 }

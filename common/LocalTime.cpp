@@ -1,0 +1,23 @@
+#include "common/LocalTime.h"
+
+#include <cerrno>
+
+std::tm TimeFields(int year, int month, int day, int hour, int minute, int second) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    fields.tm_isdst = -1;  // the system decides daylight saving
+    return fields;
+}
+
+std::optional<int64_t> LocalSecondsOf(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local = TimeFields(year, month, day, hour, minute, second);
+    errno = 0;
+    const std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return static_cast<int64_t>(seconds);
+}
