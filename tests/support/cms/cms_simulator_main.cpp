@@ -2,13 +2,15 @@
 // and answers until SIGINT or SIGTERM.
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
-//                 [--push-alarms SECONDS]
+//                 [--push-alarms SECONDS] [--wall-state FILE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
 // the handling requests.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
+// With --wall-state, SIGUSR1 also writes the TV walls' state there
+// (SimWallStore::Describe).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -24,13 +26,14 @@
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/cms/SimWallStore.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
-                 "[--request-log FILE] [--push-alarms SECONDS]\n");
+                 "[--request-log FILE] [--push-alarms SECONDS] [--wall-state FILE]\n");
     return 2;
 }
 
@@ -51,7 +54,7 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile, requestLog;
+    std::string configPath, portFile, settingsFile, requestLog, wallStateFile;
     long portOverride = -1;
     long pushSeconds = 0;
     for (int i = 1; i < argc; ++i) {
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             pushSeconds = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || pushSeconds < 1 || pushSeconds > 3600) return Usage();
+        } else if (option == "--wall-state") {
+            wallStateFile = argv[++i];
         } else if (option == "--request-log") {
             requestLog = argv[++i];
         } else {
@@ -110,6 +115,8 @@ int main(int argc, char** argv) {
     cmssim::SimDeviceState deviceState(simulator);  // device parameters: what is set is answered back
     cmssim::SimAlarmStore alarms(simulator);        // after the device state: the alarm requests are its own
     alarms.SetFirstTime("");                        // pushed alarms carry the time they are pushed at
+    cmssim::SimWallStore walls(simulator);          // walls, screens, tours and groups over the organisation
+    walls.LoadSample(config.organisation.get());
     if (config.organisation) {
         int number = 0;
         for (const cmssim::SimDevice& each : config.organisation->AllDevices()) {
@@ -145,6 +152,10 @@ int main(int argc, char** argv) {
     int received = 0;
     while ((received = nextSignal()) == SIGUSR1) {
         if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
+        if (!wallStateFile.empty()) {
+            std::ofstream(wallStateFile + ".part") << walls.Describe();
+            std::rename((wallStateFile + ".part").c_str(), wallStateFile.c_str());
+        }
         if (settingsFile.empty()) continue;
         const std::string partial = settingsFile + ".part";
         std::ofstream(partial) << deviceState.DescribeSettings();
