@@ -74,7 +74,7 @@ std::string ScreenIdLabel(const WallTextSource& text, int screenId) {
 }
 
 std::string ScreenNumberLabel(const WallTextSource& text, int screenNum) {
-    return text("TVWall", "screen_no") + ":" + (screenNum == 0 ? text("public", "nothing") : std::to_string(screenNum));
+    return text("TVWall", "screen_no") + ":" + (screenNum == 0 ? text("TVWall", "nothing") : std::to_string(screenNum));
 }
 
 std::string ScreenDecoderLabel(const WallTextSource& text, int puMinorType) {
