@@ -62,6 +62,8 @@ void CTVWallView::InitSession(const TableSession& session, const std::string& us
     if (IZNodeTree* tree = m_configPane->CameraPage().Tree()) {
         tree->SetLabelMode(1, Text("TVWall", "screen_no").c_str(), 0);
         tree->SetShowOptions(0, 1);
+        tree->SetText(session.domainId.c_str(), 2);
+        tree->SetText(session.domainName.c_str(), 3);
         tree->Init(session.command, session.sessionId.c_str(), session.rootAreaId.c_str(),
                    session.rootAreaName.c_str());
     }
