@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QTreeWidgetItem>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command/IZevoCommand.h"
@@ -283,4 +286,52 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     store.PushOnline(0, {105});
     ASSERT_TRUE(DispatchFor([this] { return WallPanel().FindScreen(105)->Info().onlineState == 0; }, 10));
     EXPECT_EQ(Panel().CellCount(), 25);
+}
+
+// The tab closed again and again while the CMS pushes play, operate and
+// online notices without pause: nothing the notices posted runs after the
+// close (the sanitizers watch), and every close ends promptly.
+TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
+    table->Close();
+    table = nullptr;
+    std::atomic<bool> pouring{true};
+    std::thread pusher([this, &pouring] {
+        cmssim::SimMessage play("TwPlayNotify");
+        for (const char* name : {"actionType", "twId", "divisionId", "keepOther"}) play.Add(name, 1);
+        play.Add("groupName", "G");
+        play.Add("screenId", 101);
+        cmssim::SimElement& cell = play.Add("screenInfo").Add("division");
+        for (const char* name : {"divisionNum", "actionResult", "encoderChannel", "level"}) cell.Add(name, 0);
+        cell.Add("encoderName", "Gate camera");
+        cmssim::SimMessage operate("TwOperateNotify");
+        for (const char* name : {"twId", "divisionId", "operateMode"}) operate.Add(name, 1);
+        operate.Add("actionType", 3);
+        operate.Add("screenId", 101);
+        operate.Add("divisionNum", -1);
+        while (pouring) {
+            sim.PushBurst({play, operate, play});
+            store.PushOnline(1, {101, 102});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int rounds = 0;
+    for (; rounds < 300 && std::chrono::steady_clock::now() < end; ++rounds) {
+        auto* next = new CTVWallTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 800, 600};
+        ASSERT_EQ(next->Create(WindowHandle(&host), &rect, 1), 0);
+        next->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;");
+        CWallPanel& panel = next->View()->Show().Wall();
+        ASSERT_TRUE(DispatchFor([&panel] { return panel.Screens().size() == 9; }, 10)) << "round " << rounds;
+        if (rounds % 2 == 1) {
+            panel.Select(panel.FindScreen(101));
+            next->View()->EnterSelectedScreen();
+        }
+        DispatchFor([] { return false; }, 0);
+        next->Close();
+    }
+    pouring = false;
+    pusher.join();
+    DispatchFor([] { return false; }, 0);
+    EXPECT_GE(rounds, 10) << "closing is slow";
 }

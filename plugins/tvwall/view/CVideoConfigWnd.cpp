@@ -1,5 +1,7 @@
 #include "plugins/tvwall/view/CVideoConfigWnd.h"
 
+#include <QAbstractItemView>
+
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
@@ -18,8 +20,13 @@ CVideoConfigWnd::CVideoConfigWnd(IWallView& view, QWidget* parent)
         return;
     }
     m_tree->SetNotifyWindow(WindowHandle(this));
-    if (QWidget* window = WidgetFromHandle(m_tree->GetHwnd()))
-        window->setAccessibleName(QString::fromStdString(view.Text("TVWall", "camera_tree")));
+    // The tree window and the list inside it carry the page's name.
+    const QString name = QString::fromStdString(view.Text("TVWall", "camera_tree"));
+    if (QWidget* window = WidgetFromHandle(m_tree->GetHwnd())) {
+        window->setAccessibleName(name);
+        for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>())
+            if (list->accessibleName().isEmpty()) list->setAccessibleName(name);
+    }
 }
 
 void CVideoConfigWnd::resizeEvent(QResizeEvent*) {
