@@ -14,6 +14,7 @@ constexpr COLORREF kScreenText = RGB(255, 255, 255);  // labels on the screen's 
 constexpr COLORREF kWallFace = RGB(30, 34, 40);       // the wall behind its screens
 constexpr COLORREF kPaneFace = RGB(232, 232, 232);    // the configuration pane
 constexpr COLORREF kPaneCaption = RGB(60, 60, 60);
+constexpr COLORREF kTabText = RGB(0, 0, 0);         // on the pane's light tabs
 constexpr COLORREF kCellBack = RGB(179, 179, 179);  // the screen panel's cells
 constexpr COLORREF kCellText = RGB(0, 0, 0);
 

@@ -36,8 +36,8 @@ CMatrixConfig::CMatrixConfig(IWallView& view, QWidget* parent)
     m_wallTab->setAccessibleName(wallText);
     m_cameraTab->setText(cameraText);
     m_cameraTab->setAccessibleName(cameraText);
-    m_wallTab->SetTextColors(RGB(0, 0, 0));
-    m_cameraTab->SetTextColors(RGB(0, 0, 0));
+    m_wallTab->SetTextColors(WallPalette::kTabText);
+    m_cameraTab->SetTextColors(WallPalette::kTabText);
     m_update->SetImages("realtime\\cu_update_dev.jpg", "realtime\\cu_sel_update_dev.jpg");
     m_update->setAccessibleName(QString::fromStdString(view.Text("TVWall", "update")));
     connect(m_wallTab, &QAbstractButton::clicked, this, [this] { ShowCameras(false); });
