@@ -34,3 +34,4 @@ inline std::function<QWidget*()> OfClass(const char* className) {
 // The rows of each plug-in's windows; `frame` gives the main frame.
 void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

@@ -43,6 +43,8 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     AddLiveVideoStops(stops, frame);
     stops.push_back({"Main frame, recorded video", tab(kTableRecordedVideo), frame, nullptr, LeaveOpen});
     AddRecordedVideoStops(stops, frame);
+    stops.push_back({"Main frame, TV wall", tab(kTableTvWall), frame, nullptr, LeaveOpen});
+    AddTvWallStops(stops, frame);
     stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});
     stops.push_back({"Lock screen",
                      [frame] {
