@@ -36,8 +36,13 @@ void CVideoGroupPlay::Refresh(bool force, int wallId, bool reload) {
     m_tree->DeleteAllItems();
     GroupTree::Node* root = config.Groups().Root();
     if (!root) return;
-    QTreeWidgetItem* top = m_tree->InsertRoot(TextFromField(root->record.name, sizeof root->record.name), 0);
-    if (reload && !force) config.LoadGroups();
+    const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
+    if (reload && !force) {
+        // A fresh list: groups fetched again must not join the ones already kept.
+        config.InitGroupRoot(caption.c_str());
+        config.LoadGroups();
+    }
     std::vector<GroupTree::Node*> groups;
     GroupTree::CollectChildren(config.Groups().Root(), groups);
     m_selected = -1;

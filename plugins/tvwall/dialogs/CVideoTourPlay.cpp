@@ -30,8 +30,13 @@ void CVideoTourPlay::Refresh(bool useStored) {
     m_tree->DeleteAllItems();
     TourTree::Node* root = config.Tours().Root();
     if (!root) return;
-    QTreeWidgetItem* top = m_tree->InsertRoot(TextFromField(root->record.name, sizeof root->record.name), 0);
-    if (!useStored) config.LoadTours();
+    const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
+    if (!useStored) {
+        // A fresh list: tours fetched again must not join the ones already kept.
+        config.InitTourRoot(caption.c_str());
+        config.LoadTours();
+    }
     root = config.Tours().Root();
     std::vector<TourTree::Node*> tours;
     TourTree::CollectChildren(root, tours);

@@ -288,6 +288,33 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     EXPECT_EQ(Panel().CellCount(), 25);
 }
 
+TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
+    CVideoGroupPlay& groups = Pane().Groups();
+    groups.Refresh(true, 99, false);  // a wall without groups
+    ASSERT_EQ(groups.Tree().topLevelItemCount(), 1);
+    QTreeWidgetItem* root = groups.Tree().topLevelItem(0);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(groups.SelectedGroup(), -1);
+
+    groups.SetShowNumbers(true);
+    for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
+        groups.Refresh(false, 1, true);
+        root = groups.Tree().topLevelItem(0);
+        ASSERT_EQ(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
+    }
+    EXPECT_EQ(groups.SelectedGroup(), 1);
+    EXPECT_EQ(groups.RunCommand(32783), 0);  // start the group: the CMS plays it on its wall
+    EXPECT_EQ(store.Screen(101).cells.at(0).groupName, "Gates");
+
+    CVideoTourPlay& tours = Pane().Tours();
+    tours.Refresh(false);
+    tours.Refresh(false);
+    EXPECT_EQ(tours.Tree().topLevelItem(0)->childCount(), 2);
+}
+
 // The tab closed again and again while the CMS pushes play, operate and
 // online notices without pause: nothing the notices posted runs after the
 // close (the sanitizers watch), and every close ends promptly.
