@@ -378,7 +378,8 @@ int CWallConfig::SendTWRequest(const NodeInfo& channel, const ST_SCREEN_INFO& sc
     AddText(root, "domainId", TextFromField(channel.domainId, sizeof channel.domainId));
     // The route's ids joined by "\" and split again: n ids give n "id" children.
     std::string joined;
-    const int routeCount = std::max(0, std::min<int>(channel.routeCount, 2));
+    const int32_t listed = channel.routeCount;  // a copy: the packed record's fields are unaligned
+    const int routeCount = std::max(0, std::min<int>(listed, 2));
     for (int i = 0; i < routeCount; ++i) {
         if (i > 0) joined += '\\';
         joined += TextFromField(channel.route[i], sizeof channel.route[i]);

@@ -330,7 +330,8 @@ int CScreenPanel::OnNodeTreeNotify(NodeTreeNotify& notice, IZNodeTree* tree) {
         notice.result = 1;
         break;
     case kNodeTreeDrop: {
-        const int cell = CellAt(notice.point);
+        const POINT point = notice.point;  // a copy: the packed record's fields are unaligned
+        const int cell = CellAt(point);
         if (cell >= 0 && notice.node.kind == kNodeVideoChannel) DropChannel(notice.node, cell);
         notice.result = 1;
         break;
