@@ -288,6 +288,26 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     EXPECT_EQ(Panel().CellCount(), 25);
 }
 
+TEST_F(WallWindowsTest, FullScreenFromAnotherOperatorAndALockAfterAModeChange) {
+    Enter(104);
+    ASSERT_FALSE(Panel().isHidden());
+    // Another operator's full screen comes as a notice; the panel asks for the state and zooms.
+    ST_SCREEN_INFO screen = WallPanel().FindScreen(104)->Info();
+    ASSERT_EQ(Pane().Config().FullScreen(screen, 3), 0);
+    ASSERT_TRUE(DispatchFor([this] { return Panel().IsFullScreen(); }, 10));
+    EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), 0);  // the state names no cell: the first
+    ASSERT_EQ(Pane().Config().ExitFullScreen(1, 104), 0);
+    ASSERT_TRUE(DispatchFor([this] { return !Panel().IsFullScreen(); }, 10));
+
+    // Locked meanwhile: after the mode change the tab goes back to the wall.
+    store.SetLock(104, 1);
+    view->ModeBar().SelectMode(2, 0);
+    EXPECT_EQ(store.Screen(104).divisionId, 2);
+    EXPECT_TRUE(Panel().isHidden());
+    EXPECT_FALSE(WallPanel().isHidden());
+    EXPECT_EQ(WallPanel().FindScreen(104)->Info().lockState, 1);
+}
+
 TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     CVideoGroupPlay& groups = Pane().Groups();
     groups.Refresh(true, 99, false);  // a wall without groups

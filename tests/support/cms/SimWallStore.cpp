@@ -235,6 +235,11 @@ std::string SimWallStore::Describe() const {
     return text.str();
 }
 
+void SimWallStore::SetLock(int screenId, int lockState) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (SimWallScreen* screen = FindScreen(screenId)) screen->lockState = lockState;
+}
+
 int SimWallStore::PushOnline(int onlineState, const std::vector<int>& screenIds) {
     SimMessage notice("decoderOnlineStateNotify");
     notice.Add("onlineState", onlineState);
@@ -353,13 +358,15 @@ void SimWallStore::Install() {
         answer.Add("screenLockState", screen->lockState);
         SimElement& full = answer.Add("fullScreenState");
         full.SetAttribute("mode", std::to_string(screen->fullScreenMode));
-        auto fullCell = screen->cells.find(screen->fullScreenCell);
-        if (screen->fullScreenMode != 0 && fullCell != screen->cells.end()) {
-            full.Add("encoderName", fullCell->second.encoderName);
-            full.Add("actionType", fullCell->second.actionType);
+        if (screen->fullScreenMode != 0) {
+            // The full-screen cell's play; an empty cell plays nothing (action -1).
+            auto found = screen->cells.find(screen->fullScreenCell);
+            const SimWallCell cell = found != screen->cells.end() ? found->second : SimWallCell{};
+            full.Add("encoderName", cell.encoderName);
+            full.Add("actionType", cell.actionType);
             full.Add("actionResult", 0);
-            full.Add("encoderChannel", fullCell->second.encoderChannel);
-            full.Add("level", fullCell->second.level);
+            full.Add("encoderChannel", cell.encoderChannel);
+            full.Add("level", cell.level);
         }
         SimElement& info = answer.Add("screenInfo");
         for (const auto& cell : screen->cells) AddCell(info, "division", cell.first, cell.second);

@@ -97,6 +97,8 @@ public:
     // Readable lines of the walls' state, for a script outside.
     std::string Describe() const;
 
+    // Locks or unlocks a screen (another operator's doing); nothing is pushed.
+    void SetLock(int screenId, int lockState);
     // Pushes a decoder's online state for the screens.
     int PushOnline(int onlineState, const std::vector<int>& screenIds);
 
