@@ -15,22 +15,6 @@ namespace {
 
 constexpr int kBorder = 1;
 
-// The frame pictures, loaded once per screen (the skin folder is read only here).
-struct ScreenFrame {
-    QImage leftUp, rightUp, leftBottom, rightBottom, top, bottom, left, right, lock;
-    ScreenFrame() {
-        LoadSkinImage("realtime\\cu_screen_leftup.jpg", leftUp);
-        LoadSkinImage("realtime\\cu_screen_rightup.jpg", rightUp);
-        LoadSkinImage("realtime\\cu_screen_leftbottom.jpg", leftBottom);
-        LoadSkinImage("realtime\\cu_screen_rightbottom.jpg", rightBottom);
-        LoadSkinImage("realtime\\cu_screen_hor_top.jpg", top);
-        LoadSkinImage("realtime\\cu_screen_hor_bottom.jpg", bottom);
-        LoadSkinImage("realtime\\cu_screen_ver_left.jpg", left);
-        LoadSkinImage("realtime\\cu_screen_ver_right.jpg", right);
-        LoadSkinImagePremultiplied("realtime\\cu_screen_lock.png", lock);
-    }
-};
-
 void TileAcross(QPainter& painter, const QImage& tile, int x, int y, int end) {
     if (tile.width() <= 0) return;
     for (; x < end; x += tile.width()) painter.drawImage(x, y, tile);
@@ -72,7 +56,7 @@ void CScreen::SetLock(int lock) {
 }
 
 void CScreen::paintEvent(QPaintEvent*) {
-    static const ScreenFrame frame;
+    const ScreenFrame& frame = m_panel.Frame();
     QPainter painter(this);
     const int w = width();
     const int h = height();

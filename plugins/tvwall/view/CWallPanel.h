@@ -7,6 +7,7 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "plugins/tvwall/models/WallRecords.h"
+#include "plugins/tvwall/view/ScreenFrame.h"
 
 class CScreen;
 class IWallView;
@@ -38,6 +39,7 @@ public:
     // A command of the screen menu (WallCommands.h) on the screen.
     void RunScreenCommand(CScreen& screen, UINT command);
     IWallView& View() { return m_view; }
+    const ScreenFrame& Frame() const { return m_frame; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +50,7 @@ private:
     void StopOrClearAll(int operateMode);
 
     IWallView& m_view;
+    ScreenFrame m_frame;
     std::vector<CScreen*> m_screens;  // children of the panel, in the order added
     CScreen* m_selected = nullptr;
     ST_WALL_NODE_INFO m_wall{-1, {}};
