@@ -233,10 +233,17 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_EQ(sim.RequestsOfType("ExitFullScreen").size(), 1u);
 
     // Back to the wall: the bar goes, the title is the wall's.
+    Panel().OnCellDoubleClicked(4);
+    ASSERT_TRUE(Panel().IsFullScreen());
     view->BackToWall();
     EXPECT_FALSE(WallPanel().isHidden());
     EXPECT_TRUE(view->ModeBar().isHidden());
     EXPECT_EQ(view->Title(), L"Control room");
+    // The next screen starts laid out, not in the last one's full screen.
+    Enter(103);
+    EXPECT_FALSE(Panel().IsFullScreen());
+    EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), -1);
+    EXPECT_EQ(Panel().CellCount(), 9);
 }
 
 TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
