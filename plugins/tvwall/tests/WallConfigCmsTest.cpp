@@ -97,6 +97,17 @@ TEST_F(WallConfigCmsTest, FortyFiveWallsArriveInThreePagesInAnswerOrder) {
     EXPECT_EQ(config.Walls().Find(45)->record.id, 45);
 }
 
+TEST_F(WallConfigCmsTest, PagingEndsOnAPageWithoutRows) {
+    // A total the pages never reach would otherwise ask page after page.
+    cmssim::SimMessage answer("GetTwResponse");
+    answer.Add("resultCode", 0);
+    answer.Add("totalCount", 1000000);
+    answer.Add("twList");
+    sim.SetAnswer("GetTw", answer);
+    ASSERT_EQ(config.LoadWalls(), 0);
+    EXPECT_EQ(sim.RequestsOfType("GetTw").size(), 1u);
+}
+
 TEST_F(WallConfigCmsTest, ScreensToursAndGroupsOfTheSample) {
     store.LoadSample(nullptr);
     ASSERT_EQ(config.LoadScreens(1), 0);

@@ -195,6 +195,15 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_EQ(Panel().CellText(5), before);
     EXPECT_EQ(WallPanel().FindScreen(102)->Divisions().Find(5), nullptr);
 
+    // A tour the CMS refuses: a message, the cell as it was.
+    store.Refuse("TwRunTour", 5);
+    Panel().DropTour(2, 1, "Perimeter tour");
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_TRUE(Panel().CellText(2).empty());
+    store.Refuse("TwRunTour", 0);
+    failures.clear();
+    failures.push_back("refused camera");
+
     // A tour on a cell; the notice brings its state.
     Panel().DropTour(2, 1, "Perimeter tour");
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
@@ -335,6 +344,9 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     EXPECT_EQ(groups.SelectedGroup(), 1);
     EXPECT_EQ(groups.RunCommand(32783), 0);  // start the group: the CMS plays it on its wall
     EXPECT_EQ(store.Screen(101).cells.at(0).groupName, "Gates");
+    store.Refuse("TwStopGroup", 7);
+    EXPECT_EQ(groups.RunCommand(32784), 7);
+    ASSERT_EQ(failures.size(), 1u) << "a refused stop is told";
 
     CVideoTourPlay& tours = Pane().Tours();
     tours.Refresh(false);
