@@ -37,3 +37,4 @@ void AddRecordedVideoStops(std::vector<TourStop>& stops, std::function<QWidget*(
 void AddDevStatusStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

@@ -46,6 +46,8 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     AddPlayerStops(stops, frame);
     AddDevStatusStops(stops, frame);
     AddAlarmStops(stops, frame);
+    stops.push_back({"Main frame, TV wall", tab(kTableTvWall), frame, nullptr, LeaveOpen});
+    AddTvWallStops(stops, frame);
     stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});
     stops.push_back({"Lock screen",
                      [frame] {

@@ -2,7 +2,7 @@
 // and answers until SIGINT or SIGTERM.
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
-//                 [--push-alarms SECONDS] [--device-states FILE]
+//                 [--push-alarms SECONDS] [--device-states FILE] [--wall-state FILE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
@@ -13,6 +13,8 @@
 // taken off or back on line every SECONDS, so the client shows live changes.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
+// With --wall-state, SIGUSR1 also writes the TV walls' state there
+// (SimWallStore::Describe).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,13 +31,15 @@
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/cms/SimWallStore.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
-                 "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS]\n");
+                 "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS] "
+                 "[--wall-state FILE]\n");
     return 2;
 }
 
@@ -56,7 +60,7 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile, requestLog, deviceStates;
+    std::string configPath, portFile, settingsFile, requestLog, deviceStates, wallStateFile;
     long flipSeconds = 0;
     long portOverride = -1;
     long pushSeconds = 0;
@@ -83,6 +87,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             flipSeconds = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || flipSeconds < 1 || flipSeconds > 3600) return Usage();
+        } else if (option == "--wall-state") {
+            wallStateFile = argv[++i];
         } else if (option == "--request-log") {
             requestLog = argv[++i];
         } else {
@@ -124,6 +130,8 @@ int main(int argc, char** argv) {
     cmssim::SimAlarmStore& alarms = deviceState.Alarms();
     alarms.SetFirstTime("");  // pushed alarms carry the time they are pushed at
     cmssim::SimDevStatusStore devStatus(simulator, config.organisation);
+    cmssim::SimWallStore walls(simulator);  // walls, screens, tours and groups over the organisation
+    walls.LoadSample(config.organisation.get());
     if (config.organisation) {
         int number = 0;
         for (const cmssim::SimDevice& each : config.organisation->AllDevices()) {
@@ -169,6 +177,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!requestLog.empty()) WriteRequestLog(simulator, requestLog);
+        if (!wallStateFile.empty()) {
+            std::ofstream(wallStateFile + ".part") << walls.Describe();
+            std::rename((wallStateFile + ".part").c_str(), wallStateFile.c_str());
+        }
         if (settingsFile.empty()) continue;
         const std::string partial = settingsFile + ".part";
         std::ofstream(partial) << deviceState.DescribeSettings();

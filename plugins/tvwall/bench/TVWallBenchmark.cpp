@@ -1,0 +1,127 @@
+// Opening the TV-wall tab against a CMS of 45 walls, 300 screens and 250
+// camera plays that answers each request after 200 ms: the time until the
+// first wall's screens show and the longest stall of the user-interface
+// thread meanwhile (aim: none above 50 ms), beside a reference run of the
+// same requests made straight on the command channel without windows.
+//
+//   tvwall_benchmark [latencyMs]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "command/IZevoCommand.h"
+#include "platform/ui/WindowHandle.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/tvwall/CTVWallTable.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/IWallConfigSink.h"
+#include "plugins/tvwall/view/CMatrixShow.h"
+#include "plugins/tvwall/view/CWallPanel.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
+#include "tests/support/cms/SimWallStore.h"
+
+namespace {
+
+// Counts nothing: the reference run only needs the answers.
+class NullSink : public IWallConfigSink {
+public:
+    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override { ++screens; }
+    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
+    void OnTwOperate(int, int, int, int, int, int) override {}
+    void OnScreenOnline(int, int, int) override {}
+    void OnScreenLock(int, int, int) override {}
+    void OnTwPlay(int, int, int, int) override {}
+    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
+    int screens = 0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int latency = argc == 2 ? std::atoi(argv[1]) : 200;
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("1000", "Head office", "1", "Root area");
+    organisation->Generate("1000", 2, 2, 4, 0);
+    cmssim::CmsSimulator sim;
+    cmssim::InstallTreeHandlers(sim, organisation);
+    cmssim::SimWallStore walls(sim);
+    walls.Generate(45, 300, 250);
+    walls.SetLatencyMs(latency);
+    if (!sim.Start()) {
+        std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
+        return 1;
+    }
+    IZevoCommand* command = ZevoCreateCommand();
+    if (!command || command->Connect("127.0.0.1", sim.Port(), 3000) != 0) {
+        std::fprintf(stderr, "cannot connect to the simulator\n");
+        return 1;
+    }
+
+    // Reference: the walls and the first wall's screens asked straight on the channel.
+    NullSink sink;
+    auto referenceStart = std::chrono::steady_clock::now();
+    {
+        CWallConfig config(sink);
+        config.Attach(command, "session-1", "1000");
+        config.InitWallRoot("Walls");
+        config.LoadWalls();
+        config.LoadScreens(1);
+        config.Detach();
+    }
+    const double reference = Seconds(referenceStart);
+    const size_t referenceRequests = sim.Requests().size();
+
+    // The tab: its first load runs 200 ms after Init, inside the event loop.
+    sim.ClearRequests();
+    QWidget host;
+    host.resize(1200, 800);
+    host.show();
+    QElapsedTimer beat;
+    long long longestStall = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestStall = std::max(longestStall, beat.restart()); });
+    auto start = std::chrono::steady_clock::now();
+    auto* table = new CTVWallTable([] { return ZCreatePlayWnd(); });
+    const RECT rect{0, 0, 1200, 800};
+    table->Create(WindowHandle(&host), &rect, 1);
+    table->show();
+    table->Init(command, "session-1", "1000", "Head office", "1", "Root area", "1;4;");
+    beat.start();
+    heartbeat.start();
+    CWallPanel& panel = table->View()->Show().Wall();
+    const size_t expected = static_cast<size_t>(sink.screens);
+    while (panel.Screens().size() < expected && Seconds(start) < 60) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const double opened = Seconds(start);
+    heartbeat.stop();
+    const size_t requests = sim.Requests().size();
+    std::printf("TV wall tab, 45 walls, 300 screens, 250 plays, %d ms per answer\n", latency);
+    std::printf("  reference (channel only): %zu requests in %.2f s\n", referenceRequests, reference);
+    std::printf(
+        "  tab opened:               %zu requests in %.2f s (%zu screens shown, 200 ms first-load delay included)\n",
+        requests, opened, panel.Screens().size());
+    std::printf("  longest stall of the user-interface thread: %lld ms (aim: 50 ms)\n", longestStall);
+    table->Close();
+    QApplication::processEvents();
+    command->Release();
+    return panel.Screens().size() == expected ? 0 : 1;
+}

@@ -1,0 +1,87 @@
+#include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
+
+#include <vector>
+
+#include "common/StringUtil.h"
+#include "controls/ZMenuEx.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/ChannelDrop.h"
+#include "plugins/tvwall/models/WallTexts.h"
+#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/view/WallCommands.h"
+
+namespace {
+constexpr int kGroupTreeId = 6987;
+}
+
+CVideoGroupPlay::CVideoGroupPlay(IWallView& view, QWidget* parent)
+    : QWidget(parent), m_view(view), m_tree(new CTreeCtrlEx(kGroupTreeId, this)) {
+    m_tree->AddImages("realtime\\cu_wall_tree_tour.jpg", "realtime\\cu_wall_tree_tour.jpg");
+    m_tree->setAccessibleName(QString::fromStdString(view.Text("TVWall", "group_list")));
+}
+
+void CVideoGroupPlay::resizeEvent(QResizeEvent*) { m_tree->setGeometry(rect()); }
+
+void CVideoGroupPlay::Refresh(bool force, int wallId, bool reload) {
+    if (!force) {
+        if (!reload && wallId == m_wallId) return;
+        m_wallId = wallId;
+    } else if (wallId != -1) {
+        m_wallId = wallId;
+    }
+    CWallConfig& config = m_view.Config();
+    m_tree->DeleteAllItems();
+    GroupTree::Node* root = config.Groups().Root();
+    if (!root) return;
+    const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
+    if (reload && !force) {
+        // A fresh list: groups fetched again must not join the ones already kept.
+        config.InitGroupRoot(caption.c_str());
+        config.LoadGroups();
+    }
+    std::vector<GroupTree::Node*> groups;
+    GroupTree::CollectChildren(config.Groups().Root(), groups);
+    m_selected = -1;
+    bool any = false;
+    for (GroupTree::Node* group : groups) {
+        if (group->record.twId != m_wallId) continue;
+        const std::string name = TextFromField(group->record.name, sizeof group->record.name);
+        m_tree->InsertChild(KeyedItemText(m_showNumbers, group->record.groupNum, name), group->record.id, top);
+        if (!any) m_selected = group->record.id;
+        any = true;
+    }
+    if (!any) m_tree->SetNoChildren(top);
+    if (top) top->setExpanded(true);
+    if (reload) m_loaded = true;
+}
+
+int CVideoGroupPlay::RunCommand(unsigned command) {
+    if (m_selected <= 0) return 0;
+    int result = 0;
+    if (command == kCmdStartGroup) result = m_view.Config().SendGroupPlay(m_selected);
+    if (command == kCmdStopGroup) result = m_view.Config().SendGroupStop(m_selected);
+    if (result != 0)
+        m_view.ShowFailure(WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result));
+    return result;
+}
+
+LRESULT CVideoGroupPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
+    if (msg != WM_TREEEX_NOTIFY || !lParam) return 0;
+    const auto& notice = *reinterpret_cast<const TreeExNotify*>(lParam);
+    if (notice.code != kTreeExRightClick) return 0;
+    m_selected = notice.itemData;
+    if (m_selected <= 0) return 0;  // the root has no menu
+    ZMenuEx menu(this);
+    auto add = [&](UINT id, const char* key) {
+        menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
+    };
+    add(kCmdStartGroup, "start_group");
+    add(kCmdStopGroup, "stop_group");
+    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
+    if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
+    return 0;
+}

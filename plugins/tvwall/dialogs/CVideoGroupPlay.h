@@ -1,0 +1,37 @@
+#pragma once
+// The camera groups of the chosen wall: a tree with one item per group under
+// the root caption; its menu starts and stops a group.
+#include <QWidget>
+
+#include "platform/ui/MessageHandler.h"
+
+class CTreeCtrlEx;
+class IWallView;
+
+class CVideoGroupPlay : public QWidget, public IMessageHandler {
+public:
+    CVideoGroupPlay(IWallView& view, QWidget* parent);
+
+    // Shows the groups of `wallId`; with `reload` (and without `force`) they are fetched again first.
+    void Refresh(bool force, int wallId, bool reload);
+    bool Loaded() const { return m_loaded; }
+    int SelectedGroup() const { return m_selected; }
+    int ShownWall() const { return m_wallId; }
+    CTreeCtrlEx& Tree() { return *m_tree; }
+    void SetShowNumbers(bool show) { m_showNumbers = show; }
+    // Commands 32783 (start) and 32784 (stop) on the selected group.
+    int RunCommand(unsigned command);
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    IWallView& m_view;
+    CTreeCtrlEx* m_tree;  // a child
+    int m_selected = -1;
+    int m_wallId = -1;
+    bool m_loaded = false;
+    bool m_showNumbers = false;
+};

@@ -1,0 +1,74 @@
+#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
+
+#include <vector>
+
+#include "common/StringUtil.h"
+#include "controls/ZMenuEx.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/WallTexts.h"
+#include "plugins/tvwall/view/CScreenPanel.h"
+#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/view/WallCommands.h"
+
+namespace {
+constexpr int kTourTreeId = 3652;
+}
+
+CVideoTourPlay::CVideoTourPlay(IWallView& view, QWidget* parent)
+    : QWidget(parent), m_view(view), m_tree(new CTreeCtrlEx(kTourTreeId, this)) {
+    m_tree->AddImages("realtime\\cu_wall_tree_tour.jpg", "realtime\\cu_wall_tree_tour.jpg");
+    m_tree->setAccessibleName(QString::fromStdString(view.Text("TVWall", "tour_list")));
+}
+
+void CVideoTourPlay::resizeEvent(QResizeEvent*) { m_tree->setGeometry(rect()); }
+
+void CVideoTourPlay::Refresh(bool useStored) {
+    CWallConfig& config = m_view.Config();
+    m_tree->DeleteAllItems();
+    TourTree::Node* root = config.Tours().Root();
+    if (!root) return;
+    const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
+    if (!useStored) {
+        // A fresh list: tours fetched again must not join the ones already kept.
+        config.InitTourRoot(caption.c_str());
+        config.LoadTours();
+    }
+    root = config.Tours().Root();
+    std::vector<TourTree::Node*> tours;
+    TourTree::CollectChildren(root, tours);
+    m_selected = -1;
+    for (TourTree::Node* tour : tours) {
+        const std::string name = TextFromField(tour->record.name, sizeof tour->record.name);
+        m_tree->InsertChild(KeyedItemText(m_showNumbers, tour->record.tourNum, name), tour->record.id, top);
+        if (m_selected == -1) m_selected = tour->record.id;
+    }
+    if (tours.empty()) m_tree->SetNoChildren(top);
+    if (top) top->setExpanded(true);
+    if (!useStored) m_loaded = true;
+}
+
+LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
+    if (msg != WM_TREEEX_NOTIFY || !lParam) return 0;
+    const auto& notice = *reinterpret_cast<const TreeExNotify*>(lParam);
+    CScreenPanel& panel = m_view.ScreenPanel();
+    if (notice.code == kTreeExRightClick) {
+        m_selected = notice.itemData;
+        if (m_selected <= 0 || panel.isHidden()) return 0;
+        ZMenuEx menu(this);
+        menu.AppendMenu(MF_STRING, kCmdStopTour,
+                        QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+        if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this)) ==
+                static_cast<int>(kCmdStopTour) &&
+            m_selected != 0)
+            m_view.Config().SendTourStop(m_selected);
+        return 0;
+    }
+    if (panel.isHidden()) return 0;
+    QTreeWidgetItem* item = m_tree->FindItemByData(notice.itemData);
+    const std::string text = item ? item->text(0).toStdString() : std::string();
+    return panel.OnTourNotify(notice, text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The camera tours: a tree with one item per tour under the root caption.
+// Its menu stops a tour (while a screen is shown); a tour dragged onto a
+// cell of the shown screen plays there.
+#include <QWidget>
+
+#include "platform/ui/MessageHandler.h"
+
+class CTreeCtrlEx;
+class IWallView;
+
+class CVideoTourPlay : public QWidget, public IMessageHandler {
+public:
+    CVideoTourPlay(IWallView& view, QWidget* parent);
+
+    // Rebuilds the list; without `useStored` the tours are fetched again first.
+    void Refresh(bool useStored);
+    bool Loaded() const { return m_loaded; }
+    int SelectedTour() const { return m_selected; }
+    CTreeCtrlEx& Tree() { return *m_tree; }
+    // Whether keyboard numbers show in the items.
+    void SetShowNumbers(bool show) { m_showNumbers = show; }
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    IWallView& m_view;
+    CTreeCtrlEx* m_tree;  // a child
+    int m_selected = -1;
+    bool m_loaded = false;
+    bool m_showNumbers = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// The wall pane: three header buttons (walls, tours, groups) with the wall
+// tree, the tour list or the group list under the pressed one. It owns the
+// wall's CMS client and receives its results and notices: notices come on
+// the command channel's worker and are handed to the user-interface thread
+// before they touch the wall panel, the screen panel or their records.
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/ui/MessageHandler.h"
+#include "platform/ui/UiWorker.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/IWallConfigSink.h"
+#include "plugins/tvwall/models/WallGeometry.h"
+
+class CImgButton;
+class CTreeCtrlEx;
+class CVideoGroupPlay;
+class CVideoTourPlay;
+class IWallView;
+class IZevoCommand;
+
+class CWallConfigWnd : public QWidget, public IMessageHandler, public IWallConfigSink {
+public:
+    CWallConfigWnd(IWallView& view, QWidget* parent);
+    ~CWallConfigWnd() override;
+
+    // Attaches the CMS client, makes the three roots and loads the walls 200 ms later.
+    void Init(const std::string& rights, const std::string& domainId, IZevoCommand* command,
+              const std::string& sessionId, const std::string& user);
+    CWallConfig& Config() { return m_config; }
+    void LoadWalls();
+    void SelectWall(int wallId);
+    // Empties and reloads walls, tours and groups.
+    void Refresh();
+    void ShowList(WallPaneList list);
+    WallPaneList ShownList() const { return m_shown; }
+    int CurrentWall() const { return m_currentWall; }
+    CTreeCtrlEx& WallTree() { return *m_tree; }
+    CVideoTourPlay& Tours() { return *m_tours; }
+    CVideoGroupPlay& Groups() { return *m_groups; }
+    const std::string& Rights() const { return m_rights; }
+    // Stops the notices and what they posted; nothing reaches the panels afterwards.
+    void Shutdown();
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // IWallConfigSink
+    void OnScreenInfo(const ST_SCREEN_INFO& screen, float x, float y, float length, float width) override;
+    void OnDivisionInfo(int twId, int screenId, int divisionId, const ST_DIVISION_INFO& division,
+                        int fromNotify) override;
+    void OnTwOperate(int actionType, int twId, int screenId, int divisionId, int divisionNum, int operateMode) override;
+    void OnScreenOnline(int twId, int screenId, int onlineState) override;
+    void OnScreenLock(int twId, int screenId, int lockState) override;
+    void OnTwPlay(int twId, int screenId, int divisionId, int keepOther) override;
+    void OnFullScreenState(int mode, const ST_DIVISION_INFO& division) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTreeNotice(const struct TreeExNotify& notice);
+    void LayOut();
+    // Runs the call now on the user-interface thread, else hands it there.
+    void OnUiThread(std::function<void()> call);
+    void ApplyDivision(int twId, int screenId, int divisionId, const ST_DIVISION_INFO& division, int fromNotify);
+    void ApplyOperate(int actionType, int twId, int screenId, int divisionId, int divisionNum, int operateMode);
+    void ApplyPlay(int twId, int screenId, int divisionId, int keepOther);
+    // The screen the notice is about, when it is the one selected on the wall panel.
+    bool IsSelectedScreen(int twId, int screenId) const;
+
+    IWallView& m_view;
+    CUiWorker m_worker;    // before the CMS client: the client's notices post through it
+    CWallConfig m_config;  // goes first: once it is gone no notice posts any more
+    CTreeCtrlEx* m_tree;
+    CVideoTourPlay* m_tours;
+    CVideoGroupPlay* m_groups;
+    CImgButton* m_buttons[3];
+    QTimer m_firstLoad;
+    WallPaneList m_shown = WallPaneList::Walls;
+    int m_currentWall = -1;
+    std::string m_rights, m_domainId;
+};

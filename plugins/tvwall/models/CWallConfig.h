@@ -1,0 +1,141 @@
+#pragma once
+// The TV wall's only client of the CMS: each wall operation is one request on
+// the command channel (2 s time-out), the wall, tour and group lists are kept
+// as record trees, and the three pushed notices (plays, operations, decoder
+// online states) are read and handed to the sink. Requests made on the
+// user-interface thread wait through the channel, which keeps windows
+// painting meanwhile.
+//
+// Results: -3 without a channel. Wall and screen operations: 0, -1 not sent or
+// no answer in time, -2 no "message" root or (lists) a refusal, else the
+// CMS's result code (-1 when it gives none). Keyboard family and group play:
+// the channel's own code when the request fails, -1004 when the answer or a
+// field it needs is missing, else the CMS's result code.
+#include <string>
+#include <vector>
+
+#include "nodetree/NodeInfo.h"
+#include "plugins/tvwall/models/CMemoryTreeT.h"
+#include "plugins/tvwall/models/WallRecords.h"
+#include "xml/ZXmlPtr.h"
+
+class ICuConfig;
+class IWallConfigSink;
+class IZevoCommand;
+class IZXmlDocument;
+class IZXmlElement;
+class IZXmlParser;
+
+constexpr int kWallPageSize = 20;
+constexpr int kUserGuidPageSize = 100;
+constexpr int kWallNoChannel = -3;
+constexpr int kWallNoAnswer = -1004;
+
+using WallTree = CMemoryTreeT<ST_WALL_NODE_INFO>;
+using TourTree = CMemoryTreeT<ST_TOUR_NODE_INFO>;
+using GroupTree = CMemoryTreeT<ST_GROUP_NODE_INFO>;
+
+// How saving the user's key numbers ended.
+struct SaveGuidsResult {
+    int result = 0;
+    // A later chunk failed after the first had replaced the CMS's list: the
+    // list there is partial until a save from the first chunk succeeds.
+    bool partial = false;
+};
+
+class CWallConfig {
+public:
+    // The sink lives at least as long as this object.
+    explicit CWallConfig(IWallConfigSink& sink);
+    ~CWallConfig();
+    CWallConfig(const CWallConfig&) = delete;
+    CWallConfig& operator=(const CWallConfig&) = delete;
+
+    // Keeps the channel and session and subscribes the three notices.
+    void Attach(IZevoCommand* command, const std::string& sessionId, const std::string& cuDomain);
+    // Unsubscribes; once it returns no notice handler runs any more.
+    void Detach();
+    // The session's user (UTF-8), named in the keyboard requests.
+    void SetUser(const std::string& user) { m_user = user; }
+    const std::string& User() const { return m_user; }
+
+    WallTree& Walls() { return m_walls; }
+    TourTree& Tours() { return m_tours; }
+    GroupTree& Groups() { return m_groups; }
+    void InitWallRoot(const char* caption) { m_walls.InitRoot(caption); }
+    void InitTourRoot(const char* caption) { m_tours.InitRoot(caption); }
+    void InitGroupRoot(const char* caption) { m_groups.InitRoot(caption); }
+
+    // Lists, one page of 20 from startRow; the total the CMS reports.
+    int GetTw(int startRow, int& totalCount);
+    int GetScreens(int twId, int startRow, int& totalCount);
+    int GetTour(int startRow, int& totalCount);
+    int GetGroup(int startRow, int& totalCount);
+    // Every page from row 0 until a page fails, brings nothing, or the total is reached.
+    int LoadWalls();
+    int LoadScreens(int twId);
+    int LoadTours();
+    int LoadGroups();
+
+    int GetScreenState(int twId, int screenId, int stopWhenLocked, int fullScreenOnly);
+    int GetScreenSpliteMode(int twId, int screenId, int& divisionId);
+    int SendTWRequest(const NodeInfo& channel, const ST_SCREEN_INFO& screen, int divisionNum);
+    int FullScreen(const ST_SCREEN_INFO& screen, int divisionNum);
+    int ExitFullScreen(int twId, int screenId);
+    int SendChangeSpliteMode(int twId, int screenId, int divisionId);
+    // divisionNum -1 for every cell; operateMode 1 stop, 0 clear.
+    int ClearDivision(int twId, int screenId, int divisionNum, int operateMode);
+    int SendTourPlay(int tourId, const ST_SCREEN_INFO& screen, int divisionNum);
+    int SendTourStop(int tourId);
+    int SendGroupPlay(int groupId);
+    int SendGroupStop(int groupId);
+
+    int QueryGuid(int guNum, ST_GUID_KEY_INFO& out);
+    int QueryScreenID(int screenNum, ST_SCREEN_KEY_INFO& out);
+    // One page of 100 appended to `list`.
+    int QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GUID_KEY_INFO>& list);
+    int SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count);
+    // The whole list in requests of at most 100 (an empty list clears the user's).
+    SaveGuidsResult SaveUserGuids(const std::vector<ST_GUID_KEY_INFO>& list);
+    int SetScreenNum(const ST_SCREEN_KEY_INFO& key);
+    int QueryTourID(int tourNum, WallKeyPair& out);
+    int SetTourNum(const WallKeyPair& pair);
+    int QueryGroupID(int groupNum, WallKeyPair& out);
+    int SetGroupNum(const WallKeyPair& pair);
+
+    // Section "TVWall" of the client settings; -1 without settings, else 0.
+    int GetSerialConfig(ST_SERIAL_CONFIG& config, int& autoOpen);
+    int SetSerialConfig(int autoOpen, const ST_SERIAL_CONFIG* config);
+
+    // The notices, as the channel's worker hands them over (also for tests).
+    void HandlePlayNotice(IZXmlDocument* document);
+    void HandleOperateNotice(IZXmlDocument* document);
+    void HandleOnlineNotice(IZXmlDocument* document);
+
+private:
+    class Exchange;
+
+    int WallResult(Exchange& exchange, bool list) const;
+    int KeyResult(Exchange& exchange) const;
+    IZXmlElement* Begin(Exchange& exchange, const char* type, bool keyboard);
+    void AddInt(IZXmlElement* parent, const char* name, long long value);
+    void AddText(IZXmlElement* parent, const char* name, const std::string& text);
+    int SimpleWallRequest(const char* type, const std::vector<std::pair<const char*, long long>>& fields);
+    int SimpleKeyRequest(const char* type, const std::vector<std::pair<const char*, long long>>& fields);
+    template <class Page>
+    int PageThrough(Page page);
+
+    IWallConfigSink& m_sink;
+    IZevoCommand* m_command = nullptr;
+    std::string m_sessionId, m_cuDomain, m_user;
+    ZXmlPtr<IZXmlParser> m_parser;
+    ZXmlPtr<ICuConfig> m_config;
+    WallTree m_walls;
+    TourTree m_tours;
+    GroupTree m_groups;
+    int m_playSubscription = -1;
+    int m_operateSubscription = -1;
+    int m_onlineSubscription = -1;
+    // Rows the last list page brought, so paging stops on an empty page.
+    int m_lastPageRows = 0;
+};

@@ -1,0 +1,403 @@
+// The wall tab headless against the simulated CMS, over the real play
+// window: the first load, choosing walls, entering screens (offline and
+// locked ones stay out), a camera and a tour dropped on cells, division
+// modes, full screen, failures that leave the cells and layout as they were,
+// and notices reaching the panels on the user-interface thread.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidgetItem>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command/IZevoCommand.h"
+#include "common/StringUtil.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/tvwall/CTVWallTable.h"
+#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
+#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
+#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/view/CMatrixConfig.h"
+#include "plugins/tvwall/view/CMatrixShow.h"
+#include "plugins/tvwall/view/CScreen.h"
+#include "plugins/tvwall/view/CSpliteModeWnd.h"
+#include "tests/support/PluginTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
+#include "tests/support/cms/SimWallStore.h"
+
+namespace {
+
+NodeInfo Camera(const char* guId, const char* name) {
+    NodeInfo node;
+    std::memset(&node, 0, sizeof node);
+    node.kind = kNodeVideoChannel;
+    CopyTextToField(node.id, sizeof node.id, guId);
+    CopyTextToField(node.domainId, sizeof node.domainId, "1000");
+    CopyTextToField(node.name, sizeof node.name, name);
+    node.streamLevel = 8;
+    return node;
+}
+
+}  // namespace
+
+class WallWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        // The camera tree's organisation: one encoder of two cameras.
+        auto organisation = std::make_shared<cmssim::SimOrganisation>();
+        organisation->SetOwnDomain("1000", "Head office", "1", "Head office");
+        cmssim::SimDevice encoder;
+        encoder.id = "PU00000000000001";
+        encoder.name = "Gate encoder";
+        encoder.domainId = "1000";
+        encoder.areaId = "1";
+        encoder.channels = {{"PU00000000000001-AV-0-01", "Gate camera", 0, 1, 1},
+                            {"PU00000000000001-AV-0-02", "Barrier camera", 0, 0, 2}};
+        organisation->AddDevice(encoder);
+        cmssim::InstallTreeHandlers(sim, organisation);
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        store.LoadSample(organisation.get());
+        channel = ZevoCreateCommand();
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        table = new CTVWallTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 1200, 800};
+        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
+        ASSERT_EQ(table->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;"), 0);
+        view = table->View();
+        ASSERT_NE(view, nullptr);
+        view->SetFailureSink([this](const std::string& text) { failures.push_back(text); });
+        host.resize(1200, 800);
+        host.show();
+        table->show();  // as the host shows its tab
+        view->resize(1200, 800);
+        ASSERT_TRUE(DispatchFor([this] { return WallPanel().Screens().size() == 9; }, 10)) << "the first load";
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        DispatchFor([] { return false; }, 0);
+        if (channel) channel->Release();
+    }
+    CWallPanel& WallPanel() { return view->Show().Wall(); }
+    CScreenPanel& Panel() { return view->Show().Screen(); }
+    CWallConfigWnd& Pane() { return view->ConfigPane().WallPane(); }
+    void Enter(int screenId) {
+        WallPanel().Select(WallPanel().FindScreen(screenId));
+        view->EnterSelectedScreen();
+    }
+    POINT CellCentre(int cell) {
+        // The cell under a point: found by the play window itself.
+        QWidget* grid = Panel().PlayWidget();
+        for (int y = 5; y < grid->height(); y += 10)
+            for (int x = 5; x < grid->width(); x += 10) {
+                const QPoint global = grid->mapToGlobal(QPoint(x, y));
+                const POINT point{global.x(), global.y()};
+                if (Panel().CellAt(point) == cell) return point;
+            }
+        ADD_FAILURE() << "no point of cell " << cell;
+        return POINT{-1, -1};
+    }
+    void Drop(const NodeInfo& node, int cell) {
+        NodeTreeNotify notice{};
+        notice.node = node;
+        notice.event = kNodeTreeBeginDrag;
+        EXPECT_NE(Panel().OnNodeTreeNotify(notice, nullptr), 0) << "a camera can be dragged over the cells";
+        notice.event = kNodeTreeDrop;
+        notice.point = CellCentre(cell);
+        Panel().OnNodeTreeNotify(notice, nullptr);
+    }
+
+    QWidget host;
+    cmssim::CmsSimulator sim;
+    cmssim::SimWallStore store{sim};
+    IZevoCommand* channel = nullptr;
+    CTVWallTable* table = nullptr;  // closes itself
+    CTVWallView* view = nullptr;
+    std::vector<std::string> failures;
+};
+
+TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
+    CTreeCtrlEx& tree = Pane().WallTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0).toStdString(), "TV Wall");
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(top->child(1)->text(0).toStdString(), "Lobby wall");
+    EXPECT_EQ(Pane().CurrentWall(), 1);
+    EXPECT_EQ(view->Title(), L"Control room");
+    EXPECT_TRUE(WallPanel().Screens().front()->IsSelected());
+    // Screens stand where their fractions put them on the panel.
+    const CScreen* last = WallPanel().FindScreen(109);
+    EXPECT_NEAR(last->x(), WallPanel().width() * 2 / 3, 1);
+    EXPECT_NEAR(last->y(), WallPanel().height() * 2 / 3, 1);
+    EXPECT_TRUE(view->HasPtzRight());
+
+    // Choosing the second wall through the tree's report.
+    TreeExNotify click{kTreeExClick, 2, kTreeExHitItem, 0, 0, 0};
+    Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Pane().CurrentWall(), 2);
+    EXPECT_EQ(view->Title(), L"Lobby wall");
+    ASSERT_EQ(WallPanel().Screens().size(), 2u);
+    // The root item selects nothing and keeps the panel.
+    TreeExNotify root{kTreeExClick, 0, kTreeExHitItem, 0, 0, 0};
+    Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&root));
+    EXPECT_EQ(WallPanel().Screens().size(), 2u);
+
+    // Tours and the second wall's groups load when first shown.
+    Pane().ShowList(WallPaneList::Tours);
+    EXPECT_EQ(Pane().Tours().Tree().topLevelItem(0)->childCount(), 2);
+    Pane().ShowList(WallPaneList::Groups);
+    ASSERT_EQ(Pane().Groups().Tree().topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
+}
+
+TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {
+    Enter(109);  // offline
+    EXPECT_FALSE(WallPanel().isHidden());
+    TreeExNotify click{kTreeExClick, 2, kTreeExHitItem, 0, 0, 0};
+    Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    Enter(202);  // locked, as the CMS reports on entering
+    EXPECT_FALSE(WallPanel().isHidden());
+    EXPECT_TRUE(Panel().isHidden());
+    EXPECT_EQ(WallPanel().FindScreen(202)->Info().lockState, 1);
+}
+
+TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
+    Enter(102);
+    ASSERT_FALSE(Panel().isHidden());
+    EXPECT_EQ(view->Title(), L"Control room->Monitor 2");
+    EXPECT_EQ(Panel().CellCount(), 9);
+    EXPECT_FALSE(view->ModeBar().isHidden());
+    EXPECT_EQ(view->ModeBar().CurrentMode(), 4);
+
+    Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4);
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(store.Screen(102).cells.count(4), 1u);
+    EXPECT_EQ(store.Screen(102).cells.at(4).encoderName, "Gate camera");
+    EXPECT_NE(Panel().CellText(4).find("Gate camera"), std::string::npos);
+    EXPECT_NE(Panel().CellText(4).find("Main stream"), std::string::npos);  // level 8 plays the main stream
+
+    // A camera the CMS refuses: a message, the cell as it was.
+    const std::string before = Panel().CellText(5);
+    Drop(Camera("PU00000000000009-AV-0-01", "Stranger"), 5);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "The camera cannot be played on this wall.");
+    EXPECT_EQ(Panel().CellText(5), before);
+    EXPECT_EQ(WallPanel().FindScreen(102)->Divisions().Find(5), nullptr);
+
+    // A tour the CMS refuses: a message, the cell as it was.
+    store.Refuse("TwRunTour", 5);
+    Panel().DropTour(2, 1, "Perimeter tour");
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_TRUE(Panel().CellText(2).empty());
+    store.Refuse("TwRunTour", 0);
+    failures.clear();
+    failures.push_back("refused camera");
+
+    // A tour on a cell; the notice brings its state.
+    Panel().DropTour(2, 1, "Perimeter tour");
+    EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
+    EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
+
+    // The same mode again sends nothing; a new one is sent and lays the cells out.
+    sim.ClearRequests();
+    view->ModeBar().SelectMode(4, 0);
+    EXPECT_TRUE(sim.RequestsOfType("ChangeDivisionMode").empty());
+    view->ModeBar().SelectMode(7, 0);
+    EXPECT_EQ(store.Screen(102).divisionId, 7);
+    EXPECT_EQ(Panel().CellCount(), 36);
+    EXPECT_EQ(view->ModeBar().CurrentMode(), 7);
+    // The cells the CMS kept are shown again.
+    EXPECT_NE(Panel().CellText(4).find("Gate camera"), std::string::npos);
+
+    // A refused change: a message, layout and bar as they were.
+    store.Refuse("ChangeDivisionMode", 5);
+    view->ModeBar().SelectMode(1, 0);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(Panel().CellCount(), 36);
+    EXPECT_EQ(view->ModeBar().CurrentMode(), 7);
+    EXPECT_EQ(store.Screen(102).divisionId, 7);
+    store.Refuse("ChangeDivisionMode", 0);
+
+    // Double clicks: full screen, then back.
+    Panel().OnCellDoubleClicked(4);
+    EXPECT_TRUE(Panel().IsFullScreen());
+    EXPECT_EQ(store.Screen(102).fullScreenMode, 1);
+    Panel().OnCellDoubleClicked(4);
+    EXPECT_FALSE(Panel().IsFullScreen());
+    EXPECT_EQ(store.Screen(102).fullScreenMode, 0);
+    std::vector<cmssim::SimRequest> full = sim.RequestsOfType("FullScreen");
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_EQ(full[0].message.Field("divisionNum").value_or(""), "4");
+    EXPECT_EQ(sim.RequestsOfType("ExitFullScreen").size(), 1u);
+
+    // Back to the wall: the bar goes, the title is the wall's.
+    Panel().OnCellDoubleClicked(4);
+    ASSERT_TRUE(Panel().IsFullScreen());
+    view->BackToWall();
+    EXPECT_FALSE(WallPanel().isHidden());
+    EXPECT_TRUE(view->ModeBar().isHidden());
+    EXPECT_EQ(view->Title(), L"Control room");
+    // The next screen starts laid out, not in the last one's full screen.
+    Enter(103);
+    EXPECT_FALSE(Panel().IsFullScreen());
+    EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), -1);
+    EXPECT_EQ(Panel().CellCount(), 9);
+}
+
+TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
+    Enter(103);
+    ASSERT_FALSE(Panel().isHidden());
+    // Another client plays a camera on cell 1 and then changes the mode.
+    cmssim::CmsSimulator& cms = sim;
+    cmssim::SimMessage play("TwPlayNotify");
+    play.Add("actionType", 1);
+    play.Add("groupName", "");
+    play.Add("twId", 1);
+    play.Add("screenId", 103);
+    play.Add("divisionId", 4);
+    play.Add("keepOther", 1);
+    cmssim::SimElement& cell = play.Add("screenInfo").Add("division");
+    cell.Add("divisionNum", 1);
+    cell.Add("encoderName", "Dock camera");
+    cell.Add("actionResult", 0);
+    cell.Add("encoderChannel", 2);
+    cell.Add("level", 1);
+    cms.Push(play);
+    ASSERT_TRUE(DispatchFor([this] { return Panel().CellText(1).find("Dock camera") != std::string::npos; }, 10));
+    EXPECT_NE(WallPanel().FindScreen(103)->Divisions().Find(1), nullptr);
+
+    cmssim::SimMessage operate("TwOperateNotify");
+    operate.Add("actionType", 2);
+    operate.Add("twId", 1);
+    operate.Add("screenId", 103);
+    operate.Add("divisionId", 6);
+    operate.Add("divisionNum", -1);
+    operate.Add("operateMode", 0);
+    cms.Push(operate);
+    ASSERT_TRUE(DispatchFor([this] { return Panel().CellCount() == 25; }, 10));
+    EXPECT_EQ(view->ModeBar().CurrentMode(), 6);
+
+    // Clearing every cell.
+    operate.SetField("actionType", "3");
+    cms.Push(operate);
+    ASSERT_TRUE(DispatchFor([this] { return Panel().CellText(1).empty(); }, 10));
+    EXPECT_EQ(WallPanel().FindScreen(103)->Divisions().Size(), 0u);
+
+    // An operation on another screen changes nothing here.
+    operate.SetField("screenId", "104");
+    operate.SetField("actionType", "2");
+    operate.SetField("divisionId", "1");
+    cms.Push(operate);
+    store.PushOnline(0, {105});
+    ASSERT_TRUE(DispatchFor([this] { return WallPanel().FindScreen(105)->Info().onlineState == 0; }, 10));
+    EXPECT_EQ(Panel().CellCount(), 25);
+}
+
+TEST_F(WallWindowsTest, FullScreenFromAnotherOperatorAndALockAfterAModeChange) {
+    Enter(104);
+    ASSERT_FALSE(Panel().isHidden());
+    // Another operator's full screen comes as a notice; the panel asks for the state and zooms.
+    ST_SCREEN_INFO screen = WallPanel().FindScreen(104)->Info();
+    ASSERT_EQ(Pane().Config().FullScreen(screen, 3), 0);
+    ASSERT_TRUE(DispatchFor([this] { return Panel().IsFullScreen(); }, 10));
+    EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), 0);  // the state names no cell: the first
+    ASSERT_EQ(Pane().Config().ExitFullScreen(1, 104), 0);
+    ASSERT_TRUE(DispatchFor([this] { return !Panel().IsFullScreen(); }, 10));
+
+    // Locked meanwhile: after the mode change the tab goes back to the wall.
+    store.SetLock(104, 1);
+    view->ModeBar().SelectMode(2, 0);
+    EXPECT_EQ(store.Screen(104).divisionId, 2);
+    EXPECT_TRUE(Panel().isHidden());
+    EXPECT_FALSE(WallPanel().isHidden());
+    EXPECT_EQ(WallPanel().FindScreen(104)->Info().lockState, 1);
+}
+
+TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
+    CVideoGroupPlay& groups = Pane().Groups();
+    groups.Refresh(true, 99, false);  // a wall without groups
+    ASSERT_EQ(groups.Tree().topLevelItemCount(), 1);
+    QTreeWidgetItem* root = groups.Tree().topLevelItem(0);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(groups.SelectedGroup(), -1);
+
+    groups.SetShowNumbers(true);
+    for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
+        groups.Refresh(false, 1, true);
+        root = groups.Tree().topLevelItem(0);
+        ASSERT_EQ(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
+    }
+    EXPECT_EQ(groups.SelectedGroup(), 1);
+    EXPECT_EQ(groups.RunCommand(32783), 0);  // start the group: the CMS plays it on its wall
+    EXPECT_EQ(store.Screen(101).cells.at(0).groupName, "Gates");
+    store.Refuse("TwStopGroup", 7);
+    EXPECT_EQ(groups.RunCommand(32784), 7);
+    ASSERT_EQ(failures.size(), 1u) << "a refused stop is told";
+
+    CVideoTourPlay& tours = Pane().Tours();
+    tours.Refresh(false);
+    tours.Refresh(false);
+    EXPECT_EQ(tours.Tree().topLevelItem(0)->childCount(), 2);
+}
+
+// The tab closed again and again while the CMS pushes play, operate and
+// online notices without pause: nothing the notices posted runs after the
+// close (the sanitizers watch), and every close ends promptly.
+TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
+    table->Close();
+    table = nullptr;
+    std::atomic<bool> pouring{true};
+    std::thread pusher([this, &pouring] {
+        cmssim::SimMessage play("TwPlayNotify");
+        for (const char* name : {"actionType", "twId", "divisionId", "keepOther"}) play.Add(name, 1);
+        play.Add("groupName", "G");
+        play.Add("screenId", 101);
+        cmssim::SimElement& cell = play.Add("screenInfo").Add("division");
+        for (const char* name : {"divisionNum", "actionResult", "encoderChannel", "level"}) cell.Add(name, 0);
+        cell.Add("encoderName", "Gate camera");
+        cmssim::SimMessage operate("TwOperateNotify");
+        for (const char* name : {"twId", "divisionId", "operateMode"}) operate.Add(name, 1);
+        operate.Add("actionType", 3);
+        operate.Add("screenId", 101);
+        operate.Add("divisionNum", -1);
+        while (pouring) {
+            sim.PushBurst({play, operate, play});
+            store.PushOnline(1, {101, 102});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int rounds = 0;
+    for (; rounds < 300 && std::chrono::steady_clock::now() < end; ++rounds) {
+        auto* next = new CTVWallTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 800, 600};
+        ASSERT_EQ(next->Create(WindowHandle(&host), &rect, 1), 0);
+        next->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;");
+        CWallPanel& panel = next->View()->Show().Wall();
+        ASSERT_TRUE(DispatchFor([&panel] { return panel.Screens().size() == 9; }, 10)) << "round " << rounds;
+        if (rounds % 2 == 1) {
+            panel.Select(panel.FindScreen(101));
+            next->View()->EnterSelectedScreen();
+        }
+        DispatchFor([] { return false; }, 0);
+        next->Close();
+    }
+    pouring = false;
+    pusher.join();
+    DispatchFor([] { return false; }, 0);
+    EXPECT_GE(rounds, 10) << "closing is slow";
+}

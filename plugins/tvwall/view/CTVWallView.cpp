@@ -1,0 +1,186 @@
+#include "plugins/tvwall/view/CTVWallView.h"
+#include "plugins/tvwall/view/WallWidgets.h"
+
+#include <QPainter>
+
+#include "common/StringUtil.h"
+#include "controls/CImgButton.h"
+#include "controls/CZCustomMessageBox.h"
+#include "controls/SkinImage.h"
+#include "controls/WallPalette.h"
+#include "language/IZLanguage.h"
+#include "nodetree/IZNodeTree.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/WaitCursor.h"
+#include "plugins/tvwall/models/WallGeometry.h"
+#include "plugins/tvwall/models/WallTexts.h"
+#include "plugins/tvwall/view/CMatrixConfig.h"
+#include "plugins/tvwall/view/CMatrixShow.h"
+#include "plugins/tvwall/view/CScreen.h"
+#include "plugins/tvwall/view/CSpliteModeWnd.h"
+
+CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFactory playWnd)
+    : QWidget(parent), m_language(ZevoCreateLanguage()), m_tooltips(tooltips) {
+    setObjectName(QStringLiteral("ZevoTVWall"));
+    setAccessibleName(QString::fromStdString(Text("TVWall", "rttable")));
+    m_show = new CMatrixShow(*this, this, playWnd);
+    m_configPane = new CMatrixConfig(*this, this);
+    m_modeBar = new CSpliteModeWnd(m_show->Screen(), QString::fromStdString(Text("TVWall", "division_mode")), this);
+    m_modeBar->setAccessibleName(QString::fromStdString(Text("TVWall", "mode_bar")));
+    SetDlgCtrlID(m_show, 6200);
+    SetDlgCtrlID(m_configPane, 6201);
+    SetDlgCtrlID(m_modeBar, 6202);
+    m_modeBar->hide();
+    m_wallLeft = new CImgButton(12, this);
+    SetDlgCtrlID(m_wallLeft, 4500);
+    m_wallLeft->SetImages("realtime\\cu_wall_left.jpg", "realtime\\cu_wall_sel_left.jpg");
+    m_wallLeft->setAccessibleName(QString::fromStdString(Text("TVWall", "wall_left")));
+    m_wallRight = new CImgButton(12, this);
+    SetDlgCtrlID(m_wallRight, 4501);
+    m_wallRight->SetImages("realtime\\cu_wall_right.jpg", "realtime\\cu_wall_sel_right.jpg");
+    m_wallRight->setAccessibleName(QString::fromStdString(Text("TVWall", "wall_right")));
+    connect(m_wallLeft, &QAbstractButton::clicked, this, [this] { BackToWall(); });
+    connect(m_wallRight, &QAbstractButton::clicked, this, [this] { EnterSelectedScreen(); });
+    LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
+    LoadSkinImage("realtime\\cu_wall_txtbk_left.jpg", m_titleLeft);
+    LoadSkinImage("realtime\\cu_wall_txtbk_center.jpg", m_titleCentre);
+    LoadSkinImage("realtime\\cu_wall_txtbk_right.jpg", m_titleRight);
+}
+
+CTVWallView::~CTVWallView() {
+    Shutdown();
+    if (m_language) m_language->Release();
+}
+
+std::string CTVWallView::Text(const char* section, const char* key) {
+    return m_language ? m_language->GetTextA(section, key) : std::string();
+}
+
+void CTVWallView::InitSession(const TableSession& session, const std::string& user) {
+    m_rights = session.rights;
+    m_configPane->WallPane().Init(session.rights, session.domainId, session.command, session.sessionId, user);
+    if (IZNodeTree* tree = m_configPane->CameraPage().Tree()) {
+        tree->SetLabelMode(1, Text("TVWall", "screen_no").c_str(), 0);
+        tree->SetShowOptions(0, 1);
+        tree->SetText(session.domainId.c_str(), 2);
+        tree->SetText(session.domainName.c_str(), 3);
+        tree->Init(session.command, session.sessionId.c_str(), session.rootAreaId.c_str(),
+                   session.rootAreaName.c_str());
+    }
+    m_modeBar->hide();
+}
+
+bool CTVWallView::HasPtzRight() {
+    std::string rights = m_rights;
+    return ::HasPtzRight(rights);
+}
+
+void CTVWallView::OnLinkLost() {
+    if (IZNodeTree* tree = m_configPane->CameraPage().Tree()) tree->Clear();
+}
+
+void CTVWallView::Shutdown() {
+    m_configPane->WallPane().Shutdown();
+    m_show->Screen().Shutdown();
+}
+
+CWallConfig& CTVWallView::Config() { return m_configPane->WallPane().Config(); }
+CWallPanel& CTVWallView::WallPanel() { return m_show->Wall(); }
+CScreenPanel& CTVWallView::ScreenPanel() { return m_show->Screen(); }
+
+void CTVWallView::OnWallChosen(const ST_WALL_NODE_INFO& wall) {
+    m_wallName = Utf8ToWide(TextFromField(wall.name, sizeof wall.name));
+    m_title = m_wallName;
+    update();
+}
+
+void CTVWallView::BackToWall() {
+    if (m_show->Screen().isHidden()) return;
+    m_show->ShowWallPanel(true);
+    m_title = m_wallName;
+    ShowModeBar(0);
+    update();
+}
+
+void CTVWallView::EnterSelectedScreen() {
+    CWallPanel& wall = m_show->Wall();
+    if (wall.isHidden() || wall.Screens().empty()) return;
+    CScreen* screen = wall.Selected();
+    if (!screen || screen->Info().onlineState == 0) return;
+    {
+        CWaitCursor wait;
+        screen->Divisions().Remove(-1);
+        Config().GetScreenState(screen->Info().twId, screen->Info().id, 0, 0);
+    }
+    if (wall.Selected() != screen || screen->Info().lockState == 1) return;
+    m_title = m_wallName + L"->" + Utf8ToWide(TextFromField(screen->Info().name, sizeof screen->Info().name));
+    m_show->ShowWallPanel(false);
+    ShowModeBar(screen->Info().divisionId);
+    update();
+}
+
+void CTVWallView::ShowModeBar(int mode) {
+    if (mode == 0) {
+        m_modeBar->hide();
+        m_modeBar->ShowMode(0);
+        return;
+    }
+    m_modeBar->ShowMode(mode);
+    m_modeBar->show();
+}
+
+void CTVWallView::ShowFailure(const std::string& text) {
+    if (m_failureSink) {
+        m_failureSink(text);
+        return;
+    }
+    CMessageBoxDlg box(this);
+    box.SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
+    box.SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
+    box.DoModal();
+}
+
+void CTVWallView::resizeEvent(QResizeEvent*) {
+    const WallViewSizes sizes{m_bar.height(),
+                              m_wallLeft->GetImageWidth(),
+                              m_wallLeft->GetImageHeight(),
+                              m_modeBar->ButtonWidth(),
+                              m_modeBar->ButtonHeight(),
+                              0,
+                              0};
+    const WallViewLayout layout = LayOutWallView(width(), height(), sizes);
+    PlaceWidget(m_show, layout.left);
+    PlaceWidget(m_configPane, layout.right);
+    PlaceWidget(m_wallLeft, layout.wallLeft);
+    PlaceWidget(m_wallRight, layout.wallRight);
+    PlaceWidget(m_modeBar, layout.modeBar);
+    m_titleTop = layout.titleTop;
+    m_titleLimit = layout.wallLeft.left;
+}
+
+void CTVWallView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor face = WallColour(WallPalette::kViewFace);
+    const int margin = kWallViewMargin;
+    painter.fillRect(0, 0, width(), margin, face);
+    painter.fillRect(width() - kWallRightPaneWidth - margin, 0, margin, height(), face);
+    const int barTop = height() - m_bar.height();
+    painter.fillRect(0, barTop - margin, width(), margin, face);
+    if (m_bar.width() > 0)
+        for (int x = 0; x < width(); x += m_bar.width()) painter.drawImage(x, barTop, m_bar);
+    // The title box left of the navigation buttons.
+    int x = 30;
+    painter.drawImage(x, m_titleTop, m_titleLeft);
+    x += m_titleLeft.width();
+    if (m_titleCentre.width() > 0)
+        for (; x < m_titleLimit - m_titleRight.width() - 60; x += m_titleCentre.width())
+            painter.drawImage(x, m_titleTop, m_titleCentre);
+    painter.drawImage(x, m_titleTop, m_titleRight);
+    if (m_title.empty()) return;
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(WallColour(WallPalette::kTitleText));
+    painter.drawText(QRect(30 + m_titleLeft.width(), m_titleTop + 2, x - 30, m_titleCentre.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdWString(m_title));
+}

@@ -1,0 +1,135 @@
+#include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/WallWidgets.h"
+
+#include <QPainter>
+
+#include "controls/WallPalette.h"
+#include "controls/ZMenuEx.h"
+#include "language/TextTemplate.h"
+#include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/WallGeometry.h"
+#include "plugins/tvwall/view/CScreen.h"
+#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/view/WallCommands.h"
+
+CWallPanel::CWallPanel(IWallView& view, QWidget* parent) : QWidget(parent), m_view(view) {
+    setAccessibleName(QString::fromStdString(view.Text("TVWall", "wall_panel")));
+}
+
+CScreen* CWallPanel::AddScreen(const ST_SCREEN_INFO& info, float x, float y, float length, float width) {
+    auto* screen = new CScreen(*this, info, x, y, length, width);  // a child: the panel owns it
+    m_screens.push_back(screen);
+    PlaceScreen(*screen);
+    screen->show();
+    if (m_screens.size() == 1) Select(screen);
+    return screen;
+}
+
+void CWallPanel::RemoveAllScreens() {
+    m_selected = nullptr;
+    for (CScreen* screen : m_screens) delete screen;
+    m_screens.clear();
+}
+
+CScreen* CWallPanel::FindScreen(int screenId) const {
+    for (CScreen* screen : m_screens)
+        if (screen->Info().id == screenId) return screen;
+    return nullptr;
+}
+
+void CWallPanel::Select(CScreen* screen) {
+    if (m_selected == screen) return;
+    if (m_selected) m_selected->SetSelected(false);
+    m_selected = screen;
+    if (m_selected) m_selected->SetSelected(true);
+}
+
+void CWallPanel::UpdateDivision(int screenId, int divisionId, const ST_DIVISION_INFO& division) {
+    CScreen* screen = FindScreen(screenId);
+    if (!screen) return;
+    screen->Divisions().Store(division);
+    screen->Info().divisionId = divisionId;
+}
+
+void CWallPanel::SetScreenOnline(int screenId, int state) {
+    if (CScreen* screen = FindScreen(screenId)) screen->SetOnline(state);
+}
+
+void CWallPanel::SetScreenLock(int screenId, int lock) {
+    if (CScreen* screen = FindScreen(screenId)) screen->SetLock(lock);
+}
+
+void CWallPanel::OnScreenPressed(CScreen& screen) { Select(&screen); }
+
+void CWallPanel::OnScreenDoubleClicked(CScreen& screen) {
+    Select(&screen);
+    m_view.EnterSelectedScreen();
+}
+
+void CWallPanel::ShowScreenMenu(CScreen& screen, const QPoint& global) {
+    Select(&screen);
+    ZMenuEx menu(this);
+    auto add = [&](UINT id, const char* key) {
+        menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
+    };
+    if (screen.Info().onlineState == 0) return;  // the keyboard number is all an offline screen offers
+    add(kCmdEnterMatrix, "enter_matrix");
+    menu.AppendMenu(MF_SEPARATOR);
+    add(kCmdStopScreen, "stop_screen");
+    add(kCmdStopAllScreens, "stop_all_screen");
+    menu.AppendMenu(MF_SEPARATOR);
+    add(kCmdClearScreen, "clear_screen");
+    add(kCmdClearAllScreens, "clear_all_screen");
+    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    if (chosen > 0) RunScreenCommand(screen, static_cast<UINT>(chosen));
+}
+
+void CWallPanel::RunScreenCommand(CScreen& screen, UINT command) {
+    CWallConfig& config = m_view.Config();
+    const ST_SCREEN_INFO& info = screen.Info();
+    switch (command) {
+    case kCmdEnterMatrix:
+        Select(&screen);
+        m_view.EnterSelectedScreen();
+        break;
+    case kCmdStopScreen:
+        config.ClearDivision(info.twId, info.id, -1, 1);
+        break;
+    case kCmdClearScreen:
+        config.ClearDivision(info.twId, info.id, -1, 0);
+        break;
+    case kCmdStopAllScreens:
+        StopOrClearAll(1);
+        break;
+    case kCmdClearAllScreens:
+        StopOrClearAll(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWallPanel::StopOrClearAll(int operateMode) {
+    // Offline screens are skipped: their decoder cannot act on it.
+    const std::vector<CScreen*> screens = m_screens;
+    for (CScreen* screen : screens)
+        if (screen->Info().onlineState != 0)
+            m_view.Config().ClearDivision(screen->Info().twId, screen->Info().id, -1, operateMode);
+}
+
+void CWallPanel::PlaceScreen(CScreen& screen) {
+    const RECT r = ScreenRect(screen.Left(), screen.Top(), screen.Right() - screen.Left(),
+                              screen.Bottom() - screen.Top(), width(), height());
+    screen.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void CWallPanel::resizeEvent(QResizeEvent*) {
+    for (CScreen* screen : m_screens) PlaceScreen(*screen);
+}
+
+void CWallPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), WallColour(WallPalette::kWallFace));
+}

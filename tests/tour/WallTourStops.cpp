@@ -1,0 +1,88 @@
+// The TV-wall tab's windows: the wall with its screens, a screen's menu, the
+// tour and group lists, a screen entered (its cells and the split-mode bar),
+// a cell's menu and the camera page. Controls are found by their ids (the
+// screens by the names the CMS gives them), so both languages take one path.
+#include <QWidget>
+#include <initializer_list>
+
+#include "tests/tour/TourRows.h"
+
+using namespace tour;
+
+namespace {
+
+// Ids below the tab: display pane, configuration pane and what they hold.
+constexpr int kDisplayPane = 6200, kConfigPane = 6201, kBackToWall = 4500;
+constexpr int kScreenPanel = 6352, kWallPane = 6103, kCameraPage = 6113, kWallsTab = 6101, kCamerasTab = 6102;
+constexpr int kWallsButton = 6201, kToursButton = 6202, kGroupsButton = 6203, kTourList = 4532, kGroupList = 4539;
+
+QWidget* WallView() { return Named("ZevoTVWall"); }
+
+// The control at the end of a path of ids from the tab.
+QWidget* ById(std::initializer_list<int> path) {
+    QWidget* at = WallView();
+    for (int id : path) at = at ? Item(at, id) : nullptr;
+    return at;
+}
+
+QWidget* Screen(const char* name) {
+    QWidget* wall = WallView();
+    if (!wall) return nullptr;
+    for (QWidget* each : wall->findChildren<QWidget*>())
+        if (each->accessibleName() == QString::fromUtf8(name) && each->isVisible()) return each;
+    return nullptr;
+}
+
+std::function<void()> Press(std::initializer_list<int> path) {
+    const std::vector<int> ids(path);
+    return [ids] {
+        QWidget* at = WallView();
+        for (int id : ids) at = at ? Item(at, id) : nullptr;
+        Click(at);
+    };
+}
+
+std::function<void(QWidget*)> Shows(std::initializer_list<int> path) {
+    const std::vector<int> ids(path);
+    return [ids](QWidget*) {
+        WaitFor([ids] {
+            QWidget* at = WallView();
+            for (int id : ids) at = at ? Item(at, id) : nullptr;
+            return at && at->isVisible();
+        });
+    };
+}
+
+}  // namespace
+
+void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
+    stops.push_back({"Menu of a wall screen",
+                     [] {
+                         WaitFor([] { return Screen("Monitor 1") != nullptr; });
+                         if (QWidget* screen = Screen("Monitor 1")) RightClick(screen, QPoint(20, 20));
+                     },
+                     OpenMenu, nullptr, nullptr});
+    stops.push_back({"TV wall, tours", Press({kConfigPane, kWallPane, kToursButton}), frame,
+                     Shows({kConfigPane, kWallPane, kTourList}), LeaveOpen});
+    stops.push_back({"TV wall, groups", Press({kConfigPane, kWallPane, kGroupsButton}), frame,
+                     Shows({kConfigPane, kWallPane, kGroupList}), LeaveOpen});
+    stops.push_back({"TV wall, a screen entered",
+                     [] {
+                         Click(ById({kConfigPane, kWallPane, kWallsButton}));
+                         if (QWidget* screen = Screen("Monitor 2")) DoubleClick(screen, QPoint(20, 20));
+                     },
+                     frame, Shows({kDisplayPane, kScreenPanel}), LeaveOpen});
+    stops.push_back({"Menu of a screen cell",
+                     [] {
+                         if (QWidget* cells = ById({kDisplayPane, kScreenPanel})) RightClickOn(cells, QPoint(40, 40));
+                     },
+                     OpenMenu, nullptr, nullptr});
+    stops.push_back(
+        {"TV wall, cameras", Press({kConfigPane, kCamerasTab}), frame, Shows({kConfigPane, kCameraPage}), LeaveOpen});
+    stops.push_back({"TV wall, back to the wall",
+                     [] {
+                         Click(ById({kBackToWall}));
+                         Click(ById({kConfigPane, kWallsTab}));
+                     },
+                     frame, Shows({kConfigPane, kWallPane}), LeaveOpen});
+}
