@@ -4,6 +4,7 @@
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
+#include "controls/EMapPalette.h"
 #include "platform/Clock.h"
 #include "plugins/emap/models/MapViewMath.h"
 #include "plugins/emap/view/CEMapLayer.h"
@@ -176,7 +177,8 @@ bool CEMapLayer::DrawMapPreview(QImage& target, const std::string& guId, const s
     QFont font;
     font.setPixelSize(12);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    const COLORREF name = EMapPalette::kElementName;
+    painter.setPen(QColor(GetRValue(name), GetGValue(name), GetBValue(name)));
     for (const auto& each : m_elements) {
         const QRect r = pictureRect(*each);
         const QRect shown = r.intersected(window);
