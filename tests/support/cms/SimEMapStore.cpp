@@ -15,11 +15,11 @@ struct Rows {
     size_t end = 0;
 };
 
-Rows RowsOf(const SimRequest& request, size_t total) {
+Rows RowsOf(const SimRequest& request, size_t total, long long defaultSize = 20) {
     long long start = request.message.FieldInt("startRow", 0);
-    long long size = request.message.FieldInt("pageSize", 20);
+    long long size = request.message.FieldInt("pageSize", defaultSize);
     if (start < 0) start = 0;
-    if (size <= 0) size = 20;
+    if (size <= 0) size = defaultSize;
     Rows rows;
     rows.first = std::min(static_cast<size_t>(start), total);
     rows.end = std::min(rows.first + static_cast<size_t>(size), total);
@@ -133,7 +133,7 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         answer.Add("count", static_cast<long long>(domains.size()));
         SimElement& list = answer.Add("childDomainList");
-        const Rows rows = RowsOf(request, domains.size());
+        const Rows rows = RowsOf(request, domains.size(), 100);  // as the organisation tree answers
         list.SetAttribute("count", std::to_string(rows.end - rows.first));
         for (size_t i = rows.first; i < rows.end; ++i) {
             SimElement& domain = list.Add("childDomain");

@@ -2,11 +2,15 @@
 // and answers until SIGINT or SIGTERM.
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
-//                 [--push-alarms SECONDS]
+//                 [--push-alarms SECONDS] [--map-list FILE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
-// the handling requests.
+// the handling requests; with an organisation, an alarm-link notice for the
+// next channel on a map goes with it.
+// The organisation's areas have sample maps (SimEMapStore); --map-list writes
+// their pictures' paths on the map server there, one a line, for a script
+// that serves the pictures.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,13 +29,14 @@
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/cms/SimEMapStore.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
-                 "[--request-log FILE] [--push-alarms SECONDS]\n");
+                 "[--request-log FILE] [--push-alarms SECONDS] [--map-list FILE]\n");
     return 2;
 }
 
@@ -51,7 +57,7 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile, requestLog;
+    std::string configPath, portFile, settingsFile, requestLog, mapList;
     long portOverride = -1;
     long pushSeconds = 0;
     for (int i = 1; i < argc; ++i) {
@@ -73,6 +79,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || pushSeconds < 1 || pushSeconds > 3600) return Usage();
         } else if (option == "--request-log") {
             requestLog = argv[++i];
+        } else if (option == "--map-list") {
+            mapList = argv[++i];
         } else {
             return Usage();
         }
@@ -118,6 +126,17 @@ int main(int argc, char** argv) {
                 if (channel.type == 0) cmssim::StoreVideoChannelDefaults(deviceState, channel.id);
         }
     }
+    std::unique_ptr<cmssim::SimEMapStore> maps;
+    if (config.organisation) {
+        maps = std::make_unique<cmssim::SimEMapStore>(simulator, config.organisation);
+        maps->AddSampleMaps();
+        if (!mapList.empty()) {
+            std::ofstream list(mapList + ".part", std::ios::trunc);
+            for (const cmssim::SimMap& map : maps->Maps()) list << map.location << '\n';
+            list.close();
+            std::rename((mapList + ".part").c_str(), mapList.c_str());
+        }
+    }
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;
@@ -139,7 +158,9 @@ int main(int argc, char** argv) {
             const int received = sigtimedwait(&signals, nullptr, &period);
             if (received >= 0) return received;
             if (errno != EAGAIN && errno != EINTR) return -1;
-            if (errno == EAGAIN) alarms.PushNext();
+            if (errno != EAGAIN) continue;
+            alarms.PushNext();
+            if (maps) maps->PushNext();
         }
     };
     int received = 0;
