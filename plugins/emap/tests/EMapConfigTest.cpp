@@ -3,6 +3,7 @@
 // failed page, and the alarm-linkage notice turned into records.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -329,6 +330,36 @@ TEST_F(EMapConfigTest, AlarmLinkNoticesBecomeRecordsBoundedByTheirSlots) {
     EXPECT_EQ(first.guId[31], '\0');
     EXPECT_EQ(config.links[0].links[3].mapId, 10);
     EXPECT_EQ(config.links[0].links[3].tick, config.links[0].tick);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EMapConfigTest, ModelsComeAndGoWhileNoticesPour) {
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        cmssim::SimAlarmLink link;
+        link.guId = "PU00000000000001-AV-0-01";
+        link.domainId = "1000";
+        link.linked.push_back({"PU00000000000001-AV-0-02", "B", 7, "M", 1});
+        while (!stop) {
+            store.Push(link);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    size_t seen = 0;
+    for (int round = 0; round < 200; ++round) {
+        auto model = std::make_unique<RecordingConfig>();
+        model->SetLoginUser("operator");
+        model->Init(channel, "s", "1000", "Home", "1", "Root area");
+        if (round % 20 == 0) model->WaitForLinks(1);
+        std::lock_guard<std::mutex> lock(model->linkMutex);
+        seen += model->links.size();
+    }  // each goes while its handler may be running: Unsubscribe waits for it
+    stop = true;
+    pusher.join();
+    EXPECT_GT(seen, 0u);
 }
 
 }  // namespace

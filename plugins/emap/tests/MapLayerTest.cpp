@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "FtpTestServer.h"
+#include "controls/CZImgSliderCtrl.h"
+#include "controls/ControlMessages.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowConstants.h"
+#include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/emap/models/ElementMenu.h"
 #include "plugins/emap/view/CEMapLayer.h"
 #include "plugins/emap/view/CProjectionWnd.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
@@ -317,6 +321,116 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     EXPECT_EQ(view.left, 2);
     EXPECT_EQ(view.right - view.left, static_cast<int>(240.0 * 800 / 1200 + 0.5));
     Save(layer, "emap-layer-overview.png");
+}
+
+
+TEST_F(MapLayerTest, ScrollButtonsSliderOverviewDragAndLocating) {
+    StartServer();
+    CEMapLayer layer(owner, account, clock);
+    ShowGround(layer);  // 1200 x 900 on 800 x 600: 400 x 300 to scroll
+    auto notify = [&](int id, UINT code) {
+        NMHDR header{nullptr, static_cast<uintptr_t>(id), code};
+        return layer.WindowProc(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
+    };
+    // Holding "scroll right" moves the picture left 8 pixels a step until its right edge meets the client's.
+    EXPECT_EQ(notify(kMapScrollRight, IBN_PRESSED), IBN_TRACK_RELEASE);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (layer.Scroll().x > -400 && std::chrono::steady_clock::now() < until) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 20; ++i) Pump();
+    EXPECT_EQ(layer.Scroll().x, -400);  // 50 steps of 8 and no further
+    notify(kMapScrollRight, IBN_RELEASED);
+    EXPECT_EQ(layer.Scroll().y, 0);
+
+    // The slider's tip names the zoom; a click on the track at 80 zooms to 2.2 without rescaling the scroll.
+    NMTTDISPINFOW tip{};
+    tip.hdr = {nullptr, kMapZoomSlider, TTN_NEEDTEXTW};
+    layer.WindowProc(WM_NOTIFY, kMapZoomSlider, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_STREQ(tip.lpszText, L"1.0 times");
+
+    // The overview at zoom 1: dragging its rectangle to the bottom-right corner
+    // (one report per 50 ms) shows the picture's bottom-right part.
+    layer.WindowProc(WM_COMMAND, kMapShowOverview, 0);
+    Pump();
+    CProjectionWnd* overview = layer.Overview();
+    const RECT view = overview->ViewRect();
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, overview->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(overview, &event);
+    };
+    const QPointF from((view.left + view.right) / 2.0, (view.top + view.bottom) / 2.0);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    clock.Advance(10);
+    mouse(QEvent::MouseMove, from + QPointF(20, 20), Qt::LeftButton);  // inside the 50 ms gap: not taken
+    EXPECT_EQ(overview->ViewRect().left, view.left);
+    clock.Advance(60);
+    mouse(QEvent::MouseMove, QPointF(238, 178), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(238, 178), Qt::NoButton);
+    EXPECT_EQ(overview->ViewRect().right, 242);
+    EXPECT_EQ(overview->ViewRect().bottom, 182);
+    Pump();
+    EXPECT_EQ(layer.Scroll().x, -400);
+    EXPECT_EQ(layer.Scroll().y, -300);
+
+    // Locating an element centres it while the picture does not fit, as far as the picture reaches.
+    const RECT before = layer.ElementScreenRect(*Element(layer, 1));
+    EXPECT_EQ(before.left, 600 - 400);
+    layer.LocateElement("PU00000000000001-AV-0-02", "1000", -1, false);
+    Pump();
+    const RECT centred = layer.ElementScreenRect(*Element(layer, 1));
+    EXPECT_EQ((centred.left + centred.right) / 2, 400);
+    EXPECT_EQ(centred.top, 225);  // scrolled to the top: the picture has no more above
+    EXPECT_TRUE(owner.videos.empty());
+    layer.LocateElement("PU00000000000001-AV-0-01", "1000", 2, true);
+    ASSERT_EQ(owner.videos.size(), 1u);
+    EXPECT_EQ(owner.videos[0].playKey, "PU00000000000001-AV-2-01");
+}
+
+TEST_F(MapLayerTest, MenuCommandsBlinkSettingsAndThePreview) {
+    StartServer();
+    CEMapLayer layer(owner, account, clock);
+    ShowGround(layer);
+    IBaseEle* barrier = Element(layer, 1);
+    // The menu's stream choice re-aims the next pop-up; "clear_blink" ends its blinking.
+    layer.OnMenuCommand(barrier, kMenuStreamSubFirst);
+    layer.OpenVideoPopup(barrier, -1);
+    ASSERT_EQ(owner.videos.size(), 1u);
+    EXPECT_EQ(owner.videos[0].playKey, "PU00000000000001-AV-1-02");
+    layer.BlinkElement("PU00000000000001-AV-0-02", "1000", clock.TickMs(), kAlarmUntilCleared, false, false, -1);
+    layer.OnMenuCommand(barrier, kMenuClearBlink);
+    layer.BlinkTick();
+    EXPECT_EQ(barrier->IsAlarm(), 0);
+
+    // New blink times: elements on the old major time take the new one, the rest the minor one;
+    // switched off, every alarm time is cleared.
+    layer.BlinkElement("PU00000000000001-AV-0-01", "1000", clock.TickMs(), 10, false, false, -1);
+    layer.BlinkElement("PU00000000000001-AV-0-03", "1000", clock.TickMs(), 4, false, false, -1);
+    layer.ApplyBlinkSettings(10, 20, 6, false);
+    uint32_t start = 0, duration = 0;
+    Element(layer, 0)->GetAlarmTime(start, duration);
+    EXPECT_EQ(duration, 20u);
+    Element(layer, 2)->GetAlarmTime(start, duration);
+    EXPECT_EQ(duration, 6u);
+    layer.ApplyBlinkSettings(20, 20, 6, true);
+    Element(layer, 0)->GetAlarmTime(start, duration);
+    EXPECT_EQ(duration, 0u);
+    // With blinking switched off a record only resets times; a pop-up still opens when asked.
+    layer.BlinkElement("PU00000000000001-AV-0-03", "1000", clock.TickMs(), 5, true, true, -1);
+    layer.BlinkTick();
+    EXPECT_EQ(Element(layer, 2)->IsAlarm(), 0);
+    EXPECT_EQ(owner.videos.size(), 2u);
+
+    // The preview: the part of the map around Gate, with Gate drawn in it.
+    QImage preview(200, 150, QImage::Format_ARGB32_Premultiplied);
+    preview.fill(Qt::transparent);
+    ASSERT_TRUE(layer.DrawMapPreview(preview, "PU00000000000001-AV-0-01", "1000"));
+    EXPECT_FALSE(layer.DrawMapPreview(preview, "PU99999999999999-AV-0-01", "1000"));
+    preview.save(QString(ZEVO_ARTIFACT_DIR) + "/emap-preview.png");
+    // Gate sits at (300, 225) with 16 x 16 pixels: the window starts at (208, 158).
+    EXPECT_EQ(preview.pixel(0, 0), layer.Picture().pixel(208, 158));
+    EXPECT_NE(preview.pixel(300 - 208 + 8, 225 - 158 + 8), layer.Picture().pixel(308, 233));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // rectangle and drag target, pop-up placement, preview spans and play keys.
 #include <gtest/gtest.h>
 
+#include "plugins/emap/models/ElementMenu.h"
 #include "plugins/emap/models/MapViewMath.h"
 
 using namespace MapViewMath;
@@ -192,4 +193,51 @@ TEST(MapViewMathTest, PreviewSpansAndPlayKeys) {
     }
     EXPECT_EQ(PlayKey("PU00000000000001-AV-0-01", 1), "PU00000000000001-AV-1-01");
     EXPECT_EQ(PlayKey("PU00000000000001-AV-0-01", 8), "PU00000000000001-AV-8-01");
+}
+
+TEST(MapViewMathTest, ElementMenuByKindAlarmAndStream) {
+    struct Case {
+        int kind;
+        bool inAlarm;
+        int streamKind;
+        std::vector<unsigned> ids;
+        bool clearGrayed;
+        unsigned checked;
+    };
+    const Case cases[] = {
+        {3, true, -1, {}, false, 0},  // hot spots have no menu
+        {2, false, -1, {kMenuClearBlink}, true, 0},
+        {1, true, -1, {kMenuClearBlink}, false, 0},
+        {0,
+         true,
+         1,
+         {kMenuClearBlink, 0, kMenuStreamMain, kMenuStreamSubFirst, kMenuStreamSubSecond, kMenuStreamAdaptive},
+         false,
+         kMenuStreamSubFirst},
+        {0,
+         false,
+         8,
+         {kMenuClearBlink, 0, kMenuStreamMain, kMenuStreamSubFirst, kMenuStreamSubSecond, kMenuStreamAdaptive},
+         true,
+         kMenuStreamAdaptive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<ElementMenuItem> items = ElementMenu(c.kind, c.inAlarm, c.streamKind);
+        std::vector<unsigned> ids;
+        unsigned checked = 0;
+        for (const ElementMenuItem& item : items) {
+            ids.push_back(item.id);
+            if (item.checked) checked = item.id;
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(checked, c.checked);
+        if (!items.empty()) {
+            EXPECT_EQ(items[0].grayed, c.clearGrayed);
+        }
+    }
+    const unsigned commands[][2] = {
+        {kMenuStreamMain, 0}, {kMenuStreamSubFirst, 1}, {kMenuStreamSubSecond, 2}, {kMenuStreamAdaptive, 8}};
+    for (const auto& command : commands) EXPECT_EQ(StreamKindOfCommand(command[0]), static_cast<int>(command[1]));
+    EXPECT_EQ(StreamKindOfCommand(kMenuClearBlink), -1);
 }

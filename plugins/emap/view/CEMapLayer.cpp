@@ -1,5 +1,6 @@
 #include "plugins/emap/view/CEMapLayer.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
@@ -15,10 +17,13 @@
 #include "controls/ControlMessages.h"
 #include "controls/EMapPalette.h"
 #include "controls/SkinImage.h"
+#include "controls/ZMenuEx.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/emap/models/ElementMenu.h"
 #include "plugins/emap/models/MapViewMath.h"
 #include "plugins/emap/view/CAlarmInEle.h"
 #include "plugins/emap/view/CHotspotEle.h"
@@ -350,6 +355,10 @@ LRESULT CEMapLayer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_scrollTimer.stop();
         return 0;
     }
+    if (id == kMapZoomSlider && header->code == TTN_NEEDTEXTW) {
+        OnSliderTip(*reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        return 0;
+    }
     if (id == kMapZoomSlider && header->code == ISN_POSCHANGING) {
         const int index = MapViewMath::SliderDragIndex(m_slider->GetPos());
         if (index >= 0 && MapViewMath::ZoomTable()[index] != m_zoom) {
@@ -365,6 +374,47 @@ LRESULT CEMapLayer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return 0;
+}
+
+void CEMapLayer::OnSliderTip(NMTTDISPINFOW& info) const {
+    std::swprintf(info.szText, sizeof info.szText / sizeof info.szText[0], L"%.1f%ls", m_zoom,
+                  Text(L"multiple").c_str());
+    info.lpszText = info.szText;
+}
+
+void CEMapLayer::contextMenuEvent(QContextMenuEvent* event) {
+    IBaseEle* element = ElementAt({event->pos().x(), event->pos().y()});
+    if (!element) return;
+    const auto* video = dynamic_cast<const CVideoEle*>(element);
+    const std::vector<ElementMenuItem> items =
+        ElementMenu(element->GetKind(), element->IsAlarm() != 0, video ? video->StreamKind() : -1);
+    if (items.empty()) return;
+    ZMenuEx menu(this);
+    for (const ElementMenuItem& item : items) {
+        if (item.id == 0) {
+            menu.AppendMenu(MF_SEPARATOR);
+            continue;
+        }
+        const std::wstring text =
+            m_language ? m_language->GetText(Utf8ToWide(item.section).c_str(), Utf8ToWide(item.key).c_str())
+                       : std::wstring();
+        menu.AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
+    }
+    const QPoint at = event->globalPos();
+    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+    // The element may have gone while the menu was open (a map change): look it up again.
+    for (const auto& each : m_elements)
+        if (each.get() == element && chosen > 0) OnMenuCommand(element, static_cast<unsigned>(chosen));
+}
+
+void CEMapLayer::OnMenuCommand(IBaseEle* element, unsigned id) {
+    if (!element) return;
+    if (id == kMenuClearBlink) {
+        ClearBlink(element);
+        return;
+    }
+    const int kind = StreamKindOfCommand(id);
+    if (auto* video = dynamic_cast<CVideoEle*>(element); video && kind >= 0) video->SetStreamKind(kind);
 }
 
 void CEMapLayer::wheelEvent(QWheelEvent* event) {

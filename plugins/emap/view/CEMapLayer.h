@@ -17,6 +17,7 @@
 #include "client/api/ClientRecords.h"
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowMessages.h"
 #include "plugins/emap/models/MapFtpAccount.h"
 #include "plugins/emap/view/IBaseEle.h"
 
@@ -70,6 +71,8 @@ public:
     // The map around an element drawn into `target` (its size is the preview's); false when nothing was drawn.
     bool DrawMapPreview(QImage& target, const std::string& guId, const std::string& domainId) const;
     void OpenVideoPopup(IBaseEle* element, int streamKind);
+    // A command of the element menu on the element the menu was opened on.
+    void OnMenuCommand(IBaseEle* element, unsigned id);
 
     // For the window's own tests and the manager.
     double Zoom() const { return m_zoom; }
@@ -95,6 +98,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -112,6 +116,7 @@ private:
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
     bool IsLatched(const std::string& guId) const;
     std::wstring Text(const wchar_t* key) const;
+    void OnSliderTip(NMTTDISPINFOW& info) const;
 
     IEMapLayerOwner& m_owner;
     MapFtpAccount m_account;
