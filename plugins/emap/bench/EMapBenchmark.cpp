@@ -50,6 +50,7 @@ public:
 class LinkingConfig : public CEMapConfig {
 public:
     explicit LinkingConfig(CEMapLayer& layer) : m_layer(layer) {}
+    ~LinkingConfig() override { StopAlarmLinks(); }
     std::atomic<int> delivered{0};
 
 protected:

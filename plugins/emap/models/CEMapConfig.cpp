@@ -38,7 +38,7 @@ const MapTreeNode* FindMapIn(const MapTreeNode& node, const std::string& domainI
 CEMapConfig::CEMapConfig() : m_parser(ZevoCreateParser()) {}
 
 CEMapConfig::~CEMapConfig() {
-    if (m_subscription >= 0 && m_subscribedOn) m_subscribedOn->Unsubscribe(m_subscription);
+    StopAlarmLinks();
     FreeModel();
     if (m_parser) m_parser->Release();
 }
@@ -58,6 +58,12 @@ void CEMapConfig::Init(IZevoCommand* command, const char* sessionId, const char*
         if (m_subscription >= 0) m_subscribedOn = m_command;
     }
     BuildModel();
+}
+
+void CEMapConfig::StopAlarmLinks() {
+    if (m_subscription >= 0 && m_subscribedOn) m_subscribedOn->Unsubscribe(m_subscription);
+    m_subscription = -1;
+    m_subscribedOn = nullptr;
 }
 
 void CEMapConfig::ReadLoginUser() {

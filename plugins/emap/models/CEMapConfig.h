@@ -76,6 +76,11 @@ public:
     // For tests and a host without a profile: the login user sent with GetChildDomain.
     void SetLoginUser(const std::string& user) { m_loginUser = user; }
 
+    // Ends the AlarmLinkMap subscription; once it returns OnAlarmLink is not
+    // running and never runs again. A derived class calls it first in its
+    // destructor, before its own members go (the destructor here is too late).
+    void StopAlarmLinks();
+
     // The subscription handler of AlarmLinkMap (command worker thread); always 1.
     static int OnAlarmLinkMap(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);
 

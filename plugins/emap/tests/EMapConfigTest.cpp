@@ -25,6 +25,8 @@ namespace {
 // The model with its three reactions recorded.
 class RecordingConfig : public CEMapConfig {
 public:
+    ~RecordingConfig() override { StopAlarmLinks(); }  // before the records below go
+
     std::vector<MapElementPlacement> elements;
     std::vector<AlarmLinkRecord> links;  // guarded by linkMutex: they come on the command thread
     std::mutex linkMutex;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,17 @@ void Pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Pumps events until the condition holds or 20 s pass.
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void Save(QWidget& widget, const std::string& name) {
     widget.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/" + QString::fromStdString(name));
 }
@@ -85,12 +97,6 @@ protected:
         root = folder;
         ASSERT_TRUE(MapPicture(1200, 900).save(QString::fromStdString(root + "/ground.jpg"), "JPG"));
         ASSERT_TRUE(MapPicture(640, 480).save(QString::fromStdString(root + "/upstairs.png"), "PNG"));
-        QImage big(8000, 8000, QImage::Format_RGB32);
-        big.fill(Qt::darkGreen);
-        ASSERT_TRUE(big.save(QString::fromStdString(root + "/big.png")));
-        QImage wide(17000, 8, QImage::Format_RGB32);
-        wide.fill(Qt::gray);
-        ASSERT_TRUE(wide.save(QString::fromStdString(root + "/wide.png")));
         ASSERT_EQ(std::system(("head -c 4000 /dev/urandom > " + root + "/corrupt.jpg").c_str()), 0);
         account.password = kPassword;
     }
@@ -132,6 +138,12 @@ protected:
 };
 
 TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
+    QImage big(8000, 8000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(QString::fromStdString(root + "/big.jpg"), "JPG"));
+    QImage wide(17000, 8, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    ASSERT_TRUE(wide.save(QString::fromStdString(root + "/wide.png")));
     StartServer();
     struct Case {
         const char* path;
@@ -142,7 +154,7 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     const Case cases[] = {
         {"/ground.jpg", true, 1200, 900, ""},
         {"/upstairs.png", true, 640, 480, ""},
-        {"/big.png", true, 8000, 8000, ""},
+        {"/big.jpg", true, 8000, 8000, ""},
         {"/corrupt.jpg", false, 0, 0, "not a picture"},
         {"/wide.png", false, 0, 0, "larger than 16384"},
         {"/missing.jpg", false, 0, 0, "cannot read"},
@@ -151,7 +163,7 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
         SCOPED_TRACE(c.path);
         QImage picture;
         const MapFetchResult result = FetchMapPicture(account, "127.0.0.1", c.path, picture);
-        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.ok, c.ok) << result.error;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
         EXPECT_EQ(result.error.find(kPassword), std::string::npos);
         EXPECT_EQ(picture.width(), c.width);
@@ -281,10 +293,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     std::snprintf(offline.domainId, sizeof offline.domainId, "1000");
     offline.puState = 0;
     layer.QueueOnlineState(offline);
-    for (int i = 0; i < 50 && Element(layer, 2)->GetOnline() != 0; ++i) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitFor([&] { return Element(layer, 2)->GetOnline() == 0; }));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Element(layer, i)->GetOnline(), 0) << i;  // all three channels
     Save(layer, "emap-layer-offline.png");
 
@@ -303,10 +312,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     EXPECT_EQ(owner.gotoDomain, "1000");
     offline.puState = 1;
     layer.QueueOnlineState(offline);
-    for (int i = 0; i < 50 && Element(layer, 0)->GetOnline() != 1; ++i) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitFor([&] { return Element(layer, 0)->GetOnline() == 1; }));
     doubleClick(Element(layer, 1));
     ASSERT_EQ(owner.videos.size(), 1u);
     EXPECT_EQ(owner.videos[0].playKey, "PU00000000000001-AV-0-02");
@@ -334,11 +340,7 @@ TEST_F(MapLayerTest, ScrollButtonsSliderOverviewDragAndLocating) {
     };
     // Holding "scroll right" moves the picture left 8 pixels a step until its right edge meets the client's.
     EXPECT_EQ(notify(kMapScrollRight, IBN_PRESSED), IBN_TRACK_RELEASE);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (layer.Scroll().x > -400 && std::chrono::steady_clock::now() < until) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(WaitFor([&] { return layer.Scroll().x <= -400; }));
     for (int i = 0; i < 20; ++i) Pump();
     EXPECT_EQ(layer.Scroll().x, -400);  // 50 steps of 8 and no further
     notify(kMapScrollRight, IBN_RELEASED);
