@@ -175,9 +175,16 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     EXPECT_NE(FetchMapPicture(wrong, "127.0.0.1", "/ground.jpg", picture).error.find("cannot log in"),
               std::string::npos);
 
-    // A failed map shows the "not found" picture; its elements are still placed on it.
+    // A map without its own host comes from the CMS's address; one with a host from there.
     CEMapLayer layer(owner, account, clock);
     layer.resize(800, 600);
+    layer.LoadMap("/upstairs.png", "");
+    EXPECT_EQ(layer.LastFetchError(), "");
+    EXPECT_EQ(layer.Picture().width(), 640);
+    layer.LoadMap("/upstairs.png", "127.0.0.2");  // nothing listens there
+    EXPECT_NE(layer.LastFetchError().find("127.0.0.2"), std::string::npos);
+
+    // A failed map shows the "not found" picture; its elements are still placed on it.
     layer.LoadMap("/corrupt.jpg", "");
     EXPECT_NE(layer.LastFetchError(), "");
     EXPECT_EQ(layer.Picture().width(), 400);
