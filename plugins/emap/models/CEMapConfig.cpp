@@ -5,6 +5,7 @@
 
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
@@ -120,7 +121,11 @@ int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
     int row = 0;
     do {
         // A failed page is not retried; the next row is asked while the last known total allows.
-        if (!QueryPage(*node, kind, row, total)) m_incomplete = true;
+        if (!QueryPage(*node, kind, row, total)) {
+            m_incomplete = true;
+            LogWrite("e-map: page %d (rows from %d) of node %u failed; the map tree is incomplete",
+                     static_cast<int>(kind), row, node->info.nodeId);
+        }
         row += kPageRows;
     } while (row < total);
     return total > 0 ? 0 : -1;
@@ -132,7 +137,11 @@ int CEMapConfig::LoadChildDomains(MapTreeNode& node) {
     int result = 0;
     do {
         result = QueryChildDomainPage(node, static_cast<int>(rows), total);
-        if (result < 0) m_incomplete = true;
+        if (result < 0) {
+            m_incomplete = true;
+            LogWrite("e-map: child domains of %s from row %ld failed (%d); the map tree is incomplete",
+                     emapxml::Text(node.info.domainId).c_str(), rows, result);
+        }
         if (result <= 0) break;
         rows += result;
     } while (total > rows);
