@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "controls/ControlMessages.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -440,6 +442,64 @@ TEST_F(MapLayerTest, MenuCommandsBlinkSettingsAndThePreview) {
     // Gate sits at (300, 225) with 16 x 16 pixels: the window starts at (208, 158).
     EXPECT_EQ(preview.pixel(0, 0), layer.Picture().pixel(208, 158));
     EXPECT_NE(preview.pixel(300 - 208 + 8, 225 - 158 + 8), layer.Picture().pixel(308, 233));
+}
+
+
+TEST_F(MapLayerTest, DraggingTheWheelAndTheSliderThumb) {
+    StartServer();
+    CEMapLayer layer(owner, account, clock);
+    ShowGround(layer);
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, layer.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&layer, &event);
+    };
+    // The picture exceeds the view: a drag moves it, bounded by its edges.
+    mouse(QEvent::MouseButtonPress, QPointF(400, 300), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(300, 250), Qt::LeftButton);
+    EXPECT_EQ(layer.Scroll().x, -100);
+    EXPECT_EQ(layer.Scroll().y, -50);
+    mouse(QEvent::MouseMove, QPointF(-900, -900), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(-900, -900), Qt::NoButton);
+    EXPECT_EQ(layer.Scroll().x, -400);
+    EXPECT_EQ(layer.Scroll().y, -300);
+
+    // The wheel zooms by table steps; at 1/3 the whole picture fits and a drag does not start.
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(400, 300), layer.mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&layer, &event);
+    };
+    wheel(120);
+    EXPECT_NEAR(layer.Zoom(), 1.4, 1e-9);
+    for (int i = 0; i < 6; ++i) wheel(-120);
+    EXPECT_NEAR(layer.Zoom(), 1.0 / 3, 1e-9);
+    mouse(QEvent::MouseButtonPress, QPointF(400, 300), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPointF(300, 200), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPointF(300, 200), Qt::NoButton);
+    EXPECT_EQ(layer.Scroll().x, 0);
+    EXPECT_EQ(layer.Scroll().y, 0);
+
+    // The slider's thumb dragged onto an entry zooms there, between entries it does not.
+    auto* slider = dynamic_cast<CZImgSliderCtrl*>(GetDlgItem(&layer, kMapZoomSlider));
+    ASSERT_NE(slider, nullptr);
+    NMHDR dragged{nullptr, kMapZoomSlider, ISN_POSCHANGING};
+    slider->SetPos(90);
+    layer.WindowProc(WM_NOTIFY, kMapZoomSlider, reinterpret_cast<LPARAM>(&dragged));
+    EXPECT_NEAR(layer.Zoom(), 2.6, 1e-9);
+    slider->SetPos(75);
+    layer.WindowProc(WM_NOTIFY, kMapZoomSlider, reinterpret_cast<LPARAM>(&dragged));
+    EXPECT_NEAR(layer.Zoom(), 2.6, 1e-9);
+    // A click on the track above the last set position (10: a thumb drag leaves it) takes the
+    // entry at or below the thumb, one below it the entry at or above.
+    NMHDR clicked{nullptr, kMapZoomSlider, NM_RELEASEDCAPTURE};
+    slider->SetPos(45);
+    layer.WindowProc(WM_NOTIFY, kMapZoomSlider, reinterpret_cast<LPARAM>(&clicked));
+    EXPECT_NEAR(layer.Zoom(), 5.0 / 6, 1e-9);
+    EXPECT_EQ(layer.SliderPos(), 40);
+    slider->SetPos(25);
+    layer.WindowProc(WM_NOTIFY, kMapZoomSlider, reinterpret_cast<LPARAM>(&clicked));
+    EXPECT_NEAR(layer.Zoom(), 2.0 / 3, 1e-9);
+    EXPECT_EQ(layer.SliderPos(), 30);
 }
 
 }  // namespace
