@@ -48,7 +48,9 @@ grep -q "mediaUrlTemplate=\"$camera_url\"" "$run/cms_simulator.xml" || {
   exit 1
 }
 rm -f "$run/cms.port"
-build/tests/cms_simulator --config "$run/cms_simulator.xml" --push-alarms 5 --flip-devices 20 --port-file "$run/cms.port" >"$run/cms.log" 2>&1 &
+rm -f "$run/maps.txt"
+build/tests/cms_simulator --config "$run/cms_simulator.xml" --push-alarms 5 --flip-devices 20 --port-file "$run/cms.port" \
+  --map-list "$run/maps.txt" >"$run/cms.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   [ -s "$run/cms.port" ] && break
@@ -56,6 +58,12 @@ for _ in $(seq 1 100); do
 done
 [ -s "$run/cms.port" ] || { echo "The CMS simulator did not start:"; cat "$run/cms.log"; exit 1; }
 cms_port=$(cat "$run/cms.port")
+
+# The map server: pyftpdlib on a free port of 127.0.0.1 serving a generated
+# picture for each of the simulator's sample maps, to the map account's
+# default user and password; the port goes into the settings below.
+source scripts/run_map_server.sh
+start_map_server "$run" "$run/maps.txt"
 
 # The P2P test server: two servers, on 127.0.0.1 and 127.0.0.2, for the P2P
 # service's registration, server list and NAT test.
@@ -96,7 +104,9 @@ else
   mv "$install/tav/config" "$run/settings"
 fi
 ln -s "$run/settings" "$install/tav/config"
+set_map_server_port "$run/settings/cu_config.xml" "$map_port"
 
 echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url, P2P test server on 127.0.0.1:$p2p_port"
+echo "Map pictures by FTP on 127.0.0.1:$map_port"
 echo "Log in as admin with the password: admin"
 "$install/ZevoClient" "$@"

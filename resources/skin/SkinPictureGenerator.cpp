@@ -349,6 +349,38 @@ const Picture kPictures[] = {
     {"realtime/cu_screen_ver_left.jpg",         6, 16, Look::Flat,       qRgb(104, 110, 124), 0},
     {"realtime/cu_screen_ver_right.jpg",        6, 16, Look::Flat,       qRgb(104, 110, 124), 0},
     {"realtime/cu_screen_lock.png",            24, 24, Look::Pin,        qRgb(214, 160, 40), 0},
+    // Electronic map: the layer's scroll, fit, zoom and overview buttons, its
+    // zoom slider, the picture of a map that could not be fetched, the
+    // elements (normal, offline, in alarm) and the overview's view rectangle.
+    {"realtime/cu_map_left.png",               20, 20, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_left_sel.png",           20, 20, Look::ArrowLeft,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_top.png",                20, 20, Look::ArrowUp,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_top_sel.png",            20, 20, Look::ArrowUp,    qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_right.png",              20, 20, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_right_sel.png",          20, 20, Look::ArrowRight, qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_bottom.png",             20, 20, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_bottom_sel.png",         20, 20, Look::ArrowDown,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_center.png",             20, 20, Look::Button,     qRgb(188, 196, 210), qRgb(120, 130, 150)},
+    {"realtime/cu_map_center_sel.png",         20, 20, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
+    {"realtime/cu_map_zoomin.png",             20, 20, Look::PtzPlus,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_zoomin_sel.png",         20, 20, Look::PtzPlus,    qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_zoomout.png",            20, 20, Look::PtzMinus,   qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_zoomout_sel.png",        20, 20, Look::PtzMinus,   qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_dock_aleft.png",         16, 40, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_dock_aleft_sel.png",     16, 40, Look::ArrowLeft,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_dock_aright.png",        16, 40, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
+    {"realtime/cu_map_dock_aright_sel.png",    16, 40, Look::ArrowRight, qRgb(150, 172, 210), qRgb(30, 40, 60)},
+    {"realtime/cu_map_slider.png",             20, 110, Look::Bar,       qRgb(200, 204, 210), qRgb(150, 156, 170)},
+    {"realtime/cu_404_map.jpg",               400, 300, Look::Bar,       qRgb(120, 120, 120), qRgb(80, 80, 80)},
+    {"realtime/cu_tree_POS.png",               16, 16, Look::TreeCamera, qRgb(52, 84, 140), qRgb(200, 220, 250)},
+    {"realtime/cu_tree_POS_off.png",           16, 16, Look::TreeCamera, qRgb(140, 140, 140), qRgb(210, 210, 210)},
+    {"realtime/cu_tree_POS_bell.png",          16, 16, Look::TreeCamera, qRgb(214, 40, 30), qRgb(255, 220, 60)},
+    {"realtime/cu_tree_input.png",             16, 16, Look::TreeInput,  qRgb(200, 120, 30), 0},
+    {"realtime/cu_tree_output.png",            16, 16, Look::TreeOutput, qRgb(200, 60, 50), 0},
+    {"realtime/cu_tree_alarm_bell.png",        16, 16, Look::TreeOutput, qRgb(255, 200, 0), 0},
+    {"realtime/cu_hotspot.png",                20, 20, Look::Pin,        qRgb(40, 120, 200), 0},
+    {"realtime/cu_sel_hotspot.png",            20, 20, Look::Pin,        qRgb(250, 170, 30), 0},
+    {"realtime/cu_alpha_wnd.png",              32, 32, Look::Flat,       qRgba(60, 110, 200, 140), 0},
 };
 // clang-format on
 
@@ -605,7 +637,8 @@ void Draw(QImage& image, const Picture& p) {
     const QRectF all(0, 0, p.width, p.height);
     switch (p.look) {
     case Look::Flat:
-        painter.fillRect(all, QColor(p.first));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);  // a translucent colour stays translucent
+        painter.fillRect(all, QColor::fromRgba(p.first));
         break;
     case Look::Bar:
         FillBar(painter, all, p.first, p.second);

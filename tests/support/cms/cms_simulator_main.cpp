@@ -3,14 +3,19 @@
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
 //                 [--push-alarms SECONDS] [--device-states FILE] [--wall-state FILE]
+//                 [--map-list FILE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
-// the handling requests.
+// the handling requests; with an organisation, an alarm-link notice for the
+// next channel on a map goes with it.
 // With --device-states, SIGUSR2 reads FILE, one "PUID STATE" a line (1 on
 // line, 0 off line), and takes those devices on or off line with the online
 // notice pushed; with --flip-devices SECONDS one device after another is
 // taken off or back on line every SECONDS, so the client shows live changes.
+// The organisation's areas have sample maps (SimEMapStore); --map-list writes
+// their pictures' paths on the map server there, one a line, for a script
+// that serves the pictures.
 // With --settings-file, SIGUSR1 writes the simulated devices' settings there
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 // With --wall-state, SIGUSR1 also writes the TV walls' state there
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,7 @@
 #include "tests/support/cms/SimDeviceDefaults.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/cms/SimEMapStore.h"
 #include "tests/support/cms/SimWallStore.h"
 
 namespace {
@@ -39,7 +46,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
                  "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS] "
-                 "[--wall-state FILE]\n");
+                 "[--wall-state FILE] [--map-list FILE]\n");
     return 2;
 }
 
@@ -60,7 +67,7 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, portFile, settingsFile, requestLog, deviceStates, wallStateFile;
+    std::string configPath, portFile, settingsFile, requestLog, deviceStates, wallStateFile, mapList;
     long flipSeconds = 0;
     long portOverride = -1;
     long pushSeconds = 0;
@@ -91,6 +98,8 @@ int main(int argc, char** argv) {
             wallStateFile = argv[++i];
         } else if (option == "--request-log") {
             requestLog = argv[++i];
+        } else if (option == "--map-list") {
+            mapList = argv[++i];
         } else {
             return Usage();
         }
@@ -140,6 +149,17 @@ int main(int argc, char** argv) {
                 if (channel.type == 0) cmssim::StoreVideoChannelDefaults(deviceState, channel.id);
         }
     }
+    std::unique_ptr<cmssim::SimEMapStore> maps;
+    if (config.organisation) {
+        maps = std::make_unique<cmssim::SimEMapStore>(simulator, config.organisation);
+        maps->AddSampleMaps();
+        if (!mapList.empty()) {
+            std::ofstream list(mapList + ".part", std::ios::trunc);
+            for (const cmssim::SimMap& map : maps->Maps()) list << map.location << '\n';
+            list.close();
+            std::rename((mapList + ".part").c_str(), mapList.c_str());
+        }
+    }
     if (!simulator.Start(config.port, config.address)) {
         std::fprintf(stderr, "cms_simulator: %s\n", simulator.LastError().c_str());
         return 1;
@@ -163,7 +183,10 @@ int main(int argc, char** argv) {
             if (received >= 0) return received;
             if (errno != EAGAIN && errno != EINTR) return -1;
             if (errno != EAGAIN) continue;
-            if (pushSeconds > 0 && elapsed % pushSeconds == 0) alarms.PushNext();
+            if (pushSeconds > 0 && elapsed % pushSeconds == 0) {
+                alarms.PushNext();
+                if (maps) maps->PushNext();
+            }
             if (flipSeconds > 0 && elapsed % flipSeconds == 0) devStatus.FlipNext();
         }
     };

@@ -1,0 +1,207 @@
+#include "plugins/emap/models/CEMapConfig.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "command/CmsDebugCopy.h"
+#include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/StringUtil.h"
+#include "platform/Clock.h"
+#include "platform/ProfileFile.h"
+#include "plugins/emap/models/AlarmLinkNotice.h"
+#include "plugins/emap/models/XmlFields.h"
+#include "xml/IZXmlParser.h"
+
+using emapxml::ChildText;
+using emapxml::Put;
+using emapxml::Text;
+
+namespace {
+
+MapTreeNode* FindIn(MapTreeNode& node, uint32_t nodeId) {
+    if (node.info.nodeId == nodeId) return &node;
+    for (const auto& child : node.children)
+        if (MapTreeNode* found = FindIn(*child, nodeId)) return found;
+    return nullptr;
+}
+
+const MapTreeNode* FindMapIn(const MapTreeNode& node, const std::string& domainId, int mapId) {
+    if (node.info.kind == kMapNodeMap && node.info.objectId == mapId && Text(node.info.domainId) == domainId)
+        return &node;
+    for (const auto& child : node.children)
+        if (const MapTreeNode* found = FindMapIn(*child, domainId, mapId)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+CEMapConfig::CEMapConfig() : m_parser(ZevoCreateParser()) {}
+
+CEMapConfig::~CEMapConfig() {
+    StopAlarmLinks();
+    FreeModel();
+    if (m_parser) m_parser->Release();
+}
+
+void CEMapConfig::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
+                       const char* rootAreaId, const char* rootAreaName) {
+    FreeModel();
+    m_command = command;
+    m_sessionId = TextOrEmpty(sessionId);
+    m_domainId = TextOrEmpty(domainId);
+    m_domainName = TextOrEmpty(domainName);
+    m_rootAreaId = TextOrEmpty(rootAreaId);
+    m_rootAreaName = TextOrEmpty(rootAreaName);
+    if (m_loginUser.empty()) ReadLoginUser();
+    if (m_subscription < 0 && m_command) {
+        m_subscription = m_command->Subscribe("AlarmLinkMap", &CEMapConfig::OnAlarmLinkMap, this);
+        if (m_subscription >= 0) m_subscribedOn = m_command;
+    }
+    BuildModel();
+}
+
+void CEMapConfig::StopAlarmLinks() {
+    if (m_subscription >= 0 && m_subscribedOn) m_subscribedOn->Unsubscribe(m_subscription);
+    m_subscription = -1;
+    m_subscribedOn = nullptr;
+}
+
+void CEMapConfig::ReadLoginUser() {
+    ProfileFile profile(DefaultProfilePath());
+    m_loginUser = StrLeft(profile.GetString("CU_LOGIN", "LOGIN_USER"), 63);
+}
+
+std::unique_ptr<MapTreeNode> CEMapConfig::NewNode(int32_t kind, const MapTreeNode* inheritFrom) {
+    auto node = std::make_unique<MapTreeNode>();
+    node->info.nodeId = static_cast<uint32_t>(m_nodeIds.AllocId());
+    node->info.kind = kind;
+    if (inheritFrom) {
+        std::memcpy(node->info.domainId, inheritFrom->info.domainId, sizeof node->info.domainId);
+        std::memcpy(node->info.domainPath, inheritFrom->info.domainPath, sizeof node->info.domainPath);
+    }
+    return node;
+}
+
+void CEMapConfig::BuildModel() {
+    if (m_root) return;
+    m_incomplete = false;
+    m_root = NewNode(kMapNodeDomain, nullptr);
+    m_root->info.active = 1;
+    Put(m_root->info.name, AnsiToUtf8(m_domainName));
+    Put(m_root->info.domainId, m_domainId);
+
+    std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, m_root.get());
+    int rootAreaId = 0;
+    if (std::sscanf(m_rootAreaId.c_str(), "%d", &rootAreaId) == 1) area->info.objectId = rootAreaId;
+    Put(area->info.name, AnsiToUtf8(m_rootAreaName));
+    if (!QueryTopArea(*area)) m_incomplete = true;
+    area->parent = m_root.get();
+    m_root->children.push_back(std::move(area));
+    LoadChildDomains(*m_root);
+}
+
+void CEMapConfig::FreeNodeIds(MapTreeNode& node) {
+    for (const auto& child : node.children) FreeNodeIds(*child);
+    m_nodeIds.FreeId(static_cast<int32_t>(node.info.nodeId));
+}
+
+void CEMapConfig::FreeModel() {
+    if (!m_root) return;
+    FreeNodeIds(*m_root);
+    m_root.reset();
+}
+
+MapTreeNode* CEMapConfig::FindNode(uint32_t nodeId) const { return m_root ? FindIn(*m_root, nodeId) : nullptr; }
+
+int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
+    MapTreeNode* node = FindNode(nodeId);
+    if (!node) return -1;
+    long total = 0;
+    int row = 0;
+    do {
+        // A failed page is not retried; the next row is asked while the last known total allows.
+        if (!QueryPage(*node, kind, row, total)) {
+            m_incomplete = true;
+            LogWrite("e-map: page %d (rows from %d) of node %u failed; the map tree is incomplete",
+                     static_cast<int>(kind), row, node->info.nodeId);
+        }
+        row += kPageRows;
+    } while (row < total);
+    return total > 0 ? 0 : -1;
+}
+
+int CEMapConfig::LoadChildDomains(MapTreeNode& node) {
+    long total = 0;
+    long rows = 0;
+    int result = 0;
+    do {
+        result = QueryChildDomainPage(node, static_cast<int>(rows), total);
+        if (result < 0) {
+            m_incomplete = true;
+            LogWrite("e-map: child domains of %s from row %ld failed (%d); the map tree is incomplete",
+                     emapxml::Text(node.info.domainId).c_str(), rows, result);
+        }
+        if (result <= 0) break;
+        rows += result;
+    } while (total > rows);
+    return result;
+}
+
+int CEMapConfig::LoadDomain(uint32_t domainNodeId) {
+    MapTreeNode* domain = FindNode(domainNodeId);
+    if (!domain || domain->info.kind != kMapNodeDomain) return kDomainPageFailed;
+    std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, domain);
+    if (!QueryTopArea(*area)) m_incomplete = true;
+    area->parent = domain;
+    domain->children.push_back(std::move(area));
+    return LoadChildDomains(*domain);
+}
+
+bool CEMapConfig::GetNodeInfo(uint32_t nodeId, MapNodeInfo& out, bool notify) {
+    const MapTreeNode* node = FindNode(nodeId);
+    if (!node) return false;
+    out = node->info;
+    if (!notify || node->info.kind != kMapNodeMap || !node->parent) return true;
+    const MapTreeNode* area = node->parent;
+    std::string domainId = Text(area->info.domainId);
+    std::string domainName;
+    for (const MapTreeNode* up = area; up; up = up->parent) {
+        if (up->info.kind != kMapNodeDomain) continue;
+        domainId = Text(up->info.domainId);
+        domainName = Text(up->info.name);
+        break;
+    }
+    OnAreaChanged(area->info.objectId, Utf8ToWide(Text(area->info.name)), domainId, domainName);
+    return true;
+}
+
+int CEMapConfig::GetNodeObjectId(uint32_t nodeId) const {
+    const MapTreeNode* node = FindNode(nodeId);
+    return node ? node->info.objectId : -1;
+}
+
+int64_t CEMapConfig::FindMapNode(const std::string& domainId, int mapId) const {
+    const MapTreeNode* node = m_root ? FindMapIn(*m_root, domainId, mapId) : nullptr;
+    return node ? static_cast<int64_t>(node->info.nodeId) : -1;
+}
+
+std::vector<uint32_t> CEMapConfig::CollectChildren(uint32_t nodeId) const {
+    std::vector<uint32_t> ids;
+    if (const MapTreeNode* node = FindNode(nodeId))
+        for (const auto& child : node->children) ids.push_back(child->info.nodeId);
+    return ids;
+}
+
+int CEMapConfig::OnAlarmLinkMap(IZevoCommand*, int, IZXmlDocument* message, void* user) {
+    auto* self = static_cast<CEMapConfig*>(user);
+    if (!message || !self) return 1;
+    SaveCmsDebugCopy(message, "AlarmLinkMap.xml");  // only while the private debug folder exists
+    AlarmLinkRecord record;
+    if (ReadAlarmLinkNotice(message, SystemClock().TickMs(), record)) self->OnAlarmLink(record);
+    return 1;
+}
+
+void CEMapConfig::AddElement(const MapElementPlacement&) {}
+void CEMapConfig::OnAlarmLink(const AlarmLinkRecord&) {}
+void CEMapConfig::OnAreaChanged(int, const std::wstring&, const std::string&, const std::string&) {}

@@ -1,0 +1,131 @@
+#pragma once
+// The e-map's model of the operator's domains, defence areas and maps, and its
+// client of the CMS: paged requests for areas, maps, map elements (GUs), hot
+// spots and child domains, kept as a tree of nodes; and the pushed
+// alarm-linkage notice turned into linkage records. It draws nothing: the map
+// manager derives from it and implements the three reactions.
+//
+// Everything runs on the user-interface thread except the notice handler,
+// which runs on the command channel's worker and hands the record to
+// OnAlarmLink there.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/UniqueIdAllocator.h"
+#include "plugins/emap/models/AlarmLinkRecord.h"
+#include "plugins/emap/models/MapElementPlacement.h"
+#include "plugins/emap/models/MapTreeNode.h"
+
+class IZevoCommand;
+class IZXmlDocument;
+class IZXmlElement;
+class IZXmlParser;
+
+enum MapPageKind : int {
+    kPageAreas = 0,
+    kPageMaps = 1,
+    kPageGus = 2,
+    kPageHotspots = 3,
+};
+
+// Results of one child-domain page.
+constexpr int kDomainPageFailed = -1;
+constexpr int kDomainPageNoAnswer = -2;
+constexpr int kDomainPageRefused = -3;
+
+class CEMapConfig {
+public:
+    static constexpr uint32_t kRequestTimeoutMs = 2000;
+    static constexpr int kPageRows = 20;
+    static constexpr int kDomainPageRows = 100;
+
+    CEMapConfig();
+    virtual ~CEMapConfig();
+    CEMapConfig(const CEMapConfig&) = delete;
+    CEMapConfig& operator=(const CEMapConfig&) = delete;
+
+    // Frees any model, keeps the session's values (null taken as ""), reads the
+    // login user once, subscribes the notice once and builds the model.
+    void Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
+              const char* rootAreaId, const char* rootAreaName);
+    // Builds the root, its top area and the child domains; nothing while a root exists.
+    void BuildModel();
+    void FreeModel();
+
+    // Pages through one of the four queries of a node; 0 when a total above 0
+    // was learnt, -1 otherwise.
+    int LoadPages(uint32_t nodeId, MapPageKind kind);
+    // Loads a child domain's top area and its child domains; the last page result.
+    int LoadDomain(uint32_t domainNodeId);
+
+    bool GetNodeInfo(uint32_t nodeId, MapNodeInfo& out, bool notify);
+    int GetNodeObjectId(uint32_t nodeId) const;                         // -1 when unknown
+    int64_t FindMapNode(const std::string& domainId, int mapId) const;  // node id, -1 when unknown
+    std::vector<uint32_t> CollectChildren(uint32_t nodeId) const;
+    const MapTreeNode* Root() const { return m_root.get(); }
+
+    // A page of the tree's load failed since the model was built: the tree
+    // lacks what that page would have brought.
+    bool TreeIncomplete() const { return m_incomplete; }
+
+    const std::string& SessionId() const { return m_sessionId; }
+    const std::string& DomainId() const { return m_domainId; }
+    IZevoCommand* Command() const { return m_command; }
+    // For tests and a host without a profile: the login user sent with GetChildDomain.
+    void SetLoginUser(const std::string& user) { m_loginUser = user; }
+
+    // Ends the AlarmLinkMap subscription; once it returns OnAlarmLink is not
+    // running and never runs again. A derived class calls it first in its
+    // destructor, before its own members go (the destructor here is too late).
+    void StopAlarmLinks();
+
+    // The subscription handler of AlarmLinkMap (command worker thread); always 1.
+    static int OnAlarmLinkMap(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);
+
+protected:
+    // A map element of a GU or hot-spot page.
+    virtual void AddElement(const MapElementPlacement& element);
+    // The notice's record, valid during the call; command worker thread.
+    virtual void OnAlarmLink(const AlarmLinkRecord& record);
+    // The area (and domain) of the map GetNodeInfo was asked about with notify.
+    virtual void OnAreaChanged(int areaId, const std::wstring& areaName, const std::string& domainId,
+                               const std::string& domainName);
+
+private:
+    std::unique_ptr<MapTreeNode> NewNode(int32_t kind, const MapTreeNode* inheritFrom);
+    MapTreeNode* FindNode(uint32_t nodeId) const;
+    void FreeNodeIds(MapTreeNode& node);
+
+    // Requests (CEMapConfigQueries.cpp).
+    IZXmlElement* NewRequest(const char* type, IZXmlDocument** document);
+    void AddText(IZXmlElement* parent, const char* name, const std::string& text);
+    void AddDomainRoute(IZXmlElement* request, const MapTreeNode& node);
+    // The answer's "message" when the request succeeded with resultCode 0, else null.
+    IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer);
+    bool QueryTopArea(MapTreeNode& node);
+    bool QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, long& total);
+    bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message);
+    bool ReadMapPage(MapTreeNode& node, IZXmlElement* message);
+    bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
+    bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
+    int QueryChildDomainPage(MapTreeNode& node, int startRow, long& total);
+    int LoadChildDomains(MapTreeNode& node);
+    void ReadLoginUser();
+
+    IZevoCommand* m_command = nullptr;
+    std::string m_sessionId;
+    std::string m_rootAreaId;
+    std::string m_rootAreaName;
+    std::string m_domainId;
+    std::string m_domainName;
+    IZXmlParser* m_parser = nullptr;
+    CUniqueIdAllocator m_requestIds;
+    std::unique_ptr<MapTreeNode> m_root;
+    CUniqueIdAllocator m_nodeIds;
+    int m_subscription = -1;
+    IZevoCommand* m_subscribedOn = nullptr;
+    std::string m_loginUser;
+    bool m_incomplete = false;
+};

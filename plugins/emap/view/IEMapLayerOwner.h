@@ -1,0 +1,31 @@
+#pragma once
+// What the map layer needs of the map manager that owns it.
+#include <string>
+
+class IZevoCommand;
+
+// A video pop-up the layer asks for: the manager's pop-up window plays it.
+struct MapVideoRequest {
+    std::string guId;
+    std::string name;  // UTF-8
+    std::string domainId;
+    std::string domainPath;
+    std::string playKey;   // the GU id with the chosen stream digit
+    std::string popupKey;  // GU id followed by domain id
+};
+
+class IEMapLayerOwner {
+public:
+    virtual std::string LoginDomainId() const = 0;
+    // The CMS server's address: the map server of maps without their own.
+    virtual std::string CmsHost() const = 0;
+    // The operator cleared the blinking of a GU: its kept linkage records are marked cleared.
+    virtual void ClearAlarm(const std::string& guId) = 0;
+    // A hot spot was double-clicked: show map `mapId` of `domainId`.
+    virtual void GotoMap(int mapId, const std::string& domainId) = 0;
+    // Open (or bring forward and re-aim) the live pop-up of a video element.
+    virtual void OpenVideo(const MapVideoRequest& request) = 0;
+
+protected:
+    virtual ~IEMapLayerOwner() = default;
+};

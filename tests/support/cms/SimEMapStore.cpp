@@ -1,0 +1,294 @@
+#include "tests/support/cms/SimEMapStore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/support/cms/CmsSimulator.h"
+
+namespace cmssim {
+namespace {
+
+constexpr int kUnknownTarget = 1;
+
+struct Rows {
+    size_t first = 0;
+    size_t end = 0;
+};
+
+Rows RowsOf(const SimRequest& request, size_t total, long long defaultSize = 20) {
+    long long start = request.message.FieldInt("startRow", 0);
+    long long size = request.message.FieldInt("pageSize", defaultSize);
+    if (start < 0) start = 0;
+    if (size <= 0) size = defaultSize;
+    Rows rows;
+    rows.first = std::min(static_cast<size_t>(start), total);
+    rows.end = std::min(rows.first + static_cast<size_t>(size), total);
+    return rows;
+}
+
+std::string Fraction(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+}  // namespace
+
+SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation)
+    : m_simulator(simulator), m_organisation(std::move(organisation)) {
+    auto domainOf = [this](const SimRequest& request) {
+        const std::string domain = request.message.Field("domainId").value_or("");
+        return domain.empty() ? m_organisation->OwnDomainId() : domain;
+    };
+    Install("GetDefenceArea", [this, domainOf](const SimRequest& request) {
+        const std::string domain = domainOf(request);
+        const std::string areaId = request.message.Field("areaId").value_or("");
+        std::vector<const SimArea*> areas;
+        if (areaId == "-1") {
+            if (const SimArea* root = m_organisation->RootArea(domain)) areas.push_back(root);
+        } else if (const SimArea* parent = Area(domain, areaId)) {
+            areas = m_organisation->SubAreas(*parent);
+        } else {
+            return CmsSimulator::MakeAnswer(request, kUnknownTarget);
+        }
+        SimMessage answer = CmsSimulator::MakeAnswer(request);
+        answer.Add("count", static_cast<long long>(areas.size()));
+        SimElement& list = answer.Add("areaList");
+        const Rows rows = RowsOf(request, areas.size());
+        for (size_t i = rows.first; i < rows.end; ++i) {
+            SimElement& area = list.Add("area");
+            area.Add("id", areas[i]->id);
+            area.Add("name", areas[i]->name);
+            area.Add("isActive", 1);
+            area.Add("defenceEnable", 1);
+            area.Add("policy", 0);
+        }
+        return answer;
+    });
+    Install("GetDefenceMap", [this, domainOf](const SimRequest& request) {
+        const std::string domain = domainOf(request);
+        const std::string areaId = request.message.Field("defenceId").value_or("");
+        if (!Area(domain, areaId)) return CmsSimulator::MakeAnswer(request, kUnknownTarget);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<const SimMap*> maps;
+        for (const SimMap& map : m_maps)
+            if (map.domainId == domain && map.areaId == areaId) maps.push_back(&map);
+        SimMessage answer = CmsSimulator::MakeAnswer(request);
+        answer.Add("count", static_cast<long long>(maps.size()));
+        if (!m_ftpIp.empty()) answer.Add("ftpIp", m_ftpIp);
+        SimElement& list = answer.Add("maps");
+        const Rows rows = RowsOf(request, maps.size());
+        for (size_t i = rows.first; i < rows.end; ++i) {
+            SimElement& map = list.Add("map");
+            map.Add("id", maps[i]->id);
+            map.Add("name", maps[i]->name);
+            map.Add("location", maps[i]->location);
+        }
+        return answer;
+    });
+    auto onMap = [this, domainOf](const SimRequest& request, bool hotspots) {
+        const std::string domain = domainOf(request);
+        const long long mapId = request.message.FieldInt("mapId", -1);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const SimMap* found = nullptr;
+        for (const SimMap& map : m_maps)
+            if (map.domainId == domain && map.id == mapId) found = &map;
+        if (!found) return CmsSimulator::MakeAnswer(request, kUnknownTarget);
+        SimMessage answer = CmsSimulator::MakeAnswer(request);
+        if (hotspots) {
+            answer.Add("count", static_cast<long long>(found->hotspots.size()));
+            SimElement& list = answer.Add("hrefMaps");
+            const Rows rows = RowsOf(request, found->hotspots.size());
+            for (size_t i = rows.first; i < rows.end; ++i) {
+                const SimHotspot& spot = found->hotspots[i];
+                SimElement& item = list.Add("hrefMap");
+                item.Add("id", spot.targetMapId);
+                item.Add("name", spot.name);
+                item.Add("location", spot.location);
+                item.Add("coordinateX", Fraction(spot.x));
+                item.Add("coordinateY", Fraction(spot.y));
+            }
+            return answer;
+        }
+        answer.Add("count", static_cast<long long>(found->channels.size()));
+        SimElement& list = answer.Add("guList");
+        const Rows rows = RowsOf(request, found->channels.size());
+        for (size_t i = rows.first; i < rows.end; ++i) {
+            const SimMapChannel& channel = found->channels[i];
+            SimElement& item = list.Add("gu");
+            item.Add("guId", channel.guId);
+            item.Add("guType", channel.guType);
+            item.Add("guName", channel.name);
+            item.Add("guDomain", channel.guDomain);
+            item.Add("coordinateX", Fraction(channel.x));
+            item.Add("coordinateY", Fraction(channel.y));
+            if (channel.online >= 0) item.Add("puOnlineState", channel.online);
+        }
+        return answer;
+    };
+    Install("GetDefenceGu", [onMap](const SimRequest& request) { return onMap(request, false); });
+    Install("GetMapHref", [onMap](const SimRequest& request) { return onMap(request, true); });
+    Install("GetChildDomain", [this, domainOf](const SimRequest& request) {
+        const std::vector<const SimDomain*> domains = m_organisation->ChildDomains(domainOf(request));
+        SimMessage answer = CmsSimulator::MakeAnswer(request);
+        answer.Add("count", static_cast<long long>(domains.size()));
+        SimElement& list = answer.Add("childDomainList");
+        const Rows rows = RowsOf(request, domains.size(), 100);  // as the organisation tree answers
+        list.SetAttribute("count", std::to_string(rows.end - rows.first));
+        for (size_t i = rows.first; i < rows.end; ++i) {
+            SimElement& domain = list.Add("childDomain");
+            domain.Add("id", domains[i]->id);
+            domain.Add("name", domains[i]->name);
+            domain.Add("authStatus", domains[i]->authStatus);
+            domain.Add("childStatus", domains[i]->childStatus);
+        }
+        return answer;
+    });
+}
+
+void SimEMapStore::Install(const std::string& type, Answer answer) {
+    m_simulator.SetHandler(type, [this, type, answer](CmsSimulator&, const SimRequest& request) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto refused = m_refused.find({type, request.message.FieldInt("startRow", 0)});
+            if (refused != m_refused.end())
+                return std::optional<SimMessage>(CmsSimulator::MakeAnswer(request, refused->second));
+        }
+        return std::optional<SimMessage>(answer(request));
+    });
+}
+
+void SimEMapStore::RefusePage(const std::string& type, long long startRow, int resultCode) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (resultCode == 0)
+        m_refused.erase({type, startRow});
+    else
+        m_refused[{type, startRow}] = resultCode;
+}
+
+const SimArea* SimEMapStore::Area(const std::string& domainId, const std::string& areaId) const {
+    return m_organisation->FindArea(domainId, areaId);
+}
+
+void SimEMapStore::AddMap(SimMap map) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maps.push_back(std::move(map));
+}
+
+void SimEMapStore::SetFtpIp(const std::string& ftpIp) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ftpIp = ftpIp;
+}
+
+std::vector<SimMap> SimEMapStore::Maps() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_maps;
+}
+
+void SimEMapStore::AddSampleMaps() {
+    std::vector<std::string> domains{m_organisation->OwnDomainId()};
+    for (size_t d = 0; d < domains.size(); ++d) {
+        for (const SimDomain* child : m_organisation->ChildDomains(domains[d])) domains.push_back(child->id);
+    }
+    int nextId = 1;
+    for (const std::string& domain : domains) {
+        const SimArea* root = m_organisation->RootArea(domain);
+        if (!root) continue;
+        std::vector<const SimArea*> areas{root};
+        for (size_t a = 0; a < areas.size(); ++a)
+            for (const SimArea* sub : m_organisation->SubAreas(*areas[a])) areas.push_back(sub);
+        std::vector<SimMap> maps;
+        for (const SimArea* area : areas) {
+            SimMap map;
+            map.domainId = domain;
+            map.areaId = area->id;
+            map.id = nextId++;
+            map.name = area->name + " map";
+            map.location = "/maps/" + domain + "-" + area->id + (map.id % 2 ? ".jpg" : ".png");
+            std::vector<const SimChannel*> channels;
+            std::vector<const SimDevice*> owners;
+            for (const SimDevice* device : m_organisation->Devices(*area))
+                for (const SimChannel& channel : device->channels)
+                    if (channel.type <= 2) {
+                        channels.push_back(&channel);
+                        owners.push_back(device);
+                    }
+            for (size_t i = 0; i < channels.size(); ++i) {
+                SimMapChannel placed;
+                placed.guId = channels[i]->id;
+                placed.name = channels[i]->name;
+                placed.guType = channels[i]->type == 0 ? 0 : 1;
+                placed.guDomain = domain;
+                placed.x = 0.15 + 0.7 * static_cast<double>(i % 4) / 3.0;
+                placed.y = 0.2 + 0.25 * static_cast<double>(i / 4 % 3);
+                placed.online = owners[i]->state;
+                map.channels.push_back(placed);
+            }
+            maps.push_back(std::move(map));
+        }
+        for (size_t i = 1; i < maps.size(); ++i) {
+            SimHotspot spot;
+            spot.targetMapId = maps[i].id;
+            spot.name = maps[i].name;
+            spot.location = maps[i].location;
+            spot.x = 0.1 + 0.2 * static_cast<double>((i - 1) % 4);
+            spot.y = 0.85;
+            maps[0].hotspots.push_back(spot);
+        }
+        for (SimMap& map : maps) AddMap(std::move(map));
+    }
+}
+
+SimMessage SimEMapStore::AlarmLinkMessage(const SimAlarmLink& link) {
+    SimMessage message("AlarmLinkMap");
+    message.Add("guId", link.guId);
+    message.Add("guName", link.guName);
+    message.Add("defenceId", link.defenceId);
+    message.Add("defenceName", link.defenceName);
+    message.Add("mapId", link.mapId);
+    message.Add("mapName", link.mapName);
+    message.Add("alarmType", link.alarmType);
+    message.Add("alarmTime", link.alarmTime);
+    message.Add("domainId", link.domainId);
+    SimElement& linkage = message.Add("linkage");
+    const long long count = link.countAttribute >= 0 ? link.countAttribute : static_cast<long long>(link.linked.size());
+    linkage.SetAttribute("count", std::to_string(count));
+    for (const SimLinkedChannel& linked : link.linked) {
+        SimElement& item = linkage.Add("gu");
+        item.Add("guId", linked.guId);
+        item.Add("guName", linked.guName);
+        item.Add("mapId", linked.mapId);
+        item.Add("mapName", linked.mapName);
+        item.Add("level", linked.level);
+    }
+    return message;
+}
+
+int SimEMapStore::Push(const SimAlarmLink& link) { return m_simulator.Push(AlarmLinkMessage(link)); }
+
+int SimEMapStore::PushNext() {
+    SimAlarmLink link;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::pair<const SimMap*, const SimMapChannel*>> placed;
+        for (const SimMap& map : m_maps)
+            for (const SimMapChannel& channel : map.channels) placed.emplace_back(&map, &channel);
+        if (placed.empty()) return 0;
+        const auto [map, channel] = placed[m_nextLink++ % placed.size()];
+        link.guId = channel->guId;
+        link.guName = channel->name;
+        link.defenceId = map->areaId;
+        if (const SimArea* area = Area(map->domainId, map->areaId)) link.defenceName = area->name;
+        link.mapId = map->id;
+        link.mapName = map->name;
+        link.alarmType = channel->guType == 0 ? 1 : 8;
+        link.domainId = map->domainId;
+        for (const SimMapChannel& other : map->channels) {
+            if (&other == channel || link.linked.size() == 4) continue;
+            link.linked.push_back({other.guId, other.name, map->id, map->name, 1});
+        }
+    }
+    return Push(link);
+}
+
+}  // namespace cmssim
