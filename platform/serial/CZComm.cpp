@@ -46,20 +46,22 @@ int CZComm::OpenComm(const std::string& path, const SerialLineSettings& settings
     if (m_wake < 0) return Fail("eventfd", std::strerror(errno));
     m_stop = false;
     m_portFailed = false;
-    try {
-        m_reader = std::thread(&CZComm::ReadThread, this);
-    } catch (const std::system_error& error) {
-        return Fail("reader thread", error.what());
-    }
+    ResetStopRequest();
+    if (!StartNamedThread("ZevoComm", [this] { ReadThread(); })) return Fail("reader thread", "cannot be started");
     return 0;
 }
 
+void CZComm::RequestStop() {
+    m_stop = true;
+    CZThreadOwner::RequestStop();
+    const uint64_t one = 1;
+    if (m_wake >= 0) (void)!write(m_wake, &one, sizeof(one));
+}
+
 void CZComm::CloseComm() {
-    if (m_reader.joinable()) {
-        m_stop = true;
-        const uint64_t one = 1;
-        (void)!write(m_wake, &one, sizeof(one));
-        m_reader.join();
+    if (Started()) {
+        RequestStop();
+        JoinThreads();
     }
     if (m_wake >= 0) close(m_wake);
     m_wake = -1;

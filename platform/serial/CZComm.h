@@ -3,6 +3,7 @@
 // thread of its own receives what arrives and hands it to one callback, and
 // writes the short requests handed to PostWrite. The caller blocks only in
 // OpenComm and CloseComm.
+#include "common/ZThreadOwner.h"
 #include "platform/serial/SerialLineSettings.h"
 
 #include <array>
@@ -11,10 +12,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-class CZComm {
+class CZComm : private CZThreadOwner {
 public:
     // Type kCommData: `data` holds `length` bytes received, valid only during
     // the call. Type kCommError: `value` is the errno of a failed read or write.
@@ -25,7 +25,7 @@ public:
     static constexpr size_t kWriteBufferSize = 512;
 
     CZComm() = default;
-    ~CZComm();
+    ~CZComm() override;
     CZComm(const CZComm&) = delete;
     CZComm& operator=(const CZComm&) = delete;
 
@@ -47,6 +47,8 @@ public:
     const std::string& LastError() const { return m_lastError; }
 
 private:
+    // Wakes the reader so it sees the stop request.
+    void RequestStop() override;
     // Records why the open failed, closes the port and gives OpenComm's 1.
     int Fail(const std::string& step, const std::string& reason);
     void ReadThread();
@@ -58,7 +60,6 @@ private:
 
     int m_fd = -1;
     int m_wake = -1;  // eventfd: stop or a write request
-    std::thread m_reader;
     std::atomic<bool> m_stop{false};
     CommCallback m_callback = nullptr;
     void* m_user = nullptr;
