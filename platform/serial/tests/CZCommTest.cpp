@@ -190,7 +190,10 @@ TEST_F(CZCommTest, APortIsOpenedByOneOwnerAtATime) {
 TEST_F(CZCommTest, WritesWhileBytesArriveLoseNoInput) {
     ASSERT_EQ(m_port.OpenComm(PortPath(), {115200, 0, 8, 0}), 0) << m_port.LastError();
     const std::vector<uint8_t> sent = Pattern(64 * 1024);
-    std::thread far([&] { ASSERT_TRUE(WriteAll(m_far, sent.data(), sent.size())); });
+    // Small pieces keep bytes arriving while the writes are made.
+    std::thread far([&] {
+        for (size_t at = 0; at < sent.size(); at += 64) ASSERT_TRUE(WriteAll(m_far, sent.data() + at, 64));
+    });
     const uint8_t frame[5] = {0xCC, 0xDD, 0x05, 0xA1, 0x00};
     std::vector<uint8_t> echoed;
     int posted = 0;
