@@ -77,7 +77,7 @@ def exempt(path):
 COMMON_BASE = {"common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/AtomicAddFetch.h"}
 LEVELS = {
     "common-base": 0, "platform": 1, "common": 2, "codec": 2,
-    "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3,
+    "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3, "platform/serial": 3,
     "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4, "p2p": 4,
     "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
@@ -94,6 +94,8 @@ def unit(path):
         return "common-base"
     if path.startswith("platform/ui/"):
         return "platform/ui"
+    if path.startswith("platform/serial/"):
+        return "platform/serial"
     if path.startswith("platform/vendor/audtone/"):
         return "platform"  # the G.711 stand-in stands beside the sound layer; the play engine uses it
     if path.startswith("platform/vendor/"):
