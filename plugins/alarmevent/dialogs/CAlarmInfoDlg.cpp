@@ -1,5 +1,7 @@
 #include "plugins/alarmevent/dialogs/CAlarmInfoDlg.h"
 
+#include <algorithm>
+
 #include <QIntValidator>
 #include <QPainter>
 
@@ -25,7 +27,9 @@ struct Column {
 };
 constexpr Column kColumns[] = {{"lt_no", 50},   {"lt_time", 140}, {"lt_guid", 160}, {"lt_guname", 100},
                                {"lt_type", 70}, {"lt_state", 80}, {"lt_data", 200}};
+constexpr int kTypeColumn = 4;
 constexpr int kStateColumn = 5;
+constexpr int kCellPadding = 12;  // the cell's margins on both sides
 constexpr int kBarHeight = 29;
 
 struct ButtonLook {
@@ -65,6 +69,14 @@ CAlarmInfoDlg::CAlarmInfoDlg(IDeviceConfig* config, AlarmMessageSink message, QW
     m_list->setAccessibleName(QString::fromStdWString(Text("alarm", "alarm_list")));
     for (int column = 0; column < 7; ++column)
         m_list->InsertColumn(column, Text("alarm", kColumns[column].key), LVCFMT_LEFT, kColumns[column].width);
+    // The type column is as wide as its longest name in this language needs
+    // ("Motion detection" does not fit the width the Chinese names fit).
+    int typeWidth = kColumns[kTypeColumn].width;
+    for (const char* key : {"md", "lost", "hide", "io", "unknow"})
+        typeWidth =
+            std::max(typeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdWString(Text("alarm", key))) +
+                                    kCellPadding);
+    m_list->setColumnWidth(kTypeColumn, typeWidth);
     QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) OpenRow(static_cast<int>(m_list->GetItemData(m_list->indexOfTopLevelItem(item))));
     });

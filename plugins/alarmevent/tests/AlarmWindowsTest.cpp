@@ -151,6 +151,11 @@ TEST_F(AlarmWindowsTest, ListPagesThroughTheCmsAndShowsAHandOver) {
     EXPECT_EQ(ItemText(list.List(), 0, 4), "Motion detection");
     EXPECT_EQ(ItemText(list.List(), 1, 4), "Video loss");
     EXPECT_EQ(ItemText(list.List(), 0, 5), "Untreated");
+    // The type names fit their column, as wide as the language needs.
+    for (int row = 0; row < 2; ++row)
+        EXPECT_LT(list.List()->fontMetrics().horizontalAdvance(ItemText(list.List(), row, 4)),
+                  list.List()->columnWidth(4) - 8)
+            << ItemText(list.List(), row, 4).toStdString() << " is cut";
     EXPECT_FALSE(button(CAlarmInfoDlg::kPreviousId)->isEnabled());
     Save(&list, "alarm-list.png");
 
