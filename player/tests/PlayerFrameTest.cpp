@@ -262,6 +262,10 @@ TEST(PlayerSlider, ChannelKeepsTheBackgroundItFirstSawAndTheKnobDarkensWhilePres
     const QPoint inClient = dialog.GetClientArea().topLeft() + QPoint(5, 5);
     EXPECT_EQ(QColor(Shown(&dialog).pixel(inClient)), QColor(30, 30, 200));
     EXPECT_EQ(QColor(Shown(slider).pixel(corner)), QColor(200, 30, 30)) << "the first copy stays";
+    // A slider laid out anew takes a new copy rather than showing a stale one of the wrong size.
+    slider->resize(260, 24);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QColor(Shown(slider).pixel(255, 1)), QColor(30, 30, 200));
 
     const QPoint knob = slider->KnobRect().center();
     Mouse(slider, QEvent::MouseButtonPress, knob, Qt::LeftButton);
