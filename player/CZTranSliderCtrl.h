@@ -1,11 +1,14 @@
 #pragma once
-// The player's position slider: the window's background shows through its
-// channel, its thumb is a round knob, and its tip is the player's time text
-// (its position when the player has none). A press takes the knob to the
-// place pressed.
+// The player's position slider: its channel shows the window's background as
+// it was under the control when first painted (taken again only when the
+// control's size changes), with a sunken edge; the tics part, when it has
+// tics, is red; its thumb is a round knob, lighter grey while pressed; its tip
+// is the player's time text (its position when the player has none). A press
+// takes the knob to the place pressed.
 #include <functional>
 #include <string>
 
+#include <QPixmap>
 #include <QSlider>
 
 class CZTranSliderCtrl : public QSlider {
@@ -15,6 +18,9 @@ public:
     // Where the tip text comes from; an empty answer shows the position.
     void SetTipSource(std::function<std::wstring()> source) { m_tipSource = std::move(source); }
     std::wstring TipText() const;
+    // The copy of the parent's background the channel shows (null before the first paint).
+    const QPixmap& BackgroundCopy() const { return m_background; }
+    QRect KnobRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,8 +32,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QRect KnobRect() const;
     int ValueAt(int x) const;
+    void CopyParentBackground();
+    void PaintTics(QPainter& painter) const;
 
     std::function<std::wstring()> m_tipSource;
+    QPixmap m_background;
 };

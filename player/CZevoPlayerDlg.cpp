@@ -38,7 +38,7 @@ constexpr int kRowHeight = 40;  // the control row below the picture
 constexpr int kPictureMargin = 2;
 constexpr int kSliderStep = 1;
 constexpr int kSliderPage = 5;
-constexpr int kDefaultWidth = 684;  // the window's first size
+constexpr int kDefaultWidth = 684;  // the client area's first size
 constexpr int kDefaultHeight = 483;
 
 
@@ -68,7 +68,7 @@ CZevoPlayerDlg::CZevoPlayerDlg() {
     SetCaption(PlayerTexts::kCaption);
     setAccessibleName(QString::fromStdWString(PlayerTexts::kCaption));
     setAcceptDrops(true);
-    resize(kDefaultWidth, kDefaultHeight);
+    SetClientSize(kDefaultWidth, kDefaultHeight);
     MakeControls();
     m_positionTimer.setInterval(kPositionTimerMs);
     QObject::connect(&m_positionTimer, &QTimer::timeout, this, [this] { OnPositionTimer(); });
@@ -143,13 +143,16 @@ void CZevoPlayerDlg::MakeControls() {
 }
 
 void CZevoPlayerDlg::LayOut() {
-    const int w = width();
-    const int h = height();
+    // Everything stands inside the frame's borders.
+    const QRect client = GetClientArea();
+    const int w = client.width();
+    const int h = client.height();
     const int rowTop = h - kRowHeight;
-    m_picture->setGeometry(kPictureMargin, kPictureMargin, w - 2 * kPictureMargin, rowTop - kPictureMargin);
+    m_picture->setGeometry(client.left() + kPictureMargin, client.top() + kPictureMargin, w - 2 * kPictureMargin,
+                           rowTop - kPictureMargin);
     SetStrip(true, QRect(0, rowTop, w, kRowHeight), Palette::kPlayerControlStrip);
-    auto centre = [rowTop](QWidget* control, int x) {
-        control->move(x, rowTop + (kRowHeight - control->height()) / 2);
+    auto centre = [&client, rowTop](QWidget* control, int x) {
+        control->move(client.left() + x, client.top() + rowTop + (kRowHeight - control->height()) / 2);
     };
     centre(m_open, 8);
     const int playX = 8 + m_open->width() + 17;
@@ -157,16 +160,17 @@ void CZevoPlayerDlg::LayOut() {
     centre(m_pause, playX);
     centre(m_stop, playX + m_play->width() + 5);
     // The time text stands in the gap between stop and slower.
-    const int timeLeft = m_stop->x() + m_stop->width() + 5;
+    const int timeLeft = m_stop->x() - client.left() + m_stop->width() + 5;
     m_time->resize(90, m_time->sizeHint().height());
     centre(m_time, timeLeft);
     centre(m_slower, timeLeft + 95);
+    auto leftOf = [&client](QWidget* control) { return control->x() - client.left(); };
     centre(m_snapshot, w - 20 - m_snapshot->width());
-    centre(m_sound, m_snapshot->x() - 5 - m_sound->width());
-    centre(m_fullScreen, m_sound->x() - 5 - m_fullScreen->width());
-    centre(m_faster, m_fullScreen->x() - 20 - m_faster->width());
-    const int sliderLeft = m_slower->x() + m_slower->width() + 5;
-    m_slider->resize(std::max(20, m_faster->x() - 5 - sliderLeft), m_slider->sizeHint().height());
+    centre(m_sound, leftOf(m_snapshot) - 5 - m_sound->width());
+    centre(m_fullScreen, leftOf(m_sound) - 5 - m_fullScreen->width());
+    centre(m_faster, leftOf(m_fullScreen) - 20 - m_faster->width());
+    const int sliderLeft = leftOf(m_slower) + m_slower->width() + 5;
+    m_slider->resize(std::max(20, leftOf(m_faster) - 5 - sliderLeft), m_slider->sizeHint().height());
     centre(m_slider, sliderLeft);
 }
 
@@ -199,6 +203,9 @@ int32_t CZevoPlayerDlg::DoModal(const wchar_t* path, const QIcon* icon) {
 
 bool CZevoPlayerDlg::OnInitDialog() {
     CZDialogEx::OnInitDialog();
+    // The player has no use for the frame's OK and Cancel.
+    OkButton()->hide();
+    CancelButton()->hide();
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     if (m_modal && !m_startPath.empty()) OpenFile(m_startPath.c_str());
     return true;

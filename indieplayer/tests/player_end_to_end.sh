@@ -70,9 +70,11 @@ sleep 1.5 # one tick of the position timer
 slider_beyond 40 || { screenshot 8-back; fail "after the seek the file plays from its start: $(slider_value)"; }
 screenshot 8-seeked
 
-# Escape closes the player.
-xdotool search --name "录像播放器" windowactivate --sync key Escape ||
+# Escape closes the player. The key goes to the focused window as typed: sent
+# to the window itself, its release would find the window already closed.
+xdotool search --name "录像播放器" windowactivate --sync ||
   fail "the player's window cannot be found to close"
+xdotool key Escape
 wait_for 20 player_gone || fail "the player did not end after Escape"
 quit_client_and_check_leftovers 9
 echo "PASS"
