@@ -177,7 +177,21 @@ ServerLinkState CServerLink::State() {
     state.unansweredKeepAlives = m_unansweredKeepAlives;
     state.keepAliveIntervalSeconds = m_keepAliveInterval;
     state.localPort = m_localPort;
+    state.incomingAllowed = m_incomingAllowed != 0;
     return state;
+}
+
+bool CServerLink::SendToServer(const uint8_t* data, size_t length) {
+    int socket = -1;
+    sockaddr_in to{};
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_socket.Valid() || !m_resolved) return false;
+        socket = m_socket.Get();
+        to = m_currentServer;
+    }
+    // Called on the link's thread (from the peer handler), so the socket stays open meanwhile.
+    return SendTo(socket, data, length, to);
 }
 
 bool CServerLink::SendTo(int socket, const uint8_t* data, size_t length, const sockaddr_in& to) {

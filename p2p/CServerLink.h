@@ -53,6 +53,7 @@ struct ServerLinkState {
     uint32_t unansweredKeepAlives = 0;
     uint32_t keepAliveIntervalSeconds = 0;
     uint16_t localPort = 0;
+    bool incomingAllowed = true;
 };
 
 struct ServerLinkOptions {
@@ -84,6 +85,8 @@ public:
     // 1 registered, 0 not yet or lost, -1 no socket, -2 refused, -3 deregistered by the server.
     int Status();
     ServerLinkState State();
+    // Sends from the client socket to the current server (refusals of peers' requests).
+    bool SendToServer(const uint8_t* data, size_t length);
 
 private:
     uint32_t NowSeconds() { return m_clock.TickMs() / 1000; }

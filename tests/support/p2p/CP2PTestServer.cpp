@@ -1,6 +1,7 @@
 #include "CP2PTestServer.h"
 
 #include "p2p/ByteOrder.h"
+#include "p2p/PeerWire.h"
 #include "p2p/ServerWire.h"
 
 #include <arpa/inet.h>
@@ -142,4 +143,33 @@ void CP2PTestServer::Handle(int server, const uint8_t* data, size_t length, cons
     default:
         break;
     }
+}
+
+void CP2PTestServer::OnConnectRequest(int server, const uint8_t* data, size_t length, const sockaddr_in& from) {
+    ConnectMessage message;
+    if (!ParseConnectMessage(data, length, message)) return;
+    char fromText[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, fromText, sizeof(fromText));
+    message.mappedAddress = fromText;
+    message.mappedPort = ntohs(from.sin_port);
+    sockaddr_in to{};
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (message.peerConnectionId == 0) {
+            m_connectionEndpoints[{message.clientId, message.connectionId}] = from;
+            auto found = m_registrations.find(message.targetId);
+            known = found != m_registrations.end();
+            if (known) to = found->second;
+        } else {
+            auto found = m_connectionEndpoints.find({message.targetId, message.peerConnectionId});
+            known = found != m_connectionEndpoints.end();
+            if (known) to = found->second;
+        }
+    }
+    uint8_t out[kConnectMessageBytes];
+    if (message.result >= 0) {
+        SendFrom(server, out, BuildConnectResult(out, message.connectionId, known ? 1 : -1), from);
+    }
+    if (known) SendFrom(server, out, BuildConnectMessage(out, message), to);
 }

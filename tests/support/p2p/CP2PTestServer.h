@@ -6,8 +6,12 @@
 // NAT tests by having the other server send to the test socket's address.
 // It can fall silent (it still counts what arrives) to play a lost server.
 //
-// Peer introduction (1004) and relay (3001, 3003) come with the peer
-// connections; their hooks are here, empty.
+// Peer introduction: a connect request (1004) for a registered client is
+// passed to that client's registered address with the requester's mapped
+// address filled in as the server saw it, and answered with a result (1005,
+// 1 introduced, -1 unknown peer); the peer's answer (1004 naming the
+// requester's connection) goes back to the socket the request came from.
+// Relay (3001, 3003) is a hook, empty.
 #include "common/ZThreadOwner.h"
 
 #include <atomic>
@@ -50,9 +54,7 @@ public:
     std::map<std::string, sockaddr_in> Registrations();
 
 protected:
-    // Connect requests (1004) for peer introduction: the next stage.
-    virtual void OnConnectRequest(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
-                                  const sockaddr_in& /*from*/) {}
+    virtual void OnConnectRequest(int server, const uint8_t* data, size_t length, const sockaddr_in& from);
     // Relay requests and releases (3001, 3003): the next stage.
     virtual void OnRelayMessage(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
                                 const sockaddr_in& /*from*/) {}
@@ -69,4 +71,6 @@ private:
     std::mutex m_lock;
     std::map<std::pair<int, uint16_t>, int> m_counts;
     std::map<std::string, sockaddr_in> m_registrations;
+    // Where each connection's requests came from, by client id and connection id.
+    std::map<std::pair<std::string, uint32_t>, sockaddr_in> m_connectionEndpoints;
 };

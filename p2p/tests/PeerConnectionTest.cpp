@@ -1,0 +1,299 @@
+// Peer connections between clients registered with the P2P test server on the
+// loopback: the connect exchange, probing and the stream carrying blocks
+// byte-exact; refusals (password, unknown peer); strangers that try to fill
+// the table or to slip datagrams into a connection.
+#include "CP2PTestServer.h"
+#include "p2p/CPeerConnections.h"
+#include "p2p/PeerWire.h"
+#include "p2p/ServerWire.h"
+#include "p2p/StreamWire.h"
+#include "rtsp/Md5.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace p2p {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    return to;
+}
+
+// What one side's callbacks saw, guarded for the test thread.
+struct Observed {
+    std::mutex lock;
+    std::vector<int> established;
+    std::map<int, int> closed;                                               // number -> reason
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>> received;  // by channel and sub-channel
+    std::atomic<int> refusalsLeft{0};
+
+    PeerCallbacks Callbacks() {
+        PeerCallbacks callbacks;
+        callbacks.onEstablished = [this](int number) {
+            std::lock_guard<std::mutex> guard(lock);
+            established.push_back(number);
+        };
+        callbacks.onClosed = [this](int number, int reason) {
+            std::lock_guard<std::mutex> guard(lock);
+            closed[number] = reason;
+        };
+        callbacks.onChannelData = [this](int, uint16_t channel, uint16_t sub, const uint8_t* data, size_t length) {
+            if (refusalsLeft > 0) {
+                --refusalsLeft;
+                return -1;  // not taken: offered again
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            auto& bytes = received[{channel, sub}];
+            bytes.insert(bytes.end(), data, data + length);
+            return static_cast<int>(length);
+        };
+        return callbacks;
+    }
+    size_t Received(uint16_t channel, uint16_t sub) {
+        std::lock_guard<std::mutex> guard(lock);
+        return received[{channel, sub}].size();
+    }
+    int ClosedReason(int number) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = closed.find(number);
+        return found == closed.end() ? 0 : found->second;
+    }
+    size_t EstablishedCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        return established.size();
+    }
+};
+
+// One client: its server link and its connection table.
+struct Client {
+    CServerLink link{SystemClock(), [] {
+                         ServerLinkOptions options;
+                         options.receiveWaitMs = 20;
+                         return options;
+                     }()};
+    std::unique_ptr<CPeerConnections> peers;
+    Observed seen;
+
+    bool Start(uint16_t serverPort, const std::string& password, int incomingSlots = 8) {
+        PeerConnectionOptions options;
+        options.expectedPasswordDigest = password.empty() ? std::string() : rtsp::Md5Hex(password);
+        options.incomingSlots = incomingSlots;
+        options.localAddresses = std::string();  // offer no address outside the loopback
+        peers = std::make_unique<CPeerConnections>(link, options);
+        return link.Start("127.0.0.1", serverPort, nullptr, 0) && peers->Start(seen.Callbacks()) &&
+               WaitUntil([&] { return link.Status() == 1; }, 10000);
+    }
+    std::string Id() { return link.State().clientId; }
+};
+
+class PeerConnections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        P2PTestServerOptions options;
+        options.servers = 1;
+        options.keepAliveInterval = 1;
+        std::string error;
+        ASSERT_TRUE(server.Start(options, error)) << error;
+    }
+    CP2PTestServer server;
+};
+
+TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact) {
+    Client device;
+    Client viewer;
+    ASSERT_TRUE(device.Start(server.Port(0), "secret"));
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    ASSERT_TRUE(WaitUntil([&] { return server.Registrations().count(device.Id()) == 1; }, 5000));
+
+    int number = viewer.peers->Connect(device.Id(), "secret", true);
+    ASSERT_GE(number, 1);
+    PeerConnectionInfo info;
+    ASSERT_EQ(1, viewer.peers->Info(number, &info));
+    EXPECT_EQ("127.0.0.1", info.peerAddress);
+    EXPECT_FALSE(info.relayed);
+    EXPECT_EQ(kProtocolVersion, info.peerVersion);
+    EXPECT_GT(info.stream, 0) << "a peer of this version gets the stream";
+    ASSERT_TRUE(WaitUntil([&] { return device.seen.EstablishedCount() == 1; }, 5000));
+    int deviceNumber = device.seen.established[0];
+
+    // A stranger's stream close and peer close on the viewer's socket change nothing.
+    int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    uint8_t forged[64];
+    sockaddr_in viewerSocket = Loopback(info.directPort);
+    const sockaddr* to = reinterpret_cast<const sockaddr*>(&viewerSocket);
+    sendto(stranger, forged, BuildClose(forged, StampNow()), 0, to, sizeof(viewerSocket));
+    sendto(stranger, forged, BuildPeerClose(forged), 0, to, sizeof(viewerSocket));
+    close(stranger);
+
+    // Blocks both ways, larger than a stream write, with refusals on the way.
+    std::vector<uint8_t> data(300000);
+    std::mt19937 random(7);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    device.seen.refusalsLeft = 3;
+    EXPECT_EQ(static_cast<int>(data.size()), viewer.peers->Send(number, 5, 2, data.data(), data.size()));
+    EXPECT_EQ(1000, device.peers->Send(deviceNumber, 0xFFFF, 1, data.data(), 1000));
+    ASSERT_TRUE(WaitUntil([&] { return device.seen.Received(5, 2) == data.size(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.seen.Received(0xFFFF, 1) == 1000; }, 20000));
+    EXPECT_TRUE(device.seen.received[std::make_pair(uint16_t{5}, uint16_t{2})] == data) << "delivered byte-exact";
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 1000,
+                           viewer.seen.received[std::make_pair(uint16_t{0xFFFF}, uint16_t{1})].begin()));
+    EXPECT_EQ(0, viewer.seen.ClosedReason(number));
+
+    viewer.peers->Close(number);
+    EXPECT_EQ(0, viewer.peers->Info(number, nullptr));
+    EXPECT_EQ(0, viewer.peers->Send(number, 5, 2, data.data(), 10));
+    EXPECT_EQ(-1, viewer.peers->Send(101, 5, 2, data.data(), 10));
+    EXPECT_EQ(-1, viewer.peers->Info(0, nullptr));
+}
+
+struct RefusalCase {
+    const char* name;
+    bool knownPeer;
+    const char* password;
+    int reason;
+};
+
+class PeerRefusals : public PeerConnections, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PeerRefusals, EndTheConnectionWithItsReasonAndOpenNoSlot) {
+    Client device;
+    Client viewer;
+    ASSERT_TRUE(device.Start(server.Port(0), "secret"));
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    std::string target = GetParam().knownPeer ? device.Id() : std::string("nobody");
+    int number = viewer.peers->Connect(target, GetParam().password, false);
+    ASSERT_GE(number, 1);
+    ASSERT_TRUE(WaitUntil([&] { return viewer.seen.ClosedReason(number) != 0; }, 10000));
+    EXPECT_EQ(GetParam().reason, viewer.seen.ClosedReason(number));
+    EXPECT_EQ(0u, device.seen.EstablishedCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PeerRefusals,
+                         ::testing::Values(RefusalCase{"WrongPassword", true, "guess", kClosedPeerRefused},
+                                           RefusalCase{"NoPassword", true, nullptr, kClosedPeerRefused},
+                                           RefusalCase{"UnknownPeer", false, "secret", kClosedRefusedByServer}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Requests of strangers take at most the slots allowed; the rest are refused
+// and the table stays open for this side's own connections.
+TEST_F(PeerConnections, StrangersCannotFillTheTable) {
+    Client device;
+    ASSERT_TRUE(device.Start(server.Port(0), "", 4));
+    const int refusalsBefore = server.Count(kConnectRequest);
+    sockaddr_in deviceLink = Loopback(device.link.State().localPort);
+    server.SetSilent(true);  // the strangers' slots wait for an answer instead of ending at once
+    for (uint32_t stranger = 1; stranger <= 120; ++stranger) {
+        ConnectMessage request;
+        request.connectionId = 1000 + stranger;
+        request.clientId = "stranger" + std::to_string(stranger);
+        request.targetId = device.Id();
+        request.version = kProtocolVersion;
+        uint8_t message[kConnectMessageBytes];
+        server.SendRaw(0, message, BuildConnectMessage(message, request), deviceLink);
+    }
+    // Each stranger's slot asks the server, each refusal goes there too: one message per stranger.
+    ASSERT_TRUE(WaitUntil([&] { return server.Count(kConnectRequest) - refusalsBefore >= 120; }, 5000));
+    int own = device.peers->Connect("someone", nullptr, false);
+    EXPECT_GE(own, 1) << "the table still has room for this side's own connections";
+}
+
+// Before the connection is up, only a sender that proved to be the peer (a
+// probe with its id) may close it; keep-alives and closes of others are dropped.
+TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
+    Client viewer;
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    // The "device" is played by hand: its link is registered, its requests are caught.
+    CServerLink ghost(SystemClock(), [] {
+        ServerLinkOptions options;
+        options.receiveWaitMs = 20;
+        return options;
+    }());
+    std::mutex lock;
+    ConnectMessage request;
+    bool caught = false;
+    ghost.SetPeerMessageHandler([&](uint16_t type, const uint8_t* data, size_t length) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (type == kConnectRequest) caught = ParseConnectMessage(data, length, request);
+    });
+    ASSERT_TRUE(ghost.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return ghost.Status() == 1; }, 10000));
+    int number = viewer.peers->Connect(ghost.State().clientId, nullptr, false);
+    ASSERT_GE(number, 1);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return caught;
+        },
+        5000));
+    sockaddr_in viewerSlot = Loopback(request.mappedPort);
+
+    int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    timeval wait{5, 0};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    timeval shortWait{0, 300000};
+    setsockopt(stranger, SOL_SOCKET, SO_RCVTIMEO, &shortWait, sizeof(shortWait));
+    uint8_t message[kProbeBytes];
+    auto sendFrom = [&](int socket, size_t length) {
+        sendto(socket, message, length, 0, reinterpret_cast<const sockaddr*>(&viewerSlot), sizeof(viewerSlot));
+    };
+    sendFrom(stranger, BuildPeerKeepAlive(message, 0));
+    sendFrom(stranger, BuildPeerClose(message));
+    Probe probe;
+    probe.connectionId = 4242;
+    probe.clientId = "not the peer";
+    probe.version = kProtocolVersion;
+    sendFrom(stranger, BuildProbe(message, probe));
+    uint8_t answer[kServerDatagramMax];
+    EXPECT_LT(recv(stranger, answer, sizeof(answer), 0), 0) << "a stranger's probe is not answered";
+    EXPECT_EQ(0u, viewer.seen.EstablishedCount());
+    EXPECT_EQ(0, viewer.seen.ClosedReason(number));
+
+    probe.clientId = ghost.State().clientId;
+    sendFrom(peer, BuildProbe(message, probe));
+    ssize_t length = 0;
+    do {  // the viewer's own probes reach this socket too once it is known; the answer is what counts
+        length = recv(peer, answer, sizeof(answer), 0);
+    } while (length > 0 && ServerTypeOf(answer, static_cast<size_t>(length)) != kProbeAnswer);
+    ASSERT_EQ(static_cast<ssize_t>(kProbeBytes), length) << "the peer's probe is answered";
+    Probe answered;
+    ASSERT_TRUE(ParseProbe(answer, kProbeBytes, answered));
+    EXPECT_EQ(request.connectionId, answered.connectionId);
+    EXPECT_EQ(0u, answered.isProbe);
+
+    sendFrom(stranger, BuildPeerClose(message));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, viewer.seen.ClosedReason(number)) << "a stranger's close frees nothing";
+    sendFrom(peer, BuildPeerClose(message));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.seen.ClosedReason(number) != 0; }, 5000));
+    EXPECT_EQ(kClosedByPeer, viewer.seen.ClosedReason(number));
+    close(stranger);
+    close(peer);
+}
+
+}  // namespace
+}  // namespace p2p
