@@ -34,6 +34,11 @@ constexpr int kStreamWindowBytes = 65536;
 constexpr size_t kStreamReadBytes = 65536;
 
 // Slot sockets go in the epoll set with id = number * 2 + socket.
+uint64_t MicrosNow() {
+    StreamStamp stamp = StampNow();
+    return static_cast<uint64_t>(stamp.seconds) * 1000000 + stamp.micros;
+}
+
 uint64_t SocketId(int number, PeerSocket which) { return static_cast<uint64_t>(number) * 2 + which; }
 
 std::string PeerAddressText(const sockaddr_in& address) {
@@ -242,6 +247,8 @@ void CPeerConnections::CloseSlotResources(PeerSlot& slot) {
         slot.stream = 0;
     }
     slot.undelivered.clear();
+    slot.assembler.reset();
+    slot.sender.reset();
 }
 
 void CPeerConnections::FreeSlot(int number, int reason) {
@@ -449,7 +456,7 @@ void CPeerConnections::OnProbe(int number, PeerSocket which, const uint8_t* data
     Establish(number, which, from);
 }
 
-void CPeerConnections::Dispatch(int number, PeerSocket which, const uint8_t* data, size_t length,
+void CPeerConnections::Dispatch(int number, PeerSocket which, uint8_t* data, size_t length,
                                 const sockaddr_in& from) {
     PeerSlot& slot = m_slots[static_cast<size_t>(number)];
     uint16_t type = ServerTypeOf(data, length);
@@ -483,6 +490,12 @@ void CPeerConnections::Dispatch(int number, PeerSocket which, const uint8_t* dat
     case kPeerClose:
         if (fromPeer) FreeSlot(number, kClosedByPeer);
         return;
+    case kFragment:
+        if (fromPeer && slot.connected) OnFragment(number, data, length);
+        return;
+    case kFragmentStatus:
+        if (fromPeer && slot.connected) OnFragmentStatus(number, data, length);
+        return;
     default:
         return;
     }
@@ -499,8 +512,10 @@ void CPeerConnections::Establish(int number, PeerSocket which, const sockaddr_in
     slot.lastKeepAliveMs = m_clock.TickMs();
     if (slot.mode != 0) return;  // hand-over connections have no taker here: they stay idle
     if (slot.peer.version < kStreamFromVersion) {
-        LogWrite("p2p peers: %s speaks version %u, which has no stream\r\n", slot.peerId.c_str(), slot.peer.version);
-        return FreeSlot(number, kClosedStreamFailed);
+        if (!slot.assembler) slot.assembler = std::make_unique<CFragmentAssembler>();
+        if (!slot.sender) slot.sender = std::make_unique<CFragmentSender>();
+        m_events.push_back({number, 0});
+        return;
     }
     m_epoll.Remove(slot.sockets[which].Get());
     int stream = m_streams.Create(std::move(slot.sockets[which]), kStreamWindowBytes, kStreamWindowBytes);
@@ -530,22 +545,100 @@ void CPeerConnections::ReadSocket(int number, PeerSocket which) {
     }
 }
 
+bool CPeerConnections::SendFragment(PeerSlot& slot, uint8_t index) {
+    size_t length = 0;
+    const uint8_t* datagram = slot.sender ? slot.sender->Attempt(index, length) : nullptr;
+    if (!datagram) return false;
+    SendPeer(slot, slot.relayed ? kRelaySocket : kDirectSocket, datagram, length, slot.peerAddress);
+    return true;
+}
+
+void CPeerConnections::OnFragment(int number, uint8_t* data, size_t length) {
+    PeerSlot& slot = m_slots[static_cast<size_t>(number)];
+    if (!slot.assembler) return;
+    slot.unansweredKeepAlives = 0;
+    CFragmentAssembler::Action action = slot.assembler->OnDatagram(data, length);
+    if (action.deliver && slot.undelivered.size() < kUndeliveredMessagesMax) {
+        BlockPiece message;
+        message.channel = slot.assembler->Channel();
+        message.subChannel = slot.assembler->SubChannel();
+        message.data.assign(slot.assembler->Data(), slot.assembler->Data() + slot.assembler->Length());
+        slot.undelivered.push_back(std::move(message));
+        slot.assembler->MarkDelivered();
+        return;  // confirmed once the taker has it: the sender asks again
+    }
+    if (!action.answerStatus || !slot.undelivered.empty()) return;
+    uint8_t answer[kFragmentStatusBytes];
+    SendPeer(slot, slot.relayed ? kRelaySocket : kDirectSocket, answer,
+             BuildFragmentStatus(answer, slot.assembler->Status(data[13])), slot.peerAddress);
+}
+
+void CPeerConnections::OnFragmentStatus(int number, const uint8_t* data, size_t length) {
+    PeerSlot& slot = m_slots[static_cast<size_t>(number)];
+    FragmentStatus status;
+    if (!slot.sender || !ParseFragmentStatus(data, length, status)) return;
+    std::vector<uint8_t> missing = slot.sender->OnStatus(status, MicrosNow());
+    for (uint8_t index : missing) SendFragment(slot, index);
+    if (!missing.empty()) SendFragment(slot, slot.sender->Count());
+}
+
+int CPeerConnections::SendFragments(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data,
+                                    size_t length, bool confirmed) {
+    size_t done = 0;
+    while (done < length) {
+        uint32_t connectionId = 0;
+        uint32_t spacing = 0;
+        uint32_t lastStatus = 0;
+        size_t chunk = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            PeerSlot& slot = m_slots[static_cast<size_t>(number)];
+            if (!slot.inUse || !slot.connected || !slot.sender) return -3;
+            connectionId = slot.connectionId;
+            chunk = length - done < slot.sender->ChunkMax() ? length - done : slot.sender->ChunkMax();
+            uint8_t count = slot.sender->Begin(channel, subChannel, data + done, chunk, confirmed, MicrosNow());
+            for (uint8_t index = 0; index < count; ++index) {
+                if (!SendFragment(slot, index)) return -3;
+            }
+            if (confirmed) {
+                if (!SendFragment(slot, count)) return -3;
+                spacing = slot.sender->StatusSpacingMs();
+                lastStatus = m_clock.TickMs();
+            }
+        }
+        for (int check = 0; confirmed; ++check) {
+            if (check >= 5000) return -3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard<std::mutex> guard(m_lock);
+            PeerSlot& slot = m_slots[static_cast<size_t>(number)];
+            if (!slot.inUse || !slot.connected || slot.connectionId != connectionId || !slot.sender) return -3;
+            if (slot.sender->Done()) break;
+            uint32_t now = m_clock.TickMs();
+            if (TickDiff(now, lastStatus) < spacing) continue;
+            if (!SendFragment(slot, slot.sender->Count())) return -3;
+            lastStatus = now;
+        }
+        done += chunk;
+    }
+    return static_cast<int>(length);
+}
+
 void CPeerConnections::ReadStreams() {
     std::vector<uint8_t> buffer(kStreamReadBytes);
     for (int number = 1; number <= kPeerSlots; ++number) {
         std::unique_lock<std::mutex> guard(m_lock);
         PeerSlot& slot = m_slots[static_cast<size_t>(number)];
-        if (!slot.inUse || slot.stream == 0) continue;
+        if (!slot.inUse || !slot.connected) continue;
         // Deliver what waits first; nothing more is read until it is taken.
         while (!slot.undelivered.empty()) {
             BlockPiece piece = slot.undelivered.front();
-            int stream = slot.stream;
+            uint32_t connectionId = slot.connectionId;
             guard.unlock();
             int taken = m_callbacks.onChannelData ? m_callbacks.onChannelData(number, piece.channel, piece.subChannel,
                                                                               piece.data.data(), piece.data.size())
                                                   : 0;
             guard.lock();
-            if (!slot.inUse || slot.stream != stream) break;
+            if (!slot.inUse || slot.connectionId != connectionId) break;
             if (taken < 0) break;
             slot.undelivered.pop_front();
         }
@@ -563,7 +656,8 @@ void CPeerConnections::ReadStreams() {
     }
 }
 
-int CPeerConnections::Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length) {
+int CPeerConnections::Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
+                           bool confirmed) {
     if (number < 1 || number > kPeerSlots) return -1;
     std::shared_ptr<std::mutex> sendLock;
     int stream = 0;
@@ -575,11 +669,12 @@ int CPeerConnections::Send(int number, uint16_t channel, uint16_t subChannel, co
     {
         std::lock_guard<std::mutex> guard(m_lock);
         const PeerSlot& slot = m_slots[static_cast<size_t>(number)];
-        if (!slot.inUse || !slot.connected || slot.stream == 0) return 0;
+        if (!slot.inUse || !slot.connected || (slot.stream == 0 && !slot.sender)) return 0;
         stream = slot.stream;
         sendLock = slot.sendLock;
     }
     std::lock_guard<std::mutex> sending(*sendLock);
+    if (stream == 0) return SendFragments(number, channel, subChannel, data, length, confirmed);
     std::vector<uint8_t> write;
     size_t done = 0;
     while (done < length) {

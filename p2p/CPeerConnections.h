@@ -32,6 +32,8 @@
 namespace p2p {
 
 constexpr int kPeerSlots = 100;
+// Complete fragment messages kept for a taker that refuses them for now.
+constexpr size_t kUndeliveredMessagesMax = 64;
 
 enum PeerCloseReason : int {
     kClosedRefusedByServer = 1,
@@ -96,9 +98,13 @@ public:
     void Close(int number);
     // -1 outside 1 to 100, 0 not connected, 1 connected (info filled).
     int Info(int number, PeerConnectionInfo* info);
-    // Writes one block on the connection's stream: bytes taken, 0 when not
-    // connected, -1 for a bad number or a stream write error.
-    int Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
+    // Sends data on a channel: as blocks on the connection's stream, or as
+    // fragment messages of at most the current chunk size to an older peer
+    // (`confirmed`: each waits for the peer's status, up to 5 s). Bytes taken;
+    // 0 when not connected; -1 for a bad number or a stream write error; -3
+    // when a message was not confirmed in time or could not be sent.
+    int Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
+             bool confirmed = false);
 
     CStreamTransport& Streams() { return m_streams; }
 
@@ -123,10 +129,15 @@ private:
     void SendRequest(PeerSlot& slot, uint32_t now);
     void ProbePass(PeerSlot& slot, uint32_t now);
     void ReadSocket(int number, PeerSocket which);
-    void Dispatch(int number, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& from);
+    void Dispatch(int number, PeerSocket which, uint8_t* data, size_t length, const sockaddr_in& from);
     void OnProbe(int number, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& from);
     void Establish(int number, PeerSocket which, const sockaddr_in& from);
     void SendPeer(PeerSlot& slot, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& to);
+    int SendFragments(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
+                      bool confirmed);
+    bool SendFragment(PeerSlot& slot, uint8_t index);
+    void OnFragment(int number, uint8_t* data, size_t length);
+    void OnFragmentStatus(int number, const uint8_t* data, size_t length);
     void ReadStreams();
     void FireEvents();
 

@@ -3,6 +3,8 @@
 // told of the peer, and where the connect exchange and the probing stand.
 // Only the connection table's loop touches it, under the table's lock.
 #include "p2p/CBlockReader.h"
+#include "p2p/CFragmentAssembler.h"
+#include "p2p/CFragmentSender.h"
 #include "p2p/CSocketFd.h"
 #include "p2p/PeerWire.h"
 
@@ -55,6 +57,9 @@ struct PeerSlot {
     // Pieces read from the stream and not yet taken; nothing more is read while
     // any wait, so the stream's window holds the sender back.
     std::deque<BlockPiece> undelivered;
+    // The fragment carrier, for a peer too old for the stream.
+    std::unique_ptr<CFragmentAssembler> assembler;
+    std::unique_ptr<CFragmentSender> sender;
     // Serialises sends on this connection; shared so a send may outlive the slot's reuse.
     std::shared_ptr<std::mutex> sendLock = std::make_shared<std::mutex>();
 };

@@ -3,6 +3,9 @@
 // byte-exact; refusals (password, unknown peer); strangers that try to fill
 // the table or to slip datagrams into a connection.
 #include "CP2PTestServer.h"
+#include "p2p/ByteOrder.h"
+#include "p2p/CFragmentAssembler.h"
+#include "p2p/CFragmentSender.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/PeerWire.h"
 #include "p2p/ServerWire.h"
@@ -21,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace p2p {
@@ -108,6 +112,56 @@ struct Client {
                WaitUntil([&] { return link.Status() == 1; }, 10000);
     }
     std::string Id() { return link.State().clientId; }
+};
+
+// A peer played by hand: its link is registered with the server, the connect
+// requests the server passes to it are caught, and a socket of its own
+// speaks to the slot the request came from.
+struct HandPlayedPeer {
+    CServerLink link{SystemClock(), [] {
+                         ServerLinkOptions options;
+                         options.receiveWaitMs = 20;
+                         return options;
+                     }()};
+    std::mutex lock;
+    ConnectMessage request;
+    bool caught = false;
+    int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+
+    ~HandPlayedPeer() { close(socket); }
+    bool Start(uint16_t serverPort) {
+        link.SetPeerMessageHandler([this](uint16_t type, const uint8_t* data, size_t length) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (type == kConnectRequest && !caught) caught = ParseConnectMessage(data, length, request);
+        });
+        return link.Start("127.0.0.1", serverPort, nullptr, 0) && WaitUntil([&] { return link.Status() == 1; }, 10000);
+    }
+    std::string Id() { return link.State().clientId; }
+    bool WaitForRequest() {
+        return WaitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return caught;
+            },
+            5000);
+    }
+    sockaddr_in Slot() { return Loopback(request.mappedPort); }
+    void SendToSlot(const uint8_t* data, size_t length) {
+        sockaddr_in to = Slot();
+        sendto(socket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+    // The next datagram of `type` within `timeoutMs` (others are skipped); its length, 0 on time-out.
+    size_t Receive(uint8_t* buffer, size_t size, uint16_t type, int timeoutMs) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            ssize_t length = recv(socket, buffer, size, MSG_DONTWAIT);
+            if (length > 0 && ServerTypeOf(buffer, static_cast<size_t>(length)) == type) {
+                return static_cast<size_t>(length);
+            }
+            if (length <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
 };
 
 class PeerConnections : public ::testing::Test {
@@ -226,29 +280,12 @@ TEST_F(PeerConnections, StrangersCannotFillTheTable) {
 TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
     Client viewer;
     ASSERT_TRUE(viewer.Start(server.Port(0), ""));
-    // The "device" is played by hand: its link is registered, its requests are caught.
-    CServerLink ghost(SystemClock(), [] {
-        ServerLinkOptions options;
-        options.receiveWaitMs = 20;
-        return options;
-    }());
-    std::mutex lock;
-    ConnectMessage request;
-    bool caught = false;
-    ghost.SetPeerMessageHandler([&](uint16_t type, const uint8_t* data, size_t length) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (type == kConnectRequest) caught = ParseConnectMessage(data, length, request);
-    });
-    ASSERT_TRUE(ghost.Start("127.0.0.1", server.Port(0), nullptr, 0));
-    ASSERT_TRUE(WaitUntil([&] { return ghost.Status() == 1; }, 10000));
-    int number = viewer.peers->Connect(ghost.State().clientId, nullptr, false);
+    HandPlayedPeer ghost;
+    ASSERT_TRUE(ghost.Start(server.Port(0)));
+    int number = viewer.peers->Connect(ghost.Id(), nullptr, false);
     ASSERT_GE(number, 1);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(lock);
-            return caught;
-        },
-        5000));
+    ASSERT_TRUE(ghost.WaitForRequest());
+    ConnectMessage request = ghost.request;
     sockaddr_in viewerSlot = Loopback(request.mappedPort);
 
     int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -273,7 +310,7 @@ TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
     EXPECT_EQ(0u, viewer.seen.EstablishedCount());
     EXPECT_EQ(0, viewer.seen.ClosedReason(number));
 
-    probe.clientId = ghost.State().clientId;
+    probe.clientId = ghost.Id();
     sendFrom(peer, BuildProbe(message, probe));
     ssize_t length = 0;
     do {  // the viewer's own probes reach this socket too once it is known; the answer is what counts
@@ -293,6 +330,101 @@ TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
     EXPECT_EQ(kClosedByPeer, viewer.seen.ClosedReason(number));
     close(stranger);
     close(peer);
+}
+
+
+// A peer older than the stream: messages go as fragments with their status
+// exchange, both ways, byte-exact over lost fragments; a stranger's fragment
+// is never delivered.
+TEST_F(PeerConnections, AnOlderPeerGetsFragmentsWithTheirStatus) {
+    Client viewer;
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    HandPlayedPeer old;
+    ASSERT_TRUE(old.Start(server.Port(0)));
+    int number = viewer.peers->Connect(old.Id(), nullptr, false);
+    ASSERT_GE(number, 1);
+    ASSERT_TRUE(old.WaitForRequest());
+    Probe probe;
+    probe.connectionId = 777;
+    probe.clientId = old.Id();
+    probe.version = 30;
+    uint8_t datagram[kServerDatagramMax];
+    uint8_t answer[kProbeBytes];
+    BuildProbe(datagram, probe);
+    old.SendToSlot(answer, BuildProbeAnswer(answer, datagram, kProbeBytes, 777, old.Id()));
+    ASSERT_TRUE(WaitUntil([&] { return viewer.seen.EstablishedCount() == 1; }, 5000));
+    PeerConnectionInfo info;
+    ASSERT_EQ(1, viewer.peers->Info(number, &info));
+    EXPECT_EQ(30u, info.peerVersion);
+    EXPECT_EQ(0, info.stream);
+
+    std::vector<uint8_t> data(25000);
+    std::mt19937 random(11);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    int sent = 0;
+    std::thread sender([&] { sent = viewer.peers->Send(number, 7, 1, data.data(), data.size(), true); });
+    std::vector<uint8_t> received;
+    CFragmentAssembler assembler;
+    std::set<std::pair<uint16_t, uint8_t>> dropped;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received.size() < data.size() && std::chrono::steady_clock::now() < end) {
+        size_t length = old.Receive(datagram, sizeof(datagram), kFragment, 100);
+        if (length < kFragmentHeaderBytes) continue;
+        uint16_t message = GetLe16(datagram + 4);
+        uint8_t index = datagram[7];
+        // Fragment 2 of each message is lost the first time.
+        if (index == 2 && index < datagram[6] && dropped.insert({message, index}).second) continue;
+        CFragmentAssembler::Action action = assembler.OnDatagram(datagram, length);
+        if (action.deliver) {
+            received.insert(received.end(), assembler.Data(), assembler.Data() + assembler.Length());
+            assembler.MarkDelivered();
+        }
+        if (action.answerStatus) {
+            uint8_t status[kFragmentStatusBytes];
+            old.SendToSlot(status, BuildFragmentStatus(status, assembler.Status(datagram[13])));
+        }
+    }
+    // The last status answer may be lost on the way: the sender asks again.
+    while (std::chrono::steady_clock::now() < end && sent == 0) {
+        size_t length = old.Receive(datagram, sizeof(datagram), kFragment, 50);
+        if (length == 0) continue;
+        assembler.OnDatagram(datagram, length);
+        uint8_t status[kFragmentStatusBytes];
+        old.SendToSlot(status, BuildFragmentStatus(status, assembler.Status(datagram[13])));
+    }
+    sender.join();
+    EXPECT_EQ(static_cast<int>(data.size()), sent);
+    EXPECT_TRUE(received == data) << "delivered byte-exact";
+    EXPECT_FALSE(dropped.empty());
+
+    int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    CFragmentSender forger;
+    forger.Begin(66, 0, data.data(), 100, false, 0);
+    size_t length = 0;
+    const uint8_t* forged = forger.Attempt(0, length);
+    sockaddr_in slot = old.Slot();
+    sendto(stranger, forged, length, 0, reinterpret_cast<const sockaddr*>(&slot), sizeof(slot));
+    close(stranger);
+
+    viewer.seen.refusalsLeft = 2;  // the viewer stays silent until its taker has the message
+    CFragmentSender back;
+    uint8_t count = back.Begin(3, 4, data.data(), 9000, true, 0);
+    for (uint8_t index = 0; index < count; ++index) {
+        const uint8_t* fragment = back.Attempt(index, length);
+        old.SendToSlot(fragment, length);
+    }
+    while (!back.Done() && std::chrono::steady_clock::now() < end) {
+        const uint8_t* request = back.Attempt(count, length);
+        ASSERT_NE(nullptr, request);
+        old.SendToSlot(request, length);
+        size_t got = old.Receive(datagram, sizeof(datagram), kFragmentStatus, 50);
+        FragmentStatus status;
+        if (got && ParseFragmentStatus(datagram, got, status)) back.OnStatus(status, 1000);
+    }
+    EXPECT_TRUE(back.Done());
+    ASSERT_EQ(9000u, viewer.seen.Received(3, 4));
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 9000, viewer.seen.received[std::make_pair(uint16_t{3}, uint16_t{4})].begin()));
+    EXPECT_EQ(0u, viewer.seen.Received(66, 0)) << "a stranger's fragment is not delivered";
 }
 
 }  // namespace
