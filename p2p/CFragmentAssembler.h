@@ -13,7 +13,7 @@ namespace p2p {
 class CFragmentAssembler {
 public:
     struct Action {
-        bool deliver = false;      // the message is complete and not yet taken: offer it
+        bool deliver = false;       // the message is complete and not yet taken: offer it
         bool answerStatus = false;  // a status request: answer with Status() (unless the offer was refused)
     };
 

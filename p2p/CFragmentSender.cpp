@@ -18,13 +18,14 @@ uint8_t CFragmentSender::Begin(uint16_t channel, uint16_t subChannel, const uint
     m_count = header.count;
     m_done = false;
     m_startMicros = nowMicros;
-    m_datagrams.assign(static_cast<size_t>(m_count) + 1, std::vector<uint8_t>(kFragmentHeaderBytes + kFragmentPayloadMax));
+    m_datagrams.assign(static_cast<size_t>(m_count) + 1,
+                       std::vector<uint8_t>(kFragmentHeaderBytes + kFragmentPayloadMax));
     for (uint8_t index = 0; index <= m_count; ++index) {
         header.index = index;
         size_t size = index < m_count ? FragmentPayload(header.total, index) : 0;
         std::vector<uint8_t>& datagram = m_datagrams[index];
-        datagram.resize(BuildFragment(datagram.data(), header, data + static_cast<size_t>(index) * kFragmentPayloadMax,
-                                      size));
+        datagram.resize(
+            BuildFragment(datagram.data(), header, data + static_cast<size_t>(index) * kFragmentPayloadMax, size));
     }
     return m_count;
 }

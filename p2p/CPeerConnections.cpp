@@ -456,8 +456,7 @@ void CPeerConnections::OnProbe(int number, PeerSocket which, const uint8_t* data
     Establish(number, which, from);
 }
 
-void CPeerConnections::Dispatch(int number, PeerSocket which, uint8_t* data, size_t length,
-                                const sockaddr_in& from) {
+void CPeerConnections::Dispatch(int number, PeerSocket which, uint8_t* data, size_t length, const sockaddr_in& from) {
     PeerSlot& slot = m_slots[static_cast<size_t>(number)];
     uint16_t type = ServerTypeOf(data, length);
     ServerLinkState link = m_link.State();

@@ -45,7 +45,8 @@ TEST_P(FragmentCarrier, DeliversByteExactAndResendsOnlyWhatIsMissing) {
         size_t expected = index + 1 == c.count ? c.lastPayload : 1300;
         EXPECT_EQ(20 + expected, datagram.size()) << "fragment " << int(index);
         if (c.dropFirstTime & FragmentBit(index)) continue;
-        EXPECT_FALSE(assembler.OnDatagram(datagram.data(), datagram.size()).deliver) << "confirmed: waits for the status";
+        EXPECT_FALSE(assembler.OnDatagram(datagram.data(), datagram.size()).deliver)
+            << "confirmed: waits for the status";
     }
     std::vector<uint8_t> request = Take(sender, c.count);
     CFragmentAssembler::Action action = assembler.OnDatagram(request.data(), request.size());
@@ -113,8 +114,9 @@ TEST(FragmentCarrier, DatagramsThatDisagreeAreDropped) {
         uint32_t value;
         int width;
     } forgeries[] = {
-        {"count above 8", 6, 9, 1},        {"count of no length", 6, 1, 1},      {"index above count", 7, 3, 1},
-        {"total of another count", 16, 9000, 4}, {"total above 10400", 16, 20000, 4}, {"other channel", 8, 2, 2},
+        {"count above 8", 6, 9, 1},          {"count of no length", 6, 1, 1},
+        {"index above count", 7, 3, 1},      {"total of another count", 16, 9000, 4},
+        {"total above 10400", 16, 20000, 4}, {"other channel", 8, 2, 2},
     };
     for (const Forgery& forgery : forgeries) {
         std::vector<uint8_t> forged = second;

@@ -86,6 +86,10 @@ struct Observed {
         auto found = closed.find(number);
         return found == closed.end() ? 0 : found->second;
     }
+    int LastEstablished() {
+        std::lock_guard<std::mutex> guard(lock);
+        return established.empty() ? 0 : established.back();
+    }
     size_t EstablishedCount() {
         std::lock_guard<std::mutex> guard(lock);
         return established.size();
@@ -192,7 +196,7 @@ TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact
     EXPECT_EQ(kProtocolVersion, info.peerVersion);
     EXPECT_GT(info.stream, 0) << "a peer of this version gets the stream";
     ASSERT_TRUE(WaitUntil([&] { return device.seen.EstablishedCount() == 1; }, 5000));
-    int deviceNumber = device.seen.established[0];
+    int deviceNumber = device.seen.LastEstablished();
 
     // A stranger's stream close and peer close on the viewer's socket change nothing.
     int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -222,6 +226,39 @@ TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact
     EXPECT_EQ(0, viewer.peers->Send(number, 5, 2, data.data(), 10));
     EXPECT_EQ(-1, viewer.peers->Send(101, 5, 2, data.data(), 10));
     EXPECT_EQ(-1, viewer.peers->Info(0, nullptr));
+}
+
+// Closing while blocks are on their way, again and again, then stopping the
+// whole table in the middle of traffic: nothing hangs, nothing leaks.
+TEST_F(PeerConnections, ClosesCleanlyDuringTraffic) {
+    Client device;
+    Client viewer;
+    ASSERT_TRUE(device.Start(server.Port(0), ""));
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    std::vector<uint8_t> data(200000, 0x42);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int rounds = 0;
+    for (; rounds < 100 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        int number = viewer.peers->Connect(device.Id(), nullptr, true);
+        ASSERT_GE(number, 1) << "round " << rounds;
+        std::thread sender([&] { viewer.peers->Send(number, 1, 0, data.data(), data.size()); });
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * (rounds % 7)));
+        if (rounds % 2) {
+            viewer.peers->Close(number);
+        } else {
+            device.peers->Close(device.seen.LastEstablished());
+        }
+        sender.join();
+        viewer.peers->Close(number);
+    }
+    EXPECT_GE(rounds, 20);
+    int number = viewer.peers->Connect(device.Id(), nullptr, true);
+    ASSERT_GE(number, 1);
+    std::thread sender([&] { viewer.peers->Send(number, 1, 0, data.data(), data.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    device.peers->Stop();
+    viewer.peers->Stop();
+    sender.join();
 }
 
 struct RefusalCase {
@@ -423,7 +460,8 @@ TEST_F(PeerConnections, AnOlderPeerGetsFragmentsWithTheirStatus) {
     }
     EXPECT_TRUE(back.Done());
     ASSERT_EQ(9000u, viewer.seen.Received(3, 4));
-    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 9000, viewer.seen.received[std::make_pair(uint16_t{3}, uint16_t{4})].begin()));
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 9000,
+                           viewer.seen.received[std::make_pair(uint16_t{3}, uint16_t{4})].begin()));
     EXPECT_EQ(0u, viewer.seen.Received(66, 0)) << "a stranger's fragment is not delivered";
 }
 
