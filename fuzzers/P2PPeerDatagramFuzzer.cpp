@@ -1,6 +1,6 @@
 // What a P2P peer (or the server on its behalf) sends to a connection: the
-// connect messages, probes, keep-alives, fragments and their status on
-// arbitrary bytes, and the block stream cut at an arbitrary point.
+// connect and relay messages, probes, keep-alives, fragments and their status
+// on arbitrary bytes, and the block stream cut at an arbitrary point.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t state = 0;
     ParsePeerKeepAlive(data, size, value);
     ParseConnectResult(data, size, value, state);
+    RelayMessage relay;
+    if (ParseRelayMessage(data, size, relay) && (relay.clientId.size() > 99 || relay.peerId.size() > 99)) {
+        __builtin_trap();
+    }
     FragmentStatus status;
     ParseFragmentStatus(data, size, status);
 

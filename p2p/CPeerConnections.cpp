@@ -26,6 +26,7 @@ constexpr uint32_t kRequestSpacingMs = 1000;
 constexpr uint32_t kMaxRequests = 5;
 constexpr uint32_t kMaxRetries = 5;
 constexpr uint32_t kPassSpacingMs = 500;
+constexpr uint32_t kRelayRequestSpacingMs = 1000;
 constexpr uint32_t kMaxPasses = 20;
 constexpr uint32_t kKeepAliveSpacingMs = 5000;
 constexpr uint32_t kPeerLostAfterUnanswered = 3;
@@ -368,6 +369,24 @@ void CPeerConnections::SendRequest(PeerSlot& slot, uint32_t now) {
     slot.lastRequestMs = now;
 }
 
+bool CPeerConnections::RelayAddress(const PeerSlot& slot, sockaddr_in& relay) {
+    // A relay on this host's own loopback address is the server's way of saying "none".
+    return slot.peer.relayPort != 0 && slot.peer.relayAddress != "127.0.0.1" &&
+           MakePeerAddress(slot.peer.relayAddress, slot.peer.relayPort, relay);
+}
+
+void CPeerConnections::SendRelayMessage(PeerSlot& slot, uint16_t type) {
+    sockaddr_in relay{};
+    if (!RelayAddress(slot, relay)) return;
+    RelayMessage message;
+    message.clientId = m_link.State().clientId;
+    message.connectionId = slot.connectionId;
+    message.peerId = slot.peerId;
+    message.peerConnectionId = slot.peerConnectionId;
+    uint8_t out[kRelayMessageBytes];
+    SendPeer(slot, kRelaySocket, out, BuildRelayMessage(out, type, message), relay);
+}
+
 void CPeerConnections::ProbePass(PeerSlot& slot, uint32_t now) {
     Probe probe;
     probe.connectionId = slot.connectionId;
@@ -394,6 +413,10 @@ void CPeerConnections::ProbePass(PeerSlot& slot, uint32_t now) {
         // is often the next port.
         if (slot.probePasses == 0 && m_link.State().natType >= kNatRestrictedCone) ++port;
         if (MakePeerAddress(slot.peer.mappedAddress, port, to)) SendPeer(slot, kDirectSocket, message, length, to);
+    }
+    // From the fifth pass the relay is tried too, for NATs that let no direct probe through.
+    if (slot.probePasses >= 4 && slot.relayReady && RelayAddress(slot, to)) {
+        SendPeer(slot, kRelaySocket, message, length, to);
     }
     ++slot.probePasses;
     slot.lastPassMs = now;
@@ -429,6 +452,12 @@ void CPeerConnections::Step(int number, uint32_t now) {
     }
     if (slot.peer.version > 49 && slot.peer.result < 0) return FreeSlot(number, kClosedPeerRefused);
     if (slot.probePasses >= kMaxPasses) return FreeSlot(number, slot.initiator ? kClosedNoProbeAnswer : 0);
+    if (!slot.relayReady && slot.probePasses > 1 &&
+        (!slot.relayRequested || TickDiff(now, slot.lastRelayRequestMs) >= kRelayRequestSpacingMs)) {
+        SendRelayMessage(slot, kRelayRequest);
+        slot.relayRequested = true;
+        slot.lastRelayRequestMs = now;
+    }
     if (slot.probePasses == 0 || TickDiff(now, slot.lastPassMs) >= kPassSpacingMs) ProbePass(slot, now);
 }
 
@@ -489,6 +518,11 @@ void CPeerConnections::Dispatch(int number, PeerSocket which, uint8_t* data, siz
     case kPeerClose:
         if (fromPeer) FreeSlot(number, kClosedByPeer);
         return;
+    case kRelayReady: {
+        sockaddr_in relay{};
+        if (which == kRelaySocket && RelayAddress(slot, relay) && SameAddress(from, relay)) slot.relayReady = true;
+        return;
+    }
     case kFragment:
         if (fromPeer && slot.connected) OnFragment(number, data, length);
         return;
@@ -509,6 +543,8 @@ void CPeerConnections::Establish(int number, PeerSocket which, const sockaddr_in
     uint8_t keepAlive[kPeerKeepAliveBytes];
     SendPeer(slot, which, keepAlive, BuildPeerKeepAlive(keepAlive, slot.keepAliveCounter++), from);
     slot.lastKeepAliveMs = m_clock.TickMs();
+    // Reached directly: the relay may let go of this connection.
+    if (which == kDirectSocket && slot.relayReady) SendRelayMessage(slot, kRelayRelease);
     if (slot.mode != 0) return;  // hand-over connections have no taker here: they stay idle
     if (slot.peer.version < kStreamFromVersion) {
         if (!slot.assembler) slot.assembler = std::make_unique<CFragmentAssembler>();

@@ -128,6 +128,9 @@ private:
     void Step(int number, uint32_t now);
     void SendRequest(PeerSlot& slot, uint32_t now);
     void ProbePass(PeerSlot& slot, uint32_t now);
+    // The relay the server named for the slot; false when there is none to use.
+    bool RelayAddress(const PeerSlot& slot, sockaddr_in& relay);
+    void SendRelayMessage(PeerSlot& slot, uint16_t type);
     void ReadSocket(int number, PeerSocket which);
     void Dispatch(int number, PeerSocket which, uint8_t* data, size_t length, const sockaddr_in& from);
     void OnProbe(int number, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& from);

@@ -49,6 +49,9 @@ struct PeerSlot {
     // connection is up, keep-alives and closes are taken only from there.
     sockaddr_in candidate{};
     sockaddr_in peerAddress{};
+    bool relayReady = false;
+    uint32_t lastRelayRequestMs = 0;
+    bool relayRequested = false;
     uint8_t mode = 0;
     std::string passwordDigest;
 

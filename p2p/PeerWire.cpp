@@ -135,4 +135,24 @@ size_t BuildPeerClose(uint8_t* out) {
     return kPeerCloseBytes;
 }
 
+size_t BuildRelayMessage(uint8_t* out, uint16_t type, const RelayMessage& message) {
+    std::memset(out, 0, kRelayMessageBytes);
+    PutHead(out, type);
+    PutText(out + 4, 100, message.clientId);
+    PutLe32(out + 104, message.connectionId);
+    PutText(out + 108, 100, message.peerId);
+    PutLe32(out + 208, message.peerConnectionId);
+    return kRelayMessageBytes;
+}
+
+bool ParseRelayMessage(const uint8_t* data, size_t length, RelayMessage& message) {
+    uint16_t type = ServerTypeOf(data, length);
+    if (length < kRelayMessageBytes || type < kRelayRequest || type > kRelayRelease) return false;
+    message.clientId = ReadFixedText(data, length, 4, 100);
+    message.connectionId = GetLe32(data + 104);
+    message.peerId = ReadFixedText(data, length, 108, 100);
+    message.peerConnectionId = GetLe32(data + 208);
+    return true;
+}
+
 }  // namespace p2p

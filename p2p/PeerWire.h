@@ -15,6 +15,7 @@ constexpr size_t kProbeBytes = 120;
 constexpr size_t kPeerKeepAliveBytes = 24;
 constexpr size_t kPeerCloseBytes = 24;
 constexpr size_t kConnectResultBytes = 12;
+constexpr size_t kRelayMessageBytes = 212;
 
 enum PeerType : uint16_t {
     kProbe = 2000,
@@ -47,6 +48,15 @@ struct ConnectMessage {
     std::string passwordDigest;  // MD5 hex of the device's password, or empty
 };
 
+// A relay request (3001), its ready answer (3002) or a release (3003): the two
+// ends of a connection, which the relay pairs.
+struct RelayMessage {
+    std::string clientId;
+    uint32_t connectionId = 0;
+    std::string peerId;
+    uint32_t peerConnectionId = 0;
+};
+
 struct Probe {
     uint32_t connectionId = 0;
     std::string clientId;
@@ -74,5 +84,9 @@ size_t BuildPeerKeepAlive(uint8_t* out, uint32_t counter);
 // The peer's version when the keep-alive carries one (offset 12 holds 1), else 0.
 bool ParsePeerKeepAlive(const uint8_t* data, size_t length, uint32_t& version);
 size_t BuildPeerClose(uint8_t* out);
+
+// `out` holds kRelayMessageBytes; `type` is 3001, 3002 or 3003.
+size_t BuildRelayMessage(uint8_t* out, uint16_t type, const RelayMessage& message);
+bool ParseRelayMessage(const uint8_t* data, size_t length, RelayMessage& message);
 
 }  // namespace p2p

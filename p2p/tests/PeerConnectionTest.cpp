@@ -170,15 +170,42 @@ struct HandPlayedPeer {
 
 class PeerConnections : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartServer(false); }
+    void StartServer(bool relayOnly) {
+        server.Stop();
         P2PTestServerOptions options;
-        options.servers = 1;
+        options.servers = relayOnly ? 2 : 1;
         options.keepAliveInterval = 1;
+        options.relayServer = relayOnly ? 1 : -1;
+        options.hideMappedPorts = relayOnly;
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
     }
     CP2PTestServer server;
 };
+
+// Where no direct probe gets through, the relay the server names joins the
+// peers from the fifth probe pass, and the stream runs through it.
+TEST_F(PeerConnections, PeersThatCannotReachEachOtherMeetThroughTheRelay) {
+    StartServer(true);
+    Client device;
+    Client viewer;
+    ASSERT_TRUE(device.Start(server.Port(0), ""));
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    int number = viewer.peers->Connect(device.Id(), nullptr, true);
+    ASSERT_GE(number, 1);
+    PeerConnectionInfo info;
+    ASSERT_EQ(1, viewer.peers->Info(number, &info));
+    EXPECT_TRUE(info.relayed);
+    EXPECT_EQ(server.Address(1), info.peerAddress);
+    EXPECT_EQ(server.Port(1), info.peerPort);
+    std::vector<uint8_t> data(100000);
+    std::mt19937 random(3);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    EXPECT_EQ(static_cast<int>(data.size()), viewer.peers->Send(number, 2, 0, data.data(), data.size()));
+    ASSERT_TRUE(WaitUntil([&] { return device.seen.Received(2, 0) == data.size(); }, 20000));
+    EXPECT_TRUE(device.seen.received[std::make_pair(uint16_t{2}, uint16_t{0})] == data);
+}
 
 TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact) {
     Client device;
