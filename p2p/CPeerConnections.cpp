@@ -659,7 +659,8 @@ int CPeerConnections::SendFragments(int number, uint16_t channel, uint16_t subCh
 }
 
 void CPeerConnections::ReadStreams() {
-    std::vector<uint8_t> buffer(kStreamReadBytes);
+    std::vector<uint8_t>& buffer = m_readBuffer;
+    if (buffer.size() != kStreamReadBytes) buffer.resize(kStreamReadBytes);
     for (int number = 1; number <= kPeerSlots; ++number) {
         std::unique_lock<std::mutex> guard(m_lock);
         PeerSlot& slot = m_slots[static_cast<size_t>(number)];

@@ -157,6 +157,7 @@ private:
     std::vector<Event> m_events;
     CEpoll m_epoll;
     CSocketFd m_wake;
+    std::vector<uint8_t> m_readBuffer;  // the loop's stream reads
 };
 
 }  // namespace p2p
