@@ -67,7 +67,8 @@ struct ServerLinkOptions {
 class CServerLink : public CZThreadOwner {
 public:
     // Server messages this link does not handle itself (connect requests and
-    // results, notices) go here, on the link's thread.
+    // results, notices) go here, on the link's thread. Replacing the handler
+    // waits for a call in progress, so its owner may go once it was cleared.
     using PeerMessageHandler = std::function<void(uint16_t type, const uint8_t* data, size_t length)>;
 
     explicit CServerLink(IClock& clock = SystemClock(), ServerLinkOptions options = {});
@@ -141,6 +142,7 @@ private:
     int32_t m_incomingAllowed = 1;
     uint32_t m_lastResolution = 0;
 
+    std::mutex m_handlerLock;  // held while the handler runs, so replacing it waits for the call
     PeerMessageHandler m_peerHandler;
 };
 
