@@ -1,14 +1,17 @@
 // What a P2P peer (or the server on its behalf) sends to a connection: the
 // connect and relay messages, probes, keep-alives, fragments and their status
-// on arbitrary bytes, and the block stream cut at an arbitrary point.
+// and the tunnel's open notice on arbitrary bytes, and the block stream cut
+// at an arbitrary point.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "p2p/CBlockReader.h"
 #include "p2p/CFragmentAssembler.h"
 #include "p2p/FragmentWire.h"
 #include "p2p/PeerWire.h"
+#include "p2p/TunnelControl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace p2p;
@@ -28,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseRelayMessage(data, size, relay) && (relay.clientId.size() > 99 || relay.peerId.size() > 99)) {
         __builtin_trap();
     }
+    uint16_t streamId = 0;
+    uint16_t targetPort = 0;
+    std::string target;
+    if (ParseTunnelOpen(data, size, streamId, target, targetPort) && target.size() > 19) __builtin_trap();
     FragmentStatus status;
     ParseFragmentStatus(data, size, status);
 
