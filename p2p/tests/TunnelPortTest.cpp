@@ -78,35 +78,53 @@ std::string ListenerAddress(uint16_t port) {
     return std::string();
 }
 
-TEST(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
-    std::string error;
-    ASSERT_TRUE(RequireProgram("/usr/bin/socat", "socat", error)) << error;
+// The echo service, the device end in front of it, and this side's tunnels.
+class TunnelPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(RequireProgram("/usr/bin/socat", "socat", error)) << error;
+        P2PTestServerOptions serverOptions;
+        serverOptions.servers = 1;
+        serverOptions.keepAliveInterval = 1;
+        ASSERT_TRUE(server.Start(serverOptions, error)) << error;
+        echoPort = FreePort();
+        ASSERT_TRUE(echo.Start(
+            {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"},
+            error))
+            << error;
+        ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(echoPort).empty(); }, 5000)) << "socat does not listen";
+        ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
+        ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+        ASSERT_TRUE(peers.Start(tunnels.Callbacks()));
+        ASSERT_TRUE(tunnels.Start());
+        ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    }
+    void TearDown() override {
+        tunnels.Stop();
+        peers.Stop();
+    }
+    static ServerLinkOptions FastLink() {
+        ServerLinkOptions options;
+        options.receiveWaitMs = 20;
+        return options;
+    }
+    static PeerConnectionOptions LoopbackOnly() {
+        PeerConnectionOptions options;
+        options.localAddresses = std::string();
+        return options;
+    }
+
     CP2PTestServer server;
-    P2PTestServerOptions serverOptions;
-    serverOptions.servers = 1;
-    serverOptions.keepAliveInterval = 1;
-    ASSERT_TRUE(server.Start(serverOptions, error)) << error;
-    uint16_t echoPort = FreePort();
+    uint16_t echoPort = 0;
     ChildProcess echo;
-    ASSERT_TRUE(echo.Start(
-        {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"}, error))
-        << error;
-    ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(echoPort).empty(); }, 5000)) << "socat does not listen";
     CP2PTestDevice device;
-    ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
+    CServerLink link{SystemClock(), FastLink()};
+    CPeerConnections peers{link, LoopbackOnly()};
+    CTunnelPorts tunnels{link, peers};
+};
 
-    ServerLinkOptions linkOptions;
-    linkOptions.receiveWaitMs = 20;
-    CServerLink link(SystemClock(), linkOptions);
-    PeerConnectionOptions peerOptions;
-    peerOptions.localAddresses = std::string();
-    CPeerConnections peers(link, peerOptions);
-    CTunnelPorts tunnels(link, peers);
-    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
-    ASSERT_TRUE(peers.Start(tunnels.Callbacks()));
-    ASSERT_TRUE(tunnels.Start());
-    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
-
+TEST_F(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
     int port = tunnels.Open(device.Id(), echoPort, 0);
     ASSERT_GT(port, 0);
     const uint16_t localPort = static_cast<uint16_t>(port);
@@ -161,8 +179,29 @@ TEST(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
     EXPECT_LE(recv(held, &byte, 1, 0), 0);
     close(held);
     EXPECT_TRUE(ListenerAddress(localPort).empty()) << "the listener is gone";
-    tunnels.Stop();
-    peers.Stop();
+}
+
+// Tunnels closed while their local connections are busy, again and again.
+TEST_F(TunnelPorts, CloseCleanlyDuringTraffic) {
+    std::vector<uint8_t> data(1 << 20, 0x33);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int rounds = 0;
+    for (; rounds < 30 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        int port = tunnels.Open(device.Id(), echoPort, 0);
+        ASSERT_GT(port, 0);
+        const uint16_t localPort = static_cast<uint16_t>(port);
+        ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 10000)) << "round " << rounds;
+        int client = ConnectLoopback(localPort);
+        ASSERT_GE(client, 0);
+        std::thread writer([&] { send(client, data.data(), data.size(), MSG_NOSIGNAL); });
+        uint8_t buffer[4096];
+        recv(client, buffer, sizeof(buffer), 0);  // traffic flows
+        tunnels.Close(localPort);
+        shutdown(client, SHUT_RDWR);  // ends a writer the closed tunnel no longer reads
+        writer.join();
+        close(client);
+    }
+    EXPECT_GE(rounds, 5);
 }
 
 }  // namespace
