@@ -204,5 +204,16 @@ TEST_F(TunnelPorts, CloseCleanlyDuringTraffic) {
     EXPECT_GE(rounds, 5);
 }
 
+
+// A tunnel to a device the server does not know reports the refusal.
+TEST_F(TunnelPorts, ATunnelToAnUnknownDeviceReportsTheRefusal) {
+    int port = tunnels.Open("nobody", echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == -4; }, 10000)) << tunnels.State(localPort);
+    EXPECT_EQ(-1, tunnels.State(1)) << "no tunnel on that port";
+    tunnels.Close(localPort);
+}
+
 }  // namespace
 }  // namespace p2p
