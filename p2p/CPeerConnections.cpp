@@ -518,6 +518,13 @@ void CPeerConnections::Dispatch(int number, PeerSocket which, uint8_t* data, siz
     case kPeerClose:
         if (fromPeer) FreeSlot(number, kClosedByPeer);
         return;
+    case kPeerQuery: {
+        // Nobody here takes peer queries: the answer is always 1.
+        uint8_t answer[24];
+        size_t size = fromPeer ? BuildPeerQueryAnswer(answer, data, length, 1) : 0;
+        if (size) SendPeer(slot, which, answer, size, from);
+        return;
+    }
     case kRelayReady: {
         sockaddr_in relay{};
         if (which == kRelaySocket && RelayAddress(slot, relay) && SameAddress(from, relay)) slot.relayReady = true;

@@ -135,6 +135,14 @@ size_t BuildPeerClose(uint8_t* out) {
     return kPeerCloseBytes;
 }
 
+size_t BuildPeerQueryAnswer(uint8_t* out, const uint8_t* query, size_t length, int32_t result) {
+    if (length < 24) return 0;
+    std::memcpy(out, query, 24);
+    PutHead(out, kPeerQueryAnswer);
+    PutLe32(out + 4, static_cast<uint32_t>(result));
+    return 24;
+}
+
 size_t BuildRelayMessage(uint8_t* out, uint16_t type, const RelayMessage& message) {
     std::memset(out, 0, kRelayMessageBytes);
     PutHead(out, type);

@@ -22,6 +22,8 @@ enum PeerType : uint16_t {
     kProbeAnswer = 2001,
     kPeerKeepAlive = 2002,
     kPeerClose = 2004,
+    kPeerQuery = 2007,
+    kPeerQueryAnswer = 2008,
     kRelayRequest = 3001,
     kRelayReady = 3002,
     kRelayRelease = 3003,
@@ -84,6 +86,9 @@ size_t BuildPeerKeepAlive(uint8_t* out, uint32_t counter);
 // The peer's version when the keep-alive carries one (offset 12 holds 1), else 0.
 bool ParsePeerKeepAlive(const uint8_t* data, size_t length, uint32_t& version);
 size_t BuildPeerClose(uint8_t* out);
+// The answer to a peer query: its first 24 bytes with type 2008 and `result`
+// at offset 4. `out` holds 24 bytes; 0 when the query is shorter.
+size_t BuildPeerQueryAnswer(uint8_t* out, const uint8_t* query, size_t length, int32_t result);
 
 // `out` holds kRelayMessageBytes; `type` is 3001, 3002 or 3003.
 size_t BuildRelayMessage(uint8_t* out, uint16_t type, const RelayMessage& message);

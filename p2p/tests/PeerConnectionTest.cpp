@@ -421,6 +421,11 @@ TEST_F(PeerConnections, AnOlderPeerGetsFragmentsWithTheirStatus) {
     ASSERT_EQ(1, viewer.peers->Info(number, &info));
     EXPECT_EQ(30u, info.peerVersion);
     EXPECT_EQ(0, info.stream);
+    uint8_t query[24] = {0x12, 0x20, 0xD7, 0x07, 0, 0, 0, 0, 'q'};  // a peer query (2007)
+    old.SendToSlot(query, sizeof(query));
+    ASSERT_EQ(24u, old.Receive(datagram, sizeof(datagram), kPeerQueryAnswer, 5000)) << "the query is answered";
+    EXPECT_EQ(1u, GetLe32(datagram + 4));
+    EXPECT_EQ('q', datagram[8]);
 
     std::vector<uint8_t> data(25000);
     std::mt19937 random(11);
