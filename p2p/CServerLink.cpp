@@ -78,7 +78,8 @@ CServerLink::CServerLink(IClock& clock, ServerLinkOptions options) : m_clock(clo
 CServerLink::~CServerLink() { Stop(); }
 
 void CServerLink::SetPeerMessageHandler(PeerMessageHandler handler) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    // Waits for a call in progress: once this returns, the old handler is not called any more.
+    std::lock_guard<std::mutex> guard(m_handlerLock);
     m_peerHandler = std::move(handler);
 }
 
@@ -177,7 +178,21 @@ ServerLinkState CServerLink::State() {
     state.unansweredKeepAlives = m_unansweredKeepAlives;
     state.keepAliveIntervalSeconds = m_keepAliveInterval;
     state.localPort = m_localPort;
+    state.incomingAllowed = m_incomingAllowed != 0;
     return state;
+}
+
+bool CServerLink::SendToServer(const uint8_t* data, size_t length) {
+    int socket = -1;
+    sockaddr_in to{};
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_socket.Valid() || !m_resolved) return false;
+        socket = m_socket.Get();
+        to = m_currentServer;
+    }
+    // Called on the link's thread (from the peer handler), so the socket stays open meanwhile.
+    return SendTo(socket, data, length, to);
 }
 
 bool CServerLink::SendTo(int socket, const uint8_t* data, size_t length, const sockaddr_in& to) {
@@ -282,7 +297,7 @@ void CServerLink::Pass() {
 void CServerLink::Dispatch(const uint8_t* data, size_t length, const sockaddr_in& from) {
     uint16_t type = ServerTypeOf(data, length);
     if (type == 0) return;
-    PeerMessageHandler handler;
+    bool forPeers = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (type == kAddressReply) {
@@ -324,7 +339,7 @@ void CServerLink::Dispatch(const uint8_t* data, size_t length, const sockaddr_in
         case kConnectRequest:
         case kConnectResult:
         case kServerNotice:
-            handler = m_peerHandler;
+            forPeers = true;
             break;
         default:
             return;
@@ -334,7 +349,9 @@ void CServerLink::Dispatch(const uint8_t* data, size_t length, const sockaddr_in
         WaitForStop(2000);  // a login answer that does not check out: pause as the server expects
         return;
     }
-    if (handler) handler(type, data, length);
+    if (!forPeers) return;
+    std::lock_guard<std::mutex> guard(m_handlerLock);
+    if (m_peerHandler) m_peerHandler(type, data, length);
 }
 
 void CServerLink::OnKeepAliveAnswer(int32_t interval) {

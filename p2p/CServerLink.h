@@ -53,6 +53,7 @@ struct ServerLinkState {
     uint32_t unansweredKeepAlives = 0;
     uint32_t keepAliveIntervalSeconds = 0;
     uint16_t localPort = 0;
+    bool incomingAllowed = true;
 };
 
 struct ServerLinkOptions {
@@ -66,7 +67,8 @@ struct ServerLinkOptions {
 class CServerLink : public CZThreadOwner {
 public:
     // Server messages this link does not handle itself (connect requests and
-    // results, notices) go here, on the link's thread.
+    // results, notices) go here, on the link's thread. Replacing the handler
+    // waits for a call in progress, so its owner may go once it was cleared.
     using PeerMessageHandler = std::function<void(uint16_t type, const uint8_t* data, size_t length)>;
 
     explicit CServerLink(IClock& clock = SystemClock(), ServerLinkOptions options = {});
@@ -84,6 +86,8 @@ public:
     // 1 registered, 0 not yet or lost, -1 no socket, -2 refused, -3 deregistered by the server.
     int Status();
     ServerLinkState State();
+    // Sends from the client socket to the current server (refusals of peers' requests).
+    bool SendToServer(const uint8_t* data, size_t length);
 
 private:
     uint32_t NowSeconds() { return m_clock.TickMs() / 1000; }
@@ -138,6 +142,7 @@ private:
     int32_t m_incomingAllowed = 1;
     uint32_t m_lastResolution = 0;
 
+    std::mutex m_handlerLock;  // held while the handler runs, so replacing it waits for the call
     PeerMessageHandler m_peerHandler;
 };
 

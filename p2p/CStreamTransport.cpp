@@ -117,6 +117,11 @@ void CStreamTransport::Close(int handle) {
     Wake();
 }
 
+void CStreamTransport::SetDataHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> guard(m_handlerLock);
+    m_dataHandler = std::move(handler);
+}
+
 StreamCounters CStreamTransport::Counters(int handle) {
     auto stream = Find(handle);
     return stream ? stream->Counters() : StreamCounters{};
@@ -153,6 +158,7 @@ void CStreamTransport::Loop() {
     bool dataWaits = false;
     while (!WaitForStop(0)) {
         int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), dataWaits ? 1 : 20);
+        bool readAny = false;
         for (int i = 0; i < count; ++i) {
             if (events[i].data.u64 == kWakeId) {
                 uint64_t value = 0;
@@ -162,6 +168,7 @@ void CStreamTransport::Loop() {
             }
             auto stream = Find(static_cast<int>(events[i].data.u64));
             if (stream) ReadDatagrams(*stream);
+            readAny = true;
         }
         std::vector<std::shared_ptr<CUdpStream>> streams;
         {
@@ -176,6 +183,11 @@ void CStreamTransport::Loop() {
             lastMaintain = now;
             for (auto& stream : streams) stream->Maintain();
             FreeClosedStreams();
+            readAny = true;
+        }
+        if (readAny) {
+            std::lock_guard<std::mutex> guard(m_handlerLock);
+            if (m_dataHandler) m_dataHandler();
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/Epoll.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,9 @@ public:
     // an unknown handle or a closed stream with nothing left to read.
     int Read(int handle, void* buffer, int size);
     void Close(int handle);
+    // Called on the loop thread after datagrams were read or streams were
+    // maintained, so a reader can wait for data instead of polling.
+    void SetDataHandler(std::function<void()> handler);
     // Figures for the benchmark; zero for an unknown handle.
     StreamCounters Counters(int handle);
 
@@ -57,6 +61,8 @@ private:
     int m_nextHandle = 1;
     CEpoll m_epoll;
     CSocketFd m_wake;  // eventfd that ends the loop's wait
+    std::mutex m_handlerLock;
+    std::function<void()> m_dataHandler;
 };
 
 }  // namespace p2p

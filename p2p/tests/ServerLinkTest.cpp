@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -76,6 +77,31 @@ TEST_P(ServerLinkNat, RegistersLearnsItsAddressAndClassifiesTheNat) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ServerLinkNat,
                          ::testing::Values(NatCase{false, kNatFullCone}, NatCase{true, kNatSymmetric}));
+
+// The connection table clears its handler before it goes: a call that is
+// running then must have ended when clearing returns.
+TEST(ServerLink, ClearingThePeerHandlerWaitsForACallInProgress) {
+    CP2PTestServer server;
+    P2PTestServerOptions options;
+    options.servers = 1;
+    std::string error;
+    ASSERT_TRUE(server.Start(options, error)) << error;
+    CServerLink link(SystemClock(), FastOptions());
+    std::atomic<bool> inside{false};
+    std::atomic<bool> done{false};
+    link.SetPeerMessageHandler([&](uint16_t, const uint8_t*, size_t) {
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        done = true;
+    });
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    uint8_t result[12] = {0x12, 0x20, 0xED, 0x03, 1, 0, 0, 0, 1, 0, 0, 0};  // a connect result (1005)
+    server.SendRaw(0, result, sizeof(result), LinkAddress(link));
+    ASSERT_TRUE(WaitUntil([&] { return inside.load(); }, 5000));
+    link.SetPeerMessageHandler(nullptr);
+    EXPECT_TRUE(done) << "the handler still ran after it was cleared";
+}
 
 TEST(ServerLink, RefusesToSendAPassword) {
     CP2PTestServer server;

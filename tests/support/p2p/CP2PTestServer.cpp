@@ -1,6 +1,7 @@
 #include "CP2PTestServer.h"
 
 #include "p2p/ByteOrder.h"
+#include "p2p/PeerWire.h"
 #include "p2p/ServerWire.h"
 
 #include <arpa/inet.h>
@@ -33,6 +34,7 @@ bool CP2PTestServer::Start(const P2PTestServerOptions& options, std::string& err
         m_sockets.push_back(fd);
         m_ports.push_back(ntohs(address.sin_port));
     }
+    ResetStopRequest();  // a stopped server may start again
     return StartNamedThread("p2p-test-server", [this] { Loop(); });
 }
 
@@ -79,8 +81,28 @@ void CP2PTestServer::Loop() {
     }
 }
 
+namespace {
+std::pair<uint32_t, uint16_t> EndpointKey(const sockaddr_in& address) {
+    return {address.sin_addr.s_addr, address.sin_port};
+}
+}  // namespace
+
 void CP2PTestServer::Handle(int server, const uint8_t* data, size_t length, const sockaddr_in& from) {
     uint16_t type = ServerTypeOf(data, length);
+    if (server == m_options.relayServer && type != kRelayRequest && type != kRelayRelease) {
+        sockaddr_in partner{};
+        bool paired = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            auto found = m_relayPairs.find(EndpointKey(from));
+            paired = found != m_relayPairs.end();
+            if (paired) partner = found->second;
+        }
+        if (paired) {
+            if (!m_silent) SendFrom(server, data, length, partner);
+            return;
+        }
+    }
     if (type == 0) return;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -113,6 +135,7 @@ void CP2PTestServer::Handle(int server, const uint8_t* data, size_t length, cons
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_registrations[keepAlive.clientId] = from;
+            m_registrationServers[keepAlive.clientId] = server;
         }
         SendFrom(server, answer, BuildKeepAliveAnswer(answer, kKeepAliveAnswerNew, m_options.keepAliveInterval), from);
         break;
@@ -142,4 +165,66 @@ void CP2PTestServer::Handle(int server, const uint8_t* data, size_t length, cons
     default:
         break;
     }
+}
+
+void CP2PTestServer::OnConnectRequest(int server, const uint8_t* data, size_t length, const sockaddr_in& from) {
+    ConnectMessage message;
+    if (!ParseConnectMessage(data, length, message)) return;
+    char fromText[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, fromText, sizeof(fromText));
+    message.mappedAddress = fromText;
+    message.mappedPort = m_options.hideMappedPorts ? 0 : ntohs(from.sin_port);
+    if (m_options.relayServer >= 0) {
+        message.relayAddress = Address(m_options.relayServer);
+        message.relayPort = Port(m_options.relayServer);
+    }
+    sockaddr_in to{};
+    int toServer = server;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (message.peerConnectionId == 0) {
+            m_connectionEndpoints[{message.clientId, message.connectionId}] = {from, server};
+            auto found = m_registrations.find(message.targetId);
+            known = found != m_registrations.end();
+            if (known) {
+                to = found->second;
+                toServer = m_registrationServers[message.targetId];
+            }
+        } else {
+            auto found = m_connectionEndpoints.find({message.targetId, message.peerConnectionId});
+            known = found != m_connectionEndpoints.end();
+            if (known) {
+                to = found->second.first;
+                toServer = found->second.second;
+            }
+        }
+    }
+    uint8_t out[kConnectMessageBytes];
+    if (message.result >= 0) {
+        SendFrom(server, out, BuildConnectResult(out, message.connectionId, known ? 1 : -1), from);
+    }
+    if (known) SendFrom(toServer, out, BuildConnectMessage(out, message), to);
+}
+
+void CP2PTestServer::OnRelayMessage(int server, const uint8_t* data, size_t length, const sockaddr_in& from) {
+    RelayMessage message;
+    if (server != m_options.relayServer || !ParseRelayMessage(data, length, message)) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (ServerTypeOf(data, length) == kRelayRelease) {
+        auto found = m_relayPairs.find(EndpointKey(from));
+        if (found != m_relayPairs.end()) {
+            m_relayPairs.erase(EndpointKey(found->second));
+            m_relayPairs.erase(found);
+        }
+        return;
+    }
+    m_relayEnds[{message.clientId, message.connectionId}] = from;
+    auto other = m_relayEnds.find({message.peerId, message.peerConnectionId});
+    if (other != m_relayEnds.end()) {
+        m_relayPairs[EndpointKey(from)] = other->second;
+        m_relayPairs[EndpointKey(other->second)] = from;
+    }
+    uint8_t ready[kRelayMessageBytes];
+    SendFrom(server, ready, BuildRelayMessage(ready, kRelayReady, message), from);
 }

@@ -6,8 +6,15 @@
 // NAT tests by having the other server send to the test socket's address.
 // It can fall silent (it still counts what arrives) to play a lost server.
 //
-// Peer introduction (1004) and relay (3001, 3003) come with the peer
-// connections; their hooks are here, empty.
+// Peer introduction: a connect request (1004) for a registered client is
+// passed to that client's registered address with the requester's mapped
+// address filled in as the server saw it, and answered with a result (1005,
+// 1 introduced, -1 unknown peer); the peer's answer (1004 naming the
+// requester's connection) goes back to the socket the request came from.
+// Relay: with a relay server chosen, introductions name it; a relay request
+// (3001) is answered with ready (3002) and binds its source to the
+// connection; once both ends asked, every other datagram from one end goes to
+// the other, until a release (3003).
 #include "common/ZThreadOwner.h"
 
 #include <atomic>
@@ -24,6 +31,11 @@ struct P2PTestServerOptions {
     uint16_t firstPort = 0;  // 0: the system picks
     // Each server reports a different mapped port, as a symmetric NAT would.
     bool symmetric = false;
+    // The server that relays (-1: none); introductions name its address.
+    int relayServer = -1;
+    // Introductions carry no mapped port, as behind a NAT that lets no
+    // direct probe through: only the relay can join the peers.
+    bool hideMappedPorts = false;
 };
 
 class CP2PTestServer : public CZThreadOwner {
@@ -50,12 +62,8 @@ public:
     std::map<std::string, sockaddr_in> Registrations();
 
 protected:
-    // Connect requests (1004) for peer introduction: the next stage.
-    virtual void OnConnectRequest(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
-                                  const sockaddr_in& /*from*/) {}
-    // Relay requests and releases (3001, 3003): the next stage.
-    virtual void OnRelayMessage(int /*server*/, const uint8_t* /*data*/, size_t /*length*/,
-                                const sockaddr_in& /*from*/) {}
+    virtual void OnConnectRequest(int server, const uint8_t* data, size_t length, const sockaddr_in& from);
+    virtual void OnRelayMessage(int server, const uint8_t* data, size_t length, const sockaddr_in& from);
 
 private:
     void Loop();
@@ -69,4 +77,12 @@ private:
     std::mutex m_lock;
     std::map<std::pair<int, uint16_t>, int> m_counts;
     std::map<std::string, sockaddr_in> m_registrations;
+    // Where each connection's requests came from (and the server they reached),
+    // by client id and connection id; answers go back the same way.
+    std::map<std::pair<std::string, uint32_t>, std::pair<sockaddr_in, int>> m_connectionEndpoints;
+    // The server each client keeps alive with: what is passed to it comes from there.
+    std::map<std::string, int> m_registrationServers;
+    // Relay: each end by client id and connection id, and the pairs joined.
+    std::map<std::pair<std::string, uint32_t>, sockaddr_in> m_relayEnds;
+    std::map<std::pair<uint32_t, uint16_t>, sockaddr_in> m_relayPairs;
 };

@@ -1,0 +1,333 @@
+#include "p2p/CTunnelPorts.h"
+
+#include "common/LogWrite.h"
+#include "p2p/TunnelControl.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace p2p {
+
+namespace {
+
+constexpr uint32_t kReconnectMs = 30000;
+constexpr size_t kReadBytes = 10400;
+constexpr int kLocalReceiveBuffer = 7800;
+constexpr size_t kCloseQueueMax = 20480 / 4;  // pairs of connection number and stream id
+constexpr size_t kBlockOverhead = 28;
+const char kTarget[] = "127.0.0.1";  // the device's own loopback
+
+size_t BlockCost(size_t length) { return (length / 4 + 1) * 4 + kBlockOverhead; }
+
+}  // namespace
+
+CTunnelPorts::CTunnelPorts(CServerLink& link, CPeerConnections& peers, IClock& clock)
+    : m_link(link), m_peers(peers), m_clock(clock) {}
+
+CTunnelPorts::~CTunnelPorts() { Stop(); }
+
+PeerCallbacks CTunnelPorts::Callbacks() {
+    PeerCallbacks callbacks;
+    callbacks.onClosed = [this](int connection, int reason) { OnClosed(connection, reason); };
+    callbacks.onChannelData = [this](int connection, uint16_t channel, uint16_t sub, const uint8_t* data,
+                                     size_t length) { return OnChannelData(connection, channel, sub, data, length); };
+    return callbacks;
+}
+
+bool CTunnelPorts::Start() {
+    if (Started()) return true;
+    ResetStopRequest();
+    return StartNamedThread("p2p-tunnel", [this] { Loop(); });
+}
+
+void CTunnelPorts::Stop() {
+    RequestStop();
+    JoinThreads();
+    std::vector<int> connections;
+    {
+        std::lock_guard<std::mutex> guard(m_portsLock);
+        for (Port& port : m_ports) {
+            if (port.connection > 0) connections.push_back(port.connection);
+        }
+        m_ports.clear();
+    }
+    for (int connection : connections) m_peers.Close(connection);
+    std::lock_guard<std::mutex> guard(m_localsLock);
+    m_locals.clear();
+    m_closeQueue.clear();
+}
+
+int CTunnelPorts::Open(const std::string& deviceId, uint16_t devicePort, uint16_t localPort) {
+    std::lock_guard<std::mutex> guard(m_portsLock);
+    for (const Port& port : m_ports) {
+        if (localPort != 0 && port.localPort == localPort) return 0;
+    }
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < (localPort ? 1 : 100); ++attempt) {
+        uint16_t candidate = localPort ? localPort : static_cast<uint16_t>(2000 + random() % (65535 - 2000 + 1));
+        CSocketFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        // Only this computer may reach a tunnel port.
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(candidate);
+        if (!listener.Valid() || bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener.Get(), 5) != 0) {
+            continue;
+        }
+        Port port;
+        port.localPort = candidate;
+        port.listener = std::move(listener);
+        port.deviceId = deviceId.substr(0, 99);
+        port.targetPort = devicePort;
+        m_ports.push_back(std::move(port));
+        return candidate;
+    }
+    return -1;
+}
+
+void CTunnelPorts::Close(uint16_t localPort) {
+    int connection = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_portsLock);
+        for (auto it = m_ports.begin(); it != m_ports.end(); ++it) {
+            if (it->localPort != localPort) continue;
+            connection = it->connection;
+            m_ports.erase(it);
+            break;
+        }
+    }
+    if (connection <= 0) return;
+    m_peers.Close(connection);
+    std::lock_guard<std::mutex> guard(m_localsLock);
+    for (auto& local : m_locals) {
+        if (local->connection != connection) continue;
+        local->closed = true;
+        local->queue.clear();
+        local->queueCost = 0;
+        if (local->socket.Valid()) shutdown(local->socket.Get(), SHUT_RDWR);
+    }
+}
+
+int CTunnelPorts::State(uint16_t localPort) {
+    int connection = 0;
+    int status = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_portsLock);
+        bool found = false;
+        for (const Port& port : m_ports) {
+            if (port.localPort != localPort) continue;
+            found = true;
+            connection = port.connection;
+            status = port.status;
+        }
+        if (!found) return -1;
+    }
+    if (connection > 0) return m_peers.Info(connection, nullptr) >= 1 ? 1 : 0;
+    switch (status) {
+    case kClosedRefusedByServer:
+        return -4;
+    case kClosedLinkLost:
+    case kClosedByPeer:
+        return -3;
+    case kClosedNoProbeAnswer:
+    case kClosedNoServerAnswer:
+    case kClosedNoPeerId:
+        return -2;
+    case kClosedPeerRefused:
+        return -5;
+    default:
+        return 0;
+    }
+}
+
+void CTunnelPorts::OnClosed(int connection, int reason) {
+    {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        for (auto& local : m_locals) {
+            if (local->connection == connection) local->closed = true;
+        }
+    }
+    std::lock_guard<std::mutex> guard(m_portsLock);
+    for (Port& port : m_ports) {
+        if (port.connection != connection) continue;
+        port.connection = 0;
+        port.status = reason;
+    }
+}
+
+int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, const uint8_t* data, size_t length) {
+    std::lock_guard<std::mutex> guard(m_localsLock);
+    if (channel == kTunnelControlChannel) {
+        uint16_t streamId = 0;
+        if (!ParseTunnelStreamId(data, length, streamId)) return 0;
+        for (auto& local : m_locals) {
+            if (local->connection == connection && local->streamId == streamId) local->closed = true;
+        }
+        return 0;
+    }
+    for (auto& local : m_locals) {
+        if (local->connection != connection || local->streamId != channel) continue;
+        if (local->closed && !local->socket.Valid()) break;
+        // A full queue holds the device back: the same data is offered again.
+        if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) return -1;
+        local->queue.emplace_back(data, data + length);
+        local->queueCost += BlockCost(length);
+        return 0;
+    }
+    if (m_closeQueue.size() < kCloseQueueMax) m_closeQueue.emplace_back(connection, channel);
+    return 0;
+}
+
+void CTunnelPorts::SendClose(int connection, uint16_t streamId) {
+    uint8_t notice[kTunnelControlBytes];
+    m_peers.Send(connection, kTunnelControlChannel, kTunnelClose, notice, BuildTunnelClose(notice, streamId), true);
+}
+
+uint16_t CTunnelPorts::NextStreamId() {
+    // 1 to 65534: 0xFFFF is the control channel.
+    m_lastStreamId = m_lastStreamId >= 65534 ? 1 : static_cast<uint16_t>(m_lastStreamId + 1);
+    return m_lastStreamId;
+}
+
+void CTunnelPorts::Maintain() {
+    std::deque<std::pair<int, uint16_t>> closes;
+    {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        closes.swap(m_closeQueue);
+    }
+    for (const auto& close : closes) {
+        uint8_t notice[kTunnelControlBytes];
+        m_peers.Send(close.first, kTunnelControlChannel, kTunnelClose, notice, BuildTunnelClose(notice, close.second));
+    }
+    if (m_link.Status() != 1) return;
+    uint32_t now = m_clock.TickMs();
+    std::lock_guard<std::mutex> guard(m_portsLock);
+    for (Port& port : m_ports) {
+        if (port.connection > 0 || (port.attempted && TickDiff(now, port.lastAttemptMs) < kReconnectMs)) continue;
+        port.status = 0;
+        port.connection = m_peers.Connect(port.deviceId, nullptr, false);
+        port.attempted = true;
+        port.lastAttemptMs = now;
+    }
+}
+
+void CTunnelPorts::Accept(Port& port) {
+    CSocketFd accepted(accept4(port.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!accepted.Valid()) return;
+    int size = kLocalReceiveBuffer;
+    setsockopt(accepted.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    auto local = std::make_shared<Local>();
+    local->socket = std::move(accepted);
+    local->connection = port.connection;
+    {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        local->streamId = NextStreamId();
+        m_locals.push_back(local);
+    }
+    uint8_t open[kTunnelControlBytes];
+    if (port.targetPort != 0 &&
+        m_peers.Send(port.connection, kTunnelControlChannel, kTunnelOpen, open,
+                     BuildTunnelOpen(open, local->streamId, kTarget, port.targetPort), true) <= 0) {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        local->closed = true;
+    }
+}
+
+void CTunnelPorts::Loop() {
+    std::vector<uint8_t> buffer(kReadBytes);
+    while (!WaitForStop(0)) {
+        Maintain();
+        std::vector<pollfd> fds;
+        std::vector<uint16_t> listenerPorts;
+        {
+            std::lock_guard<std::mutex> guard(m_portsLock);
+            for (Port& port : m_ports) {
+                if (port.connection <= 0 || m_peers.Info(port.connection, nullptr) < 1 || fds.size() >= 64) continue;
+                fds.push_back({port.listener.Get(), POLLIN, 0});
+                listenerPorts.push_back(port.localPort);
+            }
+        }
+        std::vector<std::shared_ptr<Local>> locals;
+        {
+            std::lock_guard<std::mutex> guard(m_localsLock);
+            for (auto it = m_locals.begin(); it != m_locals.end();) {
+                Local& local = **it;
+                // A closed connection stays until what the device sent is written.
+                if (local.closed && (!local.socket.Valid() || local.queue.empty())) {
+                    it = m_locals.erase(it);
+                    continue;
+                }
+                if (locals.size() < 64) {
+                    short events =
+                        static_cast<short>((local.closed ? 0 : POLLIN) | (local.queue.empty() ? 0 : POLLOUT));
+                    fds.push_back({local.socket.Get(), events, 0});
+                    locals.push_back(*it);
+                }
+                ++it;
+            }
+        }
+        if (poll(fds.data(), fds.size(), 20) < 0) {
+            WaitForStop(10);
+            continue;
+        }
+        for (size_t i = 0; i < listenerPorts.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            std::lock_guard<std::mutex> guard(m_portsLock);
+            for (Port& port : m_ports) {
+                if (port.localPort == listenerPorts[i] && port.connection > 0) Accept(port);
+            }
+        }
+        for (size_t i = 0; i < locals.size(); ++i) {
+            Local& local = *locals[i];
+            short revents = fds[listenerPorts.size() + i].revents;
+            if (revents & POLLOUT) {
+                std::unique_lock<std::mutex> guard(m_localsLock);
+                if (local.queue.empty()) continue;
+                const std::vector<uint8_t>& head = local.queue.front();
+                ssize_t written = send(local.socket.Get(), head.data() + local.headOffset,
+                                       head.size() - local.headOffset, MSG_NOSIGNAL);
+                if (written > 0) {
+                    local.headOffset += static_cast<size_t>(written);
+                    if (local.headOffset == head.size()) {
+                        local.queueCost -= BlockCost(head.size());
+                        local.queue.pop_front();
+                        local.headOffset = 0;
+                    }
+                    continue;
+                }
+                if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+                local.queue.clear();
+                local.queueCost = 0;
+                bool wasOpen = !local.closed;
+                local.closed = true;
+                guard.unlock();
+                if (wasOpen) SendClose(local.connection, local.streamId);
+                continue;
+            }
+            if (!(revents & (POLLIN | POLLHUP | POLLERR)) || local.closed) continue;
+            ssize_t read = recv(local.socket.Get(), buffer.data(), buffer.size(), 0);
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (read <= 0) {
+                SendClose(local.connection, local.streamId);
+                std::lock_guard<std::mutex> guard(m_localsLock);
+                local.closed = true;
+                local.socket.Reset();
+                continue;
+            }
+            if (m_peers.Send(local.connection, local.streamId, 0, buffer.data(), static_cast<size_t>(read), true) <=
+                0) {
+                std::lock_guard<std::mutex> guard(m_localsLock);
+                local.closed = true;
+            }
+        }
+    }
+}
+
+}  // namespace p2p

@@ -1,0 +1,219 @@
+// A tunnel end to end on the loopback: a TCP echo service (socat) behind the
+// test device, a tunnel port for it on this side, local clients whose bytes
+// come back unchanged; the listener is on 127.0.0.1 only, and closing the
+// tunnel ends its local connections.
+#include "CP2PTestDevice.h"
+#include "CP2PTestServer.h"
+#include "ChildProcess.h"
+#include "p2p/CTunnelPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace p2p {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+int ConnectLoopback(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        close(fd);
+        return -1;
+    }
+    timeval wait{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    return fd;
+}
+
+uint16_t FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The local address of the listener on `port` as the kernel lists it ("" when none listens).
+std::string ListenerAddress(uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[8];
+    std::snprintf(wanted, sizeof(wanted), ":%04X", port);
+    while (std::getline(table, line)) {
+        char local[64] = {};
+        char remote[64] = {};
+        unsigned state = 0;
+        if (std::sscanf(line.c_str(), " %*d: %63s %63s %x", local, remote, &state) != 3 || state != 0x0A) continue;
+        std::string text = local;
+        if (text.size() > 5 && text.substr(text.size() - 5) == wanted) return text.substr(0, text.size() - 5);
+    }
+    return std::string();
+}
+
+// The echo service, the device end in front of it, and this side's tunnels.
+class TunnelPorts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(RequireProgram("/usr/bin/socat", "socat", error)) << error;
+        P2PTestServerOptions serverOptions;
+        serverOptions.servers = 1;
+        serverOptions.keepAliveInterval = 1;
+        ASSERT_TRUE(server.Start(serverOptions, error)) << error;
+        echoPort = FreePort();
+        ASSERT_TRUE(echo.Start(
+            {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"},
+            error))
+            << error;
+        ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(echoPort).empty(); }, 5000)) << "socat does not listen";
+        ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
+        ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+        ASSERT_TRUE(peers.Start(tunnels.Callbacks()));
+        ASSERT_TRUE(tunnels.Start());
+        ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    }
+    void TearDown() override {
+        tunnels.Stop();
+        peers.Stop();
+    }
+    static ServerLinkOptions FastLink() {
+        ServerLinkOptions options;
+        options.receiveWaitMs = 20;
+        return options;
+    }
+    static PeerConnectionOptions LoopbackOnly() {
+        PeerConnectionOptions options;
+        options.localAddresses = std::string();
+        return options;
+    }
+
+    CP2PTestServer server;
+    uint16_t echoPort = 0;
+    ChildProcess echo;
+    CP2PTestDevice device;
+    CServerLink link{SystemClock(), FastLink()};
+    CPeerConnections peers{link, LoopbackOnly()};
+    CTunnelPorts tunnels{link, peers};
+};
+
+TEST_F(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
+    int port = tunnels.Open(device.Id(), echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    EXPECT_EQ("0100007F", ListenerAddress(localPort)) << "a tunnel listens on 127.0.0.1 only";
+    EXPECT_EQ(0, tunnels.Open(device.Id(), echoPort, localPort)) << "the port is a tunnel already";
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 10000));
+
+    std::vector<uint8_t> data(200000);
+    std::mt19937 random(5);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    auto roundTrip = [&](std::vector<uint8_t>& back) {
+        int client = ConnectLoopback(localPort);
+        if (client < 0) return;
+        std::thread writer([&] {
+            for (size_t done = 0; done < data.size();) {
+                ssize_t sent = send(client, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+                if (sent <= 0) break;
+                done += static_cast<size_t>(sent);
+            }
+        });
+        back.resize(data.size());
+        size_t got = 0;
+        while (got < back.size()) {
+            ssize_t read = recv(client, back.data() + got, back.size() - got, 0);
+            if (read <= 0) break;
+            got += static_cast<size_t>(read);
+        }
+        back.resize(got);
+        writer.join();
+        close(client);
+    };
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    std::thread other([&] { roundTrip(second); });
+    roundTrip(first);
+    other.join();
+    EXPECT_TRUE(first == data) << "first connection: " << first.size() << " bytes came back";
+    EXPECT_TRUE(second == data) << "second connection: " << second.size() << " bytes came back";
+
+    // A connection the tunnel carries (its echo came back) ends with the tunnel.
+    int held = ConnectLoopback(localPort);
+    ASSERT_GE(held, 0);
+    const char ping[] = "ping";
+    char pong[sizeof(ping)] = {};
+    ASSERT_EQ(static_cast<ssize_t>(sizeof(ping)), send(held, ping, sizeof(ping), MSG_NOSIGNAL));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof(pong)), recv(held, pong, sizeof(pong), MSG_WAITALL));
+    tunnels.Close(localPort);
+    EXPECT_EQ(-1, tunnels.State(localPort));
+    pollfd ended{held, POLLIN, 0};
+    ASSERT_EQ(1, poll(&ended, 1, 5000)) << "the local connection stays open after its tunnel closed";
+    uint8_t byte = 0;
+    EXPECT_LE(recv(held, &byte, 1, 0), 0);
+    close(held);
+    EXPECT_TRUE(ListenerAddress(localPort).empty()) << "the listener is gone";
+}
+
+// Tunnels closed while their local connections are busy, again and again.
+TEST_F(TunnelPorts, CloseCleanlyDuringTraffic) {
+    std::vector<uint8_t> data(1 << 20, 0x33);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int rounds = 0;
+    for (; rounds < 30 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        int port = tunnels.Open(device.Id(), echoPort, 0);
+        ASSERT_GT(port, 0);
+        const uint16_t localPort = static_cast<uint16_t>(port);
+        ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 10000)) << "round " << rounds;
+        int client = ConnectLoopback(localPort);
+        ASSERT_GE(client, 0);
+        std::thread writer([&] { send(client, data.data(), data.size(), MSG_NOSIGNAL); });
+        uint8_t buffer[4096];
+        recv(client, buffer, sizeof(buffer), 0);  // traffic flows
+        tunnels.Close(localPort);
+        shutdown(client, SHUT_RDWR);  // ends a writer the closed tunnel no longer reads
+        writer.join();
+        close(client);
+    }
+    EXPECT_GE(rounds, 5);
+}
+
+
+// A tunnel to a device the server does not know reports the refusal.
+TEST_F(TunnelPorts, ATunnelToAnUnknownDeviceReportsTheRefusal) {
+    int port = tunnels.Open("nobody", echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == -4; }, 10000)) << tunnels.State(localPort);
+    EXPECT_EQ(-1, tunnels.State(1)) << "no tunnel on that port";
+    tunnels.Close(localPort);
+}
+
+}  // namespace
+}  // namespace p2p

@@ -1,0 +1,37 @@
+#pragma once
+// The device end of a tunnel, for tests (the devices' own P2P end is not part
+// of this system): registered with the P2P test server, it takes peer
+// connections, opens a TCP connection to 127.0.0.1 at the port an open notice
+// names, and forwards both ways on the notice's stream id until either side
+// closes.
+#include "common/ZThreadOwner.h"
+#include "p2p/CPeerConnections.h"
+#include "p2p/CServerLink.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+class CP2PTestDevice : public CZThreadOwner {
+public:
+    CP2PTestDevice();
+    ~CP2PTestDevice() override;
+
+    bool Start(uint16_t serverPort, std::string& error);
+    void Stop();
+    std::string Id() { return m_link.State().clientId; }
+    // Streams whose TCP connection to the service is open.
+    int OpenStreams();
+    p2p::CPeerConnections& Peers() { return *m_peers; }
+
+private:
+    int OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
+    void Loop();
+
+    p2p::CServerLink m_link;
+    std::unique_ptr<p2p::CPeerConnections> m_peers;
+    std::mutex m_lock;
+    std::map<std::pair<int, uint16_t>, int> m_streams;  // (connection, stream id) -> TCP socket
+};
