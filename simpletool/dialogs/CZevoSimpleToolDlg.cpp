@@ -64,6 +64,7 @@ CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     m_searchTimer.setSingleShot(true);
+    m_searchTimer.setTimerType(Qt::PreciseTimer);  // a coarse timer may free the button up to 5 % early
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { m_searchButton->setEnabled(true); });
     connect(m_searchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(about, &QPushButton::clicked, this, [this] { ShowAbout(); });
