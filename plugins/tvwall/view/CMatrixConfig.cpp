@@ -8,6 +8,7 @@
 #include "controls/WallPalette.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/view/IWallView.h"
 
@@ -94,9 +95,7 @@ void CMatrixConfig::paintEvent(QPaintEvent*) {
     if (m_tabBand.width() > 0)
         for (int x = 0; x < width(); x += m_tabBand.width())
             painter.drawImage(x, height() - m_bottom.height() - m_tabBand.height(), m_tabBand);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
+    painter.setFont(MakeFont("宋体", 13));
     painter.setPen(WallColour(WallPalette::kPaneCaption));
     const int x0 = m_update->GetImageWidth() + m_left.width();
     painter.drawText(QRect(x0, 0, width() - x0, u + 2), Qt::AlignCenter, m_caption);

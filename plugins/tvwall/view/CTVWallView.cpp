@@ -11,6 +11,7 @@
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/models/WallTexts.h"
@@ -177,9 +178,7 @@ void CTVWallView::paintEvent(QPaintEvent*) {
             painter.drawImage(x, m_titleTop, m_titleCentre);
     painter.drawImage(x, m_titleTop, m_titleRight);
     if (m_title.empty()) return;
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
+    painter.setFont(MakeFont("宋体", 13));
     painter.setPen(WallColour(WallPalette::kTitleText));
     painter.drawText(QRect(30 + m_titleLeft.width(), m_titleTop + 2, x - 30, m_titleCentre.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdWString(m_title));
