@@ -105,7 +105,12 @@ protected:
                                      playArea.height() / 2 - 60));
     }
 
-    RtspTestServer camera;
+    // Many cells join and leave the camera at once: each gets a stream of its own.
+    RtspTestServer camera{[] {
+        RtspTestServerOptions options;
+        options.shared = false;
+        return options;
+    }()};
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
     CTableHost host{InstallFolder()};

@@ -56,6 +56,7 @@ bool RtspTestServer::Start(std::string& error) {
         "--file=" + m_options.file,
     };
     if (m_options.endMarker) arguments.push_back("--end-marker");
+    if (!m_options.shared) arguments.push_back("--unshared");
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = std::string("pipe() failed: ") + std::strerror(errno);

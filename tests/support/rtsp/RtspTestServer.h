@@ -28,6 +28,10 @@ struct RtspTestServerOptions {
     std::string file;
     // With a file: the storage server's end-of-record packet after the last frame.
     bool endMarker = false;
+    // Live sources: one stream shared by every client, as a camera serves it; false
+    // gives each client its own (for tests whose clients come and go many at a time,
+    // around a deadlock of gst-rtsp-server on shared media: rtsp_test_server.py).
+    bool shared = true;
 };
 
 class RtspTestServer {

@@ -43,6 +43,8 @@ def parse_arguments():
                              "seekable, as a storage server serves a recording")
     parser.add_argument("--end-marker", action="store_true",
                         help="after the file's last frame send the storage server's end-of-record packet")
+    parser.add_argument("--unshared", action="store_true",
+                        help="give every client a pipeline of its own instead of one shared live stream")
     parser.add_argument("--rtp-port-min", type=int, default=0,
                         help="first RTP port of the address pool; 0 picks a random range")
     return parser.parse_args()
@@ -136,7 +138,13 @@ def main():
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch(file_launch_text(args) if args.file else launch_text(args))
     # A recording plays from its start for every client, as a storage server's does.
-    factory.set_shared(not args.file)
+    # --unshared does the same for live media, for tests whose clients come and go
+    # many at a time: gst-rtsp-server 1.22 deadlocks on shared live media when a PLAY
+    # with a Range (as ffmpeg and our client send) seeks it while other clients'
+    # streams run or leave (the seek blocks the streams holding the media's state
+    # lock, their streaming threads wait on the same locks), and from then on its
+    # main loop and every client hang.
+    factory.set_shared(not args.file and not args.unshared)
     if args.file and args.end_marker:
         factory.connect("media-configure", lambda factory, media: add_end_marker(media))
     protocols = {"all": GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.TCP,
