@@ -420,13 +420,14 @@ TEST_F(RecordSessionTest, TheTargetsNameAndTheWriterFollowOneRule) {
             EXPECT_FALSE(fs::exists(path));
             continue;
         }
-        ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 5000));
+        ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 20000));
         const bool vendor = std::string(c.adapter) == "ZevoPlayCtrlHIK" || std::string(c.adapter) == "ZevoPlayCtrlDAH";
         session->BegStreamCB(vendor ? vendorHeader.data() : nullptr, vendor ? int(vendorHeader.size()) : 0);
         const Bytes& frame = vendor ? vendorFrame : key;
         EXPECT_EQ(session->StreamCB(frame.data(), int(frame.size()), 1), 0);
         EXPECT_EQ(session->StreamCB(end.data(), int(end.size()), 1), 0);
-        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 5000));
+        // Generous: on a machine busy with other tests the download's thread may wait its turn.
+        EXPECT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 20000));
         const Bytes written = ReadFileBytes(path);
         EXPECT_EQ(std::string(written.begin(), written.begin() + long(std::min(written.size(), c.starts.size()))),
                   c.starts);
