@@ -143,7 +143,8 @@ TEST_F(QueryDeviceTest, AnswersOfTwoDevicesAreBothDelivered) {
     EXPECT_EQ(replies[0].length, 14);
     EXPECT_EQ(replies[1].source, "camera-B");
     EXPECT_EQ(replies[1].msgId, 0x201);
-    EXPECT_EQ(m_query->MatchCount(), 2);
+    // An answer is counted once its callback has returned.
+    EXPECT_TRUE(WaitFor([&] { return m_query->MatchCount() == 2; })) << m_query->MatchCount();
 }
 
 TEST_F(QueryDeviceTest, AHeaderOnlyAnswerCarriesItsErrorCodeAsTheLength) {
@@ -205,7 +206,7 @@ TEST_F(QueryDeviceTest, StrayDatagramsCostNoAnswer) {
         EXPECT_EQ(replies[static_cast<size_t>(i)].source, "camera-" + std::to_string(i));
         EXPECT_EQ(replies[static_cast<size_t>(i)].payload, "<info>" + std::to_string(i));
     }
-    EXPECT_EQ(m_query->MatchCount(), kDevices);
+    EXPECT_TRUE(WaitFor([&] { return m_query->MatchCount() == kDevices; })) << m_query->MatchCount();
 }
 
 TEST_F(QueryDeviceTest, NoCallbackAfterClose) {
