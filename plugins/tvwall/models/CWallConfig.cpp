@@ -172,116 +172,82 @@ int CWallConfig::PageThrough(Page page) {
     }
 }
 
-int CWallConfig::GetTw(int startRow, int& totalCount) {
+// A page of a wall list: pageSize, startRow and the fields asked, then each
+// row of <listName> counted for the paging and handed on when it has every
+// required field.
+int CWallConfig::ListPage(const char* type, const std::vector<std::pair<const char*, long long>>& fields, int startRow,
+                          int& totalCount, const char* listName, const char* rowName,
+                          std::initializer_list<const char*> required, const std::function<void(IZXmlElement*)>& row) {
     if (!m_command) return kWallNoChannel;
     Exchange exchange(m_parser.get());
-    IZXmlElement* root = Begin(exchange, "GetTw", false);
+    IZXmlElement* root = Begin(exchange, type, false);
     if (!root) return -1;
     AddInt(root, "pageSize", kWallPageSize);
     AddInt(root, "startRow", startRow);
+    for (const auto& field : fields) AddInt(root, field.first, field.second);
     exchange.Send(m_command);
     const int result = WallResult(exchange, true);
     if (result != 0) return result;
     IZXmlElement* message = exchange.Answer();
     totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
-    IZXmlElement* list = message->FirstChildElement("twList");
-    for (IZXmlElement* each = list ? list->FirstChildElement("tw") : nullptr; each; each = each->NextSiblingElement()) {
+    IZXmlElement* list = message->FirstChildElement(listName);
+    for (IZXmlElement* each = list ? list->FirstChildElement(rowName) : nullptr; each;
+         each = each->NextSiblingElement()) {
         ++m_lastPageRows;
-        if (!WallHasChildren(each, {"id", "name"})) continue;
+        if (WallHasChildren(each, required)) row(each);
+    }
+    return 0;
+}
+
+int CWallConfig::GetTw(int startRow, int& totalCount) {
+    return ListPage("GetTw", {}, startRow, totalCount, "twList", "tw", {"id", "name"}, [this](IZXmlElement* each) {
         ST_WALL_NODE_INFO wall{};
         wall.id = static_cast<int32_t>(WallChildInt(each, "id"));
         WallChildToField(each, "name", wall.name, sizeof wall.name);
         m_walls.Insert(wall);
-    }
-    return 0;
+    });
 }
 
 int CWallConfig::GetScreens(int twId, int startRow, int& totalCount) {
-    if (!m_command) return kWallNoChannel;
-    Exchange exchange(m_parser.get());
-    IZXmlElement* root = Begin(exchange, "GetScreens", false);
-    if (!root) return -1;
-    AddInt(root, "pageSize", kWallPageSize);
-    AddInt(root, "startRow", startRow);
-    AddInt(root, "twId", twId);
-    exchange.Send(m_command);
-    const int result = WallResult(exchange, true);
-    if (result != 0) return result;
-    IZXmlElement* message = exchange.Answer();
-    totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
-    IZXmlElement* list = message->FirstChildElement("screens");
-    for (IZXmlElement* each = list ? list->FirstChildElement("screen") : nullptr; each;
-         each = each->NextSiblingElement()) {
-        ++m_lastPageRows;
-        if (!WallHasChildren(each, {"id", "screenName", "onlineState", "coordinateX", "coordinateY", "length", "width",
-                                    "puMinorType"}))
-            continue;
-        ST_SCREEN_INFO screen{};
-        screen.id = static_cast<int32_t>(WallChildInt(each, "id"));
-        screen.screenNum = static_cast<int32_t>(WallChildInt(each, "screenNum"));
-        WallChildToField(each, "screenName", screen.name, sizeof screen.name);
-        screen.twId = twId;
-        screen.divisionId = kListedDivisionMode;
-        screen.onlineState = static_cast<int32_t>(WallChildInt(each, "onlineState"));
-        screen.lockState = 0;
-        screen.puMinorType = static_cast<int32_t>(WallChildInt(each, "puMinorType"));
-        m_sink.OnScreenInfo(screen, WallChildFloat(each, "coordinateX"), WallChildFloat(each, "coordinateY"),
-                            WallChildFloat(each, "length"), WallChildFloat(each, "width"));
-    }
-    return 0;
+    return ListPage("GetScreens", {{"twId", twId}}, startRow, totalCount, "screens", "screen",
+                    {"id", "screenName", "onlineState", "coordinateX", "coordinateY", "length", "width", "puMinorType"},
+                    [this, twId](IZXmlElement* each) {
+                        ST_SCREEN_INFO screen{};
+                        screen.id = static_cast<int32_t>(WallChildInt(each, "id"));
+                        screen.screenNum = static_cast<int32_t>(WallChildInt(each, "screenNum"));
+                        WallChildToField(each, "screenName", screen.name, sizeof screen.name);
+                        screen.twId = twId;
+                        screen.divisionId = kListedDivisionMode;
+                        screen.onlineState = static_cast<int32_t>(WallChildInt(each, "onlineState"));
+                        screen.lockState = 0;
+                        screen.puMinorType = static_cast<int32_t>(WallChildInt(each, "puMinorType"));
+                        m_sink.OnScreenInfo(screen, WallChildFloat(each, "coordinateX"),
+                                            WallChildFloat(each, "coordinateY"), WallChildFloat(each, "length"),
+                                            WallChildFloat(each, "width"));
+                    });
 }
 
 int CWallConfig::GetTour(int startRow, int& totalCount) {
-    if (!m_command) return kWallNoChannel;
-    Exchange exchange(m_parser.get());
-    IZXmlElement* root = Begin(exchange, "GetTour", false);
-    if (!root) return -1;
-    AddInt(root, "pageSize", kWallPageSize);
-    AddInt(root, "startRow", startRow);
-    exchange.Send(m_command);
-    const int result = WallResult(exchange, true);
-    if (result != 0) return result;
-    IZXmlElement* message = exchange.Answer();
-    totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
-    IZXmlElement* list = message->FirstChildElement("tourList");
-    for (IZXmlElement* each = list ? list->FirstChildElement("tour") : nullptr; each;
-         each = each->NextSiblingElement()) {
-        ++m_lastPageRows;
-        if (!WallHasChildren(each, {"id", "name", "autoJump"})) continue;
-        ST_TOUR_NODE_INFO tour{};
-        tour.id = static_cast<int32_t>(WallChildInt(each, "id"));
-        tour.tourNum = static_cast<int32_t>(WallChildInt(each, "tourNum"));
-        WallChildToField(each, "name", tour.name, sizeof tour.name);
-        m_tours.Insert(tour);
-    }
-    return 0;
+    return ListPage("GetTour", {}, startRow, totalCount, "tourList", "tour", {"id", "name", "autoJump"},
+                    [this](IZXmlElement* each) {
+                        ST_TOUR_NODE_INFO tour{};
+                        tour.id = static_cast<int32_t>(WallChildInt(each, "id"));
+                        tour.tourNum = static_cast<int32_t>(WallChildInt(each, "tourNum"));
+                        WallChildToField(each, "name", tour.name, sizeof tour.name);
+                        m_tours.Insert(tour);
+                    });
 }
 
 int CWallConfig::GetGroup(int startRow, int& totalCount) {
-    if (!m_command) return kWallNoChannel;
-    Exchange exchange(m_parser.get());
-    IZXmlElement* root = Begin(exchange, "GetGroup", false);
-    if (!root) return -1;
-    AddInt(root, "pageSize", kWallPageSize);
-    AddInt(root, "startRow", startRow);
-    exchange.Send(m_command);
-    const int result = WallResult(exchange, true);
-    if (result != 0) return result;
-    IZXmlElement* message = exchange.Answer();
-    totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
-    IZXmlElement* list = message->FirstChildElement("groupList");
-    for (IZXmlElement* each = list ? list->FirstChildElement("group") : nullptr; each;
-         each = each->NextSiblingElement()) {
-        ++m_lastPageRows;
-        if (!WallHasChildren(each, {"id", "twId", "name"})) continue;
-        ST_GROUP_NODE_INFO group{};
-        group.id = static_cast<int32_t>(WallChildInt(each, "id"));
-        group.twId = static_cast<int32_t>(WallChildInt(each, "twId"));
-        group.groupNum = static_cast<int32_t>(WallChildInt(each, "groupNum"));
-        WallChildToField(each, "name", group.name, sizeof group.name);
-        m_groups.Insert(group);
-    }
-    return 0;
+    return ListPage("GetGroup", {}, startRow, totalCount, "groupList", "group", {"id", "twId", "name"},
+                    [this](IZXmlElement* each) {
+                        ST_GROUP_NODE_INFO group{};
+                        group.id = static_cast<int32_t>(WallChildInt(each, "id"));
+                        group.twId = static_cast<int32_t>(WallChildInt(each, "twId"));
+                        group.groupNum = static_cast<int32_t>(WallChildInt(each, "groupNum"));
+                        WallChildToField(each, "name", group.name, sizeof group.name);
+                        m_groups.Insert(group);
+                    });
 }
 
 int CWallConfig::LoadWalls() {

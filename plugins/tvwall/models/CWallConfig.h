@@ -11,6 +11,8 @@
 // CMS's result code (-1 when it gives none). Keyboard family and group play:
 // the channel's own code when the request fails, -1004 when the answer or a
 // field it needs is missing, else the CMS's result code.
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,9 @@ private:
     void AddText(IZXmlElement* parent, const char* name, const std::string& text);
     int SimpleWallRequest(const char* type, const std::vector<std::pair<const char*, long long>>& fields);
     int SimpleKeyRequest(const char* type, const std::vector<std::pair<const char*, long long>>& fields);
+    int ListPage(const char* type, const std::vector<std::pair<const char*, long long>>& fields, int startRow,
+                 int& totalCount, const char* listName, const char* rowName,
+                 std::initializer_list<const char*> required, const std::function<void(IZXmlElement*)>& row);
     template <class Page>
     int PageThrough(Page page);
 
