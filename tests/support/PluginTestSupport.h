@@ -1,7 +1,10 @@
 #pragma once
 // What the plug-ins' window tests share: the installation's English texts in
-// the process's language object, and waiting on the user-interface thread.
+// the process's language object, waiting on the user-interface thread and
+// clicking a widget.
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -30,4 +33,12 @@ inline bool DispatchFor(const std::function<bool()>& done, int seconds) {
         DispatchPending();
     }
     return true;
+}
+
+// A left click on the widget's centre as a widget that acts on the release sees it.
+inline void ReleaseClickOn(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }

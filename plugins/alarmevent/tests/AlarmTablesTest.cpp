@@ -23,27 +23,11 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/alarmtipbar/view/CTipbarView.h"
 #include "tests/support/InstallFolder.h"
+#include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 QTreeWidget* AlarmList(QWidget* view) {
     for (QTreeWidget* list : view->findChildren<QTreeWidget*>())
@@ -111,14 +95,14 @@ TEST_F(AlarmTablesTest, PushedAlarmsScrollAndAClickListsThemInTheAlarmTab) {
     QTreeWidget* list = AlarmList(tab);
     ASSERT_NE(list, nullptr);
     // Nothing waits: a click changes nothing.
-    Click(ticker);
+    ReleaseClickOn(ticker);
     EXPECT_EQ(host.CurrentTab(), -1);
 
     for (int i = 0; i < 3; ++i) ASSERT_EQ(alarms.PushNext(), 1);
-    ASSERT_TRUE(WaitFor([&] { return Queued() == 3; })) << Queued();
-    ASSERT_TRUE(WaitFor([&] { return ticker->cursor().shape() == Qt::PointingHandCursor; }));
+    ASSERT_TRUE(DispatchFor([&] { return Queued() == 3; }, 20)) << Queued();
+    ASSERT_TRUE(DispatchFor([&] { return ticker->cursor().shape() == Qt::PointingHandCursor; }, 20));
 
-    Click(ticker);
+    ReleaseClickOn(ticker);
     EXPECT_EQ(host.CurrentTab(), kTableAlarmList);
     EXPECT_TRUE(tab->isVisible());
     EXPECT_EQ(Queued(), 0u);

@@ -16,6 +16,7 @@
 #include "device/config/AlarmRecord.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/alarmtipbar/CAlarmTipbarTable.h"
+#include "tests/support/PluginTestSupport.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ AlarmRecord Alarm(int number) {
     std::snprintf(record.guName, sizeof record.guName, "Gate camera %d", number);
     record.alarmType = number % 4;
     return record;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 // The alarm table's side of the hand-over: each Notify as "id/flag", "-" for no record.
@@ -95,8 +79,8 @@ TEST(AlarmTipbarTable, WorkerAlarmsReachTheBarAndAClickHandsThemOverNewestFirst)
     ASSERT_EQ(table->Notify(0, nullptr, 0, 0), 1);
     AlarmRecord first = Alarm(1);
     table->Notify(0, &first, sizeof first, 0);
-    ASSERT_TRUE(WaitFor([&] { return bar->Queued() == 1; }));
-    Click(bar);
+    ASSERT_TRUE(DispatchFor([&] { return bar->Queued() == 1; }, 20));
+    ReleaseClickOn(bar);
     EXPECT_EQ(bar->Queued(), 1u);
 
     Host host;
@@ -110,10 +94,10 @@ TEST(AlarmTipbarTable, WorkerAlarmsReachTheBarAndAClickHandsThemOverNewestFirst)
         }
     });
     worker.join();
-    ASSERT_TRUE(WaitFor([&] { return bar->Queued() == 3; }));
+    ASSERT_TRUE(DispatchFor([&] { return bar->Queued() == 3; }, 20));
     EXPECT_EQ(table->Notify(9, nullptr, 0, 0), 1);  // other types are ignored
 
-    Click(bar);
+    ReleaseClickOn(bar);
     EXPECT_EQ(host.asked, 1);
     EXPECT_EQ(bar->Queued(), 0u);
     const int size = static_cast<int>(sizeof(AlarmRecord));
@@ -121,7 +105,7 @@ TEST(AlarmTipbarTable, WorkerAlarmsReachTheBarAndAClickHandsThemOverNewestFirst)
     EXPECT_EQ(host.alarmTable.calls,
               (std::vector<std::string>{"0:-/0/0", "0:A3" + record, "0:A2" + record, "0:A1" + record, "0:-/0/-1"}));
     // An empty bar asks nobody.
-    Click(bar);
+    ReleaseClickOn(bar);
     EXPECT_EQ(host.asked, 1);
     table->Close();
 }

@@ -31,6 +31,7 @@
 #include "plugins/emap/view/CProjectionWnd.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/MapPictureFetch.h"
+#include "tests/support/PluginTestSupport.h"
 
 namespace {
 
@@ -55,17 +56,6 @@ public:
 
 void Pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Pumps events until the condition holds or 20 s pass.
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 void Save(QWidget& widget, const std::string& name) {
@@ -302,7 +292,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     std::snprintf(offline.domainId, sizeof offline.domainId, "1000");
     offline.puState = 0;
     layer.QueueOnlineState(offline);
-    ASSERT_TRUE(WaitFor([&] { return Element(layer, 2)->GetOnline() == 0; }));
+    ASSERT_TRUE(DispatchFor([&] { return Element(layer, 2)->GetOnline() == 0; }, 20));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Element(layer, i)->GetOnline(), 0) << i;  // all three channels
     Save(layer, "emap-layer-offline.png");
 
@@ -321,7 +311,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     EXPECT_EQ(owner.gotoDomain, "1000");
     offline.puState = 1;
     layer.QueueOnlineState(offline);
-    ASSERT_TRUE(WaitFor([&] { return Element(layer, 0)->GetOnline() == 1; }));
+    ASSERT_TRUE(DispatchFor([&] { return Element(layer, 0)->GetOnline() == 1; }, 20));
     doubleClick(Element(layer, 1));
     ASSERT_EQ(owner.videos.size(), 1u);
     EXPECT_EQ(owner.videos[0].playKey, "PU00000000000001-AV-0-02");
@@ -349,7 +339,7 @@ TEST_F(MapLayerTest, ScrollButtonsSliderOverviewDragAndLocating) {
     };
     // Holding "scroll right" moves the picture left 8 pixels a step until its right edge meets the client's.
     EXPECT_EQ(notify(kMapScrollRight, IBN_PRESSED), IBN_TRACK_RELEASE);
-    ASSERT_TRUE(WaitFor([&] { return layer.Scroll().x <= -400; }));
+    ASSERT_TRUE(DispatchFor([&] { return layer.Scroll().x <= -400; }, 20));
     for (int i = 0; i < 20; ++i) Pump();
     EXPECT_EQ(layer.Scroll().x, -400);  // 50 steps of 8 and no further
     notify(kMapScrollRight, IBN_RELEASED);
