@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace cmssim {
 namespace {
@@ -128,22 +129,9 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
     };
     Install("GetDefenceGu", [onMap](const SimRequest& request) { return onMap(request, false); });
     Install("GetMapHref", [onMap](const SimRequest& request) { return onMap(request, true); });
-    Install("GetChildDomain", [this, domainOf](const SimRequest& request) {
-        const std::vector<const SimDomain*> domains = m_organisation->ChildDomains(domainOf(request));
-        SimMessage answer = CmsSimulator::MakeAnswer(request);
-        answer.Add("count", static_cast<long long>(domains.size()));
-        SimElement& list = answer.Add("childDomainList");
-        const Rows rows = RowsOf(request, domains.size(), 100);  // as the organisation tree answers
-        list.SetAttribute("count", std::to_string(rows.end - rows.first));
-        for (size_t i = rows.first; i < rows.end; ++i) {
-            SimElement& domain = list.Add("childDomain");
-            domain.Add("id", domains[i]->id);
-            domain.Add("name", domains[i]->name);
-            domain.Add("authStatus", domains[i]->authStatus);
-            domain.Add("childStatus", domains[i]->childStatus);
-        }
-        return answer;
-    });
+    // The organisation tree's answer, here so that its pages can be refused too.
+    Install("GetChildDomain",
+            [this](const SimRequest& request) { return *AnswerChildDomains(*m_organisation, request); });
 }
 
 void SimEMapStore::Install(const std::string& type, Answer answer) {

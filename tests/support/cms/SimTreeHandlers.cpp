@@ -131,6 +131,8 @@ std::optional<SimMessage> AnswerChannels(const SimOrganisation& organisation, co
     return answer;
 }
 
+}  // namespace
+
 std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation, const SimRequest& request) {
     const std::vector<const SimDomain*> domains = organisation.ChildDomains(DomainOf(request, organisation));
     SimMessage answer = CmsSimulator::MakeAnswer(request);
@@ -147,8 +149,6 @@ std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation
     }
     return answer;
 }
-
-}  // namespace
 
 void InstallTreeHandlers(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation) {
     using Answer = std::optional<SimMessage> (*)(const SimOrganisation&, const SimRequest&);

@@ -9,13 +9,19 @@
 // - GetChildDomain: the child domains of a domain.
 // Unknown areas and devices are answered with resultCode 1.
 #include <memory>
+#include <optional>
 
+#include "tests/support/cms/SimMessage.h"
 #include "tests/support/cms/SimOrganisation.h"
 
 namespace cmssim {
 
 class CmsSimulator;
+struct SimRequest;
 
 void InstallTreeHandlers(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation);
+
+// The GetChildDomain answer, for stores that answer it beside requests of their own.
+std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation, const SimRequest& request);
 
 }  // namespace cmssim
