@@ -16,6 +16,9 @@ constexpr float kMaxSpeed = 16.0f;
 constexpr uint8_t kStreamTypeUlaw = 0x91;
 // A gap in a file's times longer than this plays as this.
 constexpr uint32_t kMaxFrameGapMs = 1000;
+// A file's sound goes out this far ahead of its pictures: about what the
+// sound output's buffer holds before it plays.
+constexpr uint32_t kSoundLeadMs = 300;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -75,6 +78,8 @@ bool CVendorPort::OpenFile(const std::string& path) {
     m_fileUnitMs.swap(file.unitMs);
     m_fileDurationMs = file.durationMs;
     m_nextUnit = 0;
+    m_fileSoundTrack = std::move(file.sound);
+    m_nextSoundPacket = 0;
     m_shownFrames = 0;
     m_decoder.Reset();
     return true;
@@ -123,6 +128,8 @@ void CVendorPort::CloseAll() {
     m_demuxer.Reset();
     m_decoder.Reset();
     SoundOff();
+    m_fileSoundTrack = ContainerSound();
+    m_nextSoundPacket = 0;
 }
 
 void CVendorPort::StopFileThread() {
@@ -316,6 +323,13 @@ bool CVendorPort::Seek(uint32_t ms) {
         m_decoder.DecodeUnit(m_fileStream.data() + unit.offset, unit.size, [](const VideoPicture&, bool) {});
     }
     m_nextUnit = target;
+    // The sound goes on from the picture the play goes on from.
+    const uint32_t from = target < m_fileUnitMs.size() ? m_fileUnitMs[target] : m_fileDurationMs;
+    const auto& packets = m_fileSoundTrack.packets;
+    m_nextSoundPacket = size_t(std::lower_bound(packets.begin(), packets.end(), from,
+                                                [](const SoundPacket& p, uint32_t ms) { return p.ms < ms; }) -
+                               packets.begin());
+    if (m_fileSound) m_fileSound->Flush();
     return true;
 }
 
@@ -336,6 +350,11 @@ bool CVendorPort::SoundOn() {
     Lock lock(m_mutex);
     if (m_mode == Mode::None) return false;
     m_soundOn = true;
+    // A file without sound plays on silently; its sound stays "on".
+    if (m_mode == Mode::File && !m_fileSound && !m_fileSoundTrack.Empty()) {
+        auto sound = std::make_unique<CFileSound>();
+        if (sound->Start(*m_fileSoundTrack.codec)) m_fileSound = std::move(sound);
+    }
     return true;
 }
 
@@ -348,7 +367,18 @@ bool CVendorPort::SoundOff() {
     Lock lock(m_mutex);
     m_soundOn = false;
     m_audioCodec.reset();
+    m_fileSound.reset();
     return m_mode != Mode::None;
+}
+
+void CVendorPort::FileSoundUntil(uint32_t untilMs) {
+    const auto& packets = m_fileSoundTrack.packets;
+    // Sound plays at normal speed only; faster or slower the pictures go alone.
+    const bool audible = m_fileSound && m_speed == 1.0f;
+    for (; m_nextSoundPacket < packets.size() && packets[m_nextSoundPacket].ms < untilMs; ++m_nextSoundPacket) {
+        const SoundPacket& packet = packets[m_nextSoundPacket];
+        if (audible) m_fileSound->Queue(m_fileSoundTrack.bytes.data() + packet.offset, packet.size);
+    }
 }
 
 void CVendorPort::FileLoop() {
@@ -366,6 +396,7 @@ void CVendorPort::FileLoop() {
                                         ? std::min(m_fileUnitMs[m_nextUnit] - m_fileUnitMs[shown], kMaxFrameGapMs)
                                         : kFrameMs;
                 waitMs = std::max<uint32_t>(1, uint32_t(float(interval) / m_speed));
+                FileSoundUntil(m_nextUnit < m_fileUnits.size() ? m_fileUnitMs[m_nextUnit] + kSoundLeadMs : UINT32_MAX);
             }
         }
         WaitForStop(waitMs);

@@ -2,12 +2,16 @@
 // One play port of the stand-in vendor play libraries: a live or recorded
 // stream, a file or audio only. Video (H.264 or H.265, elementary or inside an
 // MPEG program stream) is decoded with FFmpeg and drawn into the port's
-// display regions through libvshow; G.711 sound goes to libaudtone.
+// display regions through libvshow; a stream's G.711 sound goes to
+// libaudtone, a container file's sound track (while the sound is on) to a
+// CFileSound, at normal speed only.
 //
 // Threads: stream input decodes and draws on the caller's thread; a file is
-// played by the port's own thread at its frame rate times the speed. Window
-// operations may come from any thread. One recursive lock guards the port, so
-// a draw callback may call the port again.
+// played by the port's own thread at its frame rate times the speed, which
+// hands the file's sound to the sound's thread a little ahead of the
+// pictures (the sound output's buffer delays it as much). Window operations
+// may come from any thread. One recursive lock guards the port, so a draw
+// callback may call the port again.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -18,6 +22,7 @@
 
 #include "common/WinTypes.h"
 #include "common/ZThreadOwner.h"
+#include "platform/vendor/playcore/CFileSound.h"
 #include "platform/vendor/playcore/ContainerVideo.h"
 #include "platform/vendor/playcore/EsDecoder.h"
 #include "platform/vendor/playcore/ProgramStream.h"
@@ -96,6 +101,8 @@ private:
     void ShowPicture(const VideoPicture& picture);
     void DrawRegion(int32_t number, Region& region, const VideoPicture& picture);
     void FileLoop();
+    // Hands the file's sound up to `untilMs` to the sound (or passes over it).
+    void FileSoundUntil(uint32_t untilMs);
     bool ReadElementaryFile(const std::string& path, ContainerVideo& file) const;
     void StopFileThread();
 
@@ -128,4 +135,7 @@ private:
     std::vector<uint32_t> m_fileUnitMs;  // each unit's time, never decreasing
     uint32_t m_fileDurationMs = 0;
     size_t m_nextUnit = 0;
+    ContainerSound m_fileSoundTrack;
+    size_t m_nextSoundPacket = 0;
+    std::unique_ptr<CFileSound> m_fileSound;  // while the sound is on
 };
