@@ -30,9 +30,13 @@ CPlayDetailDlg::CPlayDetailDlg(QWidget* parent) : CZPublicDlg(kTemplateId, paren
                   {&m_key, Place(81, 35, 110, 8), Qt::AlignLeft, 2003},
                   {&m_nameLabel, Place(17, 53, 60, 8), Qt::AlignRight, 2000},
                   {&m_name, Place(81, 53, 110, 8), Qt::AlignLeft, 2001}};
+    // The values reach to the right border: a play key is wider in our font than the template's column.
+    const int valueRight = width() - Skin().FrameMargins().right() - 4;
     for (const auto& each : kTexts) {
+        QRect place = each.place;
+        if (each.align == Qt::AlignLeft) place.setRight(valueRight);
         each.text->setAlignment(each.align | Qt::AlignVCenter);
-        CreateControl(each.text, this, each.place, each.id);
+        CreateControl(each.text, this, place, each.id);
     }
 }
 

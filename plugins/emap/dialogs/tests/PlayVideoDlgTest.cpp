@@ -4,6 +4,7 @@
 // table and closing while the stream runs.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <algorithm>
 #include <functional>
@@ -53,6 +54,27 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
             return done();
         },
         seconds);
+}
+
+// Keeps a picture of the window among the run's artefacts.
+void SaveScreenshot(QWidget* window, const char* name) {
+    QDir().mkpath(ZEVO_ARTIFACT_DIR);
+    EXPECT_TRUE(window->grab().save(QString(ZEVO_ARTIFACT_DIR) + "/" + name));
+}
+
+// Percent of the widget in the empty cell's grey (179).
+int GreyShare(QWidget* widget) {
+    if (!widget) return 0;
+    const QImage image = widget->grab().toImage();
+    int grey = 0, total = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            grey += std::abs(c.red() - 179) < 12 && std::abs(c.green() - 179) < 12 && std::abs(c.blue() - 179) < 12;
+        }
+    }
+    return total ? grey * 100 / total : 0;
 }
 
 // The camera's picture is a white ball on black; an empty cell is grey.
@@ -135,6 +157,7 @@ TEST_F(PlayVideoDlgTest, PopupAsksTheCmsAsTheSessionAndPlaysTheCamera) {
     // The first pop-up of a 920 x 620 layer: a third of it less the gaps, at its top-left plus 5.
     EXPECT_EQ(popup->geometry(), QRect(layer.mapToGlobal(QPoint(5, 5)), QSize(300, 200)));
     EXPECT_TRUE(PlaysCamera(popup));
+    SaveScreenshot(popup, "emap-video-popup.png");
     EXPECT_EQ(ChannelPlaying(popup), kGuId);
     // The play window fills the content rectangle.
     EXPECT_EQ(Cells(popup)->geometry(), popup->ContentRect());
@@ -176,6 +199,9 @@ TEST_F(PlayVideoDlgTest, FailedRequeryStopsTheOldStreamAndShowsThePlayError) {
     EXPECT_EQ(popup->GetPlayKey(), "PU00000000000001-AV-2-01");
     EXPECT_EQ(TextFromField(popup->Answer().url, sizeof popup->Answer().url), "");
     EXPECT_EQ(popup->PlayWnd()->IsPlaying(0), 0);
+    // The cell goes back to its grey face with the message.
+    EXPECT_TRUE(WaitFor([&] { return GreyShare(Cells(popup)) >= 60; }, 10)) << GreyShare(Cells(popup));
+    SaveScreenshot(popup, "emap-video-popup-no-url.png");
     EXPECT_EQ(ChannelPlaying(popup), "");
     EXPECT_EQ(popups->Count(), 1u);  // it stays open, in the table
 }
@@ -204,6 +230,7 @@ TEST_F(PlayVideoDlgTest, DetailDialogShowsKindKeyAndNameOfThePopupItCameFrom) {
     EXPECT_EQ(detail->StreamKindText(), "Second sub-stream");
     EXPECT_EQ(detail->KeyText(), "PU00000000000001-AV-2-01");
     EXPECT_EQ(detail->ChannelNameText(), "Gate");
+    SaveScreenshot(detail, "emap-play-detail.png");
     EXPECT_FALSE(detail->CancelButton().isVisible());
     EXPECT_EQ(detail->OkButton().x() + detail->OkButton().width() / 2, detail->width() / 2);
 
