@@ -18,6 +18,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/emap/dialogs/CMapVideoPopups.h"
@@ -98,6 +99,13 @@ protected:
     void SetUp() override {
         LoadEnglishTexts();
         ASSERT_EQ(ZSreamNonBlockInit(), 0);  // as the client starts the stream library
+        // The adapter stays loaded for the run: unloading it with the last play
+        // window leaves what it allocated for itself, which would hide our own leaks.
+        static const bool held = [] {
+            HoldDecPlayModules();
+            return true;
+        }();
+        (void)held;
         std::string error;
         ASSERT_TRUE(camera.Start(error)) << error;
         // Only the channel's main stream and its first sub-stream have media.
@@ -114,7 +122,9 @@ protected:
     }
     void TearDown() override {
         popups.reset();
-        WaitFor([] { return true; }, 1);
+        // Closed pop-ups go on the next turns, their play windows' objects after them.
+        WaitFor([&] { return layer.findChildren<CPlayVideoDlg*>().isEmpty(); }, 10);
+        DispatchPending();
         if (command) command->Release();
         sim.Stop();
         camera.Stop();
