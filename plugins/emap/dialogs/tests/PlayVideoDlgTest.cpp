@@ -111,7 +111,8 @@ protected:
         // Only the channel's main stream and its first sub-stream have media.
         cmssim::SimDeviceSettings device;
         device.mediaUrls[kGuId] = camera.Url();
-        device.mediaUrls["PU00000000000001-AV-1-01"] = camera.Url();
+        // The sub-stream's URL names its level, as the play window's level switch expects.
+        device.mediaUrls["PU00000000000001-AV-1-01"] = camera.Url() + "?level=1";
         cmssim::InstallDeviceHandlers(sim, device);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         command = ZevoCreateCommand();
@@ -196,7 +197,7 @@ TEST_F(PlayVideoDlgTest, ReaimingAtAnotherStreamPlaysItsAnswer) {
     const auto asked = sim.RequestsOfType("GetMediaURL");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].message.Field("guId").value_or(""), "PU00000000000001-AV-1-01");
-    // The sub-stream's answer is the camera's URL again, so the cell keeps its stream.
+    EXPECT_TRUE(WaitFor([&] { return ChannelPlaying(popup) == "PU00000000000001-AV-1-01"; }, 10));
     EXPECT_TRUE(PlaysCamera(popup));
 }
 
@@ -216,7 +217,7 @@ TEST_F(PlayVideoDlgTest, FailedRequeryStopsTheOldStreamAndShowsThePlayError) {
     EXPECT_EQ(popups->Count(), 1u);  // it stays open, in the table
 }
 
-TEST_F(PlayVideoDlgTest, AdaptivePopupAsksForTheFirstSubStreamAndPlaysItUnderThatKey) {
+TEST_F(PlayVideoDlgTest, AdaptivePopupPlaysTheFirstSubStreamAndTheMainStreamWhileMaximised) {
     CPlayVideoDlg* popup = popups->Open(Request("PU00000000000001-AV-8-01"), command, kSession);
     const auto asked = sim.RequestsOfType("GetMediaURL");
     ASSERT_EQ(asked.size(), 1u);
@@ -227,6 +228,13 @@ TEST_F(PlayVideoDlgTest, AdaptivePopupAsksForTheFirstSubStreamAndPlaysItUnderTha
     ASSERT_EQ(popup->PlayWnd()->GetChannelInfo(0, &info), 0);
     EXPECT_EQ(TextFromField(info.channelId, sizeof info.channelId), "PU00000000000001-AV-1-01");
     EXPECT_EQ(info.streamLevelMode, 8);
+    // Maximised it plays the main stream, restored the first sub-stream again.
+    popup->ToggleMaximise();
+    EXPECT_TRUE(WaitFor([&] { return ChannelPlaying(popup) == kGuId; }, 20)) << ChannelPlaying(popup);
+    EXPECT_TRUE(PlaysCamera(popup));
+    popup->ToggleMaximise();
+    EXPECT_TRUE(WaitFor([&] { return ChannelPlaying(popup) == "PU00000000000001-AV-1-01"; }, 20))
+        << ChannelPlaying(popup);
 }
 
 TEST_F(PlayVideoDlgTest, DetailDialogShowsKindKeyAndNameOfThePopupItCameFrom) {
