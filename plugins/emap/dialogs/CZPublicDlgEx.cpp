@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWindow>
 
 namespace {
@@ -202,6 +203,10 @@ void CZPublicDlgEx::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton) return;
+    if (onTitle && IsSecondTitlePress()) {
+        ToggleMaximise();
+        return;
+    }
     const int hit = HitAt(at);
     if (const uint32_t edges = DlgExHitEdges(hit)) {
         QWindow* handle = windowHandle();
@@ -230,9 +235,19 @@ void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) m_resizeEdges = 0;
 }
 
-void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && at.y() >= 0 && at.y() < m_skin.title.height()) ToggleMaximise();
+// A double click on the title is told by the time between two presses: the
+// window system takes the mouse for the move after the first, so the second
+// may never come as a double click. The press before a double click has
+// counted already.
+void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent*) {}
+
+bool CZPublicDlgEx::IsSecondTitlePress() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto interval = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const bool second = m_titlePressed && now - m_lastTitlePress <= interval;
+    m_titlePressed = !second;
+    m_lastTitlePress = now;
+    return second;
 }
 
 void CZPublicDlgEx::closeEvent(QCloseEvent* event) {

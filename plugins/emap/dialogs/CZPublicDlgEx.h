@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <chrono>
 
 class ZMenuEx;
 
@@ -65,6 +66,8 @@ private:
     void PlaceCaptionButtons();
     void ShowMaxPictures(bool maximised);
     void ShowCaptionMenu(const QPoint& global);
+    // True for the second of two title presses within the double-click time.
+    bool IsSecondTitlePress();
 
     CImgButton m_closeButton;
     CImgButton m_maxButton;
@@ -77,4 +80,6 @@ private:
     uint32_t m_resizeEdges = 0;
     QPoint m_resizeFrom;
     QRect m_resizeStart;
+    bool m_titlePressed = false;
+    std::chrono::steady_clock::time_point m_lastTitlePress;
 };

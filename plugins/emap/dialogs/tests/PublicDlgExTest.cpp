@@ -33,6 +33,14 @@ void Mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QCoreApplication::sendEvent(widget, &event);
 }
 
+void DoubleClick(QWidget* widget, const QPoint& at) {
+    Mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    Mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
 std::vector<std::pair<unsigned, std::wstring>> MenuOf(const CZPublicDlgEx& dialog) {
     ZMenuEx menu;
     dialog.FillCaptionMenu(menu);
@@ -96,10 +104,11 @@ TEST_F(PublicDlgExTest, MaximiseButtonAndTitleDoubleClickToggleAndTellTheDerived
     EXPECT_TRUE(DispatchFor([&] { return dialog.geometry() == work; }, 10)) << dialog.geometry().width();
     // While maximised the frame neither sizes nor drags.
     EXPECT_EQ(dialog.HitAt(QPoint(0, 0)), kHitDefault);
-    Mouse(&dialog, QEvent::MouseButtonDblClick, QPoint(60, 10), Qt::LeftButton, Qt::LeftButton);
+    // A double click on the title as the window system delivers it: press, release, press, double click.
+    DoubleClick(&dialog, QPoint(60, 10));
     ASSERT_TRUE(DispatchFor([&] { return !dialog.isMaximized(); }, 10));
     // A double click below the title does nothing.
-    Mouse(&dialog, QEvent::MouseButtonDblClick, QPoint(60, 100), Qt::LeftButton, Qt::LeftButton);
+    DoubleClick(&dialog, QPoint(60, 100));
     DispatchPending();
     EXPECT_FALSE(dialog.isMaximized());
     EXPECT_EQ(dialog.states, (std::vector<int>{30, 90}));
