@@ -44,8 +44,9 @@ CPlayVideoDlg* CMapVideoPopups::Open(const MapVideoRequest& request, IZevoComman
         if (each.second) open.push_back(ToRect(each.second->geometry()));
     const RECT layer = ToRect(QRect(m_layer.mapToGlobal(QPoint(0, 0)), m_layer.size()));
     const RECT place = MapViewMath::PlacePopup(layer, open, m_popupSize);
-    popup->show();
+    // Placed before it shows: the window manager then maps it there rather than where it likes.
     popup->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    popup->show();
     m_popups[request.popupKey] = popup;
     return popup;
 }
