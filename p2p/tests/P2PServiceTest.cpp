@@ -213,6 +213,21 @@ TEST_F(P2PService, TwoPortsOfOneDeviceRegisteredTogetherAreBothMapped) {
     EXPECT_TRUE(Echoes(log.Mapped(id, echoPorts[1]), "second port"));
 }
 
+// A port whose device never answers waits up to 15 s for its tunnel; other
+// registrations of the service are mapped meanwhile.
+TEST_F(P2PService, AWaitingMappingHoldsUpNoOtherPort) {
+    EventLog log;
+    ServicePtr service = Open(log);
+    ASSERT_NE(nullptr, service);
+    ASSERT_EQ(0, TavRegNetPort(service.get(), "nobody", 554));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the batch: its mapping waits now
+    const std::string id = device.Id();
+    ASSERT_EQ(0, TavRegNetPort(service.get(), id.c_str(), echoPorts[0]));
+    EXPECT_TRUE(WaitUntil([&] { return log.Mapped(id, echoPorts[0]) != 0; }, 8000))
+        << "the device's port waited for the unreachable one";
+    EXPECT_EQ(0, log.Mapped("nobody", 554));
+}
+
 TEST_F(P2PService, ClosingOneServiceLeavesAnotherRunning) {
     EventLog firstLog;
     EventLog secondLog;
