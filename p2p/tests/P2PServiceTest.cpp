@@ -281,4 +281,43 @@ TEST_F(P2PService, ClosesCleanlyWhileAMappingWaits) {
     EXPECT_EQ(1, p2p::CTunnelClientUsers::Instance().Users());
 }
 
+// Services closed while their tunnels carry traffic, side by side, again and again.
+TEST_F(P2PService, ClosesCleanlyDuringTraffic) {
+    const std::string id = device.Id();
+    std::atomic<int> rounds{0};
+    std::atomic<int> failures{0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.emplace_back([&] {
+            std::vector<char> data(1 << 20, 'x');
+            for (int round = 0; round < 8 && std::chrono::steady_clock::now() < deadline; ++round) {
+                EventLog log;
+                ServicePtr service = Open(log);
+                if (!service || TavRegNetPort(service.get(), id.c_str(), echoPorts[0]) != 0 ||
+                    !WaitUntil([&] { return log.Mapped(id, echoPorts[0]) != 0; }, 20000)) {
+                    ++failures;
+                    return;
+                }
+                int client = ConnectLoopback(log.Mapped(id, echoPorts[0]));
+                if (client < 0) {
+                    ++failures;
+                    return;
+                }
+                std::thread writer([&] { send(client, data.data(), data.size(), MSG_NOSIGNAL); });
+                char first = 0;
+                if (recv(client, &first, 1, 0) != 1) ++failures;  // traffic flows
+                service.reset();
+                shutdown(client, SHUT_RDWR);  // ends a writer the closed tunnel no longer reads
+                writer.join();
+                close(client);
+                ++rounds;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_GE(rounds.load(), 16);
+}
+
 }  // namespace
