@@ -1,8 +1,8 @@
 // The P2P manager over the real P2P service and the test P2P server on the
 // loopback: a registered port is unknown, then not yet reported, then mapped
 // with a local port that reaches the device's service (socat echo behind the
-// test device); a mapped pair is not registered again; the last release
-// closes the service and its tunnels.
+// test device); a mapped pair is not registered again; a lost mapping is
+// reported; the last release closes the service and its tunnels.
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
@@ -118,6 +118,14 @@ TEST(P2PManage, MapsARegisteredPortToALocalPortThatReachesTheDevice) {
     ASSERT_EQ(0, manager->GetMapAddr(id.c_str(), echoPort, &record));
     EXPECT_EQ(localPort, record.localPort);
     EXPECT_TRUE(Echoes(localPort, "the same tunnel"));
+
+    // The device goes away: the mapping is reported lost.
+    device.Stop();
+    EXPECT_TRUE(
+        WaitUntil([&] { return manager->GetMapAddr(id.c_str(), echoPort, &record) == 0 && record.state == 0; }, 30000))
+        << "the lost mapping is still reported";
+    EXPECT_EQ(0, record.localPort);
+    EXPECT_STREQ("", record.localAddress);
 
     // The last release closes the service: the tunnel port goes, and a new manager starts empty.
     manager->Release();
