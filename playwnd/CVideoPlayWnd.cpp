@@ -9,12 +9,12 @@
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
+#include "p2pmanage/IZP2PManage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playctrl/loader/DecoderModules.h"
-#include "playctrl/loader/P2PManager.h"
 #include "playwnd/PlayRequest.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "playwnd/session/CStreamDataEx.h"
@@ -257,7 +257,7 @@ std::shared_ptr<const SessionTexts> CVideoPlayWnd::Texts() {
 }
 
 IZP2PManage* CVideoPlayWnd::P2PManager() {
-    if (m_p2p == nullptr) m_p2p = CreateP2PManager();
+    if (m_p2p == nullptr) m_p2p = ZCreateP2PManage();
     return m_p2p;
 }
 

@@ -105,6 +105,8 @@ else
 fi
 ln -s "$run/settings" "$install/tav/config"
 set_map_server_port "$run/settings/cu_config.xml" "$map_port"
+source scripts/run_p2p_setting.sh
+set_p2p_server "$run/settings/cu_config.xml" 127.0.0.1 "$p2p_port"
 
 echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url, P2P test server on 127.0.0.1:$p2p_port"
 echo "Map pictures by FTP on 127.0.0.1:$map_port"

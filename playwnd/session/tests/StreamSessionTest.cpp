@@ -275,7 +275,7 @@ namespace {
 // The P2P service's side: maps the device port once told to.
 class MappingManager : public IZP2PManage {
 public:
-    void Release() override {}
+    int32_t Release() override { return 0; }
     int32_t RegNetPort(const char* deviceId, uint16_t port, int32_t) override {
         std::lock_guard<std::mutex> lock(mutex);
         registered = std::string(deviceId) + ":" + std::to_string(port);

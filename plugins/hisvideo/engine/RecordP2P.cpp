@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include "playctrl/loader/IZP2PManage.h"
-#include "playctrl/loader/P2PManager.h"
+#include "p2pmanage/IZP2PManage.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ IZP2PManage* g_p2pManager = nullptr;
 
 IZP2PManage* RecordP2PManager(bool create) {
     std::lock_guard<std::mutex> lock(g_p2pMutex);
-    if (g_p2pManager == nullptr && create) g_p2pManager = CreateP2PManager();
+    if (g_p2pManager == nullptr && create) g_p2pManager = ZCreateP2PManage();
     return g_p2pManager;
 }
 

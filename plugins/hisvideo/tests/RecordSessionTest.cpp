@@ -14,8 +14,8 @@
 
 #include "record/CacheIndexEntry.h"
 
+#include "p2pmanage/IZP2PManage.h"
 #include "playctrl/loader/DecoderModules.h"
-#include "playctrl/loader/IZP2PManage.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"
@@ -438,7 +438,10 @@ TEST_F(RecordSessionTest, TheTargetsNameAndTheWriterFollowOneRule) {
 class FakeP2PManager : public IZP2PManage {
 public:
     FakeP2PManager(uint16_t localPort, int asksBeforeMapped) : m_localPort(localPort), m_asks(asksBeforeMapped) {}
-    void Release() override { delete this; }
+    int32_t Release() override {
+        delete this;
+        return 0;
+    }
     int32_t RegNetPort(const char* deviceId, uint16_t devicePort, int32_t) override {
         registered = std::string(deviceId) + ":" + std::to_string(devicePort);
         return 0;
