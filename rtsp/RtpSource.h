@@ -19,7 +19,6 @@ public:
         if (rtpTimestampFrequency) m_interface.SetTimestampFrequency(rtpTimestampFrequency);
     }
 
-    bool IsRtpSource() const override { return true; }
     uint8_t RtpPayloadFormat() const { return m_payloadFormat; }
     unsigned RtpTimestampFrequency() const { return m_timestampFrequency; }
     RtpInterface& Interface() { return m_interface; }
