@@ -46,8 +46,8 @@ public:
     int32_t AddRef() override;
     int32_t Release() override;
     int Attach(intptr_t) override { return 0; }
-    // Closes the framing stream and leaves the socket stream to the caller
-    // (SocketStream()); no descriptor is returned.
+    // Closes the framing stream and leaves the socket stream to the caller;
+    // no descriptor is returned.
     int Detach() override;
     void SetOwner(IZevoDispatchStream*) override {}
     int GetChannelCount() override { return 2; }
@@ -76,7 +76,6 @@ public:
     void SetSink(ICommandMessageSink* sink);
 
     bool IsClosed() const { return m_closed; }
-    IZevoStream* SocketStream() const { return m_socketStream; }
     // "address:port" of the peer, for log lines.
     const std::string& PeerName() const { return m_peerName; }
 

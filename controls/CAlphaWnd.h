@@ -32,7 +32,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    COLORREF m_colourKey = Palette::kAlphaColourKey;
     COLORREF m_normalFrameColour = Palette::kAlphaFrame;
     COLORREF m_selectedFrameColour = Palette::kAlphaSelectedFrame;
     COLORREF m_frameColour = Palette::kAlphaFrame;

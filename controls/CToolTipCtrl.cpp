@@ -28,11 +28,6 @@ void CToolTipCtrl::DelTool(QWidget* tool) {
                   m_tools.end());
 }
 
-int CToolTipCtrl::GetToolCount() const {
-    return static_cast<int>(
-        std::count_if(m_tools.begin(), m_tools.end(), [](const Tool& t) { return !t.widget.isNull(); }));
-}
-
 const CToolTipCtrl::Tool* CToolTipCtrl::FindTool(QWidget* widget, const QPoint& point) const {
     for (const Tool& tool : m_tools) {
         if (tool.widget == widget && (tool.rect.isEmpty() || tool.rect.contains(point))) {

@@ -21,7 +21,6 @@ public:
     // An empty rectangle means the whole widget; an empty text means "ask the tool".
     void AddTool(QWidget* tool, const std::wstring& text = std::wstring(), const QRect& rect = QRect());
     void DelTool(QWidget* tool);
-    int GetToolCount() const;
     // The text the tip shows for the point of the tool now (empty: no tip).
     std::wstring TextFor(QWidget* tool, const QPoint& point);
 

@@ -174,26 +174,6 @@ int CZListCtrl::InsertColumn(int column, const std::wstring& heading, int format
     return column;
 }
 
-BOOL CZListCtrl::DeleteColumn(int column) {
-    const int count = columnCount();
-    if (column < 0 || column >= count) return FALSE;
-    QTreeWidgetItem* head = headerItem();
-    for (int c = column; c + 1 < count; ++c) {
-        head->setText(c, head->text(c + 1));
-        head->setData(c, Qt::TextAlignmentRole, head->data(c + 1, Qt::TextAlignmentRole));
-        m_header->resizeSection(c, m_header->sectionSize(c + 1));
-        for (int r = 0; r < topLevelItemCount(); ++r) {
-            QTreeWidgetItem* it = topLevelItem(r);
-            it->setText(c, it->text(c + 1));
-            it->setData(c, Qt::TextAlignmentRole, it->data(c + 1, Qt::TextAlignmentRole));
-        }
-    }
-    setColumnCount(count - 1);
-    return TRUE;
-}
-
-int CZListCtrl::GetColumnCount() const { return columnCount(); }
-
 BOOL CZListCtrl::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= columnCount()) return FALSE;
     m_header->resizeSection(column, std::max(width, m_header->MinimumWidth(column)));

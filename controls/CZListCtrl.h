@@ -81,8 +81,6 @@ public:
 
     // Columns.
     int InsertColumn(int column, const std::wstring& heading, int format = LVCFMT_LEFT, int width = 80);
-    BOOL DeleteColumn(int column);
-    int GetColumnCount() const;
     BOOL SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
 
@@ -144,7 +142,6 @@ private:
     void OnCheckChanged(bool oldCheck, bool newCheck);
     bool EveryRowChecked(int skipFirst = -1, int skipLast = -1) const;
 
-    bool m_ownHeader = true;
     bool m_skinnedHBar = false;
     bool m_skinnedVBar = false;
     COLORREF m_selectBk;

@@ -63,7 +63,6 @@ constexpr COLORREF kMenuCheckEdgeDark = RGB(0, 180, 200);
 constexpr COLORREF kTreeFace = RGB(233, 232, 232);
 
 // Alpha windows.
-constexpr COLORREF kAlphaColourKey = RGB(255, 255, 255);
 constexpr COLORREF kAlphaFrame = RGB(0, 255, 0);
 constexpr COLORREF kAlphaSelectedFrame = RGB(255, 0, 0);
 

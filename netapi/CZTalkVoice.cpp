@@ -5,8 +5,8 @@
 
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
-#include "netapi/TalkLoopUsers.h"
 #include "netapi/TalkMediaFrame.h"
+#include "talk/koltalk/TalkContext.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ CZTalkVoice* CZTalkVoice::Open(const std::string& ip, uint16_t port, const KolNe
                                KolNetTalkCallback callback, void* user) {
     auto* talk = new CZTalkVoice(callback, user);
     if (!talk) return nullptr;
-    kol_talk_context loop = TalkLoopAcquire();
+    kol_talk_context loop = AcquireTalkContext();
     if (!loop) {
         talk->Release();
         return nullptr;
@@ -51,7 +51,7 @@ CZTalkVoice* CZTalkVoice::Open(const std::string& ip, uint16_t port, const KolNe
 CZTalkVoice::~CZTalkVoice() {
     // No callback runs once the close returns, so the handle can go.
     if (m_talk) kol_talk_cli_close(m_talk);
-    if (m_loopHeld) TalkLoopRelease();
+    if (m_loopHeld) ReleaseTalkContext();
 }
 
 int CZTalkVoice::Send(const void* data, int length) {

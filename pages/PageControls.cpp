@@ -50,7 +50,7 @@ ControlsRead ReadControls(QWidget* page, const FieldBindings& bindings, void* re
         switch (binding.kind) {
         case ControlKind::Edit: {
             const std::wstring text = EditText(control);
-            if (const char* key = FailedCheckKey(binding.check, text)) return {key, binding.controlId};
+            if (const char* key = FailedCheckKey(binding.check, text)) return {key};
             StoreFieldText(record, *binding.field, text);
             break;
         }

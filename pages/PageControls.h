@@ -22,7 +22,6 @@ void FillControls(QWidget* page, const FieldBindings& bindings, const void* reco
 // "public" key of the first failed check (the record is then incomplete).
 struct ControlsRead {
     const char* failedKey = nullptr;
-    int failedControlId = 0;
 };
 ControlsRead ReadControls(QWidget* page, const FieldBindings& bindings, void* record);
 

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QWidget>
 
-#include <atomic>
 #include <vector>
 
 #include "common/DebugPrintf.h"
@@ -20,8 +19,6 @@
 #include "playwnd/session/CStreamDataEx.h"
 
 namespace {
-
-std::atomic<int> g_livePlayWindows{0};
 
 constexpr uint32_t kLockWaitMs = 100;
 
@@ -51,7 +48,6 @@ void StopAndRelease(CStreamDataEx* session) {
 
 CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : m_inner(std::move(inner)) {
     m_language = ZevoCreateLanguage();
-    ++g_livePlayWindows;
     HoldDecPlayModules();
 }
 
@@ -67,12 +63,9 @@ CVideoPlayWnd::~CVideoPlayWnd() {
     if (m_language != nullptr) m_language->Release();
     if (m_p2p != nullptr) m_p2p->Release();
     m_store.Clear();
-    --g_livePlayWindows;
     // The adapters unload with the last play window, unless recorded playback still holds them.
     FreeDecPlayModules();
 }
-
-int CVideoPlayWnd::LiveCount() { return g_livePlayWindows.load(); }
 
 HWND CVideoPlayWnd::OwnWindow() const { return m_ownWindow ? WindowHandle(m_ownWindow) : nullptr; }
 

@@ -46,8 +46,6 @@ public:
 
     // The object deletes itself when its windows are destroyed (what ZCreatePlayWnd's objects do).
     void DeleteWithWindow() { m_deleteWithWindow = true; }
-    // Play windows alive in the process.
-    static int LiveCount();
     // The play window's own hidden window (after Create).
     HWND OwnWindow() const;
     // Tells the owner of a layout change made with notify set.

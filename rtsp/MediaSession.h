@@ -26,7 +26,6 @@ public:
 
     UsageEnvironment& Env() { return m_env; }
     const SdpDescription& Description() const { return m_description; }
-    const std::string& ControlPath() const { return m_description.controlPath; }
     const std::string& ConnectionAddress() const { return m_description.connectionAddress; }
     // a=range of the session, else the widest range of its subsessions; 0 when none.
     double PlayStartTime() const;

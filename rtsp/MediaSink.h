@@ -23,7 +23,6 @@ public:
     bool StartPlaying(MediaSource& source, AfterPlayingFunc afterPlaying);
     virtual void StopPlaying();
     bool IsPlaying() const { return m_source != nullptr; }
-    FramedSource* Source() const { return m_source; }
 
 protected:
     // Asks the source for the next frame; false when that is not possible.

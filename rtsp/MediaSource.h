@@ -13,7 +13,6 @@ public:
 
     UsageEnvironment& Env() { return m_env; }
     virtual bool IsFramedSource() const { return false; }
-    virtual bool IsRtpSource() const { return false; }
     virtual const char* MimeType() const { return "application/octet-stream"; }
 
 private:

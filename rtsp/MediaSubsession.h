@@ -28,7 +28,6 @@ public:
     const std::string& MediumName() const { return m_media.medium; }
     const std::string& ProtocolName() const { return m_media.protocol; }
     const std::string& CodecName() const { return m_media.codecName; }
-    const std::string& ControlPath() const { return m_media.controlPath; }
     const std::string& ConnectionAddress() const { return m_media.connectionAddress; }
     uint8_t RtpPayloadFormat() const { return m_media.payloadFormat; }
     unsigned RtpTimestampFrequency() const { return m_media.timestampFrequency; }

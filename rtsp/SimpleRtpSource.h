@@ -3,9 +3,7 @@
 // is one frame (or, for raw UDP, every datagram). Its presentation time is the RTP
 // timestamp in seconds of the stream's clock.
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "rtsp/RtpSource.h"
 
@@ -24,14 +22,11 @@ protected:
     void DoStopGettingFrames() override;
 
 private:
-    void ReadPackets();
+    void OnRtpPacket(uint8_t* packet, unsigned size) override;
 
     std::string m_mimeType;
     bool m_rawUdp;
-    std::vector<uint8_t> m_packet;
     uint64_t m_packetsReceived = 0;
-    bool m_inRead = false;  // the sink asks for the next frame from inside the read loop
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace rtsp

@@ -82,8 +82,8 @@ LEVELS = {
     "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,
-    "pages": 8, "playwnd": 8, "client": 8, "talk": 8,
-    "plugins/kit": 9, "netapi": 9,
+    "pages": 8, "playwnd": 8, "client": 8, "talk": 8, "player": 8,
+    "plugins/kit": 9, "netapi": 9, "indieplayer": 9, "avoiduac": 9,
     "plugins": 10, "simpletool": 10,
 }
 

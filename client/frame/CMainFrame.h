@@ -68,6 +68,5 @@ private:
     COLORREF m_captionColour = Palette::kFrameCaptionText;
     CaptionButton m_hover = CaptionButton::None;
     uint32_t m_lastClick = 0;
-    bool m_closeAsked = false;
     bool m_wasMinimised = false;
 };

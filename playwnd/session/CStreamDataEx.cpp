@@ -254,8 +254,7 @@ void CStreamDataEx::Worker() {
                 if (stage == Stage::Stopped) break;
                 continue;
             }
-            stage =
-                IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)) ? PumpPaced() : PumpUnpaced();
+            stage = Pump(IsMakerAdapter(TextFromField(m_record.decoder, sizeof m_record.decoder)));
             CloseStream();
             CloseDecoder();
             if (stage == Stage::Stopped) break;
@@ -483,14 +482,14 @@ CStreamDataEx::Stage CStreamDataEx::CheckLoss() {
     return WaitStop(kLostPauseMs) ? Stage::Stopped : Stage::Lost;
 }
 
-CStreamDataEx::Stage CStreamDataEx::PumpPaced() {
+CStreamDataEx::Stage CStreamDataEx::Pump(bool paced) {
     CFramePacer pacer(Now());
     FrameBlock frame;
     while (!Stopped()) {
         size_t waiting = 0;
         if (m_queue.Pop(frame, &waiting)) {
             ZFrameHeader header = HeaderOf(frame);
-            if (m_playMode == kPlayModeDelayed && header.frameType != kZFrameTypeAudio) {
+            if (paced && m_playMode == kPlayModeDelayed && header.frameType != kZFrameTypeAudio) {
                 uint32_t wait = pacer.WaitBefore(header, waiting, Now());
                 if (wait > 0 && WaitStop(wait)) break;
                 pacer.Handed(header, Now());
@@ -517,20 +516,4 @@ void CStreamDataEx::Feed(IZevoPlayCtrl* decoder, const FrameBlock& frame, const 
         PostPrompt("");
         m_toldTooLarge = false;
     }
-}
-
-CStreamDataEx::Stage CStreamDataEx::PumpUnpaced() {
-    FrameBlock frame;
-    while (!Stopped()) {
-        if (m_queue.Pop(frame)) {
-            Feed(m_decoder, frame, HeaderOf(frame));
-            ++m_framesPumped;
-        } else if (WaitForFrame()) {
-            break;
-        }
-        Stage loss = CheckLoss();
-        if (loss != Stage::Done) return loss;
-    }
-    m_decoderRunning = false;
-    return Stage::Stopped;
 }

@@ -112,8 +112,10 @@ private:
     Stage WaitForSizeAndHeader();
     Stage WaitForPictureSize(uint16_t* width, uint16_t* height);
     Stage StartDecoder();
-    Stage PumpPaced();
-    Stage PumpUnpaced();
+    // Hands the queued frames to the decoder until the stream stops or is
+    // lost; `paced` (the maker's adapter) spaces them by their time stamps in
+    // the delayed play mode.
+    Stage Pump(bool paced);
     // Hands one frame to the decoder; a stream whose pictures the decoder
     // refuses for their size is told in the cell until a key frame decodes.
     void Feed(IZevoPlayCtrl* decoder, const FrameBlock& frame, const ZFrameHeader& header);

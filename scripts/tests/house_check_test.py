@@ -89,6 +89,10 @@ def thread_row(name):
                                    "| `%s` | `plugins/beta/view/View` | more work |\n<!-- house-threads:end -->" % name)
 
 
+def exception(name, entry):
+    return lambda doc: doc.replace("<!-- %s:end -->" % name, "- %s: why\n<!-- %s:end -->" % (entry, name))
+
+
 V = "plugins/beta/view/View.cpp"
 CM = "plugins/beta/CMakeLists.txt"
 BETA_CMAKE = BASE[CM]
@@ -172,6 +176,20 @@ CASES = [
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
     ("include up a level", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
      ("common/Thing.h", 2, 'include "controls/Palette.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
+    ("include up a level, listed as an exception", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
+     ("common/Thing.h", 2, "goes up"), {"docs/architecture.md": exception("house-exceptions", "`common/` -> `controls/`")}),
+    ("a program includes a level above", {"player/Dlg.cpp": '#include "plugins/kit/TableBase.h"\n'},
+     ("player/Dlg.cpp", 1, 'include "plugins/kit/TableBase.h" goes up'), {"player/Dlg.cpp": '#include "controls/Palette.h"\n'}),
+    ("a deliverable includes test code", {V: view_with('#include "plugins/beta/tests/FakeHost.h"')},
+     (V, 13, "includes test code"), {V: VIEW}),
+    ("a plug-in includes the program beside its interface", {V: view_with('#include "client/models/Login.h"')},
+     (V, 13, "reach the program only through client/api/"), {V: view_with('#include "client/api/IZClientTable.h"')}),
+    ("struct defined twice, listed as one name for two things",
+     {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
+     ("plugins/beta/view/View.h", 2, "Thing is also defined in"),
+     {"docs/architecture.md": exception("house-same-names", "`Thing`")}),
+    ("colour literal in a file listed as drawing by hand", {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
+     (V, 13, "colour literal"), {"docs/architecture.md": exception("house-colour-exceptions", "`%s`" % V)}),
 ]
 
 

@@ -7,16 +7,12 @@
 
 ZFramedRTPSource::ZFramedRTPSource(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket, uint8_t payloadFormat,
                                    unsigned clockRate, std::unique_ptr<RtpPayloadRules> rules, std::string mimeType)
-    : rtsp::RtpSource(env, rtpSocket, payloadFormat, clockRate),
+    : rtsp::RtpSource(env, rtpSocket, payloadFormat, clockRate, kPacketBufferSize + 1),
       m_rules(std::move(rules)),
       m_assembler(*m_rules, payloadFormat, clockRate),
-      m_mimeType(std::move(mimeType)),
-      m_packet(kPacketBufferSize + 1) {}
+      m_mimeType(std::move(mimeType)) {}
 
-ZFramedRTPSource::~ZFramedRTPSource() {
-    *m_alive = false;
-    Interface().StopNetworkReading();
-}
+ZFramedRTPSource::~ZFramedRTPSource() { StopReading(); }
 
 std::unique_ptr<ZFramedRTPSource> ZFramedRTPSource::CreateH264(rtsp::UsageEnvironment& env, rtsp::UdpSocket* rtpSocket,
                                                                uint8_t payloadFormat, unsigned clockRate,
@@ -59,13 +55,8 @@ bool ZFramedRTPSource::GetFrames(IRtpFrameTarget& target, OnCloseFunc onClose) {
 
 void ZFramedRTPSource::DoGetNextFrame() {
     m_assembler.SetTarget(m_frameTarget ? m_frameTarget : this);
-    if (m_inRead) return;  // the running read loop serves this request
-    if (!Interface().IsReading()) {
-        KsDebug("Start to listen network IO for RTP interface.\r\n");
-        Interface().StartNetworkReading([this] { ReadPackets(); });
-    } else {
-        ReadPackets();
-    }
+    if (!Interface().IsReading()) KsDebug("Start to listen network IO for RTP interface.\r\n");
+    ServeFrameRequest();
 }
 
 void ZFramedRTPSource::DoStopGettingFrames() {
@@ -74,30 +65,18 @@ void ZFramedRTPSource::DoStopGettingFrames() {
     Interface().StopNetworkReading();
 }
 
-void ZFramedRTPSource::ReadPackets() {
-    if (m_inRead) return;
-    auto alive = m_alive;
-    m_inRead = true;
-    while (IsCurrentlyAwaitingData()) {
-        unsigned bytesRead = 0;
-        sockaddr_in from{};
-        bool incomplete = false;
-        if (!Interface().HandleRead(m_packet.data(), static_cast<unsigned>(m_packet.size()), bytesRead, from,
-                                    incomplete)) {
-            KsWarning("Failed to read data from RTP interface.(%p), idle buffer: %u err = %d.\r\n",
-                      static_cast<void*>(this), kPacketBufferSize, errno);
-            break;
-        }
-        if (bytesRead == 0) break;
-        if (bytesRead > kPacketBufferSize) {
-            // Longer than the packet buffer: skipped whole, never cut into a frame.
-            KsWarning("RTP packet longer than %u bytes skipped.\r\n", kPacketBufferSize);
-            continue;
-        }
-        m_assembler.HandlePacket(m_packet.data(), bytesRead);
-        if (!*alive) return;
+void ZFramedRTPSource::OnReadFailed() {
+    KsWarning("Failed to read data from RTP interface.(%p), idle buffer: %u err = %d.\r\n", static_cast<void*>(this),
+              kPacketBufferSize, errno);
+}
+
+void ZFramedRTPSource::OnRtpPacket(uint8_t* packet, unsigned size) {
+    if (size > kPacketBufferSize) {
+        // Longer than the packet buffer: skipped whole, never cut into a frame.
+        KsWarning("RTP packet longer than %u bytes skipped.\r\n", kPacketBufferSize);
+        return;
     }
-    m_inRead = false;
+    m_assembler.HandlePacket(packet, size);
 }
 
 void ZFramedRTPSource::OnFrame(const RtpFrame& frame) {

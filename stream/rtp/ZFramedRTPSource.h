@@ -43,7 +43,8 @@ protected:
     void DoStopGettingFrames() override;
 
 private:
-    void ReadPackets();
+    void OnRtpPacket(uint8_t* packet, unsigned size) override;
+    void OnReadFailed() override;
     // A plain frame request (GetNextFrame): its buffer is the target, which
     // does not grow, and the frame ends the request.
     uint8_t* PayloadArea() override { return m_to; }
@@ -54,8 +55,5 @@ private:
     std::unique_ptr<RtpPayloadRules> m_rules;
     RtpFrameAssembler m_assembler;
     std::string m_mimeType;
-    std::vector<uint8_t> m_packet;
     IRtpFrameTarget* m_frameTarget = nullptr;  // of GetFrames
-    bool m_inRead = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/StringUtil.h"
-#include "talk/zevotalk/TalkContext.h"
+#include "talk/koltalk/TalkContext.h"
 
 CTalkListener::CTalkListener(std::string deviceId, FrameSink sink, void* sinkUser)
     : m_deviceId(std::move(deviceId)), m_sink(sink), m_sinkUser(sinkUser) {}

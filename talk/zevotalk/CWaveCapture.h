@@ -27,7 +27,6 @@ public:
     int Open(CaptureBlockCallback callback, void* user, uint32_t sampleRate, uint32_t blockBytes);
     // Stops recording and delivery and waits for both threads; safe when closed.
     void Close();
-    uint64_t DroppedBlocks() { return m_queue.Dropped(); }
 
 private:
     void Record();

@@ -6,9 +6,9 @@
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
 #include "playctrl/IZevoPlayCtrl.h"
+#include "talk/koltalk/TalkContext.h"
 #include "talk/zevotalk/G711ALaw.h"
 #include "talk/zevotalk/TalkAdapters.h"
-#include "talk/zevotalk/TalkContext.h"
 #include "talk/zevotalk/TalkErrors.h"
 #include "talk/zevotalk/ZevoTalkGlobals.h"
 

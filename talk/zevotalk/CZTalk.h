@@ -35,7 +35,6 @@ public:
 
     void AddRef() { m_references.fetch_add(1); }
     // Frames dropped because the received backlog passed 50 blocks.
-    uint64_t DroppedBlocks() { return m_received.Dropped(); }
 
     static constexpr size_t kSendBufferBytes = 1456;
 

@@ -44,7 +44,6 @@ public:
     void SetMessageBoxHook(std::function<int(const std::wstring&, UINT)> hook) { m_messageHook = std::move(hook); }
 
     CAlarmInfoDlg* List() const { return m_list; }
-    CQueAlarmDlg* QueryForm() const { return m_queryForm; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

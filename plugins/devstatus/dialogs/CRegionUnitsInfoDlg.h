@@ -24,7 +24,6 @@ public:
     CRegionUnitsInfoDlg(CDevStatusConfig& config, const RegionNode& area, QWidget* parent);
 
     bool OnInitDialog() override;
-    int ReadResult() const { return m_result; }
 
 private:
     std::wstring Text(const char* key) const;

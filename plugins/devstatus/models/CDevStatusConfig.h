@@ -55,7 +55,6 @@ public:
 
     CRegionTree& Tree() { return m_tree; }
     const CRegionTree& Tree() const { return m_tree; }
-    const std::string& LoginUser() const { return m_loginUser; }
 
     static constexpr unsigned kTimeoutMs = 5000;
 

@@ -66,7 +66,6 @@ public:
     QTreeWidgetItem* CurrentItem() const { return m_current; }
     QTreeWidgetItem* FindItem(int nodeId) const;
     CDevStatusConfig& Config() { return m_config; }
-    const CDeviceRoster& Roster() const { return m_roster; }
     // The tooltip of a device row (empty for an unknown row).
     std::wstring DeviceTip(int seq) const;
     std::wstring Text(const char* key) const;

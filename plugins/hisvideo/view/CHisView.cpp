@@ -14,6 +14,7 @@
 #include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
@@ -217,8 +218,8 @@ void CHisView::CreateButtons() {
         SetDlgCtrlID(button.get(), kLayoutOneButton + i);
         // A layout button shows only its picture: named after its window count.
         const int count[kHisLayoutButtonCount] = {1, 4, 6, 9};
-        button->setAccessibleName(QString::fromStdWString(Text("realtime", "layout_windows"))
-                                      .replace(QStringLiteral("%d"), QString::number(count[i])));
+        button->setAccessibleName(
+            QString::fromStdWString(FillTemplate(Text("realtime", "layout_windows"), {}, {count[i]})));
         button->show();
         m_layoutButtons[i] = std::move(button);
     }

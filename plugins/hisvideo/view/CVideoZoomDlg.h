@@ -30,7 +30,6 @@ public:
     // window lets go of it (while it still exists) and closes.
     void OnSessionEnding(IFileCodec* session);
     bool IsAttached() const { return m_session != nullptr; }
-    HWND Source() const { return m_source; }
     void OnCancel() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

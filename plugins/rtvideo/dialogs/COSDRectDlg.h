@@ -33,7 +33,6 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     CAlphaWndCluster* Editor() const { return m_editor.get(); }
-    bool PreviewStarted() const { return m_previewStarted; }
 
 protected:
     void moveEvent(QMoveEvent* event) override;

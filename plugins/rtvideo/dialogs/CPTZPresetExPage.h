@@ -46,7 +46,6 @@ public:
     CZListCtrl* List() const { return m_list.get(); }
     CZComboBox* NumberBox() const { return m_number.get(); }
     CZEdit* NameEdit() const { return m_name.get(); }
-    const CPresetMap& Presets() const { return m_presets; }
     const ZPlayChannelInfo& SavedChannel() const { return m_saved; }
 
 protected:

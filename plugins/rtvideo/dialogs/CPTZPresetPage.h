@@ -59,7 +59,6 @@ public:
     void FillList();
     CZListCtrl* List() const { return m_list.get(); }
     const CCruiseSet& Cruises() const { return m_cruises; }
-    const CPresetMap& Presets() const { return m_presets; }
     const ZPlayChannelInfo& SavedChannel() const { return m_saved; }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

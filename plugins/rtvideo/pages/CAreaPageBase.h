@@ -31,7 +31,6 @@ public:
 
     CAlphaWndCluster* AreaEditor() const { return m_editor; }
     const ZPlayChannelInfo& Channel() const { return m_channel; }
-    bool PreviewStarted() const { return m_previewStarted; }
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

@@ -32,13 +32,6 @@ AlarmReactionSettings LoadAlarmReactionSettings(ICuConfig& config, const std::st
     return settings;
 }
 
-void StoreAlarmReactionSettings(ICuConfig& config, const AlarmReactionSettings& settings) {
-    config.SetValue(kSection, "alarm_soundEnable", settings.sound ? "1" : "0");
-    config.SetValue(kSection, "alarm_wavFile", settings.wavFile.c_str());
-    config.SetValue(kSection, "alarm_borderFlicker", settings.borderFlicker ? "1" : "0");
-    config.SetValue(kSection, "alarm_borderMax", settings.maximise ? "1" : "0");
-}
-
 std::string AlarmCameraId(const AlarmRecord* record) {
     if (!record) return {};
     const std::string channel = TextFromField(record->guId, sizeof(record->guId));

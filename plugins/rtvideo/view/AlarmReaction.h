@@ -20,8 +20,6 @@ struct AlarmReactionSettings {
 // Reads the four keys; a missing wave file becomes tav/sound/1.wav in
 // `pluginFolder` (ending in '/') and is written back.
 AlarmReactionSettings LoadAlarmReactionSettings(ICuConfig& config, const std::string& pluginFolder);
-// Writes the four keys as the alarm-reaction page chose them.
-void StoreAlarmReactionSettings(ICuConfig& config, const AlarmReactionSettings& settings);
 
 // The alarming camera's device id, or empty when the alarm names no IP camera
 // (device type "IPC", any case). The channel id is read within its field; one

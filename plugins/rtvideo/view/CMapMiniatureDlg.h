@@ -6,8 +6,6 @@
 #include <QImage>
 #include <string>
 
-constexpr int kMapMiniatureTemplate = 2046;
-
 class CMapMiniatureDlg : public QDialog {
 public:
     explicit CMapMiniatureDlg(QWidget* parent);

@@ -20,6 +20,7 @@
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
@@ -221,8 +222,8 @@ void CZRTVideoView::CreateBottomBar() {
             button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
         } else {
             // A layout button shows only its picture: named after its window count.
-            button->setAccessibleName(QString::fromStdWString(Text("realtime", "layout_windows"))
-                                          .replace(QStringLiteral("%d"), QString::number(kLayoutCounts[i])));
+            button->setAccessibleName(
+                QString::fromStdWString(FillTemplate(Text("realtime", "layout_windows"), {}, {kLayoutCounts[i]})));
         }
         button->show();
         m_bottom[i] = std::move(button);

@@ -1,4 +1,4 @@
-#include "talk/zevotalk/TalkContext.h"
+#include "talk/koltalk/TalkContext.h"
 
 #include <mutex>
 
