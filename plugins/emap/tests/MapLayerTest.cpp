@@ -232,10 +232,11 @@ TEST_F(MapLayerTest, PaintsElementsAtThreeZoomLevelsAndBlinksALinkedAlarm) {
     const RECT r = layer.ElementScreenRect(*gate);
     layer.BlinkElement("pu00000000000001-av-0-01", "1000", clock.TickMs(), 5, false, false, -1);
     EXPECT_EQ(gate->IsAlarm(), 1);
+    // No events between the two ticks: the layer's own blink timer would tick
+    // in between on a slow machine and show the same phase twice.
     std::vector<QRgb> phases;
     for (int tick = 0; tick < 2; ++tick) {
         layer.BlinkTick();
-        Pump();
         phases.push_back(Colour(layer, r));
         Save(layer, "emap-layer-blink-" + std::to_string(tick) + ".png");
     }
