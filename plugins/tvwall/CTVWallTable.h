@@ -18,6 +18,8 @@ protected:
     void OnSession(const TableSession& session) override;
     void OnShutdown() override;
     int OnLinkLost() override;
+    // The host's keyboard button: the serial-port dialog.
+    void OnKeyboard() override;
 
 private:
     WallPlayWndFactory m_playWnd;

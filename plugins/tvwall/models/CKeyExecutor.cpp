@@ -39,23 +39,26 @@ CKeyExecutor::~CKeyExecutor() {
 }
 
 bool CKeyExecutor::Start() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (m_thread.joinable()) return true;
-    m_stop = false;
-    m_running = true;
-    try {
-        m_thread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        m_running = false;
-        return false;
+    if (Started()) return true;
+    ResetStopRequest();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = false;
+        m_running = true;
     }
-    return true;
+    if (StartNamedThread("keyexecutor", [this] { Run(); })) return true;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_running = false;
+    return false;
 }
 
 void CKeyExecutor::RequestStop() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_stop = true;
-    m_wake.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+        m_wake.notify_all();
+    }
+    CZThreadOwner::RequestStop();
 }
 
 bool CKeyExecutor::Finished() const {
@@ -63,9 +66,7 @@ bool CKeyExecutor::Finished() const {
     return !m_running;
 }
 
-void CKeyExecutor::Join() {
-    if (m_thread.joinable()) m_thread.join();
-}
+void CKeyExecutor::Join() { JoinThreads(); }
 
 void CKeyExecutor::Push(const MatrixKeyEvent& event) {
     std::lock_guard<std::mutex> hold(m_lock);

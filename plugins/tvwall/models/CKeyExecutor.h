@@ -12,7 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "common/ZThreadOwner.h"
 
 #include "plugins/tvwall/keyboard/MatrixKeyEvent.h"
 #include "plugins/tvwall/models/WallRecords.h"
@@ -21,21 +22,21 @@ class CKeyPtz;
 class CWallConfig;
 class IKeyExecutorHost;
 
-class CKeyExecutor {
+class CKeyExecutor : private CZThreadOwner {
 public:
     static constexpr size_t kQueueLimit = 10;
     static constexpr int kDefaultPtzSpeed = 50;
 
     CKeyExecutor(CWallConfig& config, CKeyPtz& ptz, IKeyExecutorHost& host);
     // Stops and joins the thread when the owner did not.
-    ~CKeyExecutor();
+    ~CKeyExecutor() override;
     CKeyExecutor(const CKeyExecutor&) = delete;
     CKeyExecutor& operator=(const CKeyExecutor&) = delete;
 
     // Starts the thread; false when it cannot.
     bool Start();
     // Asks the thread to end after the sequence it is carrying out.
-    void RequestStop();
+    void RequestStop() override;
     // Whether the thread has ended (or never ran), so Join will not wait.
     bool Finished() const;
     void Join();
@@ -72,7 +73,6 @@ private:
     std::deque<MatrixKeyEvent> m_queue;
     bool m_stop = false;
     bool m_running = false;
-    std::thread m_thread;
 
     // The executor thread's own state, kept between sequences.
     ST_GUID_KEY_INFO m_camera{};

@@ -13,6 +13,8 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
+#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
@@ -40,6 +42,17 @@ CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFac
     SetDlgCtrlID(m_wallRight, 4501);
     m_wallRight->SetImages("realtime\\cu_wall_right.jpg", "realtime\\cu_wall_sel_right.jpg");
     m_wallRight->setAccessibleName(QString::fromStdString(Text("TVWall", "wall_right")));
+    m_serial = new CImgButton(12, this);
+    SetDlgCtrlID(m_serial, 4503);
+    m_serial->SetImages("realtime\\cu_local_cfg.jpg", "realtime\\cu_sel_local_cfg.jpg");
+    m_serial->setAccessibleName(QString::fromStdString(Text("TVWall", "com_keyborad")));
+    m_serial->hide();
+    if (m_tooltips) m_serial->SetToolTip(m_tooltips, Utf8ToWide(Text("TVWall", "com_keyborad")).c_str());
+    connect(m_serial, &QAbstractButton::clicked, this, [this] { OnSerialButton(); });
+    m_configPane->WallPane().Keyboard().SetIconSink([this](int state) {
+        if (state == kKeyboardIconShown) m_serial->show();
+        if (m_iconSink) m_iconSink(state);
+    });
     connect(m_wallLeft, &QAbstractButton::clicked, this, [this] { BackToWall(); });
     connect(m_wallRight, &QAbstractButton::clicked, this, [this] { EnterSelectedScreen(); });
     LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
@@ -75,6 +88,8 @@ bool CTVWallView::HasPtzRight() {
     std::string rights = m_rights;
     return ::HasPtzRight(rights);
 }
+
+void CTVWallView::OnSerialButton() { m_configPane->WallPane().Keyboard().ShowSerialDialog(); }
 
 void CTVWallView::OnLinkLost() {
     if (IZNodeTree* tree = m_configPane->CameraPage().Tree()) tree->Clear();
@@ -147,14 +162,19 @@ void CTVWallView::resizeEvent(QResizeEvent*) {
                               m_wallLeft->GetImageHeight(),
                               m_modeBar->ButtonWidth(),
                               m_modeBar->ButtonHeight(),
-                              0,
-                              0};
+                              m_serial->GetImageWidth(),
+                              m_serial->GetImageHeight()};
     const WallViewLayout layout = LayOutWallView(width(), height(), sizes);
     PlaceWidget(m_show, layout.left);
     PlaceWidget(m_configPane, layout.right);
     PlaceWidget(m_wallLeft, layout.wallLeft);
     PlaceWidget(m_wallRight, layout.wallRight);
     PlaceWidget(m_modeBar, layout.modeBar);
+    // The serial-port button sits 20 pixels right of the key-number button's place.
+    RECT serial = layout.keyNumbers;
+    serial.left += 20;
+    serial.right += 20;
+    PlaceWidget(m_serial, serial);
     m_titleTop = layout.titleTop;
     m_titleLimit = layout.wallLeft.left;
 }
