@@ -14,11 +14,13 @@
 #include "command/IZevoCommand.h"
 #include "controls/CImgButton.h"
 #include "controls/CZComboBox.h"
+#include "controls/CZEdit.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
+#include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/dialogs/CSerialPortDlg.h"
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
@@ -195,4 +197,33 @@ TEST_F(KeyboardWindowsTest, StoredSettingsOpenThePortAtStart) {
     EXPECT_EQ(Keyboard().OpenPath(), PortPath());
     ASSERT_TRUE(Write({0xA1, 0xA3, 0xC1, 0xA2, 0xC2}));
     EXPECT_TRUE(DispatchFor([this] { return store.Screen(103).cells.count(0) == 1; }, 20)) << store.Describe();
+}
+
+TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
+    std::vector<std::string> failures;
+    view->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
+    auto edit = [this](KeyIdKind kind, int id, int twId, int current, const char* typed) {
+        auto dialog = std::make_unique<CKeyIDCfgDlg>(kind, id, twId, current, *view, view);
+        dialog->show();
+        DispatchFor([&] { return dialog->NumberEdit() != nullptr; }, 5);
+        EXPECT_EQ(dialog->NumberEdit()->text().toInt(), current);
+        dialog->NumberEdit()->setText(typed);
+        const bool closed = dialog->OnKeyOk();
+        return std::make_pair(closed, dialog->GetKeyId());
+    };
+    // The same number sends nothing.
+    EXPECT_EQ(edit(KeyIdKind::Screen, 103, 1, 13, "13"), std::make_pair(true, 13));
+    EXPECT_TRUE(sim.RequestsOfType("SetScreenNum").empty());
+    EXPECT_EQ(edit(KeyIdKind::Screen, 103, 1, 13, "31"), std::make_pair(true, 31));
+    EXPECT_EQ(store.Screen(103).screenNum, 31);
+    EXPECT_EQ(edit(KeyIdKind::Tour, 2, 0, 0, "7"), std::make_pair(true, 7));
+    EXPECT_EQ(store.Tours()[1].tourNum, 7);
+    EXPECT_EQ(edit(KeyIdKind::Group, 2, 0, 0, "8"), std::make_pair(true, 8));
+    EXPECT_EQ(store.Groups()[1].groupNum, 8);
+    // A refused number: the reason, the old number, the dialog stays.
+    store.Refuse("SetGroupNum", 5);
+    EXPECT_EQ(edit(KeyIdKind::Group, 2, 0, 8, "9"), std::make_pair(false, 8));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].empty());
+    EXPECT_EQ(store.Groups()[1].groupNum, 8);
 }
