@@ -5,6 +5,7 @@
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "controls/WallPalette.h"
 #include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
 #include "platform/ui/WindowHandle.h"
@@ -78,7 +79,7 @@ void CWallKeyboard::KeyError(int number) {
     if (!m_message) m_message = ZCreateMessageWnd(WindowHandle(m_owner));
     if (!m_message) return;
     m_message->Show(1);
-    m_message->SetColors(0, RGB(160, 160, 160), 0);
+    m_message->SetColors(0, WallPalette::kKeyboardMessageSecond, 0);
     m_message->SetMessage(Utf8ToWide(m_view.Text("TVWall", "com_keyborad")).c_str(), Utf8ToWide(m_lastMessage).c_str(),
                           0, L"");
 }
@@ -129,7 +130,6 @@ void CWallKeyboard::OnKeyboardPlay(const ST_SCREEN_INFO& screen, int cell, const
 bool CWallKeyboard::HandDivisionToPanel(const ST_SCREEN_INFO& screen, int mode) {
     bool shown = false;
     CallOnUiThread([&] {
-        if (!m_alive) return;
         CScreenPanel& panel = m_view.ScreenPanel();
         shown = panel.Shown() && panel.ShownInfo().id == screen.id && panel.ShownInfo().twId == screen.twId;
         if (!shown) return;
