@@ -12,6 +12,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "plugins/tvwall/dialogs/CSerialPortDlg.h"
 #include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/models/SerialPortPath.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
@@ -116,14 +117,7 @@ void CWallKeyboard::OnKeyboardPlay(const ST_SCREEN_INFO& screen, int cell, const
     m_worker.Post([this, screen, cell, camera] {
         CScreenPanel& panel = m_view.ScreenPanel();
         if (!panel.Shown() || panel.ShownInfo().id != screen.id || panel.ShownInfo().twId != screen.twId) return;
-        ST_DIVISION_INFO division{};
-        division.divisionNum = cell;
-        division.actionType = kActionCamera;
-        CopyTextToField(division.encoderName, sizeof division.encoderName,
-                        TextFromField(camera.name, sizeof camera.name).c_str());
-        division.encoderChannel = -1;
-        division.level = camera.streamLevel;
-        panel.SetCellText(cell, division);
+        panel.SetCellText(cell, CameraDivision(camera, cell, 0));
     });
 }
 

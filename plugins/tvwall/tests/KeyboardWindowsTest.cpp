@@ -15,12 +15,14 @@
 #include "controls/CImgButton.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
+#include "controls/CZListCtrl.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
+#include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
 #include "plugins/tvwall/dialogs/CSerialPortDlg.h"
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
@@ -226,4 +228,49 @@ TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_FALSE(failures[0].empty());
     EXPECT_EQ(store.Groups()[1].groupNum, 8);
+}
+
+TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
+    std::vector<std::string> failures;
+    view->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
+    TableSession session;
+    session.command = channel;
+    session.sessionId = "session-3";
+    session.domainId = "1000";
+    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    dialog->show();
+    ASSERT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+    ASSERT_EQ(dialog->List().Count(), 2);
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Gate camera");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 2), L"Main stream");
+
+    // The gate camera renumbered to 7 moves below the barrier camera; 2 is taken and ignored.
+    dialog->EditCell(0, 0);
+    ASSERT_NE(dialog->NumberEdit(), nullptr);
+    dialog->NumberEdit()->setText("2");
+    dialog->Commit();
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 0), L"1");
+    dialog->EditCell(0, 0);
+    dialog->NumberEdit()->setText("7");
+    dialog->Commit();
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"7");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 1), L"Gate camera");
+    ASSERT_TRUE(dialog->OnSave());
+    std::vector<cmssim::SimUserGuid> saved = store.UserGuids();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].guid, "PU00000000000001-AV-0-01");
+    EXPECT_EQ(saved[1].guNum, 7);
+
+    // A refused save keeps the dialog and the rows; cleared and saved, the list is empty.
+    auto again = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    again->show();
+    ASSERT_TRUE(DispatchFor([&] { return again->ListCtrl() != nullptr; }, 5));
+    again->OnClear();
+    store.Refuse("SetUserGuids", 5);
+    EXPECT_FALSE(again->OnSave());
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(store.UserGuids().size(), 2u);
+    store.Refuse("SetUserGuids", 0);
+    EXPECT_TRUE(again->OnSave());
+    EXPECT_TRUE(store.UserGuids().empty());
 }

@@ -51,6 +51,8 @@ public:
     void SetKeyboardIconSink(std::function<void(int)> sink) { m_iconSink = std::move(sink); }
     // The keyboard serial-port button: the serial dialog, made once and shown.
     void OnSerialButton();
+    // The key-number button: the cameras' keyboard numbers, modal.
+    void OnKeyNumbersButton();
     CImgButton& SerialButton() { return *m_serial; }
 
 protected:
@@ -65,7 +67,10 @@ private:
     CSpliteModeWnd* m_modeBar;
     CImgButton* m_wallLeft;
     CImgButton* m_wallRight;
+    CImgButton* m_keyNumbers;
     CImgButton* m_serial;  // hidden until the keyboard is set up
+    TableSession m_session;
+    bool m_showKeyNumbers = true;  // the camera tree starts with key numbers
     QImage m_bar, m_titleLeft, m_titleCentre, m_titleRight;
     std::wstring m_title;
     std::wstring m_wallName;
