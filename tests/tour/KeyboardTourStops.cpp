@@ -1,6 +1,6 @@
-// The TV wall's matrix keyboard windows: the serial-port dialog from the
-// bottom bar's keyboard button, and the key-number dialog from a wall
-// screen's menu. Controls are found by their ids, so both languages take one path.
+// The TV wall's matrix keyboard windows: the serial-port dialog and the
+// camera key numbers from the bottom bar's buttons, and the key-number
+// dialog from a wall screen's menu. Controls are found by their ids, so both languages take one path.
 #include <QWidget>
 
 #include "tests/tour/TourRows.h"
@@ -9,7 +9,7 @@ using namespace tour;
 
 namespace {
 
-constexpr int kSerialButton = 4503, kSerialExit = 10019;
+constexpr int kKeyNumbersButton = 4502, kSerialButton = 4503, kSerialExit = 10019;
 constexpr unsigned kSetKeyIdCommand = 32799;
 
 QWidget* WallView() { return Named("ZevoTVWall"); }
@@ -33,6 +33,12 @@ void AddKeyboardStops(std::vector<TourStop>& stops, std::function<QWidget*()>) {
                          Click(button);
                      },
                      nullptr, nullptr, [](QWidget* dialog) { Click(Item(dialog, kSerialExit)); }});
+    stops.push_back({"TV wall, camera key numbers",
+                     [] {
+                         QWidget* view = WallView();
+                         Click(view ? Item(view, kKeyNumbersButton) : nullptr);
+                     },
+                     nullptr, nullptr, nullptr});
     stops.push_back({"TV wall, key number of a screen",
                      [] {
                          WaitFor([] { return WallScreen("Monitor 1") != nullptr; });

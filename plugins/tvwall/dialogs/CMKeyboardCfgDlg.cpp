@@ -1,5 +1,6 @@
 #include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
 
+#include <QAbstractItemView>
 #include <QGroupBox>
 
 #include "common/StringUtil.h"
@@ -70,8 +71,13 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
         m_tree->SetText(m_session.domainName.c_str(), 3);
         m_tree->Init(m_session.command, m_session.sessionId.c_str(), m_session.rootAreaId.c_str(),
                      m_session.rootAreaName.c_str());
-        if (QWidget* window = WidgetFromHandle(m_tree->GetHwnd()))
-            window->setAccessibleName(QString::fromStdString(m_view.Text("TVWall", "camera_tree")));
+        // The tree window and the list inside it carry the tree's name.
+        const QString name = QString::fromStdString(m_view.Text("TVWall", "camera_tree"));
+        if (QWidget* window = WidgetFromHandle(m_tree->GetHwnd())) {
+            window->setAccessibleName(name);
+            for (QAbstractItemView* list : window->findChildren<QAbstractItemView*>())
+                if (list->accessibleName().isEmpty()) list->setAccessibleName(name);
+        }
     } else {
         m_tree = nullptr;
     }

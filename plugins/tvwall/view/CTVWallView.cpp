@@ -196,10 +196,10 @@ void CTVWallView::resizeEvent(QResizeEvent*) {
     PlaceWidget(m_wallLeft, layout.wallLeft);
     PlaceWidget(m_wallRight, layout.wallRight);
     PlaceWidget(m_modeBar, layout.modeBar);
-    // The serial-port button sits 20 pixels right of the key-number button's place.
+    // The serial-port button sits 20 pixels right of the key-number button.
     RECT serial = layout.keyNumbers;
-    serial.left += 20;
-    serial.right += 20;
+    serial.left = layout.keyNumbers.right + 20;
+    serial.right = serial.left + (layout.keyNumbers.right - layout.keyNumbers.left);
     PlaceWidget(m_keyNumbers, layout.keyNumbers);
     PlaceWidget(m_serial, serial);
     m_titleTop = layout.titleTop;
