@@ -4,6 +4,9 @@
 #include "platform/ProfileFile.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/kit/PlayWndLibrary.h"
+#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/view/CMatrixConfig.h"
 
 CTVWallTable::CTVWallTable(WallPlayWndFactory playWnd) : m_playWnd(playWnd ? playWnd : CreatePlayWndFromLibrary) {}
 
@@ -25,6 +28,21 @@ void CTVWallTable::OnSession(const TableSession& session) {
 void CTVWallTable::OnShutdown() { m_view->Shutdown(); }
 
 void CTVWallTable::OnKeyboard() { m_view->OnSerialButton(); }
+
+int CTVWallTable::OnVisibility(intptr_t state) {
+    // Minimising and restoring the frame leave the dialog as it is.
+    if (state == 0xF020 || state == 0xF120) return 0;
+    if (CSerialPortDlg* dialog = m_view->ConfigPane().WallPane().Keyboard().SerialDialog()) {
+        if (state == 1) dialog->show();
+        if (state == 0) dialog->hide();
+    }
+    return 0;
+}
+
+void CTVWallTable::OnLockState(intptr_t unlocked) {
+    if (CSerialPortDlg* dialog = m_view->ConfigPane().WallPane().Keyboard().SerialDialog())
+        dialog->setEnabled(unlocked != 0);
+}
 
 int CTVWallTable::OnLinkLost() {
     m_view->OnLinkLost();

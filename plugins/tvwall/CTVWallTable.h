@@ -20,6 +20,9 @@ protected:
     int OnLinkLost() override;
     // The host's keyboard button: the serial-port dialog.
     void OnKeyboard() override;
+    // The serial-port dialog follows the tab: shown or hidden, enabled or locked.
+    int OnVisibility(intptr_t state) override;
+    void OnLockState(intptr_t unlocked) override;
 
 private:
     WallPlayWndFactory m_playWnd;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/api/IZClientTable.h"
 #include "command/IZevoCommand.h"
 #include "controls/CImgButton.h"
 #include "controls/CZComboBox.h"
@@ -273,4 +274,23 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     store.Refuse("SetUserGuids", 0);
     EXPECT_TRUE(again->OnSave());
     EXPECT_TRUE(store.UserGuids().empty());
+}
+
+TEST_F(KeyboardWindowsTest, TheHostsControlCodesReachTheSerialDialog) {
+    table->Control(TableControlKeyboard, 0, 0);  // the host's keyboard button
+    CSerialPortDlg* dialog = Keyboard().SerialDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 0xF020);  // minimising: as it was
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 0);
+    EXPECT_FALSE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlLockState, 0, 0);
+    EXPECT_FALSE(dialog->isEnabled());
+    table->Control(TableControlLockState, 0, 1);
+    EXPECT_TRUE(dialog->isEnabled());
+    table->Control(TableControlKeyboard, 0, 0);  // a second press shows the same dialog
+    EXPECT_EQ(Keyboard().SerialDialog(), dialog);
 }
