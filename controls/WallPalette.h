@@ -17,5 +17,7 @@ constexpr COLORREF kPaneCaption = RGB(60, 60, 60);
 constexpr COLORREF kTabText = RGB(0, 0, 0);         // on the pane's light tabs
 constexpr COLORREF kCellBack = RGB(179, 179, 179);  // the screen panel's cells
 constexpr COLORREF kCellText = RGB(0, 0, 0);
+constexpr COLORREF kKeyListButtonText = RGB(40, 40, 40);         // the key-number list's arrow buttons, on light faces
+constexpr COLORREF kKeyboardMessageSecond = RGB(160, 160, 160);  // the keyboard's port error notice
 
 }  // namespace WallPalette

@@ -79,6 +79,9 @@ int CClientTableBase::Control(int code, intptr_t a, intptr_t b) {
     case TableControlStart:
         OnStart();
         return 0;
+    case TableControlKeyboard:
+        OnKeyboard();
+        return 0;
     default:
         return 0;
     }

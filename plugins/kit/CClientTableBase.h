@@ -60,6 +60,7 @@ protected:
     virtual int OnLinkLost() { return 0; }
     virtual void OnLockState(intptr_t /*unlocked*/) {}
     virtual void OnStart() {}
+    virtual void OnKeyboard() {}
 
     // Whether Notify records of `type` arrive off the user-interface thread:
     // they are copied and handed to OnPostedNotice there.

@@ -18,6 +18,11 @@ protected:
     void OnSession(const TableSession& session) override;
     void OnShutdown() override;
     int OnLinkLost() override;
+    // The host's keyboard button: the serial-port dialog.
+    void OnKeyboard() override;
+    // The serial-port dialog follows the tab: shown or hidden, enabled or locked.
+    int OnVisibility(intptr_t state) override;
+    void OnLockState(intptr_t unlocked) override;
 
 private:
     WallPlayWndFactory m_playWnd;

@@ -21,7 +21,8 @@ enum class Symbol {
     LockClosed,
     Refresh,
     Stop,
-    Pause
+    Pause,
+    Keyboard
 };
 
 struct Entry {
@@ -37,6 +38,9 @@ const Entry kSymbols[] = {
     {"cu_R16.jpg", Symbol::Grid, 4},      {"cu_R25.jpg", Symbol::Grid, 5},
     {"cu_R36.jpg", Symbol::Grid, 6},
     {"cu_local_cfg.jpg", Symbol::Gear, 0},
+    {"cu_keyboard_normal.jpg", Symbol::Keyboard, 0},
+    {"cu_keyboard_sel.jpg", Symbol::Keyboard, 0},
+    {"cu_keyboard_hit.jpg", Symbol::Keyboard, 0},
     {"cu_PTZ.jpg", Symbol::Pan, 0},
     {"cu_param.jpg", Symbol::Picture, 0},
     {"cu_full_screen.jpg", Symbol::FullScreen, 0},
@@ -91,6 +95,16 @@ void DrawSymbolOn(QPainter& painter, const QRectF& all, Symbol symbol, int cells
             DrawGrid(painter, QRectF(c.x() - r - 3, c.y() - r, 2 * r + 6, 2 * r), cells, symbol == Symbol::GridSix);
         }
         break;
+    case Symbol::Keyboard: {
+        // A keyboard: its body and three rows of keys.
+        const QRectF body(c.x() - r, c.y() - 0.6 * r, 2 * r, 1.2 * r);
+        painter.drawRect(body);
+        for (int row = 0; row < 3; ++row)
+            for (int key = 0; key < 4; ++key)
+                painter.drawRect(QRectF(body.left() + (0.2 + 0.45 * key) * r, body.top() + (0.15 + 0.33 * row) * r,
+                                        0.25 * r, 0.18 * r));
+        break;
+    }
     case Symbol::Gear:
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;

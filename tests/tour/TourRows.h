@@ -40,3 +40,4 @@ void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 // The map's pop-up and detail dialog, once `openPopup` opened a pop-up on the map tab.
 void AddEMapDialogStops(std::vector<TourStop>& stops, std::function<void()> openPopup);
+void AddKeyboardStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

@@ -6,6 +6,7 @@
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/ChannelDrop.h"
@@ -64,6 +65,7 @@ int CVideoGroupPlay::RunCommand(unsigned command) {
     int result = 0;
     if (command == kCmdStartGroup) result = m_view.Config().SendGroupPlay(m_selected);
     if (command == kCmdStopGroup) result = m_view.Config().SendGroupStop(m_selected);
+    if (command == kCmdSetKeyId) SetKeyId(m_selected);
     if (result != 0)
         m_view.ShowFailure(WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result));
     return result;
@@ -79,9 +81,19 @@ LRESULT CVideoGroupPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     auto add = [&](UINT id, const char* key) {
         menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
     };
+    add(kCmdSetKeyId, "set_keyid");
     add(kCmdStartGroup, "start_group");
     add(kCmdStopGroup, "stop_group");
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
     if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
     return 0;
+}
+
+void CVideoGroupPlay::SetKeyId(int groupId) {
+    GroupTree::Node* group = m_view.Config().Groups().Find(groupId);
+    if (!group) return;
+    CKeyIDCfgDlg dialog(KeyIdKind::Group, groupId, 0, group->record.groupNum, m_view, this);
+    if (dialog.DoModal() != IDOK) return;
+    group->record.groupNum = dialog.GetKeyId();
+    Refresh(true, m_wallId, false);
 }

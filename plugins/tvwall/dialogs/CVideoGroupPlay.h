@@ -14,6 +14,8 @@ public:
 
     // Shows the groups of `wallId`; with `reload` (and without `force`) they are fetched again first.
     void Refresh(bool force, int wallId, bool reload);
+    // The key-number dialog for the group; its list text follows the new number.
+    void SetKeyId(int groupId);
     bool Loaded() const { return m_loaded; }
     int SelectedGroup() const { return m_selected; }
     int ShownWall() const { return m_wallId; }

@@ -6,6 +6,7 @@
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/WallTexts.h"
@@ -57,18 +58,29 @@ LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     CScreenPanel& panel = m_view.ScreenPanel();
     if (notice.code == kTreeExRightClick) {
         m_selected = notice.itemData;
-        if (m_selected <= 0 || panel.isHidden()) return 0;
+        if (m_selected <= 0) return 0;
         ZMenuEx menu(this);
-        menu.AppendMenu(MF_STRING, kCmdStopTour,
-                        QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
-        if (menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this)) ==
-                static_cast<int>(kCmdStopTour) &&
-            m_selected != 0)
-            m_view.Config().SendTourStop(m_selected);
+        menu.AppendMenu(MF_STRING, kCmdSetKeyId,
+                        QString::fromStdString(m_view.Text("TVWall", "set_keyid")).toStdWString());
+        if (!panel.isHidden())
+            menu.AppendMenu(MF_STRING, kCmdStopTour,
+                            QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+        const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
+        if (chosen == static_cast<int>(kCmdStopTour) && m_selected != 0) m_view.Config().SendTourStop(m_selected);
+        if (chosen == static_cast<int>(kCmdSetKeyId)) SetKeyId(m_selected);
         return 0;
     }
     if (panel.isHidden()) return 0;
     QTreeWidgetItem* item = m_tree->FindItemByData(notice.itemData);
     const std::string text = item ? item->text(0).toStdString() : std::string();
     return panel.OnTourNotify(notice, text);
+}
+
+void CVideoTourPlay::SetKeyId(int tourId) {
+    TourTree::Node* tour = m_view.Config().Tours().Find(tourId);
+    if (!tour) return;
+    CKeyIDCfgDlg dialog(KeyIdKind::Tour, tourId, 0, tour->record.tourNum, m_view, this);
+    if (dialog.DoModal() != IDOK) return;
+    tour->record.tourNum = dialog.GetKeyId();
+    Refresh(true);
 }

@@ -15,6 +15,8 @@ public:
 
     // Rebuilds the list; without `useStored` the tours are fetched again first.
     void Refresh(bool useStored);
+    // The key-number dialog for the tour; its list text follows the new number.
+    void SetKeyId(int tourId);
     bool Loaded() const { return m_loaded; }
     int SelectedTour() const { return m_selected; }
     CTreeCtrlEx& Tree() { return *m_tree; }

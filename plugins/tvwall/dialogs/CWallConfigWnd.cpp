@@ -10,6 +10,7 @@
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
+#include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CWallPanel.h"
@@ -31,6 +32,7 @@ CWallConfigWnd::CWallConfigWnd(IWallView& view, QWidget* parent)
     : QWidget(parent),
       m_view(view),
       m_config(*this),
+      m_keyboard(std::make_unique<CWallKeyboard>(view, m_config, this)),
       m_tree(new CTreeCtrlEx(kWallTreeId, this)),
       m_tours(new CVideoTourPlay(view, this)),
       m_groups(new CVideoGroupPlay(view, this)) {
@@ -57,6 +59,7 @@ CWallConfigWnd::CWallConfigWnd(IWallView& view, QWidget* parent)
     connect(&m_firstLoad, &QTimer::timeout, this, [this] {
         LoadWalls();
         ShowList(WallPaneList::Walls);
+        m_keyboard->Setup();
     });
     ShowList(WallPaneList::Walls);
 }
@@ -65,6 +68,7 @@ CWallConfigWnd::~CWallConfigWnd() { Shutdown(); }
 
 void CWallConfigWnd::Shutdown() {
     m_firstLoad.stop();
+    m_keyboard->Shutdown();
     m_config.Detach();
     m_worker.Shutdown();
 }
@@ -75,6 +79,7 @@ void CWallConfigWnd::Init(const std::string& rights, const std::string& domainId
     m_domainId = domainId;
     m_config.Attach(command, sessionId, domainId);
     m_config.SetUser(user);
+    m_keyboard->Attach(command, sessionId, domainId, rights);
     m_config.InitWallRoot(m_view.Text("TVWall", "rttable").c_str());
     m_config.InitTourRoot(m_view.Text("TVWall", "tour_play").c_str());
     m_config.InitGroupRoot(m_view.Text("TVWall", "group").c_str());

@@ -17,6 +17,7 @@
 
 class CImgButton;
 class CTreeCtrlEx;
+class CWallKeyboard;
 class CVideoGroupPlay;
 class CVideoTourPlay;
 class IWallView;
@@ -42,6 +43,8 @@ public:
     CVideoTourPlay& Tours() { return *m_tours; }
     CVideoGroupPlay& Groups() { return *m_groups; }
     const std::string& Rights() const { return m_rights; }
+    // The matrix keyboard, set up after the first load.
+    CWallKeyboard& Keyboard() { return *m_keyboard; }
     // Stops the notices and what they posted; nothing reaches the panels afterwards.
     void Shutdown();
 
@@ -72,8 +75,9 @@ private:
     bool IsSelectedScreen(int twId, int screenId) const;
 
     IWallView& m_view;
-    CUiWorker m_worker;    // before the CMS client: the client's notices post through it
-    CWallConfig m_config;  // goes first: once it is gone no notice posts any more
+    CUiWorker m_worker;                         // before the CMS client: the client's notices post through it
+    CWallConfig m_config;                       // goes first: once it is gone no notice posts any more
+    std::unique_ptr<CWallKeyboard> m_keyboard;  // after the client: it goes first
     CTreeCtrlEx* m_tree;
     CVideoTourPlay* m_tours;
     CVideoGroupPlay* m_groups;

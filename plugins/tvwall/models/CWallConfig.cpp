@@ -575,6 +575,17 @@ int CWallConfig::GetSerialConfig(ST_SERIAL_CONFIG& config, int& autoOpen) {
     return 0;
 }
 
+std::string CWallConfig::GetSerialPath() {
+    const char* text = m_config ? m_config->GetValue(kSerialSection, "serial_path") : nullptr;
+    return text ? text : "";
+}
+
+int CWallConfig::SetSerialPath(const std::string& path) {
+    if (!m_config) return -1;
+    m_config->SetValue(kSerialSection, "serial_path", path.c_str());
+    return 0;
+}
+
 int CWallConfig::SetSerialConfig(int autoOpen, const ST_SERIAL_CONFIG* config) {
     if (!m_config) return -1;
     m_config->SetValue(kSerialSection, "serial_auto", std::to_string(autoOpen).c_str());

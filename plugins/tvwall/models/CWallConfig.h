@@ -108,6 +108,9 @@ public:
     // Section "TVWall" of the client settings; -1 without settings, else 0.
     int GetSerialConfig(ST_SERIAL_CONFIG& config, int& autoOpen);
     int SetSerialConfig(int autoOpen, const ST_SERIAL_CONFIG* config);
+    // The device path of the keyboard's port ("serial_path"; SerialPortPath.h); empty when none is stored.
+    std::string GetSerialPath();
+    int SetSerialPath(const std::string& path);
 
     // The notices, as the channel's worker hands them over (also for tests).
     void HandlePlayNotice(IZXmlDocument* document);

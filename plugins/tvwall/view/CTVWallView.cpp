@@ -13,6 +13,11 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
+#include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
+#include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
+#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
+#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
@@ -40,6 +45,23 @@ CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFac
     SetDlgCtrlID(m_wallRight, 4501);
     m_wallRight->SetImages("realtime\\cu_wall_right.jpg", "realtime\\cu_wall_sel_right.jpg");
     m_wallRight->setAccessibleName(QString::fromStdString(Text("TVWall", "wall_right")));
+    m_keyNumbers = new CImgButton(12, this);
+    SetDlgCtrlID(m_keyNumbers, 4502);
+    m_keyNumbers->SetImages("realtime\\cu_local_cfg.jpg", "realtime\\cu_sel_local_cfg.jpg");
+    m_keyNumbers->setAccessibleName(QString::fromStdString(Text("TVWall", "set_keyid")));
+    if (m_tooltips) m_keyNumbers->SetToolTip(m_tooltips, Utf8ToWide(Text("TVWall", "set_keyid")).c_str());
+    connect(m_keyNumbers, &QAbstractButton::clicked, this, [this] { OnKeyNumbersButton(); });
+    m_serial = new CImgButton(12, this);
+    SetDlgCtrlID(m_serial, 4503);
+    m_serial->SetImages("realtime\\cu_local_cfg.jpg", "realtime\\cu_sel_local_cfg.jpg");
+    m_serial->setAccessibleName(QString::fromStdString(Text("TVWall", "com_keyborad")));
+    m_serial->hide();
+    if (m_tooltips) m_serial->SetToolTip(m_tooltips, Utf8ToWide(Text("TVWall", "com_keyborad")).c_str());
+    connect(m_serial, &QAbstractButton::clicked, this, [this] { OnSerialButton(); });
+    m_configPane->WallPane().Keyboard().SetIconSink([this](int state) {
+        if (state == kKeyboardIconShown) m_serial->show();
+        if (m_iconSink) m_iconSink(state);
+    });
     connect(m_wallLeft, &QAbstractButton::clicked, this, [this] { BackToWall(); });
     connect(m_wallRight, &QAbstractButton::clicked, this, [this] { EnterSelectedScreen(); });
     LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
@@ -59,6 +81,7 @@ std::string CTVWallView::Text(const char* section, const char* key) {
 
 void CTVWallView::InitSession(const TableSession& session, const std::string& user) {
     m_rights = session.rights;
+    m_session = session;
     m_configPane->WallPane().Init(session.rights, session.domainId, session.command, session.sessionId, user);
     if (IZNodeTree* tree = m_configPane->CameraPage().Tree()) {
         tree->SetLabelMode(1, Text("TVWall", "screen_no").c_str(), 0);
@@ -74,6 +97,24 @@ void CTVWallView::InitSession(const TableSession& session, const std::string& us
 bool CTVWallView::HasPtzRight() {
     std::string rights = m_rights;
     return ::HasPtzRight(rights);
+}
+
+void CTVWallView::OnSerialButton() { m_configPane->WallPane().Keyboard().ShowSerialDialog(); }
+
+void CTVWallView::OnKeyNumbersButton() {
+    CMKeyboardCfgDlg dialog(*this, m_session, m_showKeyNumbers, this);
+    if (dialog.DoModal() != IDOK) return;
+    IZNodeTree* tree = m_configPane->CameraPage().Tree();
+    if (dialog.ShowKeyNumbers() != m_showKeyNumbers) {
+        m_showKeyNumbers = dialog.ShowKeyNumbers();
+        if (tree) tree->SetLabelMode(m_showKeyNumbers ? 1 : 0, Text("TVWall", "screen_no").c_str(), 0);
+        CWallConfigWnd& pane = m_configPane->WallPane();
+        pane.Tours().SetShowNumbers(m_showKeyNumbers);
+        pane.Tours().Refresh(true);
+        pane.Groups().SetShowNumbers(m_showKeyNumbers);
+        pane.Groups().Refresh(true, pane.Groups().ShownWall(), false);
+    }
+    if (tree) tree->Reload();
 }
 
 void CTVWallView::OnLinkLost() {
@@ -147,14 +188,20 @@ void CTVWallView::resizeEvent(QResizeEvent*) {
                               m_wallLeft->GetImageHeight(),
                               m_modeBar->ButtonWidth(),
                               m_modeBar->ButtonHeight(),
-                              0,
-                              0};
+                              m_keyNumbers->GetImageWidth(),
+                              m_keyNumbers->GetImageHeight()};
     const WallViewLayout layout = LayOutWallView(width(), height(), sizes);
     PlaceWidget(m_show, layout.left);
     PlaceWidget(m_configPane, layout.right);
     PlaceWidget(m_wallLeft, layout.wallLeft);
     PlaceWidget(m_wallRight, layout.wallRight);
     PlaceWidget(m_modeBar, layout.modeBar);
+    // The serial-port button sits 20 pixels right of the key-number button.
+    RECT serial = layout.keyNumbers;
+    serial.left = layout.keyNumbers.right + 20;
+    serial.right = serial.left + (layout.keyNumbers.right - layout.keyNumbers.left);
+    PlaceWidget(m_keyNumbers, layout.keyNumbers);
+    PlaceWidget(m_serial, serial);
     m_titleTop = layout.titleTop;
     m_titleLimit = layout.wallLeft.left;
 }

@@ -47,6 +47,13 @@ public:
     CMatrixConfig& ConfigPane() { return *m_configPane; }
     CSpliteModeWnd& ModeBar() { return *m_modeBar; }
     bool HasPtzRight();
+    // The keyboard's icon state (0 closed, 1 open, 2 shown) for the host.
+    void SetKeyboardIconSink(std::function<void(int)> sink) { m_iconSink = std::move(sink); }
+    // The keyboard serial-port button: the serial dialog, made once and shown.
+    void OnSerialButton();
+    // The key-number button: the cameras' keyboard numbers, modal.
+    void OnKeyNumbersButton();
+    CImgButton& SerialButton() { return *m_serial; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +67,10 @@ private:
     CSpliteModeWnd* m_modeBar;
     CImgButton* m_wallLeft;
     CImgButton* m_wallRight;
+    CImgButton* m_keyNumbers;
+    CImgButton* m_serial;  // hidden until the keyboard is set up
+    TableSession m_session;
+    bool m_showKeyNumbers = true;  // the camera tree starts with key numbers
     QImage m_bar, m_titleLeft, m_titleCentre, m_titleRight;
     std::wstring m_title;
     std::wstring m_wallName;
@@ -67,4 +78,5 @@ private:
     int m_titleTop = 0;
     int m_titleLimit = 0;
     std::function<void(const std::string&)> m_failureSink;
+    std::function<void(int)> m_iconSink;
 };

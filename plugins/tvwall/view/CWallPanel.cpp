@@ -8,6 +8,7 @@
 #include "language/TextTemplate.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/view/CScreen.h"
@@ -74,14 +75,18 @@ void CWallPanel::ShowScreenMenu(CScreen& screen, const QPoint& global) {
     auto add = [&](UINT id, const char* key) {
         menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
     };
-    if (screen.Info().onlineState == 0) return;  // the keyboard number is all an offline screen offers
-    add(kCmdEnterMatrix, "enter_matrix");
-    menu.AppendMenu(MF_SEPARATOR);
-    add(kCmdStopScreen, "stop_screen");
-    add(kCmdStopAllScreens, "stop_all_screen");
-    menu.AppendMenu(MF_SEPARATOR);
-    add(kCmdClearScreen, "clear_screen");
-    add(kCmdClearAllScreens, "clear_all_screen");
+    add(kCmdSetKeyId, "set_keyid");
+    // The keyboard number is all an offline screen offers.
+    if (screen.Info().onlineState != 0) {
+        menu.AppendMenu(MF_SEPARATOR);
+        add(kCmdEnterMatrix, "enter_matrix");
+        menu.AppendMenu(MF_SEPARATOR);
+        add(kCmdStopScreen, "stop_screen");
+        add(kCmdStopAllScreens, "stop_all_screen");
+        menu.AppendMenu(MF_SEPARATOR);
+        add(kCmdClearScreen, "clear_screen");
+        add(kCmdClearAllScreens, "clear_all_screen");
+    }
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (chosen > 0) RunScreenCommand(screen, static_cast<UINT>(chosen));
 }
@@ -94,6 +99,11 @@ void CWallPanel::RunScreenCommand(CScreen& screen, UINT command) {
         Select(&screen);
         m_view.EnterSelectedScreen();
         break;
+    case kCmdSetKeyId: {
+        CKeyIDCfgDlg dialog(KeyIdKind::Screen, info.id, info.twId, info.screenNum, m_view, this);
+        if (dialog.DoModal() == IDOK) screen.Info().screenNum = dialog.GetKeyId();
+        break;
+    }
     case kCmdStopScreen:
         config.ClearDivision(info.twId, info.id, -1, 1);
         break;

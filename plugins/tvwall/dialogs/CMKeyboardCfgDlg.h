@@ -1,0 +1,69 @@
+#pragma once
+// The cameras the matrix keyboard calls by number (1..999): the device tree
+// on the left, the list in key-number order on the right. Cameras are added
+// from the tree (a camera, a device's cameras, an area's cameras), moved,
+// renumbered in place, given a stream level, removed or cleared; OK saves the
+// whole list to the CMS, and a refusal keeps the dialog open with the reason.
+#include <string>
+
+#include "controls/CZPublicDlg.h"
+#include "plugins/kit/TableSession.h"
+#include "plugins/tvwall/models/CKeyNumberList.h"
+
+class CZCheckBox;
+class CZComboBox;
+class CZEdit;
+class CZListCtrl;
+class IWallView;
+class IZNodeTree;
+
+class CMKeyboardCfgDlg : public CZPublicDlg {
+public:
+    static constexpr int kTemplateId = 10001;
+    static constexpr int kUpId = 10004, kDownId = 10005, kAddId = 10006, kDeleteId = 10007, kClearId = 10008;
+    static constexpr int kListId = 10009;
+    static constexpr int kShowKeyIdsId = 10029;
+    static constexpr int kTreeId = 8001, kNumberEditId = 8002, kLevelComboId = 8003;
+
+    CMKeyboardCfgDlg(IWallView& view, const TableSession& session, bool showKeyNumbers, QWidget* parent);
+    ~CMKeyboardCfgDlg() override;
+
+    bool OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // The list buttons and OK (true when saved and closed).
+    void OnAdd();
+    void OnUp();
+    void OnDown();
+    void OnDelete();
+    void OnClear();
+    bool OnSave();
+    // In-place editing of a row's number (column 0) or level (column 2).
+    void EditCell(int row, int column);
+    void Commit();
+
+    const CKeyNumberList& List() const { return m_list; }
+    CZListCtrl* ListCtrl() const { return m_listCtrl; }
+    CZEdit* NumberEdit() const { return m_numberEdit; }
+    CZComboBox* LevelCombo() const { return m_levelCombo; }
+    IZNodeTree* Tree() const { return m_tree; }
+    bool ShowKeyNumbers() const;
+
+private:
+    std::wstring Text(const char* section, const char* key) const;
+    void Load();
+    void Rebuild(int selected);
+    int SelectedRow() const;
+    void AddNode(const NodeInfo& node);
+
+    IWallView& m_view;
+    TableSession m_session;
+    bool m_showKeyNumbers;
+    CKeyNumberList m_list;
+    IZNodeTree* m_tree = nullptr;
+    CZListCtrl* m_listCtrl = nullptr;
+    CZEdit* m_numberEdit = nullptr;
+    CZComboBox* m_levelCombo = nullptr;
+    CZCheckBox* m_showKeyIds = nullptr;
+    int m_editRow = -1;
+};

@@ -1,0 +1,296 @@
+// The wall tab's matrix keyboard headless against the simulated CMS and a
+// real pseudo-terminal pair: the serial dialog's settings, opening a typed
+// path, the running port shown disabled, failures explained, key frames
+// reaching the wall and the screen panel, a port error closing the keyboard
+// and telling the operator, and the stored settings opening the port at start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/api/IZClientTable.h"
+#include "command/IZevoCommand.h"
+#include "controls/CImgButton.h"
+#include "controls/CZComboBox.h"
+#include "controls/CZEdit.h"
+#include "controls/CZListCtrl.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "playwnd/IVideoPlayWnd.h"
+#include "plugins/tvwall/CTVWallTable.h"
+#include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
+#include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
+#include "plugins/tvwall/dialogs/CSerialPortDlg.h"
+#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/view/CMatrixConfig.h"
+#include "plugins/tvwall/view/CMatrixShow.h"
+#include "plugins/tvwall/view/CScreen.h"
+#include "tests/support/PluginTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimOrganisation.h"
+#include "tests/support/cms/SimTreeHandlers.h"
+#include "tests/support/cms/SimWallStore.h"
+#include "tests/support/peers/SerialPairTest.h"
+
+static std::vector<uint8_t> KeyFrames(const std::vector<uint8_t>& keys) {
+    std::vector<uint8_t> bytes;
+    for (uint8_t key : keys)
+        for (uint8_t edge : {0x01, 0x00}) bytes.insert(bytes.end(), {0xCC, 0xDD, 0x05, key, edge});
+    return bytes;
+}
+
+class KeyboardWindowsTest : public SerialPairTest {
+protected:
+    void SetUp() override {
+        SerialPairTest::SetUp();
+        LoadEnglishTexts();
+        auto organisation = std::make_shared<cmssim::SimOrganisation>();
+        organisation->SetOwnDomain("1000", "Head office", "1", "Head office");
+        cmssim::SimDevice encoder;
+        encoder.id = "PU00000000000001";
+        encoder.name = "Gate encoder";
+        encoder.domainId = "1000";
+        encoder.areaId = "1";
+        encoder.channels = {{"PU00000000000001-AV-0-01", "Gate camera", 0, 1, 1},
+                            {"PU00000000000001-AV-0-02", "Barrier camera", 0, 0, 2}};
+        organisation->AddDevice(encoder);
+        cmssim::InstallTreeHandlers(sim, organisation);
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        store.LoadSample(organisation.get());
+        channel = ZevoCreateCommand();
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        table = new CTVWallTable([] { return ZCreatePlayWnd(); });
+        const RECT rect{0, 0, 1200, 800};
+        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
+        ASSERT_EQ(table->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;"), 0);
+        view = table->View();
+        view->SetKeyboardIconSink([this](int state) { icons.push_back(state); });
+        host.resize(1200, 800);
+        host.show();
+        table->show();
+        view->resize(1200, 800);
+        ASSERT_TRUE(DispatchFor([this] { return Keyboard().IsSetUp(); }, 10)) << "the first load";
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        DispatchFor([] { return false; }, 0);
+        if (channel) channel->Release();
+        SerialPairTest::TearDown();
+    }
+    CWallPanel& WallPanel() { return view->Show().Wall(); }
+    CScreenPanel& Panel() { return view->Show().Screen(); }
+    CWallKeyboard& Keyboard() { return view->ConfigPane().WallPane().Keyboard(); }
+    CSerialPortDlg& Dialog() {
+        view->SerialButton().click();
+        CSerialPortDlg* dialog = Keyboard().SerialDialog();
+        EXPECT_NE(dialog, nullptr);
+        DispatchFor([dialog] { return dialog->IsInitialised(); }, 5);
+        return *dialog;
+    }
+    CImgButton* OpenClose(CSerialPortDlg& dialog) {
+        return static_cast<CImgButton*>(GetDlgItem(&dialog, CSerialPortDlg::kOpenCloseId));
+    }
+    bool Write(const std::vector<uint8_t>& keys) {
+        const std::vector<uint8_t> bytes = KeyFrames(keys);
+        return WriteAll(m_far, bytes.data(), bytes.size());
+    }
+
+    QWidget host;
+    cmssim::CmsSimulator sim;
+    cmssim::SimWallStore store{sim};
+    IZevoCommand* channel = nullptr;
+    CTVWallTable* table = nullptr;
+    CTVWallView* view = nullptr;
+    std::vector<int> icons;
+};
+
+TEST_F(KeyboardWindowsTest, TheDialogOpensATypedPathAndKeysPlayOnTheWall) {
+    EXPECT_FALSE(view->SerialButton().isHidden());
+    // A stored baud rate that is not listed selects the first entry.
+    const ST_SERIAL_CONFIG stored{1, 12345, 7, 2, 0};
+    Keyboard().Config().SetSerialConfig(0, &stored);
+    CSerialPortDlg& dialog = Dialog();
+    EXPECT_EQ(dialog.Combo(CSerialPortDlg::kBaudId)->currentText(), "110");
+    EXPECT_EQ(dialog.Combo(CSerialPortDlg::kDataBitsId)->currentText(), "7");
+    EXPECT_EQ(dialog.Combo(CSerialPortDlg::kParityId)->currentData().toInt(), 2);
+    EXPECT_EQ(dialog.ChosenPath(), "/dev/ttyS0");  // port 1 without a stored path
+    EXPECT_EQ(OpenClose(dialog)->text(), "Open");
+
+    dialog.Combo(CSerialPortDlg::kPortId)->setEditText(QString::fromStdString(PortPath()));
+    dialog.Combo(CSerialPortDlg::kBaudId)->setCurrentText("115200");
+    OpenClose(dialog)->click();
+    ASSERT_TRUE(Keyboard().IsOpen()) << dialog.FailureText().toStdString();
+    EXPECT_EQ(OpenClose(dialog)->text(), "Close");
+    EXPECT_FALSE(dialog.Combo(CSerialPortDlg::kPortId)->isEnabled());
+    EXPECT_EQ(icons.back(), kKeyboardIconOpen);
+    ST_SERIAL_CONFIG saved{};
+    int autoOpen = -1;
+    Keyboard().Config().GetSerialConfig(saved, autoOpen);
+    EXPECT_EQ(saved.baudRate, 115200);
+    EXPECT_EQ(saved.port, 0);  // not a ttyS device: the path says which
+    EXPECT_EQ(Keyboard().Config().GetSerialPath(), PortPath());
+
+    // Screen 12 (id 102) shown in the panel: 1 2 C1 5 E3 1 C2 plays the gate camera on window 5.
+    WallPanel().Select(WallPanel().FindScreen(102));
+    view->EnterSelectedScreen();
+    ASSERT_TRUE(Write({0xA1, 0xA2, 0xC1, 0xA5, 0xE3, 0xA1, 0xC2}));
+    ASSERT_TRUE(DispatchFor([this] { return store.Screen(102).cells.count(4) == 1; }, 20)) << store.Describe();
+    EXPECT_TRUE(DispatchFor([this] { return Panel().CellText(4).find("Gate camera") != std::string::npos; }, 10))
+        << Panel().CellText(4);
+    // 4 E3 E3 on the shown screen: the panel and the mode bar take four windows.
+    ASSERT_TRUE(Write({0xA4, 0xE3, 0xE3}));
+    EXPECT_TRUE(DispatchFor([this] { return store.Screen(102).divisionId == 2 && Panel().CellCount() == 4; }, 20));
+
+    // Shut and opened again while the port runs: the running settings, disabled.
+    dialog.close();
+    DispatchFor([this] { return Keyboard().SerialDialog() == nullptr; }, 5);
+    CSerialPortDlg& again = Dialog();
+    EXPECT_EQ(again.ChosenPath(), PortPath());
+    EXPECT_EQ(again.Combo(CSerialPortDlg::kBaudId)->currentText(), "115200");
+    EXPECT_FALSE(again.Combo(CSerialPortDlg::kBaudId)->isEnabled());
+    OpenClose(again)->click();
+    EXPECT_FALSE(Keyboard().IsOpen());
+    EXPECT_TRUE(again.Combo(CSerialPortDlg::kBaudId)->isEnabled());
+    EXPECT_EQ(icons.back(), kKeyboardIconClosed);
+}
+
+TEST_F(KeyboardWindowsTest, APortThatDoesNotOpenSaysWhy) {
+    CSerialPortDlg& dialog = Dialog();
+    const std::pair<std::string, int> cases[] = {{"/nonexistent/tty", 0}, {PortPath(), 1}};  // 1: 1.5 stop bits
+    for (const auto& each : cases) {
+        dialog.Combo(CSerialPortDlg::kPortId)->setEditText(QString::fromStdString(each.first));
+        dialog.Combo(CSerialPortDlg::kStopBitsId)->setCurrentIndex(each.second);
+        OpenClose(dialog)->click();
+        EXPECT_FALSE(Keyboard().IsOpen());
+        const std::string text = dialog.FailureText().toStdString();
+        EXPECT_EQ(text.rfind(each.first + " could not be opened: ", 0), 0u) << text;
+        EXPECT_GT(text.size(), each.first.size() + 24) << "a reason follows";
+        EXPECT_EQ(OpenClose(dialog)->text(), "Open");
+    }
+}
+
+TEST_F(KeyboardWindowsTest, APortErrorClosesTheKeyboardAndTellsTheOperator) {
+    CSerialPortDlg& dialog = Dialog();
+    dialog.Combo(CSerialPortDlg::kPortId)->setEditText(QString::fromStdString(PortPath()));
+    OpenClose(dialog)->click();
+    ASSERT_TRUE(Keyboard().IsOpen());
+    close(m_far);
+    m_far = -1;
+    m_pair.Stop();
+    ASSERT_TRUE(DispatchFor([this] { return !Keyboard().IsOpen(); }, 20));
+    EXPECT_EQ(Keyboard().LastMessage().rfind("The matrix keyboard port failed (error ", 0), 0u)
+        << Keyboard().LastMessage();
+    EXPECT_FALSE(dialog.ShowsOpen());
+    EXPECT_EQ(OpenClose(dialog)->text(), "Open");
+    EXPECT_EQ(icons.back(), kKeyboardIconClosed);
+}
+
+TEST_F(KeyboardWindowsTest, StoredSettingsOpenThePortAtStart) {
+    const ST_SERIAL_CONFIG stored{0, 9600, 8, 0, 0};
+    Keyboard().Config().SetSerialConfig(1, &stored);
+    Keyboard().Config().SetSerialPath(PortPath());
+    Keyboard().Setup();
+    ASSERT_TRUE(Keyboard().IsOpen()) << Keyboard().LastError();
+    EXPECT_EQ(Keyboard().OpenPath(), PortPath());
+    ASSERT_TRUE(Write({0xA1, 0xA3, 0xC1, 0xA2, 0xC2}));
+    EXPECT_TRUE(DispatchFor([this] { return store.Screen(103).cells.count(0) == 1; }, 20)) << store.Describe();
+}
+
+TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
+    std::vector<std::string> failures;
+    view->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
+    auto edit = [this](KeyIdKind kind, int id, int twId, int current, const char* typed) {
+        auto dialog = std::make_unique<CKeyIDCfgDlg>(kind, id, twId, current, *view, view);
+        dialog->show();
+        DispatchFor([&] { return dialog->NumberEdit() != nullptr; }, 5);
+        EXPECT_EQ(dialog->NumberEdit()->text().toInt(), current);
+        dialog->NumberEdit()->setText(typed);
+        const bool closed = dialog->OnKeyOk();
+        return std::make_pair(closed, dialog->GetKeyId());
+    };
+    // The same number sends nothing.
+    EXPECT_EQ(edit(KeyIdKind::Screen, 103, 1, 13, "13"), std::make_pair(true, 13));
+    EXPECT_TRUE(sim.RequestsOfType("SetScreenNum").empty());
+    EXPECT_EQ(edit(KeyIdKind::Screen, 103, 1, 13, "31"), std::make_pair(true, 31));
+    EXPECT_EQ(store.Screen(103).screenNum, 31);
+    EXPECT_EQ(edit(KeyIdKind::Tour, 2, 0, 0, "7"), std::make_pair(true, 7));
+    EXPECT_EQ(store.Tours()[1].tourNum, 7);
+    EXPECT_EQ(edit(KeyIdKind::Group, 2, 0, 0, "8"), std::make_pair(true, 8));
+    EXPECT_EQ(store.Groups()[1].groupNum, 8);
+    // A refused number: the reason, the old number, the dialog stays.
+    store.Refuse("SetGroupNum", 5);
+    EXPECT_EQ(edit(KeyIdKind::Group, 2, 0, 8, "9"), std::make_pair(false, 8));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].empty());
+    EXPECT_EQ(store.Groups()[1].groupNum, 8);
+}
+
+TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
+    std::vector<std::string> failures;
+    view->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
+    TableSession session;
+    session.command = channel;
+    session.sessionId = "session-3";
+    session.domainId = "1000";
+    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    dialog->show();
+    ASSERT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+    ASSERT_EQ(dialog->List().Count(), 2);
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Gate camera");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 2), L"Main stream");
+
+    // The gate camera renumbered to 7 moves below the barrier camera; 2 is taken and ignored.
+    dialog->EditCell(0, 0);
+    ASSERT_NE(dialog->NumberEdit(), nullptr);
+    dialog->NumberEdit()->setText("2");
+    dialog->Commit();
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 0), L"1");
+    dialog->EditCell(0, 0);
+    dialog->NumberEdit()->setText("7");
+    dialog->Commit();
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"7");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 1), L"Gate camera");
+    ASSERT_TRUE(dialog->OnSave());
+    std::vector<cmssim::SimUserGuid> saved = store.UserGuids();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].guid, "PU00000000000001-AV-0-01");
+    EXPECT_EQ(saved[1].guNum, 7);
+
+    // A refused save keeps the dialog and the rows; cleared and saved, the list is empty.
+    auto again = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    again->show();
+    ASSERT_TRUE(DispatchFor([&] { return again->ListCtrl() != nullptr; }, 5));
+    again->OnClear();
+    store.Refuse("SetUserGuids", 5);
+    EXPECT_FALSE(again->OnSave());
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(store.UserGuids().size(), 2u);
+    store.Refuse("SetUserGuids", 0);
+    EXPECT_TRUE(again->OnSave());
+    EXPECT_TRUE(store.UserGuids().empty());
+}
+
+TEST_F(KeyboardWindowsTest, TheHostsControlCodesReachTheSerialDialog) {
+    table->Control(TableControlKeyboard, 0, 0);  // the host's keyboard button
+    CSerialPortDlg* dialog = Keyboard().SerialDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 0xF020);  // minimising: as it was
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 0);
+    EXPECT_FALSE(dialog->isVisible());
+    table->Control(TableControlVisibility, 0, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    table->Control(TableControlLockState, 0, 0);
+    EXPECT_FALSE(dialog->isEnabled());
+    table->Control(TableControlLockState, 0, 1);
+    EXPECT_TRUE(dialog->isEnabled());
+    table->Control(TableControlKeyboard, 0, 0);  // a second press shows the same dialog
+    EXPECT_EQ(Keyboard().SerialDialog(), dialog);
+}
