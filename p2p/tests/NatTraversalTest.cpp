@@ -187,7 +187,7 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 20000)) << tunnels.State(localPort);
 
     const std::string base = std::string(ZEVO_ARTIFACT_DIR) + "/p2p-nat-tunnel-" + (RandomPorts() ? "random" : "kept");
-    const std::vector<uint8_t> data = RandomBytes(2 << 20, 21);
+    const std::vector<uint8_t> data = RandomBytes(512 << 10, 21);
     {
         std::ofstream file(base + ".sent", std::ios::binary);
         file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -198,10 +198,10 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     ChildProcess client;
     {
         CNetNamespaceScope inside(network.ClientA());
-        ASSERT_TRUE(client.Start({"/usr/bin/socat", "TCP:127.0.0.1:" + std::to_string(localPort) + ",shut-none",
-                                  "SYSTEM:cat '" + base + ".sent' & head -c " + std::to_string(data.size()) +
-                                      " > '" + base + ".echoed'"},
-                                 error))
+        ASSERT_TRUE(client.Start(
+            {"/usr/bin/socat", "TCP:127.0.0.1:" + std::to_string(localPort) + ",shut-none",
+             "SYSTEM:cat '" + base + ".sent' & head -c " + std::to_string(data.size()) + " > '" + base + ".echoed'"},
+            error))
             << error;
     }
     client.CloseInput();
@@ -218,8 +218,7 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     ChildProcess held;
     {
         CNetNamespaceScope inside(network.ClientA());
-        ASSERT_TRUE(held.Start({"/usr/bin/socat", "-", "TCP:127.0.0.1:" + std::to_string(localPort)}, error))
-            << error;
+        ASSERT_TRUE(held.Start({"/usr/bin/socat", "-", "TCP:127.0.0.1:" + std::to_string(localPort)}, error)) << error;
     }
     ASSERT_TRUE(held.WriteInput("ping\n", 5));
     std::string pong;

@@ -2,7 +2,8 @@
 // Two clients, each behind a NAT router of its own, and a server between the
 // routers, all in network namespaces the test makes (and that go with it):
 //
-//   clientA 192.168.1.2 -- 192.168.1.1 routerA 10.0.1.2 -- 10.0.1.1 server 10.0.2.1 -- 10.0.2.2 routerB 192.168.2.1 -- 192.168.2.2 clientB
+//   clientA 192.168.1.2 -- 192.168.1.1 routerA 10.0.1.2 -- 10.0.1.1 server 10.0.2.1 -- 10.0.2.2 routerB 192.168.2.1 --
+//   192.168.2.2 clientB
 //
 // The routers masquerade what leaves towards the server (nftables), keeping
 // the source port where they can or, with `randomPorts`, choosing a new random

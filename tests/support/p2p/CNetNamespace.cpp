@@ -29,17 +29,14 @@ bool CNetNamespace::Create(std::string& error) {
     });
     maker.join();
     if (made < 0) {
-        error = std::string("cannot make a network namespace (") + std::strerror(failure) +
-                "): the test needs root";
+        error = std::string("cannot make a network namespace (") + std::strerror(failure) + "): the test needs root";
         return false;
     }
     m_fd = made;
     return Run({"/usr/sbin/ip", "link", "set", "lo", "up"}, error);
 }
 
-std::string CNetNamespace::Path() const {
-    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(m_fd);
-}
+std::string CNetNamespace::Path() const { return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(m_fd); }
 
 bool CNetNamespace::Run(const std::vector<std::string>& argv, std::string& error, const std::string& input) {
     ChildProcess child;
