@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +135,40 @@ void TimeToConnected(bool randomPorts) {
     std::printf("time to a connected peer, %-28s %8.3f s median of %zu (%d relayed)\n",
                 randomPorts ? "relayed (random ports):" : "probing (kept ports):",
                 times.empty() ? 0.0 : times[times.size() / 2], times.size(), relayed);
+}
+
+// Blocks one way on the message channel of one connection (no tunnel), by probing.
+void MessageChannel(size_t bytes) {
+    CNatNetwork network;
+    CP2PTestServer server;
+    if (!StartNetwork(network, server, false)) return;
+    Client device(8);
+    Client viewer(8);
+    std::atomic<size_t> received{0};
+    PeerCallbacks counting;
+    counting.onChannelData = [&](int, uint16_t, uint16_t, const uint8_t*, size_t length) {
+        received += length;
+        return static_cast<int>(length);
+    };
+    {
+        CNetNamespaceScope inside(network.ClientB());
+        if (!device.link.Start(server.Address(0), server.Port(0), nullptr, 0) || !device.peers.Start(counting) ||
+            !WaitUntil([&] { return device.link.Status() == 1; }, 15000)) {
+            return;
+        }
+    }
+    CNetNamespaceScope inside(network.ClientA());
+    if (!viewer.Start(server)) return;
+    int number = viewer.peers.Connect(device.link.State().clientId, nullptr, true);
+    if (number < 1) return;
+    std::vector<uint8_t> data(bytes, 0x77);
+    auto start = Clock::now();
+    for (size_t done = 0; done < bytes; done += 10400) {
+        viewer.peers.Send(number, 3, 0, data.data() + done, std::min<size_t>(10400, bytes - done));
+    }
+    WaitUntil([&] { return received >= bytes; }, 60000);
+    std::printf("message channel, %zu KiB one way in blocks of 10400 bytes: %.2f MiB/s\n", bytes >> 10,
+                received >= bytes ? bytes / 1048576.0 / SecondsSince(start) : 0.0);
 }
 
 void HundredConnections() {
@@ -266,6 +301,7 @@ int main(int argc, char** argv) {
     TimeToConnected(false);
     TimeToConnected(true);
     HundredConnections();
+    MessageChannel(kib << 10);
     TunnelBesideTcp(kib << 10);
     return 0;
 }
