@@ -187,7 +187,7 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 20000)) << tunnels.State(localPort);
 
     const std::string base = std::string(ZEVO_ARTIFACT_DIR) + "/p2p-nat-tunnel-" + (RandomPorts() ? "random" : "kept");
-    const std::vector<uint8_t> data = RandomBytes(512 << 10, 21);
+    const std::vector<uint8_t> data = RandomBytes(4 << 20, 21);
     {
         std::ofstream file(base + ".sent", std::ios::binary);
         file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -205,7 +205,8 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
             << error;
     }
     client.CloseInput();
-    EXPECT_EQ(0, client.Wait(60000)) << "the socat client did not end";
+    // Seconds at the rate of a local network; a stalling upload (tens of KiB/s) takes far longer.
+    EXPECT_EQ(0, client.Wait(30000)) << "the echo did not come back within 30 s";
     ChildProcess cmp;
     ASSERT_TRUE(cmp.Start({"/usr/bin/cmp", base + ".sent", base + ".echoed"}, error)) << error;
     std::string differences;
