@@ -272,10 +272,14 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     m_inFlight.swap(kept);
     if (!ack.missing.empty()) {
         m_cleanAcks = 0;
+        m_lossSeen = true;
         if (++m_lossyAcks > 2 && m_window > 1) --m_window;
     } else {
         m_lossyAcks = 0;
-        if (++m_cleanAcks > 19 && m_window < m_maxWindow) ++m_window;
+        // Until the first loss every clean acknowledgement widens the window:
+        // one step per 20 clean ones from the start keeps a long path at a
+        // few segments per round trip for the whole of a short transfer.
+        if ((!m_lossSeen || ++m_cleanAcks > 19) && m_window < m_maxWindow) ++m_window;
     }
 }
 
