@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kReconnectMs = 30000;
 constexpr size_t kReadBytes = 10400;
-constexpr int kLocalReceiveBuffer = 7800;
 constexpr size_t kCloseQueueMax = 20480 / 4;  // pairs of connection number and stream id
 constexpr size_t kBlockOverhead = 28;
 const char kTarget[] = "127.0.0.1";  // the device's own loopback
@@ -221,8 +220,9 @@ void CTunnelPorts::Maintain() {
 void CTunnelPorts::Accept(Port& port) {
     CSocketFd accepted(accept4(port.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!accepted.Valid()) return;
-    int size = kLocalReceiveBuffer;
-    setsockopt(accepted.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    // The receive buffer keeps the system's own size: a fixed small one (7800
+    // bytes) holds the TCP window so low that a local client's upload stalls on
+    // window probes, at some 60 KiB/s.
     auto local = std::make_shared<Local>();
     local->socket = std::move(accepted);
     local->connection = port.connection;

@@ -258,6 +258,7 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     std::sort(ack.missing.begin(), ack.missing.end());
     std::vector<StreamSegment*> kept;
     kept.reserve(m_inFlight.size());
+    uint32_t acknowledged = 0;
     for (StreamSegment* segment : m_inFlight) {
         bool missing = std::binary_search(ack.missing.begin(), ack.missing.end(), segment->sequence);
         if (missing) {
@@ -265,6 +266,7 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
             kept.push_back(segment);
         } else if (segment->sequence <= ack.highestReceived) {
             m_sendFree.push_back(segment);
+            ++acknowledged;
         } else {
             kept.push_back(segment);
         }
@@ -272,10 +274,21 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     m_inFlight.swap(kept);
     if (!ack.missing.empty()) {
         m_cleanAcks = 0;
+        m_lossSeen = true;
         if (++m_lossyAcks > 2 && m_window > 1) --m_window;
     } else {
         m_lossyAcks = 0;
-        if (++m_cleanAcks > 19 && m_window < m_maxWindow) ++m_window;
+        // Until the first loss the window widens by what each clean
+        // acknowledgement freed (it doubles every round trip): one step per 20
+        // clean ones from the start keeps a long path at a few segments per
+        // round trip for the whole of a short transfer.
+        if (!m_lossSeen) {
+            if (m_window < m_maxWindow) {
+                m_window = std::min(m_maxWindow, m_window + std::max<uint32_t>(1, acknowledged));
+            }
+        } else if (++m_cleanAcks > 19 && m_window < m_maxWindow) {
+            ++m_window;
+        }
     }
 }
 

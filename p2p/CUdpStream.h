@@ -104,6 +104,7 @@ private:
     int32_t m_credit = 0;
     uint32_t m_cleanAcks = 0;
     uint32_t m_lossyAcks = 0;
+    bool m_lossSeen = false;
     uint32_t m_unansweredAckRequests = 0;
     Micros m_lastSend{};
 

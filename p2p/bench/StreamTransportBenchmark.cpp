@@ -1,9 +1,11 @@
 // Goodput and retransmissions of the P2P stream transport at 0 to 10 % loss
 // (nftables in a network namespace of its own) beside a TCP connection
 // through the same namespace and loss in the same run, and through a relay
-// that delays every datagram 20 to 200 ms. Needs root, iproute2 and nftables.
+// of IP packets (a TUN device in each of two namespaces) that delays them 20
+// to 200 ms and drops 0 to 5 %, for the stream and TCP alike. Needs root,
+// iproute2 and nftables.
 //   StreamTransportBenchmark [MiB per loss level, default 16]
-#include "CUdpDelayRelay.h"
+#include "CTunDelayPath.h"
 #include "LossNamespace.h"
 #include "p2p/tests/StreamPair.h"
 
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace p2p;
@@ -30,20 +34,43 @@ struct TcpFigures {
     bool complete = false;
 };
 
-TcpFigures TcpTransfer(const std::vector<uint8_t>& data) {
-    TcpFigures figures;
-    CSocketFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+sockaddr_in Address(const char* text, uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener.Get(), 1) != 0 ||
-        getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    inet_pton(AF_INET, text, &address.sin_addr);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// A socket of `type` bound to `address` (port from the system) inside `space` (null: where the caller is).
+CSocketFd BoundSocket(int type, const char* address, CNetNamespace* space, uint16_t& port) {
+    std::unique_ptr<CNetNamespaceScope> inside;
+    if (space) inside = std::make_unique<CNetNamespaceScope>(*space);
+    CSocketFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    sockaddr_in bound = Address(address, 0);
+    socklen_t length = sizeof(bound);
+    if (!fd.Valid() || bind(fd.Get(), reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        return CSocketFd();
+    }
+    port = ntohs(bound.sin_port);
+    return fd;
+}
+
+// One TCP connection from `nearAddress` to a listener on `farAddress` (each in its namespace, or here).
+TcpFigures TcpTransfer(const std::vector<uint8_t>& data, const char* nearAddress = "127.0.0.1",
+                       const char* farAddress = "127.0.0.1", CNetNamespace* nearSpace = nullptr,
+                       CNetNamespace* farSpace = nullptr) {
+    TcpFigures figures;
+    uint16_t port = 0;
+    uint16_t unused = 0;
+    CSocketFd listener = BoundSocket(SOCK_STREAM, farAddress, farSpace, port);
+    CSocketFd sender = BoundSocket(SOCK_STREAM, nearAddress, nearSpace, unused);
+    sockaddr_in address = Address(farAddress, port);
+    if (!listener.Valid() || !sender.Valid() || listen(listener.Get(), 1) != 0 ||
+        connect(sender.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         return figures;
     }
-    CSocketFd sender(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (connect(sender.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return figures;
     CSocketFd receiver(accept(listener.Get(), nullptr, nullptr));
     auto start = std::chrono::steady_clock::now();
     size_t written = 0;
@@ -74,13 +101,6 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data) {
     return figures;
 }
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 }  // namespace
 
@@ -112,22 +132,46 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     SetInputLoss(0, error);
+    // The delayed runs go through a TUN path between two namespaces that
+    // delays (and drops) IP packets, so the stream and TCP meet the same path.
     std::vector<uint8_t> small(data.begin(), data.begin() + (256 << 10));
     for (auto [low, high] : {std::pair<uint32_t, uint32_t>{20, 20}, {200, 200}, {20, 200}}) {
-        StreamPair pair;
-        if (!pair.Open()) return 1;
-        CUdpDelayRelay relay(low, high);
-        if (!relay.Start(Loopback(pair.portA), Loopback(pair.portB)) ||
-            !pair.Join(relay.PortForA(), relay.PortForB()) || !pair.WaitWritable(20000)) {
+        CTunDelayPath path(low, high);
+        if (!path.Start(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        TransferResult stream = Transfer(pair.transport, pair.a, pair.b, small, 600000);
-        StreamCounters counters = pair.transport.Counters(pair.a);
-        std::printf("delay %3u-%3u ms %6s %12.3f %14llu %12s %14s%s\n", low, high, "",
-                    small.size() / 1048576.0 / stream.seconds,
-                    static_cast<unsigned long long>(counters.retransmissions), "-", "-",
-                    stream.complete ? "" : "  (incomplete)");
-        std::fflush(stdout);
+        for (int percent : {0, 1, 5}) {
+            path.SetLossPercent(percent);
+            CStreamTransport transport;
+            uint16_t nearPort = 0;
+            uint16_t farPort = 0;
+            int a = transport.Start()
+                        ? transport.Create(BoundSocket(SOCK_DGRAM, CTunDelayPath::kNearAddress, &path.Near(), nearPort),
+                                           65536, 65536)
+                        : -1;
+            int b = transport.Create(BoundSocket(SOCK_DGRAM, CTunDelayPath::kFarAddress, &path.Far(), farPort), 65536,
+                                     65536);
+            if (a <= 0 || b <= 0 || !transport.SetPeer(a, CTunDelayPath::kFarAddress, farPort) ||
+                !transport.SetPeer(b, CTunDelayPath::kNearAddress, nearPort)) {
+                std::fprintf(stderr, "the streams over the delaying path did not open\n");
+                return 1;
+            }
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((transport.FreeSpace(a, nullptr) <= 0 || transport.FreeSpace(b, nullptr) <= 0) &&
+                   std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            TransferResult stream = Transfer(transport, a, b, small, 600000);
+            StreamCounters counters = transport.Counters(a);
+            TcpFigures tcp =
+                TcpTransfer(small, CTunDelayPath::kNearAddress, CTunDelayPath::kFarAddress, &path.Near(), &path.Far());
+            std::printf("delay %3u-%3u ms, %2d %% %12.3f %14llu %12.3f %14u%s\n", low, high, percent,
+                        small.size() / 1048576.0 / stream.seconds,
+                        static_cast<unsigned long long>(counters.retransmissions), tcp.mibPerSecond, tcp.retransmitted,
+                        stream.complete && tcp.complete ? "" : "  (incomplete)");
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

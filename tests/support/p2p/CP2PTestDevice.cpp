@@ -26,14 +26,14 @@ CP2PTestDevice::CP2PTestDevice() : m_link(SystemClock(), FastLink()) {}
 
 CP2PTestDevice::~CP2PTestDevice() { Stop(); }
 
-bool CP2PTestDevice::Start(uint16_t serverPort, std::string& error) {
+bool CP2PTestDevice::Start(uint16_t serverPort, std::string& error, const std::string& serverHost) {
     PeerConnectionOptions options;
     options.localAddresses = std::string();
     m_peers = std::make_unique<CPeerConnections>(m_link, options);
     PeerCallbacks callbacks;
     callbacks.onChannelData = [this](int connection, uint16_t channel, uint16_t sub, const uint8_t* data,
                                      size_t length) { return OnChannelData(connection, channel, sub, data, length); };
-    if (!m_link.Start("127.0.0.1", serverPort, nullptr, 0) || !m_peers->Start(callbacks)) {
+    if (!m_link.Start(serverHost, serverPort, nullptr, 0) || !m_peers->Start(callbacks)) {
         error = "the test device cannot start";
         return false;
     }

@@ -19,7 +19,7 @@ public:
     CP2PTestDevice();
     ~CP2PTestDevice() override;
 
-    bool Start(uint16_t serverPort, std::string& error);
+    bool Start(uint16_t serverPort, std::string& error, const std::string& serverHost = "127.0.0.1");
     void Stop();
     std::string Id() { return m_link.State().clientId; }
     // Streams whose TCP connection to the service is open.

@@ -1,7 +1,7 @@
 #pragma once
 // A P2P server for tests and local runs (the protocol has no other
-// implementation): one or more servers on the loopback, server k on
-// 127.0.0.(k+1), each answering the list request with every server, address
+// implementation): one or more servers, server k on 127.0.0.(k+1) (or
+// another prefix), each answering the list request with every server, address
 // probes with the address they came from, keep-alives with the interval, and
 // NAT tests by having the other server send to the test socket's address.
 // It can fall silent (it still counts what arrives) to play a lost server.
@@ -36,6 +36,8 @@ struct P2PTestServerOptions {
     // Introductions carry no mapped port, as behind a NAT that lets no
     // direct probe through: only the relay can join the peers.
     bool hideMappedPorts = false;
+    // Server k listens on this prefix followed by k + 1 (another namespace's addresses for NAT tests).
+    std::string addressPrefix = "127.0.0.";
 };
 
 class CP2PTestServer : public CZThreadOwner {
@@ -47,7 +49,7 @@ public:
     void Stop();
 
     int Servers() const { return static_cast<int>(m_sockets.size()); }
-    std::string Address(int index) const { return "127.0.0." + std::to_string(index + 1); }
+    std::string Address(int index) const { return m_options.addressPrefix + std::to_string(index + 1); }
     uint16_t Port(int index) const { return m_ports[static_cast<size_t>(index)]; }
 
     // Stops (true) or resumes answering; messages are counted either way.
