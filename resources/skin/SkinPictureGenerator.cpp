@@ -235,6 +235,9 @@ const Picture kPictures[] = {
     {"realtime/cu_dev_online.jpg",             32, 32, Look::TreeDevice,   qRgb(70, 96, 140), kOnline},
     {"realtime/cu_dev_offline.jpg",            32, 32, Look::TreeDevice,   qRgb(130, 130, 130), qRgb(200, 60, 50)},
     {"realtime/cu_has_map_defence.jpg",        16, 16, Look::TreeFavourite, qRgb(52, 96, 170), qRgb(250, 210, 60)},
+    // E-map tree: an area without maps, a map.
+    {"realtime/cu_no_defence.jpg",             16, 16, Look::TreeFavourite, qRgb(130, 130, 130), qRgb(200, 200, 200)},
+    {"realtime/cu_emap.jpg",                   16, 16, Look::TreeArea,     qRgb(90, 170, 90), qRgb(40, 120, 60)},
     // Notice window.
     {"realtime/cu_message_wnd.png",           300, 200, Look::Toast,     kTitleTop, kTitleBottom},
     // Client shell: login dialog, main frame, host view (the logo as tall as

@@ -111,7 +111,8 @@ void CEMapManager::InitSession(IZevoCommand* command, const std::string& session
     CWaitCursor wait;
     Init(command, sessionId.c_str(), domainId.c_str(), domainName.c_str(), rootAreaId.c_str(), rootAreaName.c_str());
     char server[512] = {};
-    m_cmsHost = command && command->GetServer(server, sizeof server) == 0 ? Field(server, sizeof server) : "";
+    if (command) command->GetServer(server, sizeof server);  // answers the port
+    m_cmsHost = Field(server, sizeof server);
     RebuildTree();
 }
 

@@ -38,13 +38,13 @@ CZEMapView::CZEMapView(CToolTipCtrl* tooltips, QWidget* parent) : QWidget(parent
     };
     m_config =
         button(kConfigId, "realtime\\cu_local_cfg.jpg", "realtime\\cu_sel_local_cfg.jpg", Text("EMap", "map_cfg"));
-    m_config->setText(WideText(Text("EMap", "map_cfg")));
     m_extend = button(kExtendId, "history\\cu_wnd_extend.png", "history\\cu_wnd_sel_extend.png",
                       Text("EMap", "linkage_extend"));
     m_shrink = button(kShrinkId, "history\\cu_wnd_shrink.png", "history\\cu_wnd_sel_shrink.png",
                       Text("EMap", "linkage_shrink"));
     m_change = button(kChangeId, "history\\cu_wnd_change.png", "history\\cu_wnd_sel_change.png",
                       Text("EMap", "linkage_whole"));
+    m_linkage->hide();  // the list starts hidden below the map
     connect(m_config, &QAbstractButton::clicked, this, [this] { OpenConfigSheet(); });
     connect(m_extend, &QAbstractButton::clicked, this, [this] { ToggleExtend(); });
     connect(m_shrink, &QAbstractButton::clicked, this, [this] { ToggleExtend(); });
