@@ -38,3 +38,4 @@ void AddDevStatusStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
 void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
