@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -352,4 +353,20 @@ TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThr
     table->Control(TableControlLinkLost, 0, 0);
     EXPECT_EQ(manager->Tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(manager->Layer()->Elements().empty());
+}
+
+TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
+    int pushed = 0;
+    for (int round = 0; round < 100; ++round) {
+        OpenTab();
+        // A burst from another thread; the tab goes while its notices are queued or on their way.
+        std::thread pusher([&] {
+            for (int i = 0; i < 20; ++i) pushed += store.Push(Link("GU-CAM-1", "1", 1, "1000"));
+        });
+        if (round % 2 == 0) DispatchFor([&] { return list->List()->GetItemCount() > 0; }, 5);
+        table->Close();
+        table = nullptr;
+        pusher.join();
+    }
+    EXPECT_EQ(pushed, 2000);
 }

@@ -17,7 +17,14 @@ begin_end_to_end "$1" emap-end-to-end zevo-emap-e2e
 source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/scripts/run_map_server.sh"
 
-cp "$source_dir/tests/support/cms/cms_simulator.xml" "$work/cms_simulator.xml"
+# The test camera (GStreamer's RTSP server) behind every channel.
+/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+  >"$work/camera.log" 2>&1 &
+pids+=($!)
+wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
+camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
 start_simulator_and_profile "$work/cms_simulator.xml" --push-alarms 2 --map-list "$work/maps.txt"
 wait_for 20 test -s "$work/maps.txt" || fail "the simulator listed no maps"
 start_map_server "$work" "$work/maps.txt" || fail "the map server did not start"
@@ -41,6 +48,7 @@ a11y find "Gate camera" --timeout 10 >/dev/null || { screenshot 5-no-row; fail "
 
 # The map's elements blink: two looks of the map a blink apart differ.
 read -r mx my mw mh < <(box_of "Map" --timeout 10) || fail "no map layer"
+echo "map layer at $mx $my ($mw x $mh)"
 map_crc() {
   ffmpeg -loglevel error -f x11grab -video_size "${mw}x${mh}" -i "$DISPLAY+$mx,$my" -frames:v 1 -f md5 - 2>/dev/null
 }
