@@ -42,6 +42,6 @@ void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame)
                              return list && list->isVisible();
                          });
                      },
-                     [](QWidget*) { PressInView(kWholeAreaButton); }});
+                     LeaveOpen});
     AddSheet(stops, "E-map local settings", 1, [] { PressInView(kConfigButton); });
 }
