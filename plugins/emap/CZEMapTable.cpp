@@ -67,6 +67,10 @@ int CZEMapTable::OnLinkLost() {
     return 0;
 }
 
+void CZEMapTable::OnLockState(intptr_t unlocked) {
+    if (m_view) m_view->Manager()->EnablePopups(unlocked != 0);
+}
+
 bool CZEMapTable::IsPostedNotice(int type) const {
     return type == TableNotifyAlarm || type == TableNotifyOnlineState || type == TableNotifyDomainDeleted ||
            type == TableNotifyDomainState;

@@ -19,6 +19,7 @@ protected:
     void OnShutdown() override;
     int OnVisibility(intptr_t state) override;
     int OnLinkLost() override;
+    void OnLockState(intptr_t unlocked) override;
     bool IsPostedNotice(int type) const override;
     void OnPostedNotice(int type, const std::string& record) override;
     int OnNotify(int type, void* data, int length, int flag) override;

@@ -39,3 +39,5 @@ void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame
 void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+// The map's pop-up and detail dialog, once `openPopup` opened a pop-up on the map tab.
+void AddEMapDialogStops(std::vector<TourStop>& stops, std::function<void()> openPopup);

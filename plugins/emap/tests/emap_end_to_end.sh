@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The e-map tab on a real X server: Xvfb with openbox, the simulated CMS with
+# The e-map tab on a real X server: Xvfb with openbox, the RTSP test camera,
+# the simulated CMS with
 # its sample organisation and maps (an alarm-link notice every 2 seconds for
 # the next channel placed on a map), pyftpdlib serving the maps' pictures and
 # the client from a temporary installation with English texts. Controls are
 # found by their accessible names through AT-SPI: log in, open the map tab,
 # open North gate's map from the tree; linked alarms come, the linkage list
 # (shown over the bottom of the map) counts rows of the map shown and the
-# elements blink; a row's go-map icon brings its channel into view.
+# elements blink; a double-click on a camera element opens its pop-up with
+# live video from the test camera; a row's go-map icon brings its channel
+# into view.
 # Screenshots go to <build>/test-artifacts/emap-end-to-end/.
 #
 #   emap_end_to_end.sh <build folder>
@@ -31,6 +34,9 @@ start_map_server "$work" "$work/maps.txt" || fail "the map server did not start"
 start_accessibility
 make_english_installation
 set_map_server_port "$config" "$map_port" || fail "the map server's port could not be set"
+# Linked alarms open no pop-ups by themselves here: the operator's double-click does.
+sed -i 's#</EMap>#<popVideo>0</popVideo></EMap>#' "$config"
+grep -q "<popVideo>0</popVideo>" "$config" || fail "the pop-up setting could not be set"
 start_client_and_login 1
 
 a11y press "E-Map" "push button" || { screenshot 2-no-tab; fail "no e-map tab: $(cat "$work/client.log")"; }
@@ -66,10 +72,19 @@ blinks() {
 blinks || { screenshot 6-no-blink; fail "no element of the map blinks"; }
 screenshot 6-linked-alarm-blinking
 
+# A double-click on the gate camera's element: its pop-up plays the test camera.
+xdotool mousemove $((mx + 246)) $((my + 207)) click --repeat 2 --delay 80 1
+wait_for 20 xdotool search --onlyvisible --name "Gate camera" || { screenshot 7-no-popup; fail "no pop-up of the gate camera"; }
+popup=$(xdotool search --onlyvisible --name "Gate camera" | head -1)
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+popup_plays() { grab_screen && shows_camera $((X + 10)) $((Y + 30)) $((X + WIDTH - 10)) $((Y + HEIGHT - 10)); }
+wait_for 30 popup_plays || { screenshot 7-popup-dark; fail "the gate camera's pop-up shows no video"; }
+screenshot 7-popup-playing
+
 # Away from the gate (zoomed in at the far corner), then the row's go-map icon.
 for _ in 1 2 3 4; do a11y press "Zoom in" "push button" >/dev/null; done
 for _ in 1 2 3 4 5 6; do a11y press "Scroll right" "push button" >/dev/null; a11y press "Scroll down" "push button" >/dev/null; done
-screenshot 7-away
+screenshot 8-away
 before=$(map_crc)
 # The row's own go-map icon: in the channel column, after the row's check box.
 read -r hx hy hw hh < <(box_of "Channel" --timeout 10) || fail "the list has no channel column"
@@ -77,8 +92,8 @@ read -r cx cy cw ch < <(box_of "Gate camera" --within "$hx" "$hy" $((hx + hw)) 8
   fail "no row of Gate camera"
 xdotool mousemove $((cx + 30)) $((cy + ch / 2)) click 1
 moved() { [ "$(map_crc)" != "$before" ]; }
-wait_for 2 moved || { screenshot 8-not-moved; fail "the go-map icon did not bring the gate camera into view"; }
-screenshot 8-go-map
+wait_for 2 moved || { screenshot 9-not-moved; fail "the go-map icon did not bring the gate camera into view"; }
+screenshot 9-go-map
 
-quit_client 9
+quit_client 10
 echo "PASS"

@@ -18,6 +18,8 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/emap/dialogs/CMapVideoPopups.h"
+#include "plugins/emap/dialogs/CPlayDetailDlg.h"  // its pointer in the pop-ups header needs the whole class
 #include "plugins/emap/models/MapFtpAccount.h"
 #include "plugins/emap/view/CEMapLayer.h"
 #include "plugins/emap/view/CMapLinkageDlg.h"
@@ -75,6 +77,7 @@ CEMapManager::CEMapManager(CToolTipCtrl*, std::function<void()> collapseLinkageP
     m_layer = new CEMapLayer(*this, ReadMapFtpAccount(m_config.get()), SystemClock(), this);
     CreateControl(m_layer, this, QRect(), kLayerId);
     m_layer->show();
+    m_popups = std::make_unique<CMapVideoPopups>(*m_layer);
 
     m_refresh = new CImgButton(12, this);
     CreateControl(m_refresh, this, QRect(), kRefreshId);
@@ -95,6 +98,7 @@ void CEMapManager::Shutdown() {
     StopAlarmLinks();
     m_queue.Close();
     m_worker.Shutdown();
+    if (m_popups) m_popups->CloseAll();
 }
 
 std::wstring CEMapManager::Text(const char* key) const {
@@ -119,7 +123,7 @@ void CEMapManager::InitSession(IZevoCommand* command, const std::string& session
 void CEMapManager::FreeModelAndTree() {
     m_tree->clear();
     m_currentNode = -1;
-    m_layer->LoadMap(std::string(), std::string());
+    ClearMap();
     FreeModel();
     ShowIncomplete();
 }
@@ -128,7 +132,7 @@ void CEMapManager::Refresh() {
     CWaitCursor wait;
     m_tree->clear();
     m_currentNode = -1;
-    m_layer->LoadMap(std::string(), std::string());
+    ClearMap();
     FreeModel();
     BuildModel();
     RebuildTree();
@@ -228,6 +232,7 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
 
 void CEMapManager::ShowMap(const MapNodeInfo& node) {
     CWaitCursor wait;
+    m_popups->CloseAll();  // they belong to the map they were opened on
     m_layer->LoadMap(Field(node.location, sizeof node.location), Field(node.ftpIp, sizeof node.ftpIp));
     const bool picture = node.location[0] != '\0' && m_layer->LastFetchError().empty();
     if (!picture) return;
@@ -268,6 +273,11 @@ void CEMapManager::SelectNodeItem(uint32_t nodeId) {
     m_tree->scrollToItem(item);
 }
 
+void CEMapManager::ClearMap() {
+    m_popups->CloseAll();
+    m_layer->LoadMap(std::string(), std::string());
+}
+
 void CEMapManager::ShowIncomplete() {
     m_incompleteNote->setVisible(Root() && TreeIncomplete());
     resizeEvent(nullptr);
@@ -277,7 +287,7 @@ void CEMapManager::GotoMap(int mapId, const std::string& domainId) {
     m_currentNode = FindMapNode(domainId, mapId);
     MapNodeInfo node;
     if (m_currentNode < 0 || !GetNodeInfo(static_cast<uint32_t>(m_currentNode), node, true)) {
-        m_layer->LoadMap(std::string(), std::string());
+        ClearMap();
         return;
     }
     ShowMap(node);
@@ -386,7 +396,7 @@ void CEMapManager::OnChildDomainState(const ChildDomainState& record) {
         MapNodeInfo current;
         if (m_currentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(m_currentNode), current, false) &&
             current.kind == kMapNodeMap && Field(current.domainId, sizeof current.domainId) == domainId) {
-            m_layer->LoadMap(std::string(), std::string());
+            ClearMap();
             m_currentNode = -1;
         }
         m_filling = true;
@@ -457,14 +467,14 @@ void CEMapManager::Blink(const BlinkOrder& order) {
 
 void CEMapManager::ClearAlarm(const std::string& guId) { m_queue.ClearGu(guId, DomainId()); }
 
-void CEMapManager::OpenVideo(const MapVideoRequest& request) {
-    if (m_videoOpener) {
-        m_videoOpener(request);
-        return;
-    }
-    LogWrite("e-map: no video pop-up for %s of domain %s (the pop-up window is not built in)", request.guId.c_str(),
-             request.domainId.c_str());
+void CEMapManager::OpenVideo(const MapVideoRequest& request) { m_popups->Open(request, Command(), SessionId()); }
+
+void CEMapManager::SetShown(bool shown) {
+    m_shown = shown;
+    m_popups->ShowAll(shown);
 }
+
+void CEMapManager::EnablePopups(bool enable) { m_popups->EnableAll(enable); }
 
 void CEMapManager::GoToLinkage(int areaId, int seq, int column, const std::string& domainId) {
     LinkageScene scene = Scene();

@@ -30,13 +30,11 @@
 class CEMapLayer;
 class CImgButton;
 class CMapLinkageDlg;
+class CMapVideoPopups;
 class CToolTipCtrl;
 class CZTransStatic;
 class CZTreeCtrl;
 class QTreeWidgetItem;
-
-// Where OpenVideo hands a camera element's live pop-up.
-using MapVideoOpener = std::function<void(const MapVideoRequest&)>;
 
 class CEMapManager : public QWidget,
                      public CEMapConfig,
@@ -55,7 +53,6 @@ public:
     ~CEMapManager() override;
 
     void SetLinkageList(CMapLinkageDlg* list) { m_linkageList = list; }
-    void SetVideoOpener(MapVideoOpener opener) { m_videoOpener = std::move(opener); }
 
     // The session: the model is built anew and the tree shows its top.
     void InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
@@ -81,7 +78,10 @@ public:
     void OnChildDomainState(const ChildDomainState& record);
     void OnAlarmRecord(const std::string& guId);
     void OnOnlineState(const PuOnlineState& record);
-    void SetShown(bool shown) { m_shown = shown; }
+    // The tab shown or hidden: the video pop-ups show and hide with it.
+    void SetShown(bool shown);
+    // The client locked or unlocked: the pop-ups follow.
+    void EnablePopups(bool enable);
     bool Shown() const { return m_shown; }
 
     // The linkage settings.
@@ -106,6 +106,7 @@ public:
     void Shutdown();
 
     CEMapLayer* Layer() const { return m_layer; }
+    CMapVideoPopups* Popups() const { return m_popups.get(); }
     CZTreeCtrl* Tree() const { return m_tree; }
     CImgButton* RefreshButton() const { return m_refresh; }
     CZTransStatic* IncompleteNote() const { return m_incompleteNote; }
@@ -137,13 +138,13 @@ private:
     void ShowMap(const MapNodeInfo& node);
     void SelectNodeItem(uint32_t nodeId);
     void ShowIncomplete();
+    void ClearMap();
     std::wstring Text(const char* key) const;
 
     std::function<void()> m_collapseLinkagePanel;
     ZXmlPtr<IZLanguage> m_language;
     ZXmlPtr<ICuConfig> m_config;
     CMapLinkageDlg* m_linkageList = nullptr;  // the view's
-    MapVideoOpener m_videoOpener;
     CEMapLayer* m_layer = nullptr;
     CZTreeCtrl* m_tree = nullptr;
     CImgButton* m_refresh = nullptr;
@@ -158,6 +159,7 @@ private:
     int m_loginLanguage = 0;
     std::wstring m_handOverPath;
     GuMapLocation m_handOverLocation{};
+    std::unique_ptr<CMapVideoPopups> m_popups;  // over the layer; they go before it
     CLinkageQueue m_queue;
     CUiWorker m_worker;  // last: it goes first, and with it every drain not yet run
 };
