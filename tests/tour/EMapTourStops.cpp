@@ -1,7 +1,8 @@
 // The e-map tab's windows: the tab with its tree and a map opened from it,
-// the alarm linkage list over the map, and the local settings sheet with its
-// linkage page. Controls are found by their ids and the tree by the names
-// the simulator gives its areas and maps.
+// a camera's video pop-up with its menu and detail dialog, the alarm linkage
+// list over the map, and the local settings sheet with its linkage page.
+// Controls are found by their ids and the tree by the names the simulator
+// gives its areas and maps.
 #include <QWidget>
 
 #include "client/models/TableCatalog.h"
@@ -22,6 +23,12 @@ void OpenCarParkMap() {
     if (viewport) ClickAt(viewport, centre);
 }
 
+// A double-click on the map's first camera (Entrance, at the picture's top left
+// at zoom 1): its live pop-up opens.
+void OpenEntrancePopup() {
+    if (QWidget* layer = ChildOfClass(EMapView(), "CEMapLayer")) DoubleClick(layer, QPoint(246, 207));
+}
+
 void PressInView(int id) {
     if (QWidget* view = EMapView()) Click(Item(view, id));
 }
@@ -35,6 +42,7 @@ void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame)
                      },
                      LeaveOpen});
     stops.push_back({"E-map, a map open", OpenCarParkMap, frame, nullptr, LeaveOpen});
+    AddEMapDialogStops(stops, OpenEntrancePopup);
     stops.push_back({"E-map, linkage list over the map", [] { PressInView(kWholeAreaButton); }, frame,
                      [](QWidget*) {
                          WaitFor([] {

@@ -235,43 +235,33 @@ void CMapLinkageDlg::resizeEvent(QResizeEvent*) {
     const int cx = width();
     const int cy = height();
     m_list->setGeometry(0, 0, cx, std::max(0, cy - kBottomLine));
-    const int top = cy - kBottomLine;
-    for (QObject* child : children()) {
-        auto* control = qobject_cast<QWidget*>(child);
+    // The bottom line left to right; a label is as wide as its text needs, at least its usual width.
+    struct Place {
+        int id;
+        int width;
+        bool label;
+    };
+    const Place line[] = {{IDC_LINKAGE_AREA_LABEL, 75, true},     {IDC_LINKAGE_AREA, 100, false},
+                          {IDC_LINKAGE_CURRENT_LABEL, 140, true}, {IDC_LINKAGE_CURRENT, 50, false},
+                          {IDC_LINKAGE_CURRENT_UNIT, 25, true},   {IDC_LINKAGE_TOTAL_LABEL, 75, true},
+                          {IDC_LINKAGE_TOTAL, 50, false},         {IDC_LINKAGE_TOTAL_UNIT, 25, true}};
+    int x = 5;
+    for (const Place& place : line) {
+        QWidget* control = GetDlgItem(this, place.id);
         if (!control) continue;
-        switch (GetDlgCtrlID(control)) {
-        case IDC_LINKAGE_AREA_LABEL:
-            control->setGeometry(5, cy - 22, 75, 14);
-            break;
-        case IDC_LINKAGE_AREA:
-            control->setGeometry(80, cy - 25, 100, 20);
-            break;
-        case IDC_LINKAGE_CURRENT_LABEL:
-            control->setGeometry(190, cy - 22, 140, 14);
-            break;
-        case IDC_LINKAGE_CURRENT:
-            control->setGeometry(330, cy - 25, 50, 20);
-            break;
-        case IDC_LINKAGE_CURRENT_UNIT:
-            control->setGeometry(385, cy - 22, 25, 14);
-            break;
-        case IDC_LINKAGE_TOTAL_LABEL:
-            control->setGeometry(415, cy - 22, 75, 14);
-            break;
-        case IDC_LINKAGE_TOTAL:
-            control->setGeometry(490, cy - 25, 50, 20);
-            break;
-        case IDC_LINKAGE_TOTAL_UNIT:
-            control->setGeometry(545, cy - 22, 25, 14);
-            break;
-        case IDC_LINKAGE_DELETE:
-            control->setGeometry(590, top + (kBottomLine - m_delete->GetImageHeight()) / 2, m_delete->GetImageWidth(),
-                                 m_delete->GetImageHeight());
-            break;
-        default:
-            break;
+        if (place.label) {
+            const int needed =
+                control->fontMetrics().horizontalAdvance(static_cast<CZTransStatic*>(control)->text()) + 4;
+            const int w = std::max(place.width, needed);
+            control->setGeometry(x, cy - 22, w, 14);
+            x += w + 5;
+        } else {
+            control->setGeometry(x, cy - 25, place.width, 20);
+            x += place.width + 5;
         }
     }
+    m_delete->setGeometry(std::max(590, x + 5), cy - kBottomLine + (kBottomLine - m_delete->GetImageHeight()) / 2,
+                          m_delete->GetImageWidth(), m_delete->GetImageHeight());
 }
 
 void CMapLinkageDlg::paintEvent(QPaintEvent*) {
