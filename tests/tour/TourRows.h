@@ -38,6 +38,7 @@ void AddDevStatusStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
 void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddPlayerStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
+void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);
 // The map's pop-up and detail dialog, once `openPopup` opened a pop-up on the map tab.
 void AddEMapDialogStops(std::vector<TourStop>& stops, std::function<void()> openPopup);
 void AddKeyboardStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame);

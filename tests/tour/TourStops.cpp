@@ -49,6 +49,7 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
     stops.push_back({"Main frame, TV wall", tab(kTableTvWall), frame, nullptr, LeaveOpen});
     AddTvWallStops(stops, frame);
     AddKeyboardStops(stops, frame);
+    AddEMapStops(stops, frame);
     stops.push_back({"Main frame, back to live video", tab(kTableLiveVideo), frame, nullptr, LeaveOpen});
     stops.push_back({"Lock screen",
                      [frame] {

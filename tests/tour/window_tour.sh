@@ -29,7 +29,11 @@ wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera di
 camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
 sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
-start_simulator_and_profile "$work/cms_simulator.xml"
+start_simulator_and_profile "$work/cms_simulator.xml" --map-list "$work/maps.txt"
+# The map server with the pictures of the simulator's sample maps.
+source "$source_dir/scripts/run_map_server.sh"
+wait_for 20 test -s "$work/maps.txt" || fail "the simulator listed no maps"
+start_map_server "$work" "$work/maps.txt" || fail "the map server did not start"
 start_accessibility
 
 # One tour per language, each in an installation of its own (login_lang 0:
@@ -44,6 +48,7 @@ tour() {
   else
     sed -i "s#<culogin>#<culogin>\n        <login_lang>$login_lang</login_lang>#" "$config"
   fi
+  set_map_server_port "$config" "$map_port" || fail "the map server's port could not be set"
   cp "$build/tests/WindowTourClient" "$install/"
   local faults=$artifacts/faults-$language.txt
   : >"$faults"

@@ -186,6 +186,30 @@ int64_t CEMapConfig::FindMapNode(const std::string& domainId, int mapId) const {
     return node ? static_cast<int64_t>(node->info.nodeId) : -1;
 }
 
+int64_t CEMapConfig::FindDomainNode(const std::string& domainId) const {
+    std::vector<const MapTreeNode*> stack;
+    if (m_root) stack.push_back(m_root.get());
+    while (!stack.empty()) {
+        const MapTreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->info.kind == kMapNodeDomain && Text(node->info.domainId) == domainId) return node->info.nodeId;
+        for (const auto& child : node->children) stack.push_back(child.get());
+    }
+    return -1;
+}
+
+bool CEMapConfig::SetDomainActive(uint32_t nodeId, bool active) {
+    MapTreeNode* node = FindNode(nodeId);
+    if (!node || node->info.kind != kMapNodeDomain) return false;
+    node->info.active = active ? 1 : 0;
+    return true;
+}
+
+int64_t CEMapConfig::ParentNode(uint32_t nodeId) const {
+    const MapTreeNode* node = FindNode(nodeId);
+    return node && node->parent ? static_cast<int64_t>(node->parent->info.nodeId) : -1;
+}
+
 std::vector<uint32_t> CEMapConfig::CollectChildren(uint32_t nodeId) const {
     std::vector<uint32_t> ids;
     if (const MapTreeNode* node = FindNode(nodeId))

@@ -64,6 +64,12 @@ public:
     int GetNodeObjectId(uint32_t nodeId) const;                         // -1 when unknown
     int64_t FindMapNode(const std::string& domainId, int mapId) const;  // node id, -1 when unknown
     std::vector<uint32_t> CollectChildren(uint32_t nodeId) const;
+    // The node of a child domain's id, -1 when the model has none.
+    int64_t FindDomainNode(const std::string& domainId) const;
+    // A child domain can be browsed (on line) or not; false for an unknown node.
+    bool SetDomainActive(uint32_t nodeId, bool active);
+    // The node above, -1 for the root or an unknown node.
+    int64_t ParentNode(uint32_t nodeId) const;
     const MapTreeNode* Root() const { return m_root.get(); }
 
     // A page of the tree's load failed since the model was built: the tree

@@ -1,0 +1,40 @@
+#pragma once
+// What the linkage queue asks of the windows while it moves records: rows of
+// the alarm linkage list and blinking on the shown map. Called on the
+// user-interface thread with the queue's lock held; a sink never calls back
+// into the queue.
+#include <cstdint>
+#include <string>
+
+#include "plugins/emap/models/AlarmLinkRecord.h"
+
+// One element of the shown map to blink (or to stop blinking: resetOnly).
+struct BlinkOrder {
+    std::string guId;
+    std::string domainId;
+    uint32_t start = 0;     // tick in milliseconds
+    uint32_t duration = 0;  // seconds; 0xFFFFFFFF until cleared
+    bool resetOnly = false;
+    bool openVideo = false;
+    int streamKind = 0;  // -1 the element's own stream
+};
+
+class ILinkageSink {
+public:
+    virtual void AddLinkageRow(const AlarmLinkRecord& record) = 0;
+    virtual void RemoveLinkageRow(int seq) = 0;
+    virtual void Blink(const BlinkOrder& order) = 0;
+
+protected:
+    virtual ~ILinkageSink() = default;
+};
+
+// What is shown when records are applied: the area of the linkage list (and
+// its domain) and the map open on the layer.
+struct LinkageScene {
+    int areaId = -1;  // -1 when no map was shown yet
+    std::string areaDomainId;
+    int mapId = -1;  // -1 when no map is open
+    bool tabShown = false;
+    uint32_t now = 0;
+};

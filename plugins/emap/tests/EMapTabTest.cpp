@@ -1,0 +1,372 @@
+// The e-map tab headless, through its table as the client drives it, against
+// the simulated CMS with two maps and a real FTP server for their pictures:
+// the tree and a map opened from it, a linked alarm blinking its element and
+// listed with its counters, the go-map icon and the delete button, the panel
+// states, the linkage settings page, a failed page told under the tree, the
+// live-video hand-over, and the host's notices from a worker thread.
+// Screenshots go to build/test-artifacts/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "FtpTestServer.h"
+#include "client/api/ClientRecords.h"
+#include "command/IZevoCommand.h"
+#include "controls/CImgButton.h"
+#include "controls/CZCheckBox.h"
+#include "controls/CZComboBox.h"
+#include "controls/CZEdit.h"
+#include "controls/CZListCtrl.h"
+#include "controls/CZTransStatic.h"
+#include "controls/CZTreeCtrl.h"
+#include "device/DeviceRecords.h"
+#include "platform/ProfileFile.h"
+#include "platform/ui/DialogItems.h"
+#include "platform/ui/MessageHandler.h"
+#include "platform/ui/WindowHandle.h"
+#include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/emap/CZEMapTable.h"
+#include "plugins/emap/pages/CLinkagePage.h"
+#include "plugins/emap/pages/CMapConfigSheet.h"
+#include "plugins/emap/view/CEMapLayer.h"
+#include "plugins/emap/view/CEMapManager.h"
+#include "plugins/emap/view/CMapLinkageDlg.h"
+#include "tests/support/PluginTestSupport.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimEMapStore.h"
+#include "xml/ICuConfig.h"
+#include "xml/IZXmlParser.h"
+#include "xml/ZXmlPtr.h"
+
+namespace {
+
+constexpr char kPassword[] = "tab-map-secret";
+// An alarm output: its type code stands at positions 17 and 18.
+constexpr char kAlarmOut[] = "PU00000000000001-AO-0-01";
+
+QImage MapPicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb(60 + x * 120 / width, 100, 60 + y * 120 / height));
+    return picture;
+}
+
+QTreeWidgetItem* Child(QTreeWidgetItem* item, const char* name) {
+    for (int i = 0; item && i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == name) return item->child(i);
+    return nullptr;
+}
+
+const IBaseEle* Element(CEMapLayer* layer, const std::string& id) {
+    for (const auto& element : layer->Elements())
+        if (element->Id() == id) return element.get();
+    return nullptr;
+}
+
+cmssim::SimAlarmLink Link(const std::string& guId, const std::string& area, int map, const std::string& domain) {
+    cmssim::SimAlarmLink link;
+    link.guId = guId;
+    link.guName = guId + " camera";
+    link.defenceId = area;
+    link.defenceName = "Root area";
+    link.mapId = map;
+    link.mapName = "Ground floor";
+    link.domainId = domain;
+    link.linked = {{"GU-CAM-2", "Yard camera", 2, "Yard", 1}};
+    return link;
+}
+
+}  // namespace
+
+class EMapTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadEnglishTexts();
+        char folder[] = "/tmp/emap-tab-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root = folder;
+        ASSERT_EQ(std::system(("mkdir -p " + root + "/maps").c_str()), 0);
+        ASSERT_TRUE(MapPicture(1000, 700).save(QString::fromStdString(root + "/maps/ground.jpg"), "JPG"));
+        ASSERT_TRUE(MapPicture(800, 600).save(QString::fromStdString(root + "/maps/yard.png"), "PNG"));
+        FtpTestServerOptions options;
+        options.root = root;
+        options.user = "map";
+        options.password = kPassword;
+        std::string error;
+        ASSERT_TRUE(ftp.Start(options, error)) << error;
+
+        organisation->SetOwnDomain("1000", "Home", "1", "Root area");
+        organisation->AddArea({"10", "Yard", "1000", "1"});
+        store.AddMap(
+            {"1000",
+             "1",
+             1,
+             "Ground floor",
+             "/maps/ground.jpg",
+             {{"GU-CAM-1", "Gate camera", 0, "1000", 0.3, 0.4, 1}, {kAlarmOut, "Door contact", 1, "1000", 0.6, 0.5, 1}},
+             {{2, "To the yard", "/maps/yard.png", 0.8, 0.2}}});
+        store.AddMap(
+            {"1000", "10", 2, "Yard", "/maps/yard.png", {{"GU-CAM-2", "Yard camera", 0, "1000", 0.5, 0.5, 1}}, {}});
+        ASSERT_TRUE(sim.Start()) << sim.LastError();
+        channel = ZevoCreateCommand();
+        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+
+        // The map account and the settings the tab starts from, in the test installation's file.
+        ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
+        config.reset(parser->GetConfig());
+        config->SetValue("EMap", "ftp_port", std::to_string(ftp.Port()).c_str());
+        config->SetValue("EMap", "ftp_password", kPassword);
+        config->SetValue("EMap", "maxCount", "100");
+        config->SetValue("EMap", "majorTime", "45");
+        ASSERT_TRUE(ProfileFile(DefaultProfilePath()).SetString("CU_LOGIN", "LOGIN_USER", "profile-user"));
+        // The host answers the session's user.
+        SetMessageHandler(&host, [](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg != WM_HOSTVIEW_MESSAGE || wParam != kHostViewSessionUser) return 0;
+            std::strcpy(reinterpret_cast<char*>(lParam), "session-user");
+            return 1;
+        });
+    }
+    void TearDown() override {
+        if (table) table->Close();
+        if (channel) channel->Release();
+        ftp.Stop();
+        (void)!std::system(("rm -rf '" + root + "'").c_str());
+    }
+    void OpenTab() {
+        table = new CZEMapTable();
+        const RECT rect{0, 0, 1100, 700};
+        ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 0), 0);
+        ASSERT_EQ(table->Init(channel, "session-7", "1000", "Home", "1", "Root area", "0;6;"), 0);
+        view = static_cast<CZEMapTable*>(table)->View();
+        manager = view->Manager();
+        list = view->LinkageList();
+        table->Control(TableControlVisibility, 0, 1);
+        ASSERT_EQ(manager->Tree()->topLevelItemCount(), 1);
+        treeRoot = manager->Tree()->topLevelItem(0);
+    }
+    // The operator opens the ground floor from the tree.
+    void OpenGroundFloor() {
+        manager->ClickItem(Child(treeRoot, "Root area"), false);
+        QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
+        ASSERT_NE(map, nullptr);
+        manager->ClickItem(map, false);
+        ASSERT_FALSE(manager->Layer()->Picture().isNull());
+        ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
+    }
+    void Save(const std::string& name) {
+        QWidget* frame = view->window();
+        frame->grab().save(QString(ZEVO_ARTIFACT_DIR) + "/" + QString::fromStdString(name));
+    }
+
+    std::string root;
+    FtpTestServer ftp;
+    std::shared_ptr<cmssim::SimOrganisation> organisation = std::make_shared<cmssim::SimOrganisation>();
+    cmssim::CmsSimulator sim;
+    cmssim::SimEMapStore store{sim, organisation};
+    IZevoCommand* channel = nullptr;
+    ZXmlPtr<ICuConfig> config;
+    QWidget host;
+    IZClientTable* table = nullptr;
+    CZEMapView* view = nullptr;
+    CEMapManager* manager = nullptr;
+    CMapLinkageDlg* list = nullptr;
+    QTreeWidgetItem* treeRoot = nullptr;
+};
+
+TEST_F(EMapTabTest, AMapOpensFromTheTreeAndALinkedAlarmBlinksItsElementAndIsListed) {
+    OpenTab();
+    EXPECT_EQ(treeRoot->text(0), "Home");
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("username"), "session-user");
+    EXPECT_FALSE(manager->IncompleteNote()->isVisibleTo(view));
+    OpenGroundFloor();
+    EXPECT_EQ(list->CurrentAreaId(), 1);
+    EXPECT_EQ(list->AreaEdit()->text(), "Home\\Root area");
+    ASSERT_NE(Element(manager->Layer(), "GU-CAM-1"), nullptr);
+    ASSERT_NE(Element(manager->Layer(), kAlarmOut), nullptr);
+    EXPECT_FALSE(Element(manager->Layer(), "GU-CAM-1")->IsAlarm());
+
+    ASSERT_EQ(store.Push(Link("GU-CAM-1", "1", 1, "1000")), 1);
+    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 1; }, 10));
+    EXPECT_TRUE(Element(manager->Layer(), "GU-CAM-1")->IsAlarm());
+    EXPECT_EQ(list->List()->GetItemText(0, 0), L"GU-CAM-1 camera");
+    EXPECT_EQ(list->List()->GetItemText(0, 1), L"1000:Root area");
+    EXPECT_EQ(list->List()->GetItemText(0, 2), L"Alarm input");
+    EXPECT_EQ(list->List()->GetItemText(0, 5), L"Yard camera");
+    EXPECT_EQ(list->TotalEdit()->text(), "1");
+    EXPECT_EQ(list->CurrentEdit()->text(), "1");
+    EXPECT_TRUE(list->RowIsCurrent(0));
+    view->ToggleExtend();  // the list at the bottom of the map, to be seen
+    Save("emap-tab-linked-alarm.png");
+
+    // The linked channel's go-map icon opens the yard's map (its area opened once).
+    manager->ClickItem(Child(Child(treeRoot, "Root area"), "Yard"), false);
+    list->ClickIcon(0, 5);
+    ASSERT_TRUE(manager->CurrentNode() >= 0);
+    EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
+    EXPECT_EQ(list->CurrentAreaId(), 10);
+    EXPECT_FALSE(list->RowIsCurrent(0));  // the row is of the root area
+    EXPECT_EQ(list->CurrentEdit()->text(), "0");
+}
+
+TEST_F(EMapTabTest, RowsOfTheSameAreaIdInAnotherDomainAreNotCurrentAndTickedRowsAreDeleted) {
+    OpenTab();
+    OpenGroundFloor();
+    store.Push(Link("GU-CAM-1", "1", 1, "1000"));
+    store.Push(Link("GU-X", "1", 1, "OTHER"));
+    store.Push(Link(kAlarmOut, "1", 1, "1000"));
+    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 3; }, 10));
+    EXPECT_EQ(list->TotalEdit()->text(), "3");
+    EXPECT_EQ(list->CurrentEdit()->text(), "2");
+    EXPECT_TRUE(list->RowIsCurrent(0));
+    EXPECT_FALSE(list->RowIsCurrent(1));
+    list->ClickIcon(1, 0);  // grey: nothing happens
+    EXPECT_EQ(manager->Queue().Kept().size(), 3u);
+
+    // Two adjacent ticked rows both go; the camera's blinking ends with its row.
+    list->List()->SetCheck(1, TRUE);
+    list->List()->SetCheck(2, TRUE);
+    list->DeleteTicked();
+    EXPECT_EQ(list->List()->GetItemCount(), 1);
+    EXPECT_EQ(list->TotalEdit()->text(), "1");
+    EXPECT_EQ(list->CurrentEdit()->text(), "1");
+    EXPECT_EQ(manager->Queue().Kept().size(), 1u);
+    EXPECT_TRUE(DispatchFor([&] { return !Element(manager->Layer(), "GU-CAM-1")->IsAlarm(); }, 10));
+    EXPECT_TRUE(Element(manager->Layer(), kAlarmOut)->IsAlarm());
+}
+
+TEST_F(EMapTabTest, TheLinkageListSlidesOverTheMapAndHidesWhenAMapOpens) {
+    OpenTab();
+    EXPECT_TRUE(view->OverlayMode() && view->Collapsed());
+    EXPECT_FALSE(list->isVisibleTo(view));
+    view->ToggleChange();  // whole map area
+    EXPECT_TRUE(list->isVisibleTo(view));
+    EXPECT_FALSE(view->ExtendButton()->isVisibleTo(view));
+    EXPECT_FALSE(view->ShrinkButton()->isVisibleTo(view));
+    EXPECT_GT(list->height(), CZEMapView::kPartHeight + 100);
+    view->ToggleChange();  // hidden
+    EXPECT_FALSE(list->isVisibleTo(view));
+    EXPECT_TRUE(view->ExtendButton()->isVisibleTo(view));
+    view->ToggleChange();  // whole again, then a map opens: hidden
+    OpenGroundFloor();
+    EXPECT_FALSE(list->isVisibleTo(view));
+    view->ToggleExtend();  // 250 pixels; opening a map leaves it
+    EXPECT_EQ(list->height(), CZEMapView::kPartHeight);
+    QTreeWidgetItem* yardArea = Child(Child(treeRoot, "Root area"), "Yard");
+    manager->ClickItem(yardArea, false);
+    ASSERT_NE(Child(yardArea, "Yard"), nullptr);
+    manager->ClickItem(Child(yardArea, "Yard"), false);
+    EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
+    EXPECT_EQ(list->height(), CZEMapView::kPartHeight);
+    EXPECT_TRUE(view->ShrinkButton()->isVisibleTo(view));
+}
+
+TEST_F(EMapTabTest, TheSettingsPageChecksTheKeepCountAndKeepsAStoredTime) {
+    OpenTab();
+    std::vector<std::wstring> messages;
+    view->SetMessageHook([&](const std::wstring& text) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    CMapConfigSheet sheet(L"Local settings", *view, false, view);
+    CLinkagePage* page = sheet.LinkagePage();
+    page->OnInitDialog();
+    auto* keep = static_cast<CZEdit*>(GetDlgItem(page, IDC_LINK_KEEP));
+    auto* major = static_cast<QComboBox*>(GetDlgItem(page, IDC_LINK_MAJOR));
+    EXPECT_EQ(keep->text(), "100");
+    EXPECT_EQ(major->currentData().toInt(), 45);  // stored, not one of the list's: shown and kept
+    EXPECT_TRUE(page->ApplyPage());               // nothing changed: nothing written
+    EXPECT_STREQ(config->GetValue("EMap", "majorTime"), "45");
+
+    for (const char* wrong : {"9", "3001", "", "abc"}) {
+        keep->setText(wrong);
+        EXPECT_FALSE(page->ApplyPage()) << wrong;
+    }
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0], L"The number of kept linkages must lie in: [10-3000]");
+    EXPECT_STREQ(config->GetValue("EMap", "maxCount"), "100");
+
+    keep->setText("10");
+    static_cast<CZCheckBox*>(GetDlgItem(page, IDC_LINK_BLINK))->SetCheck(0);
+    major->setCurrentIndex(major->findData(-1));
+    EXPECT_TRUE(page->ApplyPage());
+    EXPECT_STREQ(config->GetValue("EMap", "maxCount"), "10");
+    EXPECT_STREQ(config->GetValue("EMap", "hotspotBlink"), "0");
+    EXPECT_STREQ(config->GetValue("EMap", "majorTime"), "4294967295");
+    EXPECT_EQ(manager->Settings().maxCount, 10);
+}
+
+TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
+    store.RefusePage("GetDefenceMap", 0, 5);
+    OpenTab();
+    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    EXPECT_TRUE(manager->TreeIncomplete());
+    EXPECT_TRUE(manager->IncompleteNote()->isVisibleTo(view));
+    EXPECT_EQ(manager->IncompleteNote()->text(), "Some areas could not be read; refresh to try again.");
+    store.RefusePage("GetDefenceMap", 0, 0);
+    manager->Refresh();
+    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    EXPECT_FALSE(manager->IncompleteNote()->isVisibleTo(view));
+}
+
+TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
+    OpenTab();
+    GuMapLocation location{};
+    std::strcpy(location.guId, "GU-CAM-2");
+    location.defenceId = 10;
+    location.mapId = 2;
+    std::strcpy(location.domainId, "1000");
+    const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
+    EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, 0), 1);
+    table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()), 1);
+    table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
+    EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, -1), 1);
+    EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
+    EXPECT_EQ(list->CurrentAreaId(), 10);
+
+    // A path without an area leads nowhere for a map not yet known.
+    location.mapId = 99;
+    const std::wstring shortPath = L"Yard NVR\\Yard camera";
+    table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(shortPath.c_str()), 0, 1);
+    table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
+    EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, -1), 0);
+}
+
+TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThread) {
+    OpenTab();
+    OpenGroundFloor();
+    AlarmRecord alarm{};
+    std::strcpy(alarm.guId, kAlarmOut);
+    std::thread worker([&] { table->Notify(TableNotifyAlarm, &alarm, sizeof alarm, 0); });
+    worker.join();
+    EXPECT_FALSE(Element(manager->Layer(), kAlarmOut)->IsAlarm());  // not before the window's turn
+    ASSERT_TRUE(DispatchFor([&] { return Element(manager->Layer(), kAlarmOut)->IsAlarm() != 0; }, 10));
+
+    // The link is lost: the tree and the map go.
+    table->Control(TableControlLinkLost, 0, 0);
+    EXPECT_EQ(manager->Tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(manager->Layer()->Elements().empty());
+}
+
+TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
+    int pushed = 0;
+    for (int round = 0; round < 100; ++round) {
+        OpenTab();
+        // A burst from another thread; the tab goes while its notices are queued or on their way.
+        std::thread pusher([&] {
+            for (int i = 0; i < 20; ++i) pushed += store.Push(Link("GU-CAM-1", "1", 1, "1000"));
+        });
+        if (round % 2 == 0) DispatchFor([&] { return list->List()->GetItemCount() > 0; }, 5);
+        table->Close();
+        table = nullptr;
+        pusher.join();
+    }
+    EXPECT_EQ(pushed, 2000);
+}

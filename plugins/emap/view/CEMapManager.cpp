@@ -1,0 +1,563 @@
+#include "plugins/emap/view/CEMapManager.h"
+
+#include <QPainter>
+#include <QTreeWidgetItem>
+
+#include <cstring>
+
+#include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/StringUtil.h"
+#include "controls/CImgButton.h"
+#include "controls/CZTransStatic.h"
+#include "controls/CZTreeCtrl.h"
+#include "controls/ControlPlacement.h"
+#include "controls/EMapTabPalette.h"
+#include "controls/SkinImage.h"
+#include "platform/Clock.h"
+#include "platform/ui/UiLook.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowHandle.h"
+#include "plugins/emap/dialogs/CMapVideoPopups.h"
+#include "plugins/emap/dialogs/CPlayDetailDlg.h"  // its pointer in the pop-ups header needs the whole class
+#include "plugins/emap/models/MapFtpAccount.h"
+#include "plugins/emap/view/CEMapLayer.h"
+#include "plugins/emap/view/CMapLinkageDlg.h"
+#include "plugins/emap/view/CMapPreviewPainter.h"
+#include "plugins/emap/view/WideText.h"
+#include "xml/IZXmlParser.h"
+
+namespace {
+
+enum TreePicture { kAreaOff = 0, kAreaOn = 1, kMapPicture = 2, kDomainOn = 3, kDomainOff = 4 };
+
+std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    SplitBackslashList(parts, path);
+    return parts;
+}
+
+}  // namespace
+
+CEMapManager::CEMapManager(CToolTipCtrl*, std::function<void()> collapseLinkagePanel, QWidget* parent)
+    : QWidget(parent), m_collapseLinkagePanel(std::move(collapseLinkagePanel)), m_language(ZevoCreateLanguage()) {
+    setObjectName(QStringLiteral("CEMapManager"));
+    {
+        ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
+        if (parser) m_config.reset(parser->GetConfig());
+    }
+    m_queue.SetSettings(ReadEMapSettings(m_config.get()));
+    m_loginLanguage = ReadLoginLanguage(m_config.get());
+
+    const char* pictures[5] = {"realtime\\cu_no_defence.jpg", "realtime\\cu_has_map_defence.jpg",
+                               "realtime\\cu_emap.jpg", "realtime\\cu_tree_domain.jpg",
+                               "realtime\\cu_tree_domain_off.jpg"};
+    for (int i = 0; i < 5; ++i) LoadSkinImage(pictures[i], m_pictures[i]);
+    LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_frameLeft);
+    LoadSkinImage("realtime\\cu_tree_top.jpg", m_frameTop);
+    LoadSkinImage("realtime\\cu_tree_bottom.jpg", m_frameBottom);
+    LoadSkinImage("realtime\\cu_tree_right.jpg", m_frameRight);
+    m_title = Text("defence_list");
+
+    m_tree = new CZTreeCtrl(this);
+    CreateControl(m_tree, this, QRect(), kTreeId);
+    QPalette colours = m_tree->palette();
+    colours.setColor(QPalette::Base, ToQColor(EMapTabPalette::kTreeFace));
+    colours.setColor(QPalette::Text, ToQColor(EMapTabPalette::kTreeText));
+    m_tree->setPalette(colours);
+    m_tree->setIconSize(QSize(16, 16));
+    m_tree->setAccessibleName(WideText(m_title));
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { ClickItem(item, false); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!m_filling && item->childCount() == 0) ClickItem(item, true);
+    });
+
+    m_layer = new CEMapLayer(*this, ReadMapFtpAccount(m_config.get()), SystemClock(), this);
+    CreateControl(m_layer, this, QRect(), kLayerId);
+    m_layer->show();
+    m_popups = std::make_unique<CMapVideoPopups>(*m_layer);
+
+    m_refresh = new CImgButton(12, this);
+    CreateControl(m_refresh, this, QRect(), kRefreshId);
+    m_refresh->SetImages("realtime\\cu_update_dev.jpg", "realtime\\cu_sel_update_dev.jpg");
+    m_refresh->setAccessibleName(WideText(Text("refresh")));
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { Refresh(); });
+
+    m_incompleteNote = new CZTransStatic(this);
+    m_incompleteNote->SetWindowText(WideText(Text("tree_incomplete")));
+    m_incompleteNote->setWordWrap(true);
+    m_incompleteNote->hide();
+}
+
+CEMapManager::~CEMapManager() { Shutdown(); }
+
+void CEMapManager::Shutdown() {
+    // No notice may reach the queue or the windows once they start to go.
+    StopAlarmLinks();
+    m_queue.Close();
+    m_worker.Shutdown();
+    if (m_popups) m_popups->CloseAll();
+}
+
+std::wstring CEMapManager::Text(const char* key) const {
+    return m_language ? Utf8ToWide(m_language->GetTextA("EMap", key)) : std::wstring();
+}
+
+void CEMapManager::InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+                               const std::string& domainName, const std::string& rootAreaId,
+                               const std::string& rootAreaName, const std::string& user) {
+    m_tree->clear();
+    m_currentNode = -1;
+    // The requests name the session's user; without one the login profile's.
+    SetLoginUser(user);
+    CWaitCursor wait;
+    Init(command, sessionId.c_str(), domainId.c_str(), domainName.c_str(), rootAreaId.c_str(), rootAreaName.c_str());
+    char server[512] = {};
+    if (command) command->GetServer(server, sizeof server);  // answers the port
+    m_cmsHost = Field(server, sizeof server);
+    RebuildTree();
+}
+
+void CEMapManager::FreeModelAndTree() {
+    m_tree->clear();
+    m_currentNode = -1;
+    ClearMap();
+    FreeModel();
+    ShowIncomplete();
+}
+
+void CEMapManager::Refresh() {
+    CWaitCursor wait;
+    m_tree->clear();
+    m_currentNode = -1;
+    ClearMap();
+    FreeModel();
+    BuildModel();
+    RebuildTree();
+}
+
+void CEMapManager::SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node) {
+    int picture = -1;
+    if (node.kind == kMapNodeArea) picture = node.active == 1 ? kAreaOn : (node.active == 0 ? kAreaOff : -1);
+    if (node.kind == kMapNodeMap) picture = kMapPicture;
+    if (node.kind == kMapNodeDomain) picture = node.active == 1 ? kDomainOn : kDomainOff;
+    item->setIcon(
+        0, picture < 0 || m_pictures[picture].isNull() ? QIcon() : QIcon(QPixmap::fromImage(m_pictures[picture])));
+    const bool children = node.kind == kMapNodeArea || (node.kind == kMapNodeDomain && node.active == 1);
+    item->setChildIndicatorPolicy(children ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+}
+
+QTreeWidgetItem* CEMapManager::AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node) {
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, QString::fromUtf8(Field(node.name, sizeof node.name).c_str()));
+    item->setData(0, kNodeIdRole, node.nodeId);
+    SetItemLook(item, node);
+    if (parent) {
+        parent->addChild(item);
+    } else {
+        m_tree->addTopLevelItem(item);
+    }
+    return item;
+}
+
+void CEMapManager::AddChildItems(QTreeWidgetItem* item, uint32_t nodeId) {
+    for (uint32_t child : CollectChildren(nodeId)) {
+        MapNodeInfo info;
+        if (GetNodeInfo(child, info, false)) AddTreeItem(item, info);
+    }
+}
+
+void CEMapManager::RebuildTree() {
+    CWaitCursor wait;
+    m_filling = true;
+    m_tree->clear();
+    m_currentNode = -1;
+    if (const MapTreeNode* root = Root()) {
+        MapNodeInfo info = root->info;
+        info.kind = kMapNodeArea;
+        info.active = 1;
+        QTreeWidgetItem* item = AddTreeItem(nullptr, info);
+        AddChildItems(item, root->info.nodeId);
+        item->setExpanded(true);
+    }
+    m_filling = false;
+    ShowIncomplete();
+}
+
+void CEMapManager::ExpandItem(QTreeWidgetItem* item) {
+    if (!item || item->childCount() > 0) return;
+    MapNodeInfo node;
+    const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
+    if (!GetNodeInfo(nodeId, node, false)) return;
+    CWaitCursor wait;
+    if (node.kind == kMapNodeDomain) {
+        if (node.active != 1) return;
+        if (CollectChildren(nodeId).empty()) LoadDomain(nodeId);
+    } else if (node.kind == kMapNodeArea) {
+        if (CollectChildren(nodeId).empty()) {
+            LoadPages(nodeId, kPageAreas);
+            LoadPages(nodeId, kPageMaps);
+        }
+    } else {
+        return;
+    }
+    m_filling = true;
+    AddChildItems(item, nodeId);
+    // Nothing below: the button goes, and the next choice asks the CMS again.
+    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    m_filling = false;
+    ShowIncomplete();
+}
+
+void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
+    if (!item) return;
+    const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
+    m_tree->setCurrentItem(item);
+    if (item->childCount() == 0) ExpandItem(item);
+    if (onExpandButton) return;
+    MapNodeInfo node;
+    if (!GetNodeInfo(nodeId, node, false)) return;
+    if (node.kind == kMapNodeMap) {
+        if (static_cast<int64_t>(nodeId) == m_currentNode) return;
+        m_currentNode = nodeId;
+        OpenMap(nodeId);
+        return;
+    }
+    m_filling = true;
+    item->setExpanded(!item->isExpanded());
+    m_filling = false;
+}
+
+void CEMapManager::ShowMap(const MapNodeInfo& node) {
+    CWaitCursor wait;
+    m_popups->CloseAll();  // they belong to the map they were opened on
+    m_layer->LoadMap(Field(node.location, sizeof node.location), Field(node.ftpIp, sizeof node.ftpIp));
+    const bool picture = node.location[0] != '\0' && m_layer->LastFetchError().empty();
+    if (!picture) return;
+    if (LoadPages(node.nodeId, kPageGus) == 0)
+        m_queue.ApplyKept(Scene(), Field(node.domainId, sizeof node.domainId), *this);
+    LoadPages(node.nodeId, kPageHotspots);
+}
+
+void CEMapManager::OpenMap(uint32_t nodeId) {
+    MapNodeInfo node;
+    // For a map this tells the linkage list the area shown before anything else.
+    if (!GetNodeInfo(nodeId, node, true) || node.kind != kMapNodeMap) return;
+    if (m_collapseLinkagePanel) m_collapseLinkagePanel();
+    ShowMap(node);
+    SelectNodeItem(nodeId);
+}
+
+QTreeWidgetItem* CEMapManager::FindItem(uint32_t nodeId) const {
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        std::vector<QTreeWidgetItem*> stack{m_tree->topLevelItem(i)};
+        while (!stack.empty()) {
+            QTreeWidgetItem* item = stack.back();
+            stack.pop_back();
+            if (item->data(0, kNodeIdRole).toUInt() == nodeId) return item;
+            for (int c = item->childCount() - 1; c >= 0; --c) stack.push_back(item->child(c));
+        }
+    }
+    return nullptr;
+}
+
+void CEMapManager::SelectNodeItem(uint32_t nodeId) {
+    QTreeWidgetItem* item = FindItem(nodeId);
+    if (!item) return;
+    m_filling = true;
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+    m_filling = false;
+    m_tree->setCurrentItem(item);
+    m_tree->scrollToItem(item);
+}
+
+void CEMapManager::ClearMap() {
+    m_popups->CloseAll();
+    m_layer->LoadMap(std::string(), std::string());
+}
+
+void CEMapManager::ShowIncomplete() {
+    m_incompleteNote->setVisible(Root() && TreeIncomplete());
+    resizeEvent(nullptr);
+}
+
+void CEMapManager::GotoMap(int mapId, const std::string& domainId) {
+    m_currentNode = FindMapNode(domainId, mapId);
+    MapNodeInfo node;
+    if (m_currentNode < 0 || !GetNodeInfo(static_cast<uint32_t>(m_currentNode), node, true)) {
+        ClearMap();
+        return;
+    }
+    ShowMap(node);
+    SelectNodeItem(node.nodeId);
+}
+
+int CEMapManager::OnHandOver(int step, const void* data, int length) {
+    if (step == 1) {
+        m_handOverPath = data ? std::wstring(static_cast<const wchar_t*>(data)) : std::wstring();
+    } else if (step == 2) {
+        std::memset(&m_handOverLocation, 0, sizeof m_handOverLocation);
+        if (data && length > 0)
+            std::memcpy(&m_handOverLocation, data, std::min<size_t>(length, sizeof m_handOverLocation));
+    } else if (step == -1) {
+        const std::wstring path = m_handOverPath;
+        const GuMapLocation location = m_handOverLocation;
+        return LocateChannel(path, location);
+    }
+    return 1;
+}
+
+int CEMapManager::LocateChannel(const std::wstring& path, const GuMapLocation& location) {
+    if (!Root() || m_tree->topLevelItemCount() == 0) return 0;
+    CWaitCursor wait;
+    const std::string domainId = Field(location.domainId, sizeof location.domainId);
+    const std::string guId = Field(location.guId, sizeof location.guId);
+    auto show = [&](int64_t mapNode) {
+        if (mapNode != m_currentNode) {
+            m_currentNode = mapNode;
+            OpenMap(static_cast<uint32_t>(mapNode));
+        }
+        m_layer->LocateElement(guId, domainId, 0, false);
+        return 1;
+    };
+    int64_t mapNode = FindMapNode(domainId, location.mapId);
+    if (mapNode >= 0) return show(mapNode);
+
+    std::vector<std::string> parts = SplitPath(WideToUtf8(path));
+    if (parts.size() < 3) return 0;
+    parts.resize(parts.size() - 2);  // the device and the channel
+    if (StrToInt(parts.back()) != location.defenceId) return 0;
+    const size_t domains = SplitPath(Field(location.route, sizeof location.route)).size();
+
+    // A child of the walk's node: a domain by its id, an area by its number.
+    auto findChild = [this](uint32_t parent, bool domain, const std::string& id) -> int64_t {
+        for (uint32_t child : CollectChildren(parent)) {
+            MapNodeInfo info;
+            if (!GetNodeInfo(child, info, false)) continue;
+            if (domain && info.kind == kMapNodeDomain && Field(info.domainId, sizeof info.domainId) == id) return child;
+            if (!domain && info.kind == kMapNodeArea && info.objectId == StrToInt(id)) return child;
+        }
+        return -1;
+    };
+    uint32_t node = Root()->info.nodeId;
+    QTreeWidgetItem* item = m_tree->topLevelItem(0);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const bool domain = i <= domains;
+        int64_t found = findChild(node, domain, parts[i]);
+        if (found < 0) {
+            ExpandItem(item);
+            found = findChild(node, domain, parts[i]);
+        }
+        if (found < 0) return 0;
+        if (item->childCount() == 0) ExpandItem(item);
+        item = FindItem(static_cast<uint32_t>(found));
+        if (!item) return 0;
+        node = static_cast<uint32_t>(found);
+    }
+    mapNode = FindMapNode(domainId, location.mapId);
+    if (mapNode < 0) {
+        ExpandItem(item);
+        mapNode = FindMapNode(domainId, location.mapId);
+    }
+    return mapNode < 0 ? 0 : show(mapNode);
+}
+
+bool CEMapManager::OnMapPreview(const std::string& guId, const std::string& domainId, HWND target, std::string& mapName,
+                                std::string& areaName) {
+    QWidget* window = WidgetFromHandle(target);
+    if (!window) return false;
+    QImage picture(window->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const bool drawn = m_layer->DrawMapPreview(picture, guId, domainId);
+    if (drawn) new CMapPreviewPainter(window, picture, this);
+    MapNodeInfo node;
+    if (m_currentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(m_currentNode), node, false)) {
+        mapName = Field(node.name, sizeof node.name);
+        MapNodeInfo area;
+        const int64_t parentNode = ParentNode(node.nodeId);
+        if (parentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(parentNode), area, false))
+            areaName = Field(area.name, sizeof area.name);
+    }
+    return drawn;
+}
+
+void CEMapManager::OnChildDomainState(const ChildDomainState& record) {
+    if (record.kind != kDomainNodeKind) return;
+    const std::string domainId = Field(record.domainId, sizeof record.domainId);
+    const int64_t domainNode = FindDomainNode(domainId);
+    const bool online = record.childState == 1;
+    if (domainNode < 0 || !SetDomainActive(static_cast<uint32_t>(domainNode), online)) return;
+    MapNodeInfo domain;
+    GetNodeInfo(static_cast<uint32_t>(domainNode), domain, false);
+    QTreeWidgetItem* item = FindItem(domain.nodeId);
+    if (!item) return;
+    if (!online) {
+        MapNodeInfo current;
+        if (m_currentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(m_currentNode), current, false) &&
+            current.kind == kMapNodeMap && Field(current.domainId, sizeof current.domainId) == domainId) {
+            ClearMap();
+            m_currentNode = -1;
+        }
+        m_filling = true;
+        item->setExpanded(false);
+        qDeleteAll(item->takeChildren());
+        m_filling = false;
+    }
+    SetItemLook(item, domain);
+}
+
+void CEMapManager::OnAlarmRecord(const std::string& guId) { m_layer->OnAlarmNotice(guId); }
+
+void CEMapManager::OnOnlineState(const PuOnlineState& record) { m_layer->QueueOnlineState(record); }
+
+void CEMapManager::AddElement(const MapElementPlacement& element) {
+    switch (element.kind) {
+    case kPlaceVideo:
+        m_layer->AddVideoElement(element.id, element.name, element.domainId, element.domainPath, element.elementDomain,
+                                 element.x, element.y, element.online);
+        break;
+    case kPlaceAlarm:
+        m_layer->AddAlarmElement(element.id, element.name, element.domainId, element.domainPath, element.x, element.y);
+        break;
+    case kPlaceHotspot:
+        m_layer->AddHotspot(element.id, element.name, element.domainId, element.domainPath, element.x, element.y);
+        break;
+    default:
+        break;
+    }
+}
+
+void CEMapManager::OnAlarmLink(const AlarmLinkRecord& record) {
+    // Command worker: a copy waits, and the window is told once per batch.
+    if (m_queue.Push(record)) m_worker.Post([this] { DrainLinks(); });
+}
+
+void CEMapManager::DrainLinks() { m_queue.Drain(Scene(), *this); }
+
+void CEMapManager::OnAreaChanged(int areaId, const std::wstring& areaName, const std::string& domainId,
+                                 const std::string& domainName) {
+    if (m_linkageList) m_linkageList->SetCurrentArea(areaName, domainId, domainName, areaId);
+}
+
+LinkageScene CEMapManager::Scene() const {
+    LinkageScene scene;
+    if (m_linkageList) {
+        scene.areaId = m_linkageList->CurrentAreaId();
+        scene.areaDomainId = m_linkageList->CurrentDomainId();
+    }
+    scene.mapId = m_currentNode >= 0 ? GetNodeObjectId(static_cast<uint32_t>(m_currentNode)) : -1;
+    scene.tabShown = m_shown;
+    scene.now = SystemClock().TickMs();
+    return scene;
+}
+
+void CEMapManager::AddLinkageRow(const AlarmLinkRecord& record) {
+    if (m_linkageList) m_linkageList->AddLinkageRow(record);
+}
+
+void CEMapManager::RemoveLinkageRow(int seq) {
+    if (m_linkageList) m_linkageList->RemoveLinkageRow(seq);
+}
+
+void CEMapManager::Blink(const BlinkOrder& order) {
+    m_layer->BlinkElement(order.guId, order.domainId, order.start, order.duration, order.resetOnly, order.openVideo,
+                          order.streamKind);
+}
+
+void CEMapManager::ClearAlarm(const std::string& guId) { m_queue.ClearGu(guId, DomainId()); }
+
+void CEMapManager::OpenVideo(const MapVideoRequest& request) { m_popups->Open(request, Command(), SessionId()); }
+
+void CEMapManager::SetShown(bool shown) {
+    m_shown = shown;
+    m_popups->ShowAll(shown);
+}
+
+void CEMapManager::EnablePopups(bool enable) { m_popups->EnableAll(enable); }
+
+void CEMapManager::GoToLinkage(int areaId, int seq, int column, const std::string& domainId) {
+    LinkageScene scene = Scene();
+    scene.areaId = areaId;
+    const std::optional<LinkageTarget> target = m_queue.Target(seq, column, scene, domainId);
+    if (!target) return;
+    MapNodeInfo current;
+    const bool onShownMap = m_currentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(m_currentNode), current, false) &&
+                            current.objectId == target->mapId &&
+                            Field(current.domainId, sizeof current.domainId) == target->domainId;
+    if (!onShownMap) {
+        const int64_t node = FindMapNode(target->domainId, target->mapId);
+        if (node >= 0) {
+            m_currentNode = node;
+            OpenMap(static_cast<uint32_t>(node));
+        }
+    }
+    m_layer->LocateElement(target->guId, target->domainId, target->streamKind, true);
+}
+
+void CEMapManager::RemoveLinkage(int seq, int areaId, const std::string& domainId) {
+    LinkageScene scene = Scene();
+    scene.areaId = areaId;
+    m_queue.Remove(seq, scene, domainId, *this);
+}
+
+std::optional<std::string> CEMapManager::LinkageTip(int seq, int column) const {
+    return m_queue.LinkedMapName(seq, column);
+}
+
+void CEMapManager::WriteSettings(const EMapSettings& settings) {
+    const EMapSettings old = m_queue.Settings();
+    if (m_queue.ApplySettings(settings, Scene(), *this)) {
+        m_layer->ApplyBlinkSettings(static_cast<uint32_t>(old.majorTime), static_cast<uint32_t>(settings.majorTime),
+                                    static_cast<uint32_t>(settings.minorTime), settings.hotspotBlink == 0);
+    }
+    if (!WriteEMapSettings(m_config.get(), settings)) LogWrite("e-map: the linkage settings could not be saved");
+}
+
+void CEMapManager::focusInEvent(QFocusEvent*) { m_layer->setFocus(Qt::OtherFocusReason); }
+
+void CEMapManager::resizeEvent(QResizeEvent*) {
+    const int cx = width();
+    const int cy = height();
+    const int panel = cx - kPanelWidth;
+    m_layer->setGeometry(0, 0, std::max(0, panel - kStripWidth), cy);
+    const int buttonHeight = m_refresh->GetImageHeight();
+    m_refresh->setGeometry(panel + m_frameLeft.width(), 0, m_refresh->GetImageWidth(), buttonHeight);
+    const int noteHeight = m_incompleteNote->isVisible() ? 34 : 0;
+    const int treeTop = m_frameTop.height() + buttonHeight;
+    const int treeWidth = kPanelWidth - m_frameLeft.width() - m_frameRight.width();
+    const int treeHeight = cy - m_frameBottom.height() - treeTop - noteHeight;
+    m_tree->setGeometry(panel + m_frameLeft.width(), treeTop, std::max(0, treeWidth), std::max(0, treeHeight));
+    m_incompleteNote->setGeometry(panel + m_frameLeft.width() + 2, treeTop + std::max(0, treeHeight),
+                                  std::max(0, treeWidth - 4), noteHeight);
+}
+
+void CEMapManager::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int cx = width();
+    const int cy = height();
+    painter.fillRect(rect(), ToQColor(EMapTabPalette::kManagerFace));
+    const int panel = cx - kPanelWidth;
+    painter.fillRect(panel - kStripWidth, 0, kStripWidth, cy, ToQColor(EMapTabPalette::kStrip));
+    const int buttonHeight = m_refresh->GetImageHeight();
+    if (!m_frameTop.isNull()) {
+        for (int x = panel + m_frameLeft.width(); x < cx - m_frameRight.width(); x += m_frameTop.width())
+            painter.drawImage(x, buttonHeight, m_frameTop);
+    }
+    if (!m_frameLeft.isNull())
+        for (int y = buttonHeight; y < cy; y += m_frameLeft.height()) painter.drawImage(panel, y, m_frameLeft);
+    if (!m_frameRight.isNull()) {
+        for (int y = buttonHeight; y < cy; y += m_frameRight.height())
+            painter.drawImage(cx - m_frameRight.width(), y, m_frameRight);
+    }
+    if (!m_frameBottom.isNull()) {
+        for (int x = panel; x < cx; x += m_frameBottom.width())
+            painter.drawImage(x, cy - m_frameBottom.height(), m_frameBottom);
+    }
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(ToQColor(EMapTabPalette::kTitleText));
+    const int left = m_refresh->x() + m_refresh->width();
+    painter.drawText(QRect(left, 2, std::max(0, cx - left), buttonHeight), Qt::AlignCenter, WideText(m_title));
+}

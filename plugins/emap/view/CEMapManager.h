@@ -1,0 +1,165 @@
+#pragma once
+// The working window of the e-map tab: the map layer on the left and, in the
+// 206-pixel panel at the right, the refresh button and the tree of domains,
+// defence areas and maps (children loaded when an item is first opened).
+// Choosing a map opens it on the layer with its elements; hot spots and the
+// live-video tab's hand-over lead to other maps. Alarm linkage notices come
+// on the command worker, wait in the linkage queue and reach the window
+// through its CUiWorker: each becomes a row of the linkage list and blinks
+// the elements of the map shown. A page of the tree that could not be read
+// marks the tree incomplete, and the panel says so.
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/api/ClientRecords.h"
+#include "device/DeviceRecords.h"
+#include "language/IZLanguage.h"
+#include "platform/ui/UiWorker.h"
+#include "plugins/emap/models/CEMapConfig.h"
+#include "plugins/emap/models/CLinkageQueue.h"
+#include "plugins/emap/view/IEMapLayerOwner.h"
+#include "plugins/emap/view/ILinkageListOwner.h"
+#include "xml/ICuConfig.h"
+#include "xml/ZXmlPtr.h"
+
+class CEMapLayer;
+class CImgButton;
+class CMapLinkageDlg;
+class CMapVideoPopups;
+class CToolTipCtrl;
+class CZTransStatic;
+class CZTreeCtrl;
+class QTreeWidgetItem;
+
+class CEMapManager : public QWidget,
+                     public CEMapConfig,
+                     public IEMapLayerOwner,
+                     public ILinkageListOwner,
+                     private ILinkageSink {
+public:
+    static constexpr int kTreeId = 112;
+    static constexpr int kLayerId = 6002;
+    static constexpr int kRefreshId = 6003;
+    static constexpr int kPanelWidth = 206;
+    static constexpr int kStripWidth = 3;
+    static constexpr int kNodeIdRole = Qt::UserRole;
+
+    CEMapManager(CToolTipCtrl* tooltips, std::function<void()> collapseLinkagePanel, QWidget* parent);
+    ~CEMapManager() override;
+
+    void SetLinkageList(CMapLinkageDlg* list) { m_linkageList = list; }
+
+    // The session: the model is built anew and the tree shows its top.
+    void InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+                     const std::string& domainName, const std::string& rootAreaId, const std::string& rootAreaName,
+                     const std::string& user);
+    // The CMS link is lost: the model and every tree item go.
+    void FreeModelAndTree();
+    void RebuildTree();
+    void ExpandItem(QTreeWidgetItem* item);
+    void OpenMap(uint32_t nodeId);
+    // The refresh button: the map closes, the model is read again.
+    void Refresh();
+    // A click on a tree item (on its expand button or elsewhere).
+    void ClickItem(QTreeWidgetItem* item, bool onExpandButton);
+
+    // The live-video tab's hand-over, one step at a time; step -1 answers 1 when the channel's map is shown.
+    int OnHandOver(int step, const void* data, int length);
+    int LocateChannel(const std::wstring& path, const GuMapLocation& location);
+    // Draws the part of the shown map around the channel into the request's
+    // window and names the map and its area; false when nothing was drawn.
+    bool OnMapPreview(const std::string& guId, const std::string& domainId, HWND target, std::string& mapName,
+                      std::string& areaName);
+    void OnChildDomainState(const ChildDomainState& record);
+    void OnAlarmRecord(const std::string& guId);
+    void OnOnlineState(const PuOnlineState& record);
+    // The tab shown or hidden: the video pop-ups show and hide with it.
+    void SetShown(bool shown);
+    // The client locked or unlocked: the pop-ups follow.
+    void EnablePopups(bool enable);
+    bool Shown() const { return m_shown; }
+
+    // The linkage settings.
+    EMapSettings Settings() const { return m_queue.Settings(); }
+    void WriteSettings(const EMapSettings& settings);
+    int LoginLanguage() const { return m_loginLanguage; }
+
+    // IEMapLayerOwner.
+    std::string LoginDomainId() const override { return DomainId(); }
+    std::string CmsHost() const override { return m_cmsHost; }
+    void ClearAlarm(const std::string& guId) override;
+    void GotoMap(int mapId, const std::string& domainId) override;
+    void OpenVideo(const MapVideoRequest& request) override;
+
+    // ILinkageListOwner.
+    void GoToLinkage(int areaId, int seq, int column, const std::string& domainId) override;
+    void RemoveLinkage(int seq, int areaId, const std::string& domainId) override;
+    std::optional<std::string> LinkageTip(int seq, int column) const override;
+
+    // Waiting linkage records reach the list and the map now (posted after a notice).
+    void DrainLinks();
+    void Shutdown();
+
+    CEMapLayer* Layer() const { return m_layer; }
+    CMapVideoPopups* Popups() const { return m_popups.get(); }
+    CZTreeCtrl* Tree() const { return m_tree; }
+    CImgButton* RefreshButton() const { return m_refresh; }
+    CZTransStatic* IncompleteNote() const { return m_incompleteNote; }
+    int64_t CurrentNode() const { return m_currentNode; }
+    QTreeWidgetItem* FindItem(uint32_t nodeId) const;
+    const CLinkageQueue& Queue() const { return m_queue; }
+
+protected:
+    void AddElement(const MapElementPlacement& element) override;
+    void OnAlarmLink(const AlarmLinkRecord& record) override;
+    void OnAreaChanged(int areaId, const std::wstring& areaName, const std::string& domainId,
+                       const std::string& domainName) override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // ILinkageSink.
+    void AddLinkageRow(const AlarmLinkRecord& record) override;
+    void RemoveLinkageRow(int seq) override;
+    void Blink(const BlinkOrder& order) override;
+
+    LinkageScene Scene() const;
+    QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
+    void SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node);
+    void AddChildItems(QTreeWidgetItem* item, uint32_t nodeId);
+    // Shows the map of `node`: picture, elements, kept links, hot spots.
+    void ShowMap(const MapNodeInfo& node);
+    void SelectNodeItem(uint32_t nodeId);
+    void ShowIncomplete();
+    void ClearMap();
+    std::wstring Text(const char* key) const;
+
+    std::function<void()> m_collapseLinkagePanel;
+    ZXmlPtr<IZLanguage> m_language;
+    ZXmlPtr<ICuConfig> m_config;
+    CMapLinkageDlg* m_linkageList = nullptr;  // the view's
+    CEMapLayer* m_layer = nullptr;
+    CZTreeCtrl* m_tree = nullptr;
+    CImgButton* m_refresh = nullptr;
+    CZTransStatic* m_incompleteNote = nullptr;
+    QImage m_pictures[5];
+    QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;
+    std::wstring m_title;
+    std::string m_cmsHost;
+    int64_t m_currentNode = -1;
+    bool m_shown = false;
+    bool m_filling = false;  // items the window adds itself are not the operator's
+    int m_loginLanguage = 0;
+    std::wstring m_handOverPath;
+    GuMapLocation m_handOverLocation{};
+    std::unique_ptr<CMapVideoPopups> m_popups;  // over the layer; they go before it
+    CLinkageQueue m_queue;
+    CUiWorker m_worker;  // last: it goes first, and with it every drain not yet run
+};
