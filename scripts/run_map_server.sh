@@ -1,6 +1,9 @@
 # The map server of scripts/run.sh: pictures for the simulator's sample maps
 # served by pyftpdlib. Sourced; uses run.sh's `pids` list.
 
+# Callers source this from anywhere: the server script is found beside it.
+map_server_source=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # start_map_server RUN_FOLDER MAP_LIST: generates a picture (ffmpeg) for each
 # path in MAP_LIST below RUN_FOLDER/maps-root and starts the server; sets map_port.
 start_map_server() {
@@ -16,13 +19,16 @@ start_map_server() {
       "$root$path" </dev/null || { echo "ffmpeg could not draw $path"; return 1; }
     n=$((n + 1))
   done <"$list"
-  /usr/bin/python3 tests/support/peers/ftp_test_server.py --root "$root" --port 0 --user map --password 804917 \
+  /usr/bin/python3 "$map_server_source/../tests/support/peers/ftp_test_server.py" --root "$root" --port 0 --user map --password 804917 \
     >"$run/maps.log" 2>&1 &
   pids+=($!)
   map_port=""
-  for _ in $(seq 1 100); do
+  local server=$!
+  # Python starts slowly on a loaded machine: wait while the server lives.
+  for _ in $(seq 1 600); do
     map_port=$(awk '/^PORT / {print $2; exit}' "$run/maps.log" 2>/dev/null || true)
     [ -n "$map_port" ] && break
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.1
   done
   [ -n "$map_port" ] || { echo "The map server did not start (python3-pyftpdlib):"; cat "$run/maps.log"; return 1; }
