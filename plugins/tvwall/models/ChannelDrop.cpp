@@ -24,7 +24,7 @@ std::string WallFailureText(const WallTextSource& text, int result) {
     const std::string key = "Z" + std::to_string(magnitude);
     std::string found = text("Zerrcode", key.c_str());
     if (!found.empty()) return found;
-    return FillTemplate(text("Zerrcode", "ZBaseCode"), {}, {static_cast<long long>(result)});
+    return FillTemplate(text("Zerrcode", "ZBaseCode"), {}, {magnitude});
 }
 
 ChannelDropOutcome DecideChannelDrop(const WallTextSource& text, const NodeInfo& channel, int cell, int result) {

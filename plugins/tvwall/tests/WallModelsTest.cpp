@@ -255,7 +255,7 @@ TEST(WallChannels, WhatADropLeadsTo) {
         {"PU1-AV-0-01", 2, 0, true, -1, 2, ""},  // not six fields: no channel number
         {"a-b-c-d-1-04", 1, 301, false, 4, 1, "refused"},
         {"a-b-c-d-1-04", 1, -301, false, 4, 1, "refused"},
-        {"a-b-c-d-1-04", 1, -1, false, 4, 1, "code -1"},  // any failure leaves the cell as it was
+        {"a-b-c-d-1-04", 1, -1, false, 4, 1, "code 1"},  // any failure leaves the cell as it was; codes without sign
     };
     for (const Case& each : cases) {
         ChannelDropOutcome outcome = DecideChannelDrop(text, Camera(each.guId, each.level), 5, each.result);
