@@ -4,11 +4,19 @@
 // joystick frame must arrive once: lost and duplicated events are counted. A
 // plain blocking reader on a second pair, decoding the same stream the same
 // way, runs beside it as the reference; both readers' CPU is shown while the
-// stream flows and while the line is idle.
+// stream flows and while the line is idle. The wall's key executor takes the
+// keyboard's events as in the wall pane (with no CMS behind it, so each
+// sequence fails at once and is counted as run): its thread's CPU is shown
+// beside.
 #include "SocatPtyPair.h"
 #include "plugins/tvwall/keyboard/CMatrixKeyEntry.h"
 #include "plugins/tvwall/keyboard/CMatrixKeyboard.h"
 #include "plugins/tvwall/keyboard/MatrixFrameDecoder.h"
+#include "plugins/tvwall/models/CKeyExecutor.h"
+#include "plugins/tvwall/models/CKeyPtz.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/IKeyExecutorHost.h"
+#include "plugins/tvwall/models/IWallConfigSink.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -19,7 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +84,56 @@ struct Tally {
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     }
 };
+
+// The executor's surroundings with no wall and no CMS: every sequence fails.
+class IdleWall : public IWallConfigSink {
+public:
+    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override {}
+    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
+    void OnTwOperate(int, int, int, int, int, int) override {}
+    void OnScreenOnline(int, int, int) override {}
+    void OnScreenLock(int, int, int) override {}
+    void OnTwPlay(int, int, int, int) override {}
+    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
+};
+
+class CountingHost : public IKeyExecutorHost {
+public:
+    bool HasPtzRight() override { return true; }
+    void OnKeyboardPlay(const ST_SCREEN_INFO&, int, const NodeInfo&) override {}
+    bool HandDivisionToPanel(const ST_SCREEN_INFO&, int) override { return false; }
+    void OnPortError(int) override {}
+    void OnKeyFailure(const std::string&) override { ++failures; }
+    std::atomic<size_t> failures{0};
+};
+
+// CPU seconds of this process's thread named `name` (from /proc), 0 when none.
+double ThreadCpuSeconds(const std::string& name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return 0;
+    double seconds = 0;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string folder = std::string("/proc/self/task/") + entry->d_name;
+        std::string comm;
+        std::getline(std::ifstream(folder + "/comm"), comm);
+        if (comm != name) continue;
+        std::string stat;
+        std::getline(std::ifstream(folder + "/stat"), stat);
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) break;
+        // After the name: state is field 3, utime and stime are fields 14 and 15.
+        std::istringstream fields(stat.substr(close + 2));
+        std::string skip;
+        for (int field = 3; field < 14; ++field) fields >> skip;
+        unsigned long long user = 0, system = 0;
+        fields >> user >> system;
+        seconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        break;
+    }
+    closedir(tasks);
+    return seconds;
+}
 
 // Walks what arrived against what was sent: each event is a match, a repeat
 // of the one before, or arrives after events that never came.
@@ -170,8 +231,20 @@ int main(int argc, char** argv) {
     }
     Tally keyboardTally;
     Tally plainTally;
+    IdleWall wall;
+    CWallConfig config(wall);
+    CKeyPtz ptz;
+    CountingHost host;
+    CKeyExecutor executor(config, ptz, host);
+    if (!executor.Start()) {
+        std::fprintf(stderr, "the key executor did not start\n");
+        return 2;
+    }
     CMatrixKeyboard keyboard;
-    keyboard.SetSink([&](int code, const MatrixKeyEvent& event) { keyboardTally.Record(code, event); });
+    keyboard.SetSink([&](int code, const MatrixKeyEvent& event) {
+        keyboardTally.Record(code, event);
+        executor.Push(event);
+    });
     if (keyboard.Open(keyboardPair.First(), {115200, 0, 8, 0}) != 0) {
         std::fprintf(stderr, "opening %s: %s\n", keyboardPair.First().c_str(), keyboard.LastError().c_str());
         return 2;
@@ -196,11 +269,13 @@ int main(int argc, char** argv) {
     const double streamed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double keyboardBusy = keyboardTally.CpuSeconds();
     const double plainBusy = plainTally.CpuSeconds();
+    const double executorBusy = ThreadCpuSeconds("keyexecutor");
 
     constexpr int kIdleSeconds = 5;
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const double keyboardIdle = keyboardTally.CpuSeconds() - keyboardBusy;
     const double plainIdle = plainTally.CpuSeconds() - plainBusy;
+    const double executorIdle = ThreadCpuSeconds("keyexecutor") - executorBusy;
 
     size_t keyboardLost = 0, keyboardDuplicated = 0, plainLost = 0, plainDuplicated = 0;
     {
@@ -217,9 +292,14 @@ int main(int argc, char** argv) {
                 keyboardLost, keyboardDuplicated, keyboardBusy, keyboardIdle * 1000.0 / kIdleSeconds);
     std::printf("%-28s %10zu %10zu %12zu %16.3f %18.3f\n", "reference: blocking read()", plainTally.Count(), plainLost,
                 plainDuplicated, plainBusy, plainIdle * 1000.0 / kIdleSeconds);
-    std::printf("streamed in %.1f s\n", streamed);
+    std::printf("%-28s %10zu %10s %12s %16.3f %18.3f\n", "key executor, sequences run", host.failures.load(), "-", "-",
+                executorBusy, executorIdle * 1000.0 / kIdleSeconds);
+    std::printf("streamed in %.1f s (thread CPU from /proc counts in %ld ms steps)\n", streamed,
+                1000 / sysconf(_SC_CLK_TCK));
 
     keyboard.Close();
+    executor.RequestStop();
+    executor.Join();
     close(farKeyboard);
     close(farPlain);
     plainPair.Stop();
