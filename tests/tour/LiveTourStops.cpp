@@ -168,9 +168,9 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Digital zoom", FromCellMenu(kCmdDigitalZoom), nullptr, nullptr, nullptr});
     // The camera answers no talk: the operator is told so in a notice.
     stops.push_back({"Talk with the cell's device (notice)", FromCellMenu(kCmdStartTalk), Notice, nullptr, nullptr});
-    // No e-map place is known for the channel: a notice says so (with one, the
-    // e-map plug-in would take the place over and show its miniature).
-    stops.push_back({"E-map of the cell (notice)", FromCellMenu(kCmdEMapPreview), Notice, nullptr, nullptr});
+    // The simulator knows where the gate camera lies: the e-map plug-in draws its miniature.
+    stops.push_back(
+        {"E-map of the cell", FromCellMenu(kCmdEMapPreview), OfClass("CMapMiniatureDlg"), nullptr, nullptr});
     stops.push_back({"Picture parameters", PressButton(kPictureButton), nullptr, nullptr, nullptr});
     stops.push_back({"Full screen", PressButton(kFullScreenButton), nullptr, nullptr, PressEscape});
     stops.push_back({"PTZ, control", PressButton(kPtzButton), nullptr, nullptr, LeaveOpen});
