@@ -12,6 +12,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/PlayWndEmbedding.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "plugins/emap/models/MapViewMath.h"
@@ -49,14 +50,11 @@ CPlayVideoDlg::~CPlayVideoDlg() {
 void CPlayVideoDlg::CreatePlayWnd(const PopupPlayWndFactory& factory) {
     m_playWnd = factory ? factory() : CreatePlayWndFromLibrary();
     if (!m_playWnd) return;
-    const RECT empty{0, 0, 0, 0};
-    if (m_playWnd->Create(WindowHandle(this), &empty, kPlayWndId) != 0) {
+    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndId);
+    if (!m_playWidget) {
         m_playWnd = nullptr;
         return;
     }
-    m_playWidget = m_playWnd->GetWnd();
-    m_playWnd->SetNotifyWnd(WindowHandle(this));
-    m_playWnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
     m_playWnd->ShowStatusStrip(FALSE);
     m_playWnd->ShowToolStrip(FALSE);
     m_playWnd->SetGroupFrameColor(0);

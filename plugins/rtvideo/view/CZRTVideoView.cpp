@@ -30,6 +30,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/PlayWndEmbedding.h"
 #include "plugins/kit/CMediaFileNamer.h"
 #include "plugins/kit/PlayWndLibrary.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
@@ -189,14 +190,11 @@ void CZRTVideoView::OnCreate() {
 void CZRTVideoView::CreatePlayWnd() {
     m_playWnd = m_playWndFactory ? m_playWndFactory() : nullptr;
     if (!m_playWnd) return;
-    const RECT empty{0, 0, 0, 0};
-    if (m_playWnd->Create(WindowHandle(this), &empty, kPlayWndControlId) != 0) {
+    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndControlId);
+    if (!m_playWidget) {
         m_playWnd = nullptr;
         return;
     }
-    m_playWidget = m_playWnd->GetWnd();
-    m_playWnd->SetNotifyWnd(WindowHandle(this));
-    m_playWnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
     m_playWnd->ShowStatusStrip(FALSE);
     m_playWnd->ShowToolStrip(TRUE);
     m_playWnd->SetToolStripImage(&m_toolStrip);

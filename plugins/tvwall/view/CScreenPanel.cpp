@@ -13,6 +13,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "playwnd/PlayWndEmbedding.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/models/CWallConfig.h"
@@ -45,14 +46,11 @@ CScreenPanel::~CScreenPanel() { Shutdown(); }
 void CScreenPanel::CreatePlayWnd(WallPlayWndFactory factory) {
     m_playWnd = factory ? factory() : nullptr;
     if (!m_playWnd) return;
-    const RECT empty{0, 0, 0, 0};
-    if (m_playWnd->Create(WindowHandle(this), &empty, kPlayWndControlId) != 0) {
+    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndControlId);
+    if (!m_playWidget) {
         m_playWnd = nullptr;
         return;
     }
-    m_playWidget = m_playWnd->GetWnd();
-    m_playWnd->SetNotifyWnd(WindowHandle(this));
-    m_playWnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
     // A grid of texts: no status or tool strip, no video.
     m_playWnd->ShowStatusStrip(FALSE);
     m_playWnd->ShowToolStrip(FALSE);
