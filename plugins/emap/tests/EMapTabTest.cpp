@@ -312,6 +312,7 @@ TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
     EXPECT_EQ(manager->IncompleteNote()->text(), "Some areas could not be read; refresh to try again.");
     store.RefusePage("GetDefenceMap", 0, 0);
     manager->Refresh();
+    treeRoot = manager->Tree()->topLevelItem(0);  // a refresh builds the tree anew
     manager->ClickItem(Child(treeRoot, "Root area"), false);
     EXPECT_FALSE(manager->IncompleteNote()->isVisibleTo(view));
 }
