@@ -7,6 +7,7 @@
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
+#include "LoopbackTestHelpers.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CTunnelPorts.h"
 
@@ -23,15 +24,6 @@
 
 namespace p2p {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);

@@ -3,6 +3,7 @@
 // byte-exact; refusals (password, unknown peer); strangers that try to fill
 // the table or to slip datagrams into a connection.
 #include "CP2PTestServer.h"
+#include "LoopbackTestHelpers.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/CFragmentAssembler.h"
 #include "p2p/CFragmentSender.h"
@@ -29,15 +30,6 @@
 
 namespace p2p {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
 
 sockaddr_in Loopback(uint16_t port) {
     sockaddr_in to{};

@@ -2,6 +2,7 @@
 // address discovery and the NAT test, keep-alive spacing and the loss of the
 // server on a stepped clock, and datagrams from strangers or broken servers.
 #include "CP2PTestServer.h"
+#include "LoopbackTestHelpers.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/CServerLink.h"
 #include "p2p/ServerWire.h"
@@ -24,15 +25,6 @@ ServerLinkOptions FastOptions() {
     ServerLinkOptions options;
     options.receiveWaitMs = 20;
     return options;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
 }
 
 sockaddr_in LinkAddress(CServerLink& link) {
