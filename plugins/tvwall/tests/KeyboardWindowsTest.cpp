@@ -28,6 +28,7 @@
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/tests/GateEncoderOrganisation.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
@@ -50,16 +51,7 @@ protected:
     void SetUp() override {
         SerialPairTest::SetUp();
         LoadEnglishTexts();
-        auto organisation = std::make_shared<cmssim::SimOrganisation>();
-        organisation->SetOwnDomain("1000", "Head office", "1", "Head office");
-        cmssim::SimDevice encoder;
-        encoder.id = "PU00000000000001";
-        encoder.name = "Gate encoder";
-        encoder.domainId = "1000";
-        encoder.areaId = "1";
-        encoder.channels = {{"PU00000000000001-AV-0-01", "Gate camera", 0, 1, 1},
-                            {"PU00000000000001-AV-0-02", "Barrier camera", 0, 0, 2}};
-        organisation->AddDevice(encoder);
+        auto organisation = GateEncoderOrganisation();
         cmssim::InstallTreeHandlers(sim, organisation);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         store.LoadSample(organisation.get());

@@ -25,6 +25,7 @@
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/tests/GateEncoderOrganisation.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
@@ -54,17 +55,7 @@ class WallWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadEnglishTexts();
-        // The camera tree's organisation: one encoder of two cameras.
-        auto organisation = std::make_shared<cmssim::SimOrganisation>();
-        organisation->SetOwnDomain("1000", "Head office", "1", "Head office");
-        cmssim::SimDevice encoder;
-        encoder.id = "PU00000000000001";
-        encoder.name = "Gate encoder";
-        encoder.domainId = "1000";
-        encoder.areaId = "1";
-        encoder.channels = {{"PU00000000000001-AV-0-01", "Gate camera", 0, 1, 1},
-                            {"PU00000000000001-AV-0-02", "Barrier camera", 0, 0, 2}};
-        organisation->AddDevice(encoder);
+        auto organisation = GateEncoderOrganisation();
         cmssim::InstallTreeHandlers(sim, organisation);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         store.LoadSample(organisation.get());
