@@ -12,6 +12,7 @@
 #include "plugins/emap/models/CLinkageQueue.h"
 #include "plugins/emap/models/EMapSettings.h"
 #include "plugins/emap/models/LinkageForm.h"
+#include "plugins/emap/tests/MemorySettings.h"
 #include "xml/ICuConfig.h"
 
 namespace {
@@ -258,28 +259,8 @@ TEST(LinkageQueue, ADeletedRowEndsItsBlinking) {
     EXPECT_TRUE(queue.Kept().empty());
 }
 
-namespace {
-
-// The settings file in memory, as the parser's shared object keeps it.
-class MemoryConfig : public ICuConfig {
-public:
-    void Release() override {}
-    int Load(const char*) override { return 0; }
-    const char* GetValue(const char* section, const char* key) override {
-        auto found = values.find(std::string(section) + "/" + key);
-        return found == values.end() ? nullptr : found->second.c_str();
-    }
-    int SetValue(const char* section, const char* key, const char* value) override {
-        values[std::string(section) + "/" + key] = value ? value : "";
-        return 0;
-    }
-    std::map<std::string, std::string> values;
-};
-
-}  // namespace
-
 TEST(EMapSettingsText, TimesAreStoredAsUnsignedAndReadBack) {
-    MemoryConfig config;
+    MemorySettings config;
     EXPECT_EQ(ReadEMapSettings(&config), EMapSettings());  // defaults 100, 1, 1, -1, 5
     EMapSettings settings;
     settings.maxCount = 250;

@@ -6,25 +6,11 @@
 #include <string>
 
 #include "plugins/emap/models/MapFtpAccount.h"
+#include "plugins/emap/tests/MemorySettings.h"
 #include "xml/ICuConfig.h"
 
 namespace {
 
-// Settings held in memory, as the shared settings object answers.
-class MemorySettings : public ICuConfig {
-public:
-    void Release() override {}
-    int Load(const char*) override { return 0; }
-    const char* GetValue(const char* section, const char* key) override {
-        auto found = values.find(std::string(section) + "/" + key);
-        return found == values.end() ? nullptr : found->second.c_str();
-    }
-    int SetValue(const char* section, const char* key, const char* value) override {
-        values[std::string(section) + "/" + key] = value ? value : "";
-        return 0;
-    }
-    std::map<std::string, std::string> values;
-};
 
 TEST(MapFtpAccountTest, SettingsOverTheDefaults) {
     const MapFtpAccount none = ReadMapFtpAccount(nullptr);
