@@ -33,6 +33,7 @@ bool CP2PTestDevice::Start(uint16_t serverPort, std::string& error, const std::s
     PeerCallbacks callbacks;
     callbacks.onChannelData = [this](int connection, uint16_t channel, uint16_t sub, const uint8_t* data,
                                      size_t length) { return OnChannelData(connection, channel, sub, data, length); };
+    callbacks.onClosed = [this](int connection, int) { OnConnectionClosed(connection); };
     if (!m_link.Start(serverHost, serverPort, nullptr, 0) || !m_peers->Start(callbacks)) {
         error = "the test device cannot start";
         return false;
@@ -100,6 +101,19 @@ int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t sub
     }
     m_streams[{connection, streamId}] = service;
     return 0;
+}
+
+void CP2PTestDevice::OnConnectionClosed(int connection) {
+    // A client that goes away may not have said goodbye to each stream.
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+        if (it->first.first != connection) {
+            ++it;
+            continue;
+        }
+        close(it->second);
+        it = m_streams.erase(it);
+    }
 }
 
 void CP2PTestDevice::Loop() {

@@ -3,7 +3,7 @@
 // of this system): registered with the P2P test server, it takes peer
 // connections, opens a TCP connection to 127.0.0.1 at the port an open notice
 // names, and forwards both ways on the notice's stream id until either side
-// closes.
+// closes or the peer connection ends.
 #include "common/ZThreadOwner.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CServerLink.h"
@@ -28,6 +28,7 @@ public:
 
 private:
     int OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
+    void OnConnectionClosed(int connection);
     void Loop();
 
     p2p::CServerLink m_link;
