@@ -48,7 +48,7 @@ question="Do you want to exit the client?"
 for attempt in 1 2 3; do
   # A question that came late would take the next alt+F4 as its own Cancel.
   if ! a11y find "$question" --timeout 1 >/dev/null; then
-    xdotool windowactivate --sync "$frame" 2>/dev/null || true
+    activate_window "$frame" || true
     xdotool key --window "$frame" alt+F4
   fi
   a11y find "$question" --timeout 20 >/dev/null && break

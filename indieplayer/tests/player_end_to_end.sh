@@ -60,19 +60,30 @@ sleep 2 # the position timer ticks every second: two ticks must leave the slider
 [ "$(slider_value)" = "$paused" ] || fail "the slider moved while paused: $paused, then $(slider_value)"
 screenshot 7-paused
 
-# Seek: a click half way along the slider, then play on from there.
+# Seek: a click 30 % along the slider, then play on from there. The file
+# lasts 10 s: played on from 30 %, it ends 7 s later (and its slider goes back
+# to the start), so the position is read as soon as the play button is pressed.
 read -r sx sy sw sh < <(player find "切播" slider)
-xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
-wait_for 10 slider_beyond 40 || { screenshot 8-no-seek; fail "a click half way along the slider does not seek: $(slider_value)"; }
+xdotool mousemove $((sx + sw * 3 / 10)) $((sy + sh / 2)) click 1
+wait_for 10 slider_beyond 20 || { screenshot 8-no-seek; fail "a click 30 % along the slider does not seek: $(slider_value)"; }
+seeked=$(slider_value)
 player press "播放" "push button" || fail "the play button cannot be pressed"
-player find "暂停" "push button" --timeout 10 >/dev/null || fail "playing on shows no pause button"
-sleep 1.5 # one tick of the position timer
-slider_beyond 40 || { screenshot 8-back; fail "after the seek the file plays from its start: $(slider_value)"; }
+# Played on from there, the slider moves on from where the seek left it;
+# played from the start, it would first stand below that for 2.5 s.
+moved=""
+for _ in $(seq 1 20); do
+  position=$(slider_value) || break
+  ((${position%.*} >= ${seeked%.*})) || { screenshot 8-back; fail "after the seek to $seeked the file plays from its start: $position"; }
+  ((${position%.*} > ${seeked%.*})) && { moved=$position; break; }
+  sleep 0.3
+done
+[ -n "$moved" ] || { screenshot 8-still; fail "after the seek to $seeked the slider does not move on"; }
 screenshot 8-seeked
+player find "暂停" "push button" --timeout 3 >/dev/null || fail "playing on shows no pause button"
 
 # Escape closes the player. The key goes to the focused window as typed: sent
 # to the window itself, its release would find the window already closed.
-xdotool search --name "录像播放器" windowactivate --sync ||
+timeout 10 xdotool search --name "录像播放器" windowactivate --sync ||
   fail "the player's window cannot be found to close"
 xdotool key Escape
 wait_for 20 player_gone || fail "the player did not end after Escape"

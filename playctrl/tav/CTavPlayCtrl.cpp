@@ -476,13 +476,18 @@ void CTavPlayCtrl::SnapshotWorker(std::string path, void* channel, HWND window) 
         size_t dot = path.rfind(".jpg");
         written = dot == std::string::npos ? path + ".bmp" : path.substr(0, dot) + ".bmp";
     }
-    {
+    // A channel busy drawing (a picture can take longer than the engine's
+    // 100 ms wait on a loaded machine) is asked again rather than dropping the request.
+    int32_t asked = kTavBusy;
+    for (int attempt = 0; asked == kTavBusy && attempt < kSnapshotPolls; ++attempt) {
+        if (attempt > 0) SystemClock().SleepMs(kSnapshotPollMs);
         // The engine does not check its channel handles: ask only while the
         // channel is still this object's, with Close held off.
         CWinMutexLock lock(LibraryLock());
-        if (!Opened() || m_channel != channel) return;
-        if (Tav_Snapshot(channel, window, written.c_str()) != 0) return;
+        if (!Opened() || m_channel != channel || m_snapshots.StopRequested()) return;
+        asked = Tav_Snapshot(channel, window, written.c_str());
     }
+    if (asked != 0) return;
     int polls = 0;
     while (Opened() && !m_snapshots.StopRequested() && !FileExists(written)) {
         if (++polls > kSnapshotPolls) return;

@@ -53,7 +53,7 @@ cms_asked() {
 # Types the date $2 into the search panel's date picker named $1; the frame is
 # activated first, as the device tree window may hold the keyboard.
 type_date() {
-  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  activate_window "$frame" || true
   a11y focus "$1" "spin button" >/dev/null || fail "the search panel has no date picker \"$1\""
   a11y focused "$1" "spin button" --timeout 10 >/dev/null || fail "the date picker \"$1\" got no keyboard focus"
   xdotool key ctrl+a

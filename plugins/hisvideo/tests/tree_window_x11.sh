@@ -23,7 +23,7 @@ pids+=($!)
 wait_for 30 test -s "$geometry" || fail "the tree window did not show: $(cat "$work/window.log")"
 wait_for 20 xdotool search --onlyvisible --name "Device list" || fail "no window named Device list"
 window=$(xdotool search --onlyvisible --name "Device list" | head -1)
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+activate_window "$window" || true
 # The window manager may still place the window: wait until the window and the
 # X server agree on where it is.
 settled() {

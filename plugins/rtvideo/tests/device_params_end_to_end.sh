@@ -54,12 +54,10 @@ sheet_box() {
   (( x < X )) && { x=$((x + X)); y=$((y + Y)); }
   echo "$x $y $w $h"
 }
-# The page list's rows carry no names of their own: step down the list until the DDNS page shows.
-read -r lx ly lw lh < <(sheet_box "Pages") || fail "the sheet has no page list"
-for ((y = 6; y < lh; y += 8)); do
-  xdotool mousemove $((lx + lw / 2)) $((ly + y)) click 1
-  a11y find "Domain name" --timeout 1 >/dev/null 2>&1 && break
-done
+# The page list's row of the DDNS page, by its name.
+sheet_box "Pages" >/dev/null || fail "the sheet has no page list"
+read -r rx ry rw rh < <(sheet_box "DDNS" "check box") || { screenshot 6-no-ddns-row; fail "the page list has no DDNS row"; }
+xdotool mousemove $((rx + rw / 2)) $((ry + rh / 2)) click 1
 a11y focus "Domain name" text || { screenshot 6-no-ddns; fail "no DDNS page"; }
 screenshot 6-ddns-page
 xdotool key ctrl+a
@@ -77,7 +75,7 @@ a11y press "OK" "push button" || fail "no OK button"
 a11y gone "Domain name" --timeout 15 || { screenshot 8-still-open; fail "OK did not close the sheet"; }
 
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-xdotool windowactivate --sync "$frame" 2>/dev/null || true
+activate_window "$frame" || true
 xdotool key --window "$frame" alt+F4
 a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 9-no-question; fail "no exit question"; }
 a11y press "OK" "push button" || fail "the exit question has no OK button"

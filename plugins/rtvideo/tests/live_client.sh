@@ -70,7 +70,7 @@ start_client_and_login() {
   a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
     screenshot "$1-no-frame"; fail "the main frame was not shown: $(cat "$work/client.log")"; }
   frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-  xdotool windowactivate --sync "$frame" 2>/dev/null || true
+  activate_window "$frame" || true
   # Maximised, so the cells are large.
   xdotool key --window "$frame" super+Up 2>/dev/null || true
   a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
@@ -84,7 +84,7 @@ quit_client() {
   for attempt in 1 2 3; do
     # A question that came late would take the next alt+F4 as its own Cancel.
     if ! a11y find "Do you want to exit the client?" --timeout 1 >/dev/null; then
-      xdotool windowactivate --sync "$frame" 2>/dev/null || true
+      activate_window "$frame" || true
       xdotool key --window "$frame" alt+F4
     fi
     a11y find "Do you want to exit the client?" --timeout 20 >/dev/null && break

@@ -74,7 +74,7 @@ type_password() {
   dialog=$(xdotool search --onlyvisible --pid "$client" --name '^Login$' | head -1)
   [ -n "$dialog" ] || { screenshot "$1-no-login"; fail "no login window"; }
   for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    activate_window "$dialog"
     a11y focus "Password" "password text" >/dev/null
     a11y focused "Password" "password text" --timeout 10 >/dev/null && break
     (( attempt < 3 )) || { screenshot "$1-no-focus"; fail "the password field got no keyboard focus"; }

@@ -18,18 +18,33 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-[ -n "${E2E_DEBUG:-}" ] && set -x
+# Every step is traced to the artifacts, so a run stopped at its time limit
+# shows where it stood; E2E_DEBUG=1 traces to the output as well.
+if [ -n "${E2E_DEBUG:-}" ]; then
+  set -x
+else
+  exec {step_trace}>"$artifacts/steps.log"
+  BASH_XTRACEFD=$step_trace
+  PS4='+ ${EPOCHREALTIME} '
+  set -x
+fi
 
-# Waits up to $1 seconds for the command to succeed.
+# Waits up to $1 seconds for the command to succeed. The limit is in time, not
+# in tries: on a loaded machine a try (a screen grab and its reading) can take
+# seconds, and counted tries let a 40 s wait run for many minutes.
 wait_for() {
   local limit=$1; shift
-  local i
-  for ((i = 0; i < limit * 10; i++)); do
+  local end=$((SECONDS + limit))
+  while :; do
     if "$@" >/dev/null 2>&1; then return 0; fi
+    ((SECONDS < end)) || return 1
     sleep 0.1
   done
-  return 1
 }
+# Activates a window through the window manager; false when it is not active
+# within 10 s (xdotool's --sync alone waits for ever on a window the manager
+# does not activate, which hung a run on a loaded machine).
+activate_window() { timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null; }
 screenshot() {
   ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$artifacts/$1.png" \
     || echo "screenshot $1 not taken" >&2
