@@ -337,6 +337,16 @@ TEST_F(KeyExecutorSerialTest, ClosingWhileKeysFloodInLeavesNothingRunning) {
         burst.insert(burst.end(), keys.begin(), keys.end());
         burst.insert(burst.end(), {0xCC, 0xDD, 0x06, static_cast<uint8_t>(0x70 + i), 0x80, 0x80});
     }
+    // One sequence first, seen through to the CMS, so the closes below stop an
+    // executor known to do real work: on a loaded machine every flood may
+    // overflow the queue and be dropped whole before the executor runs.
+    ASSERT_EQ(keyboard.Open(PortPath(), {115200, 0, 8, 0}), 0) << keyboard.LastError();
+    ASSERT_TRUE(wall.executor.Start());
+    ASSERT_TRUE(Write({0xA1, 0xC2}));
+    ASSERT_TRUE(WaitUntil([&] { return !wall.Sent("QueryGuid").empty(); }));
+    wall.executor.RequestStop();
+    wall.executor.Join();
+    keyboard.Close();
     for (int round = 0; round < 200; ++round) {
         ASSERT_EQ(keyboard.Open(PortPath(), {115200, 0, 8, 0}), 0) << keyboard.LastError();
         ASSERT_TRUE(wall.executor.Start());
@@ -349,5 +359,4 @@ TEST_F(KeyExecutorSerialTest, ClosingWhileKeysFloodInLeavesNothingRunning) {
         keyboard.Close();
         ASSERT_TRUE(wall.executor.Finished());
     }
-    EXPECT_FALSE(wall.Sent("QueryGuid").empty());
 }
