@@ -104,11 +104,15 @@ function(zevo_test name)
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
   # Under the sanitizers a test's own code is built without optimisation: ASan
-  # and UBSan then see every access in it (none is optimised away), the main
-  # build compiles the same sources at -O2 with every warning, and optimising
-  # test bodies under the sanitizers was two thirds of that build's time.
+  # and UBSan then see every access in it (none is optimised away), and
+  # optimising test bodies under the sanitizers was two thirds of that build's
+  # time. The main build compiles the same sources at -Og, which keeps the
+  # warnings that need data-flow analysis and takes a third less time than -O2
+  # (test code was half of the build); what the tests exercise stays at -O2.
   if(ZEVO_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE -Og)
   endif()
   if(A_TEMP_INSTALL)
     # A test that writes what the installation keeps (settings, favourites,
