@@ -191,16 +191,25 @@ TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
     CSocketFd silent = BindLoopbackUdp(peerPort);
     ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
     uint8_t buffer[64];
-    // Fourteen unanswered syncs, 200 ms apart, keep it open; the fifteenth ends it.
-    for (int step = 0; step < 14; ++step) {
+    // Each step waits for its sync to reach the silent peer, so late passes of
+    // the transport's thread on a loaded machine cannot merge two steps. The
+    // thread notes the clock when it starts: one that started after a step
+    // needs the clock moved on a little (more time adds no sync of its own).
+    auto syncArrives = [&] {
+        for (int wait = 0; wait < 20; ++wait) {
+            if (!ReceiveType(silent.Get(), kSync, 100).empty()) return true;
+            clock.Advance(20);
+        }
+        return false;
+    };
+    // Fifteen unanswered syncs, 200 ms apart, keep it open; the next one due ends it.
+    for (int sync = 1; sync <= 15; ++sync) {
         clock.Advance(200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        ASSERT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "closed after " << step << " syncs";
+        ASSERT_TRUE(syncArrives()) << "sync " << sync << " was not sent";
+        ASSERT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "closed after " << sync << " syncs";
     }
-    for (int step = 0; step < 4; ++step) {
-        clock.Advance(200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
+    clock.Advance(200);
+    WaitFor([&] { return transport.Read(handle, buffer, sizeof(buffer)) == -1; }, 2000);
     EXPECT_EQ(-1, transport.Read(handle, buffer, sizeof(buffer)));
 }
 
