@@ -1,6 +1,6 @@
 #pragma once
-// The camera tree's organisation the wall's window tests share: one encoder
-// of two cameras in the head office.
+// The camera tree's organisation the wall's tests share: one encoder of two
+// cameras in the head office (camera numbers 1 and 2).
 #include <memory>
 
 #include "tests/support/cms/SimOrganisation.h"

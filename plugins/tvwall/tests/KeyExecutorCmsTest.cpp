@@ -20,10 +20,10 @@
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/IKeyExecutorHost.h"
 #include "plugins/tvwall/models/KeySequence.h"
+#include "plugins/tvwall/tests/GateEncoderOrganisation.h"
 #include "plugins/tvwall/tests/RecordingWallSink.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceState.h"
-#include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimWallStore.h"
 #include "tests/support/peers/SerialPairTest.h"
 
@@ -98,15 +98,7 @@ static std::vector<uint8_t> KeyFrames(const std::vector<uint8_t>& keys) {
 class KeyWallFixture {
 public:
     bool Start(std::string& error) {
-        auto organisation = std::make_shared<cmssim::SimOrganisation>();
-        organisation->SetOwnDomain("1000", "Head office", "1", "Head office");
-        cmssim::SimDevice encoder;
-        encoder.id = "PU00000000000001";
-        encoder.name = "Gate encoder";
-        encoder.domainId = "1000";
-        encoder.areaId = "1";
-        encoder.channels = {{kGate, "Gate camera", 0, 1, 1}, {kBarrier, "Barrier camera", 0, 0, 2}};
-        organisation->AddDevice(encoder);
+        auto organisation = GateEncoderOrganisation();
         if (!sim.Start()) {
             error = sim.LastError();
             return false;
