@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "tests/tour/TourActions.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kOpenSeconds = 30;  // a window that needs the CMS may take its time on a busy machine
 constexpr int kBusySeconds = 15;  // the wait cursor must be gone by then
 constexpr int kCloseSeconds = 20;
+constexpr int kShowSeconds = 30;  // longer than any wait inside a stop's showing step
 constexpr int kCheckerSeconds = 120;
 constexpr int kMissedInARow = 3;  // then the client is stuck: the rest would only wait
 
@@ -128,11 +130,19 @@ bool CWindowTour::Visit(const TourStop& stop) {
     if (stop.show && idle) {
         // Posted: bringing a page forward may show a message modally (a page
         // whose parameters could not be read), and the walk must go on inside it.
-        PostToUi([alive, &stop] {
+        // The check waits for the step to end: it may itself wait for
+        // something to show (figures read in the background).
+        auto shown = std::make_shared<bool>(false);  // user-interface thread only
+        PostToUi([alive, &stop, shown] {
             if (alive) stop.show(alive);
+            *shown = true;
         });
-        Await(kBusySeconds, [&] { return QApplication::overrideCursor() == nullptr || MessageOver(alive); });
+        Await(kShowSeconds,
+              [&] { return (*shown && QApplication::overrideCursor() == nullptr) || MessageOver(alive); });
         CloseMessages(stop, alive);
+        if (!Await(kShowSeconds, [&] { return *shown; })) {
+            Fault(stop.name, "", "bringing it forward did not end within " + std::to_string(kShowSeconds) + " s");
+        }
         idle = AwaitSettled(alive);
     }
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");

@@ -21,14 +21,19 @@ fc-list :lang=zh | grep -qi "wenquanyi\|wqy" || fail "no Chinese font: install t
 [ -x "$build/tests/WindowTourClient" ] || fail "$build/tests/WindowTourClient is not built"
 rm -f "$artifacts"/*.png "$artifacts"/faults-*.txt
 
-# The camera, and the simulator with every channel's media URL at it.
+# The camera, the storage server with a recording long enough for the
+# recorded-video stops, and the simulator with every channel's live video at
+# the camera and its records at the storage server.
 /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
   >"$work/camera.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
 camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
-sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+source "$source_dir/plugins/hisvideo/tests/record_site.sh"
+start_storage_server 120
+sed -e "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\" recordUrlTemplate=\"$record_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+grep -q "recordUrlTemplate=\"$record_url\"" "$work/cms_simulator.xml" || fail "the simulator's record URL is not set"
 start_simulator_and_profile "$work/cms_simulator.xml" --map-list "$work/maps.txt"
 # The map server with the pictures of the simulator's sample maps.
 source "$source_dir/scripts/run_map_server.sh"

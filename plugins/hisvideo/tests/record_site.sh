@@ -6,18 +6,32 @@
 # packet), the simulated CMS whose record URLs point at it, the client's
 # installation of this run with its download folder ($downloads), and the
 # search of the gate camera's records of one day through the search panel.
+# The window tour takes the storage server alone (start_storage_server).
 
 record_day=2026-01-01 # the day of the simulator's record list
 record_begin="$record_day 00:00:00" # its first row
 
-# The recording: ten seconds of a moving test picture (H.264, a key frame a
-# second) with G.711 A-law sound, as a storage server keeps it.
+# The recording $1: $2 seconds (ten by default) of a moving test picture
+# (H.264, a key frame a second) with G.711 A-law sound, as a storage server
+# keeps it.
 make_recording() {
   ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25 \
-    -f lavfi -i sine=frequency=440:sample_rate=8000 -t 10 \
+    -f lavfi -i sine=frequency=440:sample_rate=8000 -t "${2:-10}" \
     -c:v libx264 -preset ultrafast -g 25 -bf 0 -profile:v baseline -pix_fmt yuv420p \
     -c:a pcm_alaw -ar 8000 -ac 1 "$1" >"$work/ffmpeg.log" 2>&1 ||
     fail "ffmpeg could not make the recording: $(cat "$work/ffmpeg.log")"
+}
+
+# The storage server with a recording of $1 seconds (ten by default); sets
+# $record_url.
+start_storage_server() {
+  need ffprobe ffmpeg
+  make_recording "$work/record.mkv" "${1:-10}"
+  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /record \
+    --file "$work/record.mkv" --end-marker --transport tcp >"$work/storage.log" 2>&1 &
+  pids+=($!)
+  wait_for 30 grep -q "^PORT " "$work/storage.log" || fail "the storage server did not start: $(cat "$work/storage.log")"
+  record_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/storage.log")/record"
 }
 
 # Every channel's URL at the storage server (the hook of start_live_site).
@@ -29,14 +43,8 @@ live_site_edit() {
 # client's installation; downloads go to $downloads, set in the installed
 # cu_config.xml before the start, as an operator's earlier choice.
 start_record_site() {
-  need ffprobe ffmpeg
   need pgrep procps
-  make_recording "$work/record.mkv"
-  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /record \
-    --file "$work/record.mkv" --end-marker --transport tcp >"$work/storage.log" 2>&1 &
-  pids+=($!)
-  wait_for 30 grep -q "^PORT " "$work/storage.log" || fail "the storage server did not start: $(cat "$work/storage.log")"
-  record_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/storage.log")/record"
+  start_storage_server
   start_live_site
   downloads=$work/downloads
   mkdir -p "$downloads"

@@ -52,6 +52,7 @@ std::optional<SimDeviceSettings> ParseDeviceSettings(const std::string& text, st
     settings.userName = Text(*device, "userName");
     settings.password = Text(*device, "password");
     settings.mediaUrlTemplate = Text(*device, "mediaUrlTemplate");
+    settings.recordUrlTemplate = Text(*device, "recordUrlTemplate");
     settings.decodeName = Text(*device, "decodeName", settings.decodeName);
     settings.decodePath = Text(*device, "decodePath");
     settings.serverTime = Text(*device, "serverTime", settings.serverTime);

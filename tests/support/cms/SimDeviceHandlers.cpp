@@ -22,10 +22,15 @@ std::string TimeText(time_t when) {
     return text;
 }
 
-std::string MediaUrlOf(const SimDeviceSettings& settings, const std::string& guId) {
-    auto own = settings.mediaUrls.find(guId);
-    if (own != settings.mediaUrls.end()) return own->second;
+constexpr long long kMediaRecord = 3;
+
+std::string MediaUrlOf(const SimDeviceSettings& settings, const std::string& guId, long long media) {
     std::string url = settings.mediaUrlTemplate;
+    if (media == kMediaRecord && !settings.recordUrlTemplate.empty()) {
+        url = settings.recordUrlTemplate;
+    } else if (auto own = settings.mediaUrls.find(guId); own != settings.mediaUrls.end()) {
+        return own->second;
+    }
     for (size_t at; (at = url.find("{guId}")) != std::string::npos;) url.replace(at, 6, guId);
     return url;
 }
@@ -74,7 +79,8 @@ void InstallDeviceHandlers(CmsSimulator& simulator, const SimDeviceSettings& dev
         return std::optional<SimMessage>(answer);
     });
     simulator.SetHandler("GetMediaURL", [settings](CmsSimulator&, const SimRequest& request) {
-        std::string url = MediaUrlOf(*settings, request.message.Field("guId").value_or(""));
+        std::string url =
+            MediaUrlOf(*settings, request.message.Field("guId").value_or(""), request.message.FieldInt("media", 0));
         SimMessage answer = CmsSimulator::MakeAnswer(request, url.empty() ? 1 : 0);
         if (!url.empty()) {
             answer.Add("url", url);

@@ -38,6 +38,8 @@ struct SimDeviceSettings {
     // replaced by the channel id; without either the request is refused (code 1).
     std::map<std::string, std::string> mediaUrls;
     std::string mediaUrlTemplate;
+    // A record's URL (media 3): this template when set, else as above.
+    std::string recordUrlTemplate;
     std::string decodeName = "ZevoPlayCtrlTav";
     std::string decodePath;
 
@@ -57,7 +59,7 @@ struct SimDeviceSettings {
 //
 // <cmsSimulator>
 //   <device userName="" password="" keepAliveTime="30" mediaUrlTemplate="rtsp://127.0.0.1:8554/test"
-//           decodeName="ZevoPlayCtrlTav" storeLogRows="120">
+//           recordUrlTemplate="" decodeName="ZevoPlayCtrlTav" storeLogRows="120">
 //     <media guId="..." url="..."/>
 //     <mss id="..." name="..." hdGroups="HD-1,HD-2"/>
 //     <mapLocation guId="..." defenceId="1" mapId="2" x="10" y="20"/>

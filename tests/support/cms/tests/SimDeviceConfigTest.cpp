@@ -10,7 +10,8 @@ TEST(SimDeviceConfigTest, ReadsTheDeviceElement) {
     std::string error;
     std::optional<SimDeviceSettings> settings = ParseDeviceSettings(
         "<cmsSimulator><device userName=\"dev\" password=\"pw\" keepAliveTime=\"45\""
-        " mediaUrlTemplate=\"rtsp://127.0.0.1:8554/{guId}\" storeLogRows=\"1000\">"
+        " mediaUrlTemplate=\"rtsp://127.0.0.1:8554/{guId}\" recordUrlTemplate=\"rtsp://127.0.0.1:9/rec\""
+        " storeLogRows=\"1000\">"
         "<media guId=\"G1\" url=\"rtsp://10.0.0.1/one\"/>"
         "<mss id=\"M1\" name=\"Store\" hdGroups=\"A,B\"/>"
         "<mapLocation guId=\"G1\" defenceId=\"1\" mapId=\"2\" x=\"3\" y=\"-4\"/>"
@@ -20,6 +21,7 @@ TEST(SimDeviceConfigTest, ReadsTheDeviceElement) {
     EXPECT_EQ(settings->userName, "dev");
     EXPECT_EQ(settings->keepAliveTime, 45);
     EXPECT_EQ(settings->mediaUrlTemplate, "rtsp://127.0.0.1:8554/{guId}");
+    EXPECT_EQ(settings->recordUrlTemplate, "rtsp://127.0.0.1:9/rec");
     EXPECT_EQ(settings->mediaUrls.at("G1"), "rtsp://10.0.0.1/one");
     EXPECT_EQ(settings->storeLogRows, 1000);
     ASSERT_EQ(settings->mss.size(), 1u);
