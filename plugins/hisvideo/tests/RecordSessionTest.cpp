@@ -77,6 +77,19 @@ protected:
         session->SetupDownload(id, path, record, &NoticeCollector::Proc, &notices);
         return session;
     }
+    // A download fed by the test, as the stream's thread would feed it. Its
+    // own stream is refused before it opens (the record's property is no URL
+    // value), and the test waits for that: a stream that opened would begin
+    // the stream itself and race the test's frames.
+    SessionPtr DownloadFedByHand(ZPlayChannelInfo record, uint16_t id, const std::string& path,
+                                 NoticeCollector& notices) {
+        std::strcpy(record.property, "no value");
+        SessionPtr session = Download(record, id, path, notices);
+        const int refused = DownloadValue(kErrorOpenStream, id);
+        EXPECT_TRUE(notices.WaitFor([refused](const Notice& n) { return n.kind == kNoticeError && n.value == refused; },
+                                    20000));
+        return session;
+    }
     SessionPtr Play(const ZPlayChannelInfo& record, NoticeCollector& notices) {
         SessionPtr session(CFileCodec::Create());
         session->SetPluginFolder(Plugin());
@@ -367,8 +380,7 @@ TEST_F(RecordSessionTest, VideoThatIsNotH264EndsADownloadWithAWriterError) {
     TempFolder target("hisvideo-codec");
     std::string path = target.File("mpeg4.mkv");
     NoticeCollector notices;
-    SessionPtr session = Download(RecordOn("rtsp://127.0.0.1:1/none", 6), 5, path, notices);
-    ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 5000));
+    SessionPtr session = DownloadFedByHand(RecordOn("rtsp://127.0.0.1:1/none", 6), 5, path, notices);
     session->BegStreamCB(nullptr, 0);
     std::vector<uint8_t> frame(sizeof(ZFrameHeader) + 16, 0);
     ZFrameHeader header{kZFrameMagic, 1, kZFrameTypeVideoKey, kZFrameCodecMpeg4, 320, 240, 100, 0, 16};
@@ -412,15 +424,17 @@ TEST_F(RecordSessionTest, TheTargetsNameAndTheWriterFollowOneRule) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.name);
         const std::string path = target.File(c.name);
         NoticeCollector notices;
-        SessionPtr session = Download(RecordOn("rtsp://127.0.0.1:1/none", 6, c.adapter), ++id, path, notices);
+        const ZPlayChannelInfo record = RecordOn("rtsp://127.0.0.1:1/none", 6, c.adapter);
+        ++id;
         if (c.starts.empty()) {
+            SessionPtr session = Download(record, id, path, notices);
             const int refused = DownloadValue(kErrorWriter, id);
             EXPECT_TRUE(notices.WaitFor(
                 [refused](const Notice& n) { return n.kind == kNoticeError && n.value == refused; }, 5000));
             EXPECT_FALSE(fs::exists(path));
             continue;
         }
-        ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadStarted); }, 20000));
+        SessionPtr session = DownloadFedByHand(record, id, path, notices);
         const bool vendor = std::string(c.adapter) == "ZevoPlayCtrlHIK" || std::string(c.adapter) == "ZevoPlayCtrlDAH";
         session->BegStreamCB(vendor ? vendorHeader.data() : nullptr, vendor ? int(vendorHeader.size()) : 0);
         const Bytes& frame = vendor ? vendorFrame : key;
