@@ -143,7 +143,9 @@ TEST_F(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
     uint8_t byte = 0;
     EXPECT_LE(recv(held, &byte, 1, 0), 0);
     close(held);
-    EXPECT_TRUE(ListenerAddress(localPort).empty()) << "the listener is gone";
+    // The socket outlives its close while the tunnel's thread still polls it
+    // (the kernel holds it until that poll returns): gone within a pass.
+    EXPECT_TRUE(WaitUntil([&] { return ListenerAddress(localPort).empty(); }, 5000)) << "the listener is gone";
 }
 
 // Tunnels closed while their local connections are busy, again and again.
