@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -212,9 +213,12 @@ QPointer<QWidget> CWindowTour::AwaitWindow(const TourStop& stop, const std::vect
             found = stop.find();
         } else {
             // The newest window: a modal dialog or a pop-up when one is new.
+            // A menu is a step on the way (the stop chooses from it): stops
+            // that check a menu find it themselves.
             std::vector<QWidget*> opened;
             for (QWidget* window : ShownWindows()) {
-                if (std::find(before.begin(), before.end(), window) == before.end()) opened.push_back(window);
+                if (std::find(before.begin(), before.end(), window) == before.end() && !qobject_cast<QMenu*>(window))
+                    opened.push_back(window);
             }
             for (QWidget* active : {QApplication::activeModalWidget(), QApplication::activePopupWidget()}) {
                 if (active && std::find(opened.begin(), opened.end(), active) != opened.end()) found = active;

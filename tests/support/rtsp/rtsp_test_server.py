@@ -6,6 +6,7 @@ Prints "PORT <n>" on standard output once it listens, then serves until killed.
 Run it with Debian's /usr/bin/python3, where python3-gi lives.
 """
 import argparse
+import os
 import random
 import re
 import signal
@@ -203,6 +204,10 @@ def main():
     GLib.timeout_add(200, lambda: True)  # lets Python see the signals while GLib waits
     print("PORT %d" % server.get_bound_port(), flush=True)
     loop.run()
+    # GStreamer's streaming threads can hold up the interpreter's own exit
+    # (seen under load: every thread waiting): end here.
+    sys.stdout.flush()
+    os._exit(0)
 
 
 if __name__ == "__main__":

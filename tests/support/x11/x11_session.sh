@@ -12,9 +12,22 @@ need ffmpeg ffmpeg
 
 work=$(mktemp -d "/tmp/$work_prefix-XXXXXX")
 pids=()
+# Whether process $1 still runs (an ended child not yet waited for does not).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  [ "$(cut -c1 <<<"${stat##*) }")" != Z ]
+}
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  # A helper still there 10 s after it was asked to end is killed: the run
+  # must end within its time whatever a peer does on its way out.
+  local deadline=$((SECONDS + 10))
+  for pid in "${pids[@]}"; do
+    while running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
