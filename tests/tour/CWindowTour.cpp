@@ -110,7 +110,9 @@ bool CWindowTour::Visit(const TourStop& stop) {
         OnUi([&] {
             for (QWidget* w : ShownWindows()) {
                 const bool exposed = w->windowHandle() && w->windowHandle()->isExposed();
-                shown += " \"" + w->windowTitle().toStdString() + "\"" + (exposed ? "" : " (not exposed)");
+                // The class names the untitled ones (menus, pop-ups).
+                shown += " \"" + w->windowTitle().toStdString() + "\" " + tour::ClassOf(w) +
+                         (exposed ? "" : " (not exposed)");
             }
         });
         Fault(stop.name, "", "did not open (shown:" + shown + ")");

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <memory>
+
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -58,10 +61,19 @@ std::function<void()> CellMenu() {
     return [] { RightClickOn(PlayWindow(), kFirstCell); };
 }
 
+// The item with the command in the first cell's menu. A cell whose stream is
+// reconnecting (a busy machine) offers it greyed: the menu is asked again.
 std::function<void()> FromCellMenu(unsigned command) {
     return [command] {
-        ChooseInNextMenu(command);
-        RightClickOn(PlayWindow(), kFirstCell);
+        // Inside the time the tour gives a window to open.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const std::shared_ptr<MenuChoice> outcome = ChooseInNextMenu(command);
+            RightClickOn(PlayWindow(), kFirstCell);
+            WaitFor([outcome] { return *outcome != MenuChoice::kPending; });
+            if (*outcome != MenuChoice::kNotOffered || std::chrono::steady_clock::now() > end) return;
+            WaitFor([] { return false; }, 1);
+        }
     };
 }
 

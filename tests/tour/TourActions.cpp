@@ -142,52 +142,56 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return true;
 }
 
-void ChooseInNextMenu(unsigned commandId) {
+namespace {
+
+// Waits up to 15 s for a pop-up menu and chooses in it the item `pick` names.
+std::shared_ptr<MenuChoice> ChooseInNextMenuWith(std::function<QAction*(QMenu*)> pick) {
+    auto outcome = std::make_shared<MenuChoice>(MenuChoice::kPending);
     auto* poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, commandId] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    QObject::connect(poll, &QTimer::timeout, [poll, outcome, end, pick] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (++*tries > 300) poll->deleteLater();  // 15 s: the menu never came
-            return;
-        }
+        if (!menu && std::chrono::steady_clock::now() < end) return;
         poll->stop();
         poll->deleteLater();
-        for (QAction* action : menu->actions()) {
-            if (action->property("zmenuId").toUInt() == commandId) {
-                menu->setActiveAction(action);
-                SendKey(menu, Qt::Key_Return);
-                return;
-            }
+        if (!menu) {
+            *outcome = MenuChoice::kNoMenu;
+            return;
         }
-        menu->close();
+        QAction* action = pick(menu);
+        if (!action || !action->isEnabled()) {
+            *outcome = MenuChoice::kNotOffered;
+            menu->close();
+            return;
+        }
+        // Set first: the command may run a modal loop of its own.
+        *outcome = MenuChoice::kChosen;
+        menu->setActiveAction(action);
+        SendKey(menu, Qt::Key_Return);
     });
     poll->start(50);
+    return outcome;
+}
+
+}  // namespace
+
+std::shared_ptr<MenuChoice> ChooseInNextMenu(unsigned commandId) {
+    return ChooseInNextMenuWith([commandId](QMenu* menu) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->property("zmenuId").toUInt() == commandId) return action;
+        }
+        return nullptr;
+    });
 }
 
 void ChooseInNextMenuAt(int position) {
-    auto* poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, position] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (++*tries > 300) poll->deleteLater();  // 15 s: the menu never came
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
+    ChooseInNextMenuWith([position](QMenu* menu) -> QAction* {
         int place = 0;
         for (QAction* action : menu->actions()) {
-            if (action->isSeparator()) continue;
-            if (place++ == position) {
-                menu->setActiveAction(action);
-                SendKey(menu, Qt::Key_Return);
-                return;
-            }
+            if (!action->isSeparator() && place++ == position) return action;
         }
-        menu->close();
+        return nullptr;
     });
-    poll->start(50);
 }
 
 QWidget* ChildOfClass(QWidget* root, const char* className) {

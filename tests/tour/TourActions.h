@@ -6,6 +6,7 @@
 // are found by object name, control id and Qt's own classes.
 #include <QPoint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,11 @@ QWidget* WindowOfClass(const char* className);
 std::string ClassOf(const QWidget* widget);
 // Cancels the window, then the window it was opened from.
 void CancelWithOwner(QWidget* window);
+// What became of a choice in the next menu: a menu without the item, or with
+// the item greyed, is closed unchosen.
+enum class MenuChoice { kPending, kChosen, kNotOffered, kNoMenu };
 // Chooses the item with the command id in the next pop-up menu that shows.
-void ChooseInNextMenu(unsigned commandId);
+std::shared_ptr<MenuChoice> ChooseInNextMenu(unsigned commandId);
 // Chooses the item at that place (from 0, separators not counted) in the next
 // pop-up menu that shows: a plain menu, whose items carry no command id.
 void ChooseInNextMenuAt(int position);
