@@ -21,7 +21,9 @@
 
 namespace {
 constexpr size_t kFrameHeaderBytes = sizeof(ZFrameHeader);
-constexpr int kSnapshotPolls = 20;
+// A loaded machine may keep the channel drawing, or the next picture (which
+// the engine writes the snapshot with) from coming, for seconds.
+constexpr int kSnapshotPolls = 100;
 constexpr uint32_t kSnapshotPollMs = 100;
 constexpr size_t kSnapshotPathBytes = 260;
 
