@@ -4,8 +4,9 @@
 #   zevo_module(NAME [DIR sub] SOURCES ... [LINKS ...]) NAME.so in bin/ or bin/<sub>/, loaded by dlopen
 #   zevo_program(NAME SOURCES ... [LINKS ...])          program in bin/
 #   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [TEMP_INSTALL] [LABELS ...])
-#   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; runs its seeds as a test
-#                                                       (with ZEVO_FUZZ: built by target zevo_fuzzers)
+#                                                       (SANITIZE: built and run by the sanitizer build only)
+#   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; the sanitizer build runs its seeds
+#                                                       as a test (with ZEVO_FUZZ: built by target zevo_fuzzers)
 #   zevo_benchmark(NAME SOURCES ... [LINKS ...])        program in build/bench/, not a test
 #
 # Symbols are hidden by default: every library carries its own copy of the
@@ -26,6 +27,9 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(ZEVO_SANITIZE)
+  # -O1, as ASan advises: reports stay exact and this build compiles faster than at -O2.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(zevo_sanitized)
@@ -91,7 +95,10 @@ endfunction()
 
 function(zevo_test name)
   cmake_parse_arguments(A "SANITIZE;TEMP_INSTALL" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
-  if((ZEVO_SANITIZE AND NOT A_SANITIZE) OR ZEVO_FUZZ)
+  # Each test program is built in one build only: a SANITIZE test in the
+  # sanitizer build, every other one in the main build (building and running
+  # the sanitizer tests twice cost a quarter of the main build).
+  if(ZEVO_FUZZ OR (ZEVO_SANITIZE AND NOT A_SANITIZE) OR (A_SANITIZE AND NOT ZEVO_SANITIZE))
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
@@ -147,6 +154,10 @@ endfunction()
 # each, and runs as a test.
 function(zevo_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  # Like a SANITIZE test, the seed run is built in the sanitizer build only.
+  if(NOT ZEVO_FUZZ AND NOT ZEVO_SANITIZE)
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS})
   set_target_properties(${name} PROPERTIES
@@ -160,9 +171,7 @@ function(zevo_fuzzer name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzzers/seed_driver.cpp)
     add_test(NAME ${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzzers/seeds/${name})
     set_tests_properties(${name} PROPERTIES LABELS "fuzz;sanitize" TIMEOUT 300)
-    if(ZEVO_SANITIZE)
-      add_dependencies(zevo_sanitized ${name})
-    endif()
+    add_dependencies(zevo_sanitized ${name})
   endif()
 endfunction()
 
