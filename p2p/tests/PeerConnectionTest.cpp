@@ -95,8 +95,10 @@ struct Client {
                          options.receiveWaitMs = 20;
                          return options;
                      }()};
-    std::unique_ptr<CPeerConnections> peers;
+    // Declared before the table: its thread may still report a closing
+    // connection while the table stops, so what it reports to outlives it.
     Observed seen;
+    std::unique_ptr<CPeerConnections> peers;
 
     bool Start(uint16_t serverPort, const std::string& password, int incomingSlots = 8) {
         PeerConnectionOptions options;
