@@ -2,7 +2,8 @@
 // the depth scan never counts fewer levels than TinyXML would parse.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 #include "XmlTestSupport.h"
@@ -31,6 +32,13 @@ int DepthOf(IZXmlElement* element) {
     return deepest + 1;
 }
 
+// The calling thread's CPU time: a bound on the parser's work that a busy machine does not stretch.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 TEST(XmlDepthTest, DeepDocumentsAreRefusedEverywhereTextIsParsed) {
     ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
     struct Case {
@@ -48,13 +56,13 @@ TEST(XmlDepthTest, DeepDocumentsAreRefusedEverywhereTextIsParsed) {
     };
     for (const Case& c : cases) {
         ZXmlPtr<IZXmlDocument> document(parser->CreateDocument());
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuSeconds();
         EXPECT_EQ(document->Parse(c.text.c_str()) == 0, c.accepted) << c.name;
         if (!c.accepted) {
             EXPECT_NE(std::string(document->GetErrorText()).find("nested deeper"), std::string::npos) << c.name;
             EXPECT_EQ(document->FirstChildElement(nullptr), nullptr) << c.name;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+        EXPECT_LT(ThreadCpuSeconds() - start, 5.0) << c.name;
 
         // The same text as a file.
         const std::string path = TestFolder() + "/deep.xml";
