@@ -45,9 +45,9 @@ protected:
     }
     // Moves simulated time past the channel's liveness checks until `done`: the
     // worker notices a dropped connection only once its socket layer has.
-    bool AdvanceUntil(const std::function<bool()>& done) {
+    bool AdvanceUntil(const std::function<bool()>& done, uint32_t stepMs = 10001) {
         for (int step = 0; step < 50; ++step) {
-            clock.Advance(10001);
+            clock.Advance(stepMs);
             if (WaitUntil(done, 200)) return true;
         }
         return false;
@@ -159,7 +159,10 @@ TEST_F(LoginTest, AReconnectedLinkLogsInAgain) {
     }());
     sim.ClearRequests();
     sim.DropConnections();
-    ASSERT_TRUE(AdvanceUntil([&] { return sim.RequestsOfType("UserLogin").size() >= 3; }));
+    ASSERT_TRUE(AdvanceUntil([&] { return !sim.RequestsOfType("UserLogin").empty(); }));
+    // Only the pauses between attempts from here: long steps could let the
+    // link's liveness check end it, and its reconnect would try three times more.
+    ASSERT_TRUE(AdvanceUntil([&] { return sim.RequestsOfType("UserLogin").size() >= 3; }, 101));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(sim.RequestsOfType("UserLogin").size(), 3u);
     EXPECT_EQ(sim.OpenConnections(), 1);
