@@ -27,6 +27,24 @@ ServerLinkOptions FastOptions() {
     return options;
 }
 
+// Simulated time that tells how often it was read: the link reads it once at
+// the start of each pass, so a test stepping it can wait for the link's passes.
+class ReadCountingClock : public IClock {
+public:
+    explicit ReadCountingClock(uint32_t startMs) : m_clock(startMs) {}
+    uint32_t TickMs() override {
+        ++m_reads;
+        return m_clock.TickMs();
+    }
+    void SleepMs(uint32_t ms) override { m_clock.SleepMs(ms); }
+    void Advance(uint32_t ms) { m_clock.Advance(ms); }
+    int Reads() const { return m_reads.load(); }
+
+private:
+    SimulatedClock m_clock;
+    std::atomic<int> m_reads{0};
+};
+
 sockaddr_in LinkAddress(CServerLink& link) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -125,17 +143,21 @@ TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
     options.keepAliveInterval = 20;
     std::string error;
     ASSERT_TRUE(server.Start(options, error)) << error;
-    SimulatedClock clock(100000);
+    ReadCountingClock clock(100000);
     CServerLink link(clock, FastOptions());
     ASSERT_TRUE(link.Start("localhost", server.Port(0), nullptr, 0));
     ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
     EXPECT_EQ(20u, link.State().keepAliveIntervalSeconds);
     const int listRequests = server.Count(kListRequest);
 
+    // Each second is seen by a whole pass of the link (a busy machine could
+    // otherwise let the clock run ahead of it), and what that pass sent by a moment more.
     auto stepUntilKeepAlive = [&](int count, int limitSeconds) {
         for (int second = 0; second < limitSeconds; ++second) {
             if (server.Count(kKeepAlive) >= count) return second;
             clock.Advance(1000);
+            const int reads = clock.Reads();
+            WaitUntil([&] { return clock.Reads() >= reads + 2; }, 2000);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
         return -1;
