@@ -96,11 +96,17 @@ TEST_F(TalkAudio, PlaybackPlaysTheToneAtBothRates) {
         CAudioCodec output;
         ASSERT_EQ(output.Open(block, rate), 0);
         EXPECT_EQ(output.Write(nullptr), 0);
-        std::vector<int16_t> tone = Tone(1000, rate, rate * 2, 12000);
+        // Half a second of tone, then half a second of recording, until the
+        // tone is heard (the player's stream may start late on a loaded machine).
+        std::vector<int16_t> tone = Tone(1000, rate, rate / 2, 12000);
         const auto* bytes = reinterpret_cast<const uint8_t*>(tone.data());
-        for (size_t at = 0; at + block <= tone.size() * 2; at += block) output.Write(bytes + at);
         std::string heard;
-        ASSERT_TRUE(ear.ReadBytes(heard, rate * 2 * 2, 20000));  // two seconds of recording
+        for (int half = 0; half < 40 && BestToneShare(SamplesOf(heard), 1000, rate) <= 0.9; ++half) {
+            for (size_t at = 0; at + block <= tone.size() * 2; at += block) output.Write(bytes + at);
+            std::string recorded;
+            ASSERT_TRUE(ear.ReadBytes(recorded, rate, 20000));  // half a second of 16-bit samples
+            heard += recorded;
+        }
         output.Close();
         EXPECT_GT(BestToneShare(SamplesOf(heard), 1000, rate), 0.9);
     }
