@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <deque>
@@ -314,9 +315,15 @@ TEST_F(CommandStreamTest, AFrameThatNeverCompletesIsDroppedAfterTheTimeOutThough
     // A body of 100,000 bytes of which a little comes now and then, forever.
     constexpr uint32_t kTimeOutMs = 90000;
     const std::string stalled = Frame(2, std::string(600, 'x'), 100000);
+    // Every byte sent is read before the clock moves on (a busy machine can
+    // keep the stream's thread from reading for longer than any fixed pause).
     const auto send = [&](const std::string& bytes) {
         ASSERT_TRUE(SendAll(other.pair.server, bytes.data(), bytes.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // read before the clock moves on
+        ASSERT_TRUE(WaitUntil([&] {
+            int unread = 0;
+            return ioctl(other.pair.client, FIONREAD, &unread) == 0 && unread == 0;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and counted
     };
     send(stalled);
     clock.Advance(kTimeOutMs - 10000);
