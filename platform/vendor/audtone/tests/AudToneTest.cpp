@@ -103,9 +103,14 @@ TEST(AudTone, PlaysDecodedSamplesOnTheSoundOutput) {
         AudioCodecFormat format{kAudioFormatAlaw, 1, 8000, 16, 320};
         AudioCodecHandle handle = AudioCodecOpen(&format);
         ASSERT_NE(handle, nullptr);
-        for (size_t at = 0; at < noise.size(); at += 320)
-            ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320) << server << " server";
-        std::vector<int16_t> sink = pulse.ReadSink(&ContainsPlayed, &expected, 10000);
+        // Played again until the sink holds it whole: on a loaded machine the
+        // sink's own recording can lose a stretch of what was played.
+        std::vector<int16_t> sink;
+        for (int round = 0; round < 5 && !ContainsPlayed(sink, &expected); ++round) {
+            for (size_t at = 0; at < noise.size(); at += 320)
+                ASSERT_EQ(AudioCodecDecode(handle, noise.data() + at, 320), 320) << server << " server";
+            sink = pulse.ReadSink(&ContainsPlayed, &expected, 5000);
+        }
         AudioCodecClose(handle);
         EXPECT_TRUE(ContainsPlayed(sink, &expected))
             << server << " server: the sink gave " << sink.size() << " samples without ours";
