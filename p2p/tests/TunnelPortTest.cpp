@@ -148,6 +148,42 @@ TEST_F(TunnelPorts, CarriesLocalConnectionsToTheDeviceServiceByteExact) {
     EXPECT_TRUE(WaitUntil([&] { return ListenerAddress(localPort).empty(); }, 5000)) << "the listener is gone";
 }
 
+// The line a connection answers within `waitMs`; "" when none came.
+std::string ReplyLine(int socket, int waitMs) {
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (line.empty() || line.back() != '\n') {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        pollfd readable{socket, POLLIN, 0};
+        if (left <= 0 || poll(&readable, 1, left) != 1) return std::string();
+        char byte = 0;
+        if (recv(socket, &byte, 1, 0) != 1) return std::string();
+        line += byte;
+    }
+    return line;
+}
+
+// Each connection closed as the next one opens: the device learns of the end
+// of one stream and the start of the next together, and every stream's echo
+// still comes back on its own connection.
+TEST_F(TunnelPorts, ConnectionsOneAfterAnotherEachGetTheirEcho) {
+    int port = tunnels.Open(device.Id(), echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 10000));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 200 && std::chrono::steady_clock::now() < deadline; ++round) {
+        int client = ConnectLoopback(localPort);
+        ASSERT_GE(client, 0);
+        const std::string ping = "ping " + std::to_string(round) + "\n";
+        ASSERT_EQ(static_cast<ssize_t>(ping.size()), send(client, ping.data(), ping.size(), MSG_NOSIGNAL));
+        std::string pong = ReplyLine(client, 5000);
+        close(client);
+        ASSERT_EQ(ping, pong) << "round " << round;
+    }
+}
+
 // Tunnels closed while their local connections are busy, again and again.
 TEST_F(TunnelPorts, CloseCleanlyDuringTraffic) {
     std::vector<uint8_t> data(1 << 20, 0x33);

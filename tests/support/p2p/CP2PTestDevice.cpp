@@ -3,6 +3,7 @@
 #include "p2p/TunnelControl.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +21,9 @@ ServerLinkOptions FastLink() {
     options.receiveWaitMs = 20;
     return options;
 }
+
+// The service sees the end now; the descriptor closes once the loop lets go of it.
+void EndStream(const std::shared_ptr<CSocketFd>& socket) { shutdown(socket->Get(), SHUT_RDWR); }
 }  // namespace
 
 CP2PTestDevice::CP2PTestDevice() : m_link(SystemClock(), FastLink()) {}
@@ -55,7 +59,6 @@ void CP2PTestDevice::Stop() {
     if (m_peers) m_peers->Stop();
     m_link.Stop();
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& stream : m_streams) close(stream.second);
     m_streams.clear();
 }
 
@@ -72,7 +75,7 @@ int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t sub
         if (found == m_streams.end()) return 0;
         // Loopback: a blocking write of a block is short.
         for (size_t done = 0; done < length;) {
-            ssize_t written = send(found->second, data + done, length - done, MSG_NOSIGNAL);
+            ssize_t written = send(found->second->Get(), data + done, length - done, MSG_NOSIGNAL);
             if (written <= 0) break;
             done += static_cast<size_t>(written);
         }
@@ -84,22 +87,19 @@ int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t sub
     if (subChannel == kTunnelClose && ParseTunnelStreamId(data, length, streamId)) {
         auto found = m_streams.find({connection, streamId});
         if (found != m_streams.end()) {
-            close(found->second);
+            EndStream(found->second);
             m_streams.erase(found);
         }
         return 0;
     }
     if (subChannel != kTunnelOpen || !ParseTunnelOpen(data, length, streamId, address, port)) return 0;
-    int service = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto service = std::make_shared<CSocketFd>(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // the device's own loopback, whatever the notice says
-    if (service < 0 || connect(service, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-        if (service >= 0) close(service);
-        return 0;
-    }
-    m_streams[{connection, streamId}] = service;
+    if (!service->Valid() || connect(service->Get(), reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return 0;
+    m_streams[{connection, streamId}] = std::move(service);
     return 0;
 }
 
@@ -111,7 +111,7 @@ void CP2PTestDevice::OnConnectionClosed(int connection) {
             ++it;
             continue;
         }
-        close(it->second);
+        EndStream(it->second);
         it = m_streams.erase(it);
     }
 }
@@ -121,11 +121,13 @@ void CP2PTestDevice::Loop() {
     while (!WaitForStop(0)) {
         std::vector<pollfd> fds;
         std::vector<std::pair<int, uint16_t>> keys;
+        std::vector<std::shared_ptr<CSocketFd>> sockets;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             for (auto& stream : m_streams) {
-                fds.push_back({stream.second, POLLIN, 0});
+                fds.push_back({stream.second->Get(), POLLIN, 0});
                 keys.push_back(stream.first);
+                sockets.push_back(stream.second);
             }
         }
         if (fds.empty()) {
@@ -140,15 +142,19 @@ void CP2PTestDevice::Loop() {
                 m_peers->Send(keys[i].first, keys[i].second, 0, buffer.data(), static_cast<size_t>(read));
                 continue;
             }
+            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (!Forget(keys[i], sockets[i])) continue;  // the peer closed it already
             uint8_t notice[kTunnelControlBytes];
             m_peers->Send(keys[i].first, kTunnelControlChannel, kTunnelClose, notice,
                           BuildTunnelClose(notice, keys[i].second));
-            std::lock_guard<std::mutex> guard(m_lock);
-            auto found = m_streams.find(keys[i]);
-            if (found != m_streams.end() && found->second == fds[i].fd) {
-                close(found->second);
-                m_streams.erase(found);
-            }
         }
     }
+}
+
+bool CP2PTestDevice::Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<CSocketFd>& socket) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_streams.find(key);
+    if (found == m_streams.end() || found->second != socket) return false;
+    m_streams.erase(found);
+    return true;
 }

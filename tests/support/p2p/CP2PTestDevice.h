@@ -7,6 +7,7 @@
 #include "common/ZThreadOwner.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CServerLink.h"
+#include "p2p/CSocketFd.h"
 
 #include <map>
 #include <memory>
@@ -30,9 +31,13 @@ private:
     int OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
     void OnConnectionClosed(int connection);
     void Loop();
+    // Removes the stream when `socket` is still its own; false when it is not.
+    bool Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<CSocketFd>& socket);
 
     p2p::CServerLink m_link;
     std::unique_ptr<p2p::CPeerConnections> m_peers;
     std::mutex m_lock;
-    std::map<std::pair<int, uint16_t>, int> m_streams;  // (connection, stream id) -> TCP socket
+    // (connection, stream id) -> TCP socket; the loop holds a socket while it polls
+    // it, so its number is not reused for another stream meanwhile.
+    std::map<std::pair<int, uint16_t>, std::shared_ptr<CSocketFd>> m_streams;
 };
