@@ -271,12 +271,12 @@ bool CVideoPlayWnd::IsSameRequest(HWND window, const ZPlayChannelInfo& record) {
     if (record.connectMode != kConnectLive) return false;
     CStreamDataEx* session = Find(m_own, window);
     if (session == nullptr) session = Find(m_viewers, window);
-    return session != nullptr && IsSameLiveRequest(session->Record(), record) && session->IsDecoderRunning();
+    return session != nullptr && IsSameLiveChannel(session->Record(), record) && session->IsDecoderRunning();
 }
 
 bool CVideoPlayWnd::JoinSession(HWND window, const ZPlayChannelInfo& record) {
     for (auto& [owner, session] : m_own) {
-        if (owner == window || !IsSameLiveRequest(session->Record(), record) || !session->IsDecoderRunning()) continue;
+        if (owner == window || !IsSameLiveChannel(session->Record(), record) || !session->IsDecoderRunning()) continue;
         IZevoPlayCtrl* decoder = session->GetDecoder();
         if (decoder == nullptr) continue;
         bool drawn = decoder->SetPlayRender(window, nullptr) == 0;
@@ -626,7 +626,7 @@ int CVideoPlayWnd::SwitchStreamLevel(int index, int level) {
         window = GetVideoHwnd(index);
     }
     for (auto& [owner, other] : m_own) {
-        if (owner == window || !IsSameLiveRequest(other->Record(), record) || !other->IsDecoderRunning()) continue;
+        if (owner == window || !IsSameLiveChannel(other->Record(), record) || !other->IsDecoderRunning()) continue;
         CStreamDataEx* found = other;
         found->AddRef();  // kept alive while this window's own session stops
         if (viewer == 0) {

@@ -2,8 +2,9 @@
 // The play window every owner obtains from ZCreatePlayWnd: a split layout
 // (the inner ISeparateWnd, whose 64 operations it forwards) plus one stream
 // session per video window that plays a channel of its own. A window given a
-// live channel another window already plays views that window's session
-// instead of opening the stream twice; a level switch keeps the old stream on
+// live channel another window already plays (the same stream of the same
+// channel id, IsSameLiveChannel) views that window's session instead of
+// opening the stream twice; a level switch keeps the old stream on
 // screen until the new one has its first picture.
 //
 // All operations run on the user-interface thread. Sessions reach the play

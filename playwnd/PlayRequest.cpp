@@ -15,6 +15,11 @@ bool IsSameLiveRequest(const ZPlayChannelInfo& a, const ZPlayChannelInfo& b) {
            StrCompareNoCase(Field(a.p2pId, sizeof a.p2pId), Field(b.p2pId, sizeof b.p2pId)) == 0;
 }
 
+bool IsSameLiveChannel(const ZPlayChannelInfo& a, const ZPlayChannelInfo& b) {
+    return IsSameLiveRequest(a, b) &&
+           StrCompareNoCase(Field(a.channelId, sizeof a.channelId), Field(b.channelId, sizeof b.channelId)) == 0;
+}
+
 bool RecordForLevel(const ZPlayChannelInfo& record, int level, ZPlayChannelInfo* out) {
     *out = record;
     std::string id = Field(record.channelId, sizeof record.channelId);

@@ -2,17 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "playwnd/PlayRequest.h"
 
 namespace {
 
-ZPlayChannelInfo Live(const char* url, const char* p2pId = "", uint32_t mode = kConnectLive) {
+ZPlayChannelInfo Live(const char* url, const char* p2pId = "", uint32_t mode = kConnectLive,
+                      const char* channelId = "3301IPC000000001-AV-1-07") {
     ZPlayChannelInfo record{};
     record.connectMode = mode;
     std::strncpy(record.url, url, sizeof record.url - 1);
     std::strncpy(record.p2pId, p2pId, sizeof record.p2pId - 1);
-    std::strncpy(record.channelId, "3301IPC000000001-AV-1-07", sizeof record.channelId - 1);
+    std::strncpy(record.channelId, channelId, sizeof record.channelId - 1);
     return record;
 }
 
@@ -31,6 +33,29 @@ TEST(PlayRequest, SameLiveRequests) {
         {Live("rtsp://h:554/a", "", kConnectRecord), Live("rtsp://h:554/a", "", kConnectRecord), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSameLiveRequest(c.a, c.b), c.same) << c.a.url << " " << c.b.url;
+}
+
+// A window may view another's session only for the same channel: two channels
+// whose media the CMS serves at one URL (one camera behind both) play each
+// under its own id, caption and paths.
+TEST(PlayRequest, SameLiveChannels) {
+    struct Case {
+        ZPlayChannelInfo a, b;
+        bool sameStream, sameChannel;
+    } cases[] = {
+        {Live("rtsp://h:554/a"), Live("RTSP://H:554/A", "", kConnectLive, "3301ipc000000001-av-1-07"), true, true},
+        {Live("rtsp://h:554/a", "P2P1"), Live("rtsp://h:554/a", "p2p1"), true, true},
+        {Live("rtsp://h:554/a"), Live("rtsp://h:554/a", "", kConnectLive, "3301IPC000000001-AV-1-08"), true, false},
+        {Live("rtsp://h:554/a"), Live("rtsp://h:554/a", "", kConnectLive, "3301IPC000000001-AV-0-07"), true, false},
+        {Live("rtsp://h:554/a"), Live("rtsp://h:554/b"), false, false},
+        {Live("rtsp://h:554/a", "P2P1"), Live("rtsp://h:554/a", "P2P2"), false, false},
+        {Live("rtsp://h:554/a"), Live("rtsp://h:554/a", "", kConnectRecord), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a.url) + " " + c.a.channelId + " / " + c.b.url + " " + c.b.channelId);
+        EXPECT_EQ(IsSameLiveRequest(c.a, c.b), c.sameStream);
+        EXPECT_EQ(IsSameLiveChannel(c.a, c.b), c.sameChannel);
+    }
 }
 
 TEST(PlayRequest, RecordForAnotherLevel) {

@@ -124,6 +124,47 @@ TEST_F(VideoPlayWndTest, TwoWindowsOfOneLiveChannelShareOneStream) {
     EXPECT_EQ(play_->GetWndPlayState(play_->GetVideoHwnd(0)), 0xFF);
 }
 
+// Two channels whose media the CMS serves at one URL (one camera behind both):
+// a window given the second channel beside a window playing the first, or in
+// place of the first, plays it under its own id and texts instead of showing
+// the first channel's session (a tour stepped a cell onto the next channel and
+// the cell stayed under the previous one's id and caption).
+TEST_F(VideoPlayWndTest, TwoChannelsAtOneUrlEachPlayUnderTheirOwnRecord) {
+    ZPlayChannelInfo gate = Record(server_.Url(), 0, "3301IPC000000001-AV-1-01");
+    ZPlayChannelInfo barrier = Record(server_.Url(), 0, "3301IPC000000001-AV-1-02");
+    ASSERT_EQ(play_->PlayWindow(0, &gate, "gate", "Gate camera", nullptr, nullptr, FALSE), 0);
+    ASSERT_TRUE(Playing(0));
+
+    SCOPED_TRACE("beside the playing window");
+    ASSERT_EQ(play_->PlayWindow(1, &barrier, "barrier", "Barrier camera", nullptr, nullptr, FALSE), 0);
+    EXPECT_EQ(play_->OwnSessions(), 2u);
+    EXPECT_EQ(play_->Viewers(), 0u);
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    ASSERT_EQ(play_->GetChannelInfo(1, &info), 0);
+    EXPECT_STREQ(info.channelId, "3301IPC000000001-AV-1-02");
+    ASSERT_EQ(play_->GetWndTexts(1, &text1, &text2), 0);
+    EXPECT_EQ(text1, "barrier");
+    EXPECT_EQ(text2, "Barrier camera");
+    ASSERT_TRUE(Playing(1));
+    ASSERT_EQ(play_->GetChannelInfo(0, &info), 0);
+    EXPECT_STREQ(info.channelId, "3301IPC000000001-AV-1-01");
+
+    SCOPED_TRACE("in place of the playing window's channel: not taken for the request it already plays");
+    IVideoStream* before = play_->GetStream(0);
+    ASSERT_EQ(play_->PlayWindow(0, &barrier, "barrier again", "Barrier camera", nullptr, nullptr, FALSE), 0);
+    ASSERT_EQ(play_->GetChannelInfo(0, &info), 0);
+    EXPECT_STREQ(info.channelId, "3301IPC000000001-AV-1-02");
+    IVideoStream* after = play_->GetStream(0);
+    EXPECT_NE(before, after);
+    // The same channel as window 1, whose decoder runs: window 0 views its session.
+    EXPECT_EQ(play_->Viewers(), 1u);
+    EXPECT_EQ(play_->OwnSessions(), 1u);
+    EXPECT_EQ(play_->IsPlaying(0), 1);
+    if (before) before->Release();
+    if (after) after->Release();
+}
+
 TEST_F(VideoPlayWndTest, TheRequestAWindowAlreadyPlaysChangesNothing) {
     ZPlayChannelInfo record = Record(server_.Url(), 8);
     play_->PlayWindow(2, &record, nullptr, nullptr, nullptr, nullptr, FALSE);

@@ -384,6 +384,22 @@ std::unique_ptr<CTourRun> SampleTour(ITourView& view, int entries) {
     return run;
 }
 
+// Whether the cell plays the channel at the tour's stream level (1) under its play key,
+// with the id path and the caption's name path as its texts; `seen` gets "N=ok " or
+// what the cell shows instead.
+bool CellPlaysTourChannel(IVideoPlayWnd* play, int window, const TourChannel& want, std::string& seen) {
+    ZPlayChannelInfo info{};
+    std::string text1, text2;
+    const bool playing = play->IsPlaying(window) && play->GetChannelInfo(window, &info) == 0 &&
+                         play->GetWndTexts(window, &text1, &text2) == 0;
+    const std::string guId = want.guId;
+    const std::string key = guId.substr(0, 19) + "-1-" + guId.substr(guId.size() - 2);
+    const bool right = playing && std::string(info.channelId) == key && text1 == want.idPath && text2 == want.namePath;
+    seen += std::to_string(window) +
+            (right ? "=ok " : "=" + std::string(info.channelId) + (playing ? "" : " stopped") + " ");
+    return right;
+}
+
 }  // namespace
 
 // Tours on simulated time over the real play window and the GStreamer camera:
@@ -417,21 +433,7 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
                     bool all = true;
                     for (size_t window = 0; window < page.size(); ++window) {
                         const TourChannel& want = kTourChannels[page[window] % 3];
-                        ZPlayChannelInfo info{};
-                        std::string text1, text2;
-                        const bool playing = play->IsPlaying(static_cast<int>(window)) &&
-                                             play->GetChannelInfo(static_cast<int>(window), &info) == 0 &&
-                                             play->GetWndTexts(static_cast<int>(window), &text1, &text2) == 0;
-                        // The cell's texts: the id path and the caption's name path.
-                        // Played under its play key, at the tour's stream level (1).
-                        const std::string guId = want.guId;
-                        const std::string key = guId.substr(0, 19) + "-1-" + guId.substr(guId.size() - 2);
-                        const bool right = playing && std::string(info.channelId) == key && text1 == want.idPath &&
-                                           text2 == want.namePath;
-                        seen +=
-                            std::to_string(window) +
-                            (right ? "=ok " : "=" + std::string(info.channelId) + (playing ? "" : " stopped") + " ");
-                        all = all && right;
+                        all = CellPlaysTourChannel(play, static_cast<int>(window), want, seen) && all;
                     }
                     return all;
                 },
@@ -444,4 +446,51 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
         play->StopAll(FALSE);
         DispatchFor([&] { return !play->IsPlaying(0); }, 10);
     }
+}
+
+// Every channel of the simulated site is served at the one camera URL. A tour
+// of one cell beside a cell already playing the camera (the fixture's gate
+// camera at stream level 0) plays each entry under the entry's own channel:
+// the cell does not take the playing cell's session, whose channel id, caption
+// and paths are another channel's (an all-window tour's cell played late under
+// load took its neighbour's and stayed on it for the whole dwell time).
+TEST_F(LiveViewPlayTest, AOneCellTourBesideACellPlayingTheSameUrlPlaysItsOwnChannels) {
+    SimulatedClock clock(1000);
+    view->Tours().SetClock(clock);
+    ASSERT_TRUE(play->IsPlaying(0));
+    ZPlayChannelInfo gate{};
+    ASSERT_EQ(play->GetChannelInfo(0, &gate), 0);
+    ASSERT_STREQ(gate.channelId, kGateCamera);
+
+    view->Tours().Runner().Start(1, SampleTour(view->Tours().Player(), 3));
+    for (int step = 0; step < 4; ++step) {
+        if (step > 0) {
+            clock.Advance(10000);
+            view->Tours().Runner().Poll();
+        }
+        const TourChannel& want = kTourChannels[step % 3];
+        std::string seen;
+        const bool shown = DispatchFor(
+            [&] {
+                seen.clear();
+                return CellPlaysTourChannel(play, 1, want, seen);
+            },
+            30);
+        EXPECT_TRUE(shown) << "step " << step << ": " << seen;
+        // The neighbour plays on under its own channel.
+        std::string neighbour;
+        EXPECT_TRUE(DispatchFor(
+            [&] {
+                ZPlayChannelInfo info{};
+                std::string text1, text2;
+                const bool read = play->IsPlaying(0) && play->GetChannelInfo(0, &info) == 0 &&
+                                  play->GetWndTexts(0, &text1, &text2) == 0;
+                neighbour = std::string(info.channelId) + " " + text2 + (read ? "" : " (not read)");
+                return read && std::string(info.channelId) == kGateCamera &&
+                       text2 == "Simulated domain\\Root area\\North gate\\Gate encoder\\Gate camera";
+            },
+            10))
+            << "step " << step << ": cell 0 " << neighbour;
+    }
+    view->Tours().Runner().StopAll();
 }
