@@ -9,13 +9,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "FtpTestServer.h"
 #include "client/api/ClientRecords.h"
@@ -266,6 +270,62 @@ TEST_F(EMapTabTest, TheLinkageListSlidesOverTheMapAndHidesWhenAMapOpens) {
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
     EXPECT_EQ(list->height(), CZEMapView::kPartHeight);
     EXPECT_TRUE(view->ShrinkButton()->isVisibleTo(view));
+}
+
+// The operator opens an area (the Right key, or a click on its arrow) while
+// the click that chose it still waits for its children: the CMS's answer is
+// held back until then. The area stays open and shows its children once.
+TEST_F(EMapTabTest, AnAreaOpenedWhileItsChildrenLoadShowsThemWhenTheyCome) {
+    const std::pair<const char*, std::function<void(QTreeWidget*, QTreeWidgetItem*)>> ways[] = {
+        {"the Right key",
+         [](QTreeWidget* tree, QTreeWidgetItem*) {
+             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+             QApplication::sendEvent(tree, &right);
+         }},
+        {"the expand arrow",
+         [](QTreeWidget* tree, QTreeWidgetItem* item) {
+             const QRect row = tree->visualItemRect(item);
+             const QPointF arrow(row.left() - tree->indentation() / 2, row.center().y());
+             for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                 QMouseEvent event(type, arrow, tree->viewport()->mapToGlobal(arrow), Qt::LeftButton,
+                                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                 QApplication::sendEvent(tree->viewport(), &event);
+             }
+         }},
+    };
+    for (const auto& [way, openItem] : ways) {
+        SCOPED_TRACE(way);
+        OpenTab();
+        view->window()->show();  // the arrow is clicked where it is drawn
+        manager->ClickItem(Child(treeRoot, "Root area"), false);
+        QTreeWidgetItem* yard = Child(Child(treeRoot, "Root area"), "Yard");
+        ASSERT_NE(yard, nullptr);
+        ASSERT_FALSE(yard->isExpanded());
+        const size_t areasAsked = sim.RequestsOfType("GetDefenceArea").size();
+        const size_t mapsAsked = sim.RequestsOfType("GetDefenceMap").size();
+        sim.HoldAnswers("GetDefenceArea");
+        bool openedWhileLoading = false;
+        // Runs in the click's wait for the yard's areas; the click reads the
+        // answer only after the operator's action.
+        QMetaObject::invokeMethod(
+            manager,
+            [&, openItem = openItem] {
+                const bool loading =
+                    sim.WaitForRequests("GetDefenceArea", areasAsked + 1, 10000) && yard->childCount() == 0;
+                sim.ReleaseAnswers("GetDefenceArea");
+                openItem(manager->Tree(), yard);
+                openedWhileLoading = loading && yard->isExpanded();
+            },
+            Qt::QueuedConnection);
+        manager->ClickItem(yard, false);
+        EXPECT_TRUE(openedWhileLoading);
+        EXPECT_TRUE(yard->isExpanded());
+        EXPECT_EQ(yard->childCount(), 1);
+        EXPECT_NE(Child(yard, "Yard"), nullptr);
+        EXPECT_EQ(sim.RequestsOfType("GetDefenceMap").size(), mapsAsked + 1);  // the children were read once
+        table->Close();
+        table = nullptr;
+    }
 }
 
 TEST_F(EMapTabTest, TheSettingsPageChecksTheKeepCountAndKeepsAStoredTime) {

@@ -191,6 +191,15 @@ void CEMapManager::ExpandItem(QTreeWidgetItem* item) {
     MapNodeInfo node;
     const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
     if (!GetNodeInfo(nodeId, node, false)) return;
+    // The wait for the CMS runs posted events: an expand of the same item
+    // meanwhile (the Right key, the arrow) finds its children on their way.
+    if (!m_loadingNodes.insert(nodeId).second) return;
+    LoadChildren(item, node);
+    m_loadingNodes.erase(nodeId);
+}
+
+void CEMapManager::LoadChildren(QTreeWidgetItem* item, const MapNodeInfo& node) {
+    const uint32_t nodeId = node.nodeId;
     CWaitCursor wait;
     if (node.kind == kMapNodeDomain) {
         if (node.active != 1) return;
@@ -215,6 +224,9 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
     if (!item) return;
     const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
     m_tree->setCurrentItem(item);
+    // What the click asks is read before the load: the operator may open the
+    // item while its children come, and the click must not close it again.
+    const bool open = !item->isExpanded();
     if (item->childCount() == 0) ExpandItem(item);
     if (onExpandButton) return;
     MapNodeInfo node;
@@ -226,7 +238,7 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
         return;
     }
     m_filling = true;
-    item->setExpanded(!item->isExpanded());
+    item->setExpanded(open);
     m_filling = false;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "client/api/ClientRecords.h"
@@ -134,6 +135,7 @@ private:
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
     void SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node);
     void AddChildItems(QTreeWidgetItem* item, uint32_t nodeId);
+    void LoadChildren(QTreeWidgetItem* item, const MapNodeInfo& node);
     // Shows the map of `node`: picture, elements, kept links, hot spots.
     void ShowMap(const MapNodeInfo& node);
     void SelectNodeItem(uint32_t nodeId);
@@ -155,7 +157,8 @@ private:
     std::string m_cmsHost;
     int64_t m_currentNode = -1;
     bool m_shown = false;
-    bool m_filling = false;  // items the window adds itself are not the operator's
+    bool m_filling = false;             // items the window adds itself are not the operator's
+    std::set<uint32_t> m_loadingNodes;  // nodes whose children are being read
     int m_loginLanguage = 0;
     std::wstring m_handOverPath;
     GuMapLocation m_handOverLocation{};

@@ -88,6 +88,7 @@ void CmsSimulator::Stop() {
         connections.swap(m_connections);
     }
     for (auto& connection : connections) connection->Shut();
+    WakeHeld();
     for (auto& connection : connections) {
         if (connection->thread.joinable()) connection->thread.join();
     }
@@ -170,6 +171,10 @@ void CmsSimulator::HandleRequest(Connection& connection, SimRequest request) {
     }
     m_changed.notify_all();
     if (silent || !handler) return;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopping || !connection.open || !m_held.count(request.message.Type()); });
+    }
     std::optional<SimMessage> answer = handler(*this, request);
     if (!answer) return;
     {
@@ -304,6 +309,19 @@ void CmsSimulator::SetSilent(bool silent) {
     m_silent = silent;
 }
 
+void CmsSimulator::HoldAnswers(const std::string& type) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.insert(type);
+}
+
+void CmsSimulator::ReleaseAnswers(const std::string& type) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.erase(type);
+    }
+    m_changed.notify_all();
+}
+
 bool CmsSimulator::Reply(const SimRequest& request, const SimMessage& answer) {
     std::shared_ptr<Connection> target;
     {
@@ -364,6 +382,13 @@ void CmsSimulator::DropConnections() {
         connections = m_connections;
     }
     for (auto& connection : connections) connection->Shut();
+    WakeHeld();
+}
+
+void CmsSimulator::WakeHeld() {
+    // Taken once after the flags changed, so no held answer misses the wake-up.
+    { std::lock_guard<std::mutex> lock(m_mutex); }
+    m_changed.notify_all();
 }
 
 std::vector<SimRequest> CmsSimulator::Requests() const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,10 @@ public:
 
     // While silent, requests are recorded but nothing is answered.
     void SetSilent(bool silent);
+    // Requests of `type` are recorded at once but answered only after
+    // ReleaseAnswers (a slow CMS); later requests on their connection wait behind them.
+    void HoldAnswers(const std::string& type);
+    void ReleaseAnswers(const std::string& type);
 
     // Answers a recorded request now, on its connection, with its sequence number.
     bool Reply(const SimRequest& request, const SimMessage& answer);
@@ -97,6 +102,7 @@ private:
     void ServeConnection(std::shared_ptr<Connection> connection);
     void ReapFinished();
     void HandleRequest(Connection& connection, SimRequest request);
+    void WakeHeld();
     bool SendFrame(Connection& connection, uint32_t sequence, const SimMessage& message);
     std::optional<SimMessage> AnswerLogin(const SimRequest& request);
     std::optional<SimMessage> AnswerHeart(const SimRequest& request);
@@ -113,6 +119,7 @@ private:
     int m_redirectsLeft = 0;
     std::vector<std::string> m_sessions;
     bool m_silent = false;
+    std::set<std::string> m_held;
     int m_accepted = 0;
     std::string m_lastError;
 
