@@ -40,20 +40,10 @@ wait "$second"; rc=$?
 (( rc != 0 )) || fail "the second start ended with 0"
 kill -0 "$client" || fail "the first client ended with the second"
 
-# Exit: close the frame and confirm the question. A busy machine may drop the
-# first key press: ask again until the question shows.
+# Exit: close the frame and confirm the question.
 frame=$(xdotool search --onlyvisible --pid "$client" --name "Simulated domain" | head -1)
 [ -n "$frame" ] || fail "no window of the main frame"
-question="Do you want to exit the client?"
-for attempt in 1 2 3; do
-  # A question that came late would take the next alt+F4 as its own Cancel.
-  if ! a11y find "$question" --timeout 1 >/dev/null; then
-    activate_window "$frame" || true
-    xdotool key --window "$frame" alt+F4
-  fi
-  a11y find "$question" --timeout 20 >/dev/null && break
-  (( attempt < 3 )) || { screenshot 4-no-question; fail "no exit question: $(cat "$work/client.log")"; }
-done
+ask_to_exit "$frame" 4
 screenshot 4-exit-question
 # Cancel is the question's default button: OK is pressed by its name.
 a11y press "OK" "push button" || fail "the exit question has no OK button"

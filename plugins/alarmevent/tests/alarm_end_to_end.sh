@@ -83,9 +83,7 @@ a11y find "Treated" --timeout 20 >/dev/null || { screenshot 7-search; fail "the 
 screenshot 7-searched
 
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-activate_window "$frame" || true
-xdotool key --window "$frame" alt+F4
-a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 8-no-question; fail "no exit question"; }
+ask_to_exit "$frame" 8
 a11y press "OK" "push button" || fail "the exit question has no OK button"
 wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks 8-not-ended-stacks; fail "the client did not end"; }
 wait "$client"; rc=$?

@@ -79,17 +79,7 @@ start_client_and_login() {
 # Closes the frame, confirms the exit question and checks a clean end
 # (status 0, no crash report); $1 names the screenshots of a failure.
 quit_client() {
-  # A busy machine may drop the first key press: ask again until the question shows.
-  local attempt
-  for attempt in 1 2 3; do
-    # A question that came late would take the next alt+F4 as its own Cancel.
-    if ! a11y find "Do you want to exit the client?" --timeout 1 >/dev/null; then
-      activate_window "$frame" || true
-      xdotool key --window "$frame" alt+F4
-    fi
-    a11y find "Do you want to exit the client?" --timeout 20 >/dev/null && break
-    (( attempt < 3 )) || { screenshot "$1-no-question"; fail "no exit question"; }
-  done
+  ask_to_exit "$frame" "$1"
   screenshot "$1-question"
   a11y press "OK" "push button" || fail "the exit question has no OK button"
   wait_for 30 bash -c "! kill -0 $client" || {

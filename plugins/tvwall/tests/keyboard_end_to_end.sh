@@ -80,9 +80,7 @@ screenshot 8-four-windows
 a11y press "Exit" "push button" || fail "the dialog has no \"Exit\" button"
 a11y gone "Matrix keyboard" dialog --timeout 10 || fail "the dialog did not close"
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-activate_window "$frame" || true
-xdotool key --window "$frame" alt+F4
-a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 9-no-question; fail "no exit question"; }
+ask_to_exit "$frame" 9
 a11y press "OK" "push button" || fail "the exit question has no OK button"
 wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
 wait "$client"; rc=$?

@@ -82,9 +82,7 @@ a11y find "Monitor 5" --timeout 20 >/dev/null || { screenshot 10-no-wall; fail "
 screenshot 10-back-to-the-wall
 
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-activate_window "$frame" || true
-xdotool key --window "$frame" alt+F4
-a11y find "Do you want to exit the client?" --timeout 20 >/dev/null || { screenshot 11-no-question; fail "no exit question"; }
+ask_to_exit "$frame" 11
 a11y press "OK" "push button" || fail "the exit question has no OK button"
 wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
 wait "$client"; rc=$?

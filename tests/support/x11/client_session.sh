@@ -48,6 +48,30 @@ fail() {
   exit 1
 }
 
+# Closes the main frame (window $1) with alt+F4 until the exit question shows;
+# $2 names the screenshot of a failure. The keys go through the X server (XTEST) to openbox's
+# binding, and only while the frame is the active window. Not `xdotool key
+# --window`: it sends each key through XTEST only while that window holds the
+# focus, else as an event to the window alone. On a busy machine the question
+# took the focus between the press and the release, so the releases never
+# reached the server: it kept alt+F4 held and repeated it, and openbox closed
+# the question (Cancel) and the frame (a new question) over and over; the
+# client never ended.
+ask_to_exit() {
+  local frame=$1 question="Do you want to exit the client?" attempt
+  # A busy machine may drop the first key press: ask again until the question shows.
+  for attempt in 1 2 3; do
+    # A question that came late would take the next alt+F4 as its own Cancel.
+    if ! a11y find "$question" --timeout 1 >/dev/null; then
+      activate_window "$frame"
+      [ "$(xdotool getactivewindow 2>/dev/null)" = "$frame" ] && xdotool key alt+F4
+    fi
+    a11y find "$question" --timeout 20 >/dev/null && return 0
+  done
+  screenshot "$2-no-question"
+  fail "no exit question: $(cat "$work/client.log")"
+}
+
 # A client that does not end: every thread's stack into the artifacts ($1.txt),
 # so the hang can be read after the run (needs gdb, Debian package gdb).
 dump_client_stacks() {
