@@ -227,7 +227,12 @@ TEST_F(VideoStreamTest, OpenRecordAsksForThePlaybackUrl) {
 }
 
 TEST_F(VideoStreamTest, BlockingStreamsKeepTheStreamLibraryOnlyWhileOpen) {
-    RtspTestServer server;
+    // Each client its own pipeline: gst-rtsp-server 1.22 can hang for good when the PLAY
+    // of a second client (with its Range, as RFC 2326 allows) seeks a shared live media
+    // that a first client plays; under load the second open then timed out.
+    RtspTestServerOptions options;
+    options.shared = false;
+    RtspTestServer server(options);
     StartOrFail(server);
     ZStreamNonBlockUninit();  // only the blocking streams hold the library now
     auto libraryRuns = [&] {
