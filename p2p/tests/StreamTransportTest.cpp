@@ -1,5 +1,7 @@
 // The stream transport on the loopback: write boundaries, reads in pieces,
-// what a peer may and may not do, dead peers and closes during traffic.
+// what a peer (or whoever sends from its address) may and may not do, dead
+// peers and closes during traffic.
+#include "CUdpDelayRelay.h"
 #include "StreamPair.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/StreamWire.h"
@@ -17,11 +19,16 @@
 namespace p2p::test {
 namespace {
 
+sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
 void SendRaw(int fd, uint16_t toPort, const uint8_t* data, size_t length) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(toPort);
+    sockaddr_in to = Loopback(toPort);
     sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
 }
 
@@ -179,6 +186,78 @@ TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
     EXPECT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "forged data was delivered";
     EXPECT_EQ(46 * 1384, transport.FreeSpace(handle, nullptr));
     EXPECT_EQ(5, transport.Write(handle, "hello", 5));
+}
+
+// A relayed stream takes whatever comes from the relay's address. An
+// acknowledgement sent from there for numbers never sent, while the first
+// segments are still held on the way, must not count them as arrived.
+TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    CUdpDelayRelay relay(100, 100);
+    ASSERT_TRUE(relay.Start(Loopback(pair.portA), Loopback(pair.portB)));
+    ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
+    ASSERT_TRUE(pair.WaitWritable(20000));
+    std::vector<uint8_t> bytes = RandomBytes(40000, 8);
+    ASSERT_EQ(40000, pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())));
+    WaitFor([&] { return pair.transport.Counters(pair.a).segmentsSent > 0; }, 5000);
+    AckMessage forged;
+    forged.freeSegments = 46;
+    forged.highestReceived = 1000000;
+    uint8_t datagram[64];
+    relay.SendToA(datagram, BuildAck(datagram, forged));
+
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
+        int read = pair.transport.Read(pair.b, buffer, sizeof(buffer));
+        ASSERT_GE(read, 0);
+        if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        received.insert(received.end(), buffer, buffer + read);
+    }
+    ASSERT_EQ(bytes.size(), received.size()) << "segments the forgery counted as arrived were never sent again";
+    EXPECT_TRUE(received == bytes);
+}
+
+// A test socket plays the peer: after a sync that reports room, one that
+// reports no receive capacity at all must not stop the sender.
+TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
+    CStreamTransport transport;
+    ASSERT_TRUE(transport.Start());
+    uint16_t streamPort = 0;
+    uint16_t peerPort = 0;
+    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
+    CSocketFd peer = BindLoopbackUdp(peerPort);
+    ASSERT_GT(handle, 0);
+    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
+    std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
+    ASSERT_FALSE(sync.empty());
+    sync[3] = kSyncAnswer & 0xFF;
+    SendRaw(peer.Get(), streamPort, sync.data(), sync.size());
+    std::vector<uint8_t> probe = ReceiveType(peer.Get(), kMtuProbe, 2000);
+    ASSERT_FALSE(probe.empty());
+    probe[3] = kMtuProbeAnswer & 0xFF;
+    SendRaw(peer.Get(), streamPort, probe.data(), kStreamHeaderBytes);
+    WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
+    ASSERT_GT(transport.FreeSpace(handle, nullptr), 0);
+
+    uint8_t datagram[kStreamDatagramMax];
+    SyncMessage own;
+    own.stamp = StampNow();
+    own.receiveCapacity = 46;
+    own.freeSegments = 46;
+    SendRaw(peer.Get(), streamPort, datagram, BuildSync(datagram, kSync, own));
+    ASSERT_FALSE(ReceiveType(peer.Get(), kSyncAnswer, 2000).empty());
+    own.receiveCapacity = 0;
+    own.freeSegments = 0;
+    SendRaw(peer.Get(), streamPort, datagram, BuildSync(datagram, kSync, own));
+    // Answered after the sync: the sync was handled when the answer comes.
+    SendRaw(peer.Get(), streamPort, datagram, BuildMtuProbe(datagram, StampNow(), 64));
+    ASSERT_FALSE(ReceiveType(peer.Get(), kMtuProbeAnswer, 2000).empty());
+
+    EXPECT_EQ(5, transport.Write(handle, "hello", 5));
+    EXPECT_FALSE(ReceiveType(peer.Get(), kData, 2000).empty()) << "the sync without capacity stopped the sender";
 }
 
 TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {

@@ -59,6 +59,10 @@ void CUdpDelayRelay::Stop() {
     m_socketA = m_socketB = -1;
 }
 
+void CUdpDelayRelay::SendToA(const void* data, size_t length) {
+    sendto(m_socketA, data, length, 0, reinterpret_cast<const sockaddr*>(&m_a), sizeof(m_a));
+}
+
 void CUdpDelayRelay::Loop() {
     using Clock = std::chrono::steady_clock;
     std::multimap<Clock::time_point, Held> held;  // bounded by what the endpoints send in 200 ms

@@ -18,6 +18,9 @@ public:
     bool Start(const sockaddr_in& a, const sockaddr_in& b);
     uint16_t PortForA() const { return m_portA; }  // endpoint A sends here
     uint16_t PortForB() const { return m_portB; }  // endpoint B sends here
+    // Sends raw bytes to endpoint A at once from the address A knows as its
+    // peer, as anyone on the relay's host could.
+    void SendToA(const void* data, size_t length);
     void Stop();
 
 private:
