@@ -35,8 +35,8 @@ TEST_F(RegistrationLoss, LostAddressRepliesAreAskedForAgain) {
     linkOptions.receiveWaitMs = 20;
     CServerLink link(SystemClock(), linkOptions);
     ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
-    ASSERT_TRUE(WaitUntil([&] { return server.Count(kAddressProbe, 0) >= 1 && server.Count(kAddressProbe, 1) >= 1; },
-                          10000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.Count(kAddressProbe, 0) >= 1 && server.Count(kAddressProbe, 1) >= 1; }, 10000))
         << "the servers were not probed";
     EXPECT_EQ(0, link.Status());
     EXPECT_TRUE(link.State().clientId.empty()) << "an address reply came through the rule";

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -188,9 +189,10 @@ TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
     EXPECT_EQ(5, transport.Write(handle, "hello", 5));
 }
 
-// A relayed stream takes whatever comes from the relay's address. An
-// acknowledgement sent from there for numbers never sent, while the first
-// segments are still held on the way, must not count them as arrived.
+// A relayed stream takes whatever comes from the relay's address. The first
+// segment is lost on the way; an acknowledgement sent from there for numbers
+// never sent, before the real one asks for that segment again, must not count
+// it as arrived.
 TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
     StreamPair pair;
     ASSERT_TRUE(pair.Open());
@@ -198,9 +200,17 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
     ASSERT_TRUE(relay.Start(Loopback(pair.portA), Loopback(pair.portB)));
     ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
     ASSERT_TRUE(pair.WaitWritable(20000));
-    std::vector<uint8_t> bytes = RandomBytes(40000, 8);
-    ASSERT_EQ(40000, pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())));
-    WaitFor([&] { return pair.transport.Counters(pair.a).segmentsSent > 0; }, 5000);
+    std::atomic<bool> lost{false};
+    relay.DropFromA([&](const uint8_t* data, size_t length) {
+        DataHeader header;
+        if (lost || !ParseData(data, length, header) || header.sequence != 1) return false;
+        lost = true;
+        return true;
+    });
+    std::vector<uint8_t> bytes = RandomBytes(16000, 8);
+    ASSERT_EQ(16000, pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())));
+    WaitFor([&] { return lost.load(); }, 5000);
+    ASSERT_TRUE(lost);
     AckMessage forged;
     forged.freeSegments = 46;
     forged.highestReceived = 1000000;
@@ -209,14 +219,14 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
 
     std::vector<uint8_t> received;
     uint8_t buffer[65536];
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (received.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
         int read = pair.transport.Read(pair.b, buffer, sizeof(buffer));
         ASSERT_GE(read, 0);
         if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         received.insert(received.end(), buffer, buffer + read);
     }
-    ASSERT_EQ(bytes.size(), received.size()) << "segments the forgery counted as arrived were never sent again";
+    ASSERT_EQ(bytes.size(), received.size()) << "the segment the forgery counted as arrived was never sent again";
     EXPECT_TRUE(received == bytes);
 }
 

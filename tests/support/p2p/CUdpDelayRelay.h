@@ -6,6 +6,8 @@
 #include "common/ZThreadOwner.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <random>
 
@@ -21,6 +23,8 @@ public:
     // Sends raw bytes to endpoint A at once from the address A knows as its
     // peer, as anyone on the relay's host could.
     void SendToA(const void* data, size_t length);
+    // Datagrams from endpoint A for which `drop` is true are lost on the way.
+    void DropFromA(std::function<bool(const uint8_t* data, size_t length)> drop);
     void Stop();
 
 private:
@@ -35,4 +39,6 @@ private:
     sockaddr_in m_a{};
     sockaddr_in m_b{};
     std::mt19937 m_random{12345};
+    std::mutex m_dropLock;
+    std::function<bool(const uint8_t*, size_t)> m_dropFromA;
 };

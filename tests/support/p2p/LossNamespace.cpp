@@ -46,8 +46,9 @@ bool SetInputLoss(int percent, std::string& error, const std::string& only) {
         "  chain input {\n"
         "    type filter hook input priority 0; policy accept;\n";
     if (percent > 0) {
-        rules += "    " + (only.empty() ? std::string() : only + " ") + "numgen random mod 100 < " +
-                 std::to_string(percent) + " drop\n";
+        // numgen compares with constants below its modulus: all is a plain drop.
+        std::string chance = percent >= 100 ? "" : "numgen random mod 100 < " + std::to_string(percent) + " ";
+        rules += "    " + (only.empty() ? std::string() : only + " ") + chance + "drop\n";
     }
     rules += "  }\n}\n";
     return Run({"/usr/sbin/nft", "-f", "-"}, rules, error);
