@@ -259,7 +259,8 @@ void CServerLink::Pass() {
     bool natTestDue = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        uint32_t now = NowSeconds();
+        const uint32_t nowMs = m_clock.TickMs();  // one reading per pass
+        const uint32_t now = nowMs / 1000;
         uint8_t message[kServerDatagramMax];
         if (m_unansweredKeepAlives >= kResolveAgainAfterUnanswered &&
             (now - m_lastResolution >= kResolveSpacingSeconds || now < m_lastResolution)) {
@@ -267,7 +268,6 @@ void CServerLink::Pass() {
         }
         // Without a list, or with one none of whose servers answered while no id
         // is known yet (nothing else would be sent), the list is asked for again.
-        uint32_t nowMs = m_clock.TickMs();
         bool listWanted = m_servers.empty() || (m_matchedReplies == 0 && m_clientId.empty() &&
                                                 TickDiff(nowMs, m_listTimeMs) >= kAddressReplyWaitMs);
         if (listWanted) {
@@ -381,8 +381,8 @@ void CServerLink::OnServerList(const uint8_t* data, size_t length) {
     std::vector<ServerEndpoint> endpoints;
     if (!ParseServerList(data, length, endpoints)) return;
     m_servers.clear();
-    m_listTime = NowSeconds();
     m_listTimeMs = m_clock.TickMs();
+    m_listTime = m_listTimeMs / 1000;
     uint8_t probe[12];
     for (const ServerEndpoint& endpoint : endpoints) {
         ServerListEntry entry;

@@ -60,6 +60,9 @@ void CTunnelPorts::Stop() {
     }
     for (int connection : connections) m_peers.Close(connection);
     std::lock_guard<std::mutex> guard(m_localsLock);
+    for (auto& local : m_locals) {
+        if (!local->closed) Abort(*local);  // their tunnels are gone
+    }
     m_locals.clear();
     m_closeQueue.clear();
 }
@@ -172,7 +175,7 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
     }
     for (auto& local : m_locals) {
         if (local->connection != connection || local->streamId != channel) continue;
-        if (local->closed && !local->socket.Valid()) break;
+        if (local->closed && (!local->socket.Valid() || local->aborted)) break;
         // A full queue holds the device back: the same data is offered again.
         if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) return -1;
         local->queue.emplace_back(data, data + length);
@@ -185,6 +188,7 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
 
 void CTunnelPorts::Abort(Local& local) {
     local.closed = true;
+    local.aborted = true;
     local.queue.clear();
     local.queueCost = 0;
     local.headOffset = 0;

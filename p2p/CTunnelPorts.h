@@ -73,6 +73,7 @@ private:
         size_t queueCost = 0;
         size_t headOffset = 0;
         bool closed = false;
+        bool aborted = false;  // cut: takes nothing more from the device, ends with a reset
         // Owed to the device, in this order, and not yet taken by the
         // connection; only the tunnel thread touches these.
         bool openOwed = false;
