@@ -46,6 +46,14 @@ private:
     std::atomic<int> m_reads{0};
 };
 
+::testing::AssertionResult StartOneServer(CP2PTestServer& server) {
+    P2PTestServerOptions options;
+    options.servers = 1;
+    std::string error;
+    if (server.Start(options, error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error;
+}
+
 sockaddr_in LinkAddress(CServerLink& link) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -93,10 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServerLinkNat,
 // running then must have ended when clearing returns.
 TEST(ServerLink, ClearingThePeerHandlerWaitsForACallInProgress) {
     CP2PTestServer server;
-    P2PTestServerOptions options;
-    options.servers = 1;
-    std::string error;
-    ASSERT_TRUE(server.Start(options, error)) << error;
+    ASSERT_TRUE(StartOneServer(server));
     CServerLink link(SystemClock(), FastOptions());
     std::atomic<bool> inside{false};
     std::atomic<bool> done{false};
@@ -199,10 +204,7 @@ TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
 // fast), a silent server gets one list request per 2 s.
 TEST(ServerLink, ASilentServerIsAskedForTheListEveryTwoSeconds) {
     CP2PTestServer server;
-    P2PTestServerOptions options;
-    options.servers = 1;
-    std::string error;
-    ASSERT_TRUE(server.Start(options, error)) << error;
+    ASSERT_TRUE(StartOneServer(server));
     server.SetSilent(true);
     ReadCountingClock clock(100000);
     CServerLink link(clock, FastOptions());
@@ -223,10 +225,7 @@ TEST(ServerLink, ASilentServerIsAskedForTheListEveryTwoSeconds) {
 // text that ends inside its field; anything else leaves the id as it was.
 TEST(ServerLink, AnAssignedIdCountsOnlyWhenItIsPrintableTextEndedInItsField) {
     CP2PTestServer server;
-    P2PTestServerOptions options;
-    options.servers = 1;
-    std::string error;
-    ASSERT_TRUE(server.Start(options, error)) << error;
+    ASSERT_TRUE(StartOneServer(server));
     CServerLink link(SystemClock(), FastOptions());
     ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
     ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));

@@ -2,6 +2,7 @@
 // what a peer (or whoever sends from its address) may and may not do, dead
 // peers and closes during traffic.
 #include "CUdpDelayRelay.h"
+#include "LoopbackTestHelpers.h"
 #include "StreamPair.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/StreamWire.h"
@@ -20,16 +21,8 @@
 namespace p2p::test {
 namespace {
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
 void SendRaw(int fd, uint16_t toPort, const uint8_t* data, size_t length) {
-    sockaddr_in to = Loopback(toPort);
+    sockaddr_in to = LoopbackAddress(toPort);
     sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
 }
 
@@ -53,6 +46,28 @@ void WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+// A stream whose peer is a test socket played by hand.
+struct PlayedPeer {
+    CStreamTransport transport;
+    uint16_t streamPort = 0;
+    uint16_t peerPort = 0;
+    int handle = -1;
+    CSocketFd peer;
+
+    // Starts the stream and answers its first sync: its first MTU probe (empty when none came).
+    std::vector<uint8_t> Start() {
+        handle = transport.Start() ? transport.Create(BindLoopbackUdp(streamPort), 65536, 65536) : -1;
+        peer = BindLoopbackUdp(peerPort);
+        if (handle <= 0 || !transport.SetPeer(handle, "127.0.0.1", peerPort)) return {};
+        std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
+        if (sync.empty()) return {};
+        sync[3] = kSyncAnswer & 0xFF;
+        Send(sync.data(), sync.size());
+        return ReceiveType(peer.Get(), kMtuProbe, 2000);
+    }
+    void Send(const uint8_t* data, size_t length) { SendRaw(peer.Get(), streamPort, data, length); }
+};
 
 TEST(StreamTransport, WritesArriveWithTheirBoundariesAndSmallReadsTakeTheRest) {
     StreamPair pair;
@@ -134,30 +149,20 @@ TEST(StreamTransport, IgnoresEveryDatagramFromAnAddressOtherThanThePeers) {
 // A test socket plays a hostile peer: it answers the stream's sync and probe,
 // then sends datagrams whose counts and lengths claim more than they carry.
 TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
-    CStreamTransport transport;
-    ASSERT_TRUE(transport.Start());
-    uint16_t streamPort = 0;
-    uint16_t peerPort = 0;
-    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
-    CSocketFd peer = BindLoopbackUdp(peerPort);
-    ASSERT_GT(handle, 0);
-    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
-
-    std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
-    ASSERT_FALSE(sync.empty());
-    sync[3] = kSyncAnswer & 0xFF;
-    SendRaw(peer.Get(), streamPort, sync.data(), sync.size());
-    std::vector<uint8_t> probe = ReceiveType(peer.Get(), kMtuProbe, 2000);
+    PlayedPeer played;
+    std::vector<uint8_t> probe = played.Start();
     ASSERT_EQ(1400u, probe.size());
+    CStreamTransport& transport = played.transport;
+    const int handle = played.handle;
 
     // An answer claiming 65535 bytes cannot make segments larger than they hold.
     uint8_t answer[16];
     std::memcpy(answer, probe.data(), 16);
     answer[3] = kMtuProbeAnswer & 0xFF;
     PutBe16(answer + 12, 65535);
-    SendRaw(peer.Get(), streamPort, answer, 16);
+    played.Send(answer, 16);
     PutBe16(answer + 12, 1400);
-    SendRaw(peer.Get(), streamPort, answer, 16);
+    played.Send(answer, 16);
     int payload = 0;
     WaitFor([&] { return transport.FreeSpace(handle, &payload) > 0; }, 2000);
     EXPECT_EQ(1384, payload);
@@ -168,19 +173,19 @@ TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
     data.payloadLength = 1384;  // claims 1384 bytes, carries 16
     data.ackEvery = 1;
     BuildDataHeader(datagram, data);
-    SendRaw(peer.Get(), streamPort, datagram, sizeof(datagram));
+    played.Send(datagram, sizeof(datagram));
     // An acknowledgement claiming 346 missing numbers in a 20-byte datagram.
     PutBe16(datagram, kStreamMagic);
     PutBe16(datagram + 2, kAck);
     PutBe16(datagram + 4, 46);
     PutBe16(datagram + 6, 346);
     PutBe32(datagram + 8, 0);
-    SendRaw(peer.Get(), streamPort, datagram, 20);
+    played.Send(datagram, 20);
     // Cut datagrams of every type.
     for (uint16_t type = kSync; type <= kClose; ++type) {
         if (type == kClose) continue;
         PutBe16(datagram + 2, type);
-        for (size_t length = 0; length < 16; ++length) SendRaw(peer.Get(), streamPort, datagram, length);
+        for (size_t length = 0; length < 16; ++length) played.Send(datagram, length);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     uint8_t buffer[2048];
@@ -197,7 +202,7 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
     StreamPair pair;
     ASSERT_TRUE(pair.Open());
     CUdpDelayRelay relay(100, 100);
-    ASSERT_TRUE(relay.Start(Loopback(pair.portA), Loopback(pair.portB)));
+    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
     ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
     ASSERT_TRUE(pair.WaitWritable(20000));
     std::atomic<bool> lost{false};
@@ -233,22 +238,14 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
 // A test socket plays the peer: after a sync that reports room, one that
 // reports no receive capacity at all must not stop the sender.
 TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
-    CStreamTransport transport;
-    ASSERT_TRUE(transport.Start());
-    uint16_t streamPort = 0;
-    uint16_t peerPort = 0;
-    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
-    CSocketFd peer = BindLoopbackUdp(peerPort);
-    ASSERT_GT(handle, 0);
-    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
-    std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
-    ASSERT_FALSE(sync.empty());
-    sync[3] = kSyncAnswer & 0xFF;
-    SendRaw(peer.Get(), streamPort, sync.data(), sync.size());
-    std::vector<uint8_t> probe = ReceiveType(peer.Get(), kMtuProbe, 2000);
+    PlayedPeer played;
+    std::vector<uint8_t> probe = played.Start();
     ASSERT_FALSE(probe.empty());
+    CStreamTransport& transport = played.transport;
+    const int handle = played.handle;
+    const int peer = played.peer.Get();
     probe[3] = kMtuProbeAnswer & 0xFF;
-    SendRaw(peer.Get(), streamPort, probe.data(), kStreamHeaderBytes);
+    played.Send(probe.data(), kStreamHeaderBytes);
     WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
     ASSERT_GT(transport.FreeSpace(handle, nullptr), 0);
 
@@ -257,17 +254,17 @@ TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
     own.stamp = StampNow();
     own.receiveCapacity = 46;
     own.freeSegments = 46;
-    SendRaw(peer.Get(), streamPort, datagram, BuildSync(datagram, kSync, own));
-    ASSERT_FALSE(ReceiveType(peer.Get(), kSyncAnswer, 2000).empty());
+    played.Send(datagram, BuildSync(datagram, kSync, own));
+    ASSERT_FALSE(ReceiveType(peer, kSyncAnswer, 2000).empty());
     own.receiveCapacity = 0;
     own.freeSegments = 0;
-    SendRaw(peer.Get(), streamPort, datagram, BuildSync(datagram, kSync, own));
+    played.Send(datagram, BuildSync(datagram, kSync, own));
     // Answered after the sync: the sync was handled when the answer comes.
-    SendRaw(peer.Get(), streamPort, datagram, BuildMtuProbe(datagram, StampNow(), 64));
-    ASSERT_FALSE(ReceiveType(peer.Get(), kMtuProbeAnswer, 2000).empty());
+    played.Send(datagram, BuildMtuProbe(datagram, StampNow(), 64));
+    ASSERT_FALSE(ReceiveType(peer, kMtuProbeAnswer, 2000).empty());
 
     EXPECT_EQ(5, transport.Write(handle, "hello", 5));
-    EXPECT_FALSE(ReceiveType(peer.Get(), kData, 2000).empty()) << "the sync without capacity stopped the sender";
+    EXPECT_FALSE(ReceiveType(peer, kData, 2000).empty()) << "the sync without capacity stopped the sender";
 }
 
 TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
