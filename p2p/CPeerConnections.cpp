@@ -699,52 +699,78 @@ void CPeerConnections::ReadStreams() {
     }
 }
 
+bool CPeerConnections::SendTarget(int number, int& stream, std::shared_ptr<std::mutex>& sendLock) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const PeerSlot& slot = m_slots[static_cast<size_t>(number)];
+    if (!slot.inUse || !slot.connected || (slot.stream == 0 && !slot.sender)) return false;
+    stream = slot.stream;
+    sendLock = slot.sendLock;
+    return true;
+}
+
+int CPeerConnections::WriteBlock(int stream, uint16_t channel, uint16_t subChannel, const uint8_t* data,
+                                 size_t length) {
+    int segment = 0;
+    int free = m_streams.FreeSpace(stream, &segment);
+    if (free < 0) return -1;
+    if (free <= static_cast<int>(kBlockHeaderBytes) || segment <= static_cast<int>(kBlockHeaderBytes)) return 0;
+    size_t part = length;
+    if (part > static_cast<size_t>(free) - kBlockHeaderBytes) part = static_cast<size_t>(free) - kBlockHeaderBytes;
+    std::vector<uint8_t> write(kBlockHeaderBytes + part);
+    PutBlockHeader(write.data(), channel, subChannel, static_cast<uint32_t>(part));
+    std::memcpy(write.data() + kBlockHeaderBytes, data, part);
+    // The header goes with the first segment's worth; the rest is a second write.
+    size_t first = write.size() <= static_cast<size_t>(segment) ? write.size() : static_cast<size_t>(segment);
+    if (m_streams.Write(stream, write.data(), static_cast<int>(first)) != static_cast<int>(first)) return -1;
+    size_t rest = write.size() - first;
+    if (rest > 0 && m_streams.Write(stream, write.data() + first, static_cast<int>(rest)) != static_cast<int>(rest)) {
+        return -1;
+    }
+    return static_cast<int>(part);
+}
+
 int CPeerConnections::Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
                            bool confirmed) {
     if (number < 1 || number > kPeerSlots) return -1;
     std::shared_ptr<std::mutex> sendLock;
     int stream = 0;
+    if (!SendTarget(number, stream, sendLock)) return 0;
+    std::lock_guard<std::mutex> sending(*sendLock);
+    if (stream == 0) return SendFragments(number, channel, subChannel, data, length, confirmed);
     auto stillOpen = [&] {
         std::lock_guard<std::mutex> guard(m_lock);
         const PeerSlot& slot = m_slots[static_cast<size_t>(number)];
         return slot.inUse && slot.connected && slot.stream == stream;
     };
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        const PeerSlot& slot = m_slots[static_cast<size_t>(number)];
-        if (!slot.inUse || !slot.connected || (slot.stream == 0 && !slot.sender)) return 0;
-        stream = slot.stream;
-        sendLock = slot.sendLock;
-    }
-    std::lock_guard<std::mutex> sending(*sendLock);
-    if (stream == 0) return SendFragments(number, channel, subChannel, data, length, confirmed);
-    std::vector<uint8_t> write;
-    size_t done = 0;
-    while (done < length) {
-        int segment = 0;
-        int free = m_streams.FreeSpace(stream, &segment);
-        if (free < 0) return -1;
-        if (free <= static_cast<int>(kBlockHeaderBytes) || segment <= static_cast<int>(kBlockHeaderBytes)) {
+    for (size_t done = 0; done < length;) {
+        int written = WriteBlock(stream, channel, subChannel, data + done, length - done);
+        if (written < 0) return -1;
+        if (written == 0) {
             if (!stillOpen()) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
         }
-        size_t part = length - done;
-        if (part > static_cast<size_t>(free) - kBlockHeaderBytes) part = static_cast<size_t>(free) - kBlockHeaderBytes;
-        write.resize(kBlockHeaderBytes + part);
-        PutBlockHeader(write.data(), channel, subChannel, static_cast<uint32_t>(part));
-        std::memcpy(write.data() + kBlockHeaderBytes, data + done, part);
-        // The header goes with the first segment's worth; the rest is a second write.
-        size_t first = write.size() <= static_cast<size_t>(segment) ? write.size() : static_cast<size_t>(segment);
-        if (m_streams.Write(stream, write.data(), static_cast<int>(first)) != static_cast<int>(first)) return -1;
-        size_t rest = write.size() - first;
-        if (rest > 0 &&
-            m_streams.Write(stream, write.data() + first, static_cast<int>(rest)) != static_cast<int>(rest)) {
-            return -1;
-        }
-        done += part;
+        done += static_cast<size_t>(written);
     }
     return static_cast<int>(length);
+}
+
+int CPeerConnections::Offer(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
+                            bool confirmed) {
+    if (number < 1 || number > kPeerSlots) return -1;
+    std::shared_ptr<std::mutex> sendLock;
+    int stream = 0;
+    if (!SendTarget(number, stream, sendLock)) return -1;
+    std::unique_lock<std::mutex> sending(*sendLock, std::try_to_lock);
+    if (!sending.owns_lock()) return 0;  // another send runs: the caller offers again
+    if (stream == 0) return SendFragments(number, channel, subChannel, data, length, confirmed);
+    size_t done = 0;
+    while (done < length) {
+        int written = WriteBlock(stream, channel, subChannel, data + done, length - done);
+        if (written < 0) return -1;
+        if (written == 0) break;
+        done += static_cast<size_t>(written);
+    }
+    return static_cast<int>(done);
 }
 
 void CPeerConnections::FireEvents() {

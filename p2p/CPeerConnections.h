@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,6 +106,13 @@ public:
     // when a message was not confirmed in time or could not be sent.
     int Send(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
              bool confirmed = false);
+    // Send without waiting for the stream: the bytes it takes now, as whole
+    // blocks up to its free space (0 when none fits, or while another send on
+    // the connection runs); the caller offers the rest again. A fragment
+    // connection sends the whole message as Send does. Negative when the
+    // connection is gone, a write failed or a message was not confirmed.
+    int Offer(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
+              bool confirmed = false);
 
     CStreamTransport& Streams() { return m_streams; }
 
@@ -136,6 +144,11 @@ private:
     void OnProbe(int number, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& from);
     void Establish(int number, PeerSocket which, const sockaddr_in& from);
     void SendPeer(PeerSlot& slot, PeerSocket which, const uint8_t* data, size_t length, const sockaddr_in& to);
+    // The connection's stream (0: fragments) and send lock; false when it carries nothing.
+    bool SendTarget(int number, int& stream, std::shared_ptr<std::mutex>& sendLock);
+    // One block of at most `length` bytes, as much as the stream's free space holds: the
+    // bytes taken, 0 when nothing fits now, -1 on a write error.
+    int WriteBlock(int stream, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
     int SendFragments(int number, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length,
                       bool confirmed);
     bool SendFragment(PeerSlot& slot, uint8_t index);

@@ -22,6 +22,10 @@ constexpr uint32_t kLostAfterUnanswered = 3;
 constexpr uint32_t kResolveAgainAfterUnanswered = 10;
 constexpr uint32_t kResolveSpacingSeconds = 60;
 constexpr uint32_t kLoginSpacingSeconds = 10;
+// List requests keep 2 s apart whatever the length of a pass.
+constexpr uint32_t kListRequestSpacingMs = 2000;
+// A list whose servers all left their address probes unanswered this long is asked for again.
+constexpr uint32_t kAddressReplyWaitMs = 3000;
 
 std::string AddressText(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
@@ -149,6 +153,7 @@ void CServerLink::Stop() {
     m_answered = false;
     m_unansweredKeepAlives = 0;
     m_keepAliveSent = false;
+    m_listRequested = false;
     m_refused = false;
     m_loginAnswered = false;
     m_loginSent = false;
@@ -254,14 +259,23 @@ void CServerLink::Pass() {
     bool natTestDue = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        uint32_t now = NowSeconds();
+        const uint32_t nowMs = m_clock.TickMs();  // one reading per pass
+        const uint32_t now = nowMs / 1000;
         uint8_t message[kServerDatagramMax];
         if (m_unansweredKeepAlives >= kResolveAgainAfterUnanswered &&
             (now - m_lastResolution >= kResolveSpacingSeconds || now < m_lastResolution)) {
             Resolve();
         }
-        if (m_servers.empty()) {
-            SendTo(m_socket.Get(), message, BuildListRequest(message, WallNow().seconds), m_currentServer);
+        // Without a list, or with one none of whose servers answered while no id
+        // is known yet (nothing else would be sent), the list is asked for again.
+        bool listWanted = m_servers.empty() || (m_matchedReplies == 0 && m_clientId.empty() &&
+                                                TickDiff(nowMs, m_listTimeMs) >= kAddressReplyWaitMs);
+        if (listWanted) {
+            if (!m_listRequested || TickDiff(nowMs, m_lastListRequestMs) >= kListRequestSpacingMs) {
+                SendTo(m_socket.Get(), message, BuildListRequest(message, WallNow().seconds), m_currentServer);
+                m_listRequested = true;
+                m_lastListRequestMs = nowMs;
+            }
         } else if (m_matchedReplies > 1 && m_natType == kNatUnknown) {
             natTestDue = true;
         } else if (!m_clientId.empty()) {
@@ -314,9 +328,11 @@ void CServerLink::Dispatch(const uint8_t* data, size_t length, const sockaddr_in
         case kKeepAliveAnswerNew:
             if (ParseKeepAliveAnswer(data, length, value)) OnKeepAliveAnswer(value);
             return;
-        case kClientIdAssigned:
-            if (!ReadFixedText(data, length, 4, 100).empty()) m_clientId = ReadFixedText(data, length, 4, 100);
+        case kClientIdAssigned: {
+            std::string assigned;
+            if (ParseClientIdAssigned(data, length, assigned)) m_clientId = assigned;
             return;
+        }
         case kKeyedKeepAliveAnswer:
             // Without a key text (none in this system) only the refusal counts.
             if (length >= 8 && GetLe32(data + 4) == 0) m_refused = true;
@@ -365,7 +381,8 @@ void CServerLink::OnServerList(const uint8_t* data, size_t length) {
     std::vector<ServerEndpoint> endpoints;
     if (!ParseServerList(data, length, endpoints)) return;
     m_servers.clear();
-    m_listTime = NowSeconds();
+    m_listTimeMs = m_clock.TickMs();
+    m_listTime = m_listTimeMs / 1000;
     uint8_t probe[12];
     for (const ServerEndpoint& endpoint : endpoints) {
         ServerListEntry entry;

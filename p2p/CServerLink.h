@@ -4,7 +4,8 @@
 // mapped address, classifies the NAT, keeps itself registered with
 // keep-alives (spaced 5 s plus 1 s per unanswered one; lost after more than
 // 3) and resolves the server's name again after 10 unanswered keep-alives, at
-// most once a minute.
+// most once a minute. The server list is asked for at most every 2 s, and
+// again while none of its servers answered an address probe.
 //
 // Datagrams are taken only from the current server (address replies also from
 // the servers of the list); everything else is dropped. Times are read from
@@ -118,6 +119,9 @@ private:
 
     std::vector<ServerListEntry> m_servers;
     uint32_t m_listTime = 0;
+    uint32_t m_listTimeMs = 0;
+    bool m_listRequested = false;
+    uint32_t m_lastListRequestMs = 0;
     uint32_t m_matchedReplies = 0;
     std::string m_publicAddresses;
     int32_t m_natType = kNatUnknown;

@@ -20,6 +20,8 @@ constexpr uint32_t kReconnectMs = 30000;
 constexpr size_t kReadBytes = 10400;
 constexpr size_t kCloseQueueMax = 20480 / 4;  // pairs of connection number and stream id
 constexpr size_t kBlockOverhead = 28;
+// How long after a stream last took data the thread keeps offering what waits every millisecond.
+constexpr uint32_t kHurryMs = 100;
 const char kTarget[] = "127.0.0.1";  // the device's own loopback
 
 size_t BlockCost(size_t length) { return (length / 4 + 1) * 4 + kBlockOverhead; }
@@ -58,6 +60,9 @@ void CTunnelPorts::Stop() {
     }
     for (int connection : connections) m_peers.Close(connection);
     std::lock_guard<std::mutex> guard(m_localsLock);
+    for (auto& local : m_locals) {
+        if (!local->closed) Abort(*local);  // their tunnels are gone
+    }
     m_locals.clear();
     m_closeQueue.clear();
 }
@@ -106,11 +111,7 @@ void CTunnelPorts::Close(uint16_t localPort) {
     m_peers.Close(connection);
     std::lock_guard<std::mutex> guard(m_localsLock);
     for (auto& local : m_locals) {
-        if (local->connection != connection) continue;
-        local->closed = true;
-        local->queue.clear();
-        local->queueCost = 0;
-        if (local->socket.Valid()) shutdown(local->socket.Get(), SHUT_RDWR);
+        if (local->connection == connection && !local->closed) Abort(*local);
     }
 }
 
@@ -148,9 +149,10 @@ int CTunnelPorts::State(uint16_t localPort) {
 
 void CTunnelPorts::OnClosed(int connection, int reason) {
     {
+        // Streams the device ended already still write out what it sent; the rest were cut.
         std::lock_guard<std::mutex> guard(m_localsLock);
         for (auto& local : m_locals) {
-            if (local->connection == connection) local->closed = true;
+            if (local->connection == connection && !local->closed) Abort(*local);
         }
     }
     std::lock_guard<std::mutex> guard(m_portsLock);
@@ -173,7 +175,7 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
     }
     for (auto& local : m_locals) {
         if (local->connection != connection || local->streamId != channel) continue;
-        if (local->closed && !local->socket.Valid()) break;
+        if (local->closed && (!local->socket.Valid() || local->aborted)) break;
         // A full queue holds the device back: the same data is offered again.
         if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) return -1;
         local->queue.emplace_back(data, data + length);
@@ -184,9 +186,16 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
     return 0;
 }
 
-void CTunnelPorts::SendClose(int connection, uint16_t streamId) {
-    uint8_t notice[kTunnelControlBytes];
-    m_peers.Send(connection, kTunnelControlChannel, kTunnelClose, notice, BuildTunnelClose(notice, streamId), true);
+void CTunnelPorts::Abort(Local& local) {
+    local.closed = true;
+    local.aborted = true;
+    local.queue.clear();
+    local.queueCost = 0;
+    local.headOffset = 0;
+    if (!local.socket.Valid()) return;
+    // Closed with a zero linger the socket sends a reset instead of an end of stream.
+    linger reset{1, 0};
+    setsockopt(local.socket.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
 }
 
 uint16_t CTunnelPorts::NextStreamId() {
@@ -201,9 +210,22 @@ void CTunnelPorts::Maintain() {
         std::lock_guard<std::mutex> guard(m_localsLock);
         closes.swap(m_closeQueue);
     }
+    std::deque<std::pair<int, uint16_t>> untaken;
     for (const auto& close : closes) {
         uint8_t notice[kTunnelControlBytes];
-        m_peers.Send(close.first, kTunnelControlChannel, kTunnelClose, notice, BuildTunnelClose(notice, close.second));
+        size_t length = BuildTunnelClose(notice, close.second);
+        // A connection that takes nothing now gets its notice on a later pass.
+        if (m_peers.Offer(close.first, kTunnelControlChannel, kTunnelClose, notice, length) == 0) {
+            untaken.push_back(close);
+        }
+    }
+    if (!untaken.empty()) {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        for (auto& close : m_closeQueue) {
+            if (untaken.size() >= kCloseQueueMax) break;
+            untaken.push_back(close);
+        }
+        m_closeQueue.swap(untaken);
     }
     if (m_link.Status() != 1) return;
     uint32_t now = m_clock.TickMs();
@@ -217,31 +239,114 @@ void CTunnelPorts::Maintain() {
     }
 }
 
-void CTunnelPorts::Accept(Port& port) {
+std::shared_ptr<CTunnelPorts::Local> CTunnelPorts::Accept(Port& port) {
     CSocketFd accepted(accept4(port.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!accepted.Valid()) return;
+    if (!accepted.Valid()) return nullptr;
     // The receive buffer keeps the system's own size: a fixed small one (7800
     // bytes) holds the TCP window so low that a local client's upload stalls on
     // window probes, at some 60 KiB/s.
     auto local = std::make_shared<Local>();
     local->socket = std::move(accepted);
     local->connection = port.connection;
+    local->targetPort = port.targetPort;
+    // The open notice goes out with the connection's other traffic, outside the ports' lock.
+    local->openOwed = port.targetPort != 0;
+    std::lock_guard<std::mutex> guard(m_localsLock);
+    local->streamId = NextStreamId();
+    m_locals.push_back(local);
+    return local;
+}
+
+bool CTunnelPorts::Flush(Local& local) {
     {
         std::lock_guard<std::mutex> guard(m_localsLock);
-        local->streamId = NextStreamId();
-        m_locals.push_back(local);
+        if (local.closed) {
+            // The stream is over: only a close notice owed by this side still goes.
+            local.openOwed = false;
+            local.pending.clear();
+            local.pendingOffset = 0;
+        }
     }
-    uint8_t open[kTunnelControlBytes];
-    if (port.targetPort != 0 &&
-        m_peers.Send(port.connection, kTunnelControlChannel, kTunnelOpen, open,
-                     BuildTunnelOpen(open, local->streamId, kTarget, port.targetPort), true) <= 0) {
+    bool progress = false;
+    int taken = 1;
+    uint8_t notice[kTunnelControlBytes];
+    if (local.openOwed) {
+        size_t length = BuildTunnelOpen(notice, local.streamId, kTarget, local.targetPort);
+        taken = m_peers.Offer(local.connection, kTunnelControlChannel, kTunnelOpen, notice, length, true);
+        local.openOwed = taken == 0;
+        progress = taken > 0;
+    }
+    if (taken > 0 && !local.pending.empty()) {
+        taken = m_peers.Offer(local.connection, local.streamId, 0, local.pending.data() + local.pendingOffset,
+                              local.pending.size() - local.pendingOffset, true);
+        if (taken > 0) {
+            progress = true;
+            local.pendingOffset += static_cast<size_t>(taken);
+        }
+        if (local.pendingOffset == local.pending.size()) {
+            local.pending.clear();
+            local.pendingOffset = 0;
+        }
+    }
+    if (taken > 0 && local.pending.empty() && local.closeOwed) {
+        size_t length = BuildTunnelClose(notice, local.streamId);
+        taken = m_peers.Offer(local.connection, kTunnelControlChannel, kTunnelClose, notice, length, true);
+        local.closeOwed = taken == 0;
+        progress = progress || taken > 0;
+    }
+    if (taken < 0) {
+        // The connection is gone or broken: nothing more goes to the device.
+        local.openOwed = false;
+        local.pending.clear();
+        local.pendingOffset = 0;
+        local.closeOwed = false;
         std::lock_guard<std::mutex> guard(m_localsLock);
-        local->closed = true;
+        if (!local.closed) Abort(local);
     }
+    return progress;
+}
+
+void CTunnelPorts::Forward(Local& local, short revents, bool readWanted, std::vector<uint8_t>& buffer) {
+    if (revents & POLLOUT) {
+        std::unique_lock<std::mutex> guard(m_localsLock);
+        if (local.queue.empty()) return;
+        const std::vector<uint8_t>& head = local.queue.front();
+        ssize_t written =
+            send(local.socket.Get(), head.data() + local.headOffset, head.size() - local.headOffset, MSG_NOSIGNAL);
+        if (written > 0) {
+            local.headOffset += static_cast<size_t>(written);
+            if (local.headOffset == head.size()) {
+                local.queueCost -= BlockCost(head.size());
+                local.queue.pop_front();
+                local.headOffset = 0;
+            }
+            return;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        local.queue.clear();
+        local.queueCost = 0;
+        local.closeOwed = !local.closed;
+        local.closed = true;
+        return;
+    }
+    if (!readWanted || !(revents & (POLLIN | POLLHUP | POLLERR))) return;
+    ssize_t read = recv(local.socket.Get(), buffer.data(), buffer.size(), 0);
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (read <= 0) {
+        std::lock_guard<std::mutex> guard(m_localsLock);
+        if (!local.closed) local.closeOwed = true;
+        local.closed = true;
+        local.socket.Reset();
+        return;
+    }
+    local.pending.assign(buffer.begin(), buffer.begin() + read);
+    local.pendingOffset = 0;
 }
 
 void CTunnelPorts::Loop() {
     std::vector<uint8_t> buffer(kReadBytes);
+    uint32_t lastProgressMs = m_clock.TickMs();
+    bool owing = false;
     while (!WaitForStop(0)) {
         Maintain();
         std::vector<pollfd> fds;
@@ -259,73 +364,51 @@ void CTunnelPorts::Loop() {
             std::lock_guard<std::mutex> guard(m_localsLock);
             for (auto it = m_locals.begin(); it != m_locals.end();) {
                 Local& local = **it;
-                // A closed connection stays until what the device sent is written.
-                if (local.closed && (!local.socket.Valid() || local.queue.empty())) {
+                // A closed connection stays until what the device sent is written
+                // and the device was told of the end.
+                if (local.closed && (!local.socket.Valid() || local.queue.empty()) && !local.closeOwed) {
                     it = m_locals.erase(it);
                     continue;
                 }
                 if (locals.size() < 64) {
-                    short events =
-                        static_cast<short>((local.closed ? 0 : POLLIN) | (local.queue.empty() ? 0 : POLLOUT));
+                    // While the device has not taken what was read, nothing more is read.
+                    bool read = !local.closed && !local.Owes();
+                    short events = static_cast<short>((read ? POLLIN : 0) | (local.queue.empty() ? 0 : POLLOUT));
                     fds.push_back({local.socket.Get(), events, 0});
                     locals.push_back(*it);
                 }
                 ++it;
             }
         }
-        if (poll(fds.data(), fds.size(), 20) < 0) {
+        // Data that waits for a stream's room is offered again soon while
+        // streams take it, and at the pace of the pass once they stall.
+        bool hurry = owing && TickDiff(m_clock.TickMs(), lastProgressMs) < kHurryMs;
+        if (poll(fds.data(), fds.size(), hurry ? 1 : 20) < 0) {
             WaitForStop(10);
             continue;
         }
+        owing = false;
         for (size_t i = 0; i < listenerPorts.size(); ++i) {
             if (!(fds[i].revents & POLLIN)) continue;
-            std::lock_guard<std::mutex> guard(m_portsLock);
-            for (Port& port : m_ports) {
-                if (port.localPort == listenerPorts[i] && port.connection > 0) Accept(port);
+            std::shared_ptr<Local> accepted;
+            {
+                std::lock_guard<std::mutex> guard(m_portsLock);
+                for (Port& port : m_ports) {
+                    if (port.localPort == listenerPorts[i] && port.connection > 0) accepted = Accept(port);
+                }
             }
+            // The open notice goes at once: the client's first bytes follow it.
+            if (accepted && Flush(*accepted)) lastProgressMs = m_clock.TickMs();
+            owing = owing || (accepted && accepted->Owes());
         }
         for (size_t i = 0; i < locals.size(); ++i) {
             Local& local = *locals[i];
-            short revents = fds[listenerPorts.size() + i].revents;
-            if (revents & POLLOUT) {
-                std::unique_lock<std::mutex> guard(m_localsLock);
-                if (local.queue.empty()) continue;
-                const std::vector<uint8_t>& head = local.queue.front();
-                ssize_t written = send(local.socket.Get(), head.data() + local.headOffset,
-                                       head.size() - local.headOffset, MSG_NOSIGNAL);
-                if (written > 0) {
-                    local.headOffset += static_cast<size_t>(written);
-                    if (local.headOffset == head.size()) {
-                        local.queueCost -= BlockCost(head.size());
-                        local.queue.pop_front();
-                        local.headOffset = 0;
-                    }
-                    continue;
-                }
-                if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-                local.queue.clear();
-                local.queueCost = 0;
-                bool wasOpen = !local.closed;
-                local.closed = true;
-                guard.unlock();
-                if (wasOpen) SendClose(local.connection, local.streamId);
-                continue;
-            }
-            if (!(revents & (POLLIN | POLLHUP | POLLERR)) || local.closed) continue;
-            ssize_t read = recv(local.socket.Get(), buffer.data(), buffer.size(), 0);
-            if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            if (read <= 0) {
-                SendClose(local.connection, local.streamId);
-                std::lock_guard<std::mutex> guard(m_localsLock);
-                local.closed = true;
-                local.socket.Reset();
-                continue;
-            }
-            if (m_peers.Send(local.connection, local.streamId, 0, buffer.data(), static_cast<size_t>(read), true) <=
-                0) {
-                std::lock_guard<std::mutex> guard(m_localsLock);
-                local.closed = true;
-            }
+            const pollfd& polled = fds[listenerPorts.size() + i];
+            bool progress = Flush(local);
+            Forward(local, polled.revents, (polled.events & POLLIN) != 0, buffer);
+            progress = Flush(local) || progress;
+            if (progress) lastProgressMs = m_clock.TickMs();
+            owing = owing || local.Owes();
         }
     }
 }

@@ -8,6 +8,12 @@
 //
 // One thread ("p2p-tunnel") connects the ports (again 30 s after a loss),
 // sends queued close notices and forwards the local connections (poll, 20 ms).
+// It never waits for one device: what a connection's stream cannot take yet
+// stays with its local connection, which is not read meanwhile.
+//
+// A local connection the device did not end (its peer connection was lost, or
+// the tunnel was closed) is reset, so a reader cannot take a cut transfer for
+// a whole one.
 #include "common/ZThreadOwner.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CServerLink.h"
@@ -62,17 +68,32 @@ private:
         CSocketFd socket;
         int connection = 0;
         uint16_t streamId = 0;
+        uint16_t targetPort = 0;
         std::deque<std::vector<uint8_t>> queue;  // whole blocks from the device, oldest first
         size_t queueCost = 0;
         size_t headOffset = 0;
         bool closed = false;
+        bool aborted = false;  // cut: takes nothing more from the device, ends with a reset
+        // Owed to the device, in this order, and not yet taken by the
+        // connection; only the tunnel thread touches these.
+        bool openOwed = false;
+        std::vector<uint8_t> pending;
+        size_t pendingOffset = 0;
+        bool closeOwed = false;
+        bool Owes() const { return openOwed || !pending.empty() || closeOwed; }
     };
 
     void OnClosed(int connection, int reason);
     int OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
-    void SendClose(int connection, uint16_t streamId);
     void Maintain();
-    void Accept(Port& port);
+    // A new local connection on the port's listener (null when none was accepted).
+    std::shared_ptr<Local> Accept(Port& port);
+    // Offers what the local connection owes the device; true when the connection took something.
+    bool Flush(Local& local);
+    // Ends the local connection with a reset once its socket closes (under m_localsLock).
+    static void Abort(Local& local);
+    // One poll result of a local connection: writes the device's data, reads the client's.
+    void Forward(Local& local, short revents, bool readWanted, std::vector<uint8_t>& buffer);
     uint16_t NextStreamId();
     void Loop();
 

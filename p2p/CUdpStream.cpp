@@ -178,9 +178,11 @@ void CUdpStream::OnDatagram(const uint8_t* data, size_t length, const sockaddr_i
 
 void CUdpStream::OnSync(const uint8_t* data, size_t length) {
     SyncMessage sync;
-    if (!ParseSync(data, length, sync)) return;
+    // A peer without receive segments cannot take a stream: such a sync would only stop the sender.
+    if (!ParseSync(data, length, sync) || sync.receiveCapacity == 0) return;
+    m_peerCapacity = sync.receiveCapacity;
     m_maxWindow = std::min<uint32_t>(sync.receiveCapacity, kWindowMax);
-    m_credit = sync.freeSegments;
+    m_credit = std::min(sync.freeSegments, sync.receiveCapacity);
     SendSync(kSyncAnswer, sync, m_peer);
 }
 
@@ -247,13 +249,24 @@ void CUdpStream::SendAck() {
 void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     AckMessage ack;
     if (!ParseAck(data, length, ack)) return;
+    // Numbers never sent, or missing ones outside those in flight, come from
+    // no receiver of this stream: taken, they would free segments that never
+    // arrived and the stream would wait for them for ever.
+    if (ack.highestReceived > m_newestSent) return;
+    for (uint32_t missing : ack.missing) {
+        if (m_inFlight.empty() || missing < m_inFlight.front()->sequence || missing > m_inFlight.back()->sequence) {
+            return;
+        }
+    }
     m_unansweredAckRequests = 0;
+    uint32_t freeSegments = ack.freeSegments;
+    if (m_peerCapacity > 0) freeSegments = std::min(freeSegments, m_peerCapacity);
     if (!m_inFlight.empty()) {
         uint32_t newest = m_inFlight.back()->sequence;
         int32_t beyond = newest > ack.highestReceived ? static_cast<int32_t>(newest - ack.highestReceived) : 0;
-        m_credit = static_cast<int32_t>(ack.freeSegments) - beyond;
+        m_credit = static_cast<int32_t>(freeSegments) - beyond;
     } else {
-        m_credit = ack.freeSegments;
+        m_credit = static_cast<int32_t>(freeSegments);
     }
     std::sort(ack.missing.begin(), ack.missing.end());
     std::vector<StreamSegment*> kept;
@@ -312,6 +325,7 @@ bool CUdpStream::SendSegment(StreamSegment& segment) {
     header.ackEvery = static_cast<uint8_t>(m_window > 1 ? m_window / 2 : 1);
     BuildDataHeader(segment.datagram, header);
     if (!SendTo(segment.datagram, kStreamHeaderBytes + segment.length, m_peer)) return false;
+    m_newestSent = std::max(m_newestSent, segment.sequence);
     m_lastSend = std::chrono::steady_clock::now();
     ++m_counters.segmentsSent;
     return true;

@@ -5,7 +5,10 @@
 // syncs that measure the reply time and find a dead peer.
 //
 // Only datagrams from the peer's address are taken: nobody else may answer,
-// close or take over the stream. Every public operation takes the stream's own
+// close or take over the stream. For a relayed stream that address is the
+// relay's, so what it says is checked too: an acknowledgement of numbers never
+// sent, missing numbers outside those in flight, and syncs without capacity are
+// dropped, and credit never exceeds the capacity the peer reported. Every public operation takes the stream's own
 // lock; the transport's loop thread calls OnDatagram, Pump and Maintain.
 #include "p2p/CSocketFd.h"
 #include "p2p/StreamSegment.h"
@@ -99,8 +102,10 @@ private:
     std::vector<StreamSegment*> m_queued;    // oldest first
     std::vector<StreamSegment*> m_inFlight;  // by sequence number
     uint32_t m_lastSequence = 0;
+    uint32_t m_newestSent = 0;  // the highest sequence number that went out
     uint32_t m_window = 0;
     uint32_t m_maxWindow = 0;
+    uint32_t m_peerCapacity = 0;  // receive segments the peer's sync reported (0: none yet)
     int32_t m_credit = 0;
     uint32_t m_cleanAcks = 0;
     uint32_t m_lossyAcks = 0;

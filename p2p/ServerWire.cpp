@@ -50,6 +50,22 @@ std::string ReadFixedText(const uint8_t* data, size_t length, size_t offset, siz
     return std::string(reinterpret_cast<const char*>(start), size);
 }
 
+bool ParseClientIdAssigned(const uint8_t* data, size_t length, std::string& clientId) {
+    constexpr size_t kOffset = 4;
+    constexpr size_t kWidth = 100;
+    if (ServerTypeOf(data, length) != kClientIdAssigned) return false;
+    size_t limit = length - kOffset < kWidth ? length - kOffset : kWidth;
+    size_t size = 0;
+    while (size < limit && data[kOffset + size] != 0) {
+        uint8_t c = data[kOffset + size];
+        if (c < 0x20 || c > 0x7E) return false;
+        ++size;
+    }
+    if (size == 0 || size == limit) return false;  // empty, or no NUL where the field or the datagram ends
+    clientId.assign(reinterpret_cast<const char*>(data + kOffset), size);
+    return true;
+}
+
 size_t BuildAddressProbe(uint8_t* out, uint32_t seconds, uint32_t micros) {
     PutServerHead(out, kAddressProbe);
     PutLe32(out + 4, seconds);

@@ -75,6 +75,10 @@ uint16_t ServerTypeOf(const uint8_t* data, size_t length);
 // stopping at the datagram's end.
 std::string ReadFixedText(const uint8_t* data, size_t length, size_t offset, size_t width);
 
+// The id a 1007 assigns: printable characters ended by a NUL inside its
+// field of 100 bytes and inside the datagram; false for anything else.
+bool ParseClientIdAssigned(const uint8_t* data, size_t length, std::string& clientId);
+
 size_t BuildAddressProbe(uint8_t* out, uint32_t seconds, uint32_t micros);
 size_t BuildAddressReply(uint8_t* out, const AddressReply& reply);
 bool ParseAddressReply(const uint8_t* data, size_t length, AddressReply& reply);

@@ -31,14 +31,6 @@
 namespace p2p {
 namespace {
 
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    return to;
-}
-
 // What one side's callbacks saw, guarded for the test thread.
 struct Observed {
     std::mutex lock;
@@ -143,7 +135,7 @@ struct HandPlayedPeer {
             },
             5000);
     }
-    sockaddr_in Slot() { return Loopback(request.mappedPort); }
+    sockaddr_in Slot() { return LoopbackAddress(request.mappedPort); }
     void SendToSlot(const uint8_t* data, size_t length) {
         sockaddr_in to = Slot();
         sendto(socket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
@@ -222,7 +214,7 @@ TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact
     // A stranger's stream close and peer close on the viewer's socket change nothing.
     int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     uint8_t forged[64];
-    sockaddr_in viewerSocket = Loopback(info.directPort);
+    sockaddr_in viewerSocket = LoopbackAddress(info.directPort);
     const sockaddr* to = reinterpret_cast<const sockaddr*>(&viewerSocket);
     sendto(stranger, forged, BuildClose(forged, StampNow()), 0, to, sizeof(viewerSocket));
     sendto(stranger, forged, BuildPeerClose(forged), 0, to, sizeof(viewerSocket));
@@ -316,7 +308,7 @@ TEST_F(PeerConnections, StrangersCannotFillTheTable) {
     Client device;
     ASSERT_TRUE(device.Start(server.Port(0), "", 4));
     const int refusalsBefore = server.Count(kConnectRequest);
-    sockaddr_in deviceLink = Loopback(device.link.State().localPort);
+    sockaddr_in deviceLink = LoopbackAddress(device.link.State().localPort);
     server.SetSilent(true);  // the strangers' slots wait for an answer instead of ending at once
     for (uint32_t stranger = 1; stranger <= 120; ++stranger) {
         ConnectMessage request;
@@ -344,7 +336,7 @@ TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
     ASSERT_GE(number, 1);
     ASSERT_TRUE(ghost.WaitForRequest());
     ConnectMessage request = ghost.request;
-    sockaddr_in viewerSlot = Loopback(request.mappedPort);
+    sockaddr_in viewerSlot = LoopbackAddress(request.mappedPort);
 
     int stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

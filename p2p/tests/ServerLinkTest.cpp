@@ -1,6 +1,7 @@
 // The server link against the P2P test server on the loopback: registration,
 // address discovery and the NAT test, keep-alive spacing and the loss of the
-// server on a stepped clock, and datagrams from strangers or broken servers.
+// server on a stepped clock, the pace of list requests, and datagrams from
+// strangers or broken servers.
 #include "CP2PTestServer.h"
 #include "LoopbackTestHelpers.h"
 #include "p2p/ByteOrder.h"
@@ -44,6 +45,14 @@ private:
     SimulatedClock m_clock;
     std::atomic<int> m_reads{0};
 };
+
+::testing::AssertionResult StartOneServer(CP2PTestServer& server) {
+    P2PTestServerOptions options;
+    options.servers = 1;
+    std::string error;
+    if (server.Start(options, error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error;
+}
 
 sockaddr_in LinkAddress(CServerLink& link) {
     sockaddr_in to{};
@@ -92,10 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServerLinkNat,
 // running then must have ended when clearing returns.
 TEST(ServerLink, ClearingThePeerHandlerWaitsForACallInProgress) {
     CP2PTestServer server;
-    P2PTestServerOptions options;
-    options.servers = 1;
-    std::string error;
-    ASSERT_TRUE(server.Start(options, error)) << error;
+    ASSERT_TRUE(StartOneServer(server));
     CServerLink link(SystemClock(), FastOptions());
     std::atomic<bool> inside{false};
     std::atomic<bool> done{false};
@@ -192,6 +198,71 @@ TEST(ServerLink, KeepsAliveLosesTheServerAndFindsItAgain) {
         10000));
     EXPECT_TRUE(WaitUntil([&] { return link.State().natType == kNatFullCone; }, 3000))
         << "the NAT test runs again after a resolution";
+}
+
+// However short the link's passes (the service waits 100 ms so that it closes
+// fast), a silent server gets one list request per 2 s.
+TEST(ServerLink, ASilentServerIsAskedForTheListEveryTwoSeconds) {
+    CP2PTestServer server;
+    ASSERT_TRUE(StartOneServer(server));
+    server.SetSilent(true);
+    ReadCountingClock clock(100000);
+    CServerLink link(clock, FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return server.Count(kListRequest) == 1; }, 5000));
+    // Passes on a clock that stands, then one that has not reached 2 s.
+    for (uint32_t step : {0u, 1999u}) {
+        clock.Advance(step);
+        const int reads = clock.Reads();
+        ASSERT_TRUE(WaitUntil([&] { return clock.Reads() >= reads + 30; }, 5000));
+        EXPECT_EQ(1, server.Count(kListRequest)) << step << " ms after the first request";
+    }
+    clock.Advance(1);
+    EXPECT_TRUE(WaitUntil([&] { return server.Count(kListRequest) == 2; }, 5000));
+}
+
+// A 1007 from the server's own address names this client only with printable
+// text that ends inside its field; anything else leaves the id as it was.
+TEST(ServerLink, AnAssignedIdCountsOnlyWhenItIsPrintableTextEndedInItsField) {
+    CP2PTestServer server;
+    ASSERT_TRUE(StartOneServer(server));
+    CServerLink link(SystemClock(), FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    const std::string id = link.State().clientId;
+    const sockaddr_in to = LinkAddress(link);
+    auto assign = [&](const std::vector<uint8_t>& text) {
+        std::vector<uint8_t> datagram(4);
+        PutLe16(datagram.data(), kServerMagic);
+        PutLe16(datagram.data() + 2, kClientIdAssigned);
+        datagram.insert(datagram.end(), text.begin(), text.end());
+        server.SendRaw(0, datagram.data(), datagram.size(), to);
+    };
+    struct Junk {
+        const char* name;
+        std::vector<uint8_t> text;
+    };
+    const Junk junk[] = {
+        {"binary bytes", {0x01, 0xFF, 0x80, 'a', 0}},
+        {"no end inside the field", std::vector<uint8_t>(120, 'x')},
+        {"cut at the datagram's end", {'a', 'b', 'c'}},
+        {"empty", {0}},
+    };
+    int32_t interval = 40;
+    for (const Junk& item : junk) {
+        assign(item.text);
+        // A keep-alive answer after it: once its interval counts, the 1007 was handled.
+        uint8_t answer[16];
+        server.SendRaw(0, answer, BuildKeepAliveAnswer(answer, kKeepAliveAnswerNew, ++interval), to);
+        ASSERT_TRUE(
+            WaitUntil([&] { return link.State().keepAliveIntervalSeconds == static_cast<uint32_t>(interval); }, 5000));
+        EXPECT_EQ(id, link.State().clientId) << item.name;
+    }
+    const std::string assigned = "device-42";
+    std::vector<uint8_t> text(assigned.begin(), assigned.end());
+    text.push_back(0);
+    assign(text);
+    EXPECT_TRUE(WaitUntil([&] { return link.State().clientId == assigned; }, 5000));
 }
 
 TEST(ServerLink, StopsCleanlyInTheMiddleOfItsTrafficHundredsOfTimes) {

@@ -2,6 +2,7 @@
 // and 10 % loss made by nftables in a network namespace of the test's own, and
 // through a relay that holds every datagram 20 to 200 ms (and so reorders).
 #include "CUdpDelayRelay.h"
+#include "LoopbackTestHelpers.h"
 #include "LossNamespace.h"
 #include "StreamPair.h"
 
@@ -22,14 +23,6 @@ public:
     }
 };
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new LossNamespaceEnvironment);
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
 
 class StreamLoss : public ::testing::TestWithParam<int> {
 protected:
@@ -72,7 +65,7 @@ TEST_P(StreamDelay, BytesArriveExactThroughADelayingReorderingRelay) {
     StreamPair pair;
     ASSERT_TRUE(pair.Open());
     CUdpDelayRelay relay(delay.minMs, delay.maxMs);
-    ASSERT_TRUE(relay.Start(Loopback(pair.portA), Loopback(pair.portB)));
+    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
     ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
     ASSERT_TRUE(pair.WaitWritable(20000));
     std::vector<uint8_t> bytes = RandomBytes(delay.bytes, delay.maxMs);

@@ -1,5 +1,8 @@
 // The stream transport on the loopback: write boundaries, reads in pieces,
-// what a peer may and may not do, dead peers and closes during traffic.
+// what a peer (or whoever sends from its address) may and may not do, dead
+// peers and closes during traffic.
+#include "CUdpDelayRelay.h"
+#include "LoopbackTestHelpers.h"
 #include "StreamPair.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/StreamWire.h"
@@ -9,6 +12,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -18,10 +22,7 @@ namespace p2p::test {
 namespace {
 
 void SendRaw(int fd, uint16_t toPort, const uint8_t* data, size_t length) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(toPort);
+    sockaddr_in to = LoopbackAddress(toPort);
     sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
 }
 
@@ -45,6 +46,28 @@ void WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+// A stream whose peer is a test socket played by hand.
+struct PlayedPeer {
+    CStreamTransport transport;
+    uint16_t streamPort = 0;
+    uint16_t peerPort = 0;
+    int handle = -1;
+    CSocketFd peer;
+
+    // Starts the stream and answers its first sync: its first MTU probe (empty when none came).
+    std::vector<uint8_t> Start() {
+        handle = transport.Start() ? transport.Create(BindLoopbackUdp(streamPort), 65536, 65536) : -1;
+        peer = BindLoopbackUdp(peerPort);
+        if (handle <= 0 || !transport.SetPeer(handle, "127.0.0.1", peerPort)) return {};
+        std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
+        if (sync.empty()) return {};
+        sync[3] = kSyncAnswer & 0xFF;
+        Send(sync.data(), sync.size());
+        return ReceiveType(peer.Get(), kMtuProbe, 2000);
+    }
+    void Send(const uint8_t* data, size_t length) { SendRaw(peer.Get(), streamPort, data, length); }
+};
 
 TEST(StreamTransport, WritesArriveWithTheirBoundariesAndSmallReadsTakeTheRest) {
     StreamPair pair;
@@ -126,30 +149,20 @@ TEST(StreamTransport, IgnoresEveryDatagramFromAnAddressOtherThanThePeers) {
 // A test socket plays a hostile peer: it answers the stream's sync and probe,
 // then sends datagrams whose counts and lengths claim more than they carry.
 TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
-    CStreamTransport transport;
-    ASSERT_TRUE(transport.Start());
-    uint16_t streamPort = 0;
-    uint16_t peerPort = 0;
-    int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
-    CSocketFd peer = BindLoopbackUdp(peerPort);
-    ASSERT_GT(handle, 0);
-    ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
-
-    std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
-    ASSERT_FALSE(sync.empty());
-    sync[3] = kSyncAnswer & 0xFF;
-    SendRaw(peer.Get(), streamPort, sync.data(), sync.size());
-    std::vector<uint8_t> probe = ReceiveType(peer.Get(), kMtuProbe, 2000);
+    PlayedPeer played;
+    std::vector<uint8_t> probe = played.Start();
     ASSERT_EQ(1400u, probe.size());
+    CStreamTransport& transport = played.transport;
+    const int handle = played.handle;
 
     // An answer claiming 65535 bytes cannot make segments larger than they hold.
     uint8_t answer[16];
     std::memcpy(answer, probe.data(), 16);
     answer[3] = kMtuProbeAnswer & 0xFF;
     PutBe16(answer + 12, 65535);
-    SendRaw(peer.Get(), streamPort, answer, 16);
+    played.Send(answer, 16);
     PutBe16(answer + 12, 1400);
-    SendRaw(peer.Get(), streamPort, answer, 16);
+    played.Send(answer, 16);
     int payload = 0;
     WaitFor([&] { return transport.FreeSpace(handle, &payload) > 0; }, 2000);
     EXPECT_EQ(1384, payload);
@@ -160,25 +173,98 @@ TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
     data.payloadLength = 1384;  // claims 1384 bytes, carries 16
     data.ackEvery = 1;
     BuildDataHeader(datagram, data);
-    SendRaw(peer.Get(), streamPort, datagram, sizeof(datagram));
+    played.Send(datagram, sizeof(datagram));
     // An acknowledgement claiming 346 missing numbers in a 20-byte datagram.
     PutBe16(datagram, kStreamMagic);
     PutBe16(datagram + 2, kAck);
     PutBe16(datagram + 4, 46);
     PutBe16(datagram + 6, 346);
     PutBe32(datagram + 8, 0);
-    SendRaw(peer.Get(), streamPort, datagram, 20);
+    played.Send(datagram, 20);
     // Cut datagrams of every type.
     for (uint16_t type = kSync; type <= kClose; ++type) {
         if (type == kClose) continue;
         PutBe16(datagram + 2, type);
-        for (size_t length = 0; length < 16; ++length) SendRaw(peer.Get(), streamPort, datagram, length);
+        for (size_t length = 0; length < 16; ++length) played.Send(datagram, length);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     uint8_t buffer[2048];
     EXPECT_EQ(0, transport.Read(handle, buffer, sizeof(buffer))) << "forged data was delivered";
     EXPECT_EQ(46 * 1384, transport.FreeSpace(handle, nullptr));
     EXPECT_EQ(5, transport.Write(handle, "hello", 5));
+}
+
+// A relayed stream takes whatever comes from the relay's address. The first
+// segment is lost on the way; an acknowledgement sent from there for numbers
+// never sent, before the real one asks for that segment again, must not count
+// it as arrived.
+TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    CUdpDelayRelay relay(100, 100);
+    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
+    ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
+    ASSERT_TRUE(pair.WaitWritable(20000));
+    std::atomic<bool> lost{false};
+    relay.DropFromA([&](const uint8_t* data, size_t length) {
+        DataHeader header;
+        if (lost || !ParseData(data, length, header) || header.sequence != 1) return false;
+        lost = true;
+        return true;
+    });
+    std::vector<uint8_t> bytes = RandomBytes(16000, 8);
+    ASSERT_EQ(16000, pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())));
+    WaitFor([&] { return lost.load(); }, 5000);
+    ASSERT_TRUE(lost);
+    AckMessage forged;
+    forged.freeSegments = 46;
+    forged.highestReceived = 1000000;
+    uint8_t datagram[64];
+    relay.SendToA(datagram, BuildAck(datagram, forged));
+
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (received.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
+        int read = pair.transport.Read(pair.b, buffer, sizeof(buffer));
+        ASSERT_GE(read, 0);
+        if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        received.insert(received.end(), buffer, buffer + read);
+    }
+    ASSERT_EQ(bytes.size(), received.size()) << "the segment the forgery counted as arrived was never sent again";
+    EXPECT_TRUE(received == bytes);
+}
+
+// A test socket plays the peer: after a sync that reports room, one that
+// reports no receive capacity at all must not stop the sender.
+TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
+    PlayedPeer played;
+    std::vector<uint8_t> probe = played.Start();
+    ASSERT_FALSE(probe.empty());
+    CStreamTransport& transport = played.transport;
+    const int handle = played.handle;
+    const int peer = played.peer.Get();
+    probe[3] = kMtuProbeAnswer & 0xFF;
+    played.Send(probe.data(), kStreamHeaderBytes);
+    WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
+    ASSERT_GT(transport.FreeSpace(handle, nullptr), 0);
+
+    uint8_t datagram[kStreamDatagramMax];
+    SyncMessage own;
+    own.stamp = StampNow();
+    own.receiveCapacity = 46;
+    own.freeSegments = 46;
+    played.Send(datagram, BuildSync(datagram, kSync, own));
+    ASSERT_FALSE(ReceiveType(peer, kSyncAnswer, 2000).empty());
+    own.receiveCapacity = 0;
+    own.freeSegments = 0;
+    played.Send(datagram, BuildSync(datagram, kSync, own));
+    // Answered after the sync: the sync was handled when the answer comes.
+    played.Send(datagram, BuildMtuProbe(datagram, StampNow(), 64));
+    ASSERT_FALSE(ReceiveType(peer, kMtuProbeAnswer, 2000).empty());
+
+    EXPECT_EQ(5, transport.Write(handle, "hello", 5));
+    EXPECT_FALSE(ReceiveType(peer, kData, 2000).empty()) << "the sync without capacity stopped the sender";
 }
 
 TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {

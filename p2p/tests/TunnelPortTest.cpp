@@ -1,7 +1,8 @@
 // A tunnel end to end on the loopback: a TCP echo service (socat) behind the
 // test device, a tunnel port for it on this side, local clients whose bytes
-// come back unchanged; the listener is on 127.0.0.1 only, and closing the
-// tunnel ends its local connections.
+// come back unchanged; the listener is on 127.0.0.1 only, closing the tunnel
+// ends its local connections, a stalled device holds back only its own tunnel
+// and a lost one resets its local connections.
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
@@ -16,10 +17,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -207,6 +210,97 @@ TEST_F(TunnelPorts, CloseCleanlyDuringTraffic) {
     EXPECT_GE(rounds, 5);
 }
 
+
+// A device that stops reading but still answers its stream's syncs holds its
+// own tunnel back, and nothing else: another device's tunnel accepts and
+// carries data, and the tunnels' state is read at once.
+TEST_F(TunnelPorts, OneStalledDeviceLeavesTheOtherTunnelsRunning) {
+    CP2PTestDevice stalled;
+    std::string error;
+    ASSERT_TRUE(stalled.Start(server.Port(0), error)) << error;
+    int port = tunnels.Open(stalled.Id(), echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t stalledPort = static_cast<uint16_t>(port);
+    port = tunnels.Open(device.Id(), echoPort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t workingPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(stalledPort) == 1 && tunnels.State(workingPort) == 1; }, 10000));
+
+    stalled.HoldData(true);
+    int filler = ConnectLoopback(stalledPort);
+    ASSERT_GE(filler, 0);
+    std::vector<uint8_t> data(4 << 20, 0x5A);
+    std::thread writer([&] { send(filler, data.data(), data.size(), MSG_NOSIGNAL); });
+    // The stalled device's stream is full: its window took all it will take.
+    auto streamFull = [&] {
+        for (int number = 1; number <= kPeerSlots; ++number) {
+            PeerConnectionInfo info;
+            if (peers.Info(number, &info) == 1 && info.stream > 0 &&
+                peers.Streams().FreeSpace(info.stream, nullptr) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(streamFull, 20000)) << "the stalled device's stream never filled";
+    int waiting = ConnectLoopback(stalledPort);  // its open notice finds no room either
+    ASSERT_GE(waiting, 0);
+
+    int client = ConnectLoopback(workingPort);
+    ASSERT_GE(client, 0);
+    const std::string ping = "ping beside a stalled device\n";
+    ASSERT_EQ(static_cast<ssize_t>(ping.size()), send(client, ping.data(), ping.size(), MSG_NOSIGNAL));
+    EXPECT_EQ(ping, ReplyLine(client, 10000)) << "the working tunnel waits for the stalled one";
+    auto state = std::async(std::launch::async, [&] { return tunnels.State(stalledPort); });
+    EXPECT_EQ(std::future_status::ready, state.wait_for(std::chrono::seconds(5))) << "reading the state waits";
+
+    // Taken again, the stalled tunnel drains (the old code's thread is released too).
+    stalled.HoldData(false);
+    EXPECT_EQ(1, state.get());
+    shutdown(filler, SHUT_RDWR);
+    writer.join();
+    for (int socket : {filler, waiting, client}) close(socket);
+}
+
+// A device that goes away in the middle of a transfer cuts its local
+// connections with a reset: a reader cannot take the cut for a whole transfer.
+// The device's service sends without end and the local client only reads (a
+// writer of its own would take the reset's error from the reader).
+TEST_F(TunnelPorts, ALostDeviceResetsItsLocalConnections) {
+    std::string error;
+    const uint16_t sourcePort = FreePort();
+    ChildProcess source;
+    ASSERT_TRUE(
+        source.Start({"/usr/bin/socat", "-U",
+                      "TCP-LISTEN:" + std::to_string(sourcePort) + ",bind=127.0.0.1,reuseaddr,fork", "OPEN:/dev/zero"},
+                     error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(sourcePort).empty(); }, 5000)) << "socat does not listen";
+    CP2PTestDevice lost;
+    ASSERT_TRUE(lost.Start(server.Port(0), error)) << error;
+    int port = tunnels.Open(lost.Id(), sourcePort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 10000));
+    int client = ConnectLoopback(localPort);
+    ASSERT_GE(client, 0);
+    uint8_t buffer[65536];
+    size_t received = 0;
+    ssize_t read = 0;
+    while (received < (256u << 10) && (read = recv(client, buffer, sizeof(buffer), 0)) > 0) {
+        received += static_cast<size_t>(read);
+    }
+    ASSERT_GE(received, 256u << 10) << "no traffic before the device went";
+    lost.Stop();
+    int cause = 0;
+    do {
+        read = recv(client, buffer, sizeof(buffer), 0);
+        cause = errno;
+    } while (read > 0);
+    EXPECT_EQ(-1, read) << "the local connection ended as a whole transfer would";
+    EXPECT_EQ(ECONNRESET, cause);
+    close(client);
+}
 
 // A tunnel to a device the server does not know reports the refusal.
 TEST_F(TunnelPorts, ATunnelToAnUnknownDeviceReportsTheRefusal) {

@@ -69,6 +69,7 @@ int CP2PTestDevice::OpenStreams() {
 
 int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data,
                                   size_t length) {
+    if (m_held) return -1;  // not taken: offered again later
     std::lock_guard<std::mutex> guard(m_lock);
     if (channel != kTunnelControlChannel) {
         auto found = m_streams.find({connection, channel});

@@ -9,6 +9,7 @@
 #include "p2p/CServerLink.h"
 #include "p2p/CSocketFd.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,9 @@ public:
     // Streams whose TCP connection to the service is open.
     int OpenStreams();
     p2p::CPeerConnections& Peers() { return *m_peers; }
+    // While held the device takes nothing from its peers (a device that stops
+    // reading): their streams' windows fill, their syncs are still answered.
+    void HoldData(bool held) { m_held = held; }
 
 private:
     int OnChannelData(int connection, uint16_t channel, uint16_t subChannel, const uint8_t* data, size_t length);
@@ -35,6 +39,7 @@ private:
     bool Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<CSocketFd>& socket);
 
     p2p::CServerLink m_link;
+    std::atomic<bool> m_held{false};
     std::unique_ptr<p2p::CPeerConnections> m_peers;
     std::mutex m_lock;
     // (connection, stream id) -> TCP socket; the loop holds a socket while it polls

@@ -59,6 +59,15 @@ void CUdpDelayRelay::Stop() {
     m_socketA = m_socketB = -1;
 }
 
+void CUdpDelayRelay::SendToA(const void* data, size_t length) {
+    sendto(m_socketA, data, length, 0, reinterpret_cast<const sockaddr*>(&m_a), sizeof(m_a));
+}
+
+void CUdpDelayRelay::DropFromA(std::function<bool(const uint8_t* data, size_t length)> drop) {
+    std::lock_guard<std::mutex> guard(m_dropLock);
+    m_dropFromA = std::move(drop);
+}
+
 void CUdpDelayRelay::Loop() {
     using Clock = std::chrono::steady_clock;
     std::multimap<Clock::time_point, Held> held;  // bounded by what the endpoints send in 200 ms
@@ -77,6 +86,13 @@ void CUdpDelayRelay::Loop() {
             for (;;) {
                 ssize_t length = recv(fds[side].fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
                 if (length < 0) break;
+                if (side == 0) {
+                    std::lock_guard<std::mutex> guard(m_dropLock);
+                    if (m_dropFromA &&
+                        m_dropFromA(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(length))) {
+                        continue;
+                    }
+                }
                 Held item{side == 0 ? m_socketB : m_socketA, side == 0 ? m_b : m_a,
                           std::string(buffer.data(), static_cast<size_t>(length))};
                 held.emplace(Clock::now() + std::chrono::milliseconds(delay(m_random)), std::move(item));

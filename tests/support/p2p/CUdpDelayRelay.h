@@ -6,6 +6,8 @@
 #include "common/ZThreadOwner.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <random>
 
@@ -18,6 +20,11 @@ public:
     bool Start(const sockaddr_in& a, const sockaddr_in& b);
     uint16_t PortForA() const { return m_portA; }  // endpoint A sends here
     uint16_t PortForB() const { return m_portB; }  // endpoint B sends here
+    // Sends raw bytes to endpoint A at once from the address A knows as its
+    // peer, as anyone on the relay's host could.
+    void SendToA(const void* data, size_t length);
+    // Datagrams from endpoint A for which `drop` is true are lost on the way.
+    void DropFromA(std::function<bool(const uint8_t* data, size_t length)> drop);
     void Stop();
 
 private:
@@ -32,4 +39,6 @@ private:
     sockaddr_in m_a{};
     sockaddr_in m_b{};
     std::mt19937 m_random{12345};
+    std::mutex m_dropLock;
+    std::function<bool(const uint8_t*, size_t)> m_dropFromA;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the P2P tests and benchmarks share: waiting on a condition,
-// a free loopback port, a TCP connection to one.
+// a loopback address, a free loopback port, a TCP connection to one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +20,15 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return condition();
+}
+
+// 127.0.0.1:`port`.
+inline sockaddr_in LoopbackAddress(uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
 }
 
 // A TCP port on 127.0.0.1 that was free a moment ago.

@@ -38,14 +38,18 @@ bool EnterLossNamespace(std::string& error) {
     return Run({"/usr/sbin/ip", "link", "set", "lo", "mtu", "1500", "up"}, "", error);
 }
 
-bool SetInputLoss(int percent, std::string& error) {
+bool SetInputLoss(int percent, std::string& error, const std::string& only) {
     std::string rules =
         "table inet zevo_loss\n"
         "delete table inet zevo_loss\n"
         "table inet zevo_loss {\n"
         "  chain input {\n"
         "    type filter hook input priority 0; policy accept;\n";
-    if (percent > 0) rules += "    numgen random mod 100 < " + std::to_string(percent) + " drop\n";
+    if (percent > 0) {
+        // numgen compares with constants below its modulus: all is a plain drop.
+        std::string chance = percent >= 100 ? "" : "numgen random mod 100 < " + std::to_string(percent) + " ";
+        rules += "    " + (only.empty() ? std::string() : only + " ") + chance + "drop\n";
+    }
     rules += "  }\n}\n";
     return Run({"/usr/sbin/nft", "-f", "-"}, rules, error);
 }

@@ -8,5 +8,6 @@
 
 // Moves the calling thread into a fresh namespace with the loopback up (MTU 1500).
 bool EnterLossNamespace(std::string& error);
-// Replaces the loss rule of the current namespace: `percent` of 100 dropped (0: none).
-bool SetInputLoss(int percent, std::string& error);
+// Replaces the loss rule of the current namespace: `percent` of 100 dropped (0:
+// none); with `only` (an nftables match) just of the packets it matches.
+bool SetInputLoss(int percent, std::string& error, const std::string& only = std::string());
