@@ -49,8 +49,8 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
 
     m_testOutput = new QPushButton(QString::fromUtf8("测试输出"), this);
     SetDlgCtrlID(m_testOutput, IDC_TEST_OUTPUT);
-    auto* testScreen = new QPushButton(QString::fromUtf8("测试显示屏"), this);
-    SetDlgCtrlID(testScreen, IDC_TEST_SCREEN);
+    m_testScreen = new QPushButton(QString::fromUtf8("测试显示屏"), this);
+    SetDlgCtrlID(m_testScreen, IDC_TEST_SCREEN);
     connect(m_testOutput, &QPushButton::clicked, this, [this] { ToggleTestOutput(); });
 
     auto* form = new QFormLayout;
@@ -63,7 +63,7 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
     auto* tests = new QHBoxLayout;
     tests->addStretch(1);
     tests->addWidget(m_testOutput);
-    tests->addWidget(testScreen);
+    tests->addWidget(m_testScreen);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(tests);
@@ -73,7 +73,7 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
         numberLabel->hide();
         m_number->hide();
         m_testOutput->hide();
-        testScreen->hide();
+        m_testScreen->hide();
     }
 }
 
@@ -97,6 +97,11 @@ NetworkValues CNetworkParamPage::Values() const {
     values.decoderNumber = m_software ? -1 : m_number->currentData().toInt();
     if (m_number->currentIndex() < 0) values.decoderNumber = -1;
     return values;
+}
+
+void CNetworkParamPage::EnableTests(bool enable) {
+    m_testOutput->setEnabled(enable);
+    m_testScreen->setEnabled(enable);
 }
 
 void CNetworkParamPage::ToggleTestOutput() {

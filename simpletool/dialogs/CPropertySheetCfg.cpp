@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "common/StringUtil.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CNetworkParamPage.h"
 #include "simpletool/dialogs/CRegisterParamPage.h"
 #include "simpletool/models/CDecoderSearch.h"
+#include "simpletool/models/DecoderText.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ void CPropertySheetCfg::OnOk() {
     if (ChangesAddress(m_row.record, edited) &&
         !Confirm(this, windowTitle(),
                  QString::fromUtf8("将解码器 %1 的网络地址改为 %2，确定吗？")
-                     .arg(QString::fromStdString(TextFromField(m_row.record.name, sizeof m_row.record.name)),
-                          QString::fromStdString(TextFromField(edited.ip, sizeof edited.ip)))))
+                     .arg(QString::fromStdString(DecoderText(m_row.record.name)),
+                          QString::fromStdString(DecoderText(edited.ip)))))
         return;
     const bool sent =
         m_search.Configure(m_row.source, kDecoderRecordMessage, &edited, sizeof edited,
@@ -94,14 +94,19 @@ void CPropertySheetCfg::OnOk() {
         Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("配置没有发出：搜索尚未打开。"));
         return;
     }
-    m_ok->setEnabled(false);
+    WaitForStatus(true);
     m_statusTimer.start(kStatusWaitMs);
+}
+
+void CPropertySheetCfg::WaitForStatus(bool waiting) {
+    m_ok->setEnabled(!waiting);
+    m_network->EnableTests(!waiting);
 }
 
 void CPropertySheetCfg::OnStatus(int32_t error) {
     if (!m_statusTimer.isActive()) return;  // an answer after the wait ended
     m_statusTimer.stop();
-    m_ok->setEnabled(true);
+    WaitForStatus(false);
     if (error != 0) {
         Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("解码器拒绝了配置（错误 %1）。").arg(error));
         return;
@@ -111,6 +116,6 @@ void CPropertySheetCfg::OnStatus(int32_t error) {
 }
 
 void CPropertySheetCfg::OnNoStatus() {
-    m_ok->setEnabled(true);
+    WaitForStatus(false);
     Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("解码器没有应答，配置可能没有生效。"));
 }

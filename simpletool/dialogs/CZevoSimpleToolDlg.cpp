@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "common/StringUtil.h"
 #include "netapi/KolNetApi.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CAboutDlg.h"
 #include "simpletool/dialogs/CPropertySheetCfg.h"
+#include "simpletool/models/DecoderText.h"
 
 namespace {
 
@@ -116,9 +116,8 @@ void CZevoSimpleToolDlg::OpenSettings(int row) {
     CPropertySheetCfg sheet(*m_search, decoder, this);
     sheet.exec();
     if (sheet.Applied())
-        m_status->setText(
-            QString::fromUtf8("解码器 %1 已接受新的配置，重新搜索可看到新的值。")
-                .arg(QString::fromStdString(TextFromField(decoder.record.name, sizeof decoder.record.name))));
+        m_status->setText(QString::fromUtf8("解码器 %1 已接受新的配置，重新搜索可看到新的值。")
+                              .arg(QString::fromStdString(DecoderText(decoder.record.name))));
 }
 
 void CZevoSimpleToolDlg::ShowAbout() {

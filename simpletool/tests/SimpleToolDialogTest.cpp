@@ -46,17 +46,20 @@ bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
 }
 
 // Answers the message boxes that open while a call runs: each box's text is
-// kept and the button with the given text pressed.
+// kept and the button with the given text pressed (else the one with the
+// second text, so a box that should not have come does not hold the test).
 class MessageBoxAnswerer {
 public:
-    explicit MessageBoxAnswerer(QString button) : m_button(std::move(button)) {
+    explicit MessageBoxAnswerer(QString button, QString otherwise = QString())
+        : m_button(std::move(button)), m_otherwise(std::move(otherwise)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box == m_last) return;
             m_last = box;
             texts.push_back(box->text().toStdString());
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == m_button) button->click();
+            for (const QString& text : {m_button, m_otherwise})
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == text) return button->click();
         });
         m_timer.start(20);
     }
@@ -64,6 +67,7 @@ public:
 
 private:
     QString m_button;
+    QString m_otherwise;
     QTimer m_timer;
     QMessageBox* m_last = nullptr;
 };
@@ -218,6 +222,65 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     EXPECT_NE(answers.texts[1].find("没有应答"), std::string::npos) << answers.texts[1];
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_FALSE(sheet.Applied());
+}
+
+// While the sheet waits for the answer to a new address, a test message would
+// take that answer's place: the test buttons wait too, and the answer, held
+// by the decoder until then, still closes the sheet as applied.
+TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
+    FakeDecoder decoder;
+    StartDecoders(1, 12, decoder);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    CPropertySheetCfg sheet(search, row);
+    sheet.show();
+    auto* test = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT);
+    auto* screen = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_SCREEN);
+    ASSERT_TRUE(test && screen && test->isEnabled());
+    Control<QLineEdit>(&sheet, CNetworkParamPage::IDC_IP)->setText("192.168.12.50");
+    decoder.HoldAnswers(true);
+    MessageBoxAnswerer answers(kYes, kOk);
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return decoder.Decoders()[0].recordWrites == 1; }));
+    EXPECT_FALSE(test->isEnabled()) << "the test output can be switched while the answer is awaited";
+    EXPECT_FALSE(screen->isEnabled());
+    test->click();  // what an operator's click does now
+    decoder.HoldAnswers(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || answers.texts.size() > 1; }));
+    EXPECT_TRUE(sheet.Applied()) << (answers.texts.empty() ? "" : answers.texts.back());
+    EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
+}
+
+// An untouched OK on a record with bytes after its texts' terminators and no
+// gateway sends nothing; a rename on it is sent with those bytes kept.
+TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
+    FakeDecoder decoder;
+    StartDecoders(1, 14, decoder);
+    CDecoderSearch search;
+    DecoderRow row = SearchedRow(search, decoder, 0);
+    std::memset(row.record.gateway, 0, sizeof row.record.gateway);
+    row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
+    {
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(1);
+        Control<QPushButton>(&sheet, 1)->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
+    }
+    CPropertySheetCfg sheet(search, row);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(1);
+    Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
+    MessageBoxAnswerer answers(kOk);
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }));
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    EXPECT_TRUE(sheet.Applied());
+    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
+    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
+    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
+    EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
 }
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
