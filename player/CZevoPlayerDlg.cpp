@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <cwchar>
 
 #include "common/StringUtil.h"
@@ -20,6 +21,7 @@
 #include "player/PlayerTexts.h"
 #include "player/SnapshotFile.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -161,9 +163,11 @@ void CZevoPlayerDlg::LayOut() {
     centre(m_stop, playX + m_play->width() + 5);
     // The time text stands in the gap between stop and slower.
     const int timeLeft = m_stop->x() - client.left() + m_stop->width() + 5;
-    m_time->resize(90, m_time->sizeHint().height());
+    // Wide enough for the longest time a recording of 1,000 minutes and more shows.
+    const int timeWidth = m_time->fontMetrics().horizontalAdvance(QStringLiteral("1000:00/1000:00")) + 6;
+    m_time->resize(timeWidth, m_time->sizeHint().height());
     centre(m_time, timeLeft);
-    centre(m_slower, timeLeft + 95);
+    centre(m_slower, timeLeft + timeWidth + 5);
     auto leftOf = [&client](QWidget* control) { return control->x() - client.left(); };
     centre(m_snapshot, w - 20 - m_snapshot->width());
     centre(m_sound, leftOf(m_snapshot) - 5 - m_sound->width());
@@ -461,8 +465,11 @@ std::wstring CZevoPlayerDlg::DefaultChooseFile() {
 }
 
 std::wstring CZevoPlayerDlg::DefaultChooseSnapshotDestination() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(PlayerTexts::kSnapshot), folder,
+    const std::string proposal =
+        ProposedSnapshotPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
+                             QDir::homePath().toStdString(), std::time(nullptr));
+    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(PlayerTexts::kSnapshot),
+                                                QString::fromStdString(proposal),
                                                 QString::fromStdWString(PlayerTexts::kSaveFilter));
     if (!path.isEmpty() && !path.endsWith(".jpg", Qt::CaseInsensitive) && !path.endsWith(".jpeg", Qt::CaseInsensitive))
         path += ".jpg";
