@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <cwchar>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/PlayerPalette.h"
+#include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
@@ -44,12 +45,6 @@ constexpr int kDefaultWidth = 684;  // the client area's first size
 constexpr int kDefaultHeight = 483;
 
 
-std::wstring FormatCode(const wchar_t* format, int32_t code) {
-    wchar_t text[128];
-    std::swprintf(text, sizeof text / sizeof text[0], format, code);
-    return text;
-}
-
 // The first dropped file the player opens, or "" when it opens none of them.
 std::wstring PlayableDrop(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return L"";
@@ -65,10 +60,10 @@ void CZevoPlayerDlg::DecoderRelease::operator()(IZevoPlayCtrl* decoder) const {
     if (decoder != nullptr) decoder->Release();
 }
 
-CZevoPlayerDlg::CZevoPlayerDlg() {
+CZevoPlayerDlg::CZevoPlayerDlg() : m_language(ZevoCreateLanguage()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    SetCaption(PlayerTexts::kCaption);
-    setAccessibleName(QString::fromStdWString(PlayerTexts::kCaption));
+    SetCaption(Text(PlayerTexts::kCaption).c_str());
+    setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kCaption)));
     setAcceptDrops(true);
     SetClientSize(kDefaultWidth, kDefaultHeight);
     MakeControls();
@@ -83,9 +78,16 @@ CZevoPlayerDlg::~CZevoPlayerDlg() {
     m_positionTimer.stop();
     CloseDecoder();
     if (m_holdsAdapters) FreeDecPlayModules();
+    if (m_language != nullptr) m_language->Release();
 }
 
-CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* selected, const wchar_t* name) {
+std::wstring CZevoPlayerDlg::Text(const wchar_t* key) const {
+    return m_language != nullptr ? m_language->GetText(PlayerTexts::kSection, key) : std::wstring();
+}
+
+CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* selected, const wchar_t* key) {
+    const std::wstring text = Text(key);
+    const wchar_t* name = text.c_str();
     auto* button = new CImgButton(12, this);
     SetDlgCtrlID(button, id);
     button->SetImages(normal, selected);
@@ -98,7 +100,7 @@ CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* s
 void CZevoPlayerDlg::MakeControls() {
     m_picture = new QWidget(this);
     SetDlgCtrlID(m_picture, kPictureArea);
-    m_picture->setAccessibleName(QString::fromStdWString(PlayerTexts::kPicture));
+    m_picture->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kPicture)));
     m_picture->setAutoFillBackground(true);
     QPalette black = m_picture->palette();
     black.setColor(QPalette::Window, ToQColor(Palette::kPlayerPicture));
@@ -123,7 +125,7 @@ void CZevoPlayerDlg::MakeControls() {
     m_slider->setRange(0, 100);
     m_slider->setSingleStep(kSliderStep);
     m_slider->setPageStep(kSliderPage);
-    m_slider->setAccessibleName(QString::fromStdWString(PlayerTexts::kSlider));
+    m_slider->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kSlider)));
     m_slider->SetTipSource([this] { return m_timeText; });
     QObject::connect(m_slider, &QSlider::sliderPressed, this, [this] { m_tracking = true; });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { m_tracking = false; });
@@ -133,7 +135,7 @@ void CZevoPlayerDlg::MakeControls() {
 
     m_time = new QLabel(this);
     SetDlgCtrlID(m_time, kTimeText);
-    m_time->setAccessibleName(QString::fromStdWString(PlayerTexts::kTime));
+    m_time->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kTime)));
     QPalette light = m_time->palette();
     light.setColor(QPalette::WindowText, ToQColor(Palette::kPlayerTimeText));
     m_time->setPalette(light);
@@ -364,7 +366,7 @@ void CZevoPlayerDlg::OnSnapshot() {
     if (m_decoder->GetImage(WindowHandle(m_picture), snapshot.c_str()) == 0) {
         const std::wstring destination = chooseSnapshotDestination ? chooseSnapshotDestination() : std::wstring();
         if (!destination.empty() && !CopySnapshot(snapshot, WideToUtf8(destination)) && showError)
-            showError(PlayerTexts::kSnapshotFailed);
+            showError(Text(PlayerTexts::kSnapshotFailed));
     }
     unlink(snapshot.c_str());
 }
@@ -417,7 +419,7 @@ void CZevoPlayerDlg::SetSliderPosition(int position) {
 }
 
 void CZevoPlayerDlg::ShowOpenError(int32_t code) {
-    if (showError) showError(FormatCode(PlayerTexts::kOpenFailed, code));
+    if (showError) showError(FillTemplate(Text(PlayerTexts::kOpenFailed), {}, {code}));
 }
 
 void CZevoPlayerDlg::OnCancel() {
@@ -459,7 +461,7 @@ void CZevoPlayerDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 std::wstring CZevoPlayerDlg::DefaultChooseFile() {
-    return QFileDialog::getOpenFileName(this, QString::fromStdWString(PlayerTexts::kOpen), QString(),
+    return QFileDialog::getOpenFileName(this, QString::fromStdWString(Text(PlayerTexts::kOpen)), QString(),
                                         QString::fromStdWString(PlayerTexts::kOpenFilter))
         .toStdWString();
 }
@@ -468,7 +470,7 @@ std::wstring CZevoPlayerDlg::DefaultChooseSnapshotDestination() {
     const std::string proposal =
         ProposedSnapshotPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
                              QDir::homePath().toStdString(), std::time(nullptr));
-    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(PlayerTexts::kSnapshot),
+    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(Text(PlayerTexts::kSnapshot)),
                                                 QString::fromStdString(proposal),
                                                 QString::fromStdWString(PlayerTexts::kSaveFilter));
     if (!path.isEmpty() && !path.endsWith(".jpg", Qt::CaseInsensitive) && !path.endsWith(".jpeg", Qt::CaseInsensitive))
@@ -477,5 +479,5 @@ std::wstring CZevoPlayerDlg::DefaultChooseSnapshotDestination() {
 }
 
 void CZevoPlayerDlg::DefaultShowError(const std::wstring& text) {
-    QMessageBox::critical(this, QString::fromStdWString(PlayerTexts::kPrompt), QString::fromStdWString(text));
+    QMessageBox::critical(this, QString::fromStdWString(Text(PlayerTexts::kPrompt)), QString::fromStdWString(text));
 }

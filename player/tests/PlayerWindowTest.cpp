@@ -16,6 +16,7 @@
 
 #include "TestMedia.h"
 #include "common/StringUtil.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -113,7 +114,11 @@ protected:
         ASSERT_EQ(MissingProgram("/usr/bin/ffprobe", "ffmpeg"), "");
         SetDecoderFolder(ZEVO_BIN_DIR "/");
         CMatroskaRec::Instance().SetModuleDir(ZEVO_BIN_DIR);
+        // The player's texts as it ships, in its default language.
+        s_language = ZevoCreateLanguage();
+        ASSERT_EQ(s_language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
     }
+    static void TearDownTestSuite() { s_language->Release(); }
 
     void SetUp() override {
         // Snapshots go through the user's runtime folder: a private one here.
@@ -133,6 +138,7 @@ protected:
 
     QSlider* Slider() const { return m_player->findChild<QSlider*>(); }
 
+    static inline IZLanguage* s_language = nullptr;
     TempFolder m_folder{"player"};
     TempFolder m_runtime{"player-runtime"};
     std::unique_ptr<CZevoPlayerDlg> m_player;
