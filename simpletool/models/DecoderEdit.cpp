@@ -68,11 +68,11 @@ bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network
         const RegisterValues before = RegisterValuesOf(listed);
         int port = listed.platformPort;
         if (registration->platformIp != before.platformIp && !IsIpv4Address(registration->platformIp)) {
-            error = "平台IP不是有效的IPv4地址";
+            error = "bad_platform_ip";
             return false;
         }
         if (registration->platformPort != before.platformPort && !ParsePort(registration->platformPort, port)) {
-            error = "平台端口应为0到65535的数字";
+            error = "bad_platform_port";
             return false;
         }
         PutChanged(edited.name, registration->name);
@@ -89,18 +89,18 @@ bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network
             const std::string& listedText;
             const char* name;
             bool mayBeEmpty;
-        } addresses[] = {{network->ip, before.ip, "解码器IP地址", false},
-                         {network->mask, before.mask, "子网掩码", false},
-                         {network->gateway, before.gateway, "网关", true}};
+        } addresses[] = {{network->ip, before.ip, "bad_ip", false},
+                         {network->mask, before.mask, "bad_mask", false},
+                         {network->gateway, before.gateway, "bad_gateway", true}};
         for (const auto& address : addresses) {
             const bool check = address.text != address.listedText || (staticNow && !address.mayBeEmpty);
             if (check && !(address.mayBeEmpty && address.text.empty()) && !IsIpv4Address(address.text)) {
-                error = std::string(address.name) + "不是有效的IPv4地址";
+                error = address.name;
                 return false;
             }
         }
         if (network->mac != before.mac && !IsMacAddress(network->mac)) {
-            error = "MAC地址格式应为 00:11:22:33:44:55";
+            error = "bad_mac";
             return false;
         }
         if (network->dhcp != before.dhcp) edited.dhcp = network->dhcp ? 1 : 0;

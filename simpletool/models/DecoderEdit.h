@@ -3,8 +3,8 @@
 // listed record. Only what the operator changed is checked and written: a
 // field whose text is as listed keeps the decoder's bytes, so an untouched
 // sheet sends nothing. Nothing malformed reaches a decoder: a changed field
-// that is not an address, a port or a MAC address stops the sheet with the
-// field's name.
+// that is not an address, a port or a MAC address stops the sheet with its
+// reason.
 #include <string>
 
 #include "simpletool/models/DecoderRecord.h"
@@ -32,7 +32,8 @@ RegisterValues RegisterValuesOf(const DecoderRecord& record);
 // The listed record with the values of the pages that were shown (null: not
 // shown, its fields kept) where they differ from the listed ones. An empty
 // gateway is taken (none); switching DHCP off asks for a valid address and
-// mask. False with the reason when a changed value is malformed.
+// mask. False when a changed value is malformed, `error` then the key of the
+// reason's text in the tool's section of the language ("bad_ip", ...).
 bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network, const RegisterValues* registration,
                        DecoderRecord& edited, std::string& error);
 

@@ -17,7 +17,7 @@ DecoderList::Added DecoderList::Add(const std::string& source, const void* paylo
 }
 
 std::vector<std::string> DecoderList::ColumnTexts(const DecoderRecord& record) {
-    return {std::to_string(record.decoderId),   record.decodingType == kSoftwareDecoding ? "软解码" : "硬解码",
+    return {std::to_string(record.decoderId),   record.decodingType == kSoftwareDecoding ? "software" : "hardware",
             std::to_string(record.screenCount), DecoderText(record.name),
             DecoderText(record.platformId),     DecoderText(record.platformIp),
             std::to_string(record.platformPort)};

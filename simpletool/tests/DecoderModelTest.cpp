@@ -39,9 +39,9 @@ TEST(DecoderList, OneRowPerDecoderAndABoundOnRows) {
 TEST(DecoderList, ColumnTexts) {
     auto bytes = FakeDecoder::DefaultRecord(7);
     EXPECT_EQ(DecoderList::ColumnTexts(RecordOf(bytes)),
-              (std::vector<std::string>{"7", "硬解码", "4", "Decoder 7", "PLAT-7", "10.0.0.9", "5060"}));
+              (std::vector<std::string>{"7", "hardware", "4", "Decoder 7", "PLAT-7", "10.0.0.9", "5060"}));
     FakeDecoder::PutWord(bytes, 4, 1);
-    EXPECT_EQ(DecoderList::ColumnTexts(RecordOf(bytes))[1], "软解码");
+    EXPECT_EQ(DecoderList::ColumnTexts(RecordOf(bytes))[1], "software");
 }
 
 TEST(DecoderEdit, ValuesAreCheckedBeforeTheyReachTheRecord) {
@@ -54,14 +54,17 @@ TEST(DecoderEdit, ValuesAreCheckedBeforeTheyReachTheRecord) {
     } cases[] = {
         {"untouched", [](NetworkValues&, RegisterValues&) {}, true, ""},
         {"decoder number 03", [](NetworkValues& n, RegisterValues&) { n.decoderNumber = 2; }, true, ""},
-        {"port of letters", [](NetworkValues&, RegisterValues& r) { r.platformPort = "abc"; }, false, "平台端口"},
-        {"port too big", [](NetworkValues&, RegisterValues& r) { r.platformPort = "65536"; }, false, "平台端口"},
-        {"platform address", [](NetworkValues&, RegisterValues& r) { r.platformIp = "10.0.0"; }, false, "平台IP"},
-        {"decoder address", [](NetworkValues& n, RegisterValues&) { n.ip = "192.168.1.300"; }, false, "解码器IP地址"},
-        {"mask", [](NetworkValues& n, RegisterValues&) { n.mask = "mask"; }, false, "子网掩码"},
-        {"gateway", [](NetworkValues& n, RegisterValues&) { n.gateway = "192.168.1"; }, false, "网关"},
+        {"port of letters", [](NetworkValues&, RegisterValues& r) { r.platformPort = "abc"; }, false,
+         "bad_platform_port"},
+        {"port too big", [](NetworkValues&, RegisterValues& r) { r.platformPort = "65536"; }, false,
+         "bad_platform_port"},
+        {"platform address", [](NetworkValues&, RegisterValues& r) { r.platformIp = "10.0.0"; }, false,
+         "bad_platform_ip"},
+        {"decoder address", [](NetworkValues& n, RegisterValues&) { n.ip = "192.168.1.300"; }, false, "bad_ip"},
+        {"mask", [](NetworkValues& n, RegisterValues&) { n.mask = "mask"; }, false, "bad_mask"},
+        {"gateway", [](NetworkValues& n, RegisterValues&) { n.gateway = "192.168.1"; }, false, "bad_gateway"},
         {"no gateway", [](NetworkValues& n, RegisterValues&) { n.gateway = ""; }, true, ""},
-        {"MAC", [](NetworkValues& n, RegisterValues&) { n.mac = "00:11:22:33:44"; }, false, "MAC"},
+        {"MAC", [](NetworkValues& n, RegisterValues&) { n.mac = "00:11:22:33:44"; }, false, "bad_mac"},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -167,7 +170,7 @@ TEST(DecoderEdit, SwitchingDhcpOffAsksForAnAddress) {
     DecoderRecord edited;
     std::string error;
     EXPECT_FALSE(BuildEditedRecord(listed, &network, nullptr, edited, error));
-    EXPECT_NE(error.find("解码器IP地址"), std::string::npos) << error;
+    EXPECT_EQ(error, "bad_ip");
     network.ip = "192.168.1.40";
     ASSERT_TRUE(BuildEditedRecord(listed, &network, nullptr, edited, error)) << error;
     EXPECT_EQ(edited.dhcp, 0);

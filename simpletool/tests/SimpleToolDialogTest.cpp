@@ -23,6 +23,7 @@
 
 #include "FakeDecoder.h"
 #include "NamespaceEnvironment.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "simpletool/dialogs/CNetworkParamPage.h"
@@ -34,6 +35,20 @@
 namespace {
 
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
+
+// The tool's texts as it ships: the installed language file of its default, Chinese.
+class ShippedTexts : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_language = ZevoCreateLanguage();
+        ASSERT_EQ(m_language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
+    }
+    void TearDown() override { m_language->Release(); }
+
+private:
+    IZLanguage* m_language = nullptr;
+};
+const auto* const g_texts = ::testing::AddGlobalTestEnvironment(new ShippedTexts);
 
 // Runs the event loop until the condition holds (or the time is up).
 bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
@@ -315,6 +330,28 @@ TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
 }  // namespace
 
 namespace {
+
+// In English (the client's other language) the tool's windows speak it,
+// beside Qt's own English texts.
+TEST_F(SimpleToolTest, TheToolSpeaksTheLanguageItIsGiven) {
+    IZLanguage* language = ZevoCreateLanguage();
+    ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_en.xml", TRUE), 0);
+    {
+        CZevoSimpleToolDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), "Decoder set-up tool");
+        EXPECT_EQ(Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH)->text(), "Search");
+        CDecoderSearch search;
+        DecoderRow row{"decoder-1", {}};
+        const std::vector<uint8_t> record = FakeDecoder::DefaultRecord(1);
+        std::memcpy(&row.record, record.data(), sizeof row.record);
+        CPropertySheetCfg sheet(search, row);
+        EXPECT_EQ(sheet.Tabs()->tabText(0), "Network");
+        EXPECT_EQ(Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT)->text(), "Test output");
+        EXPECT_EQ(Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_TYPE)->text(), "Hardware");
+    }
+    ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
+    language->Release();
+}
 
 TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
