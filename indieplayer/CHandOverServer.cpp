@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "indieplayer/CLocalSocketName.h"
 #include "indieplayer/HandOver.h"
 
 #include <QLocalSocket>
@@ -22,11 +23,12 @@ CHandOverServer::CHandOverServer(Receiver received, QObject* parent)
 }
 
 bool CHandOverServer::Listen(const std::string& socketPath) {
-    if (socketPath.empty()) return false;
+    const CLocalSocketName name(socketPath);
+    if (name.Name().empty()) return false;
     // Only the owner may connect (the folder is 0700 as well).
     setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(QString::fromStdString(socketPath));
-    return listen(QString::fromStdString(socketPath));
+    QLocalServer::removeServer(QString::fromStdString(name.Name()));
+    return listen(QString::fromStdString(name.Name()));
 }
 
 void CHandOverServer::OnConnection() {

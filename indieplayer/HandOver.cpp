@@ -1,5 +1,7 @@
 #include "indieplayer/HandOver.h"
 
+#include "indieplayer/CLocalSocketName.h"
+
 #include <QLocalSocket>
 
 std::string PlayerSocketPath(const std::string& runtimeFolder) {
@@ -15,9 +17,10 @@ std::string HandOverMessage(const std::string& path) {
 }
 
 bool HandOverToRunningPlayer(const std::string& socketPath, const std::string& path, int timeoutMs) {
-    if (socketPath.empty()) return false;
+    const CLocalSocketName name(socketPath);
+    if (name.Name().empty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socketPath));
+    socket.connectToServer(QString::fromStdString(name.Name()));
     if (!socket.waitForConnected(timeoutMs)) return false;
     const std::string message = HandOverMessage(path);
     socket.write(message.data(), qint64(message.size()));

@@ -2,12 +2,16 @@
 // one player window of the user.
 #include <string>
 
+#include "controls/CProgramLanguage.h"
 #include "indieplayer/CIndiePlayerApp.h"
+#include "platform/ProcessPaths.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The player speaks the language the client is set to.
+    const CProgramLanguage language(FolderOfPath(ExecutablePath()));
     // The command line as given: its arguments joined by spaces.
     std::string path;
     for (int i = 1; i < argc; ++i) path += (i > 1 ? " " : "") + std::string(argv[i]);

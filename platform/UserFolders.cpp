@@ -61,7 +61,6 @@ std::string UserRuntimeDir() {
         if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
             return PrivateSubfolder(runtime, "zevo");
     }
-    // Without a session folder: a folder of our own in /tmp, refused when someone else made it.
-    std::string folder = "/tmp/zevo-" + std::to_string(geteuid()) + "/";
-    return MakePrivateFolder(folder) ? folder : std::string();
+    // Without a session folder: one inside the user's own state folder.
+    return PrivateSubfolder(UserStateDir(), "run");
 }

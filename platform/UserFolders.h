@@ -7,7 +7,9 @@
 std::string UserConfigDir();
 // $XDG_STATE_HOME/zevo/ (default ~/.local/state/zevo/): logs and state kept between runs.
 std::string UserStateDir();
-// $XDG_RUNTIME_DIR/zevo/ (default /tmp/zevo-<uid>/): locks of the running session.
+// $XDG_RUNTIME_DIR/zevo/ when that folder is the user's, else the state
+// folder's run/ (a folder in the user's home: no other user can make it
+// first, as one could a name in /tmp): locks and sockets of the running session.
 std::string UserRuntimeDir();
 
 // Creates `path` and its missing parents; the last folder is made 0700 and must

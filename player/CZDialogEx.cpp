@@ -4,6 +4,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/PlayerPalette.h"
+#include "controls/PublicTexts.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/UiLook.h"
@@ -22,8 +23,8 @@ CZDialogEx::CZDialogEx(QWidget* parent)
     m_captionColour = Palette::kPlayerCaptionText;
     // Return would end the dialog behind its owner's back; Escape still cancels.
     SetKeyPreview(this, [](QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; });
-    m_ok = MakeButton(kOkButton, L"确定");
-    m_cancel = MakeButton(kCancelButton, L"取消");
+    m_ok = MakeButton(kOkButton, PublicText(L"p_OK", L"确定").c_str());
+    m_cancel = MakeButton(kCancelButton, PublicText(L"p_cancel", L"取消").c_str());
 }
 
 CImgButton* CZDialogEx::MakeButton(int id, const wchar_t* text) {

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
-#include <cwchar>
+#include <ctime>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/PlayerPalette.h"
+#include "language/IZLanguage.h"
+#include "language/TextTemplate.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
@@ -20,6 +22,7 @@
 #include "player/PlayerTexts.h"
 #include "player/SnapshotFile.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -42,12 +45,6 @@ constexpr int kDefaultWidth = 684;  // the client area's first size
 constexpr int kDefaultHeight = 483;
 
 
-std::wstring FormatCode(const wchar_t* format, int32_t code) {
-    wchar_t text[128];
-    std::swprintf(text, sizeof text / sizeof text[0], format, code);
-    return text;
-}
-
 // The first dropped file the player opens, or "" when it opens none of them.
 std::wstring PlayableDrop(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return L"";
@@ -63,10 +60,10 @@ void CZevoPlayerDlg::DecoderRelease::operator()(IZevoPlayCtrl* decoder) const {
     if (decoder != nullptr) decoder->Release();
 }
 
-CZevoPlayerDlg::CZevoPlayerDlg() {
+CZevoPlayerDlg::CZevoPlayerDlg() : m_language(ZevoCreateLanguage()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    SetCaption(PlayerTexts::kCaption);
-    setAccessibleName(QString::fromStdWString(PlayerTexts::kCaption));
+    SetCaption(Text(PlayerTexts::kCaption).c_str());
+    setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kCaption)));
     setAcceptDrops(true);
     SetClientSize(kDefaultWidth, kDefaultHeight);
     MakeControls();
@@ -81,9 +78,16 @@ CZevoPlayerDlg::~CZevoPlayerDlg() {
     m_positionTimer.stop();
     CloseDecoder();
     if (m_holdsAdapters) FreeDecPlayModules();
+    if (m_language != nullptr) m_language->Release();
 }
 
-CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* selected, const wchar_t* name) {
+std::wstring CZevoPlayerDlg::Text(const wchar_t* key) const {
+    return m_language != nullptr ? m_language->GetText(PlayerTexts::kSection, key) : std::wstring();
+}
+
+CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* selected, const wchar_t* key) {
+    const std::wstring text = Text(key);
+    const wchar_t* name = text.c_str();
     auto* button = new CImgButton(12, this);
     SetDlgCtrlID(button, id);
     button->SetImages(normal, selected);
@@ -96,7 +100,7 @@ CImgButton* CZevoPlayerDlg::MakeButton(int id, const char* normal, const char* s
 void CZevoPlayerDlg::MakeControls() {
     m_picture = new QWidget(this);
     SetDlgCtrlID(m_picture, kPictureArea);
-    m_picture->setAccessibleName(QString::fromStdWString(PlayerTexts::kPicture));
+    m_picture->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kPicture)));
     m_picture->setAutoFillBackground(true);
     QPalette black = m_picture->palette();
     black.setColor(QPalette::Window, ToQColor(Palette::kPlayerPicture));
@@ -121,7 +125,7 @@ void CZevoPlayerDlg::MakeControls() {
     m_slider->setRange(0, 100);
     m_slider->setSingleStep(kSliderStep);
     m_slider->setPageStep(kSliderPage);
-    m_slider->setAccessibleName(QString::fromStdWString(PlayerTexts::kSlider));
+    m_slider->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kSlider)));
     m_slider->SetTipSource([this] { return m_timeText; });
     QObject::connect(m_slider, &QSlider::sliderPressed, this, [this] { m_tracking = true; });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { m_tracking = false; });
@@ -131,7 +135,7 @@ void CZevoPlayerDlg::MakeControls() {
 
     m_time = new QLabel(this);
     SetDlgCtrlID(m_time, kTimeText);
-    m_time->setAccessibleName(QString::fromStdWString(PlayerTexts::kTime));
+    m_time->setAccessibleName(QString::fromStdWString(Text(PlayerTexts::kTime)));
     QPalette light = m_time->palette();
     light.setColor(QPalette::WindowText, ToQColor(Palette::kPlayerTimeText));
     m_time->setPalette(light);
@@ -161,9 +165,11 @@ void CZevoPlayerDlg::LayOut() {
     centre(m_stop, playX + m_play->width() + 5);
     // The time text stands in the gap between stop and slower.
     const int timeLeft = m_stop->x() - client.left() + m_stop->width() + 5;
-    m_time->resize(90, m_time->sizeHint().height());
+    // Wide enough for the longest time a recording of 1,000 minutes and more shows.
+    const int timeWidth = m_time->fontMetrics().horizontalAdvance(QStringLiteral("1000:00/1000:00")) + 6;
+    m_time->resize(timeWidth, m_time->sizeHint().height());
     centre(m_time, timeLeft);
-    centre(m_slower, timeLeft + 95);
+    centre(m_slower, timeLeft + timeWidth + 5);
     auto leftOf = [&client](QWidget* control) { return control->x() - client.left(); };
     centre(m_snapshot, w - 20 - m_snapshot->width());
     centre(m_sound, leftOf(m_snapshot) - 5 - m_sound->width());
@@ -360,7 +366,7 @@ void CZevoPlayerDlg::OnSnapshot() {
     if (m_decoder->GetImage(WindowHandle(m_picture), snapshot.c_str()) == 0) {
         const std::wstring destination = chooseSnapshotDestination ? chooseSnapshotDestination() : std::wstring();
         if (!destination.empty() && !CopySnapshot(snapshot, WideToUtf8(destination)) && showError)
-            showError(PlayerTexts::kSnapshotFailed);
+            showError(Text(PlayerTexts::kSnapshotFailed));
     }
     unlink(snapshot.c_str());
 }
@@ -413,7 +419,7 @@ void CZevoPlayerDlg::SetSliderPosition(int position) {
 }
 
 void CZevoPlayerDlg::ShowOpenError(int32_t code) {
-    if (showError) showError(FormatCode(PlayerTexts::kOpenFailed, code));
+    if (showError) showError(FillTemplate(Text(PlayerTexts::kOpenFailed), {}, {code}));
 }
 
 void CZevoPlayerDlg::OnCancel() {
@@ -455,14 +461,17 @@ void CZevoPlayerDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 std::wstring CZevoPlayerDlg::DefaultChooseFile() {
-    return QFileDialog::getOpenFileName(this, QString::fromStdWString(PlayerTexts::kOpen), QString(),
+    return QFileDialog::getOpenFileName(this, QString::fromStdWString(Text(PlayerTexts::kOpen)), QString(),
                                         QString::fromStdWString(PlayerTexts::kOpenFilter))
         .toStdWString();
 }
 
 std::wstring CZevoPlayerDlg::DefaultChooseSnapshotDestination() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(PlayerTexts::kSnapshot), folder,
+    const std::string proposal =
+        ProposedSnapshotPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString(),
+                             QDir::homePath().toStdString(), std::time(nullptr));
+    QString path = QFileDialog::getSaveFileName(this, QString::fromStdWString(Text(PlayerTexts::kSnapshot)),
+                                                QString::fromStdString(proposal),
                                                 QString::fromStdWString(PlayerTexts::kSaveFilter));
     if (!path.isEmpty() && !path.endsWith(".jpg", Qt::CaseInsensitive) && !path.endsWith(".jpeg", Qt::CaseInsensitive))
         path += ".jpg";
@@ -470,5 +479,5 @@ std::wstring CZevoPlayerDlg::DefaultChooseSnapshotDestination() {
 }
 
 void CZevoPlayerDlg::DefaultShowError(const std::wstring& text) {
-    QMessageBox::critical(this, QString::fromStdWString(PlayerTexts::kPrompt), QString::fromStdWString(text));
+    QMessageBox::critical(this, QString::fromStdWString(Text(PlayerTexts::kPrompt)), QString::fromStdWString(text));
 }

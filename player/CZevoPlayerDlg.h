@@ -15,6 +15,7 @@
 
 class CImgButton;
 class CZTranSliderCtrl;
+class IZLanguage;
 class IZevoPlayCtrl;
 class QLabel;
 class QMimeData;
@@ -100,7 +101,9 @@ private:
     using DecoderPtr = std::unique_ptr<IZevoPlayCtrl, DecoderRelease>;
 
     void MakeControls();
-    CImgButton* MakeButton(int id, const char* normal, const char* selected, const wchar_t* name);
+    // The text of the key in the player's section of the language.
+    std::wstring Text(const wchar_t* key) const;
+    CImgButton* MakeButton(int id, const char* normal, const char* selected, const wchar_t* key);
     void LayOut();
     int32_t OpenPath(const std::wstring& path, bool fromOpenButton);
     void CloseDecoder();
@@ -112,6 +115,7 @@ private:
     std::wstring DefaultChooseSnapshotDestination();
     void DefaultShowError(const std::wstring& text);
 
+    IZLanguage* m_language;  // first: the controls take their texts from it
     DecoderPtr m_decoder;
     std::string m_adapterName;
     bool m_holdsAdapters = false;

@@ -1,23 +1,26 @@
 #pragma once
-// The player's texts: its caption, the controls' names and tips, its messages.
+// The player's texts: the keys of its caption, the controls' names and tips
+// and its messages in section "player" of the language files, and the file
+// dialogs' filters (patterns, the same in every language).
 namespace PlayerTexts {
 
-constexpr const wchar_t* kCaption = L"录像播放器";
-constexpr const wchar_t* kOpen = L"打开文件";
-constexpr const wchar_t* kPlay = L"播放";
-constexpr const wchar_t* kPause = L"暂停";
-constexpr const wchar_t* kStop = L"停止";
-constexpr const wchar_t* kFaster = L"快放";
-constexpr const wchar_t* kSlower = L"慢放";
-constexpr const wchar_t* kSound = L"声音";
-constexpr const wchar_t* kSnapshot = L"抓拍";
-constexpr const wchar_t* kFullScreen = L"全屏";
-constexpr const wchar_t* kSlider = L"切播";
-constexpr const wchar_t* kTime = L"播放时间";
-constexpr const wchar_t* kPicture = L"画面";
-constexpr const wchar_t* kPrompt = L"提示";
-constexpr const wchar_t* kOpenFailed = L"打开文件失败[%d]";
-constexpr const wchar_t* kSnapshotFailed = L"抓拍保存失败";
+constexpr const wchar_t* kSection = L"player";
+constexpr const wchar_t* kCaption = L"caption";
+constexpr const wchar_t* kOpen = L"open";
+constexpr const wchar_t* kPlay = L"play";
+constexpr const wchar_t* kPause = L"pause";
+constexpr const wchar_t* kStop = L"stop";
+constexpr const wchar_t* kFaster = L"faster";
+constexpr const wchar_t* kSlower = L"slower";
+constexpr const wchar_t* kSound = L"sound";
+constexpr const wchar_t* kSnapshot = L"snapshot";
+constexpr const wchar_t* kFullScreen = L"full_screen";
+constexpr const wchar_t* kSlider = L"slider";
+constexpr const wchar_t* kTime = L"time";
+constexpr const wchar_t* kPicture = L"picture";
+constexpr const wchar_t* kPrompt = L"prompt";
+constexpr const wchar_t* kOpenFailed = L"open_failed";  // %d: the adapter's code
+constexpr const wchar_t* kSnapshotFailed = L"snapshot_failed";
 constexpr const wchar_t* kOpenFilter = L"FILE(*.hik *.dah *.hbn *.xmt *.mkv *.avi *.mp4)";
 constexpr const wchar_t* kSaveFilter = L"JPEG(*.jpg *.jpeg)";
 

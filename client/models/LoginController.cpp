@@ -6,6 +6,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
+#include "language/LanguageFiles.h"
 #include "platform/ProfileFile.h"
 #include "xml/ICuConfig.h"
 
@@ -15,10 +16,7 @@ CLoginController::CLoginController(bool lockMode, Services services)
     : m_lockMode(lockMode), m_services(std::move(services)) {}
 
 
-std::string CLoginController::LanguageFile(int index) const {
-    return m_services.programFolder +
-           (index != 0 ? "tav/language/culanguage_en.xml" : "tav/language/culanguage_cn.xml");
-}
+std::string CLoginController::LanguageFile(int index) const { return m_services.programFolder + LanguageFileOf(index); }
 
 ICuConfig* CLoginController::Config() const {
     if (m_services.config) return m_services.config;
@@ -29,7 +27,7 @@ void CLoginController::Start() {
     ICuConfig* config = Config();
     m_languageIndex = 0;
     if (config) {
-        if (const char* value = config->GetValue("culogin", "login_lang")) m_languageIndex = StrToInt(value);
+        if (const char* value = config->GetValue(kLanguageSection, kLanguageKey)) m_languageIndex = StrToInt(value);
     }
     if (m_services.profile) ReadLastLogin(*m_services.profile, m_remembered);
     if (m_lockMode) return;
@@ -80,7 +78,8 @@ CLoginController::Outcome CLoginController::FinishLogin(int code) {
     m_loggingIn = false;
     Outcome outcome;
     if (code == 0) {
-        if (ICuConfig* config = Config()) config->SetValue("culogin", "login_lang", IntToStr(m_languageIndex).c_str());
+        if (ICuConfig* config = Config())
+            config->SetValue(kLanguageSection, kLanguageKey, IntToStr(m_languageIndex).c_str());
         outcome.ended = true;
         outcome.result = m_autoLogin ? 255 : 1;
         return outcome;

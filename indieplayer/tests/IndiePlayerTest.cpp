@@ -109,6 +109,78 @@ TEST_F(IndiePlayer, ASecondStartHandsItsFileToTheFirstAndEnds) {
     first.Stop();
 }
 
+// Without a session folder the launcher keeps its lock and socket in a folder
+// of the user's own home: a folder another user made in /tmp under the old
+// guessable name cannot keep it from starting, and a home path too long for
+// a socket address still takes later starts' files.
+class IndiePlayerWithoutSessionFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
+        ASSERT_EQ(getuid(), 0u) << "the test runs the launcher as another user (root only)";
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_STATE_HOME");
+        for (const char* name : {"first.dah", "second.dah"}) ASSERT_EQ(MakeH264(m_files.File(name), 176, 144, 50), "");
+        chmod(m_files.Path().c_str(), 0755);
+    }
+    void TearDown() override { setenv("HOME", m_home.c_str(), 1); }
+
+    // A first start of `launcher` plays, listening at `socket`; a second one
+    // hands its file over and ends with 0.
+    void ExpectHandOver(const std::vector<std::string>& launcher, const std::string& socket) {
+        std::string error;
+        ChildProcess first;
+        std::vector<std::string> command = launcher;
+        command.push_back(m_files.File("first.dah"));
+        ASSERT_TRUE(first.Start(command, error)) << error;
+        ASSERT_EQ(LineStartingWith(first, "ZevoIndiePlayer: playing"),
+                  "ZevoIndiePlayer: playing " + m_files.File("first.dah"));
+        struct stat socketStat {};
+        ASSERT_EQ(stat(socket.c_str(), &socketStat), 0) << "the socket is in the user's own folder";
+        EXPECT_TRUE(S_ISSOCK(socketStat.st_mode));
+        ChildProcess second;
+        command.back() = m_files.File("second.dah");
+        ASSERT_TRUE(second.Start(command, error)) << error;
+        EXPECT_EQ(second.Wait(30000), 0);
+        EXPECT_EQ(LineStartingWith(first, "ZevoIndiePlayer: handed over"),
+                  "ZevoIndiePlayer: handed over " + m_files.File("second.dah") + " (0)");
+        first.Stop();
+    }
+
+    const std::string m_home = getenv("HOME") ? getenv("HOME") : "/root";
+    TempFolder m_files{"indie files"};
+};
+
+TEST_F(IndiePlayerWithoutSessionFolder, AFolderAnotherUserMadeInTmpDoesNotBlockIt) {
+    // The launcher runs as "nobody"; root made /tmp/zevo-<nobody's id> first.
+    const std::string planted = "/tmp/zevo-" + std::to_string(kOtherUser);
+    const bool existed = mkdir(planted.c_str(), 0755) != 0;
+    struct stat owner {};
+    ASSERT_EQ(stat(planted.c_str(), &owner), 0);
+    ASSERT_NE(owner.st_uid, kOtherUser) << planted << " is nobody's own: the test cannot plant it";
+    TempFolder home("indie-home");
+    ASSERT_EQ(chown(home.Path().c_str(), kOtherUser, kOtherUser), 0);
+    setenv("HOME", home.Path().c_str(), 1);
+    ExpectHandOver({"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
+                    "--regid=" + std::to_string(kOtherUser), "--clear-groups", kLauncher},
+                   home.Path() + "/.local/state/zevo/run/player.sock");
+    struct stat folder {};
+    ASSERT_EQ(stat((home.Path() + "/.local/state/zevo/run").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_uid, kOtherUser);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    if (!existed) rmdir(planted.c_str());
+}
+
+TEST_F(IndiePlayerWithoutSessionFolder, AHomePathTooLongForASocketAddressWorks) {
+    TempFolder base("indie-long-home");
+    const std::string home = base.Path() + "/" + std::string(100, 'h');
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    setenv("HOME", home.c_str(), 1);
+    const std::string socket = home + "/.local/state/zevo/run/player.sock";
+    ASSERT_GT(socket.size(), sizeof(sockaddr_un::sun_path));
+    ExpectHandOver({kLauncher}, socket);
+}
+
 TEST_F(IndiePlayer, TheHandOverRefusesAnotherUsersConnection) {
     // The server's own check, on a socket another user can reach.
     TempFolder open("indie-open");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The local player on a real X server (Xvfb with openbox), through AT-SPI by
-# accessible names: log in to the simulated CMS, download the gate camera's
+# accessible names (in English, the language the client is set to): log in to the simulated CMS, download the gate camera's
 # recording in the recorded-video tab, press the tab's "Local player" button:
 # the player's window opens; the downloaded file is handed to it as a file
 # manager does through zevo-player.desktop (a second start, which ends with
@@ -18,7 +18,7 @@ source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 
 player() { a11y --app ZevoIndiePlayer "$@"; }
-slider_value() { player value "切播" slider --timeout 10; }
+slider_value() { player value "Position" slider --timeout 10; }
 player_gone() { ! pgrep -f "$install/ZevoIndiePlayer" >/dev/null; }
 slider_beyond() { local v; v=$(slider_value) && (( ${v%.*} > $1 )); }
 
@@ -39,7 +39,7 @@ recording=${files[0]}
 
 # The tab's button starts the player.
 a11y press "Local player" "push button" || { screenshot 5-no-button; fail "the tab has no Local player button"; }
-player find "打开文件" "push button" --timeout 30 >/dev/null ||
+player find "Open file" "push button" --timeout 30 >/dev/null ||
   { screenshot 5-no-player; fail "the player window did not open"; }
 screenshot 5-player-opened
 
@@ -47,14 +47,14 @@ screenshot 5-player-opened
 "$install/ZevoIndiePlayer" "$recording" >"$work/second-start.log" 2>&1
 status=$?
 [ "$status" = 0 ] || fail "the second start ended with $status: $(cat "$work/second-start.log")"
-player find "暂停" "push button" --timeout 20 >/dev/null ||
+player find "Pause" "push button" --timeout 20 >/dev/null ||
   { screenshot 6-not-playing; fail "the player does not play $recording"; }
 wait_for 20 slider_beyond 5 || { screenshot 6-slider-still; fail "the slider does not move while the file plays"; }
 screenshot 6-playing
 
 # Pause: the play button shows and the slider stands.
-player press "暂停" "push button" || fail "the pause button cannot be pressed"
-player find "播放" "push button" --timeout 10 >/dev/null || { screenshot 7-no-play; fail "pausing shows no play button"; }
+player press "Pause" "push button" || fail "the pause button cannot be pressed"
+player find "Play" "push button" --timeout 10 >/dev/null || { screenshot 7-no-play; fail "pausing shows no play button"; }
 paused=$(slider_value)
 sleep 2 # the position timer ticks every second: two ticks must leave the slider where it stood
 [ "$(slider_value)" = "$paused" ] || fail "the slider moved while paused: $paused, then $(slider_value)"
@@ -63,11 +63,11 @@ screenshot 7-paused
 # Seek: a click 30 % along the slider, then play on from there. The file
 # lasts 10 s: played on from 30 %, it ends 7 s later (and its slider goes back
 # to the start), so the position is read as soon as the play button is pressed.
-read -r sx sy sw sh < <(player find "切播" slider)
+read -r sx sy sw sh < <(player find "Position" slider)
 xdotool mousemove $((sx + sw * 3 / 10)) $((sy + sh / 2)) click 1
 wait_for 10 slider_beyond 20 || { screenshot 8-no-seek; fail "a click 30 % along the slider does not seek: $(slider_value)"; }
 seeked=$(slider_value)
-player press "播放" "push button" || fail "the play button cannot be pressed"
+player press "Play" "push button" || fail "the play button cannot be pressed"
 # Played on from there, the slider moves on from where the seek left it;
 # played from the start, it would first stand below that for 2.5 s.
 moved=""
@@ -79,11 +79,11 @@ for _ in $(seq 1 20); do
 done
 [ -n "$moved" ] || { screenshot 8-still; fail "after the seek to $seeked the slider does not move on"; }
 screenshot 8-seeked
-player find "暂停" "push button" --timeout 3 >/dev/null || fail "playing on shows no pause button"
+player find "Pause" "push button" --timeout 3 >/dev/null || fail "playing on shows no pause button"
 
 # Escape closes the player. The key goes to the focused window as typed: sent
 # to the window itself, its release would find the window already closed.
-timeout 10 xdotool search --name "录像播放器" windowactivate --sync ||
+timeout 10 xdotool search --name "Recording player" windowactivate --sync ||
   fail "the player's window cannot be found to close"
 xdotool key Escape
 wait_for 20 player_gone || fail "the player did not end after Escape"

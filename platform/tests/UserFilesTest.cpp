@@ -80,6 +80,18 @@ TEST_F(UserFilesTest, FoldersFollowXdgAndArePrivate) {
 
     symlink(home.c_str(), (home + "/linked").c_str());
     EXPECT_FALSE(MakePrivateFolder(home + "/linked"));
+
+    // Without a session folder of the user's: inside the user's own state
+    // folder, never a name in /tmp another user could make first.
+    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(UserRuntimeDir(), home + "/state/zevo/run/");
+    EXPECT_EQ(ModeOf(home + "/state/zevo/run"), 0700);
+    if (getuid() == 0) {
+        ASSERT_EQ(chown((home + "/run").c_str(), 65534, 65534), 0);
+        setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+        EXPECT_EQ(UserRuntimeDir(), home + "/state/zevo/run/") << "a session folder of another user is not taken";
+    }
 }
 
 TEST_F(UserFilesTest, AnOversizedProfileIsNotReadAndIsKeptAsBadBeforeTheNextWrite) {

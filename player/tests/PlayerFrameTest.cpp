@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/CProgramLanguage.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -47,7 +48,8 @@ void Mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QCoreApplication::sendEvent(widget, &event);
 }
 
-// The player as its launcher loads it: the module and its pictures from the installation.
+// The player as its launcher loads it: the module, its pictures and its
+// language (the client's setting, Chinese as shipped) from the installation.
 class InstalledPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +72,7 @@ protected:
     }
     bool CloseShows(const QImage& picture) const { return Shown(m_window).copy(CloseArea()) == picture; }
 
+    const CProgramLanguage m_language{ZEVO_BIN_DIR "/"};
     SharedLibrary m_library;
     IZPlayerWnd* m_player = nullptr;
     QWidget* m_window = nullptr;

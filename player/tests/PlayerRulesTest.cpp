@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "playctrl/loader/AdapterNames.h"
 #include "player/PlayerRules.h"
+#include "player/SnapshotFile.h"
 
 TEST(PlayerRules, TheAdapterFollowsTheFileName) {
     const struct {
@@ -66,4 +74,64 @@ TEST(PlayerRules, HandedOverPathsLoseQuotesLaterAndAreCutAt259Characters) {
     std::string wide;
     for (int i = 0; i < 300; ++i) wide += "\xE5\xBD\x95";
     EXPECT_EQ(HandedOverPath(wide), std::wstring(259, L'\x5F55'));
+}
+
+namespace {
+
+// A folder of the test's own under /tmp, removed with what it holds.
+struct ScratchFolder {
+    ScratchFolder() {
+        char name[] = "/tmp/zevo-snapshot-test-XXXXXX";
+        path = mkdtemp(name) ? std::string(name) + "/" : std::string();
+    }
+    ~ScratchFolder() {
+        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+}  // namespace
+
+// The picture waits 0600; the copy the operator saves gets the usual mode of
+// the user's new files (the umask), and a file replaced keeps its own.
+TEST(SnapshotFile, TheSavedCopyGetsTheUsersUsualMode) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string waiting = MakeSnapshotFile(folder.path);
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_EQ(ModeOf(waiting), 0600u);
+    std::ofstream(waiting, std::ios::binary) << std::string(100000, 'j');
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t before = umask(mask);
+        const std::string saved = folder.path + "saved-" + std::to_string(mask) + ".jpg";
+        EXPECT_TRUE(CopySnapshot(waiting, saved));
+        umask(before);
+        EXPECT_EQ(ModeOf(saved), 0666u & ~mask) << "umask " << mask;
+        std::ifstream copy(saved, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), std::string(100000, 'j'));
+    }
+    const std::string kept = folder.path + "kept.jpg";
+    std::ofstream(kept) << "old picture, a longer one";
+    chmod(kept.c_str(), 0640);
+    EXPECT_TRUE(CopySnapshot(waiting, kept));
+    EXPECT_EQ(ModeOf(kept), 0640u);
+    EXPECT_FALSE(CopySnapshot(folder.path + "missing.jpg", folder.path + "out.jpg"));
+}
+
+TEST(SnapshotFile, TheSaveDialogProposesAFileInThePicturesOrHomeFolder) {
+    ScratchFolder home;
+    ASSERT_FALSE(home.path.empty());
+    const time_t noon = 1700049600;  // 15 Nov 2023 12:00 UTC
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(ProposedSnapshotPath(home.path + "Pictures", home.path, noon),
+              home.path + "snapshot-20231115-120000.jpg");
+    ASSERT_EQ(mkdir((home.path + "Pictures").c_str(), 0700), 0);
+    EXPECT_EQ(ProposedSnapshotPath(home.path + "Pictures", home.path, noon),
+              home.path + "Pictures/snapshot-20231115-120000.jpg");
 }

@@ -11,9 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "TestMedia.h"
 #include "common/StringUtil.h"
+#include "language/IZLanguage.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playctrl/IZevoPlayCtrl.h"
@@ -25,10 +29,14 @@
 #include "record/CPrivateRec.h"
 #include "stream/ZFrameHeader.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 
 namespace fs = std::filesystem;
@@ -106,7 +114,11 @@ protected:
         ASSERT_EQ(MissingProgram("/usr/bin/ffprobe", "ffmpeg"), "");
         SetDecoderFolder(ZEVO_BIN_DIR "/");
         CMatroskaRec::Instance().SetModuleDir(ZEVO_BIN_DIR);
+        // The player's texts as it ships, in its default language.
+        s_language = ZevoCreateLanguage();
+        ASSERT_EQ(s_language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
     }
+    static void TearDownTestSuite() { s_language->Release(); }
 
     void SetUp() override {
         // Snapshots go through the user's runtime folder: a private one here.
@@ -126,6 +138,7 @@ protected:
 
     QSlider* Slider() const { return m_player->findChild<QSlider*>(); }
 
+    static inline IZLanguage* s_language = nullptr;
     TempFolder m_folder{"player"};
     TempFolder m_runtime{"player-runtime"};
     std::unique_ptr<CZevoPlayerDlg> m_player;
@@ -292,6 +305,43 @@ TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {
     m_player->OnSnapshot();
     EXPECT_FALSE(fs::exists(saved));
     EXPECT_TRUE(fs::is_empty(m_runtime.Path() + "/zevo"));
+}
+
+// Without ~/Pictures the save dialog proposes a snapshot file in the home
+// folder (not a file named "Pictures" there); the time text has room for a
+// recording of 1,000 minutes and more.
+TEST_F(PlayerWindow, TheSaveDialogProposesAFileAndTheTimeHasRoom) {
+    const char* const variables[] = {"HOME", "XDG_CONFIG_HOME"};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const char* name : variables) saved.emplace_back(getenv(name) ? getenv(name) : "", getenv(name) != nullptr);
+    TempFolder home("player-home");
+    setenv("HOME", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    QString proposed;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            proposed = dialog->selectedFiles().value(0);
+            dialog->reject();
+        }
+    });
+    answer.start(20);
+    EXPECT_EQ(m_player->chooseSnapshotDestination(), L"");
+    answer.stop();
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i].second)
+            setenv(variables[i], saved[i].first.c_str(), 1);
+        else
+            unsetenv(variables[i]);
+    }
+    EXPECT_TRUE(proposed.startsWith(QString::fromStdString(home.Path() + "/snapshot-")) && proposed.endsWith(".jpg"))
+        << proposed.toStdString();
+
+    auto* time = qobject_cast<QLabel*>(GetDlgItem(m_player.get(), CZevoPlayerDlg::kTimeText));
+    QWidget* slower = GetDlgItem(m_player.get(), CZevoPlayerDlg::kSlowerButton);
+    ASSERT_TRUE(time && slower);
+    EXPECT_GE(time->width(), time->fontMetrics().horizontalAdvance("1000:00/1000:00"));
+    EXPECT_FALSE(time->geometry().intersects(slower->geometry()));
 }
 
 TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {

@@ -5,14 +5,15 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/ToolText.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("关于 ZevoSimpleTool"));
+    setWindowTitle(ToolText("about_title"));
     SetDlgCtrlID(this, IDD);
     // Wide enough for its title in the window frame.
     setMinimumWidth(320);
-    auto* text = new QLabel(QString::fromUtf8("ZevoSimpleTool 1.0\n解码服务器配置工具"), this);
-    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* text = new QLabel("ZevoSimpleTool 1.0\n" + ToolText("about_text"), this);
+    auto* ok = new QPushButton(ToolText("ok"), this);
     SetDlgCtrlID(ok, 1);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

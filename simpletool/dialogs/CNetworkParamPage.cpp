@@ -9,14 +9,15 @@
 #include <QPushButton>
 
 #include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/CDecoderSearch.h"
 
 namespace {
 
-QLineEdit* AddressEdit(const std::string& text, int id, const char* name, QWidget* parent) {
+QLineEdit* AddressEdit(const std::string& text, int id, const char* key, QWidget* parent) {
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     SetDlgCtrlID(edit, id);
-    edit->setAccessibleName(QString::fromUtf8(name));
+    edit->setAccessibleName(ToolText(key));
     edit->setMaxLength(63);
     return edit;
 }
@@ -28,42 +29,42 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
     : QWidget(parent), m_search(search), m_source(source), m_software(record.decodingType == kSoftwareDecoding) {
     SetDlgCtrlID(this, IDD);
     const NetworkValues values = NetworkValuesOf(record);
-    m_dhcp = new QCheckBox(QString::fromUtf8("启用"), this);
+    m_dhcp = new QCheckBox(ToolText("dhcp_on"), this);
     SetDlgCtrlID(m_dhcp, IDC_DHCP);
-    m_dhcp->setAccessibleName(QString::fromUtf8("DHCP服务 启用"));
+    m_dhcp->setAccessibleName(ToolText("dhcp") + " " + ToolText("dhcp_on"));
     m_dhcp->setChecked(values.dhcp);
-    m_mac = AddressEdit(values.mac, IDC_MAC, "MAC地址", this);
+    m_mac = AddressEdit(values.mac, IDC_MAC, "mac", this);
     m_mac->setMaxLength(31);
-    m_ip = AddressEdit(values.ip, IDC_IP, "解码器IP地址", this);
-    m_mask = AddressEdit(values.mask, IDC_MASK, "子网掩码", this);
+    m_ip = AddressEdit(values.ip, IDC_IP, "ip", this);
+    m_mask = AddressEdit(values.mask, IDC_MASK, "mask", this);
     m_mask->setMaxLength(31);
-    m_gateway = AddressEdit(values.gateway, IDC_GATEWAY, "网关", this);
+    m_gateway = AddressEdit(values.gateway, IDC_GATEWAY, "gateway", this);
     m_gateway->setMaxLength(31);
     m_number = new QComboBox(this);
     SetDlgCtrlID(m_number, IDC_NUMBER);
-    m_number->setAccessibleName(QString::fromUtf8("解码器编号"));
+    m_number->setAccessibleName(ToolText("number"));
     for (int i = 0; i < kDecoderNumbers; ++i) m_number->addItem(QString::asprintf("%02d", i + 1), i);
     m_number->setCurrentIndex(values.decoderNumber);
-    auto* numberLabel = new QLabel(QString::fromUtf8("解码器编号:"), this);
+    auto* numberLabel = new QLabel(ToolLabel("number"), this);
     SetDlgCtrlID(numberLabel, IDC_NUMBER_LABEL);
 
-    m_testOutput = new QPushButton(QString::fromUtf8("测试输出"), this);
+    m_testOutput = new QPushButton(ToolText("test_output"), this);
     SetDlgCtrlID(m_testOutput, IDC_TEST_OUTPUT);
-    auto* testScreen = new QPushButton(QString::fromUtf8("测试显示屏"), this);
-    SetDlgCtrlID(testScreen, IDC_TEST_SCREEN);
+    m_testScreen = new QPushButton(ToolText("test_screen"), this);
+    SetDlgCtrlID(m_testScreen, IDC_TEST_SCREEN);
     connect(m_testOutput, &QPushButton::clicked, this, [this] { ToggleTestOutput(); });
 
     auto* form = new QFormLayout;
-    form->addRow(QString::fromUtf8("DHCP服务:"), m_dhcp);
-    form->addRow(QString::fromUtf8("MAC地址:"), m_mac);
-    form->addRow(QString::fromUtf8("解码器IP地址:"), m_ip);
-    form->addRow(QString::fromUtf8("子网掩码:"), m_mask);
-    form->addRow(QString::fromUtf8("网关:"), m_gateway);
+    form->addRow(ToolLabel("dhcp"), m_dhcp);
+    form->addRow(ToolLabel("mac"), m_mac);
+    form->addRow(ToolLabel("ip"), m_ip);
+    form->addRow(ToolLabel("mask"), m_mask);
+    form->addRow(ToolLabel("gateway"), m_gateway);
     form->addRow(numberLabel, m_number);
     auto* tests = new QHBoxLayout;
     tests->addStretch(1);
     tests->addWidget(m_testOutput);
-    tests->addWidget(testScreen);
+    tests->addWidget(m_testScreen);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(tests);
@@ -73,7 +74,7 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
         numberLabel->hide();
         m_number->hide();
         m_testOutput->hide();
-        testScreen->hide();
+        m_testScreen->hide();
     }
 }
 
@@ -99,10 +100,15 @@ NetworkValues CNetworkParamPage::Values() const {
     return values;
 }
 
+void CNetworkParamPage::EnableTests(bool enable) {
+    m_testOutput->setEnabled(enable);
+    m_testScreen->setEnabled(enable);
+}
+
 void CNetworkParamPage::ToggleTestOutput() {
     m_testOn = !m_testOn;
     SendTestOutput(m_testOn ? 1 : 0);
-    m_testOutput->setText(QString::fromUtf8(m_testOn ? "测试关闭" : "测试输出"));
+    m_testOutput->setText(ToolText(m_testOn ? "test_off" : "test_output"));
 }
 
 void CNetworkParamPage::SendTestOutput(int32_t on) {

@@ -33,6 +33,9 @@ public:
 
     NetworkValues Values() const;
     bool WasShown() const { return m_shown; }
+    // The test buttons, off while the sheet waits for the decoder's status
+    // answer to its record: a test message then would take that answer's place.
+    void EnableTests(bool enable);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,4 +56,5 @@ private:
     QLineEdit* m_gateway;
     QComboBox* m_number;
     QPushButton* m_testOutput;
+    QPushButton* m_testScreen;
 };

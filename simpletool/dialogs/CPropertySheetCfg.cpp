@@ -8,11 +8,13 @@
 
 #include <cstring>
 
-#include "common/StringUtil.h"
+#include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CNetworkParamPage.h"
 #include "simpletool/dialogs/CRegisterParamPage.h"
+#include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/CDecoderSearch.h"
+#include "simpletool/models/DecoderText.h"
 
 namespace {
 
@@ -20,15 +22,15 @@ namespace {
 // (Its own words, not the sheet's OK and Cancel, so no one presses the wrong one.)
 bool Confirm(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QString::fromUtf8("修改"), QMessageBox::AcceptRole);
-    box.addButton(QString::fromUtf8("取消"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(ToolText("change"), QMessageBox::AcceptRole);
+    box.addButton(ToolText("cancel"), QMessageBox::RejectRole);
     box.exec();
     return box.clickedButton() == yes;
 }
 
 void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
-    box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+    box.addButton(ToolText("ok"), QMessageBox::AcceptRole);
     box.exec();
 }
 
@@ -36,18 +38,18 @@ void Tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const Q
 
 CPropertySheetCfg::CPropertySheetCfg(CDecoderSearch& search, const DecoderRow& row, QWidget* parent)
     : QDialog(parent), m_search(search), m_row(row) {
-    setWindowTitle(QString::fromUtf8("参数配置"));
+    setWindowTitle(ToolText("sheet_title"));
     m_tabs = new QTabWidget(this);
-    m_tabs->setAccessibleName(QString::fromUtf8("参数页"));
+    m_tabs->setAccessibleName(ToolText("pages"));
     m_network = new CNetworkParamPage(row.record, search, row.source, m_tabs);
     m_register = new CRegisterParamPage(row.record, m_tabs);
-    m_tabs->addTab(m_network, QString::fromUtf8("网络参数"));
-    m_tabs->addTab(m_register, QString::fromUtf8("注册平台"));
+    m_tabs->addTab(m_network, ToolText("network_page"));
+    m_tabs->addTab(m_register, ToolText("register_page"));
 
-    m_ok = new QPushButton(QString::fromUtf8("确定"), this);
+    m_ok = new QPushButton(ToolText("ok"), this);
     SetDlgCtrlID(m_ok, 1);
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    auto* cancel = new QPushButton(ToolText("cancel"), this);
     SetDlgCtrlID(cancel, 2);
     connect(m_ok, &QPushButton::clicked, this, [this] { OnOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -73,7 +75,7 @@ void CPropertySheetCfg::OnOk() {
     std::string error;
     if (!BuildEditedRecord(m_row.record, m_network->WasShown() ? &network : nullptr,
                            m_register->WasShown() ? &registration : nullptr, edited, error)) {
-        Tell(this, QMessageBox::Warning, windowTitle(), QString::fromStdString(error));
+        Tell(this, QMessageBox::Warning, windowTitle(), ToolText(error.c_str()));
         return;
     }
     if (std::memcmp(&edited, &m_row.record, sizeof edited) == 0) {
@@ -83,27 +85,32 @@ void CPropertySheetCfg::OnOk() {
     // Anyone on the network can send this message: the operator says yes to a new address.
     if (ChangesAddress(m_row.record, edited) &&
         !Confirm(this, windowTitle(),
-                 QString::fromUtf8("将解码器 %1 的网络地址改为 %2，确定吗？")
-                     .arg(QString::fromStdString(TextFromField(m_row.record.name, sizeof m_row.record.name)),
-                          QString::fromStdString(TextFromField(edited.ip, sizeof edited.ip)))))
+                 QString::fromStdString(FillTemplate(ToolText("address_question").toStdString(),
+                                                     {DecoderText(m_row.record.name), DecoderText(edited.ip)}, {}))))
         return;
     const bool sent =
         m_search.Configure(m_row.source, kDecoderRecordMessage, &edited, sizeof edited,
                            [this](int32_t status) { m_worker.Post([this, status] { OnStatus(status); }); });
     if (!sent) {
-        Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("配置没有发出：搜索尚未打开。"));
+        Tell(this, QMessageBox::Warning, windowTitle(), ToolText("not_sent"));
         return;
     }
-    m_ok->setEnabled(false);
+    WaitForStatus(true);
     m_statusTimer.start(kStatusWaitMs);
+}
+
+void CPropertySheetCfg::WaitForStatus(bool waiting) {
+    m_ok->setEnabled(!waiting);
+    m_network->EnableTests(!waiting);
 }
 
 void CPropertySheetCfg::OnStatus(int32_t error) {
     if (!m_statusTimer.isActive()) return;  // an answer after the wait ended
     m_statusTimer.stop();
-    m_ok->setEnabled(true);
+    WaitForStatus(false);
     if (error != 0) {
-        Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("解码器拒绝了配置（错误 %1）。").arg(error));
+        Tell(this, QMessageBox::Warning, windowTitle(),
+             QString::fromStdString(FillTemplate(ToolText("refused").toStdString(), {}, {error})));
         return;
     }
     m_applied = true;  // the main dialog tells the operator
@@ -111,6 +118,6 @@ void CPropertySheetCfg::OnStatus(int32_t error) {
 }
 
 void CPropertySheetCfg::OnNoStatus() {
-    m_ok->setEnabled(true);
-    Tell(this, QMessageBox::Warning, windowTitle(), QString::fromUtf8("解码器没有应答，配置可能没有生效。"));
+    WaitForStatus(false);
+    Tell(this, QMessageBox::Warning, windowTitle(), ToolText("no_answer"));
 }

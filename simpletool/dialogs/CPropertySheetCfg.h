@@ -30,6 +30,8 @@ private:
     void OnOk();
     void OnStatus(int32_t error);
     void OnNoStatus();
+    // OK and the test buttons wait with the sheet.
+    void WaitForStatus(bool waiting);
 
     CDecoderSearch& m_search;
     DecoderRow m_row;

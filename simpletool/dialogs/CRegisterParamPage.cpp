@@ -4,14 +4,15 @@
 #include <QLineEdit>
 
 #include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/DecoderList.h"
 
 namespace {
 
-QLineEdit* Field(const std::string& text, int id, const char* name, int limit, QWidget* parent) {
-    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+QLineEdit* Field(const QString& text, int id, const char* key, int limit, QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
     SetDlgCtrlID(edit, id);
-    edit->setAccessibleName(QString::fromUtf8(name));
+    edit->setAccessibleName(ToolText(key));
     if (limit > 0)
         edit->setMaxLength(limit);
     else
@@ -25,21 +26,24 @@ CRegisterParamPage::CRegisterParamPage(const DecoderRecord& record, QWidget* par
     SetDlgCtrlID(this, IDD);
     const RegisterValues values = RegisterValuesOf(record);
     const std::vector<std::string> shown = DecoderList::ColumnTexts(record);
-    auto* id = Field(shown[0], IDC_ID, "服务器ID", 0, this);
-    auto* type = Field(shown[1], IDC_TYPE, "类型", 0, this);
-    m_name = Field(values.name, IDC_NAME, "名称", kNameLimit, this);
-    auto* screens = Field(shown[2], IDC_SCREENS, "屏幕数", 0, this);
-    m_platformId = Field(values.platformId, IDC_PLATFORM_ID, "平台注册ID", kPlatformIdLimit, this);
-    m_platformIp = Field(values.platformIp, IDC_PLATFORM_IP, "平台IP", kPlatformIpLimit, this);
-    m_platformPort = Field(values.platformPort, IDC_PLATFORM_PORT, "平台端口", kPortLimit, this);
+    auto* id = Field(QString::fromStdString(shown[0]), IDC_ID, "id", 0, this);
+    auto* type = Field(ToolText(shown[1].c_str()), IDC_TYPE, "col_type", 0, this);
+    m_name = Field(QString::fromStdString(values.name), IDC_NAME, "col_name", kNameLimit, this);
+    auto* screens = Field(QString::fromStdString(shown[2]), IDC_SCREENS, "col_screens", 0, this);
+    m_platformId =
+        Field(QString::fromStdString(values.platformId), IDC_PLATFORM_ID, "col_platform_id", kPlatformIdLimit, this);
+    m_platformIp =
+        Field(QString::fromStdString(values.platformIp), IDC_PLATFORM_IP, "col_platform_ip", kPlatformIpLimit, this);
+    m_platformPort =
+        Field(QString::fromStdString(values.platformPort), IDC_PLATFORM_PORT, "col_platform_port", kPortLimit, this);
     auto* form = new QFormLayout(this);
-    form->addRow(QString::fromUtf8("服务器ID："), id);
-    form->addRow(QString::fromUtf8("类型："), type);
-    form->addRow(QString::fromUtf8("名称："), m_name);
-    form->addRow(QString::fromUtf8("屏幕数："), screens);
-    form->addRow(QString::fromUtf8("平台注册ID："), m_platformId);
-    form->addRow(QString::fromUtf8("平台IP："), m_platformIp);
-    form->addRow(QString::fromUtf8("平台端口："), m_platformPort);
+    form->addRow(ToolLabel("id"), id);
+    form->addRow(ToolLabel("col_type"), type);
+    form->addRow(ToolLabel("col_name"), m_name);
+    form->addRow(ToolLabel("col_screens"), screens);
+    form->addRow(ToolLabel("col_platform_id"), m_platformId);
+    form->addRow(ToolLabel("col_platform_ip"), m_platformIp);
+    form->addRow(ToolLabel("col_platform_port"), m_platformPort);
     m_name->setFocus();
 }
 

@@ -8,30 +8,33 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "common/StringUtil.h"
+#include "language/TextTemplate.h"
 #include "netapi/KolNetApi.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CAboutDlg.h"
 #include "simpletool/dialogs/CPropertySheetCfg.h"
+#include "simpletool/dialogs/ToolText.h"
+#include "simpletool/models/DecoderText.h"
 
 namespace {
 
 struct Column {
-    const char* header;
+    const char* key;  // of its header's text
     int width;
 };
-const Column kColumns[] = {{"解码ID", 50},      {"类型", 80},    {"屏幕数", 50},  {"名称", 100},
-                           {"平台注册ID", 120}, {"平台IP", 100}, {"平台端口", 70}};
+const Column kColumns[] = {{"col_id", 70},           {"col_type", 80},         {"col_screens", 60},
+                           {"col_name", 100},        {"col_platform_id", 120}, {"col_platform_ip", 100},
+                           {"col_platform_port", 90}};
 
 }  // namespace
 
 CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8("解码服务器配置工具"));
+    setWindowTitle(ToolText("title"));
     SetDlgCtrlID(this, IDD);
     // A report list: one line per decoder, no tree.
     m_list = new QTreeWidget(this);
     SetDlgCtrlID(m_list, IDC_LIST);
-    m_list->setAccessibleName(QString::fromUtf8("解码服务器列表"));
+    m_list->setAccessibleName(ToolText("list"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -39,7 +42,7 @@ CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setColumnCount(static_cast<int>(std::size(kColumns)));
     QStringList headers;
-    for (const Column& column : kColumns) headers << QString::fromUtf8(column.header);
+    for (const Column& column : kColumns) headers << ToolText(column.key);
     m_list->setHeaderLabels(headers);
     int width = 0;
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
@@ -48,13 +51,13 @@ CZevoSimpleToolDlg::CZevoSimpleToolDlg(QWidget* parent) : QDialog(parent) {
     }
     m_list->setMinimumSize(width + 24, 260);
 
-    m_searchButton = new QPushButton(QString::fromUtf8("搜索"), this);
+    m_searchButton = new QPushButton(ToolText("search"), this);
     SetDlgCtrlID(m_searchButton, IDC_SEARCH);
-    auto* about = new QPushButton(QString::fromUtf8("关于..."), this);
+    auto* about = new QPushButton(ToolText("about"), this);
     SetDlgCtrlID(about, IDC_ABOUT);
 
     m_status = new QLabel(this);
-    m_status->setAccessibleName(QString::fromUtf8("状态"));
+    m_status->setAccessibleName(ToolText("status"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(about);
     buttons->addWidget(m_status, 1);
@@ -93,9 +96,9 @@ void CZevoSimpleToolDlg::StartSearch() {
         m_searchButton->setEnabled(true);
         QMessageBox box(
             QMessageBox::Warning, windowTitle(),
-            QString::fromUtf8("无法打开搜索端口 %1，请检查是否有其他程序正在使用。").arg(CDecoderSearch::kLocalPort),
+            QString::fromStdString(FillTemplate(ToolText("port_busy").toStdString(), {}, {CDecoderSearch::kLocalPort})),
             QMessageBox::NoButton, this);
-        box.addButton(QString::fromUtf8("确定"), QMessageBox::AcceptRole);
+        box.addButton(ToolText("ok"), QMessageBox::AcceptRole);
         box.exec();
         return;
     }
@@ -107,6 +110,7 @@ void CZevoSimpleToolDlg::OnReply(const std::string& source, const std::vector<ui
     const std::vector<std::string> texts = DecoderList::ColumnTexts(m_decoders.Rows().back().record);
     QStringList columns;
     for (const std::string& text : texts) columns << QString::fromStdString(text);
+    columns[1] = ToolText(texts[1].c_str());
     m_list->addTopLevelItem(new QTreeWidgetItem(columns));
 }
 
@@ -116,9 +120,8 @@ void CZevoSimpleToolDlg::OpenSettings(int row) {
     CPropertySheetCfg sheet(*m_search, decoder, this);
     sheet.exec();
     if (sheet.Applied())
-        m_status->setText(
-            QString::fromUtf8("解码器 %1 已接受新的配置，重新搜索可看到新的值。")
-                .arg(QString::fromStdString(TextFromField(decoder.record.name, sizeof decoder.record.name))));
+        m_status->setText(QString::fromStdString(
+            FillTemplate(ToolText("applied").toStdString(), {DecoderText(decoder.record.name)}, {})));
 }
 
 void CZevoSimpleToolDlg::ShowAbout() {

@@ -3,20 +3,17 @@
 #include <arpa/inet.h>
 
 #include <cctype>
-#include <cstring>
 
 #include "common/StringUtil.h"
+#include "simpletool/models/DecoderText.h"
 
 namespace {
 
+// Writes the text into the field only when it differs from the field's text:
+// an unchanged field keeps the decoder's bytes, even those after its terminator.
 template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-    return TextFromField(field, N);
-}
-
-template <size_t N>
-void PutField(char (&field)[N], const std::string& text) {
-    CopyTextToField(field, N, text.c_str());
+void PutChanged(char (&field)[N], const std::string& text) {
+    if (text != DecoderText(field)) CopyTextToField(field, N, text.c_str());
 }
 
 }  // namespace
@@ -50,17 +47,17 @@ bool ParsePort(const std::string& text, int& port) {
 NetworkValues NetworkValuesOf(const DecoderRecord& record) {
     NetworkValues values;
     values.dhcp = record.dhcp != 0;
-    values.mac = FieldText(record.mac);
-    values.ip = FieldText(record.ip);
-    values.mask = FieldText(record.mask);
-    values.gateway = FieldText(record.gateway);
+    values.mac = DecoderText(record.mac);
+    values.ip = DecoderText(record.ip);
+    values.mask = DecoderText(record.mask);
+    values.gateway = DecoderText(record.gateway);
     values.decoderNumber =
         record.decoderNumber >= 0 && record.decoderNumber < kDecoderNumbers ? record.decoderNumber : -1;
     return values;
 }
 
 RegisterValues RegisterValuesOf(const DecoderRecord& record) {
-    return {FieldText(record.name), FieldText(record.platformId), FieldText(record.platformIp),
+    return {DecoderText(record.name), DecoderText(record.platformId), DecoderText(record.platformIp),
             std::to_string(record.platformPort)};
 }
 
@@ -68,48 +65,58 @@ bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network
                        DecoderRecord& edited, std::string& error) {
     edited = listed;
     if (registration) {
-        int port = 0;
-        if (!IsIpv4Address(registration->platformIp)) {
-            error = "平台IP不是有效的IPv4地址";
+        const RegisterValues before = RegisterValuesOf(listed);
+        int port = listed.platformPort;
+        if (registration->platformIp != before.platformIp && !IsIpv4Address(registration->platformIp)) {
+            error = "bad_platform_ip";
             return false;
         }
-        if (!ParsePort(registration->platformPort, port)) {
-            error = "平台端口应为0到65535的数字";
+        if (registration->platformPort != before.platformPort && !ParsePort(registration->platformPort, port)) {
+            error = "bad_platform_port";
             return false;
         }
-        PutField(edited.name, registration->name);
-        PutField(edited.platformId, registration->platformId);
-        PutField(edited.platformIp, registration->platformIp);
+        PutChanged(edited.name, registration->name);
+        PutChanged(edited.platformId, registration->platformId);
+        PutChanged(edited.platformIp, registration->platformIp);
         edited.platformPort = port;
     }
     if (network) {
+        const NetworkValues before = NetworkValuesOf(listed);
+        // Without DHCP the decoder needs an address and a mask of its own.
+        const bool staticNow = before.dhcp && !network->dhcp;
         const struct {
             const std::string& text;
+            const std::string& listedText;
             const char* name;
-        } addresses[] = {{network->ip, "解码器IP地址"}, {network->mask, "子网掩码"}, {network->gateway, "网关"}};
+            bool mayBeEmpty;
+        } addresses[] = {{network->ip, before.ip, "bad_ip", false},
+                         {network->mask, before.mask, "bad_mask", false},
+                         {network->gateway, before.gateway, "bad_gateway", true}};
         for (const auto& address : addresses) {
-            if (!IsIpv4Address(address.text)) {
-                error = std::string(address.name) + "不是有效的IPv4地址";
+            const bool check = address.text != address.listedText || (staticNow && !address.mayBeEmpty);
+            if (check && !(address.mayBeEmpty && address.text.empty()) && !IsIpv4Address(address.text)) {
+                error = address.name;
                 return false;
             }
         }
-        if (!IsMacAddress(network->mac)) {
-            error = "MAC地址格式应为 00:11:22:33:44:55";
+        if (network->mac != before.mac && !IsMacAddress(network->mac)) {
+            error = "bad_mac";
             return false;
         }
-        edited.dhcp = network->dhcp ? 1 : 0;
-        PutField(edited.mac, network->mac);
-        PutField(edited.ip, network->ip);
-        PutField(edited.mask, network->mask);
-        PutField(edited.gateway, network->gateway);
-        if (network->decoderNumber >= 0 && network->decoderNumber < kDecoderNumbers)
+        if (network->dhcp != before.dhcp) edited.dhcp = network->dhcp ? 1 : 0;
+        PutChanged(edited.mac, network->mac);
+        PutChanged(edited.ip, network->ip);
+        PutChanged(edited.mask, network->mask);
+        PutChanged(edited.gateway, network->gateway);
+        if (network->decoderNumber >= 0 && network->decoderNumber < kDecoderNumbers &&
+            network->decoderNumber != before.decoderNumber)
             edited.decoderNumber = network->decoderNumber;
     }
     return true;
 }
 
 bool ChangesAddress(const DecoderRecord& listed, const DecoderRecord& edited) {
-    return listed.dhcp != edited.dhcp || std::memcmp(listed.ip, edited.ip, sizeof listed.ip) != 0 ||
-           std::memcmp(listed.mask, edited.mask, sizeof listed.mask) != 0 ||
-           std::memcmp(listed.gateway, edited.gateway, sizeof listed.gateway) != 0;
+    return (listed.dhcp != 0) != (edited.dhcp != 0) || DecoderText(listed.ip) != DecoderText(edited.ip) ||
+           DecoderText(listed.mask) != DecoderText(edited.mask) ||
+           DecoderText(listed.gateway) != DecoderText(edited.gateway);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // What the parameter pages hand over, checked and written into a copy of the
-// listed record. Nothing malformed reaches a decoder: a field that is not an
-// address, a port or a MAC address stops the sheet with the field's name.
+// listed record. Only what the operator changed is checked and written: a
+// field whose text is as listed keeps the decoder's bytes, so an untouched
+// sheet sends nothing. Nothing malformed reaches a decoder: a changed field
+// that is not an address, a port or a MAC address stops the sheet with its
+// reason.
 #include <string>
 
 #include "simpletool/models/DecoderRecord.h"
@@ -22,17 +25,20 @@ struct RegisterValues {
     std::string platformPort;
 };
 
-// The values the pages show for a record.
+// The values the pages show for a record (texts as DecoderText reads them).
 NetworkValues NetworkValuesOf(const DecoderRecord& record);
 RegisterValues RegisterValuesOf(const DecoderRecord& record);
 
 // The listed record with the values of the pages that were shown (null: not
-// shown, its fields kept). False with the reason when a value is malformed.
+// shown, its fields kept) where they differ from the listed ones. An empty
+// gateway is taken (none); switching DHCP off asks for a valid address and
+// mask. False when a changed value is malformed, `error` then the key of the
+// reason's text in the tool's section of the language ("bad_ip", ...).
 bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network, const RegisterValues* registration,
                        DecoderRecord& edited, std::string& error);
 
-// Whether the edit changes how the decoder is reached (address, mask,
-// gateway, DHCP): the operator confirms those first.
+// Whether the edit changes how the decoder is reached (the texts of address,
+// mask, gateway, or DHCP): the operator confirms those first.
 bool ChangesAddress(const DecoderRecord& listed, const DecoderRecord& edited);
 
 // Checks of one field, for the pages' own use too.

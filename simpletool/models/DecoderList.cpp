@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/StringUtil.h"
+#include "simpletool/models/DecoderText.h"
 
 DecoderList::Added DecoderList::Add(const std::string& source, const void* payload, int length) {
     if (!payload || length != static_cast<int>(sizeof(DecoderRecord))) return Added::kNotARecord;
@@ -17,11 +17,8 @@ DecoderList::Added DecoderList::Add(const std::string& source, const void* paylo
 }
 
 std::vector<std::string> DecoderList::ColumnTexts(const DecoderRecord& record) {
-    return {std::to_string(record.decoderId),
-            record.decodingType == kSoftwareDecoding ? "软解码" : "硬解码",
-            std::to_string(record.screenCount),
-            TextFromField(record.name, sizeof record.name),
-            TextFromField(record.platformId, sizeof record.platformId),
-            TextFromField(record.platformIp, sizeof record.platformIp),
+    return {std::to_string(record.decoderId),   record.decodingType == kSoftwareDecoding ? "software" : "hardware",
+            std::to_string(record.screenCount), DecoderText(record.name),
+            DecoderText(record.platformId),     DecoderText(record.platformIp),
             std::to_string(record.platformPort)};
 }

@@ -22,7 +22,8 @@ public:
     void Clear() { m_rows.clear(); }
     const std::vector<DecoderRow>& Rows() const { return m_rows; }
 
-    // The seven texts of a row's list columns.
+    // The seven texts of a row's list columns; the type's is the key of its
+    // text in the tool's section of the language ("software", "hardware").
     static std::vector<std::string> ColumnTexts(const DecoderRecord& record);
 
 private:

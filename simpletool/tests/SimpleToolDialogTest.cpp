@@ -23,6 +23,7 @@
 
 #include "FakeDecoder.h"
 #include "NamespaceEnvironment.h"
+#include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "simpletool/dialogs/CNetworkParamPage.h"
@@ -35,6 +36,20 @@ namespace {
 
 const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceEnvironment);
 
+// The tool's texts as it ships: the installed language file of its default, Chinese.
+class ShippedTexts : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_language = ZevoCreateLanguage();
+        ASSERT_EQ(m_language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
+    }
+    void TearDown() override { m_language->Release(); }
+
+private:
+    IZLanguage* m_language = nullptr;
+};
+const auto* const g_texts = ::testing::AddGlobalTestEnvironment(new ShippedTexts);
+
 // Runs the event loop until the condition holds (or the time is up).
 bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -46,17 +61,20 @@ bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000)
 }
 
 // Answers the message boxes that open while a call runs: each box's text is
-// kept and the button with the given text pressed.
+// kept and the button with the given text pressed (else the one with the
+// second text, so a box that should not have come does not hold the test).
 class MessageBoxAnswerer {
 public:
-    explicit MessageBoxAnswerer(QString button) : m_button(std::move(button)) {
+    explicit MessageBoxAnswerer(QString button, QString otherwise = QString())
+        : m_button(std::move(button)), m_otherwise(std::move(otherwise)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || box == m_last) return;
             m_last = box;
             texts.push_back(box->text().toStdString());
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == m_button) button->click();
+            for (const QString& text : {m_button, m_otherwise})
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == text) return button->click();
         });
         m_timer.start(20);
     }
@@ -64,6 +82,7 @@ public:
 
 private:
     QString m_button;
+    QString m_otherwise;
     QTimer m_timer;
     QMessageBox* m_last = nullptr;
 };
@@ -220,6 +239,65 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     EXPECT_FALSE(sheet.Applied());
 }
 
+// While the sheet waits for the answer to a new address, a test message would
+// take that answer's place: the test buttons wait too, and the answer, held
+// by the decoder until then, still closes the sheet as applied.
+TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
+    FakeDecoder decoder;
+    StartDecoders(1, 12, decoder);
+    CDecoderSearch search;
+    const DecoderRow row = SearchedRow(search, decoder, 0);
+    CPropertySheetCfg sheet(search, row);
+    sheet.show();
+    auto* test = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT);
+    auto* screen = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_SCREEN);
+    ASSERT_TRUE(test && screen && test->isEnabled());
+    Control<QLineEdit>(&sheet, CNetworkParamPage::IDC_IP)->setText("192.168.12.50");
+    decoder.HoldAnswers(true);
+    MessageBoxAnswerer answers(kYes, kOk);
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return decoder.Decoders()[0].recordWrites == 1; }));
+    EXPECT_FALSE(test->isEnabled()) << "the test output can be switched while the answer is awaited";
+    EXPECT_FALSE(screen->isEnabled());
+    test->click();  // what an operator's click does now
+    decoder.HoldAnswers(false);
+    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || answers.texts.size() > 1; }));
+    EXPECT_TRUE(sheet.Applied()) << (answers.texts.empty() ? "" : answers.texts.back());
+    EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
+}
+
+// An untouched OK on a record with bytes after its texts' terminators and no
+// gateway sends nothing; a rename on it is sent with those bytes kept.
+TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
+    FakeDecoder decoder;
+    StartDecoders(1, 14, decoder);
+    CDecoderSearch search;
+    DecoderRow row = SearchedRow(search, decoder, 0);
+    std::memset(row.record.gateway, 0, sizeof row.record.gateway);
+    row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
+    {
+        CPropertySheetCfg sheet(search, row);
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(1);
+        Control<QPushButton>(&sheet, 1)->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
+    }
+    CPropertySheetCfg sheet(search, row);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(1);
+    Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
+    MessageBoxAnswerer answers(kOk);
+    Control<QPushButton>(&sheet, 1)->click();
+    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }));
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    EXPECT_TRUE(sheet.Applied());
+    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
+    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
+    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
+    EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
+}
+
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
     FakeDecoder decoder;
     StartDecoders(2, 10, decoder);
@@ -252,6 +330,28 @@ TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
 }  // namespace
 
 namespace {
+
+// In English (the client's other language) the tool's windows speak it,
+// beside Qt's own English texts.
+TEST_F(SimpleToolTest, TheToolSpeaksTheLanguageItIsGiven) {
+    IZLanguage* language = ZevoCreateLanguage();
+    ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_en.xml", TRUE), 0);
+    {
+        CZevoSimpleToolDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), "Decoder set-up tool");
+        EXPECT_EQ(Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH)->text(), "Search");
+        CDecoderSearch search;
+        DecoderRow row{"decoder-1", {}};
+        const std::vector<uint8_t> record = FakeDecoder::DefaultRecord(1);
+        std::memcpy(&row.record, record.data(), sizeof row.record);
+        CPropertySheetCfg sheet(search, row);
+        EXPECT_EQ(sheet.Tabs()->tabText(0), "Network");
+        EXPECT_EQ(Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT)->text(), "Test output");
+        EXPECT_EQ(Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_TYPE)->text(), "Hardware");
+    }
+    ASSERT_EQ(language->Load(ZEVO_BIN_DIR "/tav/language/culanguage_cn.xml", TRUE), 0);
+    language->Release();
+}
 
 TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);

@@ -5,6 +5,7 @@
 // accessibility tree (tour_check.py), and saves a screenshot.
 //
 //   SimpleToolTour --artifacts FOLDER --faults FILE --checker tour_check.py
+// (run from a temporary installation: it speaks the language set there)
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "controls/CProgramLanguage.h"
+#include "language/LanguageFiles.h"
+#include "platform/ProcessPaths.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiThreadCall.h"
 #include "platform/ui/UiWorker.h"
@@ -31,6 +35,7 @@
 #include "simpletool/dialogs/CPropertySheetCfg.h"
 #include "simpletool/dialogs/CZevoSimpleToolDlg.h"
 #include "tests/tour/TourChecks.h"
+#include "tests/tour/TourLanguage.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ struct Places {
     std::string artifacts;
     std::string faults;
     std::string checker;
+    bool english = false;  // the tool speaks English: no Chinese text may show
 };
 
 class SimpleToolTour {
@@ -147,6 +153,9 @@ private:
             if (!window) return;
             for (const TourFault& fault : CheckTextsFit(name, window)) m_faults.push_back(fault);
             for (const TourFault& fault : CheckPictureButtons(name, window)) m_faults.push_back(fault);
+            if (m_places.english)
+                for (const std::string& text : tour::ChineseTexts(window->window()))
+                    m_faults.push_back({name, text, "a Chinese text in English"});
             QWidget* top = window->window();
             const QRect frame = top->frameGeometry();
             QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
@@ -200,7 +209,10 @@ private:
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName("ZevoSimpleTool");
+    // As the tool: the language its installation's settings name.
+    const CProgramLanguage language(FolderOfPath(ExecutablePath()));
     Places places;
+    places.english = language.Index() == kEnglishLanguage;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--artifacts") places.artifacts = argv[i + 1];

@@ -37,3 +37,14 @@ make_temporary_installation() {
   done
   cp -r "$shipped" "$install/tav/config"
 }
+
+# set_installation_language <installation folder> <login_lang>: the language
+# the client and its programs speak there (0 Chinese, 1 English).
+set_installation_language() {
+  local config=$1/tav/config/cu_config.xml
+  if grep -q "<login_lang>" "$config"; then
+    sed -i "s#<login_lang>[^<]*</login_lang>#<login_lang>$2</login_lang>#" "$config"
+  else
+    sed -i "s#<culogin>#<culogin>\n        <login_lang>$2</login_lang>#" "$config"
+  fi
+}

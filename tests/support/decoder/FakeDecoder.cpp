@@ -172,7 +172,10 @@ size_t FakeDecoder::Handle(const uint8_t* data, size_t size, uint32_t fromAddres
                 }
                 ++decoder.configurations;
                 ++m_configurations;
-                replies.push_back(Reply(decoder.tag, data, error, {}));
+                if (m_holding)
+                    m_held.push_back({fromAddress, port, Reply(decoder.tag, data, error, {})});
+                else
+                    replies.push_back(Reply(decoder.tag, data, error, {}));
             }
         }
         m_changed.notify_all();
@@ -187,6 +190,16 @@ void FakeDecoder::SendTo(uint32_t address, int port, const std::vector<uint8_t>&
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = address;
     ::sendto(m_socket, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+void FakeDecoder::HoldAnswers(bool hold) {
+    std::vector<Held> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holding = hold;
+        if (!hold) held.swap(m_held);
+    }
+    for (const Held& answer : held) SendTo(answer.address, answer.port, answer.datagram);
 }
 
 std::vector<FakeDecoder::Decoder> FakeDecoder::Decoders() {

@@ -46,6 +46,10 @@ public:
     std::string Start(const Options& options);
     void Stop();
 
+    // While held, the status answers to configuration messages wait (in their
+    // order); letting go sends them.
+    void HoldAnswers(bool hold);
+
     std::vector<Decoder> Decoders();
     // Waits until the configurations received (all decoders) reach `count`.
     bool WaitForConfigurations(int count, int timeoutMs);
@@ -76,4 +80,11 @@ private:
     std::vector<Decoder> m_decoders;
     int m_configurations = 0;
     int m_queries = 0;
+    struct Held {
+        uint32_t address;
+        int port;
+        std::vector<uint8_t> datagram;
+    };
+    bool m_holding = false;
+    std::vector<Held> m_held;
 };
