@@ -145,6 +145,8 @@ void CEMapLayer::OnAlarmNotice(const std::string& guId) {
         std::string domain, path;
         element->GetDomain(domain, path);
         if (domain == login && SameText(element->Id(), guId)) {
+            // Until cleared, as a latched element added later: an alarm without time ends at the next blink.
+            element->SetAlarmTime(m_clock.TickMs(), kAlarmUntilCleared, 0);
             element->SetAlarm(1);
             break;
         }
