@@ -1,7 +1,9 @@
 #pragma once
-// The smooth display's ring of decoded pictures: 12 slots of one picture size.
-// Bound and drop rule: a picture put into a full ring drops every waiting
-// picture (and is then the only one); a picture of another size drops them too.
+// The smooth display's ring of decoded pictures: 12 slots of one picture size,
+// and at most 8 MiB of kept pictures (a whole 1080p picture is 3 MiB).
+// Bound and drop rule: a picture put into a full ring (12 waiting, or their
+// bytes and its own past 8 MiB) drops every waiting picture (and is then the
+// only one); a picture of another size drops them too.
 // The producer is the decoder's picture callback, the consumer the display
 // thread; a taken picture is swapped out of its slot, so the producer never
 // writes into a picture being drawn.
@@ -11,7 +13,9 @@
 // picture shown in a sixteenth of a screen needs a sixteenth of its bytes).
 // A picture kept whole is held, not copied, when the decoder lets its planes
 // be kept (a keeper). Slots are allocated at their first copied picture and
-// follow the kept size.
+// follow the kept size; a taken picture's buffer waits for the next copy as a
+// spare while the ring is within its bytes, so buffers are as many as
+// pictures wait, not as many as there are slots.
 #include "common/TavUnknown.h"
 #include "common/WinMutex.h"
 #include "display/PlanarScaler.h"
@@ -63,6 +67,7 @@ struct DecodedPicture {
 class CPictureBuffer : public TavUnknownImpl<ITavUnknown> {
 public:
     static constexpr int kCapacity = 12;
+    static constexpr size_t kBudgetBytes = size_t(8) << 20;
 
     explicit CPictureBuffer(int32_t pictureLength);
 
@@ -70,8 +75,9 @@ public:
     // (0: its own size); always 1.
     int32_t Put(const DecodedPicture& picture, int32_t keepWidth = 0, int32_t keepHeight = 0);
     // Takes the oldest picture (its buffer swapped with `out`'s); `waiting` gets
-    // the count before the take. False when the ring is empty.
-    bool Take(SmoothPicture& out, int* waiting);
+    // the count before the take, `room` (when given) how many pictures of the
+    // kept size the ring holds. False when the ring is empty.
+    bool Take(SmoothPicture& out, int* waiting, int* room = nullptr);
 
     int32_t PictureLength();
     int Waiting();
@@ -86,6 +92,9 @@ private:
     // The slot's planes: the decoder's own (held) or a copy at the slot's plane size.
     void HoldInSlot(SmoothPicture& slot, const DecodedPicture& picture);
     void CopyIntoSlot(SmoothPicture& slot, const DecodedPicture& picture);
+    // Lets go of what a slot no longer shows: a held picture, a buffer kept as a spare or freed.
+    void Recycle(SmoothPicture& slot);
+    size_t SpareBytes() const;
 
     CWinMutex m_mutex;
     CPlanarScaler m_scaler;  // the producer's (under the mutex)
@@ -94,4 +103,7 @@ private:
     int m_read = 0;
     int m_count = 0;
     int32_t m_pictureLength = 0;
+    size_t m_waitingBytes = 0;  // of the waiting pictures, held or copied
+    size_t m_keptBytes = 0;     // of the last picture put
+    std::vector<std::vector<uint8_t>> m_spares;
 };

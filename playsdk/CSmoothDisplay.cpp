@@ -90,8 +90,8 @@ void CSmoothDisplay::Run() {
     uint32_t lastShown = 0;
     SmoothPicture picture;
     while (!WaitForStop(0)) {
-        int waiting = 0;
-        if (ring == nullptr || !ring->Take(picture, &waiting)) {
+        int waiting = 0, room = CPictureBuffer::kCapacity;
+        if (ring == nullptr || !ring->Take(picture, &waiting, &room)) {
             // Simulated clocks (tests) step the 5 ms poll; the machine's clock sleeps until a put.
             if (&m_clock == &SystemClock())
                 m_arrived.Wait(kIdleWaitMs);
@@ -99,7 +99,7 @@ void CSmoothDisplay::Run() {
                 break;
             continue;
         }
-        const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting);
+        const uint32_t interval = pacer.Next(picture.counter, picture.TimeMs(), waiting, room);
         const uint32_t passed = TickDiff(m_clock.TickMs(), lastShown);
         if (passed < interval && StopWithin(interval - passed)) break;
         lastShown = m_clock.TickMs();

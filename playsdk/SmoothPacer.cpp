@@ -6,7 +6,8 @@ double CSmoothPacer::Factor(int waiting) {
     return 1 - (waiting - 6) * 0.02;
 }
 
-uint32_t CSmoothPacer::Next(uint32_t counter, uint64_t timeMs, int waiting) {
+uint32_t CSmoothPacer::Next(uint32_t counter, uint64_t timeMs, int waiting, int room) {
+    if (room > 0 && room < 12) waiting = (waiting * 12 + room / 2) / room;
     const bool restarted = timeMs < m_previousTime;
     const bool gap = m_previousCounter != 0 && counter != m_previousCounter + 1;
     if (!restarted && !gap) {

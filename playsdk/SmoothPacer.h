@@ -13,8 +13,9 @@ public:
 
     // The wait before showing this picture (at most kMaxWaitMs). A picture with
     // an earlier time, or one whose counter does not follow the previous one,
-    // keeps the previous interval.
-    uint32_t Next(uint32_t counter, uint64_t timeMs, int waiting);
+    // keeps the previous interval. `room`: the pictures the ring holds at their
+    // size; the waiting count is read as its share of a ring of 12.
+    uint32_t Next(uint32_t counter, uint64_t timeMs, int waiting, int room = 12);
 
 private:
     uint32_t m_interval = 40;

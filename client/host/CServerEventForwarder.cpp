@@ -80,11 +80,28 @@ int CServerEventForwarder::OnChangeChildOnlineState(IZevoCommand*, int, IZXmlDoc
 void CServerEventForwarder::SubmitAlarm(IZXmlDocument* message) {
     AlarmRecord record;
     if (!ReadAlarmRecord(MessageOf(message), record)) return;
-    OnUi([this, record]() mutable {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_alarmMutex);
+        first = m_alarms.empty();
+        m_alarms.push_back(record);
+    }
+    // A burst is one call on the user-interface thread: the one posted for
+    // the first alarm hands over all that arrived until it runs.
+    if (first) OnUi([this] { DeliverAlarms(); });
+}
+
+void CServerEventForwarder::DeliverAlarms() {
+    std::vector<AlarmRecord> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_alarmMutex);
+        batch.swap(m_alarms);
+    }
+    for (AlarmRecord& record : batch) {
         for (int id : {kTableLiveVideo, kTableAlarmTicker, kTableEMap, kTableCustomer}) {
             m_tables.NotifyTable(id, TableNotifyAlarm, &record, sizeof record, 0);
         }
-    });
+    }
 }
 
 std::wstring CServerEventForwarder::NoticeText(const NoticeFields& fields, COLORREF& colour) {
@@ -199,8 +216,12 @@ size_t CServerEventForwarder::QueuedCount() {
 }
 
 void CServerEventForwarder::DropQueued() {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_queue.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_alarmMutex);
+    m_alarms.clear();
 }
 
 void CServerEventForwarder::ChangeChildOnlineState(IZXmlDocument* message) {

@@ -3,7 +3,8 @@
 // ChangeChildOnlineState into records for the client tables and notices for
 // the operator. The handlers run on the command channel's worker; they only
 // read the message there and hand the record to the user-interface thread,
-// which calls the tables. Online-state changes are batched: the worker
+// which calls the tables. Alarms that arrive while one hand-over waits join
+// it, so a burst is one call there. Online-state changes are batched: the worker
 // appends them to a queue, and one tick of a 100 ms timer on the
 // user-interface thread hands out everything that has arrived.
 #include <deque>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "client/models/EventRecords.h"
 #include "common/WinTypes.h"
@@ -62,6 +64,7 @@ public:
 
 private:
     void SubmitAlarm(IZXmlDocument* message);
+    void DeliverAlarms();
     void NotifyMessage(IZXmlDocument* message);
     void ChangePuOnlineState(IZXmlDocument* message);
     void ChangeChildOnlineState(IZXmlDocument* message);
@@ -79,6 +82,11 @@ private:
 
     // Queue bound: none needed beyond the burst between two ticks; every record
     // is delivered at the next tick and nothing is dropped.
+    // Alarms waiting for the hand-over posted with the first of them; as
+    // bounded as the burst before that call runs.
+    std::mutex m_alarmMutex;
+    std::vector<AlarmRecord> m_alarms;
+
     std::mutex m_queueMutex;
     std::deque<PuOnlineState> m_queue;
     bool m_timerRunning = false;

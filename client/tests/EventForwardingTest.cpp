@@ -113,6 +113,14 @@ TEST_F(EventForwardingTest, AlarmsReachLiveTickerAndMapOnTheUiThread) {
     }
     Push(&CServerEventForwarder::OnSubmitAlarm, Alarm("A10", "1"));
     EXPECT_TRUE(posted.empty());
+
+    // A burst before the user-interface thread's turn is one call there, in order.
+    for (const char* id : {"B1", "B2", "B3"}) Push(&CServerEventForwarder::OnSubmitAlarm, Alarm(id, "0"));
+    EXPECT_EQ(posted.size(), 1u);
+    RunPosted();
+    EXPECT_EQ(Calls("ZevoAlarmTipbar"), "Notify 0 396 0 B1;Notify 0 396 0 B2;Notify 0 396 0 B3;");
+    Push(&CServerEventForwarder::OnSubmitAlarm, Alarm("B4", "0"));
+    EXPECT_EQ(posted.size(), 1u) << "the next alarm posts again";
 }
 
 TEST_F(EventForwardingTest, NoticeMessages) {

@@ -8,6 +8,7 @@
 // these streams can cost here), the memory of the smooth display's rings per
 // stream and each run's peak resident memory; first, the cost of each
 // candidate conversion to the cell size (the display library's is the last).
+// Short rows run again until their figure is steady, and print the spread.
 //
 //   build/bench/PlayEngineBenchmark [seconds [streams]]
 #include <QApplication>
@@ -94,6 +95,24 @@ double FfmpegCpu(const std::string& file, int count, const char* threads, const 
     }
     return CpuSeconds(RUSAGE_CHILDREN) - before;
 }
+
+// Runs of a short row at most.
+constexpr int kMostRuns = 6;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One run of a row: ffmpeg paced, then ours without and with the smooth display.
+struct RowRun {
+    double paced;
+    double ours[2];
+    double rings[2];
+    double peak[2];
+    double wall[2];
+};
 
 struct RunResult {
     double cpuSeconds;
@@ -307,11 +326,13 @@ int main(int argc, char** argv) {
                 seconds);
     std::printf(
         "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
-        "pictures per second (-re), as live pictures come; vs paced: ours against that; decode alone: our "
-        "decoder fed as the engine is, pictures dropped, and its ratio against ffmpeg-1\n");
-    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %13s %11s %17s %12s %7s\n", "streams", "size", "smooth",
-                "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced", "decode alone",
-                "its ratio", "rings MiB/stream", "peak RSS MiB", "wall s");
+        "pictures per second (-re), as live pictures come; vs paced: ours against that (the median of the runs, "
+        "each beside its own paced ffmpeg run, and their spread); decode alone: our decoder fed as the engine is, "
+        "pictures dropped, and its ratio against ffmpeg-1; rings: the most of the runs. Aim: vs paced at most "
+        "1.10, rings at most 8 MiB per stream\n");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %4s %13s %11s %17s %12s %7s\n", "streams", "size",
+                "smooth", "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced",
+                "vs paced spread", "runs", "decode alone", "its ratio", "rings MiB/stream", "peak RSS MiB", "wall s");
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -329,20 +350,54 @@ int main(int argc, char** argv) {
         };
         const double ffmpegOne = perPicture("1");
         const double ffmpegAuto = perPicture("0");
-        // The same decoding at the pictures' own pace, once (it takes the clip's length).
-        const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
-        const double ffmpegPaced =
-            (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
         const double decodeAlone = DecodeAloneCpu(frames, row.streams) / row.streams / pictures * 1000;
-        for (bool smooth : {false, true}) {
-            ResetPeakRss();
-            RunResult run = PlayStreams(frames, row.width, row.height, row.streams, smooth);
-            const double ours = run.cpuSeconds / row.streams / pictures * 1000;
-            std::printf("%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %13.2f %11.2f %17.2f %12.1f %7.1f\n",
-                        row.streams, row.height, smooth ? "on" : "off", ours, ffmpegOne, ffmpegPaced, ffmpegAuto,
-                        ours / ffmpegOne, ours / ffmpegPaced, decodeAlone, decodeAlone / ffmpegOne,
-                        double(run.ringBytes) / row.streams / (1024.0 * 1024.0), double(PeakRssKb()) / 1024.0,
-                        run.wallSeconds);
+        // A short row (one stream: few pictures) swings from run to run: it
+        // runs again, beside ffmpeg paced each time, until three runs in a row
+        // agree within 5 % (at most kMostRuns), and prints the median and the spread.
+        const bool shortRow = row.streams * seconds < 32;
+        const int mostRuns = shortRow ? kMostRuns : 1;
+        std::vector<RowRun> runs;
+        auto steady = [&](int smooth) {
+            if (runs.size() < 3) return false;
+            std::vector<double> last;
+            for (size_t i = runs.size() - 3; i < runs.size(); ++i) last.push_back(runs[i].ours[smooth] / runs[i].paced);
+            const auto [low, high] = std::minmax_element(last.begin(), last.end());
+            return *high - *low <= 0.05 * Median(last);
+        };
+        while (int(runs.size()) < mostRuns && !(steady(0) && steady(1))) {
+            RowRun run{};
+            // The same decoding at the pictures' own pace (it takes the clip's length).
+            const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
+            run.paced =
+                (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
+            for (int smooth : {0, 1}) {
+                ResetPeakRss();
+                const RunResult played = PlayStreams(frames, row.width, row.height, row.streams, smooth != 0);
+                run.ours[smooth] = played.cpuSeconds / row.streams / pictures * 1000;
+                run.rings[smooth] = double(played.ringBytes) / row.streams / (1024.0 * 1024.0);
+                run.peak[smooth] = double(PeakRssKb()) / 1024.0;
+                run.wall[smooth] = played.wallSeconds;
+            }
+            runs.push_back(run);
+        }
+        std::vector<double> paced;
+        for (const RowRun& run : runs) paced.push_back(run.paced);
+        for (int smooth : {0, 1}) {
+            std::vector<double> ours, ratios, rings, peaks, walls;
+            for (const RowRun& run : runs) {
+                ours.push_back(run.ours[smooth]);
+                ratios.push_back(run.ours[smooth] / run.paced);
+                rings.push_back(run.rings[smooth]);
+                peaks.push_back(run.peak[smooth]);
+                walls.push_back(run.wall[smooth]);
+            }
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            std::printf(
+                "%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %11.2f-%-5.2f %4zu %13.2f %11.2f %17.2f %12.1f "
+                "%7.1f\n",
+                row.streams, row.height, smooth ? "on" : "off", Median(ours), ffmpegOne, Median(paced), ffmpegAuto,
+                Median(ours) / ffmpegOne, Median(ratios), *low, *high, runs.size(), decodeAlone,
+                decodeAlone / ffmpegOne, *std::max_element(rings.begin(), rings.end()), Median(peaks), Median(walls));
             std::fflush(stdout);
         }
     }

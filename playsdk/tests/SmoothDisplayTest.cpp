@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "playsdk/CAudioCodec.h"
@@ -177,6 +179,42 @@ TEST(PictureRing, PicturesKeptWholeAreHeldNotCopied) {
     EXPECT_EQ(owner.use_count(), 2) << "only the test's picture keeps it";
 }
 
+// The ring holds at most 8 MiB: two whole 1080p pictures held from the
+// decoder wait, a third empties it; pictures copied at a cell's size reuse the
+// buffers of taken ones, so a ring that is put and taken in turn keeps a few
+// buffers, not one for each of its 12 slots.
+TEST(PictureRing, KeepsAtMostEightMiBAndReusesTakenBuffers) {
+    Ring holder;
+    CPictureBuffer& ring = *holder;
+    const int width = 1920, height = 1080;
+    TinyPicture whole(9, width, height);
+    DecodedPicture held = whole.Decoded(1, 40, width, height);
+    held.keeper = std::make_shared<int>(0);
+    for (uint32_t i = 1; i <= 2; ++i) {
+        held.counter = i;
+        ASSERT_EQ(ring.Put(held), 1);
+    }
+    EXPECT_EQ(ring.Waiting(), 2);
+    held.counter = 3;
+    ASSERT_EQ(ring.Put(held), 1);
+    EXPECT_EQ(ring.Waiting(), 1) << "a third whole picture is past 8 MiB";
+    EXPECT_LE(ring.MemoryBytes(), CPictureBuffer::kBudgetBytes);
+    SmoothPicture out;
+    int waiting = 0, room = 0;
+    ASSERT_TRUE(ring.Take(out, &waiting, &room));
+    EXPECT_EQ(out.counter, 3u);
+    EXPECT_EQ(room, 2);
+
+    const DecodedPicture copied = whole.Decoded(10, 400, width, height);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(ring.Put(copied, 480, 270), 1);
+        ASSERT_TRUE(ring.Take(out, &waiting, &room));
+        EXPECT_EQ(waiting, 1);
+    }
+    EXPECT_EQ(room, CPictureBuffer::kCapacity);
+    EXPECT_LE(ring.MemoryBytes(), 12u * 24 + 2 * CPictureBuffer::PlanarBytes(480, 270));
+}
+
 struct PaceCase {
     const char* name;
     uint32_t counter;
@@ -207,6 +245,16 @@ INSTANTIATE_TEST_SUITE_P(Examples, PacingTable,
                                            PaceCase{"EarlierTimeKeepsInterval", 11, 900, 5, 40},
                                            PaceCase{"CounterGapKeepsInterval", 13, 1100, 5, 40}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// A ring with room for two pictures (whole 1080p): one waiting is its
+// middle, two its top, read as 6 and 12 of a ring of 12.
+TEST(Pacing, WaitingIsReadAgainstTheRingsRoom) {
+    for (const auto& [waiting, expected] : {std::pair<int, uint32_t>{1, 40}, {2, 35}}) {
+        CSmoothPacer pacer;
+        pacer.Next(1, 1000, 1, 2);
+        EXPECT_EQ(pacer.Next(2, 1040, waiting, 2), expected) << waiting;
+    }
+}
 
 TEST(Pacing, KeptIntervalIsTheLastComputedOne) {
     CSmoothPacer pacer;

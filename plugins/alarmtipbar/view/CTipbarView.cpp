@@ -45,11 +45,14 @@ CTipbarView::~CTipbarView() {
 }
 
 void CTipbarView::AddAlarm(const AlarmRecord& record) {
-    const size_t before = m_queue.Push(record);
-    const int period = ScrollPeriodFor(before, m_width.load());
-    m_worker.Post([this, period] {
-        ApplyPeriod(period);
-        UpdateTip();
+    m_queue.Push(record);
+    // One period update waits at a time: a burst costs the user-interface
+    // thread one call, which reads the backlog as it then is.
+    if (m_periodPending.exchange(true)) return;
+    m_worker.Post([this] {
+        m_periodPending = false;
+        const size_t queued = m_queue.Count();
+        ApplyPeriod(ScrollPeriodFor(queued > 0 ? queued - 1 : 0, m_width.load()));
     });
 }
 
@@ -68,7 +71,8 @@ void CTipbarView::ClearQueue() {
 }
 
 void CTipbarView::Tick() {
-    if (m_queue.Count() == 0) return;  // the bar keeps its last picture
+    if (m_queue.Dropped() != m_tipDropped) UpdateTip();  // the tip changes at most once a tick
+    if (m_queue.Count() == 0) return;                    // the bar keeps its last picture
     const QFontMetrics metrics(m_font);
     m_lines = m_queue.Tick(width(), [&](const AlarmRecord& record) {
         return metrics.horizontalAdvance(QString::fromStdWString(LineText(record)));
@@ -91,6 +95,7 @@ void CTipbarView::ApplyPeriod(int period) {
 void CTipbarView::UpdateTip() {
     std::wstring tip = Text(m_language.get(), "alarm", "tip_click");
     const size_t dropped = m_queue.Dropped();
+    m_tipDropped = dropped;
     if (dropped > 0)
         tip +=
             L"\n" + FillTemplate(Text(m_language.get(), "alarm", "tip_dropped"), {}, {static_cast<long long>(dropped)});

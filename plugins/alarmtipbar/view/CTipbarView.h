@@ -2,7 +2,8 @@
 // The ticker bar: alarms scroll through it from right to left, one pixel a
 // tick, faster while they pile up. Alarms may be added from any thread (the
 // CMS worker); the queue takes them there and everything the bar shows
-// changes on the user-interface thread. A click while alarms wait calls the
+// changes on the user-interface thread: the scroll period once per burst,
+// the tooltip at most once a tick. A click while alarms wait calls the
 // click handler, which hands the queue over (TakeAlarms).
 #include <atomic>
 #include <functional>
@@ -55,8 +56,10 @@ private:
     QFont m_font;
     CTickerQueue m_queue;
     std::atomic<int> m_width{0};  // read where alarms arrive
+    std::atomic<bool> m_periodPending{false};
     QTimer* m_timer;
     int m_period;
+    size_t m_tipDropped = 0;  // the drop count the tip shows
     std::vector<TickerLine> m_lines;
     std::function<bool()> m_onClick;
     CUiWorker m_worker;  // last: goes first and drops what it has not delivered

@@ -1,12 +1,14 @@
 // The e-map under load, beside reference runs in the same process:
 //  - 3,000 alarm-link notices pushed by the simulated CMS in one burst while
-//    a map is open: each becomes a linkage record on the command worker and
-//    a blinking element on the user-interface thread. Figures: the longest
-//    stall of the user-interface thread (gaps of a 1 ms timer) and the
-//    longest gap between the channel's heartbeats (every second), beside the
-//    same burst of a notice nobody subscribes;
-//  - repainting a map with 500 elements (ms per frame), beside the same map
-//    without elements.
+//    a map is open: each becomes a linkage record on the command worker, and
+//    the window drains them as the map manager does (the linkage queue, the
+//    linkage list's rows, the layer's blinking). Figures: the longest stall
+//    of the user-interface thread (gaps of a 1 ms timer) and the longest gap
+//    between the channel's heartbeats (every second), for notices of the
+//    shown map and of a map not shown, beside the same burst of a notice
+//    nobody subscribes;
+//  - repainting a map with 500 elements blinking (ms per frame), beside the
+//    same map without elements.
 //
 //   EMapBenchmark [rounds]
 #include <QApplication>
@@ -19,15 +21,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "FtpTestServer.h"
 #include "command/IZevoCommand.h"
 #include "platform/Clock.h"
+#include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/emap/models/CEMapConfig.h"
+#include "plugins/emap/models/CLinkageQueue.h"
 #include "plugins/emap/view/CEMapLayer.h"
+#include "plugins/emap/view/CMapLinkageDlg.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
+#include "plugins/emap/view/ILinkageListOwner.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimEMapStore.h"
 
@@ -36,36 +45,69 @@ namespace {
 constexpr int kNotices = 3000;
 constexpr int kElements = 500;
 
-class Owner : public IEMapLayerOwner {
+class Owner : public IEMapLayerOwner, public ILinkageListOwner {
 public:
     std::string LoginDomainId() const override { return "1000"; }
     std::string CmsHost() const override { return "127.0.0.1"; }
     void ClearAlarm(const std::string&) override {}
     void GotoMap(int, const std::string&) override {}
     void OpenVideo(const MapVideoRequest&) override {}
+    void GoToLinkage(int, int, int, const std::string&) override {}
+    void RemoveLinkage(int, int, const std::string&) override {}
+    std::optional<std::string> LinkageTip(int, int) const override { return std::nullopt; }
 };
 
-// The model as the map manager will be: records copied on the command
-// worker, handed to the layer on the user-interface thread.
-class LinkingConfig : public CEMapConfig {
+// The model wired as the map manager wires it: records copied into the
+// linkage queue on the command worker, drained on the user-interface thread
+// into the linkage list and the layer.
+class LinkingConfig : public CEMapConfig, private ILinkageSink {
 public:
-    explicit LinkingConfig(CEMapLayer& layer) : m_layer(layer) {}
-    ~LinkingConfig() override { StopAlarmLinks(); }
-    std::atomic<int> delivered{0};
+    LinkingConfig(CEMapLayer& layer, CMapLinkageDlg& list) : m_layer(layer), m_list(list) {
+        m_list.SetCurrentArea(L"Root", "1000", "Home", 1);
+    }
+    ~LinkingConfig() override {
+        StopAlarmLinks();
+        m_worker.Shutdown();
+    }
+    std::atomic<int> received{0};
+    double longestDrainMs = 0;  // user-interface thread
+    // Every notice received was drained.
+    bool Settled(int expected) const { return received >= expected && m_queue.Waiting() == 0; }
 
 protected:
     void OnAlarmLink(const AlarmLinkRecord& record) override {
-        const std::string guId(record.guId);
-        const std::string domainId(record.domainId);
-        const uint32_t tick = record.tick;
-        PostToUiThread([this, guId, domainId, tick] {
-            m_layer.BlinkElement(guId, domainId, tick, 30, false, false, -1);
-            ++delivered;
-        });
+        ++received;
+        if (m_queue.Push(record)) m_worker.Post([this] { Drain(); });
     }
 
 private:
+    void Drain() {
+        LinkageScene scene;
+        scene.areaId = m_list.CurrentAreaId();
+        scene.areaDomainId = m_list.CurrentDomainId();
+        scene.mapId = 1;
+        scene.tabShown = true;
+        scene.now = SystemClock().TickMs();
+        const auto start = std::chrono::steady_clock::now();
+        m_queue.Drain(scene, *this);
+        longestDrainMs =
+            std::max(longestDrainMs,
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    void AddLinkageRow(const AlarmLinkRecord& record) override { m_list.AddLinkageRow(record); }
+    void RemoveLinkageRow(int seq) override { m_list.RemoveLinkageRow(seq); }
+    void Blink(const BlinkOrder& order) override {
+        m_layer.BlinkElement(order.guId, order.domainId, order.start, order.duration, order.resetOnly, order.openVideo,
+                             order.streamKind);
+    }
+    void BlinkAll(const std::vector<BlinkOrder>& orders) override {
+        for (const MapVideoRequest& request : m_layer.BlinkElements(orders)) (void)request;
+    }
+
     CEMapLayer& m_layer;
+    CMapLinkageDlg& m_list;
+    CLinkageQueue m_queue;
+    CUiWorker m_worker;  // last: goes first
 };
 
 struct Figures {
@@ -120,14 +162,26 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
     return figures;
 }
 
-double PaintMs(CEMapLayer& layer, int frames) {
+struct PaintFigures {
+    double firstMs = 0;  // the first two frames: both looks of the blink drawn
+    double frameMs = 0;  // each later frame
+};
+
+// Whole frames of the layer as the blink timer turns.
+PaintFigures PaintMs(CEMapLayer& layer, int frames) {
     QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        layer.BlinkTick();
-        layer.render(&target);
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    auto paint = [&](int count) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            layer.BlinkTick();
+            layer.render(&target);
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    PaintFigures figures;
+    figures.firstMs = paint(2) / 2;
+    figures.frameMs = paint(frames) / frames;
+    return figures;
 }
 
 }  // namespace
@@ -184,56 +238,82 @@ int main(int argc, char** argv) {
     channel->SetHeartbeatInterval(1);
     channel->SetHeartbeatCallback(&OnHeartbeat, nullptr);
     {
-        LinkingConfig config(layer);
+        CMapLinkageDlg list(owner, nullptr, nullptr);
+        LinkingConfig config(layer, list);
         config.Init(channel, "s", "1000", "Home", "1", "Root");
 
-        std::vector<cmssim::SimMessage> links, plain;
+        // Notices of the shown map (1), of a map not shown (2), and of a type nobody hears.
+        std::vector<cmssim::SimMessage> shown, hidden, plain;
         for (int i = 0; i < kNotices; ++i) {
-            cmssim::SimAlarmLink link;
-            char id[32];
-            std::snprintf(id, sizeof id, "PU%014d-AV-0-01", i % kElements);
-            link.guId = id;
-            link.guName = "Camera";
-            link.defenceId = "1";
-            link.defenceName = "Root";
-            link.mapId = 1;
-            link.mapName = "Ground";
-            link.domainId = "1000";
-            for (int k = 1; k <= 4; ++k) {
-                std::snprintf(id, sizeof id, "PU%014d-AV-0-01", (i + k) % kElements);
-                link.linked.push_back({id, "Linked", 1, "Ground", 1});
+            for (int map : {1, 2}) {
+                cmssim::SimAlarmLink link;
+                char id[32];
+                std::snprintf(id, sizeof id, "PU%014d-AV-0-01", i % kElements);
+                link.guId = id;
+                link.guName = "Camera";
+                link.defenceId = "1";
+                link.defenceName = "Root";
+                link.mapId = map;
+                link.mapName = map == 1 ? "Ground" : "Yard";
+                link.domainId = "1000";
+                for (int k = 1; k <= 4; ++k) {
+                    std::snprintf(id, sizeof id, "PU%014d-AV-0-01", (i + k) % kElements);
+                    link.linked.push_back({id, "Linked", map, link.mapName, 1});
+                }
+                cmssim::SimMessage message = cmssim::SimEMapStore::AlarmLinkMessage(link);
+                (map == 1 ? shown : hidden).push_back(message);
+                if (map == 1) {
+                    message.SetType("UnheardNotice");
+                    plain.push_back(message);
+                }
             }
-            cmssim::SimMessage message = cmssim::SimEMapStore::AlarmLinkMessage(link);
-            links.push_back(message);
-            message.SetType("UnheardNotice");
-            plain.push_back(message);
         }
 
         std::printf(
             "%d notices in one burst, %d elements on the map (longest stall of the UI thread, "
             "longest gap between heartbeats every 1000 ms)\n",
             kNotices, kElements);
+        double worstStall = 0;
         for (int round = 0; round < rounds; ++round) {
             const Figures reference = Burst(sim, plain, [] { return true; });
-            const int before = config.delivered;
-            const Figures linked = Burst(sim, links, [&] { return config.delivered - before >= kNotices; });
+            int expected = config.received + kNotices;
+            config.longestDrainMs = 0;
+            const Figures onMap = Burst(sim, shown, [&] { return config.Settled(expected); });
+            const double onMapDrain = config.longestDrainMs;
+            expected = config.received + kNotices;
+            config.longestDrainMs = 0;
+            const Figures offMap = Burst(sim, hidden, [&] { return config.Settled(expected); });
             std::printf(
-                "round %d: alarm links %.1f ms stall, %.0f ms heartbeat gap, all blinking after %.2f s"
-                " (%d of %d) | unheard notices %.1f ms stall, %.0f ms heartbeat gap\n",
-                round + 1, linked.longestStallMs, linked.longestHeartbeatGapMs, linked.seconds,
-                config.delivered - before, kNotices, reference.longestStallMs, reference.longestHeartbeatGapMs);
+                "round %d: shown map %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
+                "%.2f s | map not shown %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
+                "%.2f s | unheard notices %.1f ms stall, %.0f ms heartbeat gap\n",
+                round + 1, onMap.longestStallMs, onMapDrain, onMap.longestHeartbeatGapMs, onMap.seconds,
+                offMap.longestStallMs, config.longestDrainMs, offMap.longestHeartbeatGapMs, offMap.seconds,
+                reference.longestStallMs, reference.longestHeartbeatGapMs);
+            worstStall = std::max({worstStall, onMap.longestStallMs, offMap.longestStallMs});
         }
+        std::printf("aim: longest stall 100 ms (worst %.1f ms)\n", worstStall);
     }
 
+    // The notices of the other map ended the blinking they started: every element blinks again.
+    for (const auto& element : layer.Elements())
+        layer.BlinkElement(element->Id(), "1000", SystemClock().TickMs(), kAlarmUntilCleared, false, false, -1);
+    double worstRatio = 0;
     for (int round = 0; round < rounds; ++round) {
-        const double withElements = PaintMs(layer, 50);
-        std::printf("round %d: repaint with %d elements %.2f ms per frame", round + 1, kElements, withElements);
+        const PaintFigures with = PaintMs(layer, 200);
         CEMapLayer bare(owner, account, SystemClock());
         bare.resize(layer.size());
         bare.LoadMap("/ground.jpg", "");
         bare.FitPicture();
-        std::printf(" | without elements %.2f ms per frame\n", PaintMs(bare, 50));
+        const PaintFigures without = PaintMs(bare, 200);
+        worstRatio = std::max(worstRatio, with.frameMs / without.frameMs);
+        std::printf(
+            "round %d: repaint with %d elements blinking %.2f ms per frame (first two %.2f ms) | without elements "
+            "%.2f ms per frame (first two %.2f ms) | %.2fx\n",
+            round + 1, kElements, with.frameMs, with.firstMs, without.frameMs, without.firstMs,
+            with.frameMs / without.frameMs);
     }
+    std::printf("aim: with %d elements within 2x of the map without elements (worst %.2fx)\n", kElements, worstRatio);
     channel->Release();
     sim.Stop();
     server.Stop();

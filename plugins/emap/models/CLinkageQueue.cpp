@@ -22,6 +22,34 @@ bool InScene(const AlarmLinkRecord& record, const LinkageScene& scene) {
     return scene.areaId != -1 && record.defenceId == scene.areaId && DomainOf(record) == scene.areaDomainId;
 }
 
+// A drain's calls to the sink, gathered under the queue's lock and handed
+// over once it is released: rows that came and went within the drain are
+// never shown, and the blink orders go over in one call.
+class DrainBatch : public ILinkageSink {
+public:
+    void AddLinkageRow(const AlarmLinkRecord& record) override { m_added.push_back(record); }
+    void RemoveLinkageRow(int seq) override {
+        const auto added =
+            std::find_if(m_added.begin(), m_added.end(), [seq](const AlarmLinkRecord& r) { return r.seq == seq; });
+        if (added != m_added.end())
+            m_added.erase(added);
+        else
+            m_removed.push_back(seq);
+    }
+    void Blink(const BlinkOrder& order) override { m_orders.push_back(order); }
+
+    void Deliver(ILinkageSink& sink) const {
+        for (int seq : m_removed) sink.RemoveLinkageRow(seq);
+        for (const AlarmLinkRecord& record : m_added) sink.AddLinkageRow(record);
+        if (!m_orders.empty()) sink.BlinkAll(m_orders);
+    }
+
+private:
+    std::vector<AlarmLinkRecord> m_added;
+    std::vector<int> m_removed;
+    std::vector<BlinkOrder> m_orders;
+};
+
 }  // namespace
 
 bool CLinkageQueue::Push(const AlarmLinkRecord& record) {
@@ -37,14 +65,20 @@ bool CLinkageQueue::Push(const AlarmLinkRecord& record) {
 }
 
 void CLinkageQueue::Drain(const LinkageScene& scene, ILinkageSink& sink) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    while (!m_incoming.empty() && !m_closed) {
-        m_kept.push_back(m_incoming.front());
-        m_incoming.pop_front();
-        if (m_kept.size() > static_cast<size_t>(std::max(1, m_settings.maxCount))) DropOldest(scene, sink);
-        sink.AddLinkageRow(m_kept.back());
-        ApplyRecord(m_kept.back(), scene, sink);
+    DrainBatch batch;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_incoming.empty() && !m_closed) {
+            m_kept.push_back(m_incoming.front());
+            m_incoming.pop_front();
+            if (m_kept.size() > static_cast<size_t>(std::max(1, m_settings.maxCount))) DropOldest(scene, batch);
+            batch.AddLinkageRow(m_kept.back());
+            ApplyRecord(m_kept.back(), scene, batch);
+        }
     }
+    // The windows (and the pop-ups' waits for the CMS) without the lock: the
+    // command worker's next push never waits for them.
+    batch.Deliver(sink);
 }
 
 void CLinkageQueue::ApplyRecord(const AlarmLinkRecord& record, const LinkageScene& scene, ILinkageSink& sink) const {

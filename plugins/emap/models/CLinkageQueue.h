@@ -36,7 +36,8 @@ public:
     // queue is closed or a drain is already due.
     bool Push(const AlarmLinkRecord& record);
     // User-interface thread: every waiting record to the kept list, a row
-    // each, blinking what the shown map holds.
+    // each, blinking what the shown map holds. The sink gets them after the
+    // lock is released, the blink orders in one call.
     void Drain(const LinkageScene& scene, ILinkageSink& sink);
     // A map's channels were loaded: the kept records of its area mark theirs.
     void ApplyKept(const LinkageScene& scene, const std::string& mapDomainId, ILinkageSink& sink);

@@ -1,10 +1,13 @@
 #pragma once
 // What the linkage queue asks of the windows while it moves records: rows of
 // the alarm linkage list and blinking on the shown map. Called on the
-// user-interface thread with the queue's lock held; a sink never calls back
-// into the queue.
+// user-interface thread; a sink never calls back into the queue. A drain
+// hands its rows and blink orders over after it released the queue's lock
+// (a pop-up opened for them may wait for the CMS while the command worker
+// pushes on); the other calls come with the lock held and open no pop-up.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plugins/emap/models/AlarmLinkRecord.h"
 
@@ -24,6 +27,10 @@ public:
     virtual void AddLinkageRow(const AlarmLinkRecord& record) = 0;
     virtual void RemoveLinkageRow(int seq) = 0;
     virtual void Blink(const BlinkOrder& order) = 0;
+    // A drain's blink orders, in the order they were made, in one call.
+    virtual void BlinkAll(const std::vector<BlinkOrder>& orders) {
+        for (const BlinkOrder& order : orders) Blink(order);
+    }
 
 protected:
     virtual ~ILinkageSink() = default;

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -398,6 +399,50 @@ TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
     table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(shortPath.c_str()), 0, 1);
     table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
     EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, -1), 0);
+}
+
+// A linked alarm opens its channel's pop-up, which asks the CMS for the media
+// address and waits. The answer is held: meanwhile the command worker hands
+// over the next notice at once and goes on to the one after it (the linkage
+// queue is not held while a pop-up waits).
+TEST_F(EMapTabTest, NoticesArrivingWhileAPopUpWaitsForItsMediaAreNotHeldUp) {
+    OpenTab();
+    OpenGroundFloor();
+    std::atomic<bool> marked{false};
+    const int mark = channel->Subscribe(
+        "TestMark",
+        [](IZevoCommand*, int, IZXmlDocument*, void* user) -> int {
+            static_cast<std::atomic<bool>*>(user)->store(true);
+            return 1;
+        },
+        &marked);
+    ASSERT_GT(mark, 0);
+    const size_t asked = sim.RequestsOfType("GetMediaURL").size();
+    sim.HoldAnswers("GetMediaURL");
+    bool inWait = false, passed = false;
+    // Runs on the user-interface thread until the pop-up's request went out,
+    // that is inside the pop-up's wait for its answer.
+    std::function<void()> probe = [&] {
+        if (sim.RequestsOfType("GetMediaURL").size() <= asked) {
+            QMetaObject::invokeMethod(manager, probe, Qt::QueuedConnection);
+            return;
+        }
+        inWait = true;
+        store.Push(Link("GU-CAM-2", "10", 2, "1000"));  // the yard's, of another area
+        sim.Push(cmssim::SimMessage("TestMark"));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!marked && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        passed = marked;
+        sim.ReleaseAnswers("GetMediaURL");
+    };
+    QMetaObject::invokeMethod(manager, probe, Qt::QueuedConnection);
+    ASSERT_EQ(store.Push(Link("GU-CAM-1", "1", 1, "1000")), 1);
+    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 2; }, 30));
+    EXPECT_TRUE(inWait);
+    EXPECT_TRUE(passed) << "the worker waited for the pop-up's answer";
+    EXPECT_EQ(sim.RequestsOfType("GetMediaURL").size(), asked + 1);
+    EXPECT_TRUE(Element(manager->Layer(), "GU-CAM-1")->IsAlarm());
+    channel->Unsubscribe(mark);
 }
 
 TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThread) {

@@ -27,6 +27,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/emap/models/ElementMenu.h"
+#include "plugins/emap/models/MapViewMath.h"
 #include "plugins/emap/view/CEMapLayer.h"
 #include "plugins/emap/view/CProjectionWnd.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
@@ -247,6 +248,11 @@ TEST_F(MapLayerTest, PaintsElementsAtThreeZoomLevelsAndBlinksALinkedAlarm) {
     clock.Advance(1000);
     layer.BlinkTick();
     EXPECT_EQ(gate->IsAlarm(), 0);
+    // Both looks of the blink are the normal picture again: no frame of the alarm is kept.
+    const QRgb after = Colour(layer, r);
+    layer.BlinkTick();
+    EXPECT_EQ(Colour(layer, r), after);
+    EXPECT_TRUE(after == phases[0] || after == phases[1]);
 
     // Until cleared: blinks on, and stops once the operator clears it.
     layer.BlinkElement("PU00000000000001-AV-0-01", "1000", clock.TickMs(), kAlarmUntilCleared, false, false, -1);
@@ -262,12 +268,51 @@ TEST_F(MapLayerTest, PaintsElementsAtThreeZoomLevelsAndBlinksALinkedAlarm) {
     EXPECT_EQ(gate->IsAlarm(), 0);
 }
 
+// A drain's orders in one pass: each element takes its own in turn, ids
+// without case within their domain; one pop-up per element, for the owner to
+// open (the layer opens none itself), none for an offline camera.
+TEST_F(MapLayerTest, ABurstOfBlinkOrdersIsAppliedInOnePass) {
+    StartServer();
+    CEMapLayer layer(owner, account, clock);
+    ShowGround(layer);
+    Element(layer, 2)->SetOnline(0);
+    const uint32_t now = clock.TickMs();
+    const std::vector<BlinkOrder> orders{
+        {"pu00000000000001-av-0-01", "1000", now, 5, false, true, 1},
+        {"PU00000000000001-AV-0-01", "1000", now, 30, false, true, 0},  // the same element: its stream wins
+        {"PU00000000000001-AV-0-02", "1000", now, 5, false, false, -1},
+        {"PU00000000000001-AV-0-02", "1000", now, kAlarmUntilCleared, true, false, 0},  // then stopped
+        {"PU00000000000001-AV-0-03", "1000", now, 5, false, true, -1},                  // offline
+        {"PU00000000000001-AI-0-01", "2000", now, 5, false, false, -1},                 // another domain's
+        {"PU99999999999999-AV-0-01", "1000", now, 5, false, true, -1},                  // not on this map
+    };
+    const std::vector<MapVideoRequest> popups = layer.BlinkElements(orders);
+    EXPECT_TRUE(owner.videos.empty());
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].guId, "PU00000000000001-AV-0-01");
+    EXPECT_EQ(popups[0].playKey, MapViewMath::PlayKey("PU00000000000001-AV-0-01", 0));
+    EXPECT_EQ(popups[0].popupKey, "PU00000000000001-AV-0-011000");
+    uint32_t start = 0, duration = 0;
+    Element(layer, 0)->GetAlarmTime(start, duration);
+    EXPECT_EQ(duration, 30u);
+    EXPECT_EQ(Element(layer, 0)->IsAlarm(), 1);
+    clock.Advance(1000);
+    layer.BlinkTick();
+    EXPECT_EQ(Element(layer, 0)->IsAlarm(), 1);
+    EXPECT_EQ(Element(layer, 1)->IsAlarm(), 0) << "stopped by the order after it";
+    EXPECT_EQ(Element(layer, 2)->IsAlarm(), 0);
+    EXPECT_EQ(Element(layer, 3)->IsAlarm(), 0);
+}
+
 TEST_F(MapLayerTest, LatchedAlarmOutputsSurviveAMapChangeUntilCleared) {
     StartServer();
     CEMapLayer layer(owner, account, clock);
     ShowGround(layer);
     layer.OnAlarmNotice("PU00000000000002-AO-0-01");
     EXPECT_EQ(Element(layer, 4)->IsAlarm(), 1);
+    clock.Advance(1000);
+    layer.BlinkTick();
+    EXPECT_EQ(Element(layer, 4)->IsAlarm(), 1) << "latched on the map shown too, not only after a change";
     layer.OnAlarmNotice("PU00000000000001-AV-0-01");  // video alarms do not latch
     EXPECT_EQ(Element(layer, 0)->IsAlarm(), 0);
 

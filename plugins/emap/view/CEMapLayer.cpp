@@ -198,15 +198,12 @@ void CEMapLayer::ClampScroll() {
     m_offset = view.offset;
 }
 
-void CEMapLayer::paintEvent(QPaintEvent*) {
-    ClampScroll();
-    QPainter painter(this);  // Qt paints widgets double-buffered
-    painter.fillRect(rect(), Colour(EMapPalette::kLayerBackground));
+void CEMapLayer::PaintScene(QPainter& painter, bool normal) {
+    painter.fillRect(QRect(QPoint(0, 0), size()), Colour(EMapPalette::kLayerBackground));
     painter.save();
     painter.translate(m_scroll.x, m_scroll.y);
     painter.scale(m_zoom, m_zoom);  // one picture pixel is `zoom` device pixels
     if (!m_picture.isNull()) painter.drawImage(QPoint(m_offset.x, m_offset.y), m_picture);
-    const bool normal = (m_blinkCounter & 1) != 0;
     if (m_zoom <= 1)
         for (const auto& element : m_elements) {
             if (normal)
@@ -224,6 +221,50 @@ void CEMapLayer::paintEvent(QPaintEvent*) {
             else
                 element->Draw(painter, origin, true);
         }
+}
+
+std::vector<qint64> CEMapLayer::SceneKey() const {
+    std::vector<qint64> key{m_picture.cacheKey(),
+                            width(),
+                            height(),
+                            m_scroll.x,
+                            m_scroll.y,
+                            m_offset.x,
+                            m_offset.y,
+                            static_cast<qint64>(m_zoom * 1e6),
+                            static_cast<qint64>(devicePixelRatioF() * 100)};
+    // An element's name and pictures are set when it is added; what changes is its place, alarm and online state.
+    key.reserve(key.size() + m_elements.size() * 5);
+    for (const auto& element : m_elements) {
+        const POINT at = element->GetPosition();
+        key.insert(key.end(), {reinterpret_cast<qint64>(element->GetImage()), at.x, at.y, element->IsAlarm(),
+                               element->GetOnline()});
+    }
+    return key;
+}
+
+void CEMapLayer::paintEvent(QPaintEvent*) {
+    ClampScroll();
+    // The two looks of a blink (every element normal; elements in alarm in
+    // their alarm picture) are drawn once and kept while nothing on the map
+    // changes: a blink repaints the elements' rectangles from them.
+    std::vector<qint64> key = SceneKey();
+    if (key != m_frameKey) {
+        m_frameKey = std::move(key);
+        for (QImage& frame : m_frames) frame = QImage();
+    }
+    const bool normal = (m_blinkCounter & 1) != 0;
+    QImage& frame = m_frames[normal ? 0 : 1];
+    if (frame.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        frame = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        QPainter scene(&frame);
+        PaintScene(scene, normal);
+    }
+    QPainter painter(this);  // clipped to what was asked to repaint
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), frame);
 }
 
 void CEMapLayer::resizeEvent(QResizeEvent*) {

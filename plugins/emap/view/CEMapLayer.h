@@ -18,8 +18,10 @@
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/emap/models/ILinkageSink.h"
 #include "plugins/emap/models/MapFtpAccount.h"
 #include "plugins/emap/view/IBaseEle.h"
+#include "plugins/emap/view/IEMapLayerOwner.h"
 
 class CImgButton;
 class CProjectionWnd;
@@ -27,6 +29,7 @@ class CZImgSliderCtrl;
 class IClock;
 class IEMapLayerOwner;
 class IZLanguage;
+class QPainter;
 
 enum EMapLayerControl : int {
     kMapScrollLeft = 33511,
@@ -63,6 +66,10 @@ public:
     // Alarms: a linkage record's channel, a host alarm, clearing, settings.
     void BlinkElement(const std::string& guId, const std::string& domainId, uint32_t start, uint32_t duration,
                       bool resetOnly, bool openVideo, int streamKind);
+    // A burst of blink orders in one pass: each element is found once and
+    // takes its orders in turn. The pop-ups they ask for, one per element,
+    // come back for the owner to open (their waits come after the pass).
+    std::vector<MapVideoRequest> BlinkElements(const std::vector<BlinkOrder>& orders);
     void LocateElement(const std::string& guId, const std::string& domainId, int streamKind, bool openVideo);
     void ApplyBlinkSettings(uint32_t oldMajor, uint32_t newMajor, uint32_t newMinor, bool blinkOff);
     void OnAlarmNotice(const std::string& guId);
@@ -110,10 +117,15 @@ private:
     void OnCommand(int id);
     void SetZoomIndex(int index, bool rescale);
     void DrainOnlineQueue();
+    void PaintScene(QPainter& painter, bool normal);
+    // Everything the kept frames show: the view and each element's look.
+    std::vector<qint64> SceneKey() const;
     SIZE ClientSize() const { return {width(), height()}; }
     SIZE PictureSize() const { return {m_picture.width(), m_picture.height()}; }
     POINT PlaceOnPicture(double x, double y) const;
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
+    void ApplyBlink(IBaseEle& element, const BlinkOrder& order);
+    bool VideoRequest(IBaseEle* element, int streamKind, MapVideoRequest& request) const;
     bool IsLatched(const std::string& guId) const;
     std::wstring Text(const wchar_t* key) const;
     void OnSliderTip(NMTTDISPINFOW& info) const;
@@ -140,6 +152,8 @@ private:
     int m_pressedScrollButton = 0;
     int m_sliderPos = 50;
     uint32_t m_lastProjectionUpdate = 0;
+    std::vector<qint64> m_frameKey;
+    QImage m_frames[2];  // the scene drawn normal and in alarm, for m_frameKey
     QTimer m_blinkTimer;
     QTimer m_scrollTimer;
     QTimer m_onlineTimer;

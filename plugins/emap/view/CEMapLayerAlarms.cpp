@@ -2,6 +2,11 @@
 // states, video pop-up requests and the map preview.
 #include <QPainter>
 
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <utility>
+
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "controls/EMapPalette.h"
@@ -49,18 +54,57 @@ void CEMapLayer::BlinkTick() {
     }
 }
 
+void CEMapLayer::ApplyBlink(IBaseEle& element, const BlinkOrder& order) {
+    if (order.resetOnly) {
+        element.SetAlarmTime(order.start, order.duration, 1);
+    } else if (!(element.GetKind() == kEleVideo && element.GetOnline() == 0)) {
+        element.SetAlarmTime(order.start, order.duration, 0);
+        element.SetAlarm(1);
+    }
+    m_blinkActive = true;
+}
+
 void CEMapLayer::BlinkElement(const std::string& guId, const std::string& domainId, uint32_t start, uint32_t duration,
                               bool resetOnly, bool openVideo, int streamKind) {
     IBaseEle* element = FindElement(guId, domainId);
     if (!element) return;
-    if (resetOnly) {
-        element->SetAlarmTime(start, duration, 1);
-    } else if (!(element->GetKind() == kEleVideo && element->GetOnline() == 0)) {
-        element->SetAlarmTime(start, duration, 0);
-        element->SetAlarm(1);
-    }
-    m_blinkActive = true;
+    ApplyBlink(*element, {guId, domainId, start, duration, resetOnly, openVideo, streamKind});
     if (openVideo && element->GetKind() == kEleVideo && element->GetOnline() == 1) OpenVideoPopup(element, streamKind);
+}
+
+std::vector<MapVideoRequest> CEMapLayer::BlinkElements(const std::vector<BlinkOrder>& orders) {
+    // Ids compare without case, as FindElement does; the first of equal elements wins.
+    auto key = [](const std::string& guId, const std::string& domainId) {
+        std::string text = guId;
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text + '\n' + domainId;
+    };
+    std::unordered_map<std::string, IBaseEle*> index;
+    index.reserve(m_elements.size());
+    for (const auto& element : m_elements) {
+        std::string domain, path;
+        element->GetDomain(domain, path);
+        index.emplace(key(element->Id(), domain), element.get());
+    }
+    std::vector<std::pair<IBaseEle*, int>> popups;  // element and stream, in the order first asked
+    for (const BlinkOrder& order : orders) {
+        const auto found = index.find(key(order.guId, order.domainId));
+        if (found == index.end()) continue;
+        ApplyBlink(*found->second, order);
+        if (!order.openVideo) continue;
+        const auto asked = std::find_if(popups.begin(), popups.end(),
+                                        [&](const std::pair<IBaseEle*, int>& p) { return p.first == found->second; });
+        if (asked == popups.end())
+            popups.emplace_back(found->second, order.streamKind);
+        else
+            asked->second = order.streamKind;
+    }
+    std::vector<MapVideoRequest> requests;
+    for (const auto& [element, streamKind] : popups) {
+        MapVideoRequest request;
+        if (VideoRequest(element, streamKind, request)) requests.push_back(std::move(request));
+    }
+    return requests;
 }
 
 void CEMapLayer::LocateElement(const std::string& guId, const std::string& domainId, int streamKind, bool openVideo) {
@@ -101,6 +145,8 @@ void CEMapLayer::OnAlarmNotice(const std::string& guId) {
         std::string domain, path;
         element->GetDomain(domain, path);
         if (domain == login && SameText(element->Id(), guId)) {
+            // Until cleared, as a latched element added later: an alarm without time ends at the next blink.
+            element->SetAlarmTime(m_clock.TickMs(), kAlarmUntilCleared, 0);
             element->SetAlarm(1);
             break;
         }
@@ -145,16 +191,20 @@ void CEMapLayer::DrainOnlineQueue() {
     }
 }
 
-void CEMapLayer::OpenVideoPopup(IBaseEle* element, int streamKind) {
+bool CEMapLayer::VideoRequest(IBaseEle* element, int streamKind, MapVideoRequest& request) const {
     auto* video = dynamic_cast<CVideoEle*>(element);
-    if (!video || video->GetOnline() != 1) return;
-    MapVideoRequest request;
+    if (!video || video->GetOnline() != 1) return false;
     request.guId = video->Id();
     request.name = video->GetName().toStdString();
     video->GetDomain(request.domainId, request.domainPath);
     request.playKey = MapViewMath::PlayKey(request.guId, streamKind == -1 ? video->StreamKind() : streamKind);
     request.popupKey = request.guId + request.domainId;
-    m_owner.OpenVideo(request);
+    return true;
+}
+
+void CEMapLayer::OpenVideoPopup(IBaseEle* element, int streamKind) {
+    MapVideoRequest request;
+    if (VideoRequest(element, streamKind, request)) m_owner.OpenVideo(request);
 }
 
 bool CEMapLayer::DrawMapPreview(QImage& target, const std::string& guId, const std::string& domainId) const {

@@ -477,6 +477,12 @@ void CEMapManager::Blink(const BlinkOrder& order) {
                           order.streamKind);
 }
 
+void CEMapManager::BlinkAll(const std::vector<BlinkOrder>& orders) {
+    // The layer takes the burst in one pass; each pop-up then waits for its
+    // media address with nothing of the layer or the queue held.
+    for (const MapVideoRequest& request : m_layer->BlinkElements(orders)) OpenVideo(request);
+}
+
 void CEMapManager::ClearAlarm(const std::string& guId) { m_queue.ClearGu(guId, DomainId()); }
 
 void CEMapManager::OpenVideo(const MapVideoRequest& request) { m_popups->Open(request, Command(), SessionId()); }

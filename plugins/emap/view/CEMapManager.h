@@ -130,6 +130,7 @@ private:
     void AddLinkageRow(const AlarmLinkRecord& record) override;
     void RemoveLinkageRow(int seq) override;
     void Blink(const BlinkOrder& order) override;
+    void BlinkAll(const std::vector<BlinkOrder>& orders) override;
 
     LinkageScene Scene() const;
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
