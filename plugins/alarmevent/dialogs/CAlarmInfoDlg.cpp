@@ -234,7 +234,8 @@ void CAlarmInfoDlg::resizeEvent(QResizeEvent* event) {
     m_list->setGeometry(0, 0, cx, cy - kBarHeight);
     if (cx != m_lastWidth && cx > 782) {
         int used = 0;
-        for (int column = 0; column < 6; ++column) used += kColumns[column].width;
+        // The widths as they stand: the type column may have grown for its texts.
+        for (int column = 0; column < 6; ++column) used += m_list->columnWidth(column);
         m_list->setColumnWidth(6, cx - 32 - used);
         m_lastWidth = cx;
     }
