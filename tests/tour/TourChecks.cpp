@@ -1,19 +1,28 @@
 #include "tests/tour/TourChecks.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 #include "controls/CImgButton.h"
 #include "controls/CListCtrlSheet.h"
@@ -70,6 +79,19 @@ TextBox TextBoxOf(QWidget* control) {
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         return {combo->currentText(), field.isValid() ? field : combo->rect()};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (edit->echoMode() != QLineEdit::Normal) return {};
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        // The edit keeps 2 pixels on each side of its text.
+        const QRect box = edit->style()
+                              ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                              .adjusted(margins.left() + 2, margins.top(), -margins.right() - 2, -margins.bottom());
+        return {edit->text(), box};
     }
     auto* button = qobject_cast<QAbstractButton*>(control);
     if (!button) return {};
@@ -237,6 +259,153 @@ std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root) 
         if (action->text().trimmed().isEmpty()) {
             faults.push_back({window, "menu item " + std::to_string(row), "no text (no accessible name)"});
         }
+    }
+    return faults;
+}
+
+namespace {
+
+// Trees whose every item shows a picture by their own rule.
+bool AlwaysPictured(const QWidget* tree) { return ClassOf(tree) == "CTreeCtrlEx"; }
+
+int Depth(const QTreeWidgetItem* item) {
+    int depth = 0;
+    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent()) ++depth;
+    return depth;
+}
+
+std::string ItemLabel(const QTreeWidgetItem* item, int column) {
+    return "item \"" + item->text(column).toStdString() + "\"";
+}
+
+}  // namespace
+
+std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
+        if (!Shows(tree, root)) continue;
+        const QRect viewport = tree->viewport()->rect();
+        std::vector<QTreeWidgetItem*> shown;
+        bool anyPicture = false;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->isHidden() || !viewport.intersects(tree->visualItemRect(item))) continue;
+            shown.push_back(item);
+            if (!item->icon(0).isNull()) anyPicture = true;
+        }
+        const bool pictured = AlwaysPictured(tree) || anyPicture;
+        // A cell keeps about 3 pixels of margin on each side of its text.
+        constexpr int kCellMargins = 6;
+        for (QTreeWidgetItem* item : shown) {
+            if (pictured && item->icon(0).isNull())
+                faults.push_back({window, ControlLabel(tree), ItemLabel(item, 0) + " shows no picture"});
+            const QRect row = tree->visualItemRect(item);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (tree->isColumnHidden(column) || tree->columnWidth(column) <= 0) continue;
+                const QString text = item->text(column);
+                if (text.trimmed().isEmpty()) continue;
+                int left = tree->header()->sectionViewportPosition(column);
+                int width = tree->columnWidth(column);
+                if (column == 0) {
+                    const int indent = tree->indentation() * (Depth(item) + (tree->rootIsDecorated() ? 1 : 0));
+                    left += indent;
+                    width -= indent;
+                    if (!item->icon(0).isNull())
+                        width -= tree->iconSize().width() > 0 ? tree->iconSize().width() + 4 : 20;
+                }
+                // What the view shows of the column: a column past the view's right edge is cut by it.
+                width = std::min(width, viewport.right() + 1 - left);
+                const QFontMetrics metrics(item->font(column));
+                const int needed = WidestLine(metrics, text, nullptr) + kCellMargins;
+                if (needed > width + 1) {
+                    faults.push_back({window, ControlLabel(tree),
+                                      ItemLabel(item, column) + " cut: needs " + std::to_string(needed) + " px, has " +
+                                          std::to_string(width)});
+                }
+                if (metrics.height() > row.height() + 2) {
+                    faults.push_back({window, ControlLabel(tree),
+                                      ItemLabel(item, column) + " cut: needs " + std::to_string(metrics.height()) +
+                                          " px of height, has " + std::to_string(row.height())});
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// The window manager's stacking order of the managed windows, bottom first
+// (its _NET_CLIENT_LIST_STACKING, read with xprop); empty when unknown.
+std::vector<unsigned long> StackingOrder() {
+    std::vector<unsigned long> order;
+    FILE* pipe = ::popen("xprop -root -notype _NET_CLIENT_LIST_STACKING 2>/dev/null", "r");
+    if (!pipe) return order;
+    char line[8192];
+    std::string text;
+    while (std::fgets(line, sizeof line, pipe)) text += line;
+    ::pclose(pipe);
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+        order.push_back(std::stoul(text.substr(at), nullptr, 16));
+    return order;
+}
+
+// A window of its own that stands over `top` by design (an overlay, a pop-up of its controls).
+bool OwnedBy(const QWidget* window, const QWidget* top) {
+    return window->parentWidget() && window->parentWidget()->window() == top;
+}
+
+}  // namespace
+
+std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    QWidget* top = root->window();
+    std::vector<QWidget*> controls{root};
+    for (QWidget* control : root->findChildren<QWidget*>()) controls.push_back(control);
+    for (QWidget* control : controls) {
+        if (!Shows(control, top) || (control->isWindow() && control != top)) continue;
+        if (control->window() != top) continue;
+        // Inside each ancestor: every widget clips its children. A scroll
+        // area's content is meant to run past its viewport.
+        for (QWidget* up = control->parentWidget(); up && control != top; up = up->parentWidget()) {
+            if (up->isWindow()) break;
+            if (qobject_cast<QAbstractScrollArea*>(up->parentWidget()) || qobject_cast<QAbstractScrollArea*>(up)) break;
+            const QRect inUp(control->mapTo(up, QPoint(0, 0)), control->size());
+            if (!up->rect().contains(inUp)) {
+                faults.push_back({window, ControlLabel(control),
+                                  "runs past " + ControlLabel(up) + ": " + std::to_string(inUp.x()) + "," +
+                                      std::to_string(inUp.y()) + " " + std::to_string(inUp.width()) + "x" +
+                                      std::to_string(inUp.height()) + " in " + std::to_string(up->width()) + "x" +
+                                      std::to_string(up->height())});
+                break;
+            }
+        }
+        // On top where it stands: what the window system has there.
+        const QPoint middle = control->mapToGlobal(control->rect().center());
+        if (!top->screen() || !top->screen()->geometry().contains(middle)) continue;
+        QWidget* there = QApplication::topLevelAt(middle);
+        if (there && there != top && there->windowType() != Qt::ToolTip && !OwnedBy(there, top)) {
+            faults.push_back(
+                {window, ControlLabel(control),
+                 "hidden under the window " + ControlLabel(there) + " \"" + there->windowTitle().toStdString() + "\""});
+            break;  // one is enough: the rest lie under it too
+        }
+    }
+    // The windows standing over it (an overlay box) are above it in the
+    // window manager's stacking order (bottom first).
+    const std::vector<unsigned long> stacking = StackingOrder();
+    const auto place = [&stacking](const QWidget* w) {
+        const auto at = std::find(stacking.begin(), stacking.end(), static_cast<unsigned long>(w->winId()));
+        return at == stacking.end() ? -1 : static_cast<int>(at - stacking.begin());
+    };
+    const int topPlace = place(top);
+    for (QWidget* owned : QApplication::topLevelWidgets()) {
+        if (topPlace < 0 || !owned->isVisible() || !OwnedBy(owned, top) || owned->windowType() == Qt::ToolTip ||
+            owned->windowType() == Qt::Popup)
+            continue;
+        const int ownedPlace = place(owned);
+        if (ownedPlace >= 0 && ownedPlace < topPlace)
+            faults.push_back({window, ControlLabel(owned), "its window is mapped under the window it stands over"});
     }
     return faults;
 }

@@ -1,6 +1,8 @@
 #include "tests/tour/TourStops.h"
 
 #include <QAbstractButton>
+#include <cstdlib>
+#include <string>
 
 #include "client/app/CZevoClientApp.h"
 #include "client/dialogs/CCuLoginClientDlg.h"
@@ -22,6 +24,32 @@ void ResourceFiguresShown(QWidget* frame) {
         auto* logo = qobject_cast<QAbstractButton*>(Item(frame, IDC_HOST_LOGO));
         return logo && !logo->text().isEmpty();
     });
+}
+
+// TOUR_STOPS="TV wall,Alarm" visits only the stops whose names hold one of
+// the words (while mending a window), with the login and every stop the
+// walk goes on from.
+std::vector<TourStop> OnlyAskedStops(std::vector<TourStop> stops) {
+    const char* asked = std::getenv("TOUR_STOPS");
+    if (!asked || !*asked) return stops;
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = asked;; ++c) {
+        if (*c == ',' || *c == '\0') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*c == '\0') break;
+        } else {
+            word += *c;
+        }
+    }
+    std::vector<TourStop> kept;
+    for (TourStop& stop : stops) {
+        bool wanted = !stop.open || LeavesOpen(stop);
+        for (const std::string& each : words) wanted = wanted || stop.name.find(each) != std::string::npos;
+        if (wanted) kept.push_back(std::move(stop));
+    }
+    return kept;
 }
 
 }  // namespace
@@ -59,5 +87,5 @@ std::vector<TourStop> TourStops(CZevoClientApp& client) {
                          Click(frame());
                      },
                      nullptr, nullptr, LogIn});
-    return stops;
+    return OnlyAskedStops(std::move(stops));
 }
