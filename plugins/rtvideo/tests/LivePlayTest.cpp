@@ -440,8 +440,9 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
                 30);
             EXPECT_TRUE(shown) << (c.layoutPosition + 1) << " cells, step " << step << ": " << seen;
         }
-        content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
-                                                    std::to_string(c.layoutPosition + 1) + "-cells.png"));
+        // The view this test drives (not the host's own live-video content).
+        view->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
+                                                 std::to_string(c.layoutPosition + 1) + "-cells.png"));
         view->Tours().Runner().StopAll();
         play->StopAll(FALSE);
         DispatchFor([&] { return !play->IsPlaying(0); }, 10);
