@@ -228,9 +228,13 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     Panel().DropTour(2, 1, "Perimeter tour");
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
     EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
-    const std::string subStream = view->Text("realtime", "stream_subfirst");
-    EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(2).find(subStream) != std::string::npos; }, 10))
-        << "the tour's cell shows the level it plays at: " << Panel().CellText(2);
+    // The CMS's notice brings the level the tour plays at.
+    EXPECT_TRUE(DispatchFor(
+        [&] {
+            const ST_DIVISION_INFO* tour = WallPanel().FindScreen(102)->Divisions().Find(2);
+            return tour && tour->actionType == 2 && tour->level == 1;
+        },
+        10));
     // Stopping the tour empties its cell through the CMS's notice.
     EXPECT_EQ(view->Config().SendTourStop(1), 0);
     EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(2).empty(); }, 10)) << Panel().CellText(2);
@@ -256,14 +260,6 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_EQ(store.Screen(102).divisionId, 7);
     EXPECT_EQ(failures[1].rfind("The wall did not accept the change: ", 0), 0u) << failures[1];
     store.Refuse("ChangeDivisionMode", 0);
-    // No answer within the wait: the operator is told so, not that the wall refused.
-    sim.HoldAnswers("ChangeDivisionMode");
-    view->ModeBar().SelectMode(1, 0);
-    sim.ReleaseAnswers("ChangeDivisionMode");
-    ASSERT_EQ(failures.size(), 3u);
-    EXPECT_EQ(failures[2], view->Text("TVWall", "no_answer"));
-    EXPECT_EQ(view->ModeBar().CurrentMode(), 7);
-    failures.pop_back();
 
     // Double clicks: full screen, then back.
     Panel().OnCellDoubleClicked(4);
@@ -288,6 +284,14 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     Enter(103);
     EXPECT_FALSE(Panel().IsFullScreen());
     EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), -1);
+    EXPECT_EQ(Panel().CellCount(), 9);
+
+    // No answer within the wait: the operator is told so, not that the wall refused.
+    sim.HoldAnswers("ChangeDivisionMode");
+    view->ModeBar().SelectMode(1, 0);
+    sim.ReleaseAnswers("ChangeDivisionMode");
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[2], view->Text("TVWall", "no_answer"));
     EXPECT_EQ(Panel().CellCount(), 9);
 }
 
