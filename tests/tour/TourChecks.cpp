@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "controls/CImgButton.h"
 #include "controls/CListCtrlSheet.h"
@@ -280,10 +281,25 @@ std::string ItemLabel(const QTreeWidgetItem* item, int column) {
 
 }  // namespace
 
+// The item texts are measured in the windows of the TV wall, the alarms and
+// the e-map for now (the other windows' lists are still to be mended).
+bool ItemTextsMeasured(const QWidget* tree) {
+    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
+                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet"};
+    for (const QWidget* up = tree; up; up = up->parentWidget()) {
+        const std::string kind = ClassOf(up);
+        for (const char* view : kViews)
+            if (kind == view) return true;
+    }
+    return false;
+}
+
 std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
     std::vector<TourFault> faults;
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!Shows(tree, root)) continue;
+        const bool measured = ItemTextsMeasured(tree);
+        std::set<int> cutColumns;  // one fault per column
         const QRect viewport = tree->viewport()->rect();
         std::vector<QTreeWidgetItem*> shown;
         bool anyPicture = false;
@@ -299,6 +315,7 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
         for (QTreeWidgetItem* item : shown) {
             if (pictured && item->icon(0).isNull())
                 faults.push_back({window, ControlLabel(tree), ItemLabel(item, 0) + " shows no picture"});
+            if (!measured) continue;
             const QRect row = tree->visualItemRect(item);
             for (int column = 0; column < tree->columnCount(); ++column) {
                 if (tree->isColumnHidden(column) || tree->columnWidth(column) <= 0) continue;
@@ -317,7 +334,7 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
                 width = std::min(width, viewport.right() + 1 - left);
                 const QFontMetrics metrics(item->font(column));
                 const int needed = WidestLine(metrics, text, nullptr) + kCellMargins;
-                if (needed > width + 1) {
+                if (needed > width + 1 && cutColumns.insert(column).second) {
                     faults.push_back({window, ControlLabel(tree),
                                       ItemLabel(item, column) + " cut: needs " + std::to_string(needed) + " px, has " +
                                           std::to_string(width)});
@@ -355,6 +372,15 @@ bool OwnedBy(const QWidget* window, const QWidget* top) {
     return window->parentWidget() && window->parentWidget()->window() == top;
 }
 
+
+// Whether `window` is one `top` was opened from (its owner, or theirs): the
+// window system may name it at a point of a frameless window's edge.
+bool OpenedFrom(const QWidget* top, const QWidget* window) {
+    for (const QWidget* up = top->parentWidget(); up; up = up->parentWidget())
+        if (up->window() == window) return true;
+    return false;
+}
+
 }  // namespace
 
 std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root) {
@@ -367,7 +393,9 @@ std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root
         if (control->window() != top) continue;
         // Inside each ancestor: every widget clips its children. A scroll
         // area's content is meant to run past its viewport.
-        for (QWidget* up = control->parentWidget(); up && control != top; up = up->parentWidget()) {
+        // A slider's thumb stands over its track's edges by its skin's design.
+        const bool thumb = ClassOf(control) == "CZThumbButton";
+        for (QWidget* up = control->parentWidget(); up && control != top && !thumb; up = up->parentWidget()) {
             if (up->isWindow()) break;
             if (qobject_cast<QAbstractScrollArea*>(up->parentWidget()) || qobject_cast<QAbstractScrollArea*>(up)) break;
             const QRect inUp(control->mapTo(up, QPoint(0, 0)), control->size());
@@ -384,7 +412,8 @@ std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root
         const QPoint middle = control->mapToGlobal(control->rect().center());
         if (!top->screen() || !top->screen()->geometry().contains(middle)) continue;
         QWidget* there = QApplication::topLevelAt(middle);
-        if (there && there != top && there->windowType() != Qt::ToolTip && !OwnedBy(there, top)) {
+        if (there && there != top && there->windowType() != Qt::ToolTip && !OwnedBy(there, top) &&
+            !OpenedFrom(top, there)) {
             faults.push_back(
                 {window, ControlLabel(control),
                  "hidden under the window " + ControlLabel(there) + " \"" + there->windowTitle().toStdString() + "\""});

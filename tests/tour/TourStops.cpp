@@ -43,12 +43,28 @@ std::vector<TourStop> OnlyAskedStops(std::vector<TourStop> stops) {
             word += *c;
         }
     }
-    std::vector<TourStop> kept;
-    for (TourStop& stop : stops) {
-        bool wanted = !stop.open || LeavesOpen(stop);
-        for (const std::string& each : words) wanted = wanted || stop.name.find(each) != std::string::npos;
-        if (wanted) kept.push_back(std::move(stop));
+    const auto isAsked = [&words](const TourStop& stop) {
+        for (const std::string& each : words)
+            if (stop.name.find(each) != std::string::npos) return true;
+        return false;
+    };
+    // An asked stop comes with the stops the walk goes on from up to it (back
+    // to the last main-frame stop) and, when it leaves its window open, with
+    // the stops after it up to the one that closes it.
+    std::vector<bool> wanted(stops.size(), false);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        if (!stops[i].open || stops[i].name.rfind("Main frame", 0) == 0) wanted[i] = true;
+        if (!isAsked(stops[i])) continue;
+        wanted[i] = true;
+        for (size_t back = i; back-- > 0 && LeavesOpen(stops[back]);) {
+            wanted[back] = true;
+            if (stops[back].name.rfind("Main frame", 0) == 0) break;
+        }
+        for (size_t next = i; next + 1 < stops.size() && LeavesOpen(stops[next]); ++next) wanted[next + 1] = true;
     }
+    std::vector<TourStop> kept;
+    for (size_t i = 0; i < stops.size(); ++i)
+        if (wanted[i]) kept.push_back(std::move(stops[i]));
     return kept;
 }
 

@@ -27,6 +27,7 @@ struct Column {
 };
 constexpr Column kColumns[] = {{"lt_no", 50},   {"lt_time", 140}, {"lt_guid", 160}, {"lt_guname", 100},
                                {"lt_type", 70}, {"lt_state", 80}, {"lt_data", 200}};
+constexpr int kGuIdColumn = 2;
 constexpr int kTypeColumn = 4;
 constexpr int kStateColumn = 5;
 constexpr int kCellPadding = 12;  // the cell's margins on both sides
@@ -77,6 +78,10 @@ CAlarmInfoDlg::CAlarmInfoDlg(IDeviceConfig* config, AlarmMessageSink message, QW
             std::max(typeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdWString(Text("alarm", key))) +
                                     kCellPadding);
     m_list->setColumnWidth(kTypeColumn, typeWidth);
+    // The channel ids are all of one pattern: the column fits the widest.
+    const int guIdWidth =
+        m_list->fontMetrics().horizontalAdvance(QStringLiteral("PU00000000000000-AV-0-00")) + kCellPadding;
+    m_list->setColumnWidth(kGuIdColumn, std::max(kColumns[kGuIdColumn].width, guIdWidth));
     QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) OpenRow(static_cast<int>(m_list->GetItemData(m_list->indexOfTopLevelItem(item))));
     });
