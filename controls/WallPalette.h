@@ -13,6 +13,7 @@ constexpr COLORREF kScreenSelected = RGB(255, 0, 0);
 constexpr COLORREF kScreenText = RGB(255, 255, 255);  // labels on the screen's face
 constexpr COLORREF kWallFace = RGB(107, 107, 107);    // the wall behind its screens
 constexpr COLORREF kPaneFace = RGB(232, 232, 232);    // the configuration pane
+constexpr COLORREF kTreeFace = RGB(233, 232, 232);    // the wall, tour and group trees; their pictures' mask
 constexpr COLORREF kPaneCaption = RGB(60, 60, 60);
 constexpr COLORREF kTabText = RGB(0, 0, 0);         // on the pane's light tabs
 constexpr COLORREF kCellBack = RGB(179, 179, 179);  // the screen panel's cells

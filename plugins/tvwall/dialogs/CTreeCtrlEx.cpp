@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/SkinImage.h"
+#include "controls/WallPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/DragPicture.h"
 #include "platform/ui/WindowHandle.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
-// The tree's face, also the mask colour of its item pictures.
-constexpr COLORREF kTreeFace = RGB(233, 232, 232);
 
 }  // namespace
 
@@ -35,11 +34,11 @@ CTreeCtrlEx::CTreeCtrlEx(int controlId, QWidget* parent) : QTreeWidget(parent) {
 }
 
 void CTreeCtrlEx::AddImages(const char* normalName, const char* selectedName) {
-    const QImage normal = LoadSkinImageOnGround(normalName ? normalName : "", kTreeFace);
+    const QImage normal = LoadSkinImageOnGround(normalName ? normalName : "", WallPalette::kTreeFace);
     if (normal.isNull()) return;
     m_icon = QIcon(QPixmap::fromImage(normal));
     if (!selectedName) return;
-    const QImage selected = LoadSkinImageOnGround(selectedName, kTreeFace);
+    const QImage selected = LoadSkinImageOnGround(selectedName, WallPalette::kTreeFace);
     if (!selected.isNull()) m_icon.addPixmap(QPixmap::fromImage(selected), QIcon::Selected);
 }
 
