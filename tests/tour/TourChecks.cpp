@@ -82,7 +82,8 @@ TextBox TextBoxOf(QWidget* control) {
         return {combo->currentText(), field.isValid() ? field : combo->rect()};
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (edit->echoMode() != QLineEdit::Normal) return {};
+        // An edit the operator types in scrolls its text; one that only shows a value must fit it.
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly()) return {};
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.lineWidth =
@@ -412,8 +413,9 @@ std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root
         const QPoint middle = control->mapToGlobal(control->rect().center());
         if (!top->screen() || !top->screen()->geometry().contains(middle)) continue;
         QWidget* there = QApplication::topLevelAt(middle);
+        // A modeless window an event opened (an alarm's video pop-up) may stand over any window.
         if (there && there != top && there->windowType() != Qt::ToolTip && !OwnedBy(there, top) &&
-            !OpenedFrom(top, there)) {
+            !OpenedFrom(top, there) && there->isModal()) {
             faults.push_back(
                 {window, ControlLabel(control),
                  "hidden under the window " + ControlLabel(there) + " \"" + there->windowTitle().toStdString() + "\""});

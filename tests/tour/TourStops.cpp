@@ -53,7 +53,7 @@ std::vector<TourStop> OnlyAskedStops(std::vector<TourStop> stops) {
     // the stops after it up to the one that closes it.
     std::vector<bool> wanted(stops.size(), false);
     for (size_t i = 0; i < stops.size(); ++i) {
-        if (!stops[i].open || stops[i].name.rfind("Main frame", 0) == 0) wanted[i] = true;
+        if (i == 0 || stops[i].name.rfind("Main frame", 0) == 0) wanted[i] = true;
         if (!isAsked(stops[i])) continue;
         wanted[i] = true;
         for (size_t back = i; back-- > 0 && LeavesOpen(stops[back]);) {

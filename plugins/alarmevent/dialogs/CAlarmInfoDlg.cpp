@@ -28,6 +28,7 @@ struct Column {
 constexpr Column kColumns[] = {{"lt_no", 50},   {"lt_time", 140}, {"lt_guid", 160}, {"lt_guname", 100},
                                {"lt_type", 70}, {"lt_state", 80}, {"lt_data", 200}};
 constexpr int kGuIdColumn = 2;
+constexpr int kNameColumn = 3;
 constexpr int kTypeColumn = 4;
 constexpr int kStateColumn = 5;
 constexpr int kCellPadding = 12;  // the cell's margins on both sides
@@ -80,7 +81,7 @@ CAlarmInfoDlg::CAlarmInfoDlg(IDeviceConfig* config, AlarmMessageSink message, QW
     m_list->setColumnWidth(kTypeColumn, typeWidth);
     // The channel ids are all of one pattern: the column fits the widest.
     const int guIdWidth =
-        m_list->fontMetrics().horizontalAdvance(QStringLiteral("PU00000000000000-AV-0-00")) + kCellPadding;
+        m_list->fontMetrics().horizontalAdvance(QStringLiteral("PU00000000000000-VI-00-00")) + kCellPadding;
     m_list->setColumnWidth(kGuIdColumn, std::max(kColumns[kGuIdColumn].width, guIdWidth));
     QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) OpenRow(static_cast<int>(m_list->GetItemData(m_list->indexOfTopLevelItem(item))));
@@ -189,6 +190,17 @@ void CAlarmInfoDlg::FillList() {
         m_list->SetItemData(item, entry.first);
         ++item;
     }
+    // The channel names of the page fit their column; the last column takes what is left.
+    int nameWidth = kColumns[kNameColumn].width;
+    for (int row = 0; row < item; ++row)
+        nameWidth = std::max(nameWidth, m_list->fontMetrics().horizontalAdvance(
+                                            QString::fromStdWString(m_list->GetItemText(row, kNameColumn))) +
+                                            kCellPadding);
+    if (nameWidth != m_list->columnWidth(kNameColumn)) {
+        m_list->setColumnWidth(kNameColumn, nameWidth);
+        m_lastWidth = -1;
+        FitLastColumn();
+    }
 }
 
 void CAlarmInfoDlg::ApplyBar(const PagingBarState& bar) {
@@ -233,17 +245,21 @@ void CAlarmInfoDlg::MarkTreated(int row) {
             m_list->SetItemText(item, kStateColumn, Text("alarm", "treated"));
 }
 
+void CAlarmInfoDlg::FitLastColumn() {
+    const int cx = width();
+    if (cx == m_lastWidth || cx <= 782) return;
+    int used = 0;
+    // The widths as they stand: the type, id and name columns may have grown for their texts.
+    for (int column = 0; column < 6; ++column) used += m_list->columnWidth(column);
+    m_list->setColumnWidth(6, cx - 32 - used);
+    m_lastWidth = cx;
+}
+
 void CAlarmInfoDlg::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int cx = width(), cy = height();
     m_list->setGeometry(0, 0, cx, cy - kBarHeight);
-    if (cx != m_lastWidth && cx > 782) {
-        int used = 0;
-        // The widths as they stand: the type column may have grown for its texts.
-        for (int column = 0; column < 6; ++column) used += m_list->columnWidth(column);
-        m_list->setColumnWidth(6, cx - 32 - used);
-        m_lastWidth = cx;
-    }
+    FitLastColumn();
     const int goHeight = m_buttons[4]->height();
     int x = 36;
     const auto place = [&](QWidget* control, int y, int w, int h, int gap) {
