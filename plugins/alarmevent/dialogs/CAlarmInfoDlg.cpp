@@ -71,18 +71,7 @@ CAlarmInfoDlg::CAlarmInfoDlg(IDeviceConfig* config, AlarmMessageSink message, QW
     m_list->setAccessibleName(QString::fromStdWString(Text("alarm", "alarm_list")));
     for (int column = 0; column < 7; ++column)
         m_list->InsertColumn(column, Text("alarm", kColumns[column].key), LVCFMT_LEFT, kColumns[column].width);
-    // The type column is as wide as its longest name in this language needs
-    // ("Motion detection" does not fit the width the Chinese names fit).
-    int typeWidth = kColumns[kTypeColumn].width;
-    for (const char* key : {"md", "lost", "hide", "io", "unknow"})
-        typeWidth =
-            std::max(typeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdWString(Text("alarm", key))) +
-                                    kCellPadding);
-    m_list->setColumnWidth(kTypeColumn, typeWidth);
-    // The channel ids are all of one pattern: the column fits the widest.
-    const int guIdWidth =
-        m_list->fontMetrics().horizontalAdvance(QStringLiteral("PU00000000000000-VI-00-00")) + kCellPadding;
-    m_list->setColumnWidth(kGuIdColumn, std::max(kColumns[kGuIdColumn].width, guIdWidth));
+    FitTextColumns();
     QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) OpenRow(static_cast<int>(m_list->GetItemData(m_list->indexOfTopLevelItem(item))));
     });
@@ -190,17 +179,35 @@ void CAlarmInfoDlg::FillList() {
         m_list->SetItemData(item, entry.first);
         ++item;
     }
-    // The channel names of the page fit their column; the last column takes what is left.
-    int nameWidth = kColumns[kNameColumn].width;
-    for (int row = 0; row < item; ++row)
-        nameWidth = std::max(nameWidth, m_list->fontMetrics().horizontalAdvance(
-                                            QString::fromStdWString(m_list->GetItemText(row, kNameColumn))) +
-                                            kCellPadding);
-    if (nameWidth != m_list->columnWidth(kNameColumn)) {
-        m_list->setColumnWidth(kNameColumn, nameWidth);
-        m_lastWidth = -1;
-        FitLastColumn();
-    }
+    FitTextColumns();
+}
+
+void CAlarmInfoDlg::FitTextColumns() {
+    // Measured in the font the list draws with now (it may change once the list is shown).
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const auto fit = [&](int column, int width) {
+        width = std::max(kColumns[column].width, width + kCellPadding);
+        if (width == m_list->columnWidth(column)) return false;
+        m_list->setColumnWidth(column, width);
+        return true;
+    };
+    // The type column is as wide as its longest name in this language needs
+    // ("Motion detection" does not fit the width the Chinese names fit).
+    int typeWidth = 0;
+    for (const char* key : {"md", "lost", "hide", "io", "unknow"})
+        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(QString::fromStdWString(Text("alarm", key))));
+    // The channel ids are all of one pattern; the names are those of the page.
+    const int guIdWidth = metrics.horizontalAdvance(QStringLiteral("PU00000000000000-VI-00-00"));
+    int nameWidth = 0;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        nameWidth = std::max(nameWidth,
+                             metrics.horizontalAdvance(QString::fromStdWString(m_list->GetItemText(row, kNameColumn))));
+    bool changed = fit(kTypeColumn, typeWidth);
+    changed = fit(kGuIdColumn, guIdWidth) || changed;
+    changed = fit(kNameColumn, nameWidth) || changed;
+    // The last column takes what the others leave.
+    if (changed) m_lastWidth = -1;
+    FitLastColumn();
 }
 
 void CAlarmInfoDlg::ApplyBar(const PagingBarState& bar) {
@@ -259,7 +266,7 @@ void CAlarmInfoDlg::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int cx = width(), cy = height();
     m_list->setGeometry(0, 0, cx, cy - kBarHeight);
-    FitLastColumn();
+    FitTextColumns();
     const int goHeight = m_buttons[4]->height();
     int x = 36;
     const auto place = [&](QWidget* control, int y, int w, int h, int gap) {

@@ -309,6 +309,7 @@ void CSysTimeParam::resizeEvent(QResizeEvent* event) {
     if (!zones || !label || width() <= 0) return;
     constexpr int kRightMargin = 8;
     const int left = std::min(180, label->x() + label->fontMetrics().horizontalAdvance(label->text()) + 12);
+    label->resize(left - 6 - label->x(), label->height());
     zones->setGeometry(left, zones->y(), std::max(60, width() - left - kRightMargin), zones->height());
 }
 
