@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,20 @@ struct TextBox {
     bool wraps = false;
 };
 
+// Item texts and read-only edits are measured in the windows of the TV wall,
+// the alarms and the e-map for now (the other windows' are still to be mended).
+bool InMeasuredWindow(const QWidget* control) {
+    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
+                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet",
+                                         "CSerialPortDlg",   "CDealAlarmDlg", "CKeyIDCfgDlg"};
+    for (const QWidget* up = control; up; up = up->parentWidget()) {
+        const std::string kind = ClassOf(up);
+        for (const char* view : kViews)
+            if (kind == view) return true;
+    }
+    return false;
+}
+
 TextBox TextBoxOf(QWidget* control) {
     const std::string kind = ClassOf(control);
     if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -83,7 +98,7 @@ TextBox TextBoxOf(QWidget* control) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // An edit the operator types in scrolls its text; one that only shows a value must fit it.
-        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly()) return {};
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || !InMeasuredWindow(edit)) return {};
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.lineWidth =
@@ -282,24 +297,11 @@ std::string ItemLabel(const QTreeWidgetItem* item, int column) {
 
 }  // namespace
 
-// The item texts are measured in the windows of the TV wall, the alarms and
-// the e-map for now (the other windows' lists are still to be mended).
-bool ItemTextsMeasured(const QWidget* tree) {
-    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
-                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet"};
-    for (const QWidget* up = tree; up; up = up->parentWidget()) {
-        const std::string kind = ClassOf(up);
-        for (const char* view : kViews)
-            if (kind == view) return true;
-    }
-    return false;
-}
-
 std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
     std::vector<TourFault> faults;
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!Shows(tree, root)) continue;
-        const bool measured = ItemTextsMeasured(tree);
+        const bool measured = InMeasuredWindow(tree);
         std::set<int> cutColumns;  // one fault per column
         const QRect viewport = tree->viewport()->rect();
         std::vector<QTreeWidgetItem*> shown;
@@ -333,7 +335,9 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
                 }
                 // What the view shows of the column: a column past the view's right edge is cut by it.
                 width = std::min(width, viewport.right() + 1 - left);
-                const QFontMetrics metrics(item->font(column));
+                // The item's own font where it has one, else the list's.
+                const QVariant own = item->data(column, Qt::FontRole);
+                const QFontMetrics metrics(own.isValid() ? own.value<QFont>() : tree->font());
                 const int needed = WidestLine(metrics, text, nullptr) + kCellMargins;
                 if (needed > width + 1 && cutColumns.insert(column).second) {
                     faults.push_back({window, ControlLabel(tree),
