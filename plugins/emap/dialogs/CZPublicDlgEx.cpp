@@ -253,10 +253,16 @@ void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
     m_moveArmed = false;
 }
 
-// A double click on the title is told by the time between two presses (the
-// second may come as a press or a double click); the press before a double
-// click has counted already.
-void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent*) {}
+// A double click on the title is told by the time between two presses. The
+// window system's second press may come as a press (counted there) or as a
+// double click alone: then it is the second press here.
+void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int y = static_cast<int>(event->position().y());
+    if (event->button() != Qt::LeftButton || y < 0 || y >= m_skin.title.height() || !m_titlePressed) return;
+    m_titlePressed = false;
+    m_moveArmed = false;
+    ToggleMaximise();
+}
 
 bool CZPublicDlgEx::IsSecondTitlePress() {
     const auto now = std::chrono::steady_clock::now();

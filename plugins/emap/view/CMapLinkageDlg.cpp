@@ -247,7 +247,7 @@ void CMapLinkageDlg::resizeEvent(QResizeEvent*) {
         int width;
         bool label;
     };
-    const Place line[] = {{IDC_LINKAGE_AREA_LABEL, 75, true},     {IDC_LINKAGE_AREA, 180, false},
+    const Place line[] = {{IDC_LINKAGE_AREA_LABEL, 75, true},     {IDC_LINKAGE_AREA, 240, false},
                           {IDC_LINKAGE_CURRENT_LABEL, 140, true}, {IDC_LINKAGE_CURRENT, 50, false},
                           {IDC_LINKAGE_CURRENT_UNIT, 25, true},   {IDC_LINKAGE_TOTAL_LABEL, 75, true},
                           {IDC_LINKAGE_TOTAL, 50, false},         {IDC_LINKAGE_TOTAL_UNIT, 25, true}};
