@@ -7,8 +7,10 @@
 #include <QPainterPath>
 
 CAlphaWnd::CAlphaWnd(QWidget* owner)
+    // Kept above every window: a window manager maps a tool window of a
+    // modal dialog under the dialog when the dialog is raised after it.
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
-                         Qt::NoDropShadowWindowHint) {
+                         Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

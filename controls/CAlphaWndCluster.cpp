@@ -59,7 +59,15 @@ void CAlphaWndCluster::Place(Area& area, const RECT& rect) {
     area.window->setGeometry(QRect(screen, size));
     area.window->Redraw();
     // The overlays show only while the editor itself is on the screen.
+    const bool wasShown = area.window->isVisible();
     area.window->setVisible(m_areasShown && isVisible());
+    if (!wasShown && area.window->isVisible()) area.window->raise();
+}
+
+void CAlphaWndCluster::RaiseAreas() {
+    for (Area& area : m_areas)
+        if (area.window && area.window->isVisible()) area.window->raise();
+    if (m_drawingArea.window && m_drawingArea.window->isVisible()) m_drawingArea.window->raise();
 }
 
 void CAlphaWndCluster::PlaceAll() {
@@ -336,5 +344,10 @@ void CAlphaWndCluster::hideEvent(QHideEvent* event) {
 
 bool CAlphaWndCluster::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow && event->type() == QEvent::Move) PlaceAll();
+    // The editor's window raised (activated, a window above it closed, a
+    // preview started): its overlays stay on top of it, not mapped under it.
+    if (watched == m_watchedWindow &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::ZOrderChange))
+        RaiseAreas();
     return QWidget::eventFilter(watched, event);
 }

@@ -87,6 +87,7 @@ private:
     CAlphaWnd* CreateArea();
     void Place(Area& area, const RECT& rect);
     void PlaceAll();
+    void RaiseAreas();
     void DestroyArea(Area& area);
     void RemoveArea(size_t index);
     int FindArea(POINT point) const;

@@ -3,7 +3,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cwchar>
+
+#include "controls/Utf8Limit.h"
 
 const wchar_t CZEdit::kRefusedCharacters[] = L"~!@#$%^&*();\"'\\/><+";
 
@@ -44,29 +47,13 @@ void CZEdit::KeepWithinByteLimit() {
         return;
     }
     const QString content = text().left(1023);
-    const std::u32string characters = content.toStdU32String();
-    // A character takes at most four bytes in UTF-8: a text that short always fits.
-    if (m_limit >= 4 * characters.size()) {
+    const QString kept = TextWithinUtf8Bytes(content, m_limit);
+    if (kept.size() == text().size()) {
         return;
     }
-    size_t total = 0;
-    for (size_t i = 0; i < characters.size(); ++i) {
-        const char32_t c = characters[i];
-        total += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        size_t cutAt = characters.size();
-        if (total > m_limit) {
-            cutAt = i;
-        } else if (total == m_limit && i + 1 < characters.size()) {
-            cutAt = i + 1;
-        }
-        if (cutAt < characters.size()) {
-            const int caret = cursorPosition();
-            const QString kept = QString::fromStdU32String(characters.substr(0, cutAt));
-            m_cutting = true;
-            setText(kept);
-            m_cutting = false;
-            setCursorPosition(std::min(caret, static_cast<int>(kept.size())));
-            return;
-        }
-    }
+    const int caret = cursorPosition();
+    m_cutting = true;
+    setText(kept);
+    m_cutting = false;
+    setCursorPosition(std::min(caret, static_cast<int>(kept.size())));
 }

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
@@ -237,6 +239,20 @@ LRESULT CCuLoginClientDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         return CZDialog::WindowProc(msg, wParam, lParam);
     }
+}
+
+void CCuLoginClientDlg::showEvent(QShowEvent* event) {
+    CZDialog::showEvent(event);  // sizes the dialog the first time
+    if (!m_controller.LockMode()) return;
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : this->screen();
+    if (!screen) return;
+    QRect place = rect();
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
+    raise();
+    activateWindow();
+    update();
 }
 
 void CCuLoginClientDlg::paintEvent(QPaintEvent*) {

@@ -47,6 +47,9 @@ public:
     void SetMessageBox(MessageBoxFn messageBox) { m_messageBox = std::move(messageBox); }
 
 protected:
+    // The lock screen stands in the middle of its frame's screen, whatever
+    // the frame's state (minimised, moved half off the screen).
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

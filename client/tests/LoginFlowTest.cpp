@@ -2,6 +2,9 @@
 // the dialog itself (headless), and the lock screen's password test.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QWidget>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -245,13 +248,20 @@ TEST_F(LoginFlowTest, DialogLogsInAndEndsWithOne) {
 
 TEST_F(LoginFlowTest, LockModeDialog) {
     SaveLastLogin(*profile, L"10.1.2.3", L"9000", L"operator", L"Pa55word");
-    CCuLoginClientDlg dialog(true, Services());
+    // A frame mostly off its screen: the lock screen still shows in the screen's middle.
+    QWidget frame;
+    frame.setGeometry(1019, 697, 1280, 800);
+    frame.show();
+    CCuLoginClientDlg dialog(true, Services(), &frame);
     int boxes = 0;
     dialog.SetMessageBox([&](QWidget*, const std::wstring&, const std::wstring&, int type) {
         EXPECT_EQ(type, 0x10);
         return ++boxes, 1;
     });
     dialog.show();
+    ASSERT_NE(frame.screen(), nullptr);
+    EXPECT_EQ(dialog.frameGeometry().center(), frame.screen()->availableGeometry().center())
+        << dialog.x() << "," << dialog.y();
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Locked");
     auto* server = static_cast<QLineEdit*>(GetDlgItem(&dialog, IDC_LOGIN_SERVER));
     auto* password = static_cast<QLineEdit*>(GetDlgItem(&dialog, IDC_LOGIN_PASSWORD));

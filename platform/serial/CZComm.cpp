@@ -20,34 +20,48 @@ void CZComm::SetCallback(CommCallback callback, void* user) {
     m_user = user;
 }
 
-int CZComm::Fail(const std::string& step, const std::string& reason) {
+int CZComm::Fail(const std::string& step, const std::string& reason, CommFault fault, int error) {
     m_lastError = step + ": " + reason;
+    m_lastFault = fault;
+    m_lastErrno = error;
     DebugOutput(("CZComm::OpenComm [" + m_lastError + "]\n").c_str());
     CloseComm();
     return 1;
 }
 
+int CZComm::FailWithErrno(const std::string& step, int error) {
+    CommFault fault = CommFault::Other;
+    if (error == ENOENT || error == ENODEV || error == ENXIO || error == ENOTDIR) fault = CommFault::Missing;
+    if (error == EACCES || error == EPERM) fault = CommFault::Denied;
+    if (error == EBUSY || error == EWOULDBLOCK) fault = CommFault::InUse;
+    return Fail(step, std::strerror(error), fault, error);
+}
+
 int CZComm::OpenComm(const std::string& path, const SerialLineSettings& settings) {
     CloseComm();
     m_lastError.clear();
+    m_lastFault = CommFault::None;
+    m_lastErrno = 0;
     m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) return Fail(path, std::strerror(errno));
-    if (!isatty(m_fd)) return Fail(path, "not a serial port");
+    if (m_fd < 0) return FailWithErrno(path, errno);
+    if (!isatty(m_fd)) return Fail(path, "not a serial port", CommFault::NotSerial);
     // The terminal flag keeps other programs out, the lock also those run by root.
     if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        return Fail(path, error == EWOULDBLOCK ? "in use by another program" : std::strerror(error));
+        if (error == EWOULDBLOCK) return Fail(path, "in use by another program", CommFault::InUse);
+        return FailWithErrno(path, error);
     }
-    if (ioctl(m_fd, TIOCEXCL) != 0) return Fail(path, std::strerror(errno));
+    if (ioctl(m_fd, TIOCEXCL) != 0) return FailWithErrno(path, errno);
     std::string reason;
-    if (!ApplySerialLineSettings(m_fd, settings, reason)) return Fail(path, reason);
+    if (!ApplySerialLineSettings(m_fd, settings, reason)) return Fail(path, reason, CommFault::Settings);
     tcflush(m_fd, TCIOFLUSH);
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0) return Fail("eventfd", std::strerror(errno));
+    if (m_wake < 0) return FailWithErrno("eventfd", errno);
     m_stop = false;
     m_portFailed = false;
     ResetStopRequest();
-    if (!StartNamedThread("ZevoComm", [this] { ReadThread(); })) return Fail("reader thread", "cannot be started");
+    if (!StartNamedThread("ZevoComm", [this] { ReadThread(); }))
+        return Fail("reader thread", "cannot be started", CommFault::Other);
     return 0;
 }
 

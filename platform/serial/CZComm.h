@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// Why OpenComm failed, for the operator's words.
+enum class CommFault { None, Missing, Denied, NotSerial, InUse, Settings, Other };
+
 class CZComm : private CZThreadOwner {
 public:
     // Type kCommData: `data` holds `length` bytes received, valid only during
@@ -45,12 +48,17 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& LastError() const { return m_lastError; }
+    CommFault LastFault() const { return m_lastFault; }
+    // The system's error number behind CommFault::Other (0 when none).
+    int LastErrno() const { return m_lastErrno; }
 
 private:
     // Wakes the reader so it sees the stop request.
     void RequestStop() override;
     // Records why the open failed, closes the port and gives OpenComm's 1.
-    int Fail(const std::string& step, const std::string& reason);
+    int Fail(const std::string& step, const std::string& reason, CommFault fault, int error = 0);
+    // The fault and text of a failed system call on the port.
+    int FailWithErrno(const std::string& step, int error);
     void ReadThread();
     // Each returns 0, or the errno that ends the port's use.
     int ReceiveBytes();
@@ -64,6 +72,8 @@ private:
     CommCallback m_callback = nullptr;
     void* m_user = nullptr;
     std::string m_lastError;
+    CommFault m_lastFault = CommFault::None;
+    int m_lastErrno = 0;
 
     std::mutex m_writeLock;
     std::vector<uint8_t> m_pending;  // guarded by m_writeLock

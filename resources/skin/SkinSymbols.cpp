@@ -91,6 +91,14 @@ void DrawSymbolOn(QPainter& painter, const QRectF& all, Symbol symbol, int cells
         if (cells == 1) {
             // One window: a single, smaller screen.
             DrawGrid(painter, QRectF(c.x() - 0.7 * r, c.y() - 0.6 * r, 1.4 * r, 1.2 * r), 1, false);
+        } else if (cells >= 5) {
+            // 25 and 36 windows: the whole face and a thin pen, so the cells stay apart.
+            QPen thin = painter.pen();
+            thin.setWidthF(1.0);
+            painter.save();
+            painter.setPen(thin);
+            DrawGrid(painter, all.adjusted(3, 2, -3, -2), cells, false);
+            painter.restore();
         } else {
             DrawGrid(painter, QRectF(c.x() - r - 3, c.y() - r, 2 * r + 6, 2 * r), cells, symbol == Symbol::GridSix);
         }

@@ -259,6 +259,10 @@ void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive,
         for (TourFault& fault : CheckPictureButtons(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckPageListRows(name, alive)) found.push_back(fault);
+        for (TourFault& fault : CheckItems(name, alive)) found.push_back(fault);
+        if (!popup) {
+            for (TourFault& fault : CheckPlacesShown(name, alive)) found.push_back(fault);
+        }
         QWidget* top = alive->window();
         const QRect frame = top->frameGeometry();
         QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

@@ -3,10 +3,13 @@
 // and the dialogs of a playing channel, the PTZ dialog with its preset
 // window and cruise editor.
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
@@ -111,6 +114,25 @@ void PlayGateCamera() {
     if (QWidget* viewport = OpenTreePath(LiveView(), kGateCamera, &at)) DoubleClick(viewport, at);
 }
 
+// The selected (first) cell shows the camera's picture, not a plain face:
+// what the X server shows of its middle holds many shades.
+void GateCameraPictureShown(QWidget*) {
+    WaitFor(
+        [] {
+            QWidget* cells = PlayWindow();
+            if (!cells || !cells->isVisible() || !cells->screen()) return false;
+            const QPoint corner = cells->mapToGlobal(QPoint(cells->width() / 8, cells->height() / 8));
+            const QImage shot = cells->screen()
+                                    ->grabWindow(0, corner.x(), corner.y(), cells->width() / 4, cells->height() / 4)
+                                    .toImage();
+            std::set<int> shades;
+            for (int y = 0; y < shot.height(); y += 4)
+                for (int x = 0; x < shot.width(); x += 4) shades.insert(qGray(shot.pixel(x, y)));
+            return shades.size() >= 24;
+        },
+        30);
+}
+
 std::function<void()> InPtzDialog(int button) {
     return [button] { Click(Item(WindowOfClass("CPTZControlExDlg"), button)); };
 }
@@ -173,7 +195,7 @@ void AddLiveVideoStops(std::vector<TourStop>& stops, std::function<QWidget*()> f
     stops.push_back({"Tour parameters", OpenFirstTourParams, OfClass("CTourParamDlg"), nullptr, CancelWithOwner});
     stops.push_back({"Talk manager", PressButton(kTalkManageButton), nullptr, nullptr, nullptr});
 
-    stops.push_back({"Live video, a channel playing", PlayGateCamera, frame, nullptr, LeaveOpen});
+    stops.push_back({"Live video, a channel playing", PlayGateCamera, frame, GateCameraPictureShown, LeaveOpen});
     stops.push_back({"Menu of a play cell", CellMenu(), OpenMenu, nullptr, nullptr});
     stops.push_back({"Tour plan", FromCellMenu(kCmdTourPlan), nullptr, nullptr, nullptr});
     stops.push_back({"Video position", FromCellMenu(kCmdVideoPos), nullptr, nullptr, nullptr});

@@ -1,19 +1,30 @@
 #include "tests/tour/TourChecks.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "controls/CImgButton.h"
 #include "controls/CListCtrlSheet.h"
@@ -52,6 +63,20 @@ struct TextBox {
     bool wraps = false;
 };
 
+// Item texts and read-only edits are measured in the windows of the TV wall,
+// the alarms and the e-map for now (the other windows' are still to be mended).
+bool InMeasuredWindow(const QWidget* control) {
+    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
+                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet",
+                                         "CSerialPortDlg",   "CDealAlarmDlg", "CKeyIDCfgDlg"};
+    for (const QWidget* up = control; up; up = up->parentWidget()) {
+        const std::string kind = ClassOf(up);
+        for (const char* view : kViews)
+            if (kind == view) return true;
+    }
+    return false;
+}
+
 TextBox TextBoxOf(QWidget* control) {
     const std::string kind = ClassOf(control);
     if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -70,6 +95,20 @@ TextBox TextBoxOf(QWidget* control) {
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         return {combo->currentText(), field.isValid() ? field : combo->rect()};
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        // An edit the operator types in scrolls its text; one that only shows a value must fit it.
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || !InMeasuredWindow(edit)) return {};
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        // The edit keeps 2 pixels on each side of its text.
+        const QRect box = edit->style()
+                              ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                              .adjusted(margins.left() + 2, margins.top(), -margins.right() - 2, -margins.bottom());
+        return {edit->text(), box};
     }
     auto* button = qobject_cast<QAbstractButton*>(control);
     if (!button) return {};
@@ -237,6 +276,171 @@ std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root) 
         if (action->text().trimmed().isEmpty()) {
             faults.push_back({window, "menu item " + std::to_string(row), "no text (no accessible name)"});
         }
+    }
+    return faults;
+}
+
+namespace {
+
+// Trees whose every item shows a picture by their own rule.
+bool AlwaysPictured(const QWidget* tree) { return ClassOf(tree) == "CTreeCtrlEx"; }
+
+int Depth(const QTreeWidgetItem* item) {
+    int depth = 0;
+    for (const QTreeWidgetItem* up = item->parent(); up; up = up->parent()) ++depth;
+    return depth;
+}
+
+std::string ItemLabel(const QTreeWidgetItem* item, int column) {
+    return "item \"" + item->text(column).toStdString() + "\"";
+}
+
+}  // namespace
+
+std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
+        if (!Shows(tree, root)) continue;
+        const bool measured = InMeasuredWindow(tree);
+        std::set<int> cutColumns;  // one fault per column
+        const QRect viewport = tree->viewport()->rect();
+        std::vector<QTreeWidgetItem*> shown;
+        bool anyPicture = false;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QTreeWidgetItem* item = *it;
+            if (item->isHidden() || !viewport.intersects(tree->visualItemRect(item))) continue;
+            shown.push_back(item);
+            if (!item->icon(0).isNull()) anyPicture = true;
+        }
+        const bool pictured = AlwaysPictured(tree) || anyPicture;
+        // A cell keeps about 3 pixels of margin on each side of its text.
+        constexpr int kCellMargins = 6;
+        for (QTreeWidgetItem* item : shown) {
+            if (pictured && item->icon(0).isNull())
+                faults.push_back({window, ControlLabel(tree), ItemLabel(item, 0) + " shows no picture"});
+            if (!measured) continue;
+            const QRect row = tree->visualItemRect(item);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (tree->isColumnHidden(column) || tree->columnWidth(column) <= 0) continue;
+                const QString text = item->text(column);
+                if (text.trimmed().isEmpty()) continue;
+                int left = tree->header()->sectionViewportPosition(column);
+                int width = tree->columnWidth(column);
+                if (column == 0) {
+                    const int indent = tree->indentation() * (Depth(item) + (tree->rootIsDecorated() ? 1 : 0));
+                    left += indent;
+                    width -= indent;
+                    if (!item->icon(0).isNull())
+                        width -= tree->iconSize().width() > 0 ? tree->iconSize().width() + 4 : 20;
+                }
+                // What the view shows of the column: a column past the view's right edge is cut by it.
+                width = std::min(width, viewport.right() + 1 - left);
+                // The item's own font where it has one, else the list's.
+                const QVariant own = item->data(column, Qt::FontRole);
+                const QFontMetrics metrics(own.isValid() ? own.value<QFont>() : tree->font());
+                const int needed = WidestLine(metrics, text, nullptr) + kCellMargins;
+                if (needed > width + 1 && cutColumns.insert(column).second) {
+                    faults.push_back({window, ControlLabel(tree),
+                                      ItemLabel(item, column) + " cut: needs " + std::to_string(needed) + " px, has " +
+                                          std::to_string(width)});
+                }
+                if (metrics.height() > row.height() + 2) {
+                    faults.push_back({window, ControlLabel(tree),
+                                      ItemLabel(item, column) + " cut: needs " + std::to_string(metrics.height()) +
+                                          " px of height, has " + std::to_string(row.height())});
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// The window manager's stacking order of the managed windows, bottom first
+// (its _NET_CLIENT_LIST_STACKING, read with xprop); empty when unknown.
+std::vector<unsigned long> StackingOrder() {
+    std::vector<unsigned long> order;
+    FILE* pipe = ::popen("xprop -root -notype _NET_CLIENT_LIST_STACKING 2>/dev/null", "r");
+    if (!pipe) return order;
+    char line[8192];
+    std::string text;
+    while (std::fgets(line, sizeof line, pipe)) text += line;
+    ::pclose(pipe);
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+        order.push_back(std::stoul(text.substr(at), nullptr, 16));
+    return order;
+}
+
+// A window of its own that stands over `top` by design (an overlay, a pop-up of its controls).
+bool OwnedBy(const QWidget* window, const QWidget* top) {
+    return window->parentWidget() && window->parentWidget()->window() == top;
+}
+
+
+// Whether `window` is one `top` was opened from (its owner, or theirs): the
+// window system may name it at a point of a frameless window's edge.
+bool OpenedFrom(const QWidget* top, const QWidget* window) {
+    for (const QWidget* up = top->parentWidget(); up; up = up->parentWidget())
+        if (up->window() == window) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    QWidget* top = root->window();
+    std::vector<QWidget*> controls{root};
+    for (QWidget* control : root->findChildren<QWidget*>()) controls.push_back(control);
+    for (QWidget* control : controls) {
+        if (!Shows(control, top) || (control->isWindow() && control != top)) continue;
+        if (control->window() != top) continue;
+        // Inside each ancestor: every widget clips its children. A scroll
+        // area's content is meant to run past its viewport.
+        // A slider's thumb stands over its track's edges by its skin's design.
+        const bool thumb = ClassOf(control) == "CZThumbButton";
+        for (QWidget* up = control->parentWidget(); up && control != top && !thumb; up = up->parentWidget()) {
+            if (up->isWindow()) break;
+            if (qobject_cast<QAbstractScrollArea*>(up->parentWidget()) || qobject_cast<QAbstractScrollArea*>(up)) break;
+            const QRect inUp(control->mapTo(up, QPoint(0, 0)), control->size());
+            if (!up->rect().contains(inUp)) {
+                faults.push_back({window, ControlLabel(control),
+                                  "runs past " + ControlLabel(up) + ": " + std::to_string(inUp.x()) + "," +
+                                      std::to_string(inUp.y()) + " " + std::to_string(inUp.width()) + "x" +
+                                      std::to_string(inUp.height()) + " in " + std::to_string(up->width()) + "x" +
+                                      std::to_string(up->height())});
+                break;
+            }
+        }
+        // On top where it stands: what the window system has there.
+        const QPoint middle = control->mapToGlobal(control->rect().center());
+        if (!top->screen() || !top->screen()->geometry().contains(middle)) continue;
+        QWidget* there = QApplication::topLevelAt(middle);
+        // A modeless window an event opened (an alarm's video pop-up) may stand over any window.
+        if (there && there != top && there->windowType() != Qt::ToolTip && !OwnedBy(there, top) &&
+            !OpenedFrom(top, there) && there->isModal()) {
+            faults.push_back(
+                {window, ControlLabel(control),
+                 "hidden under the window " + ControlLabel(there) + " \"" + there->windowTitle().toStdString() + "\""});
+            break;  // one is enough: the rest lie under it too
+        }
+    }
+    // The windows standing over it (an overlay box) are above it in the
+    // window manager's stacking order (bottom first).
+    const std::vector<unsigned long> stacking = StackingOrder();
+    const auto place = [&stacking](const QWidget* w) {
+        const auto at = std::find(stacking.begin(), stacking.end(), static_cast<unsigned long>(w->winId()));
+        return at == stacking.end() ? -1 : static_cast<int>(at - stacking.begin());
+    };
+    const int topPlace = place(top);
+    for (QWidget* owned : QApplication::topLevelWidgets()) {
+        if (topPlace < 0 || !owned->isVisible() || !OwnedBy(owned, top) || owned->windowType() == Qt::ToolTip ||
+            owned->windowType() == Qt::Popup)
+            continue;
+        const int ownedPlace = place(owned);
+        if (ownedPlace >= 0 && ownedPlace < topPlace)
+            faults.push_back({window, ControlLabel(owned), "its window is mapped under the window it stands over"});
     }
     return faults;
 }

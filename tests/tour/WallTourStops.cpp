@@ -2,6 +2,7 @@
 // tour and group lists, a screen entered (its cells and the split-mode bar),
 // a cell's menu and the camera page. Controls are found by their ids (the
 // screens by the names the CMS gives them), so both languages take one path.
+#include <QTreeWidget>
 #include <QWidget>
 #include <initializer_list>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr int kDisplayPane = 6200, kConfigPane = 6201, kBackToWall = 4500;
 constexpr int kScreenPanel = 6352, kWallPane = 6103, kCameraPage = 6113, kWallsTab = 6101, kCamerasTab = 6102;
 constexpr int kWallsButton = 6201, kToursButton = 6202, kGroupsButton = 6203, kTourList = 4532, kGroupList = 4539;
+constexpr int kGroupTree = 6987, kModeBar = 6202, kFirstModeButton = 3321;
+constexpr unsigned kStartGroupCommand = 32783;
 
 QWidget* WallView() { return Named("ZevoTVWall"); }
 
@@ -53,6 +56,20 @@ std::function<void(QWidget*)> Shows(std::initializer_list<int> path) {
     };
 }
 
+// A right click on the first group of the group list, choosing "start_group":
+// the CMS plays the group on the first cell of the wall's first screen.
+void StartFirstGroup() {
+    auto* tree = qobject_cast<QTreeWidget*>(ById({kConfigPane, kWallPane, kGroupList, kGroupTree}));
+    QTreeWidgetItem* root = tree ? tree->topLevelItem(0) : nullptr;
+    QTreeWidgetItem* group = root && root->childCount() > 0 ? root->child(0) : nullptr;
+    if (!group) return;
+    ChooseInNextMenu(kStartGroupCommand);
+    RightClick(tree->viewport(), tree->visualItemRect(group).center());
+}
+
+// The mode bar's button of that division mode (6: 25 cells, 7: 36 cells).
+std::function<void()> DivisionMode(int mode) { return Press({kModeBar, kFirstModeButton + mode - 1}); }
+
 }  // namespace
 
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
@@ -66,12 +83,16 @@ void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
                      Shows({kConfigPane, kWallPane, kTourList}), LeaveOpen});
     stops.push_back({"TV wall, groups", Press({kConfigPane, kWallPane, kGroupsButton}), frame,
                      Shows({kConfigPane, kWallPane, kGroupList}), LeaveOpen});
+    stops.push_back({"TV wall, a group started", StartFirstGroup, frame, nullptr, LeaveOpen});
+    // The screen the group plays on: its cells are shown with what plays there.
     stops.push_back({"TV wall, a screen entered",
                      [] {
                          Click(ById({kConfigPane, kWallPane, kWallsButton}));
-                         if (QWidget* screen = Screen("Monitor 2")) DoubleClick(screen, QPoint(20, 20));
+                         if (QWidget* screen = Screen("Monitor 1")) DoubleClick(screen, QPoint(20, 20));
                      },
                      frame, Shows({kDisplayPane, kScreenPanel}), LeaveOpen});
+    stops.push_back({"TV wall, 25 cells", DivisionMode(6), frame, nullptr, LeaveOpen});
+    stops.push_back({"TV wall, 36 cells", DivisionMode(7), frame, nullptr, LeaveOpen});
     stops.push_back({"Menu of a screen cell",
                      [] {
                          if (QWidget* cells = ById({kDisplayPane, kScreenPanel})) RightClickOn(cells, QPoint(40, 40));

@@ -68,7 +68,8 @@ tour() {
     echo "(the client) | - | crashed: see $artifacts/crash-$language.txt" >>"$faults"
   done < <(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
 }
-# TOUR_LANGUAGES="en" runs one language only (while mending a window).
+# TOUR_LANGUAGES="en" runs one language only, TOUR_STOPS="TV wall,Alarm" only
+# the stops whose names hold one of the words (while mending a window).
 languages=${TOUR_LANGUAGES:-en zh}
 for language in $languages; do
   case $language in

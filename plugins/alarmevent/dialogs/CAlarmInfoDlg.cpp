@@ -27,6 +27,8 @@ struct Column {
 };
 constexpr Column kColumns[] = {{"lt_no", 50},   {"lt_time", 140}, {"lt_guid", 160}, {"lt_guname", 100},
                                {"lt_type", 70}, {"lt_state", 80}, {"lt_data", 200}};
+constexpr int kGuIdColumn = 2;
+constexpr int kNameColumn = 3;
 constexpr int kTypeColumn = 4;
 constexpr int kStateColumn = 5;
 constexpr int kCellPadding = 12;  // the cell's margins on both sides
@@ -69,14 +71,7 @@ CAlarmInfoDlg::CAlarmInfoDlg(IDeviceConfig* config, AlarmMessageSink message, QW
     m_list->setAccessibleName(QString::fromStdWString(Text("alarm", "alarm_list")));
     for (int column = 0; column < 7; ++column)
         m_list->InsertColumn(column, Text("alarm", kColumns[column].key), LVCFMT_LEFT, kColumns[column].width);
-    // The type column is as wide as its longest name in this language needs
-    // ("Motion detection" does not fit the width the Chinese names fit).
-    int typeWidth = kColumns[kTypeColumn].width;
-    for (const char* key : {"md", "lost", "hide", "io", "unknow"})
-        typeWidth =
-            std::max(typeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdWString(Text("alarm", key))) +
-                                    kCellPadding);
-    m_list->setColumnWidth(kTypeColumn, typeWidth);
+    FitTextColumns();
     QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item) OpenRow(static_cast<int>(m_list->GetItemData(m_list->indexOfTopLevelItem(item))));
     });
@@ -184,6 +179,35 @@ void CAlarmInfoDlg::FillList() {
         m_list->SetItemData(item, entry.first);
         ++item;
     }
+    FitTextColumns();
+}
+
+void CAlarmInfoDlg::FitTextColumns() {
+    // Measured in the font the list draws with now (it may change once the list is shown).
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const auto fit = [&](int column, int width) {
+        width = std::max(kColumns[column].width, width + kCellPadding);
+        if (width == m_list->columnWidth(column)) return false;
+        m_list->setColumnWidth(column, width);
+        return true;
+    };
+    // The type column is as wide as its longest name in this language needs
+    // ("Motion detection" does not fit the width the Chinese names fit).
+    int typeWidth = 0;
+    for (const char* key : {"md", "lost", "hide", "io", "unknow"})
+        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(QString::fromStdWString(Text("alarm", key))));
+    // The channel ids are all of one pattern; the names are those of the page.
+    const int guIdWidth = metrics.horizontalAdvance(QStringLiteral("PU00000000000000-VI-00-00"));
+    int nameWidth = 0;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        nameWidth = std::max(nameWidth,
+                             metrics.horizontalAdvance(QString::fromStdWString(m_list->GetItemText(row, kNameColumn))));
+    bool changed = fit(kTypeColumn, typeWidth);
+    changed = fit(kGuIdColumn, guIdWidth) || changed;
+    changed = fit(kNameColumn, nameWidth) || changed;
+    // The last column takes what the others leave.
+    if (changed) m_lastWidth = -1;
+    FitLastColumn();
 }
 
 void CAlarmInfoDlg::ApplyBar(const PagingBarState& bar) {
@@ -228,16 +252,21 @@ void CAlarmInfoDlg::MarkTreated(int row) {
             m_list->SetItemText(item, kStateColumn, Text("alarm", "treated"));
 }
 
+void CAlarmInfoDlg::FitLastColumn() {
+    const int cx = width();
+    if (cx == m_lastWidth || cx <= 782) return;
+    int used = 0;
+    // The widths as they stand: the type, id and name columns may have grown for their texts.
+    for (int column = 0; column < 6; ++column) used += m_list->columnWidth(column);
+    m_list->setColumnWidth(6, cx - 32 - used);
+    m_lastWidth = cx;
+}
+
 void CAlarmInfoDlg::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int cx = width(), cy = height();
     m_list->setGeometry(0, 0, cx, cy - kBarHeight);
-    if (cx != m_lastWidth && cx > 782) {
-        int used = 0;
-        for (int column = 0; column < 6; ++column) used += kColumns[column].width;
-        m_list->setColumnWidth(6, cx - 32 - used);
-        m_lastWidth = cx;
-    }
+    FitTextColumns();
     const int goHeight = m_buttons[4]->height();
     int x = 36;
     const auto place = [&](QWidget* control, int y, int w, int h, int gap) {

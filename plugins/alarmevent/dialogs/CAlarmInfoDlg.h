@@ -51,6 +51,10 @@ private:
     std::wstring Text(const char* section, const char* key) const;
     std::wstring RowText(int column, int row, const AlarmRecord& record) const;
     void FillList();
+    // The type, id and name columns fit their texts in the list's font.
+    void FitTextColumns();
+    // The last column fills the width the others leave (from 782 pixels on).
+    void FitLastColumn();
     void ApplyBar(const PagingBarState& bar);
     void ShowRequestError(int rc);
     void MarkTreated(int row);

@@ -5,6 +5,7 @@
 #include "common/StringUtil.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
+#include "controls/CZNoteEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
 #include "language/IZLanguage.h"
@@ -98,10 +99,13 @@ bool CDealAlarmDlg::OnInitDialog() {
     types->setEnabled(false);
     types->setAccessibleName(QString::fromStdWString(Text("alarm", "alarmtype")));
 
-    CZEdit* note = edit(kNoteEditId, QRect(left + 95, top + 68, 355, 90), "deal_desc",
-                        RecordField(m_opened.record.description, sizeof m_opened.record.description));
+    // Several lines, limited in bytes as the handling record keeps them.
+    auto* note = new CZNoteEdit(this);
+    CreateControl(note, this, QRect(left + 95, top + 68, 355, 90), kNoteEditId);
+    note->SetLimitBytes(kAlarmNoteBytes);
+    note->setPlainText(RecordField(m_opened.record.description, sizeof m_opened.record.description));
     note->setReadOnly(!forHandling);
-    note->SetLimitText(static_cast<UINT>(kAlarmNoteBytes));
+    note->setAccessibleName(QString::fromStdWString(Text("alarm", "deal_desc")));
     OkButton().setAccessibleName(QString::fromStdWString(Text("alarm", "deal_ok")));
     CancelButton().setAccessibleName(QString::fromStdWString(Text("alarm", "deal_cancel")));
     OkButton().setVisible(forHandling);
@@ -109,8 +113,8 @@ bool CDealAlarmDlg::OnInitDialog() {
 }
 
 bool CDealAlarmDlg::OnDeal() {
-    auto* note = static_cast<CZEdit*>(GetDlgItem(this, kNoteEditId));
-    std::optional<std::string> text = NoteForHandling(note ? note->text().toStdWString() : std::wstring());
+    auto* note = static_cast<CZNoteEdit*>(GetDlgItem(this, kNoteEditId));
+    std::optional<std::string> text = NoteForHandling(note ? note->toPlainText().toStdWString() : std::wstring());
     if (!text) {
         if (m_message) m_message(Text("alarm", "msg_desc"), kAlarmInformationFlags);
         return false;

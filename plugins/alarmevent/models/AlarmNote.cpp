@@ -3,7 +3,8 @@
 #include "common/StringUtil.h"
 
 std::optional<std::string> NoteForHandling(const std::wstring& typed) {
-    if (typed.empty()) return std::nullopt;
+    // A note of spaces and line breaks only says nothing.
+    if (typed.find_first_not_of(L" \t\r\n\u3000") == std::wstring::npos) return std::nullopt;
     char field[kAlarmNoteBytes + 1];
     CopyTextToField(field, sizeof field, WideToAnsi(typed).c_str());
     std::string note = TextFromField(field, sizeof field);

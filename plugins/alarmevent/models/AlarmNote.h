@@ -9,7 +9,7 @@
 
 constexpr size_t kAlarmNoteBytes = 255;
 
-// The note as UTF-8 cut to its limit; nothing when it is empty.
+// The note as UTF-8 cut to its limit; nothing when it is empty or blank.
 std::optional<std::string> NoteForHandling(const std::wstring& typed);
 
 // A zero-filled handling record for the alarm with the note.

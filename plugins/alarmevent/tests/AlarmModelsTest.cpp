@@ -319,6 +319,9 @@ TEST(AlarmQueryFormTest, LocalTimeAgreesWithGnuDate) {
 
 TEST(AlarmNoteTest, NoteKeepsBackslashesAndIsCutOnACharacter) {
     EXPECT_FALSE(NoteForHandling(L"").has_value());
+    EXPECT_FALSE(NoteForHandling(L"   ").has_value());
+    EXPECT_FALSE(NoteForHandling(L" \r\n\t\u3000").has_value());
+    EXPECT_EQ(NoteForHandling(L" gate\r\ndoor ").value(), " gate\r\ndoor ");
     EXPECT_EQ(NoteForHandling(L"C:\\cam\\door").value(), "C:\\cam\\door");
     EXPECT_EQ(NoteForHandling(L"\\\\").value(), "\\\\");
     EXPECT_EQ(NoteForHandling(std::wstring(300, L'a')).value(), std::string(255, 'a'));

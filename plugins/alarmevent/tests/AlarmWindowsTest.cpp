@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -157,6 +160,10 @@ TEST_F(AlarmWindowsTest, ListPagesThroughTheCmsAndShowsAHandOver) {
                   list.List()->columnWidth(4) - 8)
             << ItemText(list.List(), row, 4).toStdString() << " is cut";
     EXPECT_FALSE(button(CAlarmInfoDlg::kPreviousId)->isEnabled());
+    // A full page's columns, the widened type column among them, fit beside the vertical bar.
+    const QTreeWidget& rows = *list.List();
+    EXPECT_LE(rows.header()->length() + rows.verticalScrollBar()->sizeHint().width() + 2 * rows.frameWidth(),
+              rows.width());
     Save(&list, "alarm-list.png");
 
     button(CAlarmInfoDlg::kNextId)->click();
@@ -209,7 +216,16 @@ TEST_F(AlarmWindowsTest, HandlingDialogHandlesAndReopensReadOnly) {
         EXPECT_EQ(static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kUserEditId))->text(), "operator-1");
         EXPECT_FALSE(dialog->OnDeal());  // no note yet
         EXPECT_EQ(messages.back(), "Write a remark first.");
-        static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId))->setText("Door checked: C:\\gate");
+        auto* note = static_cast<QPlainTextEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId));
+        note->setPlainText(" \n  ");
+        messages.clear();
+        EXPECT_FALSE(dialog->OnDeal()) << "a blank note is no note";
+        EXPECT_EQ(messages.back(), "Write a remark first.");
+        // The box keeps what the handling record keeps: 255 bytes, 85 Chinese characters.
+        note->setPlainText(QString(300, QChar(0x95E8)));
+        EXPECT_EQ(note->toPlainText().size(), 85);
+        EXPECT_GT(note->height(), 2 * note->fontMetrics().lineSpacing()) << "a note of several lines";
+        note->setPlainText("Door checked: C:\\gate");
         Save(dialog, "alarm-handling.png");
         EXPECT_TRUE(dialog->OnDeal());
     });
@@ -225,9 +241,9 @@ TEST_F(AlarmWindowsTest, HandlingDialogHandlesAndReopensReadOnly) {
     sawDialog = false;
     WhenDialogOpens(watch, [&](CDealAlarmDlg* dialog) {
         sawDialog = true;
-        auto* note = static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId));
+        auto* note = static_cast<QPlainTextEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId));
         EXPECT_TRUE(note->isReadOnly());
-        EXPECT_EQ(note->text(), "Door checked: C:\\gate");
+        EXPECT_EQ(note->toPlainText(), "Door checked: C:\\gate");
         EXPECT_EQ(static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kUserEditId))->text(), "admin");
         EXPECT_FALSE(dialog->OkButton().isVisible());
         Save(dialog, "alarm-handled.png");

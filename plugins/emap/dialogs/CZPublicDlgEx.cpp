@@ -9,6 +9,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -217,10 +218,25 @@ void CZPublicDlgEx::mousePressEvent(QMouseEvent* event) {
         m_resizeStart = geometry();
         return;
     }
-    if (hit == kHitCaption) StartWindowDrag(this, event->globalPosition().toPoint());
+    // The move starts only once the pointer moves with the button held: a
+    // system move at the press would take the second press of a double click.
+    if (hit == kHitCaption) {
+        m_moveArmed = true;
+        m_movePressAt = event->globalPosition().toPoint();
+    }
 }
 
 void CZPublicDlgEx::mouseMoveEvent(QMouseEvent* event) {
+    if (m_moveArmed && (event->buttons() & Qt::LeftButton)) {
+        if ((event->globalPosition().toPoint() - m_movePressAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            m_moveArmed = false;
+            m_titlePressed = false;  // a move is no first click
+            StartWindowDrag(this, m_movePressAt);
+        }
+        return;
+    }
+    m_moveArmed = false;
     if (m_resizeEdges != 0 && (event->buttons() & Qt::LeftButton)) {
         const QPoint moved = event->globalPosition().toPoint() - m_resizeFrom;
         const DlgExRect start{m_resizeStart.x(), m_resizeStart.y(), m_resizeStart.width(), m_resizeStart.height()};
@@ -232,14 +248,21 @@ void CZPublicDlgEx::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_resizeEdges = 0;
+    if (event->button() != Qt::LeftButton) return;
+    m_resizeEdges = 0;
+    m_moveArmed = false;
 }
 
-// A double click on the title is told by the time between two presses: the
-// window system takes the mouse for the move after the first, so the second
-// may never come as a double click. The press before a double click has
-// counted already.
-void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent*) {}
+// A double click on the title is told by the time between two presses. The
+// window system's second press may come as a press (counted there) or as a
+// double click alone: then it is the second press here.
+void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int y = static_cast<int>(event->position().y());
+    if (event->button() != Qt::LeftButton || y < 0 || y >= m_skin.title.height() || !m_titlePressed) return;
+    m_titlePressed = false;
+    m_moveArmed = false;
+    ToggleMaximise();
+}
 
 bool CZPublicDlgEx::IsSecondTitlePress() {
     const auto now = std::chrono::steady_clock::now();

@@ -81,5 +81,9 @@ private:
     QPoint m_resizeFrom;
     QRect m_resizeStart;
     bool m_titlePressed = false;
+    // A press on the caption, until the pointer passes the drag distance
+    // (the system move starts) or the button is released.
+    bool m_moveArmed = false;
+    QPoint m_movePressAt;
     std::chrono::steady_clock::time_point m_lastTitlePress;
 };

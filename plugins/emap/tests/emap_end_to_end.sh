@@ -81,6 +81,18 @@ popup_plays() { grab_screen && shows_camera $((X + 10)) $((Y + 30)) $((X + WIDTH
 wait_for 30 popup_plays || { screenshot 7-popup-dark; fail "the gate camera's pop-up shows no video"; }
 screenshot 7-popup-playing
 
+# A double-click on the pop-up's title maximises it, a second one restores it
+# (the window manager moves a pop-up only once the pointer moves).
+popup_width() { xdotool getwindowgeometry --shell "$popup" | sed -n 's/^WIDTH=//p'; }
+normal_width=$(popup_width)
+xdotool mousemove $((X + 80)) $((Y + 8)) click --repeat 2 --delay 80 1
+maximised() { [ "$(popup_width)" -gt "$normal_width" ]; }
+wait_for 5 maximised || { screenshot 7-not-maximised; fail "a double-click on the pop-up's title did not maximise it"; }
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+xdotool mousemove $((X + 80)) $((Y + 8)) click --repeat 2 --delay 80 1
+restored() { [ "$(popup_width)" -eq "$normal_width" ]; }
+wait_for 5 restored || { screenshot 7-not-restored; fail "a second double-click on the title did not restore the pop-up"; }
+
 # Away from the gate (zoomed in at the far corner), then the row's go-map icon.
 for _ in 1 2 3 4; do a11y press "Zoom in" "push button" >/dev/null; done
 for _ in 1 2 3 4 5 6; do a11y press "Scroll right" "push button" >/dev/null; a11y press "Scroll down" "push button" >/dev/null; done

@@ -46,7 +46,7 @@ public:
     static constexpr int kTreeId = 112;
     static constexpr int kLayerId = 6002;
     static constexpr int kRefreshId = 6003;
-    static constexpr int kPanelWidth = 206;
+    static constexpr int kPanelWidth = 226;  // wider than the usual 206: the map names fit
     static constexpr int kStripWidth = 3;
     static constexpr int kNodeIdRole = Qt::UserRole;
 

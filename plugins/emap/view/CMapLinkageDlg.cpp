@@ -1,6 +1,7 @@
 #include "plugins/emap/view/CMapLinkageDlg.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include <cstring>
 
@@ -43,6 +44,11 @@ CMapLinkageDlg::CMapLinkageDlg(ILinkageListOwner& owner, CToolTipCtrl* tooltips,
     const int widths[kFirstLinkColumn] = {165, 120, 70, 130, 120};
     for (int c = 0; c < kFirstLinkColumn; ++c)
         m_list->InsertColumn(c, Text("EMap", headings[c]), LVCFMT_LEFT, widths[c]);
+    // The alarm kinds' names need more than their usual width in some languages.
+    int kindWidth = widths[2];
+    for (const std::wstring& kind : m_kindLabels)
+        kindWidth = std::max(kindWidth, m_list->fontMetrics().horizontalAdvance(WideText(kind)) + 16);
+    m_list->setColumnWidth(2, kindWidth);
     for (int n = 1; n <= 4; ++n) {
         const std::string key = "p_n" + std::to_string(n);
         m_list->InsertColumn(kFirstLinkColumn + n - 1, Text("EMap", "linkage") + Text("public", key.c_str()),
@@ -241,7 +247,7 @@ void CMapLinkageDlg::resizeEvent(QResizeEvent*) {
         int width;
         bool label;
     };
-    const Place line[] = {{IDC_LINKAGE_AREA_LABEL, 75, true},     {IDC_LINKAGE_AREA, 100, false},
+    const Place line[] = {{IDC_LINKAGE_AREA_LABEL, 75, true},     {IDC_LINKAGE_AREA, 240, false},
                           {IDC_LINKAGE_CURRENT_LABEL, 140, true}, {IDC_LINKAGE_CURRENT, 50, false},
                           {IDC_LINKAGE_CURRENT_UNIT, 25, true},   {IDC_LINKAGE_TOTAL_LABEL, 75, true},
                           {IDC_LINKAGE_TOTAL, 50, false},         {IDC_LINKAGE_TOTAL_UNIT, 25, true}};

@@ -186,7 +186,8 @@ LRESULT CImageParamDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (msg == WM_SELECTED_WINDOW_CHANGED) {
-        OnSelectedWindowChanged(static_cast<int>(wParam));
+        // Posted before a close: a closed dialog binds no channel again.
+        if (isVisible()) OnSelectedWindowChanged(static_cast<int>(wParam));
         return 0;
     }
     return CZPublicDlg::WindowProc(msg, wParam, lParam);

@@ -1,13 +1,16 @@
 #include "plugins/rtvideo/pages/CSysTimeParam.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -297,6 +300,17 @@ BOOL CSysTimeParam::ApplyMode(IZDevCfg* devCfg) {
         if (!stopNtpSync()) return fail(L"NTP_set");
     }
     return TRUE;
+}
+
+void CSysTimeParam::resizeEvent(QResizeEvent* event) {
+    CParamPage::resizeEvent(event);
+    auto* zones = GetDlgItem(this, kZoneListId);
+    auto* label = qobject_cast<QLabel*>(GetDlgItem(this, IDS_ZONE));
+    if (!zones || !label || width() <= 0) return;
+    constexpr int kRightMargin = 8;
+    const int left = std::min(180, label->x() + label->fontMetrics().horizontalAdvance(label->text()) + 12);
+    label->resize(left - 6 - label->x(), label->height());
+    zones->setGeometry(left, zones->y(), std::max(60, width() - left - kRightMargin), zones->height());
 }
 
 void CSysTimeParam::CreateControls() {

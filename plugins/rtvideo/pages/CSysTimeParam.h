@@ -28,6 +28,10 @@ public:
 
     const DeviceNTPInfo& StoredNtp() const { return m_ntp; }
 
+protected:
+    // The zone box fits the page: right of its label's text, up to the page's edge.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void CreateControls();
     void Load();

@@ -417,6 +417,7 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
         {3, 6, {{0, 1, 2, 3}, {4, 5, 0, 1}, {2, 3, 4, 5}}},
         {8, 6, {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}}},
     };
+    QImage lastShot;
     for (const Case& c : cases) {
         view->SetLayout(c.layoutPosition, FALSE, FALSE);
         view->Tours().Runner().Start(kAllTourWindows, SampleTour(view->Tours().Player(), c.entries));
@@ -440,8 +441,12 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
                 30);
             EXPECT_TRUE(shown) << (c.layoutPosition + 1) << " cells, step " << step << ": " << seen;
         }
-        content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
-                                                    std::to_string(c.layoutPosition + 1) + "-cells.png"));
+        // The view this test drives (not the host's own live-video content): 4 and 9 cells differ.
+        const QImage shot = view->grab().toImage();
+        EXPECT_NE(shot, lastShot) << (c.layoutPosition + 1) << " cells look as the layout before";
+        lastShot = shot;
+        shot.save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-tour-" +
+                                         std::to_string(c.layoutPosition + 1) + "-cells.png"));
         view->Tours().Runner().StopAll();
         play->StopAll(FALSE);
         DispatchFor([&] { return !play->IsPlaying(0); }, 10);

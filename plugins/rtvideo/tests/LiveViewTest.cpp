@@ -3,6 +3,10 @@
 // token handshake, the context menu and its commands, decoder events.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <QDialog>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -454,4 +458,18 @@ TEST_F(LiveViewTest, ChannelDialogsLetGoOfTheirChannelWhenItsWindowIsReplayed) {
     static_cast<IOrganPanelOwner&>(*view).CloseChannelDialogs();
     EXPECT_FALSE(view->Picture().Dialog()->isVisible());
     EXPECT_FALSE(view->Picture().Dialog()->Model().IsBound()) << "a nudge can no longer reach the new channel";
+
+    // "Video parameters" from the cell's menu closes it too, as from the device panel.
+    Command(kFirstBottomButtonId + kPictureButton);
+    ASSERT_TRUE(view->Picture().Dialog()->Model().IsBound());
+    QTimer closer;  // the sheet the command opens is modal
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    closer.start(50);
+    MenuOf(0);
+    Command(kCmdVideoParam);
+    closer.stop();
+    EXPECT_FALSE(view->Picture().Dialog()->isVisible());
+    EXPECT_FALSE(view->Picture().Dialog()->Model().IsBound());
 }

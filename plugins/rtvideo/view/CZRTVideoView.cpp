@@ -720,8 +720,11 @@ void CZRTVideoView::OnCommand(UINT id) {
         break;
     case kCmdVideoParam: {
         ZPlayChannelInfo channel{};
-        if (m_panel && m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0)
-            OpenVideoParamSheet(*m_panel, channel);
+        if (m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0) {
+            // As from the device panel: the sheet may change the picture the picture dialog holds.
+            ClosePictureDialog();
+            if (m_panel) OpenVideoParamSheet(*m_panel, channel);
+        }
         break;
     }
     case kCmdEMapPreview:

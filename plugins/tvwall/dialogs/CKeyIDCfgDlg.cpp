@@ -6,7 +6,6 @@
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/view/IWallView.h"
 
 CKeyIDCfgDlg::CKeyIDCfgDlg(KeyIdKind kind, int id, int twId, int keyId, IWallView& view, QWidget* parent)
@@ -70,7 +69,7 @@ bool CKeyIDCfgDlg::OnKeyOk() {
         break;
     }
     if (result != 0) {
-        m_view.ShowFailure(WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result));
+        m_view.ShowRequestFailure(result);
         return false;
     }
     m_keyId = number;

@@ -15,7 +15,6 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/view/IWallView.h"
 
 namespace {
@@ -50,14 +49,15 @@ std::wstring CMKeyboardCfgDlg::Text(const char* section, const char* key) const 
 }
 
 bool CMKeyboardCfgDlg::OnInitDialog() {
-    SetClientSize(620, 420);
+    SetClientSize(650, 420);
     CZPublicDlg::OnInitDialog();
     const QString caption = QString::fromStdWString(Text("TVWall", "set_keyid"));
     SetCaptionText(caption);
     setAccessibleName(caption);
     const QRect client = GetClientArea();
     const QRect treeBox(client.left() + 10, client.top() + 10, 250, 350);
-    const QRect listBox(client.left() + 320, client.top() + 10, 290, 350);
+    // Room for the three columns, the list's frame and its vertical scroll bar.
+    const QRect listBox(client.left() + 320, client.top() + 10, 320, 350);
     for (const QRect& box : {treeBox, listBox}) {
         auto* group = new QGroupBox(this);
         CreateControl(group, this, box, box == treeBox ? 10002 : 10003);
@@ -271,8 +271,7 @@ bool CMKeyboardCfgDlg::OnSave() {
         saved = m_view.Config().SaveUserGuids(m_list.Rows());
     }
     if (saved.result != 0) {
-        m_view.ShowFailure(
-            WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, saved.result));
+        m_view.ShowRequestFailure(saved.result);
         return false;
     }
     OnOK();

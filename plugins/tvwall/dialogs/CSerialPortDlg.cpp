@@ -19,6 +19,35 @@ namespace {
 
 constexpr int kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                               19200, 38400, 56000, 57600, 115200, 128000, 256000};
+// Lines the failure text has room for: a long path and its reason.
+constexpr int kFailureLines = 4;
+
+const char* FaultKey(CommFault fault) {
+    switch (fault) {
+    case CommFault::Missing:
+        return "com_fault_missing";
+    case CommFault::Denied:
+        return "com_fault_denied";
+    case CommFault::NotSerial:
+        return "com_fault_not_serial";
+    case CommFault::InUse:
+        return "com_fault_in_use";
+    case CommFault::Settings:
+        return "com_fault_settings";
+    default:
+        return "com_fault_other";
+    }
+}
+
+// A path may break after each "/" (a zero-width space) when it is longer than the line.
+std::string BreakablePath(const std::string& path) {
+    std::string text;
+    for (char c : path) {
+        text += c;
+        if (c == '/') text += "\u200B";
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -48,7 +77,8 @@ CZComboBox* CSerialPortDlg::AddCombo(int id, const QRect& place, const char* sec
 }
 
 bool CSerialPortDlg::OnInitDialog() {
-    SetClientSize(300, 290);
+    const int failureHeight = kFailureLines * fontMetrics().lineSpacing() + 4;
+    SetClientSize(300, 254 + failureHeight);
     CZCustomDlg::OnInitDialog();
     const QString caption = QString::fromStdWString(Text("TVWall", "com_keyborad"));
     SetCaptionText(caption);
@@ -104,9 +134,10 @@ bool CSerialPortDlg::OnInitDialog() {
     connect(m_autoOpen, &QAbstractButton::clicked, this, [this] { OnAutoOpenClicked(); });
     y += 30;
     m_failure = new CZTransStatic(this);
-    CreateControl(m_failure, this, QRect(left, y, 270, 36), kFailureId);
+    CreateControl(m_failure, this, QRect(left, y, 270, failureHeight), kFailureId);
     m_failure->setWordWrap(true);
-    y += 42;
+    m_failure->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    y += failureHeight + 6;
     m_openClose = new CImgButton(12, this);
     CreateControl(m_openClose, this, QRect(left + 40, y, 80, 24), kOpenCloseId);
     m_openClose->SetImages("realtime\\cu_property_btn.jpg", "realtime\\cu_property_sel_btn.jpg");
@@ -183,9 +214,12 @@ void CSerialPortDlg::OnOpenClose() {
     const SerialLineSettings settings = ChosenSettings();
     const std::string why = path.empty() ? m_keyboard.View().Text("TVWall", "com_no_port") : std::string();
     if (!why.empty() || m_keyboard.Open(path, settings) != 0) {
-        const std::string reason = why.empty() ? m_keyboard.LastError() : why;
+        const std::string reason =
+            why.empty() ? FillTemplate(m_keyboard.View().Text("TVWall", FaultKey(m_keyboard.LastFault())), {},
+                                       {m_keyboard.LastErrno()})
+                        : why;
         m_failure->SetWindowText(QString::fromStdString(
-            FillTemplate(m_keyboard.View().Text("TVWall", "com_open_failed"), {path, reason}, {})));
+            FillTemplate(m_keyboard.View().Text("TVWall", "com_open_failed"), {BreakablePath(path), reason}, {})));
         return;
     }
     m_failure->SetWindowText(QString());

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "controls/SkinImage.h"
+#include "controls/WallPalette.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/DragPicture.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -32,12 +34,12 @@ CTreeCtrlEx::CTreeCtrlEx(int controlId, QWidget* parent) : QTreeWidget(parent) {
 }
 
 void CTreeCtrlEx::AddImages(const char* normalName, const char* selectedName) {
-    QImage normal;
-    if (LoadSkinImage(normalName, normal) != 0 || normal.isNull()) return;
+    const QImage normal = LoadSkinImageOnGround(normalName ? normalName : "", WallPalette::kTreeFace);
+    if (normal.isNull()) return;
     m_icon = QIcon(QPixmap::fromImage(normal));
-    QImage selected;
-    if (selectedName && LoadSkinImage(selectedName, selected) == 0 && !selected.isNull())
-        m_icon.addPixmap(QPixmap::fromImage(selected), QIcon::Selected);
+    if (!selectedName) return;
+    const QImage selected = LoadSkinImageOnGround(selectedName, WallPalette::kTreeFace);
+    if (!selected.isNull()) m_icon.addPixmap(QPixmap::fromImage(selected), QIcon::Selected);
 }
 
 QTreeWidgetItem* CTreeCtrlEx::InsertRoot(const std::string& text, int data) {
@@ -64,6 +66,12 @@ void CTreeCtrlEx::SetNoChildren(QTreeWidgetItem* item) {
 
 void CTreeCtrlEx::SetItemTextByData(const std::string& text, int data) {
     if (QTreeWidgetItem* item = FindItemByData(data)) item->setText(0, QString::fromStdString(text));
+}
+
+void CTreeCtrlEx::DeleteAllItems() {
+    if (m_dragging) EndDrag();
+    m_pressed = nullptr;
+    clear();
 }
 
 int CTreeCtrlEx::ItemData(const QTreeWidgetItem* item) { return item ? item->data(0, kDataRole).toInt() : -1; }
@@ -145,22 +153,49 @@ void CTreeCtrlEx::mouseMoveEvent(QMouseEvent* event) {
         // The parent names the drop target, or refuses with 0.
         m_dragging = Report(kTreeExBeginDrag, m_pressed, -1, global) != 0;
         m_dragRefused = !m_dragging;
-        if (m_dragging) setCursor(Qt::DragMoveCursor);
+        if (m_dragging) {
+            setCursor(Qt::DragMoveCursor);
+            m_picture = ShowItemDragPicture(*this, m_pressed, global);
+            SetDropHighlight(m_pressed, true);
+        }
         return;
     }
+    // Hidden while the parent looks under the pointer, so it finds its own window there.
+    if (m_picture) {
+        m_picture->hide();
+        m_picture->move(global - QPoint(8, 8));
+    }
     Report(kTreeExDragMove, m_pressed, -1, global);
+    if (m_picture && m_dragging) m_picture->show();
 }
 
 void CTreeCtrlEx::mouseReleaseEvent(QMouseEvent* event) {
     if (m_dragging && event->button() == Qt::LeftButton) {
-        m_dragging = false;
-        unsetCursor();
+        EndDrag();
         QTreeWidgetItem* dragged = m_pressed;
         m_pressed = nullptr;
         Report(kTreeExDrop, dragged, -1, event->globalPosition().toPoint());
         return;
     }
     m_pressed = nullptr;
+}
+
+void CTreeCtrlEx::EndDrag() {
+    m_dragging = false;
+    unsetCursor();
+    m_picture.reset();
+    SetDropHighlight(m_pressed, false);
+}
+
+void CTreeCtrlEx::SetDropHighlight(QTreeWidgetItem* item, bool on) {
+    if (!item) return;
+    if (on) {
+        item->setBackground(0, palette().brush(QPalette::Active, QPalette::Highlight));
+        item->setForeground(0, palette().brush(QPalette::Active, QPalette::HighlightedText));
+    } else {
+        item->setBackground(0, QBrush());
+        item->setForeground(0, QBrush());
+    }
 }
 
 void CTreeCtrlEx::mouseDoubleClickEvent(QMouseEvent* event) {

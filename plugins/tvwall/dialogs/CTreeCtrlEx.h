@@ -3,11 +3,14 @@
 // item, UTF-8 texts with an integer item data, and every click, double click,
 // right click, leaf selection and drag step reported to the parent as one
 // message (WM_TREEEX_NOTIFY, a TreeExNotify record). A drag runs only when
-// the parent names a drop target for it; the drop's screen point goes to the
-// parent, which finds what lies under it.
+// the parent names a drop target for it: the item's picture follows the
+// pointer (hot spot 8, 8) and the item is drawn drop-highlighted until the
+// drop, whose screen point goes to the parent, which finds what lies under it.
 #include <QImage>
+#include <QLabel>
 #include <QTreeWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/WinTypes.h"
@@ -51,8 +54,11 @@ public:
     QTreeWidgetItem* FindItemByData(int data, QTreeWidgetItem* start = nullptr) const;
     void SelectItemEx(QTreeWidgetItem* item);
     static int ItemData(const QTreeWidgetItem* item);
-    void DeleteAllItems() { clear(); }
+    // Also ends a drag under way: its item goes.
+    void DeleteAllItems();
     bool IsDragging() const { return m_dragging; }
+    // The picture following the pointer while a drag runs, else null.
+    const QLabel* DragPicture() const { return m_picture.get(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,10 +70,13 @@ protected:
 private:
     intptr_t Report(int32_t code, const QTreeWidgetItem* item, int32_t hit, const QPoint& global);
     bool OnExpandButton(const QPoint& at, const QTreeWidgetItem* item) const;
+    void EndDrag();
+    void SetDropHighlight(QTreeWidgetItem* item, bool on);
 
     QIcon m_icon;
     QTreeWidgetItem* m_pressed = nullptr;
     QPoint m_pressAt;
     bool m_dragging = false;
     bool m_dragRefused = false;
+    std::unique_ptr<QLabel> m_picture;
 };

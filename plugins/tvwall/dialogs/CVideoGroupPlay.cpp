@@ -9,10 +9,10 @@
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/IWallView.h"
 #include "plugins/tvwall/view/WallCommands.h"
+#include "plugins/tvwall/view/WallMenus.h"
 
 namespace {
 constexpr int kGroupTreeId = 6987;
@@ -66,8 +66,7 @@ int CVideoGroupPlay::RunCommand(unsigned command) {
     if (command == kCmdStartGroup) result = m_view.Config().SendGroupPlay(m_selected);
     if (command == kCmdStopGroup) result = m_view.Config().SendGroupStop(m_selected);
     if (command == kCmdSetKeyId) SetKeyId(m_selected);
-    if (result != 0)
-        m_view.ShowFailure(WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result));
+    if (result != 0) m_view.ShowRequestFailure(result);
     return result;
 }
 
@@ -78,12 +77,7 @@ LRESULT CVideoGroupPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     m_selected = notice.itemData;
     if (m_selected <= 0) return 0;  // the root has no menu
     ZMenuEx menu(this);
-    auto add = [&](UINT id, const char* key) {
-        menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
-    };
-    add(kCmdSetKeyId, "set_keyid");
-    add(kCmdStartGroup, "start_group");
-    add(kCmdStopGroup, "stop_group");
+    FillWallMenu(menu, GroupMenuEntries(), m_view);
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
     if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
     return 0;

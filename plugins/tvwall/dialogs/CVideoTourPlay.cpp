@@ -13,6 +13,7 @@
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/IWallView.h"
 #include "plugins/tvwall/view/WallCommands.h"
+#include "plugins/tvwall/view/WallMenus.h"
 
 namespace {
 constexpr int kTourTreeId = 3652;
@@ -60,11 +61,7 @@ LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
         m_selected = notice.itemData;
         if (m_selected <= 0) return 0;
         ZMenuEx menu(this);
-        menu.AppendMenu(MF_STRING, kCmdSetKeyId,
-                        QString::fromStdString(m_view.Text("TVWall", "set_keyid")).toStdWString());
-        if (!panel.isHidden())
-            menu.AppendMenu(MF_STRING, kCmdStopTour,
-                            QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+        FillWallMenu(menu, TourMenuEntries(!panel.isHidden()), m_view);
         const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
         if (chosen == static_cast<int>(kCmdStopTour) && m_selected != 0) m_view.Config().SendTourStop(m_selected);
         if (chosen == static_cast<int>(kCmdSetKeyId)) SetKeyId(m_selected);

@@ -51,6 +51,8 @@ public:
     void Close();
     bool IsOpen() const { return m_keyboard.IsOpen(); }
     const std::string& LastError() const { return m_keyboard.LastError(); }
+    CommFault LastFault() const { return m_keyboard.LastFault(); }
+    int LastErrno() const { return m_keyboard.LastErrno(); }
     const std::string& OpenPath() const { return m_openPath; }
     const SerialLineSettings& OpenSettings() const { return m_openSettings; }
 

@@ -27,6 +27,8 @@ public:
     // 0 when opened, 1 when not (LastError says why). Call while closed.
     int Open(const std::string& path, const SerialLineSettings& settings);
     const std::string& LastError() const { return m_port.LastError(); }
+    CommFault LastFault() const { return m_port.LastFault(); }
+    int LastErrno() const { return m_port.LastErrno(); }
     // Stops the port's reader first: no key reaches the sink once this returns.
     void Close();
     bool IsOpen() const { return m_port.IsOpen(); }

@@ -16,6 +16,12 @@ int CKeyNumberList::FirstFreeNumber() const {
     return 0;
 }
 
+bool CKeyNumberList::HoldsNumber(int number) const {
+    for (const ST_GUID_KEY_INFO& row : m_rows)
+        if (static_cast<int>(row.uKeyID) == number) return true;
+    return false;
+}
+
 bool CKeyNumberList::HasCamera(const std::string& guId) const {
     for (const ST_GUID_KEY_INFO& row : m_rows)
         if (strcasecmp(TextFromField(row.szGuID, sizeof row.szGuID).c_str(), guId.c_str()) == 0) return true;
@@ -30,7 +36,7 @@ int CKeyNumberList::InsertSorted(const ST_GUID_KEY_INFO& record) {
 }
 
 int CKeyNumberList::AddChannel(const NodeInfo& channel, int number) {
-    if (number < 1 || number > kMaxKeyNumber) return -1;
+    if (number < 1 || number > kMaxKeyNumber || HoldsNumber(number)) return -1;
     const std::string guId = TextFromField(channel.id, sizeof channel.id);
     if (guId.empty() || HasCamera(guId)) return -1;
     ST_GUID_KEY_INFO record;
@@ -49,6 +55,8 @@ int CKeyNumberList::AddChannels(const std::vector<NodeInfo>& channels) {
     int added = 0;
     int number = FirstFreeNumber();
     for (const NodeInfo& channel : channels) {
+        // A number another camera holds is passed over: one key calls one camera.
+        while (number >= 1 && number <= kMaxKeyNumber && HoldsNumber(number)) ++number;
         if (number < 1 || number > kMaxKeyNumber) number = FirstFreeNumber();
         if (number == 0) break;
         if (AddChannel(channel, number) < 0) continue;
@@ -77,8 +85,7 @@ bool CKeyNumberList::Remove(int row) {
 bool CKeyNumberList::Renumber(int& row, int number) {
     if (row < 0 || row >= Count() || number < 1 || number > kMaxKeyNumber) return false;
     if (static_cast<int>(m_rows[row].uKeyID) == number) return false;
-    for (const ST_GUID_KEY_INFO& each : m_rows)
-        if (static_cast<int>(each.uKeyID) == number) return false;
+    if (HoldsNumber(number)) return false;
     ST_GUID_KEY_INFO record = m_rows[row];
     m_rows.erase(m_rows.begin() + row);
     record.uKeyID = static_cast<uint32_t>(number);

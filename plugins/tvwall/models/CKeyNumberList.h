@@ -21,10 +21,11 @@ public:
     // else the first position i (from 1) whose row does not hold i; 0 when none is free.
     int FirstFreeNumber() const;
     // Adds a video channel with that number at its sorted place; the row, or
-    // -1 when the camera is listed already or the number is outside 1..999.
+    // -1 when the camera is listed already or the number is outside 1..999 or held.
     int AddChannel(const NodeInfo& channel, int number);
-    // Adds channels with consecutive numbers from the first free one; a number
-    // that would pass 999 becomes the first free one instead. Stops when none is free.
+    // Adds channels with consecutive numbers from the first free one, passing
+    // over numbers already held; a number that would pass 999 becomes the
+    // first free one instead. Stops when none is free.
     int AddChannels(const std::vector<NodeInfo>& channels);
     // Exchanges the camera of the row with the one above or below; each row keeps its number.
     bool MoveUp(int row);
@@ -36,6 +37,7 @@ public:
     bool Renumber(int& row, int number);
     bool SetLevel(int row, int level);
     bool HasCamera(const std::string& guId) const;
+    bool HoldsNumber(int number) const;
 
 private:
     int InsertSorted(const ST_GUID_KEY_INFO& record);

@@ -120,7 +120,8 @@ void CWallConfig::AddText(IZXmlElement* parent, const char* name, const std::str
     m_parser->AddChildText(parent, name, text.c_str());
 }
 
-int CWallConfig::WallResult(Exchange& exchange, bool list) const {
+int CWallConfig::WallResult(Exchange& exchange, bool list) {
+    m_lastAnswered = exchange.Sent() == 0 && exchange.Answer() != nullptr;
     if (exchange.Sent() != 0) return -1;
     IZXmlElement* message = exchange.Answer();
     if (!message) return -2;
@@ -129,7 +130,8 @@ int CWallConfig::WallResult(Exchange& exchange, bool list) const {
     return code;
 }
 
-int CWallConfig::KeyResult(Exchange& exchange) const {
+int CWallConfig::KeyResult(Exchange& exchange) {
+    m_lastAnswered = exchange.Sent() == 0 && exchange.Answer() != nullptr;
     if (exchange.Sent() != 0) return exchange.Sent();
     IZXmlElement* message = exchange.Answer();
     if (!message) return kWallNoAnswer;

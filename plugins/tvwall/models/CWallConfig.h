@@ -104,6 +104,9 @@ public:
     int SetTourNum(const WallKeyPair& pair);
     int QueryGroupID(int groupNum, WallKeyPair& out);
     int SetGroupNum(const WallKeyPair& pair);
+    // Whether the last request that ended got an answer from the CMS (false
+    // when it could not be sent or its wait ended without one).
+    bool LastAnswered() const { return m_lastAnswered; }
 
     // Section "TVWall" of the client settings; -1 without settings, else 0.
     int GetSerialConfig(ST_SERIAL_CONFIG& config, int& autoOpen);
@@ -120,8 +123,8 @@ public:
 private:
     class Exchange;
 
-    int WallResult(Exchange& exchange, bool list) const;
-    int KeyResult(Exchange& exchange) const;
+    int WallResult(Exchange& exchange, bool list);
+    int KeyResult(Exchange& exchange);
     IZXmlElement* Begin(Exchange& exchange, const char* type, bool keyboard);
     void AddInt(IZXmlElement* parent, const char* name, long long value);
     void AddText(IZXmlElement* parent, const char* name, const std::string& text);
@@ -141,6 +144,7 @@ private:
     WallTree m_walls;
     TourTree m_tours;
     GroupTree m_groups;
+    bool m_lastAnswered = true;
     int m_playSubscription = -1;
     int m_operateSubscription = -1;
     int m_onlineSubscription = -1;

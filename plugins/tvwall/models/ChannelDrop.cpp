@@ -27,6 +27,15 @@ std::string WallFailureText(const WallTextSource& text, int result) {
     return FillTemplate(text("Zerrcode", "ZBaseCode"), {}, {magnitude});
 }
 
+std::string WallRequestFailureText(const WallTextSource& text, int result, bool answered) {
+    return answered ? WallFailureText(text, result) : text("TVWall", "no_answer");
+}
+
+std::string WallRefusalText(const WallTextSource& text, int result, bool answered) {
+    if (!answered) return text("TVWall", "no_answer");
+    return FillTemplate(text("TVWall", "failed"), {WallFailureText(text, result)}, {});
+}
+
 ChannelDropOutcome DecideChannelDrop(const WallTextSource& text, const NodeInfo& channel, int cell, int result) {
     ChannelDropOutcome outcome;
     outcome.division = CameraDivision(channel, cell, result);

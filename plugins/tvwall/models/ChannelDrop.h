@@ -20,3 +20,8 @@ ST_DIVISION_INFO CameraDivision(const NodeInfo& channel, int cell, int result);
 ChannelDropOutcome DecideChannelDrop(const WallTextSource& text, const NodeInfo& channel, int cell, int result);
 // The operator's text for a failed wall request.
 std::string WallFailureText(const WallTextSource& text, int result);
+// The same, or "TVWall"/"no_answer" when the CMS never answered.
+std::string WallRequestFailureText(const WallTextSource& text, int result, bool answered);
+// A change the wall refused ("TVWall"/"failed" with the reason), or
+// "TVWall"/"no_answer" when the CMS never answered.
+std::string WallRefusalText(const WallTextSource& text, int result, bool answered);

@@ -60,6 +60,29 @@ std::string CellText(const WallTextSource& text, const ST_DIVISION_INFO& divisio
                     division.level);
 }
 
+std::string CompactCellText(const WallTextSource& text, int actionType, const std::string& name, int channel,
+                            const std::string& encoderName, int level) {
+    const char* action = ActionKey(actionType);
+    if (!action) return std::string();
+    // A camera is named by its encoder; a tour, group or alarm by its own name.
+    const std::string shownName = !name.empty() ? name : encoderName;
+    std::string lines = text("TVWall", action) + "#" + (shownName.empty() ? text("TVWall", "none") : shownName) + "#";
+    if (channel >= 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "CH%02d", channel);
+        lines += number;
+    }
+    const char* levelKey = LevelKey(level);
+    if (levelKey) lines += (channel >= 0 ? " " : "") + text("realtime", levelKey);
+    return lines;
+}
+
+std::string CompactCellText(const WallTextSource& text, const ST_DIVISION_INFO& division) {
+    return CompactCellText(text, division.actionType, TextFromField(division.groupName, sizeof division.groupName),
+                           division.encoderChannel, TextFromField(division.encoderName, sizeof division.encoderName),
+                           division.level);
+}
+
 std::string KeyedItemText(bool showNumbers, int keyNum, const std::string& name) {
     if (!showNumbers || keyNum == 0) return name;
     char number[24];

@@ -15,6 +15,11 @@ using WallTextSource = std::function<std::string(const char* section, const char
 std::string CellText(const WallTextSource& text, int actionType, const std::string& name, int channel,
                      const std::string& encoderName, int level);
 std::string CellText(const WallTextSource& text, const ST_DIVISION_INFO& division);
+// The same for the small cells of 25 and more: three lines of values without
+// their labels (what plays, the name, channel and level).
+std::string CompactCellText(const WallTextSource& text, int actionType, const std::string& name, int channel,
+                            const std::string& encoderName, int level);
+std::string CompactCellText(const WallTextSource& text, const ST_DIVISION_INFO& division);
 
 // "[007] Name" with a keyboard number when numbers are shown and it is not 0, else the name.
 std::string KeyedItemText(bool showNumbers, int keyNum, const std::string& name);

@@ -43,6 +43,15 @@ TEST(KeyNumberList, FirstFreeNumbersAndOneRowPerCamera) {
     EXPECT_EQ(high.AddChannels({Channel("d1"), Channel("d2"), Channel("d3")}), 3);
     EXPECT_EQ(Listed(high), (std::vector<std::string>{"1:x", "2:d2", "3:d3", "998:y", "999:d1"}));
 
+    // Numbers other cameras hold are passed over: with 1, 3 and 998 the device gets 999, 2 and 4.
+    CKeyNumberList gaps;
+    gaps.AddChannel(Channel("x"), 1);
+    gaps.AddChannel(Channel("z"), 3);
+    gaps.AddChannel(Channel("y"), 998);
+    EXPECT_EQ(gaps.AddChannel(Channel("w"), 3), -1);
+    EXPECT_EQ(gaps.AddChannels({Channel("d1"), Channel("d2"), Channel("d3")}), 3);
+    EXPECT_EQ(Listed(gaps), (std::vector<std::string>{"1:x", "2:d2", "3:z", "4:d3", "998:y", "999:d1"}));
+
     // Every number up to the row count taken and 999 used: nothing is free.
     CKeyNumberList full;
     full.AddChannel(Channel("p"), 1);

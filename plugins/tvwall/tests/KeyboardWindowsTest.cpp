@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -154,15 +157,25 @@ TEST_F(KeyboardWindowsTest, TheDialogOpensATypedPathAndKeysPlayOnTheWall) {
 
 TEST_F(KeyboardWindowsTest, APortThatDoesNotOpenSaysWhy) {
     CSerialPortDlg& dialog = Dialog();
-    const std::pair<std::string, int> cases[] = {{"/nonexistent/tty", 0}, {PortPath(), 1}};  // 1: 1.5 stop bits
+    const std::string longPath = "/nonexistent/" + std::string(60, 'x') + "/serial/by-id/usb-matrix-keyboard-port0";
+    const struct {
+        std::string path;
+        int stopBits;  // 1: 1.5 stop bits, which a pseudo-terminal refuses
+        const char* reason;
+    } cases[] = {{"/nonexistent/tty", 0, "com_fault_missing"},
+                 {longPath, 0, "com_fault_missing"},
+                 {PortPath(), 1, "com_fault_settings"}};
+    const auto* label = dynamic_cast<const QLabel*>(GetDlgItem(&dialog, CSerialPortDlg::kFailureId));
+    ASSERT_NE(label, nullptr);
     for (const auto& each : cases) {
-        dialog.Combo(CSerialPortDlg::kPortId)->setEditText(QString::fromStdString(each.first));
-        dialog.Combo(CSerialPortDlg::kStopBitsId)->setCurrentIndex(each.second);
+        dialog.Combo(CSerialPortDlg::kPortId)->setEditText(QString::fromStdString(each.path));
+        dialog.Combo(CSerialPortDlg::kStopBitsId)->setCurrentIndex(each.stopBits);
         OpenClose(dialog)->click();
         EXPECT_FALSE(Keyboard().IsOpen());
-        const std::string text = dialog.FailureText().toStdString();
-        EXPECT_EQ(text.rfind(each.first + " could not be opened: ", 0), 0u) << text;
-        EXPECT_GT(text.size(), each.first.size() + 24) << "a reason follows";
+        // The path once, then the reason in the operator's language.
+        const std::string text = dialog.FailureText().remove(QChar(0x200B)).toStdString();
+        EXPECT_EQ(text, each.path + " could not be opened: " + Keyboard().View().Text("TVWall", each.reason));
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the whole text shows: " << text;
         EXPECT_EQ(OpenClose(dialog)->text(), "Open");
     }
 }
@@ -236,6 +249,10 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     ASSERT_EQ(dialog->List().Count(), 2);
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Gate camera");
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 2), L"Main stream");
+    // The columns fit beside a vertical scroll bar: no horizontal one.
+    const CZListCtrl& list = *dialog->ListCtrl();
+    EXPECT_LE(list.header()->length() + list.verticalScrollBar()->sizeHint().width() + 2 * list.frameWidth(),
+              list.width());
 
     // The gate camera renumbered to 7 moves below the barrier camera; 2 is taken and ignored.
     dialog->EditCell(0, 0);

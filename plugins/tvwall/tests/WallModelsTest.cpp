@@ -196,6 +196,21 @@ TEST(WallTexts, CellLinesItemsAndLabels) {
     for (const Case& each : cases)
         EXPECT_EQ(CellText(KeyText, each.action, each.name, each.channel, "Gate", each.level), each.expected)
             << each.action;
+    // The small cells: three lines of values.
+    const struct {
+        int action;
+        const char* name;
+        int channel, level;
+        const char* expected;
+    } compact[] = {
+        {1, "", 3, 0, "<TV_play>#Gate#CH03 <stream_main>"},
+        {2, "Round", -1, -1, "<tour_play>#Round#"},
+        {2, "Round", -1, 1, "<tour_play>#Round#<stream_subfirst>"},
+        {5, "", 3, 0, ""},
+    };
+    for (const auto& each : compact)
+        EXPECT_EQ(CompactCellText(KeyText, each.action, each.name, each.channel, "Gate", each.level), each.expected)
+            << each.action;
 
     EXPECT_EQ(KeyedItemText(true, 7, "Gates"), "[007] Gates");
     EXPECT_EQ(KeyedItemText(true, 0, "Gates"), "Gates");

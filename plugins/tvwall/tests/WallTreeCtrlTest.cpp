@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -101,13 +103,34 @@ TEST_F(WallTreeCtrlTest, ClicksRightClicksAndKeyboardLeaves) {
     EXPECT_TRUE(parent.reports.empty()) << "an item with children reports nothing";
 }
 
+TEST_F(WallTreeCtrlTest, ItemsCarryTheSkinPictureOnTheTreeFace) {
+    CTreeCtrlEx pictured(6201, &parent);
+    pictured.AddImages("realtime\\cu_wall_tree.jpg", "realtime\\cu_wall_tree.jpg");
+    QTreeWidgetItem* root = pictured.InsertRoot("Walls", 0);
+    QTreeWidgetItem* child = pictured.InsertChild("Lobby", 1, root);
+    for (QTreeWidgetItem* item : {root, child}) {
+        const QIcon icon = item->icon(0);
+        ASSERT_FALSE(icon.isNull()) << item->text(0).toStdString();
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+    }
+    CTreeCtrlEx missing(6202, &parent);
+    missing.AddImages("realtime\\no_such_picture.jpg", nullptr);
+    EXPECT_TRUE(missing.InsertRoot("Walls", 0)->icon(0).isNull());
+}
+
 TEST_F(WallTreeCtrlTest, DragsRunOnlyWhenTheParentNamesATarget) {
-    auto drag = [this] {
+    bool pictureShown = false;
+    bool highlighted = false;
+    auto drag = [&] {
         const QPoint start = At(first);
         Mouse(tree->viewport(), QEvent::MouseButtonPress, Qt::LeftButton, start, Qt::LeftButton);
         for (int step = 1; step <= 5; ++step)
             Mouse(tree->viewport(), QEvent::MouseMove, Qt::NoButton, start + QPoint(10 * step, 10 * step),
                   Qt::LeftButton);
+        const QLabel* picture = tree->DragPicture();
+        pictureShown = picture && picture->isVisible() && !picture->pixmap().isNull() &&
+                       picture->pos() == tree->viewport()->mapToGlobal(start + QPoint(50, 50)) - QPoint(8, 8);
+        highlighted = first->background(0).style() != Qt::NoBrush;
         Mouse(tree->viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(60, 60), Qt::NoButton);
     };
     drag();
@@ -115,6 +138,8 @@ TEST_F(WallTreeCtrlTest, DragsRunOnlyWhenTheParentNamesATarget) {
     EXPECT_EQ(std::count(refused.begin(), refused.end(), kTreeExBeginDrag), 1);
     EXPECT_EQ(std::count(refused.begin(), refused.end(), kTreeExDragMove), 0);
     EXPECT_EQ(std::count(refused.begin(), refused.end(), kTreeExDrop), 0);
+    EXPECT_FALSE(pictureShown);
+    EXPECT_FALSE(highlighted);
 
     parent.reports.clear();
     parent.dragTarget = 1;
@@ -128,4 +153,8 @@ TEST_F(WallTreeCtrlTest, DragsRunOnlyWhenTheParentNamesATarget) {
     EXPECT_EQ(drop.x, end.x());
     EXPECT_EQ(drop.y, end.y());
     EXPECT_FALSE(tree->IsDragging());
+    EXPECT_TRUE(pictureShown) << "the item's picture follows the pointer, hot spot (8, 8)";
+    EXPECT_TRUE(highlighted) << "the dragged item is drop-highlighted";
+    EXPECT_EQ(tree->DragPicture(), nullptr);
+    EXPECT_EQ(first->background(0).style(), Qt::NoBrush);
 }

@@ -17,6 +17,7 @@
 
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
+#include "controls/ZMenuEx.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -30,6 +31,8 @@
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
+#include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/WallMenus.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimOrganisation.h"
@@ -132,6 +135,8 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     EXPECT_NEAR(last->x(), WallPanel().width() * 2 / 3, 1);
     EXPECT_NEAR(last->y(), WallPanel().height() * 2 / 3, 1);
     EXPECT_TRUE(view->HasPtzRight());
+    EXPECT_FALSE(top->icon(0).isNull()) << "the wall tree's items carry its picture";
+    EXPECT_FALSE(top->child(0)->icon(0).isNull());
 
     // Choosing the second wall through the tree's report.
     TreeExNotify click{kTreeExClick, 2, kTreeExHitItem, 0, 0, 0};
@@ -150,6 +155,30 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     Pane().ShowList(WallPaneList::Groups);
     ASSERT_EQ(Pane().Groups().Tree().topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
+}
+
+TEST_F(WallWindowsTest, WallFaceAndMenusAsTheOperatorSeesThem) {
+    CWallPanel bare(*view, nullptr);
+    bare.resize(64, 48);
+    EXPECT_EQ(bare.grab().toImage().pixelColor(10, 10), QColor(107, 107, 107));
+
+    auto shown = [this](const std::vector<WallMenuEntry>& entries) {
+        ZMenuEx menu(nullptr);
+        FillWallMenu(menu, entries, *view);
+        std::vector<std::string> texts;
+        for (QAction* action : menu.actions())
+            texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return texts;
+    };
+    auto text = [this](const char* key) { return view->Text("TVWall", key); };
+    EXPECT_EQ(shown(ScreenMenuEntries(true)),
+              (std::vector<std::string>{text("enter_matrix"), text("set_keyid"), "-", text("stop_screen"),
+                                        text("stop_all_screen"), "-", text("clear_screen"), text("clear_all_screen")}));
+    EXPECT_EQ(shown(ScreenMenuEntries(false)), std::vector<std::string>{text("set_keyid")});
+    EXPECT_EQ(shown(GroupMenuEntries()),
+              (std::vector<std::string>{text("set_keyid"), "-", text("start_group"), text("stop_group")}));
+    EXPECT_EQ(shown(TourMenuEntries(true)), (std::vector<std::string>{text("set_keyid"), "-", text("stop_tour")}));
+    EXPECT_EQ(shown(TourMenuEntries(false)), std::vector<std::string>{text("set_keyid")});
 }
 
 TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {
@@ -199,6 +228,17 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     Panel().DropTour(2, 1, "Perimeter tour");
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
     EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
+    // The CMS's notice brings the level the tour plays at.
+    EXPECT_TRUE(DispatchFor(
+        [&] {
+            const ST_DIVISION_INFO* tour = WallPanel().FindScreen(102)->Divisions().Find(2);
+            return tour && tour->actionType == 2 && tour->level == 1;
+        },
+        10));
+    // Stopping the tour empties its cell through the CMS's notice.
+    EXPECT_EQ(view->Config().SendTourStop(1), 0);
+    EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(2).empty(); }, 10)) << Panel().CellText(2);
+    EXPECT_EQ(store.Screen(102).cells.count(2), 0u);
 
     // The same mode again sends nothing; a new one is sent and lays the cells out.
     sim.ClearRequests();
@@ -218,6 +258,7 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_EQ(Panel().CellCount(), 36);
     EXPECT_EQ(view->ModeBar().CurrentMode(), 7);
     EXPECT_EQ(store.Screen(102).divisionId, 7);
+    EXPECT_EQ(failures[1].rfind("The wall did not accept the change: ", 0), 0u) << failures[1];
     store.Refuse("ChangeDivisionMode", 0);
 
     // Double clicks: full screen, then back.
@@ -243,6 +284,14 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     Enter(103);
     EXPECT_FALSE(Panel().IsFullScreen());
     EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), -1);
+    EXPECT_EQ(Panel().CellCount(), 9);
+
+    // No answer within the wait: the operator is told so, not that the wall refused.
+    sim.HoldAnswers("ChangeDivisionMode");
+    view->ModeBar().SelectMode(1, 0);
+    sim.ReleaseAnswers("ChangeDivisionMode");
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[2], view->Text("TVWall", "no_answer"));
     EXPECT_EQ(Panel().CellCount(), 9);
 }
 

@@ -5,7 +5,6 @@
 #include "common/StringUtil.h"
 #include "controls/WallPalette.h"
 #include "controls/ZMenuEx.h"
-#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
@@ -125,10 +124,18 @@ void CScreenPanel::SetLayout(int mode, bool layoutOnly) {
     }
 }
 
+namespace {
+
+constexpr int kCompactCells = 25;
+
+}  // namespace
+
 void CScreenPanel::SetCellText(int cell, const ST_DIVISION_INFO& division) {
     if (cell < 0 || cell >= CellCount()) return;
     const WallTextSource text = [this](const char* section, const char* key) { return m_view.Text(section, key); };
-    const std::string lines = ::CellText(text, division);
+    // The small cells of 25 and 36 have room for three short lines.
+    const std::string lines =
+        CellCount() >= kCompactCells ? CompactCellText(text, division) : ::CellText(text, division);
     m_cellTexts[static_cast<size_t>(cell)] = lines;
     if (m_playWnd) m_playWnd->SetWndPromptText(cell, lines.empty() ? nullptr : lines.c_str());
 }
@@ -151,9 +158,8 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
     const int result = m_view.Config().SendChangeSpliteMode(m_info.twId, m_info.id, mode);
     if (result != 0) {
         // The decoder keeps its layout: so do the cells.
-        m_view.ShowFailure(FillTemplate(
-            m_view.Text("TVWall", "failed"),
-            {WallFailureText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result)}, {}));
+        m_view.ShowFailure(WallRefusalText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result,
+                                           m_view.Config().LastAnswered()));
         return false;
     }
     if (!m_screen) return true;  // the screen went while the request waited
@@ -191,8 +197,7 @@ void CScreenPanel::DropTour(int cell, int tourId, const std::string& tourName) {
     if (!m_screen) return;
     const int result = m_view.Config().SendTourPlay(tourId, m_info, cell);
     if (result != 0) {
-        const WallTextSource text = [this](const char* section, const char* key) { return m_view.Text(section, key); };
-        m_view.ShowFailure(WallFailureText(text, result));
+        m_view.ShowRequestFailure(result);
         return;
     }
     ST_DIVISION_INFO tour = EmptyDivision();

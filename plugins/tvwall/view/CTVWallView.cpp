@@ -18,6 +18,8 @@
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/models/CWallConfig.h"
+#include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
@@ -180,6 +182,11 @@ void CTVWallView::ShowFailure(const std::string& text) {
     box.SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
     box.SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
     box.DoModal();
+}
+
+void CTVWallView::ShowRequestFailure(int result) {
+    const WallTextSource text = [this](const char* section, const char* key) { return Text(section, key); };
+    ShowFailure(WallRequestFailureText(text, result, Config().LastAnswered()));
 }
 
 void CTVWallView::resizeEvent(QResizeEvent*) {

@@ -38,6 +38,7 @@ public:
     void EnterSelectedScreen() override;
     void ShowModeBar(int mode) override;
     void ShowFailure(const std::string& text) override;
+    void ShowRequestFailure(int result) override;
     std::string Text(const char* section, const char* key) override;
 
     // Where failures go instead of the message box (tests); empty restores the box.

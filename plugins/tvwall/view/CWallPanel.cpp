@@ -14,6 +14,7 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/IWallView.h"
 #include "plugins/tvwall/view/WallCommands.h"
+#include "plugins/tvwall/view/WallMenus.h"
 
 CWallPanel::CWallPanel(IWallView& view, QWidget* parent) : QWidget(parent), m_view(view) {
     setAccessibleName(QString::fromStdString(view.Text("TVWall", "wall_panel")));
@@ -72,21 +73,7 @@ void CWallPanel::OnScreenDoubleClicked(CScreen& screen) {
 void CWallPanel::ShowScreenMenu(CScreen& screen, const QPoint& global) {
     Select(&screen);
     ZMenuEx menu(this);
-    auto add = [&](UINT id, const char* key) {
-        menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
-    };
-    add(kCmdSetKeyId, "set_keyid");
-    // The keyboard number is all an offline screen offers.
-    if (screen.Info().onlineState != 0) {
-        menu.AppendMenu(MF_SEPARATOR);
-        add(kCmdEnterMatrix, "enter_matrix");
-        menu.AppendMenu(MF_SEPARATOR);
-        add(kCmdStopScreen, "stop_screen");
-        add(kCmdStopAllScreens, "stop_all_screen");
-        menu.AppendMenu(MF_SEPARATOR);
-        add(kCmdClearScreen, "clear_screen");
-        add(kCmdClearAllScreens, "clear_all_screen");
-    }
+    FillWallMenu(menu, ScreenMenuEntries(screen.Info().onlineState != 0), m_view);
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (chosen > 0) RunScreenCommand(screen, static_cast<UINT>(chosen));
 }

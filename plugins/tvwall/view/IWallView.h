@@ -24,6 +24,9 @@ public:
     virtual void ShowModeBar(int mode) = 0;
     // Tells the operator (UTF-8).
     virtual void ShowFailure(const std::string& text) = 0;
+    // Tells the operator why the wall request just made failed: the CMS's
+    // reason, or that no answer came.
+    virtual void ShowRequestFailure(int result) = 0;
     virtual std::string Text(const char* section, const char* key) = 0;
 
 protected:

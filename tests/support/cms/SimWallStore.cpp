@@ -119,8 +119,8 @@ void SimWallStore::LoadSample(const SimOrganisation* organisation) {
     right.lockState = 1;
     right.screenNum = 21;
     AddScreen(right);
-    AddTour({1, 1, "Perimeter tour"});
-    AddTour({2, 0, "Night round"});
+    AddTour({1, 1, "Perimeter tour", 1});
+    AddTour({2, 0, "Night round", 2});
     AddGroup({1, 1, 1, "Gates"});
     AddGroup({2, 1, 0, "Car park"});
     AddGroup({3, 2, 3, "Lobby cameras"});
@@ -295,6 +295,28 @@ void SimWallStore::PushPlay(int actionType, const std::string& groupName, const 
         if (found != screen.cells.end()) AddCell(info, "division", number, found->second);
     }
     m_simulator.Push(notice);
+}
+
+SimMessage SimWallStore::StopSource(const SimRequest& request, int actionType, const char* idField) {
+    // Every cell the tour or group plays stops and empties; as a CMS does, each
+    // screen that held one is told with a clearing notice per cell.
+    const int id = Field(request, idField);
+    std::vector<std::pair<SimWallScreen, int>> stopped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (SimWallScreen& screen : m_screens)
+            for (auto it = screen.cells.begin(); it != screen.cells.end();) {
+                if (it->second.actionType != actionType || it->second.sourceId != id) {
+                    ++it;
+                    continue;
+                }
+                const int cell = it->first;
+                it = screen.cells.erase(it);
+                stopped.emplace_back(screen, cell);
+            }
+    }
+    for (const auto& each : stopped) PushOperate(3, each.first, each.second, 0);
+    return Answer(request);
 }
 
 void SimWallStore::Install() {
@@ -476,20 +498,16 @@ void SimWallStore::Install() {
         SimWallCell& played = screen->cells[cell];
         played = SimWallCell{};
         played.actionType = 2;
+        played.sourceId = tour->id;
         played.groupName = tour->name;
+        played.level = tour->level;
         const std::string name = tour->name;
         const SimWallScreen copy = *screen;
         lock.unlock();
         PushPlay(2, name, copy, {cell}, 1);
         return Answer(request);
     });
-    entry("TwStopTour", [this](const SimRequest& request) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (SimWallScreen& screen : m_screens)
-            for (auto it = screen.cells.begin(); it != screen.cells.end();)
-                it = it->second.actionType == 2 ? screen.cells.erase(it) : std::next(it);
-        return Answer(request);
-    });
+    entry("TwStopTour", [this](const SimRequest& request) { return StopSource(request, 2, "tourId"); });
     entry("GetGroup", [this](const SimRequest& request) {
         SimMessage answer = Answer(request);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -518,6 +536,7 @@ void SimWallStore::Install() {
         SimWallCell& played = target->cells[0];
         played = SimWallCell{};
         played.actionType = 3;
+        played.sourceId = group->id;
         played.groupName = group->name;
         const std::string name = group->name;
         const SimWallScreen copy = *target;
@@ -525,13 +544,7 @@ void SimWallStore::Install() {
         PushPlay(3, name, copy, {0}, 1);
         return Answer(request);
     });
-    entry("TwStopGroup", [this](const SimRequest& request) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (SimWallScreen& screen : m_screens)
-            for (auto it = screen.cells.begin(); it != screen.cells.end();)
-                it = it->second.actionType == 3 ? screen.cells.erase(it) : std::next(it);
-        return Answer(request);
-    });
+    entry("TwStopGroup", [this](const SimRequest& request) { return StopSource(request, 3, "groupId"); });
     entry("QueryGuid", [this](const SimRequest& request) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const SimUserGuid& gu : m_userGuids) {

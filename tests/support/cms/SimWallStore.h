@@ -15,9 +15,11 @@ namespace cmssim {
 class CmsSimulator;
 class SimMessage;
 class SimOrganisation;
+struct SimRequest;
 
 struct SimWallCell {
     int actionType = -1;  // 1 camera, 2 tour, 3 group, 4 alarm
+    int sourceId = 0;     // the tour's or group's id
     std::string groupName;
     std::string encoderName;
     std::string guId;
@@ -49,6 +51,7 @@ struct SimTour {
     int id = 0;
     int tourNum = 0;
     std::string name;
+    int level = 0;  // the stream level its cameras play at, reported in its cells
 };
 
 struct SimGroup {
@@ -109,6 +112,8 @@ private:
     void PushOperate(int actionType, const SimWallScreen& screen, int divisionNum, int operateMode);
     void PushPlay(int actionType, const std::string& groupName, const SimWallScreen& screen,
                   const std::vector<int>& cells, int keepOther);
+    // TwStopTour (action type 2) and TwStopGroup (3).
+    SimMessage StopSource(const SimRequest& request, int actionType, const char* idField);
 
     CmsSimulator& m_simulator;
     mutable std::mutex m_mutex;
