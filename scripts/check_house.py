@@ -332,6 +332,7 @@ if newest([graph_file]) < max(newest(cmake_files), newest([build_ninja])):
     if run.returncode != 0:
         print("cmake could not configure %s:\n%s" % (build, run.stderr[-2000:]), file=sys.stderr)
         sys.exit(2)
+    os.utime(graph_file)
 commands = load_json(os.path.join(build, "compile_commands.json"))
 if commands is None:
     print("%s has no compile_commands.json (CMAKE_EXPORT_COMPILE_COMMANDS)" % build, file=sys.stderr)
@@ -505,6 +506,7 @@ def check_include(path, number, target):
 
 
 no_level = {}
+top_folders = {p.split("/")[0] for p in files if "/" in p}
 for path in files:
     if exempt(path):
         continue
@@ -517,6 +519,11 @@ for path in files:
     for number, quoted, name in directives(os.path.join(root, path)):
         if name is None:
             report(path, number, "computed #include: name the header in a plain #include so the check can read it")
+        elif not any(n == number for n, _ in edges.get(os.path.join(root, path), ())):
+            # Not found (a file not written yet, or one of another build): read as a path from the root.
+            name = os.path.normpath(name)
+            if name.split("/")[0] in top_folders:
+                check_include(path, number, name)
 for folder, path in sorted(no_level.items()):
     report(path, 1, "%s/ has no level: give it one in LEVELS (scripts/check_house.py) and in the level table of "
            "docs/architecture.md" % folder)
@@ -548,10 +555,12 @@ try:
 except OSError:
     dot = ""
 node_name = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', dot))
-# A styled edge is a link (solid public, dashed interface, dotted private); an unstyled one only orders
-# the build (add_dependencies, a module loaded at run time).
+node_shape = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"[^"]+",\s*shape\s*=\s*(\w+)', dot))
+# An edge is a link (unstyled or solid public, dashed interface, dotted private), except an unstyled one to
+# a module, a program or a custom target: that only orders the build (add_dependencies, loaded at run time).
 link_edges = {(node_name.get(a), node_name.get(b))
-              for a, b in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"\s*\[\s*style', dot)}
+              for a, b, style in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"\s*(\[\s*style)?', dot)
+              if style or node_shape.get(b) not in ("tripleoctagon", "egg", "box")}
 # Objects of another target on a link step ($<TARGET_OBJECTS:...>).
 try:
     with open(build_ninja, encoding="utf-8", errors="replace") as ninja_file:
