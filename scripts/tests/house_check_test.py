@@ -379,6 +379,15 @@ class HouseCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("plugins/beta/view/Stray.cpp:1: ", out)
 
+    def test_real_tree_passes(self):
+        # The tree itself, read from its own configured build (ZEVO_HOUSE_BUILD, set by ctest).
+        build = os.environ.get("ZEVO_HOUSE_BUILD")
+        if not build:
+            self.fail("ZEVO_HOUSE_BUILD names no build of this tree: run the test through ctest")
+        source = os.path.join(os.path.dirname(CHECK), "..")
+        run = subprocess.run(["bash", CHECK, "--build", build, source], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stdout), (0, ""), run.stderr)
+
     def test_bad_arguments(self):
         run = subprocess.run(["bash", CHECK, "--strcit"], capture_output=True, text=True)
         self.assertEqual(run.returncode, 2)
