@@ -238,9 +238,7 @@ def scan(text):
             inside_code = any(k in ("function", "block", "loop") for k, _, _ in stack)
             kind, name = "block", ""
             if inside_code:
-                kind = "loop" if words and words[0] in LOOP_KEYS or (words and words[0] == "else" and False) else "block"
-                if words and words[0] in ("}",):
-                    kind = "block"
+                kind = "loop" if words and words[0] in LOOP_KEYS else "block"
             elif "namespace" in words:
                 kind, name = "namespace", words[words.index("namespace") + 1] if words[-1] != "namespace" else ""
             elif "enum" in words:

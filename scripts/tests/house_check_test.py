@@ -379,6 +379,22 @@ class HouseCheckTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("plugins/beta/view/Stray.cpp:1: ", out)
 
+    def test_dependency_output_shows_what_no_include_names(self):
+        # Built, the compiler's dependency output names a header that a macro brought in.
+        table = "plugins/beta/Table.cpp"
+        self.write({table: '#define HEADER "plugins/alpha/models/Model.h"\n#include HEADER\n'})
+        obj = "plugins/beta/CMakeFiles/Beta.dir/Table.cpp.o"
+        run = subprocess.run(["ninja", "-C", self.build, obj], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        code, out = self.check()
+        self.assertEqual(code, 1, out)
+        self.assertIn('%s:1: depends on "plugins/alpha/models/Model.h" through an include the check cannot read'
+                      % table, out)
+        self.assertIn("%s:2: computed #include" % table, out)
+        self.write({table: '#include "plugins/beta/view/View.h"\n'})
+        subprocess.run(["ninja", "-C", self.build, obj], capture_output=True, check=True)
+        self.assertEqual(self.check(), (0, ""))
+
     def test_real_tree_passes(self):
         # The tree itself, read from its own configured build (ZEVO_HOUSE_BUILD, set by ctest).
         build = os.environ.get("ZEVO_HOUSE_BUILD")
