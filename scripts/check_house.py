@@ -49,9 +49,6 @@ ALLOWED = {
     ("display/VideoSurface.cpp", "guard"):
         "the surface is no window and is shared with decoder threads; its weak_ptr guard goes when the surface "
         "gets a CUiWorker (issue: one painting shutdown, hand guards)",
-    ("client/frame/CMainFrame.cpp", "timer"):
-        "the lock screen opens after Qt has carried out the window-state change; the timer's context is the "
-        "frame itself, so Qt drops it with the frame",
     ("plugins/rtvideo/dialogs/COSDRectDlg.cpp", "timer"):
         "the overlay box is placed once the dialog is mapped by the X server; the timer's context is the dialog",
     ("net/CDataIoStream.cpp", "sleep"):
