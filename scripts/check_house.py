@@ -1,33 +1,86 @@
 """The house rules that the compiler does not check (docs/architecture.md).
 
+The structure is read from a configured build of the tree, not from text:
+  - the include graph as the compiler resolves it: every `#include` (quoted,
+    angle-bracket, relative) resolved by the compiler's search order with the
+    include paths of compile_commands.json, and, once the tree is built, the
+    compiler's own dependency output (`ninja -t deps`): a dependency no
+    readable `#include` explains (a macro or computed include) is a finding;
+  - the target graph from CMake: links from `cmake --graphviz` (variables and
+    generator expressions resolved), objects of other targets from the link
+    steps of build.ninja (`$<TARGET_OBJECTS:...>`), compiled sources from
+    compile_commands.json (the batches of a unity build opened).
 The rules (a finding fails the check):
-  - colour literals (RGB(...), QColor(r, g, b), qRgb), hex colours and Qt
-    colour names only in the palette headers,
-  - std::thread only in the thread base,
-  - each struct or class defined in one header,
-  - includes only downwards through the folder levels (the plug-in kit
-    `plugins/kit/` stands below the plug-ins),
-  - plug-ins sealed: no include, compiled source or CMake link from one
+  - every code folder has a level; includes only downwards through the levels
+    (the plug-in kit `plugins/kit/` stands below the plug-ins),
+  - plug-ins sealed: no include, compiled source, object or link from one
     plug-in into another, nor into a library's private folder,
-  - no hand-made posts to the user-interface thread or alive tokens,
-  - every thread name in the architecture document's thread table.
-Accepted exceptions are listed in docs/architecture.md between markers. Tests,
+  - each struct or class defined in one header (one-line, `alignas` and
+    exported ones alike; nested ones by their full name),
+  - colours (literals, hex, colour names, `QColor::from...`, `Qt::GlobalColor`)
+    only in the palette headers,
+  - threads started only through the thread base; every thread name (a
+    literal or a constant holding one) in the thread table,
+  - no hand-made posts to the user-interface thread or alive tokens; no sleep
+    in a loop (a poll),
+  - files of at most FILE_LINES lines, functions of at most FUNCTION_LINES.
+Accepted exceptions are listed in docs/architecture.md between markers, and the
+few true findings not mended yet in ALLOWED below, each with its reason. Tests,
 test support, fuzzers, scripts and benchmarks are exempt.
 
-Usage: check_house.py [--strict] [TREE]   (TREE: the source tree, default: this one)
---strict is what the check does anyway; it is accepted for older callers.
-Exits 1 and prints one line per finding (file:line: what is wrong, what to do).
+Usage: check_house.py [--strict] [--build DIR] [TREE]
+  TREE: the source tree (default: this one); DIR: its configured build
+  (default: TREE/build). --strict is accepted for older callers.
+Exits 1 and prints one line per finding (file:line: what is wrong, what to do);
+exits 2 when the tree or its build cannot be read.
 """
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 
-args = [a for a in sys.argv[1:] if a != "--strict"]
+FILE_LINES = 1000
+FUNCTION_LINES = 150
+
+# True findings of today's tree not mended yet: (file, rule) -> why. Few and precise.
+ALLOWED = {
+    ("display/VideoSurface.cpp", "guard"):
+        "the surface is no window and is shared with decoder threads; its weak_ptr guard goes when the surface "
+        "gets a CUiWorker (issue: one painting shutdown, hand guards)",
+    ("plugins/rtvideo/dialogs/COSDRectDlg.cpp", "timer"):
+        "the overlay box is placed once the dialog is mapped by the X server; the timer's context is the dialog",
+    ("net/CDataIoStream.cpp", "sleep"):
+        "the close waits (bounded) for the socket stream's steps in flight to drop their references; no event "
+        "marks that",
+    ("playctrl/tav/CTavPlayCtrl.cpp", "sleep"):
+        "the maker's play library writes a snapshot file and tells no one when it is done; bounded",
+    ("net/CZevoSocketStream.cpp", "sleep"):
+        "SetRingBuffer waits 10 ms turns for a reader or writer to leave the ring it swaps (a spin, not a poll "
+        "for news)",
+    ("p2p/CPeerConnections.cpp", "sleep"):
+        "a full socket buffer (ENOBUFS) and the peer's credit have no event to wait on: 1-10 ms back-offs, "
+        "bounded",
+    ("platform/SharedRegion.cpp", "sleep"):
+        "waits 1 ms turns for the region's creator in another process, bounded; no event crosses processes",
+}
+
+args = sys.argv[1:]
+build_arg = None
+if "--build" in args:
+    at = args.index("--build")
+    if at + 1 >= len(args):
+        args = ["-"]
+    else:
+        build_arg = args[at + 1]
+        del args[at:at + 2]
+args = [a for a in args if a != "--strict"]
 if len(args) > 1 or any(a.startswith("-") for a in args):
-    print("usage: check-house.sh [--strict] [TREE]", file=sys.stderr)
+    print("usage: check-house.sh [--strict] [--build DIR] [TREE]", file=sys.stderr)
     sys.exit(2)
 root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+build = os.path.abspath(build_arg or os.path.join(root, "build"))
 os.chdir(root)
 
 
@@ -45,12 +98,16 @@ def tracked_files():
 
 all_files = tracked_files()
 files = [p for p in all_files if p.endswith((".cpp", ".h", ".inl"))]
-cmake_files = [p for p in all_files if os.path.basename(p) == "CMakeLists.txt"]
+cmake_files = [p for p in all_files if os.path.basename(p) == "CMakeLists.txt" or p.endswith(".cmake")]
 try:
     with open("docs/architecture.md", encoding="utf-8") as doc_file:
         doc = doc_file.read()
 except OSError:
     print("docs/architecture.md is missing under %s" % root, file=sys.stderr)
+    sys.exit(2)
+if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
+    print("no configured build at %s: configure it first (cmake -S %s -B %s -G Ninja), or name it with --build"
+          % (build, root, build), file=sys.stderr)
     sys.exit(2)
 
 
@@ -70,7 +127,7 @@ thread_names = set(re.findall(r"^\|\s*`([^`]+)`", block("house-threads"), re.M))
 
 def exempt(path):
     parts = path.split("/")
-    return (parts[0] in ("tests", "fuzzers", "cmake", "scripts") or "tests" in parts or "bench" in parts
+    return (parts[0] in ("tests", "fuzzers", "cmake", "scripts", "docs") or "tests" in parts or "bench" in parts
             or "testing" in parts)
 
 
@@ -79,17 +136,17 @@ LEVELS = {
     "common-base": 0, "platform": 1, "common": 2, "codec": 2,
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3, "platform/serial": 3,
     "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4, "p2p": 4,
-    "command": 5, "controls": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
+    "command": 5, "controls": 5, "p2pmanage": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,
     "pages": 8, "playwnd": 8, "client": 8, "talk": 8, "player": 8,
     "plugins/kit": 9, "netapi": 9, "indieplayer": 9, "avoiduac": 9,
-    "plugins": 10, "simpletool": 10,
+    "plugins": 10, "simpletool": 10, "resources": 10,
 }
 
 
 def unit(path):
-    """The folder a file belongs to for the levels, or None for folders outside them."""
+    """The folder a file belongs to for the levels, or None for a folder without a level."""
     if path in COMMON_BASE:
         return "common-base"
     if path.startswith("platform/ui/"):
@@ -136,7 +193,410 @@ def report(path, line, text):
     findings.append("%s:%d: %s" % (path, line, text))
 
 
-colour = re.compile(r'\bRGB\(\s*\d|\bQColor\(\s*\d|\bqRgba?\(\s*\d|\bQColor\(\s*"#')
+def allowed(path, rule):
+    return (path, rule) in ALLOWED
+
+
+# ---------------------------------------------------------------- reading code
+code_token = re.compile(r'R"(\w*)\((?:.|\n)*?\)\1"|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'|//[^\n]*|/\*(?:.|\n)*?\*/')
+
+
+def blank(text):
+    """The code with comments, strings and characters blanked (lines and columns kept)."""
+    return code_token.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def without_comments(text):
+    """The code with comments blanked, strings kept."""
+    return code_token.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)) if m.group(0)[:2] in ("//", "/*")
+                          else m.group(0), text)
+
+
+token_re = re.compile(r"\w+|::|\S")
+CLASS_KEYS = {"struct", "class", "union"}
+FUNC_TAIL = {")", "const", "override", "noexcept", "final", "volatile", "&", "mutable"}
+LOOP_KEYS = {"for", "while", "do"}
+SLEEP = re.compile(r"^(?:sleep_for|sleep_until|usleep|nanosleep|msleep|Sleep\w*)$")
+
+
+def scan(text):
+    """Walks the braces of blanked code: yields ('class', line, qualified name),
+    ('function', first line, last line) and ('sleep', line, in a loop)."""
+    out = []
+    text = re.sub(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.M)
+    tokens = []
+    for number, line_text in enumerate(text.split("\n"), 1):
+        tokens += [(t, number) for t in token_re.findall(line_text)]
+    stack = []  # (kind, name, line)
+    head = []
+    for index, (tok, line) in enumerate(tokens):
+        if tok == "{":
+            words = [t for t, _ in head]
+            inside_code = any(k in ("function", "block", "loop") for k, _, _ in stack)
+            kind, name = "block", ""
+            if inside_code:
+                kind = "loop" if words and words[0] in LOOP_KEYS else "block"
+            elif "namespace" in words:
+                kind, name = "namespace", words[words.index("namespace") + 1] if words[-1] != "namespace" else ""
+            elif "enum" in words:
+                kind = "enum"
+            else:
+                name = class_name(words)
+                if name is not None:
+                    kind = "class"
+                elif "=" in words or (words and words[-1] in ("return",)):
+                    kind = "init"
+                elif not words or words[-1] in FUNC_TAIL or (len(words) > 1 and words[-2] == "->"):
+                    kind = "function"
+                elif ")" in words or "operator" in words:
+                    kind = "function"
+            if kind == "class" and name:
+                scope = [n for k, n, _ in stack if k in ("namespace", "class") and n]
+                if all(k in ("namespace", "class") for k, _, _ in stack):
+                    out.append(("class", line, "::".join(scope + [name])))
+            stack.append((kind, name, line))
+            head = []
+        elif tok == "}":
+            if stack:
+                kind, name, first = stack.pop()
+                if kind == "function":
+                    out.append(("function", first, line))
+            head = []
+        elif tok == ";":
+            head = []
+        else:
+            if SLEEP.match(tok) and index + 1 < len(tokens) and tokens[index + 1][0] == "(":
+                words = [t for t, _ in head]
+                in_loop = any(k == "loop" for k, _, _ in stack) or bool(words and words[0] in LOOP_KEYS)
+                if any(k == "function" for k, _, _ in stack):
+                    out.append(("sleep", line, in_loop))
+            head.append((tok, line))
+    return out
+
+
+def class_name(words):
+    """The name a class head defines (`struct alignas(8) ZEVO_EXPORT Name final : Base`), or None."""
+    depth = 0
+    for at, word in enumerate(words):
+        if word == "<":
+            depth += 1
+        elif word == ">":
+            depth -= 1
+        elif word in CLASS_KEYS and depth == 0 and not (at and words[at - 1] == "enum"):
+            rest = words[at + 1:]
+            while rest:
+                if rest[0] == "alignas" and len(rest) > 1 and rest[1] == "(":
+                    rest = rest[rest.index(")") + 1:] if ")" in rest else []
+                elif rest[0] == "[" and len(rest) > 1 and rest[1] == "[":
+                    close = [i for i in range(len(rest) - 1) if rest[i] == "]" and rest[i + 1] == "]"]
+                    rest = rest[close[0] + 2:] if close else []
+                elif re.fullmatch(r"[A-Z][A-Z0-9_]+", rest[0]) and len(rest) > 1 and re.fullmatch(r"\w+", rest[1]):
+                    rest = rest[1:]  # an export macro
+                else:
+                    break
+            if not rest or not re.fullmatch(r"[A-Za-z_]\w*", rest[0]):
+                return ""  # an unnamed struct
+            if len(rest) == 1 or rest[1] in (":", "final"):
+                return rest[0]
+            return None  # a specialisation or something else
+    return None
+
+
+# ---------------------------------------------------------------- the configured build
+def load_json(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def newest(paths):
+    return max((os.path.getmtime(p) for p in paths if os.path.exists(p)), default=0)
+
+
+graph_file = os.path.join(build, "house", "targets.dot")
+build_ninja = os.path.join(build, "build.ninja")
+if newest([graph_file]) < max(newest(cmake_files), newest([build_ninja])):
+    os.makedirs(os.path.dirname(graph_file), exist_ok=True)
+    with open(os.path.join(build, "CMakeGraphVizOptions.cmake"), "w", encoding="utf-8") as options:
+        options.write("set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)\nset(GRAPHVIZ_GENERATE_DEPENDERS FALSE)\n"
+                      "set(GRAPHVIZ_EXTERNAL_LIBS FALSE)\n")
+    run = subprocess.run(["cmake", "--graphviz=" + graph_file, "-S", root, "-B", build],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        print("cmake could not configure %s:\n%s" % (build, run.stderr[-2000:]), file=sys.stderr)
+        sys.exit(2)
+    os.utime(graph_file)
+commands = load_json(os.path.join(build, "compile_commands.json"))
+if commands is None:
+    print("%s has no compile_commands.json (CMAKE_EXPORT_COMPILE_COMMANDS)" % build, file=sys.stderr)
+    sys.exit(2)
+
+
+def rel(path):
+    """A path inside the source tree (not the build), relative to it, else None."""
+    path = os.path.normpath(path)
+    if path.startswith(build + os.sep) or not path.startswith(root + os.sep):
+        return None
+    return os.path.relpath(path, root)
+
+
+def target_of_output(output):
+    """(folder of the CMakeLists, target) of an object path `<folder>/CMakeFiles/<target>.dir/...`."""
+    m = re.match(r"(?:(.*)/)?CMakeFiles/([^/]+)\.dir/", output)
+    return (m.group(1) or "", m.group(2)) if m else (None, None)
+
+
+units = []  # {object, target, folder, sources (absolute), quote, dirs}
+target_folder = {}
+for entry in commands:
+    words = entry.get("arguments") or shlex.split(entry["command"])
+    source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    output = entry.get("output") or (words[words.index("-o") + 1] if "-o" in words else "")
+    folder, target = target_of_output(output)
+    if target is None:
+        continue
+    target_folder.setdefault(target, folder)
+    quote, dirs = [], []
+    for at, word in enumerate(words):
+        for flag, into in (("-iquote", quote), ("-I", dirs), ("-isystem", dirs)):
+            if word == flag and at + 1 < len(words):
+                into.append(os.path.normpath(os.path.join(entry["directory"], words[at + 1])))
+            elif word.startswith(flag) and len(word) > len(flag) and flag != "-isystem":
+                into.append(os.path.normpath(os.path.join(entry["directory"], word[len(flag):])))
+    sources = [source]
+    if "/Unity/unity_" in source:
+        try:
+            with open(source, encoding="utf-8") as batch:
+                sources = [os.path.normpath(p) for p in re.findall(r'#include\s+"([^"]+)"', batch.read())]
+        except OSError:
+            pass
+    units.append({"object": output, "target": target, "folder": folder, "sources": sources,
+                  "quote": quote, "dirs": dirs, "file": source})
+
+# ---------------------------------------------------------------- the include graph
+include_line = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>|(\S.*))', re.M)
+parsed_includes = {}
+
+
+def directives(path):
+    """[(line, quoted?, name or None for a computed include)] of a file."""
+    if path not in parsed_includes:
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = blank_keep_includes(f.read())
+        except OSError:
+            text = ""
+        parsed_includes[path] = [(text.count("\n", 0, m.start()) + 1, m.group(1) is not None,
+                                  m.group(1) or m.group(2)) for m in include_line.finditer(text)]
+    return parsed_includes[path]
+
+
+def blank_keep_includes(text):
+    return code_token.sub(lambda m: m.group(0) if m.group(0).startswith('"') and "\n" not in m.group(0)
+                          else re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+resolved_cache = {}
+
+
+def resolve(path, quoted, name, quote, dirs):
+    """The file an include names, found the way the compiler finds it, or None (outside any search path)."""
+    key = (path, quoted, name, tuple(quote), tuple(dirs))
+    if key not in resolved_cache:
+        places = ([os.path.dirname(path)] + quote if quoted else []) + dirs
+        found = None
+        for place in places:
+            candidate = os.path.normpath(os.path.join(place, name))
+            if os.path.isfile(candidate):
+                found = candidate
+                break
+        resolved_cache[key] = found
+    return resolved_cache[key]
+
+
+default_dirs = [root]
+reach_dirs = {}  # file -> (quote, dirs) of the unit that first reached it
+edges = {}  # file -> [(line, target absolute)]
+
+
+def walk(start, quote, dirs):
+    """Every file a unit reaches through readable includes; records the edges."""
+    seen = set()
+    todo = list(start)
+    while todo:
+        path = todo.pop()
+        if path in seen:
+            continue
+        seen.add(path)
+        reach_dirs.setdefault(path, (quote, dirs))
+        for line, quoted, name in directives(path):
+            if name is None:
+                continue
+            found = resolve(path, quoted, name, quote, dirs)
+            if found:
+                edges.setdefault(path, set()).add((line, found))
+                todo.append(found)
+    return seen
+
+
+deps = {}
+if os.path.isfile(os.path.join(build, ".ninja_deps")):
+    run = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True)
+    current = None
+    for text in run.stdout.split("\n"):
+        if text and not text.startswith(" "):
+            m = re.match(r"(.+): #deps \d+, deps mtime \d+ \((\w+)\)", text)
+            current = m.group(1) if m and m.group(2) == "VALID" else None
+            if current:
+                deps[current] = []
+        elif text.strip() and current:
+            deps[current].append(os.path.normpath(os.path.join(build, text.strip())))
+
+for u in units:
+    reached = walk([u["file"]] + u["sources"], u["quote"], u["dirs"])
+    users = [rel(s) for s in u["sources"] if rel(s)]
+    if not users or all(exempt(s) for s in users):
+        continue
+    for dep in deps.get(u["object"], []):
+        name = rel(dep)
+        if name and dep not in reached and not exempt(name):
+            report(users[0], 1, 'depends on "%s" through an include the check cannot read (a macro or computed '
+                   "#include, or a path the compiler resolves otherwise): name the header in a plain #include"
+                   % name)
+
+project_files = [os.path.join(root, p) for p in files]
+for path in project_files:
+    if path not in reach_dirs:
+        walk([path], [], default_dirs)
+
+
+def check_include(path, number, target):
+    """The level, seal and test rules of one resolved include of `path` (both relative to the tree)."""
+    src_unit = unit(path)
+    if target.startswith("tests/") or "/tests/" in target or "/testing/" in target:
+        report(path, number, 'includes test code "%s": deliverables never include tests or test support' % target)
+        return
+    why = sealed_from(path, target)
+    if why:
+        report(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
+        return
+    dst_unit = unit(target)
+    if not src_unit or not dst_unit or dst_unit == src_unit:
+        return
+    if src_unit in ("plugins", "plugins/kit") and dst_unit == "client" and not target.startswith("client/api/"):
+        report(path, number, 'plug-ins and their kit reach the program only through client/api/: "%s" is not there '
+               "(move what the plug-in needs into client/api/)" % target)
+        return
+    if LEVELS[dst_unit] < LEVELS[src_unit]:
+        return
+    src_dir, dst_dir = src_unit + "/", dst_unit + "/"
+    if (src_dir, dst_dir) in include_exceptions:
+        return
+    report(path, number, 'include "%s" goes %s: %s/ (level %d) may include only lower levels; move the '
+           "shared part down or list `%s` -> `%s` with a reason in docs/architecture.md" %
+           (target, "beside" if LEVELS[dst_unit] == LEVELS[src_unit] else "up", src_unit,
+            LEVELS[src_unit], src_dir, dst_dir))
+
+
+no_level = {}
+top_folders = {p.split("/")[0] for p in files if "/" in p}
+for path in files:
+    if exempt(path):
+        continue
+    if unit(path) is None:
+        no_level.setdefault(path.split("/")[0], path)
+    for number, target in sorted(edges.get(os.path.join(root, path), ())):
+        name = rel(target)
+        if name:
+            check_include(path, number, name)
+    for number, quoted, name in directives(os.path.join(root, path)):
+        if name is None:
+            report(path, number, "computed #include: name the header in a plain #include so the check can read it")
+        elif not any(n == number for n, _ in edges.get(os.path.join(root, path), ())):
+            # Not found (a file not written yet, or one of another build): read as a path from the root.
+            name = os.path.normpath(name)
+            if name.split("/")[0] in top_folders:
+                check_include(path, number, name)
+for folder, path in sorted(no_level.items()):
+    report(path, 1, "%s/ has no level: give it one in LEVELS (scripts/check_house.py) and in the level table of "
+           "docs/architecture.md" % folder)
+
+# ---------------------------------------------------------------- the target graph
+def cmake_line(folder, word):
+    """The line of a CMakeLists of `folder` that names `word`, for the message (1 when a variable hides it)."""
+    path = os.path.join(folder, "CMakeLists.txt") if folder else "CMakeLists.txt"
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, text in enumerate(f, 1):
+                if re.search(r"(?<![\w.])%s(?![\w])" % re.escape(word), text.split("#")[0]):
+                    return path, number
+    except OSError:
+        pass
+    return path, 1
+
+
+def test_target(target):
+    """A target all of whose compiled sources are tests, benchmarks or test support."""
+    sources = [rel(s) for u in units if u["target"] == target for s in u["sources"]]
+    sources = [s for s in sources if s]
+    return not sources or all(exempt(s) for s in sources)
+
+
+try:
+    with open(graph_file, encoding="utf-8") as graph:
+        dot = graph.read()
+except OSError:
+    dot = ""
+node_name = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', dot))
+node_shape = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"[^"]+",\s*shape\s*=\s*(\w+)', dot))
+# An edge is a link (unstyled or solid public, dashed interface, dotted private), except an unstyled one to
+# a module, a program or a custom target: that only orders the build (add_dependencies, loaded at run time).
+link_edges = {(node_name.get(a), node_name.get(b))
+              for a, b, style in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"\s*(\[\s*style)?', dot)
+              if style or node_shape.get(b) not in ("tripleoctagon", "egg", "box")}
+# Objects of another target on a link step ($<TARGET_OBJECTS:...>).
+try:
+    with open(build_ninja, encoding="utf-8", errors="replace") as ninja_file:
+        ninja_text = ninja_file.read()
+except OSError:
+    ninja_text = ""
+for m in re.finditer(r"^build [^:\n]+: \w+?_LINKER__(\S+)_[A-Za-z]*(?=\s)([^|\n]*)", ninja_text, re.M):
+    user, inputs = m.group(1), m.group(2)
+    for obj in inputs.split():
+        _, owner = target_of_output(obj)
+        if owner and owner != user:
+            link_edges.add((user, owner))
+
+for user, used in sorted(e for e in link_edges if None not in e):
+    if user not in target_folder or used not in target_folder or test_target(user):
+        continue
+    folder = target_folder[user]
+    if exempt(folder + "/"):
+        continue
+    why = sealed_from(folder + "/", target_folder[used] + "/")
+    if why:
+        path, line = cmake_line(folder, used)
+        report(path, line, "links %s (defined in %sCMakeLists.txt): %s; %s"
+               % (used, target_folder[used] + "/" if target_folder[used] else "", why, SEALED_ADVICE))
+
+for u in units:
+    folder = u["folder"]
+    if exempt(folder + "/") or test_target(u["target"]):
+        continue
+    for source in u["sources"]:
+        name = rel(source)
+        if not name or exempt(name):
+            continue
+        why = sealed_from(folder + "/", name)
+        if why:
+            path, line = cmake_line(folder, os.path.basename(name))
+            report(path, line, "compiles %s: %s; %s" % (name, why, SEALED_ADVICE))
+
+# ---------------------------------------------------------------- the code rules
+colour = re.compile(r'\bRGB\(\s*\d|\bQColor\(\s*\d|\bqRgba?\(\s*\d|\bQColor\(\s*"|\bQColor::(?:from\w+|setNamedColor)\b'
+                    r"|\bQt::GlobalColor\b|\bQColorConstants::")
 hex_call = re.compile(r"\b(?:QColor|QRgb|ToQColor|ColourOf|fromRgba?|RGB|qRgba?)\s*\(\s*0[xX][0-9a-fA-F]{6}")
 hex_colour_value = re.compile(r"\b(?:COLORREF|QRgb)\s+\w+\s*(?:=|\{)\s*0[xX][0-9a-fA-F]{6}")
 hex_in_string = re.compile(r"#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b")
@@ -144,68 +604,103 @@ string_literal = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 # Qt::transparent stays allowed: it is no colour but the absence of one (a cleared picture).
 qt_colour = re.compile(r"\bQt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
                        r"darkMagenta|yellow|darkYellow|gray|darkGray|lightGray|color0|color1)\b")
-thread = re.compile(r"\bstd::thread\b(?!::id)")
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-definition = re.compile(r"^(?:struct|class)\s+(?:ZEVO_EXPORT\s+)?(\w+)\s*(?:final\s*)?(?::[^;]*)?\{?\s*$")
+thread = re.compile(r"\bstd::thread\b(?!::id)|\bstd::jthread\b|\bpthread_create\b|\bstd::async\b|\bQThread::create\b"
+                    r"|\bQtConcurrent::run\b|\b(?:public|protected|private)\s+QThread\b|\bnew\s+QThread\b"
+                    r"|\bQThreadPool\b")
 THREAD_BASE = {"common/ZThreadOwner.h", "common/ZThreadOwner.cpp"}
 
 # Hand-made ways onto the user-interface thread, and what to use instead.
 queued_invoke = re.compile(r"\bQMetaObject::invokeMethod\b")
 queued_kind = re.compile(r"\bQt::(?:Blocking)?QueuedConnection\b")
-app_single_shot = re.compile(r"\bQTimer::singleShot\(\s*0\s*,\s*(?:qApp|qGuiApp|Q(?:Core|Gui)?Application::instance\(\))")
+zero_timer = re.compile(r"\bQTimer::singleShot\(\s*(?:0|0ms|std::chrono::\w+\(\s*0\s*\))\s*,")
+post_event = re.compile(r"\bpostEvent\s*\(")
 ui_post = re.compile(r"\b(?:PostToUiThread|CallOnUiThread)\(\s*\[([^\]]*)\]")
+worker_post = re.compile(r"(?:\.|->)Post\(\s*\[([^\]]*)\]")
+posts = re.compile(r"\b(?:PostToUiThread|CallOnUiThread)\(|(?:\.|->)Post\(")
 guard_test = re.compile(r"^[^{]*\{\s*if\s*\(\s*!?\s*(\w+)")
+weak_guard = re.compile(r"\b(\w+)\.lock\(\)")
 lambda_start = re.compile(r"\[([^\]]*)\]\s*(?:\([^)]*\)\s*)?(?:mutable\s*)?\{")
-guard_pointer = re.compile(r"\bQPointer<[\w:]+>\s*(\w+)\s*[(={]")
+guard_pointer = re.compile(r"\b(?:QPointer<[\w:]+>|std::weak_ptr<[\w:]+>)\s*(\w+)\s*[(={]")
 member_flag = re.compile(r"(?i)^m_\w*(?:alive|valid|closing|closed)")
+
+
+def capture_names(captures):
+    return {c.split("=")[0].strip().lstrip("&") for c in captures.split(",")} - {"this", ""}
+
+
+def weak_guarded(captures, rest):
+    """Whether a posted call begins by locking a captured weak_ptr to see whether its receiver lives."""
+    lock = weak_guard.search(rest[:rest.find("{") + 160] if "{" in rest else "")
+    return bool(lock and lock.group(1) in capture_names(captures))
 
 
 def hand_guarded(captures, rest):
     """Whether a posted call begins by testing a capture or a closing flag of its owner."""
+    names = capture_names(captures)
+    if weak_guarded(captures, rest):
+        return True
     m = guard_test.match(rest)
     if not m:
         return False
-    names = {c.split("=")[0].strip().lstrip("&") for c in captures.split(",")} - {"this", ""}
     return m.group(1) in names or bool(member_flag.match(m.group(1)))
 
 
-alive_token = re.compile(r"\b(?:shared_ptr|weak_ptr|make_shared)<\s*(?:bool|(?:std::)?atomic<\s*bool\s*>)\s*>")
+alive_token = re.compile(r"\b(?:shared_ptr|weak_ptr|make_shared)<\s*(?:bool|(?:std::)?atomic<\s*bool\s*>|"
+                         r"(?:std::)?atomic_bool)\s*>")
 POST_ADVICE = ("hand-made post to the user-interface thread: hold a CUiWorker (platform/ui/UiWorker.h) and use "
                "its Post, or PostToUiThread (platform/ui/WindowMessage.h)")
 ALIVE_ADVICE = ("hand-made alive token: hold a CUiWorker (platform/ui/UiWorker.h) as the owner's last member; its "
                 "Post and Run deliver only while the owner lives")
 
-# Each name a thread is started with (the first string argument of the thread base's starts, of
-# CUiWorker::Run and of the bases that name their loop). A literal followed by + is a family: `name*`.
+# Each name a thread is started with: the first argument of the thread base's starts, of CUiWorker::Run
+# and of the bases that name their loop, a literal or a constant holding one. A literal followed by + is a
+# family: `name*`.
 thread_start = re.compile(
-    r"\b(?:StartNamedThread|RunOnOwnThread|StartDetachedThread|ZThread|KolThread|(?:\.|->)(?:Run|Start))\(\s*"
-    r'"([^"]*)"\s*(\+)?'
-    r'|\bCZThreadBase\(\s*[^,()"]+,\s*"([^"]*)"')
+    r"\b(StartNamedThread|RunOnOwnThread|StartDetachedThread|ZThread|KolThread|(?:\.|->)(?:Run|Start))\(\s*"
+    r'(?:"([^"]*)"|([A-Za-z_][\w:]*))\s*(\+)?'
+    r'|\bCZThreadBase\(\s*[^,()"]+,\s*(?:"([^"]*)"|([A-Za-z_][\w:]*))')
+string_constant = re.compile(r'\b(?:const|constexpr)\b[^;=(){}]*?\b(\w+)\s*(?:\[\s*\d*\s*\])?\s*=\s*"([^"]*)"\s*;'
+                             r'|^\s*#\s*define\s+(\w+)\s+"([^"]*)"', re.M)
 
-# Files that post to the user-interface thread: a flag of theirs (or of their header) is an alive token.
-posting_stems = set()
 contents = {}
+posting_stems = set()
+constants = {}
 for path in files:
     if exempt(path):
         continue
     try:
         with open(path, encoding="utf-8", errors="replace") as source:
-            contents[path] = source.read().split("\n")
+            contents[path] = source.read()
     except OSError:
         continue
-    if not path.startswith("platform/ui/") and any(ui_post.search(t) or "PostToUiThread(" in t
-                                                    for t in contents[path]):
+    text = without_comments(contents[path])
+    if not path.startswith("platform/ui/") and posts.search(text):
         posting_stems.add(os.path.splitext(path)[0])
+    for m in string_constant.finditer(text):
+        constants.setdefault(m.group(1) or m.group(3), set()).add(m.group(2) if m.group(1) else m.group(4))
 
 defined = {}
-for path, lines in contents.items():
-    guard_pointers = set(guard_pointer.findall("\n".join(lines)))
-    src_unit = unit(path)
+for path, whole in contents.items():
+    stem = os.path.splitext(path)[0]
+    text = without_comments(whole)
+    lines = text.split("\n")
+    guard_pointers = set(guard_pointer.findall(text))
     in_ui_layer = path.startswith("platform/ui/")
     palette = re.fullmatch(r"controls/\w*Palette\.h", path)
     colour_free = palette or path in colour_exceptions
-    for number, text in enumerate(lines, 1):
-        code = text.split("//")[0]
+    if len(lines) - (1 if lines and lines[-1] == "" else 0) > FILE_LINES:
+        report(path, 1, "%d lines, more than %d: split it into classes of one job each, one class per file"
+               % (len(lines) - 1, FILE_LINES))
+    for kind, line, value in scan(blank(whole)):
+        if kind == "function" and value - line + 1 > FUNCTION_LINES:
+            report(path, line, "function of %d lines, more than %d: split it into named steps (or a table)"
+                   % (value - line + 1, FUNCTION_LINES))
+        elif kind == "sleep" and value and not allowed(path, "sleep"):
+            report(path, line, "sleep in a loop (a poll): wait on an event, a condition or a socket with a time-out "
+                   "(CZEvent, std::condition_variable, CEpoll)")
+        elif kind == "class" and path.endswith(".h"):
+            defined.setdefault(value, []).append((path, line))
+    for number, code in enumerate(lines, 1):
         if colour.search(code) and not colour_free:
             report(path, number, "colour literal: name it as a role in a palette header (controls/Palette.h) and use"
                    " Palette::kRole"
@@ -219,19 +714,28 @@ for path, lines in contents.items():
                            "(controls/Palette.h) and use Palette::kRole (ToQColor(Palette::kRole) for a QColor)"
                            % ("Qt::" + named.group(1) if named else "in hex"))
         if thread.search(code) and path not in THREAD_BASE:
-            report(path, number, "std::thread outside the thread base: start it through CZThreadOwner "
-                   "(common/ZThreadOwner.h), or CUiWorker (platform/ui/UiWorker.h) for work of a window")
+            report(path, number, "thread started outside the thread base (%s): start it through CZThreadOwner "
+                   "(common/ZThreadOwner.h), or CUiWorker (platform/ui/UiWorker.h) for work of a window"
+                   % thread.search(code).group(0))
         if not in_ui_layer:
-            statement = " ".join(l.split("//")[0] for l in lines[number - 1:number + 3])
+            statement = " ".join(lines[number - 1:number + 3])
             if queued_invoke.search(code) and queued_kind.search(statement):
                 report(path, number, POST_ADVICE + ", not QMetaObject::invokeMethod with a queued connection")
-            if app_single_shot.search(code):
-                report(path, number, POST_ADVICE + ", not a zero timer on the application")
+            if zero_timer.search(code) and not allowed(path, "timer"):
+                report(path, number, POST_ADVICE + ", not a zero timer")
+            if post_event.search(code):
+                report(path, number, POST_ADVICE + ", not QCoreApplication::postEvent")
             post = ui_post.search(code)
-            if post and hand_guarded(post.group(1), statement[statement.find(post.group(0)) + len(post.group(0)):]):
-                report(path, number, ALIVE_ADVICE + " (this post checks by hand whether its receiver lives)")
-            elif os.path.splitext(path)[0] in posting_stems:
-                # A call made first and posted later: guarded by a QPointer to its owner.
+            worker = worker_post.search(code)
+            guarded = post and hand_guarded(post.group(1), statement[statement.find(post.group(0)) + len(post.group(0)):])
+            if worker and not guarded:
+                post = worker
+                guarded = weak_guarded(worker.group(1), statement[statement.find(worker.group(0)) + len(worker.group(0)):])
+            if guarded:
+                if not allowed(path, "guard"):
+                    report(path, number, ALIVE_ADVICE + " (this post checks by hand whether its receiver lives)")
+            elif stem in posting_stems:
+                # A call made first and posted later: guarded by a QPointer or weak_ptr to its owner.
                 for call in lambda_start.finditer(statement):
                     if call.start() >= len(code):
                         break
@@ -241,119 +745,35 @@ for path, lines in contents.items():
                         report(path, number, ALIVE_ADVICE + " (this call, posted later, checks by hand whether "
                                    "its receiver lives)")
                         break
-            if alive_token.search(code) and os.path.splitext(path)[0] in posting_stems:
+            if alive_token.search(code) and stem in posting_stems:
                 report(path, number, ALIVE_ADVICE)
         for m in thread_start.finditer(code):
-            name = m.group(1) if m.group(1) is not None else m.group(3)
-            if m.group(2):
-                name += "*"
-            if name not in thread_names:
-                report(path, number, 'thread "%s" is not in the thread table: add it (name, owner, what it '
+            literal, identifier = (m.group(2), m.group(3)) if m.group(1) else (m.group(5), m.group(6))
+            if literal is not None:
+                names = {literal}
+            elif identifier.split("::")[-1] in constants:
+                names = constants[identifier.split("::")[-1]]
+            else:
+                continue  # a name handed on by the thread holders (a parameter), not a constant
+            for name in sorted(names):
+                if m.group(4):
+                    name += "*"
+                if name not in thread_names:
+                    report(path, number, 'thread "%s" is not in the thread table: add it (name, owner, what it '
                            "does) to the table in docs/architecture.md (Threads), or start it under a listed name"
                            % name)
-        m = include.match(text)
-        if m and src_unit:
-            target = m.group(1)
-            if target.startswith("tests/") or "/tests/" in target or "/testing/" in target:
-                report(path, number, 'includes test code "%s": deliverables never include tests or test support' % target)
-                continue
-            why = sealed_from(path, target)
-            if why:
-                report(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
-                continue
-            dst_unit = unit(target)
-            if not dst_unit or dst_unit == src_unit:
-                continue
-            if src_unit in ("plugins", "plugins/kit") and dst_unit == "client" and not target.startswith("client/api/"):
-                report(path, number, 'plug-ins and their kit reach the program only through client/api/: "%s" is not there '
-                       "(move what the plug-in needs into client/api/)" % target)
-                continue
-            if LEVELS[dst_unit] < LEVELS[src_unit]:
-                continue
-            src_dir, dst_dir = src_unit + "/", dst_unit + "/"
-            if (src_dir, dst_dir) in include_exceptions:
-                continue
-            report(path, number, 'include "%s" goes %s: %s/ (level %d) may include only lower levels; move the '
-                   "shared part down or list `%s` -> `%s` with a reason in docs/architecture.md" %
-                   (target, "beside" if LEVELS[dst_unit] == LEVELS[src_unit] else "up", src_unit,
-                    LEVELS[src_unit], src_dir, dst_dir))
-        if path.endswith(".h"):
-            d = definition.match(text)
-            if d and not text.rstrip().endswith(";"):
-                defined.setdefault(d.group(1), []).append((path, number))
 
 for name, places in sorted(defined.items()):
     headers = sorted({p for p, _ in places})
-    if len(headers) > 1 and name not in same_name_exceptions:
+    if len(headers) > 1 and name.split("::")[-1] not in same_name_exceptions:
         first = places[0]
         for path, number in places[1:]:
             if path != first[0]:
                 report(path, number, "%s is also defined in %s:%d: define it once (in the lower library) and "
                        "include that header" % (name, first[0], first[1]))
 
-# CMake: what each CMakeLists compiles and links. Tests and benchmarks may use anything.
-cmake_command = re.compile(r"\b(\w+)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", re.S)
-DEFINES = ("add_library", "add_executable", "zevo_shared_library", "zevo_module", "zevo_program")
-TEST_COMMANDS = ("zevo_test", "zevo_benchmark", "zevo_fuzzer", "add_test")
-LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "debug", "optimized", "general"}
-
-
-def cmake_commands(path):
-    """(command, [(argument, line)]) of a CMakeLists, comments dropped."""
-    with open(path, encoding="utf-8", errors="replace") as cmake:
-        text = cmake.read()
-    text = re.sub(r"#[^\n]*", lambda m: " " * len(m.group(0)), text)
-    for m in cmake_command.finditer(text):
-        arguments = []
-        for a in re.finditer(r"[^\s]+", m.group(2)):
-            arguments.append((a.group(0), text.count("\n", 0, m.start(2) + a.start()) + 1))
-        yield m.group(1), arguments
-
-
-target_home = {}  # target -> folder of the CMakeLists that defines it
-parsed = {}
-for path in cmake_files:
-    folder = os.path.dirname(path)
-    parsed[path] = list(cmake_commands(path))
-    for command, arguments in parsed[path]:
-        if command in DEFINES and arguments:
-            target_home.setdefault(arguments[0][0], folder + "/")
-
-for path, commands in parsed.items():
-    folder = os.path.dirname(path)
-    if exempt(path):
-        continue
-    for command, arguments in commands:
-        if command in TEST_COMMANDS:
-            continue
-        if command == "target_link_libraries":
-            names = arguments[1:]
-        elif command in ("zevo_shared_library", "zevo_module", "zevo_program"):
-            words = [a for a, _ in arguments]
-            names = arguments[words.index("LINKS") + 1:] if "LINKS" in words else []
-        else:
-            names = []
-        for name, line in names:
-            if name in LINK_KEYWORDS or name not in target_home:
-                continue
-            why = sealed_from(folder + "/", target_home[name])
-            if why:
-                report(path, line, "links %s (defined in %sCMakeLists.txt): %s; %s"
-                           % (name, target_home[name], why, SEALED_ADVICE))
-        for argument, line in arguments:
-            if not re.search(r"\.(?:cpp|cc|c|h)$", argument):
-                continue
-            source = argument.replace("${CMAKE_SOURCE_DIR}/", "/").replace("${PROJECT_SOURCE_DIR}/", "/")
-            source = source.replace("${CMAKE_CURRENT_SOURCE_DIR}/", "")
-            if "${" in source:
-                continue
-            source = os.path.normpath(source[1:] if source.startswith("/") else os.path.join(folder, source))
-            why = sealed_from(folder + "/", source)
-            if why:
-                report(path, line, "compiles %s: %s; %s" % (source, why, SEALED_ADVICE))
-
 if findings:
-    print("\n".join(findings))
-    print("%d house rule finding(s); see docs/architecture.md (Layering, Threads, Code style)" % len(findings),
+    print("\n".join(sorted(set(findings), key=lambda f: findings.index(f))))
+    print("%d house rule finding(s); see docs/architecture.md (Layering, Threads, Code style)" % len(set(findings)),
           file=sys.stderr)
     sys.exit(1)

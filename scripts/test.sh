@@ -30,9 +30,11 @@ summary() {
 trap summary EXIT
 
 stage "format check" bash scripts/check-format.sh
-stage "house check" bash scripts/check-house.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 stage "build" cmake --build build -j "$jobs"
+# The house check reads the configured and built tree: its compile commands,
+# CMake's target graph and the compiler's dependency output.
+stage "house check" bash scripts/check-house.sh --build build
 # Tests write nothing into build/bin or build/tests: compared after the run.
 bash scripts/check-untouched.sh record build build/untouched-listing.txt
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600

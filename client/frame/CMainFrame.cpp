@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyleHints>
-#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -250,7 +249,7 @@ void CMainFrame::changeEvent(QEvent* event) {
             // Minimising is not carried out while locked: the frame goes back
             // to the state it had, and the lock screen opens.
             const Qt::WindowStates back = before & ~Qt::WindowMinimized;
-            QTimer::singleShot(0, this, [this, back] {
+            m_uiCalls.Post([this, back] {
                 setWindowState(back);
                 PromptUnlock();
             });
@@ -261,7 +260,7 @@ void CMainFrame::changeEvent(QEvent* event) {
         m_view->NotifySysCommand(kSysCommandRestore);
         // Minimised before the idle lock came: the restore from the taskbar
         // cannot be refused here, so the lock screen opens over the frame.
-        if (IsLocked()) QTimer::singleShot(0, this, [this] { PromptUnlock(); });
+        if (IsLocked()) m_uiCalls.Post([this] { PromptUnlock(); });
     }
     m_wasMinimised = minimised;
 }

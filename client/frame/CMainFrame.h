@@ -14,6 +14,7 @@
 #include "client/host/CChildView.h"
 #include "client/models/FrameGeometry.h"
 #include "controls/Palette.h"
+#include "platform/ui/UiWorker.h"
 
 class CMainFrame : public QWidget {
 public:
@@ -69,4 +70,5 @@ private:
     CaptionButton m_hover = CaptionButton::None;
     uint32_t m_lastClick = 0;
     bool m_wasMinimised = false;
+    CUiWorker m_uiCalls;  // last member: calls after a window-state change, dropped once the frame goes
 };

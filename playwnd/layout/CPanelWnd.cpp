@@ -16,9 +16,9 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowTimer.h"
+#include "playwnd/LayoutMessages.h"
 #include "playwnd/layout/CSeparateWnd.h"
 #include "playwnd/layout/CVideoWnd.h"
-#include "playwnd/layout/LayoutMessages.h"
 
 using namespace PlayLayout;
 

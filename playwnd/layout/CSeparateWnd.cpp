@@ -13,11 +13,11 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playwnd/LayoutMessages.h"
 #include "playwnd/layout/CPanelWnd.h"
 #include "playwnd/layout/CVideoWnd.h"
 #include "playwnd/layout/DragThumbnail.h"
 #include "playwnd/layout/LayoutGeometry.h"
-#include "playwnd/layout/LayoutMessages.h"
 
 using namespace PlayLayout;
 

@@ -8,9 +8,9 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
+#include "playwnd/LayoutMessages.h"
 #include "playwnd/layout/CPanelWnd.h"
 #include "playwnd/layout/CSeparateWnd.h"
-#include "playwnd/layout/LayoutMessages.h"
 
 using namespace PlayLayout;
 

@@ -22,6 +22,8 @@ DOC = """# Architecture
 <!-- house-colour-exceptions:end -->
 <!-- house-private:begin -->
 - `playwnd/session/`: the play window's sessions
+- `playwnd/layout/`: the split layout
+- `playctrl/tav/`: the maker's adapter
 <!-- house-private:end -->
 <!-- house-threads:begin -->
 | Name | Started by | What it does |
@@ -46,8 +48,39 @@ void View::Start() {
 }
 """
 
+ROOT_CMAKE = """cmake_minimum_required(VERSION 3.20)
+project(Mini CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+include_directories(${CMAKE_SOURCE_DIR})
+add_library(Qt6::Widgets INTERFACE IMPORTED)
+function(zevo_target kind name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+endfunction()
+macro(zevo_shared_library)
+  zevo_target(SHARED ${ARGV})
+endmacro()
+macro(zevo_module)
+  zevo_target(MODULE ${ARGV})
+endmacro()
+macro(zevo_test)
+  zevo_target(STATIC ${ARGV})
+endmacro()
+add_subdirectory(playwnd)
+add_subdirectory(plugins/kit)
+add_subdirectory(plugins/alpha)
+add_subdirectory(plugins/beta)
+"""
+
 BASE = {
+    "CMakeLists.txt": ROOT_CMAKE,
     "docs/architecture.md": DOC,
+    "playwnd/layout/Cell.h": "#pragma once\n",
+    "playctrl/tav/Tav.h": "#pragma once\n",
+    "playctrl/IZevoPlayCtrl.h": "#pragma once\n",
+    "p2pmanage/IZP2PManage.h": '#pragma once\n#include "common/Thing.h"\n',
+    "plugins/beta/Table.cpp": "",
     "controls/Palette.h": "#pragma once\nconstexpr COLORREF kFace = RGB(1, 2, 3);\n",
     "common/Thing.h": "#pragma once\nstruct Thing {\n    int value;\n};\n",
     "common/ZThreadOwner.cpp": "#include <thread>\nstd::thread m_thread;\n",
@@ -124,7 +157,7 @@ CASES = [
      {V: view_with("    QMetaObject::invokeMethod(\n        qApp, [] { Quit(); }, Qt::QueuedConnection);")},
      (V, 13, "not QMetaObject::invokeMethod"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
     ("zero timer on the application", {V: view_with("    QTimer::singleShot(0, qApp, [] { Quit(); });")},
-     (V, 13, "not a zero timer on the application"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
+     (V, 13, "not a zero timer"), {V: view_with("    m_worker.Post([] { Quit(); });")}),
     ("post guarded by hand",
      {V: view_with("    QPointer<View> view(this);\n    PostToUiThread([view, kind] {\n"
                    "        if (view) view->Show(kind);\n    });")},
@@ -144,7 +177,7 @@ CASES = [
      (V, 13, "colour in hex outside the palette"),
      {V: view_with("    widget->setPalette(PaletteOf(Palette::kFace));")}),
     ("hex colour given to a colour function", {V: view_with("    pen.setColor(QColor::fromRgb(0x1a2b3c));")},
-     (V, 13, "colour in hex"), {V: view_with("    pen.setColor(ToQColor(Palette::kFace));")}),
+     (V, 13, "colour"), {V: view_with("    pen.setColor(ToQColor(Palette::kFace));")}),
     ("hex COLORREF", {V: view_with("    COLORREF ground = 0x00E8E8E9;")},
      (V, 13, "colour in hex"), {V: view_with("    COLORREF ground = Palette::kFace;")}),
     ("Qt colour name", {V: view_with("    painter.fillRect(rect, Qt::black);")},
@@ -171,7 +204,7 @@ CASES = [
     ("colour literal", {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
      (V, 13, "colour literal"), {V: VIEW}),
     ("std::thread outside the thread base", {V: view_with("    std::thread worker([] {});")},
-     (V, 13, "std::thread outside the thread base"), {V: VIEW}),
+     (V, 13, "thread started outside the thread base (std::thread)"), {V: VIEW}),
     ("struct defined twice", {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
     ("include up a level", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
@@ -193,13 +226,87 @@ CASES = [
 ]
 
 
+P2 = "p2pmanage/IZP2PManage.h"
+BIG_FUNCTION = "void Long() {\n" + "    Step();\n" * 400 + "}\n"
+NEW_CASES = [
+    # (name, planted fault, where and what, the mend): the forms an earlier, textual check missed.
+    ("a library without a level", {"newlib/Part.h": "#pragma once\n"},
+     ("newlib/Part.h", 1, "newlib/ has no level"), {"newlib/Part.h": None}),
+    ("p2pmanage/ includes up", {P2: '#pragma once\n#include "playwnd/IVideoPlayWnd.h"\n'},
+     (P2, 2, 'include "playwnd/IVideoPlayWnd.h" goes up: p2pmanage/ (level 5)'), {P2: BASE[P2]}),
+    ("a lower library includes p2pmanage/", {"common/Thing.h": '#pragma once\n#include "p2pmanage/IZP2PManage.h"\n'},
+     ("common/Thing.h", 2, 'include "p2pmanage/IZP2PManage.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
+    ("relative include of another plug-in", {V: view_with('#include "../../alpha/models/Model.h"')},
+     (V, 13, "plugins/alpha/models/Model.h belongs to the plug-in plugins/alpha/"), {V: VIEW}),
+    ("angle-bracket include of another plug-in", {V: view_with("#include <plugins/alpha/models/Model.h>")},
+     (V, 13, "belongs to the plug-in plugins/alpha/"), {V: VIEW}),
+    ("computed include", {V: view_with("#include MODEL_HEADER")}, (V, 13, "computed #include"), {V: VIEW}),
+    ("include of playwnd/layout/", {V: view_with('#include "playwnd/layout/Cell.h"')},
+     (V, 13, "playwnd/layout/ is private to playwnd/"), {V: view_with('#include "playwnd/IVideoPlayWnd.h"')}),
+    ("include of playctrl/tav/", {V: view_with('#include "playctrl/tav/Tav.h"')},
+     (V, 13, "playctrl/tav/ is private to playctrl/"), {V: view_with('#include "playctrl/IZevoPlayCtrl.h"')}),
+    ("link through a CMake variable",
+     {CM: BETA_CMAKE.replace("PUBLIC Common", "PUBLIC ${ALPHA}").replace("# The view.", "set(ALPHA AlphaModels)")},
+     (CM, 1, "links AlphaModels (defined in plugins/alpha/CMakeLists.txt)"), {CM: BETA_CMAKE}),
+    ("objects of another plug-in's target",
+     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp $<TARGET_OBJECTS:AlphaModels>)")},
+     (CM, 3, "links AlphaModels"), {CM: BETA_CMAKE}),
+    ("one-line struct in a second header", {"plugins/beta/view/View.h": "#pragma once\nstruct Thing { int value; };\n"},
+     ("plugins/beta/view/View.h", 2, "Thing is also defined in common/Thing.h:2"), {"plugins/beta/view/View.h": "#pragma once\n"}),
+    ("alignas struct in a second header",
+     {"plugins/beta/view/View.h": "#pragma once\nstruct alignas(8) Thing {\n    int value;\n};\n"},
+     ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
+    ("named colour string", {V: view_with('    pen.setColor(QColor("red"));')}, (V, 13, "colour literal"), {V: VIEW}),
+    ("colour from its parts", {V: view_with("    pen.setColor(QColor::fromRgb(r, g, b));")},
+     (V, 13, "colour literal"), {V: VIEW}),
+    ("Qt colour by number", {V: view_with("    pen.setColor(QColor(Qt::GlobalColor(7)));")},
+     (V, 13, "colour literal"), {V: VIEW}),
+    ("post by postEvent", {V: view_with("    QCoreApplication::postEvent(widget, new QEvent(kShow));")},
+     (V, 13, "not QCoreApplication::postEvent"), {V: VIEW}),
+    ("zero timer on a widget", {V: view_with("    QTimer::singleShot(0, widget, [this] { Show(); });")},
+     (V, 13, "not a zero timer"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
+    ("post guarded by a weak_ptr",
+     {V: view_with("    std::weak_ptr<View> weak = shared_from_this();\n    PostToUiThread([weak] {\n"
+                   "        auto view = weak.lock();\n        if (view) view->Show();\n    });")},
+     (V, 14, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
+    ("pthread_create", {V: view_with("    pthread_create(&id, nullptr, &Pump, this);")},
+     (V, 13, "thread started outside the thread base (pthread_create)"), {V: VIEW}),
+    ("std::async", {V: view_with("    auto done = std::async(std::launch::async, [] { Pump(); });")},
+     (V, 13, "(std::async)"), {V: VIEW}),
+    ("QThread::create", {V: view_with("    QThread::create([] { Pump(); })->start();")},
+     (V, 13, "(QThread::create)"), {V: VIEW}),
+    ("thread name held in a constant",
+     {V: view_with('    constexpr char kPump[] = "pump";\n    StartNamedThread(kPump, [this] { Pump(); });')},
+     (V, 14, 'thread "pump" is not in the thread table'), {"docs/architecture.md": thread_row("pump")}),
+    ("100 ms sleep poll",
+     {V: view_with("    while (!m_done)\n        std::this_thread::sleep_for(std::chrono::milliseconds(100));")},
+     (V, 14, "sleep in a loop (a poll)"), {V: view_with("    m_done.Wait();")}),
+    ("alive token of a class posting through CUiWorker",
+     {V: view_with("    m_alive = make_shared<atomic<bool>>(true);")},
+     (V, 13, "hand-made alive token"), {V: VIEW}),
+    ("a 3,000-line file", {"plugins/beta/view/Big.cpp": "int a;\n" * 3000},
+     ("plugins/beta/view/Big.cpp", 1, "3000 lines, more than"), {"plugins/beta/view/Big.cpp": "int a;\n" * 300}),
+    ("a 400-line function", {"plugins/beta/view/Long.cpp": BIG_FUNCTION},
+     ("plugins/beta/view/Long.cpp", 1, "function of 402 lines, more than"),
+     {"plugins/beta/view/Long.cpp": BIG_FUNCTION.replace("    Step();\n" * 400, "    Step();\n")}),
+]
+
+
 class HouseCheckTest(unittest.TestCase):
     def setUp(self):
+        # The check reads a configured build of its tree (compile_commands.json, CMake's target graph).
         self.tree = tempfile.mkdtemp(prefix="house-check-")
+        self.build = tempfile.mkdtemp(prefix="house-check-build-")
         self.write(BASE)
+        for tool, package in (("cmake", "cmake"), ("ninja", "ninja-build"), ("g++", "g++")):
+            if shutil.which(tool) is None:
+                self.fail("%s is missing (Debian package %s)" % (tool, package))
+        run = subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
 
     def tearDown(self):
         shutil.rmtree(self.tree)
+        shutil.rmtree(self.build)
 
     def write(self, files):
         for path, content in files.items():
@@ -207,12 +314,21 @@ class HouseCheckTest(unittest.TestCase):
             if callable(content):
                 with open(full, encoding="utf-8") as f:
                     content = content(f.read())
+            if content is None:
+                os.remove(full)
+                continue
+            try:
+                with open(full, encoding="utf-8") as f:
+                    if f.read() == content:
+                        continue  # unchanged: the build stays configured
+            except OSError:
+                pass
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w", encoding="utf-8") as f:
                 f.write(content)
 
     def check(self, *options, env=None):
-        run = subprocess.run(["bash", CHECK, *options, self.tree], capture_output=True, text=True,
+        run = subprocess.run(["bash", CHECK, *options, "--build", self.build, self.tree], capture_output=True, text=True,
                              env=dict(os.environ, **(env or {})))
         self.assertNotEqual(run.returncode, 2, run.stderr)
         return run.returncode, run.stdout
@@ -223,7 +339,7 @@ class HouseCheckTest(unittest.TestCase):
         self.assertEqual((code, out), (0, ""))
 
     def test_each_rule_fails_when_broken_and_passes_when_mended(self):
-        for name, fault, (path, line, message), mend in CASES:
+        for name, fault, (path, line, message), mend in CASES + NEW_CASES:
             with self.subTest(name):
                 try:
                     self.write(fault)
@@ -235,6 +351,8 @@ class HouseCheckTest(unittest.TestCase):
                     self.write(mend)
                     self.assertEqual(self.check(), (0, ""))
                 finally:
+                    self.write({p: None for p in list(fault) + list(mend) if p not in BASE and
+                                os.path.exists(os.path.join(self.tree, p))})
                     self.write(BASE)
 
     def test_every_rule_is_enforced_however_the_check_is_called(self):
@@ -260,6 +378,31 @@ class HouseCheckTest(unittest.TestCase):
         code, out = self.check()
         self.assertEqual(code, 1)
         self.assertIn("plugins/beta/view/Stray.cpp:1: ", out)
+
+    def test_dependency_output_shows_what_no_include_names(self):
+        # Built, the compiler's dependency output names a header that a macro brought in.
+        table = "plugins/beta/Table.cpp"
+        self.write({table: '#define HEADER "plugins/alpha/models/Model.h"\n#include HEADER\n'})
+        obj = "plugins/beta/CMakeFiles/Beta.dir/Table.cpp.o"
+        run = subprocess.run(["ninja", "-C", self.build, obj], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        code, out = self.check()
+        self.assertEqual(code, 1, out)
+        self.assertIn('%s:1: depends on "plugins/alpha/models/Model.h" through an include the check cannot read'
+                      % table, out)
+        self.assertIn("%s:2: computed #include" % table, out)
+        self.write({table: '#include "plugins/beta/view/View.h"\n'})
+        subprocess.run(["ninja", "-C", self.build, obj], capture_output=True, check=True)
+        self.assertEqual(self.check(), (0, ""))
+
+    def test_real_tree_passes(self):
+        # The tree itself, read from its own configured build (ZEVO_HOUSE_BUILD, set by ctest).
+        build = os.environ.get("ZEVO_HOUSE_BUILD")
+        if not build:
+            self.fail("ZEVO_HOUSE_BUILD names no build of this tree: run the test through ctest")
+        source = os.path.join(os.path.dirname(CHECK), "..")
+        run = subprocess.run(["bash", CHECK, "--build", build, source], capture_output=True, text=True)
+        self.assertEqual((run.returncode, run.stdout), (0, ""), run.stderr)
 
     def test_bad_arguments(self):
         run = subprocess.run(["bash", CHECK, "--strcit"], capture_output=True, text=True)

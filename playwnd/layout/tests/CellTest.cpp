@@ -10,7 +10,7 @@
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
-#include "playwnd/layout/LayoutMessages.h"
+#include "playwnd/LayoutMessages.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "playwnd/layout/LayoutMessages.h"
+#include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/CPTZControlPage.h"
 #include "plugins/rtvideo/dialogs/CTalkManageDlg.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
-#include "playwnd/layout/LayoutMessages.h"
+#include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"

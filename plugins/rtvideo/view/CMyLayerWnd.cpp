@@ -17,7 +17,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
-#include "playwnd/layout/LayoutMessages.h"
+#include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/models/Ptz3DMath.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
