@@ -80,6 +80,8 @@ public:
     int SliderPos() const { return m_sliderPos; }
     const QImage& Picture() const { return m_picture; }
     const std::vector<std::unique_ptr<IBaseEle>>& Elements() const { return m_elements; }
+    // A host alarm of an alarm output holds until cleared, across map changes.
+    bool IsLatched(const std::string& guId) const;
     IBaseEle* ElementAt(POINT client) const;
     RECT ElementScreenRect(const IBaseEle& element) const;
     int BlinkCounter() const { return m_blinkCounter; }
@@ -114,7 +116,6 @@ private:
     SIZE PictureSize() const { return {m_picture.width(), m_picture.height()}; }
     POINT PlaceOnPicture(double x, double y) const;
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
-    bool IsLatched(const std::string& guId) const;
     std::wstring Text(const wchar_t* key) const;
     void OnSliderTip(NMTTDISPINFOW& info) const;
 
