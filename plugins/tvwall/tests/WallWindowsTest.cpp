@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -391,4 +393,48 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
     pusher.join();
     DispatchFor([] { return false; }, 0);
     EXPECT_GE(rounds, 10) << "closing is slow";
+}
+
+// A camera dropped on a cell waits for TwRunStep; the CMS's play notice for
+// the cell comes inside that wait (the simulator sends it before its answer).
+// What the CMS told stays: the drop's own guess does not overwrite it. And the
+// tab closing inside the wait leaves the drop nothing to touch.
+TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
+    Enter(102);
+    ASSERT_FALSE(Panel().isHidden());
+    const std::string before = Panel().CellText(4);
+    // Runs `inside` once TwRunStep is out (its answer held: the drop is in its wait).
+    const auto insideTheWait = [this](const std::function<void()>& inside) {
+        const size_t asked = sim.RequestsOfType("TwRunStep").size();
+        sim.HoldAnswers("TwRunStep");
+        bool ran = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (ran || sim.RequestsOfType("TwRunStep").size() <= asked) return;
+            ran = true;
+            watch.stop();
+            sim.ReleaseAnswers("TwRunStep");
+            inside();
+        });
+        watch.start();
+        Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4);
+        watch.stop();
+        sim.ReleaseAnswers("TwRunStep");
+        return ran;
+    };
+    std::string told;
+    EXPECT_TRUE(insideTheWait([&] {
+        DispatchFor([&] { return Panel().CellText(4) != before; }, 10);
+        told = Panel().CellText(4);
+    }));
+    EXPECT_NE(told.find("Gate camera"), std::string::npos);
+    EXPECT_EQ(Panel().CellText(4), told);
+    EXPECT_TRUE(failures.empty());
+
+    EXPECT_TRUE(insideTheWait([&] {
+        table->Close();
+        table = nullptr;
+    }));
+    EXPECT_TRUE(failures.empty());
 }

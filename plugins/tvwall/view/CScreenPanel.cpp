@@ -176,15 +176,24 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
 
 void CScreenPanel::DropChannel(const NodeInfo& channel, int cell) {
     if (!m_screen) return;
-    const int result = m_view.Config().SendTWRequest(channel, m_info, cell);
+    const ST_SCREEN_INFO asked = m_info;
+    const uint64_t version = m_screen->Divisions().Version(cell);
+    const QPointer<CScreenPanel> self(this);
+    const int result = m_view.Config().SendTWRequest(channel, asked, cell);
+    // The wait ran other events: the panel may be gone, another screen shown,
+    // or the CMS's play notice for the cell come; what it told wins over the
+    // drop's own guess.
+    if (!self) return;
     const WallTextSource text = [this](const char* section, const char* key) { return m_view.Text(section, key); };
     const ChannelDropOutcome outcome = DecideChannelDrop(text, channel, cell, result);
     if (!outcome.shown) {
         m_view.ShowFailure(outcome.message);
         return;
     }
+    if (!m_screen || m_info.twId != asked.twId || m_info.id != asked.id) return;
+    if (m_screen->Divisions().Version(cell) != version) return;
     SetCellText(cell, outcome.division);
-    if (m_screen) m_screen->Divisions().Store(outcome.division);
+    m_screen->Divisions().Store(outcome.division);
 }
 
 void CScreenPanel::DropTour(int cell, int tourId, const std::string& tourName) {
