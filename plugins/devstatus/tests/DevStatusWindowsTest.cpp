@@ -306,6 +306,7 @@ TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldN
 }
 
 TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) {
+    int closedInWaits = 0;
     for (int round = 0; round < 100; ++round) {
         IZClientTable* tab = new CDevStatusTable();
         const RECT rect{0, 0, 400, 300};
@@ -318,10 +319,32 @@ TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) 
             tab->Notify(TableNotifyDomainState, &domain, sizeof domain, -1);
         }
         if (round % 3 == 0) QCoreApplication::processEvents();
-        tab->Close();  // the notices still posted go with it
+        if (round % 5 == 2) {
+            // A request in flight: the tab closes inside a refresh's wait for the root area.
+            const size_t asked = sim.RequestsOfType("GetAllArea").size();
+            sim.HoldAnswers("GetAllArea");
+            bool closed = false;
+            QTimer inside;
+            inside.setInterval(5);
+            QObject::connect(&inside, &QTimer::timeout, [&] {
+                if (closed || sim.RequestsOfType("GetAllArea").size() <= asked) return;
+                closed = true;
+                sim.ReleaseAnswers("GetAllArea");
+                tab->Close();
+            });
+            inside.start();
+            static_cast<CDevStatusTable*>(tab)->View()->Wnd()->Refresh();
+            inside.stop();
+            sim.ReleaseAnswers("GetAllArea");
+            ASSERT_TRUE(closed) << "round " << round;
+            ++closedInWaits;
+        } else {
+            tab->Close();  // the notices still posted go with it
+        }
         store.SetState("PU00000000000002", round % 2);
     }
     DispatchFor([] { return false; }, 1);
+    EXPECT_EQ(closedInWaits, 20);
 }
 
 // A click on an area waits for the CMS (its children, its devices). Inside the

@@ -458,7 +458,15 @@ TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
             for (int i = 0; i < 20; ++i) pushed += store.Push(Link("GU-CAM-1", "1", 1, "1000"));
         });
         if (round % 2 == 0) DispatchFor([&] { return list->List()->GetItemCount() > 0; }, 5);
-        table->Close();
+        if (round % 4 == 1) {
+            // A request in flight: the tab closes inside the click's wait for an area's children.
+            EXPECT_TRUE(InsideHeldAnswer(
+                "GetDefenceArea", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
+                [&] { table->Close(); }))
+                << "round " << round;
+        } else {
+            table->Close();
+        }
         table = nullptr;
         pusher.join();
     }

@@ -375,6 +375,7 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int rounds = 0;
+    int closedInWaits = 0;
     for (; rounds < 300 && std::chrono::steady_clock::now() < end; ++rounds) {
         auto* next = new CTVWallTable([] { return ZCreatePlayWnd(); });
         const RECT rect{0, 0, 800, 600};
@@ -387,12 +388,34 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
             next->View()->EnterSelectedScreen();
         }
         DispatchFor([] { return false; }, 0);
-        next->Close();
+        if (rounds % 4 != 3) {
+            next->Close();
+            continue;
+        }
+        // A request in flight: the tab closes inside the mode change's wait.
+        const size_t asked = sim.RequestsOfType("ChangeDivisionMode").size();
+        sim.HoldAnswers("ChangeDivisionMode");
+        bool closed = false;
+        QTimer inside;
+        inside.setInterval(5);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            if (closed || sim.RequestsOfType("ChangeDivisionMode").size() <= asked) return;
+            closed = true;
+            sim.ReleaseAnswers("ChangeDivisionMode");
+            next->Close();
+        });
+        inside.start();
+        next->View()->ModeBar().SelectMode(next->View()->ModeBar().CurrentMode() == 7 ? 6 : 7, 0);
+        inside.stop();
+        sim.ReleaseAnswers("ChangeDivisionMode");
+        ++closedInWaits;
+        ASSERT_TRUE(closed) << "round " << rounds;
     }
     pouring = false;
     pusher.join();
     DispatchFor([] { return false; }, 0);
     EXPECT_GE(rounds, 10) << "closing is slow";
+    EXPECT_GE(closedInWaits, 2);
 }
 
 // A camera dropped on a cell waits for TwRunStep; the CMS's play notice for

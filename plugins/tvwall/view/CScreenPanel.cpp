@@ -148,7 +148,10 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
         return true;
     }
     CWaitCursor wait;
+    // Each request's wait runs other events, which may close this panel.
+    const QPointer<CScreenPanel> self(this);
     const int result = m_view.Config().SendChangeSpliteMode(m_info.twId, m_info.id, mode);
+    if (!self) return false;
     if (result != 0) {
         // The decoder keeps its layout: so do the cells.
         m_view.ShowFailure(FillTemplate(
@@ -165,6 +168,7 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
     }
     m_screen->Divisions().Remove(-1);
     m_view.Config().GetScreenState(m_info.twId, m_info.id, 0, 0);
+    if (!self) return false;  // nothing of the panel, nor of the bar that asked, is left
     if (!m_screen) return true;
     SetLayout(mode, false);
     m_info = m_screen->Info();
@@ -198,7 +202,9 @@ void CScreenPanel::DropChannel(const NodeInfo& channel, int cell) {
 
 void CScreenPanel::DropTour(int cell, int tourId, const std::string& tourName) {
     if (!m_screen) return;
+    const QPointer<CScreenPanel> self(this);
     const int result = m_view.Config().SendTourPlay(tourId, m_info, cell);
+    if (!self) return;  // closed during the wait
     if (result != 0) {
         const WallTextSource text = [this](const char* section, const char* key) { return m_view.Text(section, key); };
         m_view.ShowFailure(WallFailureText(text, result));
@@ -234,8 +240,11 @@ void CScreenPanel::LeaveFullScreen() {
 void CScreenPanel::OnCellDoubleClicked(int cell) {
     if (!m_screen) return;
     CWaitCursor wait;
+    // Each request's wait runs other events, which may close this panel.
+    const QPointer<CScreenPanel> self(this);
     if (m_fullScreen) {
         m_view.Config().ExitFullScreen(m_info.twId, m_info.id);
+        if (!self) return;
         if (cell >= 0 || m_fullCell.divisionNum >= 0) {
             m_fullScreen = false;
             m_fullCell = EmptyDivision();
@@ -245,6 +254,7 @@ void CScreenPanel::OnCellDoubleClicked(int cell) {
     }
     if (cell < 0) return;
     m_view.Config().FullScreen(m_info, cell);
+    if (!self) return;
     m_fullScreen = true;
     const ST_DIVISION_INFO* stored = m_screen ? m_screen->Divisions().Find(cell) : nullptr;
     m_fullCell = stored ? *stored : EmptyDivision();
@@ -277,8 +287,9 @@ void CScreenPanel::RunCommand(UINT command) {
         break;
     case kCmdStopTour:
         if (m_menuTour > 0) {
-            config.SendTourStop(m_menuTour);
-            m_menuTour = 0;
+            const int tour = m_menuTour;
+            m_menuTour = 0;  // before the request's wait, which may close this panel
+            config.SendTourStop(tour);
         }
         break;
     default:
@@ -298,8 +309,9 @@ void CScreenPanel::ShowCellMenu(const QPoint& global) {
     menu.AppendMenu(MF_SEPARATOR);
     add(kCmdClearTwPlay, "clear_TWPlay");
     add(kCmdClearScreen, "clear_all_TWPlay");
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowStreamMenu(const NodeInfo& node, const QPoint& global) {
@@ -309,15 +321,17 @@ void CScreenPanel::ShowStreamMenu(const NodeInfo& node, const QPoint& global) {
     for (int i = 0; i < 3; ++i)
         menu.AppendMenu(MF_STRING | (i == level ? MF_CHECKED : 0), kCmdMainStream + static_cast<UINT>(i),
                         QString::fromStdString(m_view.Text("realtime", keys[i])).toStdWString());
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowTourMenu(const QPoint& global) {
     ZMenuEx menu(this);
     menu.AppendMenu(MF_STRING, kCmdStopTour, QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 int CScreenPanel::OnNodeTreeNotify(NodeTreeNotify& notice, IZNodeTree* tree) {
