@@ -490,6 +490,20 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
         {"opening a map", "GetDefenceGu", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
          [&] { manager->ClickItem(Child(Child(treeRoot, "Root area"), "Ground floor"), false); }, true},
         {"a camera's pop-up", "GetMediaURL", [&] { OpenGroundFloor(); }, [&] { DoubleClick("GU-CAM-1"); }, false},
+        {"the live-video hand-over", "GetDefenceArea", [] {},
+         [&] {
+             GuMapLocation location{};
+             std::strcpy(location.guId, "GU-CAM-2");
+             location.defenceId = 10;
+             location.mapId = 2;
+             std::strcpy(location.domainId, "1000");
+             const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
+             table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()),
+                           1);
+             table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
+             table->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
+         },
+         true},
     };
     enum Inside { kLinkLost, kNewLogin, kClose };
     const std::pair<Inside, const char*> insides[] = {
