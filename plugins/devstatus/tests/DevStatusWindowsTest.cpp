@@ -303,6 +303,26 @@ TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldN
     EXPECT_EQ(refused.name, "");
     EXPECT_EQ(refused.cameras, "");
     EXPECT_TRUE(refused.failureShown);
+
+    // The tab closes while the record is asked: no dialog opens on a window that is gone.
+    const size_t asked = sim.RequestsOfType("GetAreaInfo").size();
+    sim.HoldAnswers("GetAreaInfo");
+    bool closed = false;
+    QTimer inside;
+    inside.setInterval(5);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (closed || sim.RequestsOfType("GetAreaInfo").size() <= asked) return;
+        closed = true;
+        sim.ReleaseAnswers("GetAreaInfo");
+        table->Close();
+        table = nullptr;
+    });
+    inside.start();
+    wnd->OpenRegionInfo(gate);
+    inside.stop();
+    sim.ReleaseAnswers("GetAreaInfo");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) {
@@ -367,35 +387,37 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             ASSERT_NE(area, nullptr);
             const size_t asked = sim.RequestsOfType(type).size();
             sim.HoldAnswers(type);
-            bool inWait = false;
             bool ran = false;
-            QMetaObject::invokeMethod(
-                wnd,
-                [&, inside = inside] {
-                    inWait = sim.WaitForRequests(type, asked + 1, 10000);
-                    sim.ReleaseAnswers(type);
-                    if (inside == kDomainOffLine) {
-                        ChildDomainState offline = DomainRecord("2000", 0);
-                        table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-                        DispatchFor([&] { return branch->childCount() == 0; }, 5);
-                    }
-                    if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
-                    if (inside == kNewLogin)
-                        table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;");
-                    if (inside == kClose) {
-                        table->Close();
-                        table = nullptr;
-                    }
-                    ran = true;
-                },
-                Qt::QueuedConnection);
+            // Once the request is out its answer is held: the click is in its wait.
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&, inside = inside] {
+                if (ran || sim.RequestsOfType(type).size() <= asked) return;
+                ran = true;
+                watch.stop();
+                sim.ReleaseAnswers(type);
+                if (inside == kDomainOffLine) {
+                    ChildDomainState offline = DomainRecord("2000", 0);
+                    table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+                    DispatchFor([&] { return branch->childCount() == 0; }, 5);
+                }
+                if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
+                if (inside == kNewLogin)
+                    table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;");
+                if (inside == kClose) {
+                    table->Close();
+                    table = nullptr;
+                }
+            });
+            watch.start();
             wnd->ClickItem(area, false);
+            watch.stop();
             sim.ReleaseAnswers(type);
-            ASSERT_TRUE(DispatchFor([&] { return ran; }, 10));
-            EXPECT_TRUE(inWait);
+            EXPECT_TRUE(ran);
             if (inside == kDomainOffLine) {
                 EXPECT_EQ(branch->childCount(), 0);
-                EXPECT_EQ(wnd->CurrentItem(), nullptr);
+                const QTreeWidgetItem* current = wnd->CurrentItem();  // the domain itself, not a freed area
+                EXPECT_TRUE(current == nullptr || current == branch);
                 // The next notices walk the tree and the chosen item: nothing freed is met.
                 ChildDomainState online = DomainRecord("2000", 1);
                 table->Notify(TableNotifyDomainState, &online, sizeof online, -1);

@@ -339,8 +339,19 @@ void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
 void CDevStatusWnd::OpenRegionInfo(QTreeWidgetItem* item) {
     RegionNode node;
     if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
-    CRegionUnitsInfoDlg dialog(m_config, node, this);
-    dialog.DoModal();
+    AreaUnits units;
+    int result = 0;
+    const TreeWatch watch(this);
+    {
+        CWaitCursor wait;
+        result = m_config.GetAreaInfo(node, &units);
+    }
+    if (watch.Lost()) return;  // closed, or a new tree, during the wait
+    // Owned by this window, which deletes it when it closes first.
+    auto* dialog = new CRegionUnitsInfoDlg(units, result, this);
+    const QPointer<CRegionUnitsInfoDlg> shown(dialog);
+    dialog->DoModal();
+    delete shown.data();
 }
 
 void CDevStatusWnd::resizeEvent(QResizeEvent*) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -166,26 +167,27 @@ protected:
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
     }
     // Runs `step` (a click that asks the CMS) while answers of `type` are held;
-    // inside its wait, once the request is out, the answers are released and
-    // `inside` runs before the step reads its answer. True when it ran so.
+    // once the request is out (its answer held: the step is in its wait), the
+    // answers are released and `inside` runs before the step reads its answer.
+    // True when it ran so.
     bool InsideHeldAnswer(const char* type, const std::function<void()>& step, const std::function<void()>& inside) {
         const size_t asked = sim.RequestsOfType(type).size();
         sim.HoldAnswers(type);
         bool ran = false;
-        bool inWait = false;
-        QMetaObject::invokeMethod(
-            &host,
-            [&] {
-                inWait = sim.WaitForRequests(type, asked + 1, 10000);
-                sim.ReleaseAnswers(type);
-                inside();
-                ran = true;
-            },
-            Qt::QueuedConnection);
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (ran || sim.RequestsOfType(type).size() <= asked) return;
+            ran = true;
+            watch.stop();
+            sim.ReleaseAnswers(type);
+            inside();
+        });
+        watch.start();
         step();
+        watch.stop();
         sim.ReleaseAnswers(type);
-        DispatchFor([&] { return ran; }, 10);  // a step that never waited
-        return inWait && ran;
+        return ran;
     }
     void DoubleClick(const std::string& guId) {
         CEMapLayer* layer = manager->Layer();
