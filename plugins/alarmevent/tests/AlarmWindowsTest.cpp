@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +30,7 @@
 #include "plugins/alarmevent/dialogs/CDealAlarmDlg.h"
 #include "plugins/alarmevent/dialogs/CQueAlarmDlg.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
 namespace {
@@ -299,26 +299,8 @@ TEST_F(AlarmWindowsTest, TheTabClosesWhileTheListWaitsForTheCms) {
         CQueAlarmDlg form(Messages(), [&](const AlarmQuery& query) { list->NewQuery(query); });
         ASSERT_TRUE(form.OnQuery());
         messages.clear();
-        const size_t asked = sim.RequestsOfType(wait.type).size();
-        sim.HoldAnswers(wait.type);
-        // Once the request is out its answer is held, so the list is in its
-        // wait: the timer's turn comes inside it.
-        bool closedInWait = false;
-        QTimer inside;
-        inside.setInterval(5);
-        QObject::connect(&inside, &QTimer::timeout, [&] {
-            if (sim.RequestsOfType(wait.type).size() <= asked) return;
-            inside.stop();
-            sim.ReleaseAnswers(wait.type);
-            tab.reset();
-            closedInWait = true;
-        });
-        inside.start();
-        wait.step(*list);
-        sim.ReleaseAnswers(wait.type);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!closedInWait && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
-        inside.stop();
+        const bool closedInWait = cmssim::RunInsideHeldAnswer(
+            sim, wait.type, [&] { wait.step(*list); }, [&] { tab.reset(); });
         dialogWatch.stop();
         EXPECT_TRUE(closedInWait);
         EXPECT_TRUE(list.isNull());

@@ -31,6 +31,7 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 
@@ -305,23 +306,12 @@ TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldN
     EXPECT_TRUE(refused.failureShown);
 
     // The tab closes while the record is asked: no dialog opens on a window that is gone.
-    const size_t asked = sim.RequestsOfType("GetAreaInfo").size();
-    sim.HoldAnswers("GetAreaInfo");
-    bool closed = false;
-    QTimer inside;
-    inside.setInterval(5);
-    QObject::connect(&inside, &QTimer::timeout, [&] {
-        if (closed || sim.RequestsOfType("GetAreaInfo").size() <= asked) return;
-        closed = true;
-        sim.ReleaseAnswers("GetAreaInfo");
-        table->Close();
-        table = nullptr;
-    });
-    inside.start();
-    wnd->OpenRegionInfo(gate);
-    inside.stop();
-    sim.ReleaseAnswers("GetAreaInfo");
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "GetAreaInfo", [&] { wnd->OpenRegionInfo(gate); },
+        [&] {
+            table->Close();
+            table = nullptr;
+        }));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -341,22 +331,10 @@ TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) 
         if (round % 3 == 0) QCoreApplication::processEvents();
         if (round % 5 == 2) {
             // A request in flight: the tab closes inside a refresh's wait for the root area.
-            const size_t asked = sim.RequestsOfType("GetAllArea").size();
-            sim.HoldAnswers("GetAllArea");
-            bool closed = false;
-            QTimer inside;
-            inside.setInterval(5);
-            QObject::connect(&inside, &QTimer::timeout, [&] {
-                if (closed || sim.RequestsOfType("GetAllArea").size() <= asked) return;
-                closed = true;
-                sim.ReleaseAnswers("GetAllArea");
-                tab->Close();
-            });
-            inside.start();
-            static_cast<CDevStatusTable*>(tab)->View()->Wnd()->Refresh();
-            inside.stop();
-            sim.ReleaseAnswers("GetAllArea");
-            ASSERT_TRUE(closed) << "round " << round;
+            ASSERT_TRUE(cmssim::RunInsideHeldAnswer(
+                sim, "GetAllArea", [&] { static_cast<CDevStatusTable*>(tab)->View()->Wnd()->Refresh(); },
+                [&] { tab->Close(); }))
+                << "round " << round;
             ++closedInWaits;
         } else {
             tab->Close();  // the notices still posted go with it
@@ -385,34 +363,22 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             wnd->ClickItem(branch, false);
             QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
             ASSERT_NE(area, nullptr);
-            const size_t asked = sim.RequestsOfType(type).size();
-            sim.HoldAnswers(type);
-            bool ran = false;
-            // Once the request is out its answer is held: the click is in its wait.
-            QTimer watch;
-            watch.setInterval(5);
-            QObject::connect(&watch, &QTimer::timeout, [&, inside = inside] {
-                if (ran || sim.RequestsOfType(type).size() <= asked) return;
-                ran = true;
-                watch.stop();
-                sim.ReleaseAnswers(type);
-                if (inside == kDomainOffLine) {
-                    ChildDomainState offline = DomainRecord("2000", 0);
-                    table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-                    DispatchFor([&] { return branch->childCount() == 0; }, 5);
-                }
-                if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
-                if (inside == kNewLogin)
-                    table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;");
-                if (inside == kClose) {
-                    table->Close();
-                    table = nullptr;
-                }
-            });
-            watch.start();
-            wnd->ClickItem(area, false);
-            watch.stop();
-            sim.ReleaseAnswers(type);
+            const bool ran = cmssim::RunInsideHeldAnswer(
+                sim, type, [&] { wnd->ClickItem(area, false); },
+                [&, inside = inside] {
+                    if (inside == kDomainOffLine) {
+                        ChildDomainState offline = DomainRecord("2000", 0);
+                        table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+                        DispatchFor([&] { return branch->childCount() == 0; }, 5);
+                    }
+                    if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
+                    if (inside == kNewLogin)
+                        table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;");
+                    if (inside == kClose) {
+                        table->Close();
+                        table = nullptr;
+                    }
+                });
             EXPECT_TRUE(ran);
             if (inside == kDomainOffLine) {
                 EXPECT_EQ(branch->childCount(), 0);

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -46,6 +45,7 @@
 #include "plugins/emap/view/CMapLinkageDlg.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimEMapStore.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"
@@ -87,6 +87,16 @@ cmssim::SimAlarmLink Link(const std::string& guId, const std::string& area, int 
     link.domainId = domain;
     link.linked = {{"GU-CAM-2", "Yard camera", 2, "Yard", 1}};
     return link;
+}
+
+// The live-video tab's channel handed over: the yard camera on the yard's map.
+GuMapLocation YardCamera() {
+    GuMapLocation location{};
+    std::strcpy(location.guId, "GU-CAM-2");
+    location.defenceId = 10;
+    location.mapId = 2;
+    std::strcpy(location.domainId, "1000");
+    return location;
 }
 
 }  // namespace
@@ -166,28 +176,8 @@ protected:
         ASSERT_FALSE(manager->Layer()->Picture().isNull());
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
     }
-    // Runs `step` (a click that asks the CMS) while answers of `type` are held;
-    // once the request is out (its answer held: the step is in its wait), the
-    // answers are released and `inside` runs before the step reads its answer.
-    // True when it ran so.
     bool InsideHeldAnswer(const char* type, const std::function<void()>& step, const std::function<void()>& inside) {
-        const size_t asked = sim.RequestsOfType(type).size();
-        sim.HoldAnswers(type);
-        bool ran = false;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (ran || sim.RequestsOfType(type).size() <= asked) return;
-            ran = true;
-            watch.stop();
-            sim.ReleaseAnswers(type);
-            inside();
-        });
-        watch.start();
-        step();
-        watch.stop();
-        sim.ReleaseAnswers(type);
-        return ran;
+        return cmssim::RunInsideHeldAnswer(sim, type, step, inside);
     }
     void DoubleClick(const std::string& guId) {
         CEMapLayer* layer = manager->Layer();
@@ -413,11 +403,7 @@ TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
 
 TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
     OpenTab();
-    GuMapLocation location{};
-    std::strcpy(location.guId, "GU-CAM-2");
-    location.defenceId = 10;
-    location.mapId = 2;
-    std::strcpy(location.domainId, "1000");
+    GuMapLocation location = YardCamera();
     const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
     EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, 0), 1);
     table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()), 1);
@@ -494,11 +480,7 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
         {"a camera's pop-up", "GetMediaURL", [&] { OpenGroundFloor(); }, [&] { DoubleClick("GU-CAM-1"); }, false},
         {"the live-video hand-over", "GetDefenceArea", [] {},
          [&] {
-             GuMapLocation location{};
-             std::strcpy(location.guId, "GU-CAM-2");
-             location.defenceId = 10;
-             location.mapId = 2;
-             std::strcpy(location.domainId, "1000");
+             GuMapLocation location = YardCamera();
              const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
              table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()),
                            1);

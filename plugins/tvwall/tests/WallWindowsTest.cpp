@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <QTreeWidgetItem>
 #include <atomic>
 #include <chrono>
@@ -34,6 +33,7 @@
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
@@ -393,23 +393,12 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
             continue;
         }
         // A request in flight: the tab closes inside the mode change's wait.
-        const size_t asked = sim.RequestsOfType("ChangeDivisionMode").size();
-        sim.HoldAnswers("ChangeDivisionMode");
-        bool closed = false;
-        QTimer inside;
-        inside.setInterval(5);
-        QObject::connect(&inside, &QTimer::timeout, [&] {
-            if (closed || sim.RequestsOfType("ChangeDivisionMode").size() <= asked) return;
-            closed = true;
-            sim.ReleaseAnswers("ChangeDivisionMode");
-            next->Close();
-        });
-        inside.start();
-        next->View()->ModeBar().SelectMode(next->View()->ModeBar().CurrentMode() == 7 ? 6 : 7, 0);
-        inside.stop();
-        sim.ReleaseAnswers("ChangeDivisionMode");
+        CSpliteModeWnd& bar = next->View()->ModeBar();
+        ASSERT_TRUE(cmssim::RunInsideHeldAnswer(
+            sim, "ChangeDivisionMode", [&] { bar.SelectMode(bar.CurrentMode() == 7 ? 6 : 7, 0); },
+            [&] { next->Close(); }))
+            << "round " << rounds;
         ++closedInWaits;
-        ASSERT_TRUE(closed) << "round " << rounds;
     }
     pouring = false;
     pusher.join();
@@ -426,25 +415,9 @@ TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
     Enter(102);
     ASSERT_FALSE(Panel().isHidden());
     const std::string before = Panel().CellText(4);
-    // Runs `inside` once TwRunStep is out (its answer held: the drop is in its wait).
     const auto insideTheWait = [this](const std::function<void()>& inside) {
-        const size_t asked = sim.RequestsOfType("TwRunStep").size();
-        sim.HoldAnswers("TwRunStep");
-        bool ran = false;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (ran || sim.RequestsOfType("TwRunStep").size() <= asked) return;
-            ran = true;
-            watch.stop();
-            sim.ReleaseAnswers("TwRunStep");
-            inside();
-        });
-        watch.start();
-        Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4);
-        watch.stop();
-        sim.ReleaseAnswers("TwRunStep");
-        return ran;
+        return cmssim::RunInsideHeldAnswer(
+            sim, "TwRunStep", [&] { Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4); }, inside);
     };
     std::string told;
     EXPECT_TRUE(insideTheWait([&] {
