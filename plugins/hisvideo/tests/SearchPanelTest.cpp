@@ -268,8 +268,6 @@ TEST_F(SearchPanelTest, FailedServerRequestLeavesTheListsEmpty) {
     EXPECT_EQ(view.messages[2].text, L"Unknown error (4711).");
 }
 
-}  // namespace search_panel_tests
-
 // The panel closes (the tab goes) while a chosen channel waits for its
 // servers: the answer is not written into the panel that is gone.
 TEST_F(SearchPanelTest, ClosingWhileAChannelWaitsForItsServers) {
@@ -280,3 +278,5 @@ TEST_F(SearchPanelTest, ClosingWhileAChannelWaitsForItsServers) {
     panel->SetChannel(Device(1), Channel());
     EXPECT_EQ(Items(IDC_SEARCH_SERVER).size(), 2u);
 }
+
+}  // namespace search_panel_tests
