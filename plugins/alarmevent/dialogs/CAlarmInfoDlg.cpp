@@ -4,6 +4,7 @@
 
 #include <QIntValidator>
 #include <QPainter>
+#include <QPointer>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -111,6 +112,7 @@ void CAlarmInfoDlg::NewQuery(const AlarmQuery& query) {
         CWaitCursor wait;
         outcome = m_model.NewQuery(query);
     }
+    if (outcome.rc == kAlarmListGone) return;  // closed during the wait
     if (outcome.rc == kNoAlarmRight) {
         if (m_message) m_message(Text("public", "p_right_control"), kAlarmWarningFlags);
         return;
@@ -133,6 +135,7 @@ void CAlarmInfoDlg::Move(PageButton button) {
         CWaitCursor wait;
         outcome = m_model.Move(button, m_pageBox->text().toInt());
     }
+    if (outcome.rc == kAlarmListGone) return;  // closed during the wait
     if (outcome.rc != 0) {
         ShowRequestError(outcome.rc);
         return;
@@ -229,20 +232,29 @@ void CAlarmInfoDlg::OpenRow(int row) {
     const AlarmRecord* found = m_model.Pages().Row(row);
     if (!found) return;
     const AlarmRecord alarm = *found;
+    // The waits below (the request, the handling dialog's loop) run other
+    // events: the list may close meanwhile, and the handling dialog with it.
+    const QPointer<CAlarmInfoDlg> self(this);
     HandlingView opened;
     {
         CWaitCursor wait;
         opened = OpenHandling(m_config, alarm);
     }
+    if (!self) return;
     if (opened.rc == kNoAlarmInterface) {
         if (m_message) m_message(Text("alarm", "msg_noalarm"), kAlarmErrorFlags);
         return;
     }
     if (opened.rc != 0 && m_message)
         m_message(FillTemplate(std::wstring(L"%s[%d]"), {Text("alarm", "msg_getdeal")}, {opened.rc}), kAlarmErrorFlags);
-    CDealAlarmDlg dialog(m_config, alarm, opened, m_user, m_message, this);
-    dialog.DoModal();
-    if (dialog.Handled()) MarkTreated(row);
+    // Owned by this window, which deletes it when it closes first.
+    auto* dialog = new CDealAlarmDlg(m_config, alarm, opened, m_user, m_message, this);
+    const QPointer<CDealAlarmDlg> handling(dialog);
+    dialog->DoModal();
+    if (!self || !handling) return;
+    const bool handled = dialog->Handled();
+    delete dialog;
+    if (handled) MarkTreated(row);
 }
 
 void CAlarmInfoDlg::MarkTreated(int row) {

@@ -1,5 +1,7 @@
 #include "plugins/alarmevent/dialogs/CDealAlarmDlg.h"
 
+#include <QPointer>
+
 #include <ctime>
 
 #include "common/StringUtil.h"
@@ -120,10 +122,12 @@ bool CDealAlarmDlg::OnDeal() {
         return false;
     }
     int rc = 0;
+    const QPointer<CDealAlarmDlg> self(this);
     {
         CWaitCursor wait;
         rc = SendHandling(m_config, m_alarm, *text);
     }
+    if (!self) return false;  // closed with its list during the wait
     if (rc == 0) {
         m_handled = true;
         EndDialog(IDOK);

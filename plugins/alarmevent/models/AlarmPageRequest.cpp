@@ -8,12 +8,12 @@
 #include "plugins/alarmevent/models/PagingBar.h"
 #include "xml/ZXmlPtr.h"
 
-int RequestAlarmPage(IDeviceConfig* config, const AlarmQuery& query, int page, CAlarmPages& pages) {
+int RequestAlarmPage(IDeviceConfig* config, const AlarmQuery& query, int page, std::weak_ptr<CAlarmPages> pages) {
     ZXmlPtr<IAlarmCfg> alarm(config ? config->GetAlarmCfg() : nullptr);
     if (!alarm) return kNoAlarmInterface;
     AlarmQuery request = query;
     request.pageSize = kAlarmPageSize;
     request.startRow = FirstRowOf(page);
-    ZXmlPtr<CAlarmLogCB> sink(new CAlarmLogCB(pages));
+    ZXmlPtr<CAlarmLogCB> sink(new CAlarmLogCB(std::move(pages)));
     return alarm->GetAlarm(&request, sink.get());
 }

@@ -2,6 +2,7 @@
 // What the alarm list does, without its widgets: the stored query, the pages
 // and their cache, paging through the CMS, the ticker's hand-over and the
 // alarm right. The list window shows what each step returns.
+#include <memory>
 #include <string>
 
 #include "device/config/ConfigRecords.h"
@@ -12,6 +13,8 @@ class IDeviceConfig;
 
 // The user lacks the alarm right (nothing was asked).
 constexpr int kNoAlarmRight = -2;
+// The model went (its list closed) while the request waited: touch nothing.
+constexpr int kAlarmListGone = -3;
 
 class CAlarmListModel {
 public:
@@ -37,12 +40,13 @@ public:
     void AddHandedOver(const AlarmRecord& pushed);
     PagingBarState EndHandOver();
 
-    CAlarmPages& Pages() { return m_pages; }
-    const CAlarmPages& Pages() const { return m_pages; }
+    CAlarmPages& Pages() { return *m_pages; }
+    const CAlarmPages& Pages() const { return *m_pages; }
 
 private:
     IDeviceConfig* m_config;
     std::string m_rights;
     AlarmQuery m_query{};
-    CAlarmPages m_pages;
+    // Shared only so that a request's sink can tell it went during the wait.
+    std::shared_ptr<CAlarmPages> m_pages = std::make_shared<CAlarmPages>();
 };

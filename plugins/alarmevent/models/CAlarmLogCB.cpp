@@ -17,7 +17,7 @@ int32_t CAlarmLogCB::OnData(const void* record, int size) {
 }
 
 int32_t CAlarmLogCB::OnEnd(int total, int) {
-    m_pages.StoreResults(total, m_rows);
+    if (const std::shared_ptr<CAlarmPages> pages = m_pages.lock()) pages->StoreResults(total, m_rows);
     m_rows.clear();
     return 0;
 }

@@ -156,9 +156,10 @@ TEST(AlarmPagesTest, HandledAlarmStaysHandledThroughTheCache) {
 }
 
 TEST(AlarmPagesTest, LogSinkStoresRowsUnderTheirIndices) {
-    CAlarmPages pages;
+    const auto shared = std::make_shared<CAlarmPages>();
+    CAlarmPages& pages = *shared;
     pages.AddHandedOver(Row(9));
-    std::unique_ptr<CAlarmLogCB, void (*)(CAlarmLogCB*)> sink(new CAlarmLogCB(pages),
+    std::unique_ptr<CAlarmLogCB, void (*)(CAlarmLogCB*)> sink(new CAlarmLogCB(shared),
                                                               [](CAlarmLogCB* s) { s->Release(); });
     sink->OnBegin(40, 0);
     AlarmRecord a = Row(1), b = Row(2);

@@ -11,11 +11,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "plugins/alarmevent/dialogs/CDealAlarmDlg.h"
 #include "plugins/alarmevent/dialogs/CQueAlarmDlg.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
 namespace {
@@ -256,4 +259,67 @@ TEST_F(AlarmWindowsTest, HandlingDialogHandlesAndReopensReadOnly) {
     list.SetSession("17;", "operator-1");
     list.OpenRow(3);
     EXPECT_EQ(messages.back(), "You do not have the right to do this.");
+}
+
+// The alarm tab closes (its window with the list goes) while the list waits
+// for the CMS: for a page, for an alarm's handling state before the handling
+// dialog, or for the handling the dialog sends. The waiting code finds its
+// window gone and stops; nothing freed is written.
+TEST_F(AlarmWindowsTest, TheTabClosesWhileTheListWaitsForTheCms) {
+    struct Wait {
+        const char* type;
+        std::function<void(CAlarmInfoDlg&)> step;
+    };
+    QTimer dialogWatch;
+    const Wait waits[] = {
+        {"GetAlarm",
+         [](CAlarmInfoDlg& list) {
+             static_cast<QAbstractButton*>(GetDlgItem(&list, CAlarmInfoDlg::kNextId))->click();
+         }},
+        {"GetAlarmState",  // asked of a treated alarm only
+         [](CAlarmInfoDlg& list) {
+             static_cast<QAbstractButton*>(GetDlgItem(&list, CAlarmInfoDlg::kLastId))->click();
+             for (int item = 0; item < list.List()->topLevelItemCount(); ++item)
+                 if (ItemText(list.List(), item, 5) == "Treated") {
+                     list.OpenRow(static_cast<int>(list.List()->GetItemData(item)));
+                     return;
+                 }
+             ADD_FAILURE() << "no treated alarm on the page";
+         }},
+        {"DealAlarm",
+         [&](CAlarmInfoDlg& list) {
+             WhenDialogOpens(dialogWatch, [](CDealAlarmDlg* dialog) {
+                 static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId))->setText("Checked");
+                 dialog->OnDeal();
+             });
+             list.OpenRow(2);
+         }},
+    };
+    const std::string first = QDate::currentDate().toString("yyyy-MM-dd 08:00:00").toStdString();
+    for (int minutes : {2, 88}) {  // one of them on the last page, whatever the order
+        cmssim::SimAlarm treated;
+        treated.alarmId = "TREATED-" + std::to_string(minutes);
+        treated.alarmTime = cmssim::SimAlarmStore::TimeAfter(first, minutes);
+        treated.state = 2;
+        treated.dealUser = "admin";
+        treated.description = "Seen";
+        alarms.Add(treated);
+    }
+    for (const Wait& wait : waits) {
+        SCOPED_TRACE(wait.type);
+        auto tab = std::make_unique<QWidget>();  // the tab's window, the list's parent
+        QPointer<CAlarmInfoDlg> list = new CAlarmInfoDlg(config, Messages(), tab.get());
+        list->SetSession("7", "operator-1");
+        list->resize(900, 500);
+        tab->show();
+        CQueAlarmDlg form(Messages(), [&](const AlarmQuery& query) { list->NewQuery(query); });
+        ASSERT_TRUE(form.OnQuery());
+        messages.clear();
+        const bool closedInWait = cmssim::RunInsideHeldAnswer(
+            sim, wait.type, [&] { wait.step(*list); }, [&] { tab.reset(); });
+        dialogWatch.stop();
+        EXPECT_TRUE(closedInWait);
+        EXPECT_TRUE(list.isNull());
+        EXPECT_TRUE(messages.empty()) << messages.front();  // no failure told from a window that is gone
+    }
 }

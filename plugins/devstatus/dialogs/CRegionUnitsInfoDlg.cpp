@@ -6,7 +6,6 @@
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
-#include "platform/ui/WaitCursor.h"
 #include "plugins/devstatus/models/CDevStatusConfig.h"
 
 namespace {
@@ -14,8 +13,8 @@ QString AsQString(const std::wstring& text) { return QString::fromStdWString(tex
 QString Utf8AsQString(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
-CRegionUnitsInfoDlg::CRegionUnitsInfoDlg(CDevStatusConfig& config, const RegionNode& area, QWidget* parent)
-    : CZPublicDlg(kTemplateId, parent), m_config(config), m_area(area), m_language(ZevoCreateLanguage()) {}
+CRegionUnitsInfoDlg::CRegionUnitsInfoDlg(const AreaUnits& units, int result, QWidget* parent)
+    : CZPublicDlg(kTemplateId, parent), m_units(units), m_language(ZevoCreateLanguage()), m_result(result) {}
 
 std::wstring CRegionUnitsInfoDlg::Text(const char* key) const {
     return m_language ? Utf8ToWide(m_language->GetTextA("DevStatus", key)) : std::wstring();
@@ -29,11 +28,7 @@ bool CRegionUnitsInfoDlg::OnInitDialog() {
     OkButton().setVisible(false);
     CancelButton().setVisible(false);
 
-    AreaUnits units;
-    {
-        CWaitCursor wait;
-        m_result = m_config.GetAreaInfo(m_area, &units);
-    }
+    const AreaUnits& units = m_units;
     const bool read = m_result == kAreaInfoRead;
     const QRect client = GetClientArea();
     const int left = client.left() + 12;

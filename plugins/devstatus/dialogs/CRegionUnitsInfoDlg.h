@@ -1,14 +1,13 @@
 #pragma once
 // The contact record of an area, read-only: its name, contact, phone,
 // address, description and number of cameras. Closed only with the caption's
-// close button. When the record cannot be read the fields stay empty and a
-// line says so.
+// close button. When the record could not be read the fields stay empty and
+// a line says so. The record is read before the dialog opens: nothing waits
+// for the CMS inside it.
 #include "controls/CZPublicDlg.h"
 #include "language/IZLanguage.h"
 #include "plugins/devstatus/models/RegionRecords.h"
 #include "xml/ZXmlPtr.h"
-
-class CDevStatusConfig;
 
 class CRegionUnitsInfoDlg : public CZPublicDlg {
 public:
@@ -21,15 +20,15 @@ public:
     static constexpr int kCameraEditId = 14006;
     static constexpr int kFailureLabelId = 14013;
 
-    CRegionUnitsInfoDlg(CDevStatusConfig& config, const RegionNode& area, QWidget* parent);
+    // `result` is what CDevStatusConfig::GetAreaInfo answered for `units`.
+    CRegionUnitsInfoDlg(const AreaUnits& units, int result, QWidget* parent);
 
     bool OnInitDialog() override;
 
 private:
     std::wstring Text(const char* key) const;
 
-    CDevStatusConfig& m_config;
-    RegionNode m_area;
+    AreaUnits m_units;
     ZXmlPtr<IZLanguage> m_language;
     int m_result = 0;
 };

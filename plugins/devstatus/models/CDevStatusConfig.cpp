@@ -52,8 +52,11 @@ bool CDevStatusConfig::LoadRoot() {
     root.online = 1;
     root.domainId = CutToField(m_domainId, kDomainIdWidth);
     root.name = CutToField(m_domainName, kNameWidth);
+    ++m_treeSerial;
     m_tree.SetRoot(root);
+    const std::weak_ptr<char> alive = m_lifetime;
     if (!GetRootArea(root)) return false;
+    if (alive.expired()) return false;
     LoadChildDomains(root);
     return true;
 }
@@ -64,13 +67,16 @@ std::vector<RegionNode> CDevStatusConfig::LoadChildNodes(const RegionNode& node)
     std::vector<RegionNode> children = m_tree.Children(node.nodeId);
     if (!children.empty()) return children;
     const RegionNode current = *found;
+    const std::weak_ptr<char> alive = m_lifetime;
     if (current.kind == kRegionDomain) {
         if (current.online == 0) return children;
         GetRootArea(current);
+        if (alive.expired()) return {};
         LoadChildDomains(current);
     } else if (current.kind == kRegionArea) {
         LoadPages([&](int startRow) { return GetAreaPage(current, startRow); });
     }
+    if (alive.expired()) return {};
     return m_tree.Children(node.nodeId);
 }
 
@@ -132,10 +138,14 @@ IZXmlElement* CDevStatusConfig::Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPt
     if (!m_command || !request) return nullptr;
     const int sequence = GetUniqueIdAllocator().AllocId();
     IZXmlDocument* reply = nullptr;
+    const std::weak_ptr<char> alive = m_lifetime;
+    const uint64_t tree = m_treeSerial;
     const int result = m_command->Request(sequence, request.get(), &reply, kTimeoutMs);
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) request.release();  // the channel's now
     GetUniqueIdAllocator().FreeId(sequence);
     answer.reset(reply);
+    // Closed, or a new tree built, during the wait: the answer belongs to nothing shown.
+    if (alive.expired() || tree != m_treeSerial) return nullptr;
     if (result != 0) return nullptr;
     failure = kAreaInfoNoAnswer;
     if (!reply) return nullptr;

@@ -4,6 +4,8 @@
 // at any depth, as the operator opens them) and reads an area's devices and
 // contact record. Every request waits for its answer (5 s) on the caller's
 // thread; the command channel keeps the user-interface thread painting.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,4 +94,9 @@ private:
     CRegionTree m_tree;
     int m_lastNodeId = 1;  // 1 is the root's
     int m_deviceSeq = 0;
+    // A request waits on the user-interface thread, which runs other events
+    // meanwhile: a new login rebuilds the tree, a close frees this object. An
+    // answer to an earlier tree is dropped, and nothing of a freed object touched.
+    uint64_t m_treeSerial = 0;
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);
 };

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +31,7 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 
@@ -302,9 +304,19 @@ TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldN
     EXPECT_EQ(refused.name, "");
     EXPECT_EQ(refused.cameras, "");
     EXPECT_TRUE(refused.failureShown);
+
+    // The tab closes while the record is asked: no dialog opens on a window that is gone.
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "GetAreaInfo", [&] { wnd->OpenRegionInfo(gate); },
+        [&] {
+            table->Close();
+            table = nullptr;
+        }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) {
+    int closedInWaits = 0;
     for (int round = 0; round < 100; ++round) {
         IZClientTable* tab = new CDevStatusTable();
         const RECT rect{0, 0, 400, 300};
@@ -317,8 +329,120 @@ TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) 
             tab->Notify(TableNotifyDomainState, &domain, sizeof domain, -1);
         }
         if (round % 3 == 0) QCoreApplication::processEvents();
-        tab->Close();  // the notices still posted go with it
+        if (round % 5 == 2) {
+            // A request in flight: the tab closes inside a refresh's wait for the root area.
+            ASSERT_TRUE(cmssim::RunInsideHeldAnswer(
+                sim, "GetAllArea", [&] { static_cast<CDevStatusTable*>(tab)->View()->Wnd()->Refresh(); },
+                [&] { tab->Close(); }))
+                << "round " << round;
+            ++closedInWaits;
+        } else {
+            tab->Close();  // the notices still posted go with it
+        }
         store.SetState("PU00000000000002", round % 2);
     }
     DispatchFor([] { return false; }, 1);
+    EXPECT_EQ(closedInWaits, 20);
+}
+
+// A click on an area waits for the CMS (its children, its devices). Inside the
+// wait its domain goes off line (notice 7 takes the area's item), the link
+// drops, the operator logs in anew, or the tab closes: the click stops when its
+// item is gone, leaves no chosen item behind, and later notices find nothing freed.
+TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
+    enum Inside { kDomainOffLine, kLinkLost, kNewLogin, kClose };
+    const std::pair<Inside, const char*> insides[] = {{kDomainOffLine, "its domain off line"},
+                                                      {kLinkLost, "a lost link"},
+                                                      {kNewLogin, "a new login"},
+                                                      {kClose, "a close of the tab"}};
+    for (const char* type : {"GetAllArea", "GetAreaDevice"}) {
+        for (const auto& [inside, insideName] : insides) {
+            SCOPED_TRACE(std::string(type) + " / " + insideName);
+            OpenTab();
+            QTreeWidgetItem* branch = Item({"Branch office"});
+            wnd->ClickItem(branch, false);
+            QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
+            ASSERT_NE(area, nullptr);
+            const bool ran = cmssim::RunInsideHeldAnswer(
+                sim, type, [&] { wnd->ClickItem(area, false); },
+                [&, inside = inside] {
+                    if (inside == kDomainOffLine) {
+                        ChildDomainState offline = DomainRecord("2000", 0);
+                        table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+                        DispatchFor([&] { return branch->childCount() == 0; }, 5);
+                    }
+                    if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
+                    if (inside == kNewLogin)
+                        table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;");
+                    if (inside == kClose) {
+                        table->Close();
+                        table = nullptr;
+                    }
+                });
+            EXPECT_TRUE(ran);
+            if (inside == kDomainOffLine) {
+                EXPECT_EQ(branch->childCount(), 0);
+                const QTreeWidgetItem* current = wnd->CurrentItem();  // the domain itself, not a freed area
+                EXPECT_TRUE(current == nullptr || current == branch);
+                // The next notices walk the tree and the chosen item: nothing freed is met.
+                ChildDomainState online = DomainRecord("2000", 1);
+                table->Notify(TableNotifyDomainState, &online, sizeof online, -1);
+                ChildDomainState offline = DomainRecord("2000", 0);
+                table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+                PuOnlineState lobby = OnlineRecord("PU00000000000004", 0);
+                table->Notify(TableNotifyOnlineState, &lobby, sizeof lobby, -1);
+                DispatchFor([] { return false; }, 1);
+                EXPECT_EQ(branch->childCount(), 0);
+            }
+            if (inside == kLinkLost) EXPECT_EQ(wnd->CurrentItem(), area);
+            if (inside == kNewLogin) {
+                // The old session's answer lands nowhere: the new tree is shown as read anew.
+                EXPECT_EQ(wnd->CurrentItem(), nullptr);
+                EXPECT_EQ(wnd->DeviceList()->count(), 0);
+                ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+                QTreeWidgetItem* newBranch = ChildNamed(wnd->RegionTree()->topLevelItem(0), "Branch office");
+                ASSERT_NE(newBranch, nullptr);
+                EXPECT_EQ(newBranch->childCount(), 0);  // not opened in the new session
+            }
+            if (table) table->Close();
+            table = nullptr;
+        }
+    }
+}
+
+// The region menu's loop runs other events: the domain goes off line while
+// the menu is open, and the chosen entry finds the area's item gone.
+TEST_F(DevStatusWindowsTest, TheRegionMenuFindsItsAreaGoneAfterItsLoop) {
+    OpenTab();
+    table->Control(2, 0, 1);
+    static_cast<CDevStatusTable*>(table)->show();
+    QTreeWidgetItem* branch = Item({"Branch office"});
+    wnd->ClickItem(branch, false);
+    QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
+    ASSERT_NE(area, nullptr);
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen || menu->actions().isEmpty()) return;
+        chosen = true;
+        ChildDomainState offline = DomainRecord("2000", 0);
+        table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+        DispatchFor([&] { return branch->childCount() == 0; }, 5);
+        menu->setActiveAction(menu->actions().first());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    poll.start();
+    QWidget* viewport = wnd->RegionTree()->viewport();
+    const QPoint at = wnd->RegionTree()->visualItemRect(area).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    const size_t asked = sim.RequestsOfType("GetAreaInfo").size();
+    QApplication::sendEvent(viewport, &release);
+    poll.stop();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(branch->childCount(), 0);
+    EXPECT_EQ(sim.RequestsOfType("GetAreaInfo").size(), asked);  // no region dialog for an item that is gone
 }

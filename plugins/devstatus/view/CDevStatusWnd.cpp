@@ -83,7 +83,7 @@ CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
     m_tree->setAccessibleName(Wide(Text("region_tree")));
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { ClickItem(item, false); });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item->childCount() == 0) FillChildren(item, false);
+        if (!m_filling && item->childCount() == 0) FillChildren(item->data(0, kNodeIdRole).toInt(), false);
     });
 
     m_refresh = new CImgButton(12, this);
@@ -108,30 +108,36 @@ std::wstring CDevStatusWnd::Text(const char* key) const {
 void CDevStatusWnd::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
                          const std::string& domainName, const std::string& loginUser) {
     // The items of an earlier login name nodes of the tree about to be replaced.
-    m_tree->clear();
-    m_current = nullptr;
+    ClearTree();
     m_config.Init(command, sessionId, domainId, domainName, loginUser);
     m_firstShowTimer.start(kFirstShowDelayMs);
 }
 
-void CDevStatusWnd::Refresh() {
+void CDevStatusWnd::ClearTree() {
     m_tree->clear();
-    m_current = nullptr;
-    if (!m_config.LoadRoot()) return;
+    m_currentNode = -1;
+    ++m_treeSerial;
+}
+
+void CDevStatusWnd::Refresh() {
+    ClearTree();
+    const TreeWatch watch(this);
+    const bool loaded = m_config.LoadRoot();
+    if (watch.Lost() || !loaded) return;
     ShowTree();
 }
 
 void CDevStatusWnd::ShowTree() {
     m_firstShowTimer.stop();
-    m_tree->clear();
-    m_current = nullptr;
+    ClearTree();
     const RegionNode* root = m_config.Tree().Root();
     if (!root) return;
     const RegionNode record = *root;
-    QTreeWidgetItem* item = AddTreeItem(nullptr, record);
+    if (!AddTreeItem(nullptr, record)) return;
+    if (!FillChildren(record.nodeId, true)) return;
+    QTreeWidgetItem* item = FindItem(record.nodeId);
     if (!item) return;
-    FillChildren(item, true);
-    m_current = item;
+    m_currentNode = record.nodeId;
     m_tree->setCurrentItem(item);
 }
 
@@ -157,40 +163,62 @@ void CDevStatusWnd::SetItemLook(QTreeWidgetItem* item, const RegionNode& node) {
                                                            : QTreeWidgetItem::DontShowIndicator);
 }
 
-void CDevStatusWnd::FillChildren(QTreeWidgetItem* item, bool expand) {
+bool CDevStatusWnd::FillChildren(int nodeId, bool expand) {
     RegionNode node;
-    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
-    m_filling = true;
+    QTreeWidgetItem* item = FindItem(nodeId);
+    if (!item || !m_config.GetNodeInfo(nodeId, node)) return true;
     if (item->childCount() == 0) {
-        for (const RegionNode& child : m_config.LoadChildNodes(node)) AddTreeItem(item, child);
+        const TreeWatch watch(this);
+        const std::vector<RegionNode> children = m_config.LoadChildNodes(node);
+        // The wait ran other events: the item is looked up again, and may be gone.
+        if (watch.Lost()) return false;
+        item = FindItem(nodeId);
+        if (!item) return true;
+        m_filling = true;
+        if (item->childCount() == 0)
+            for (const RegionNode& child : children) AddTreeItem(item, child);
+        m_filling = false;
     }
+    m_filling = true;
     if (expand) item->setExpanded(true);
     m_filling = false;
+    return true;
 }
 
 void CDevStatusWnd::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
-    if (!item || item == m_current) return;
+    if (!item) return;
+    const int nodeId = item->data(0, kNodeIdRole).toInt();
     RegionNode node;
-    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
+    if (nodeId == m_currentNode || !m_config.GetNodeInfo(nodeId, node)) return;
     CWaitCursor wait;
     if (node.kind == kRegionArea || (node.kind == kRegionDomain && node.online == 1)) {
-        FillChildren(item, !onExpandButton);
+        if (!FillChildren(nodeId, !onExpandButton)) return;
+        item = FindItem(nodeId);  // an off-line notice takes a domain's children
+        if (!item) return;
         if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     }
-    if (node.kind == kRegionArea) LoadDevices(item);
-    m_current = item;
+    if (node.kind == kRegionArea) {
+        if (!LoadDevices(nodeId)) return;
+        item = FindItem(nodeId);
+        if (!item) return;
+    }
+    m_currentNode = nodeId;
     m_tree->setCurrentItem(item);
 }
 
-void CDevStatusWnd::LoadDevices(QTreeWidgetItem* item) {
+bool CDevStatusWnd::LoadDevices(int nodeId) {
+    const QTreeWidgetItem* item = FindItem(nodeId);
+    if (!item) return true;
     m_region = item->text(0).toStdWString();
     m_list->clear();
     m_roster.Clear();
     RegionNode node;
-    if (!m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node)) return;
+    if (!m_config.GetNodeInfo(nodeId, node)) return true;
     std::vector<DeviceRecord> devices;
     int online = 0;
+    const TreeWatch watch(this);
     const int result = m_config.LoadAreaDevices(devices, online, node);
+    if (watch.Lost()) return false;
     m_roster.Replace(std::move(devices));
     const QIcon onlineIcon(QPixmap::fromImage(m_deviceOnline));
     const QIcon offlineIcon(QPixmap::fromImage(m_deviceOffline));
@@ -205,6 +233,7 @@ void CDevStatusWnd::LoadDevices(QTreeWidgetItem* item) {
     m_list->setUpdatesEnabled(true);
     m_roster.TakeStale();
     if (m_summary) m_summary(m_region, static_cast<int>(m_roster.Devices().size()), online, result == kDevicesFailed);
+    return true;
 }
 
 void CDevStatusWnd::ShowDeviceState(int index) {
@@ -253,8 +282,9 @@ void CDevStatusWnd::SetDomainOnline(const std::string& domainId, int online) {
     QTreeWidgetItem* item = FindItem(nodeId);
     if (!item) return;
     // The area shown may lie below the domain: its item goes with the children.
-    for (QTreeWidgetItem* walk = m_current ? m_current->parent() : nullptr; walk; walk = walk->parent()) {
-        if (walk == item) m_current = nullptr;
+    const QTreeWidgetItem* current = CurrentItem();
+    for (const QTreeWidgetItem* walk = current ? current->parent() : nullptr; walk; walk = walk->parent()) {
+        if (walk == item) m_currentNode = -1;
     }
     m_filling = true;
     for (QTreeWidgetItem* child : item->takeChildren()) delete child;
@@ -294,19 +324,34 @@ void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
     RegionNode node;
     if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
     m_tree->setCurrentItem(item);
+    const int nodeId = node.nodeId;
     ZMenuEx menu(this);
     menu.AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
     const QPoint at = m_tree->viewport()->mapToGlobal(position);
+    const TreeWatch watch(this);
     const UINT chosen =
         menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
-    if (chosen == kRegionInfoCommand) OpenRegionInfo(item);
+    // The menu's loop runs other events: the item is looked up again, and may be gone.
+    if (watch.Lost() || chosen != kRegionInfoCommand) return;
+    OpenRegionInfo(FindItem(nodeId));
 }
 
 void CDevStatusWnd::OpenRegionInfo(QTreeWidgetItem* item) {
     RegionNode node;
     if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
-    CRegionUnitsInfoDlg dialog(m_config, node, this);
-    dialog.DoModal();
+    AreaUnits units;
+    int result = 0;
+    const TreeWatch watch(this);
+    {
+        CWaitCursor wait;
+        result = m_config.GetAreaInfo(node, &units);
+    }
+    if (watch.Lost()) return;  // closed, or a new tree, during the wait
+    // Owned by this window, which deletes it when it closes first.
+    auto* dialog = new CRegionUnitsInfoDlg(units, result, this);
+    const QPointer<CRegionUnitsInfoDlg> shown(dialog);
+    dialog->DoModal();
+    delete shown.data();
 }
 
 void CDevStatusWnd::resizeEvent(QResizeEvent*) {

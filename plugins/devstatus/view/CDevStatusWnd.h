@@ -6,6 +6,7 @@
 // the summary line; online notices change the pictures, and the summary is
 // redrawn at most once per 500 ms however many came in between.
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -63,7 +64,7 @@ public:
     QListWidget* DeviceList() const { return m_list; }
     CZTreeCtrl* RegionTree() const { return m_tree; }
     CImgButton* RefreshButton() const { return m_refresh; }
-    QTreeWidgetItem* CurrentItem() const { return m_current; }
+    QTreeWidgetItem* CurrentItem() const { return m_currentNode < 0 ? nullptr : FindItem(m_currentNode); }
     QTreeWidgetItem* FindItem(int nodeId) const;
     CDevStatusConfig& Config() { return m_config; }
     // The tooltip of a device row (empty for an unknown row).
@@ -76,10 +77,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a CMS wait (or a menu's loop), which runs other events, may take
+    // away: this window (a close) and every tree item (a new login, a
+    // refresh). After it the code asks Lost() and finds its item again by id.
+    class TreeWatch {
+    public:
+        explicit TreeWatch(CDevStatusWnd* wnd) : m_wnd(wnd), m_tree(wnd->m_treeSerial) {}
+        bool Lost() const { return !m_wnd || m_wnd->m_treeSerial != m_tree; }
+
+    private:
+        QPointer<CDevStatusWnd> m_wnd;
+        uint64_t m_tree;
+    };
+
+    void ClearTree();
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node);
     void SetItemLook(QTreeWidgetItem* item, const RegionNode& node);
-    void FillChildren(QTreeWidgetItem* item, bool expand);
-    void LoadDevices(QTreeWidgetItem* item);
+    // Both wait for the CMS; false when the window or the tree went meanwhile.
+    bool FillChildren(int nodeId, bool expand);
+    bool LoadDevices(int nodeId);
     void ShowDeviceState(int index);
     void SetDomainOnline(const std::string& domainId, int online);
     void OnSummaryTick();
@@ -92,9 +108,10 @@ private:
     QListWidget* m_list = nullptr;
     CZTreeCtrl* m_tree = nullptr;
     CImgButton* m_refresh = nullptr;
-    QTreeWidgetItem* m_current = nullptr;
-    std::wstring m_region;   // the name of the area whose devices are shown
-    bool m_filling = false;  // items added by the window itself are not clicks
+    int m_currentNode = -1;     // the node of the item chosen last, -1 for none
+    uint64_t m_treeSerial = 0;  // counts the clearings of the tree
+    std::wstring m_region;      // the name of the area whose devices are shown
+    bool m_filling = false;     // items added by the window itself are not clicks
     QImage m_deviceOffline, m_deviceOnline;
     QImage m_areaPicture, m_domainPicture, m_domainOffPicture;
     QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;

@@ -4,6 +4,7 @@
 #include "plugins/emap/dialogs/CPlayDetailDlg.h"
 #include "plugins/emap/models/MapViewMath.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -29,14 +30,19 @@ CPlayVideoDlg* CMapVideoPopups::Open(const MapVideoRequest& request, IZevoComman
         open->showNormal();
         open->raise();
         open->activateWindow();
+        const QPointer<CPlayVideoDlg> asking(open);
         if (StrCompareNoCase(open->GetPlayKey(), request.playKey) != 0)
             open->ReplayPopup(command, sessionId, request.playKey, request.domainId, request.domainPath);
-        return open;
+        return asking.data();  // null when it closed during the wait
     }
     m_popups.erase(request.popupKey);                             // one the layer took down with it
     auto* popup = new CPlayVideoDlg(*this, &m_layer, m_playWnd);  // the layer's child; deletes itself once closed
     popup->SetPopupKey(request.popupKey);
+    const QPointer<CPlayVideoDlg> asking(popup);
     popup->MediaQuery(command, sessionId, request.playKey, request.domainId, request.domainPath);
+    // The layer (and the pop-up, its child) may have closed during the wait;
+    // while the pop-up lives, so do the layer and this list.
+    if (!asking) return nullptr;
     popup->SetCaption(QString::fromStdString(request.name));
 
     std::vector<RECT> open;

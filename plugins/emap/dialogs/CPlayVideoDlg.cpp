@@ -1,5 +1,7 @@
 #include "plugins/emap/dialogs/CPlayVideoDlg.h"
 
+#include <QPointer>
+
 #include "command/IZevoCommand.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
@@ -77,7 +79,7 @@ void CPlayVideoDlg::ClosePlayWnd(bool stopAll) {
     m_playWnd = nullptr;
 }
 
-void CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& sessionId, const std::string& playKey,
+bool CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& sessionId, const std::string& playKey,
                                const std::string& domainId, const std::string& domainPath) {
     CWaitCursor wait;
     // An earlier answer belongs to another key: it never plays under this one.
@@ -90,7 +92,7 @@ void CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& session
     char host[512] = {};
     if (command) command->GetServer(host, sizeof host);
     IDeviceConfig* config = CreateDevConfig();
-    if (!config) return;
+    if (!config) return true;
     config->Attach(command, "", domainId.c_str(), sessionId.c_str());
     ZMediaUrlRequest request{};
     request.media = 0;
@@ -100,14 +102,20 @@ void CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& session
     CopyTextToField(request.cmsIp, sizeof request.cmsIp, TextFromField(host, sizeof host).c_str());
     CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
     CopyTextToField(request.route, sizeof request.route, domainPath.c_str());
-    if (config->GetMediaURL(&request, &m_answer) != 0) m_answer = ZMediaUrlAnswer{};
+    // The wait for the answer runs other events, which may close this window:
+    // the answer goes to a local record first.
+    const QPointer<CPlayVideoDlg> self(this);
+    ZMediaUrlAnswer answer{};
+    if (config->GetMediaURL(&request, &answer) != 0) answer = ZMediaUrlAnswer{};
     config->Release();
+    if (!self) return false;
+    m_answer = answer;
+    return true;
 }
 
 void CPlayVideoDlg::ReplayPopup(IZevoCommand* command, const std::string& sessionId, const std::string& playKey,
                                 const std::string& domainId, const std::string& domainPath) {
-    MediaQuery(command, sessionId, playKey, domainId, domainPath);
-    StartPlay();
+    if (MediaQuery(command, sessionId, playKey, domainId, domainPath)) StartPlay();
 }
 
 void CPlayVideoDlg::StartPlay() {

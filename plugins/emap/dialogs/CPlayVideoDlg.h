@@ -29,8 +29,9 @@ public:
     ~CPlayVideoDlg() override;
 
     // Asks the CMS for the media URL of `playKey` on the session's command
-    // channel; the answer of an earlier query is dropped first.
-    void MediaQuery(IZevoCommand* command, const std::string& sessionId, const std::string& playKey,
+    // channel; the answer of an earlier query is dropped first. False when
+    // the window closed during the wait (nothing of it may be touched then).
+    bool MediaQuery(IZevoCommand* command, const std::string& sessionId, const std::string& playKey,
                     const std::string& domainId, const std::string& domainPath);
     // Re-aims an open pop-up at another key: asks again and plays the answer,
     // or stops and says the video could not be opened.

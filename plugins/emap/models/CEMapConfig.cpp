@@ -95,10 +95,20 @@ void CEMapConfig::BuildModel() {
     int rootAreaId = 0;
     if (std::sscanf(m_rootAreaId.c_str(), "%d", &rootAreaId) == 1) area->info.objectId = rootAreaId;
     Put(area->info.name, AnsiToUtf8(m_rootAreaName));
-    if (!QueryTopArea(*area)) m_incomplete = true;
-    area->parent = m_root.get();
-    m_root->children.push_back(std::move(area));
-    LoadChildDomains(*m_root);
+    const uint32_t rootId = m_root->info.nodeId;
+    const uint64_t model = m_modelSerial;
+    const std::weak_ptr<char> alive = m_lifetime;
+    const bool read = QueryTopArea(*area);
+    if (alive.expired()) return;
+    MapTreeNode* root = FindNodeOfModel(rootId, model);
+    if (!root) {  // freed (and perhaps built anew) during the wait
+        FreeNodeIds(*area);
+        return;
+    }
+    if (!read) m_incomplete = true;
+    area->parent = root;
+    root->children.push_back(std::move(area));
+    LoadChildDomains(rootId);
 }
 
 void CEMapConfig::FreeNodeIds(MapTreeNode& node) {
@@ -108,39 +118,52 @@ void CEMapConfig::FreeNodeIds(MapTreeNode& node) {
 
 void CEMapConfig::FreeModel() {
     if (!m_root) return;
+    ++m_modelSerial;
     FreeNodeIds(*m_root);
     m_root.reset();
 }
 
 MapTreeNode* CEMapConfig::FindNode(uint32_t nodeId) const { return m_root ? FindIn(*m_root, nodeId) : nullptr; }
 
+MapTreeNode* CEMapConfig::FindNodeOfModel(uint32_t nodeId, uint64_t model) const {
+    return model == m_modelSerial ? FindNode(nodeId) : nullptr;
+}
+
 int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
-    MapTreeNode* node = FindNode(nodeId);
-    if (!node) return -1;
+    if (!FindNode(nodeId)) return -1;
+    const uint64_t model = m_modelSerial;
+    const std::weak_ptr<char> alive = m_lifetime;
     long total = 0;
     int row = 0;
     do {
+        const bool read = QueryPage(nodeId, kind, row, total);
+        // The wait ran other events: this object, the model or the node may be gone.
+        if (alive.expired() || !FindNodeOfModel(nodeId, model)) return -1;
         // A failed page is not retried; the next row is asked while the last known total allows.
-        if (!QueryPage(*node, kind, row, total)) {
+        if (!read) {
             m_incomplete = true;
             LogWrite("e-map: page %d (rows from %d) of node %u failed; the map tree is incomplete",
-                     static_cast<int>(kind), row, node->info.nodeId);
+                     static_cast<int>(kind), row, nodeId);
         }
         row += kPageRows;
     } while (row < total);
     return total > 0 ? 0 : -1;
 }
 
-int CEMapConfig::LoadChildDomains(MapTreeNode& node) {
+int CEMapConfig::LoadChildDomains(uint32_t nodeId) {
+    const MapTreeNode* node = FindNode(nodeId);
+    if (!node) return kDomainPageGone;
+    const std::string domainId = emapxml::Text(node->info.domainId);
     long total = 0;
     long rows = 0;
     int result = 0;
     do {
-        result = QueryChildDomainPage(node, static_cast<int>(rows), total);
+        result = QueryChildDomainPage(nodeId, static_cast<int>(rows), total);
+        if (result == kDomainPageGone) return result;  // nothing of the wait's model may be touched
         if (result < 0) {
             m_incomplete = true;
             LogWrite("e-map: child domains of %s from row %ld failed (%d); the map tree is incomplete",
-                     emapxml::Text(node.info.domainId).c_str(), rows, result);
+                     domainId.c_str(), rows, result);
         }
         if (result <= 0) break;
         rows += result;
@@ -152,10 +175,19 @@ int CEMapConfig::LoadDomain(uint32_t domainNodeId) {
     MapTreeNode* domain = FindNode(domainNodeId);
     if (!domain || domain->info.kind != kMapNodeDomain) return kDomainPageFailed;
     std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, domain);
-    if (!QueryTopArea(*area)) m_incomplete = true;
+    const uint64_t model = m_modelSerial;
+    const std::weak_ptr<char> alive = m_lifetime;
+    const bool read = QueryTopArea(*area);
+    if (alive.expired()) return kDomainPageGone;
+    domain = FindNodeOfModel(domainNodeId, model);
+    if (!domain) {
+        FreeNodeIds(*area);
+        return kDomainPageGone;
+    }
+    if (!read) m_incomplete = true;
     area->parent = domain;
     domain->children.push_back(std::move(area));
-    return LoadChildDomains(*domain);
+    return LoadChildDomains(domainNodeId);
 }
 
 bool CEMapConfig::GetNodeInfo(uint32_t nodeId, MapNodeInfo& out, bool notify) {

@@ -34,6 +34,7 @@ enum MapPageKind : int {
 constexpr int kDomainPageFailed = -1;
 constexpr int kDomainPageNoAnswer = -2;
 constexpr int kDomainPageRefused = -3;
+constexpr int kDomainPageGone = -4;  // the node (or the model) went while the page was asked
 
 class CEMapConfig {
 public:
@@ -102,6 +103,8 @@ protected:
 private:
     std::unique_ptr<MapTreeNode> NewNode(int32_t kind, const MapTreeNode* inheritFrom);
     MapTreeNode* FindNode(uint32_t nodeId) const;
+    // After a wait: the node while the model is still the one of `model`.
+    MapTreeNode* FindNodeOfModel(uint32_t nodeId, uint64_t model) const;
     void FreeNodeIds(MapTreeNode& node);
 
     // Requests (CEMapConfigQueries.cpp).
@@ -111,13 +114,13 @@ private:
     // The answer's "message" when the request succeeded with resultCode 0, else null.
     IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer);
     bool QueryTopArea(MapTreeNode& node);
-    bool QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, long& total);
+    bool QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, long& total);
     bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadMapPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
-    int QueryChildDomainPage(MapTreeNode& node, int startRow, long& total);
-    int LoadChildDomains(MapTreeNode& node);
+    int QueryChildDomainPage(uint32_t nodeId, int startRow, long& total);
+    int LoadChildDomains(uint32_t nodeId);
     void ReadLoginUser();
 
     IZevoCommand* m_command = nullptr;
@@ -134,4 +137,9 @@ private:
     IZevoCommand* m_subscribedOn = nullptr;
     std::string m_loginUser;
     bool m_incomplete = false;
+    // A request waits on the user-interface thread, which runs other events
+    // meanwhile: they may free the model (a lost link, a new login) or this
+    // object (a close). What waited looks its node up again afterwards.
+    uint64_t m_modelSerial = 0;                                    // counts the models freed
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);  // goes with this object
 };

@@ -53,8 +53,13 @@ IZXmlElement* CEMapConfig::Exchange(IZXmlDocument* request, const char* debugNam
     SaveCmsDebugCopy(request, std::string(debugName) + "_S.xml");
     const int sequence = m_requestIds.AllocId();
     IZXmlDocument* reply = nullptr;
+    const std::weak_ptr<char> alive = m_lifetime;
     const int result = m_command->Request(sequence, request, &reply, kRequestTimeoutMs);
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();  // the channel's now
+    if (alive.expired()) {  // closed during the wait: nothing of this object is touched
+        ZXmlPtr<IZXmlDocument> dropped(reply);
+        return nullptr;
+    }
     m_requestIds.FreeId(sequence);
     *answer = reply;
     if (result != 0 || !reply) return nullptr;
@@ -89,9 +94,12 @@ bool CEMapConfig::QueryTopArea(MapTreeNode& node) {
     return true;
 }
 
-bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, long& total) {
+bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, long& total) {
     static const char* const kTypes[] = {"GetDefenceArea", "GetDefenceMap", "GetDefenceGu", "GetMapHref"};
     if (kind < kPageAreas || kind > kPageHotspots) return false;
+    const MapTreeNode* asked = FindNode(nodeId);
+    if (!asked) return false;
+    const MapTreeNode& node = *asked;
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest(kTypes[kind], &request);
     if (!root) return false;
@@ -104,19 +112,24 @@ bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, l
     if (kind == kPageGus || kind == kPageHotspots) AddText(root, "mapId", objectId);
     AddDomainRoute(root, node);
     IZXmlDocument* reply = nullptr;
+    const uint64_t model = m_modelSerial;
+    const std::weak_ptr<char> alive = m_lifetime;
     IZXmlElement* message = Exchange(request, kTypes[kind], &reply);
     ZXmlPtr<IZXmlDocument> answer(reply);
-    if (!message) return false;
+    if (!message || alive.expired()) return false;
+    // The wait may have freed the node: its rows go to it only when it is still there.
+    MapTreeNode* found = FindNodeOfModel(nodeId, model);
+    if (!found) return false;
     ReadCount(message, total);
     switch (kind) {
     case kPageAreas:
-        return ReadAreaPage(node, message);
+        return ReadAreaPage(*found, message);
     case kPageMaps:
-        return ReadMapPage(node, message);
+        return ReadMapPage(*found, message);
     case kPageGus:
-        return ReadGuPage(node, message);
+        return ReadGuPage(*found, message);
     case kPageHotspots:
-        return ReadHotspotPage(node, message);
+        return ReadHotspotPage(*found, message);
     }
     return false;
 }
@@ -183,6 +196,7 @@ bool CEMapConfig::ReadGuPage(MapTreeNode& node, IZXmlElement* message) {
         element.y = std::atof(y);
         const char* online = ChildText(item, "puOnlineState");
         element.online = online ? std::atoi(online) : 1;
+        element.mapNodeId = node.info.nodeId;
         AddElement(element);
     }
     return true;
@@ -208,29 +222,39 @@ bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message) {
         element.x = std::atof(x);
         element.y = std::atof(y);
         element.online = 1;
+        element.mapNodeId = node.info.nodeId;
         AddElement(element);
     }
     return true;
 }
 
-int CEMapConfig::QueryChildDomainPage(MapTreeNode& node, int startRow, long& total) {
+int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, int startRow, long& total) {
+    const MapTreeNode* asked = FindNode(nodeId);
+    if (!asked) return kDomainPageGone;
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest("GetChildDomain", &request);
     if (!root) return kDomainPageFailed;
     AddText(root, "sessionId", m_sessionId);
     AddText(root, "cuDomain", m_domainId);
     AddText(root, "username", AnsiToUtf8(m_loginUser));
-    AddDomainRoute(root, node);
+    AddDomainRoute(root, *asked);
     AddText(root, "pageSize", IntToStr(kDomainPageRows));
     AddText(root, "startRow", IntToStr(startRow));
     ZXmlPtr<IZXmlDocument> owned(request);
     SaveCmsDebugCopy(request, "GetChildDomain_S.xml");
     const int sequence = m_requestIds.AllocId();
     IZXmlDocument* reply = nullptr;
+    const uint64_t model = m_modelSerial;
+    const std::weak_ptr<char> alive = m_lifetime;
     const int result = m_command->Request(sequence, request, &reply, kRequestTimeoutMs);
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();
-    m_requestIds.FreeId(sequence);
     ZXmlPtr<IZXmlDocument> answer(reply);
+    if (alive.expired()) return kDomainPageGone;  // closed during the wait
+    m_requestIds.FreeId(sequence);
+    // The wait may have freed the node: its children go to it only when it is still there.
+    MapTreeNode* found = FindNodeOfModel(nodeId, model);
+    if (!found) return kDomainPageGone;
+    MapTreeNode& node = *found;
     if (result != 0) return kDomainPageFailed;
     if (!reply) return kDomainPageNoAnswer;
     SaveCmsDebugCopy(reply, "GetChildDomain.xml");

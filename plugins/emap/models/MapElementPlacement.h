@@ -1,5 +1,6 @@
 #pragma once
 // One element of a map as the CMS places it: a channel or a hot spot.
+#include <cstdint>
 #include <string>
 
 enum MapElementKind : int {
@@ -18,4 +19,5 @@ struct MapElementPlacement {
     double x = 0;               // fractions of the picture's width and height
     double y = 0;
     int online = 1;
+    uint32_t mapNodeId = 0;  // the model's node of the map whose page brought it
 };

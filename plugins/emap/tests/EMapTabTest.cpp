@@ -46,6 +46,7 @@
 #include "plugins/emap/view/CMapLinkageDlg.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimEMapStore.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"
@@ -87,6 +88,16 @@ cmssim::SimAlarmLink Link(const std::string& guId, const std::string& area, int 
     link.domainId = domain;
     link.linked = {{"GU-CAM-2", "Yard camera", 2, "Yard", 1}};
     return link;
+}
+
+// The live-video tab's channel handed over: the yard camera on the yard's map.
+GuMapLocation YardCamera() {
+    GuMapLocation location{};
+    std::strcpy(location.guId, "GU-CAM-2");
+    location.defenceId = 10;
+    location.mapId = 2;
+    std::strcpy(location.domainId, "1000");
+    return location;
 }
 
 }  // namespace
@@ -165,6 +176,19 @@ protected:
         manager->ClickItem(map, false);
         ASSERT_FALSE(manager->Layer()->Picture().isNull());
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
+    }
+    bool InsideHeldAnswer(const char* type, const std::function<void()>& step, const std::function<void()>& inside) {
+        return cmssim::RunInsideHeldAnswer(sim, type, step, inside);
+    }
+    void DoubleClick(const std::string& guId) {
+        CEMapLayer* layer = manager->Layer();
+        const IBaseEle* element = Element(layer, guId);
+        ASSERT_NE(element, nullptr);
+        const RECT r = layer->ElementScreenRect(*element);
+        const QPointF at(r.left + 3, r.top + 3);
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, layer->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(layer, &click);
     }
     void Save(const std::string& name) {
         QWidget* frame = view->window();
@@ -380,11 +404,7 @@ TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
 
 TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
     OpenTab();
-    GuMapLocation location{};
-    std::strcpy(location.guId, "GU-CAM-2");
-    location.defenceId = 10;
-    location.mapId = 2;
-    std::strcpy(location.domainId, "1000");
+    GuMapLocation location = YardCamera();
     const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
     EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, 0), 1);
     table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()), 1);
@@ -452,8 +472,9 @@ TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThr
     std::strcpy(alarm.guId, kAlarmOut);
     std::thread worker([&] { table->Notify(TableNotifyAlarm, &alarm, sizeof alarm, 0); });
     worker.join();
-    EXPECT_FALSE(Element(manager->Layer(), kAlarmOut)->IsAlarm());  // not before the window's turn
-    ASSERT_TRUE(DispatchFor([&] { return Element(manager->Layer(), kAlarmOut)->IsAlarm() != 0; }, 10));
+    EXPECT_FALSE(manager->Layer()->IsLatched(kAlarmOut));  // not before the window's turn
+    // The latch holds until cleared; the element's blink lasts only a moment.
+    ASSERT_TRUE(DispatchFor([&] { return manager->Layer()->IsLatched(kAlarmOut); }, 10));
 
     // The link is lost: the tree and the map go.
     table->Control(TableControlLinkLost, 0, 0);
@@ -470,9 +491,107 @@ TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
             for (int i = 0; i < 20; ++i) pushed += store.Push(Link("GU-CAM-1", "1", 1, "1000"));
         });
         if (round % 2 == 0) DispatchFor([&] { return list->List()->GetItemCount() > 0; }, 5);
-        table->Close();
+        if (round % 4 == 1) {
+            // A request in flight: the tab closes inside the click's wait for an area's children.
+            EXPECT_TRUE(InsideHeldAnswer(
+                "GetDefenceArea", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
+                [&] { table->Close(); }))
+                << "round " << round;
+        } else {
+            table->Close();
+        }
         table = nullptr;
         pusher.join();
     }
     EXPECT_EQ(pushed, 2000);
+}
+
+// What a click waits for the CMS with: an area's children, a map's elements,
+// a camera's media address. Inside the wait the link drops, the operator logs
+// in anew, or the tab closes: what the click held is gone, and it stops.
+TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
+    struct Wait {
+        const char* name;
+        const char* type;
+        std::function<void()> before;
+        std::function<void()> step;
+        bool loadsElements;
+    };
+    const Wait waits[] = {
+        {"opening an area", "GetDefenceArea", [] {}, [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
+         false},
+        {"opening a map", "GetDefenceGu", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
+         [&] { manager->ClickItem(Child(Child(treeRoot, "Root area"), "Ground floor"), false); }, true},
+        {"a camera's pop-up", "GetMediaURL", [&] { OpenGroundFloor(); }, [&] { DoubleClick("GU-CAM-1"); }, false},
+        {"the live-video hand-over", "GetDefenceArea", [] {},
+         [&] {
+             GuMapLocation location = YardCamera();
+             const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
+             table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()),
+                           1);
+             table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
+             table->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
+         },
+         true},
+    };
+    enum Inside { kLinkLost, kNewLogin, kClose };
+    const std::pair<Inside, const char*> insides[] = {
+        {kLinkLost, "a lost link"}, {kNewLogin, "a new login"}, {kClose, "a close of the tab"}};
+    for (const Wait& wait : waits) {
+        for (const auto& [inside, insideName] : insides) {
+            SCOPED_TRACE(std::string(wait.name) + " / " + insideName);
+            OpenTab();
+            wait.before();
+            const bool inWait = InsideHeldAnswer(wait.type, wait.step, [&, inside = inside] {
+                if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
+                if (inside == kNewLogin) table->Init(channel, "session-8", "1000", "Home", "1", "Root area", "0;6;");
+                if (inside == kClose) {
+                    table->Close();
+                    table = nullptr;
+                }
+            });
+            EXPECT_TRUE(inWait);
+            if (inside == kLinkLost) {
+                EXPECT_EQ(manager->Tree()->topLevelItemCount(), 0);
+                EXPECT_TRUE(manager->Layer()->Elements().empty());
+            }
+            if (inside == kNewLogin) {
+                // The new session's tree, untouched by the old click's answer.
+                ASSERT_EQ(manager->Tree()->topLevelItemCount(), 1);
+                QTreeWidgetItem* area = Child(manager->Tree()->topLevelItem(0), "Root area");
+                ASSERT_NE(area, nullptr);
+                EXPECT_EQ(area->childCount(), 0);
+                if (wait.loadsElements) EXPECT_TRUE(manager->Layer()->Elements().empty());
+            }
+            if (table) table->Close();
+            table = nullptr;
+        }
+    }
+}
+
+// A child domain goes off line while the operator's click waits for one of
+// its areas' children: the notice takes the area's item, and the click stops.
+TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
+    organisation->AddDomain({"2000", "Branch", "1000"}, "5", "Branch root");
+    organisation->AddArea({"6", "Branch yard", "2000", "5"});
+    OpenTab();
+    QTreeWidgetItem* branch = Child(treeRoot, "Branch");
+    ASSERT_NE(branch, nullptr);
+    manager->ClickItem(branch, false);
+    QTreeWidgetItem* branchRoot = Child(branch, "Branch root");
+    ASSERT_NE(branchRoot, nullptr);
+    ChildDomainState offline{};
+    offline.kind = kDomainNodeKind;
+    std::strcpy(offline.domainId, "2000");
+    offline.childState = 0;
+    const bool inWait = InsideHeldAnswer(
+        "GetDefenceArea", [&] { manager->ClickItem(branchRoot, false); },
+        [&] {
+            table->Notify(TableNotifyDomainState, &offline, sizeof offline, 0);
+            DispatchFor([&] { return branch->childCount() == 0; }, 10);
+        });
+    EXPECT_TRUE(inWait);
+    EXPECT_EQ(Child(treeRoot, "Branch"), branch);
+    EXPECT_EQ(branch->childCount(), 0);  // nothing added to an item that is gone
+    EXPECT_FALSE(branch->isExpanded());
 }

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -441,11 +442,16 @@ void CEMapLayer::contextMenuEvent(QContextMenuEvent* event) {
                        : std::wstring();
         menu.AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
     }
+    std::string domainId, domainPath;
+    element->GetDomain(domainId, domainPath);
+    const std::string id = element->Id();
     const QPoint at = event->globalPos();
+    const QPointer<CEMapLayer> self(this);
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
-    // The element may have gone while the menu was open (a map change): look it up again.
-    for (const auto& each : m_elements)
-        if (each.get() == element && chosen > 0) OnMenuCommand(element, static_cast<unsigned>(chosen));
+    // The menu's loop runs other events: the layer may be gone, and the element
+    // (a map change, a lost link) with it; a new one may even sit at its address.
+    if (!self || chosen <= 0) return;
+    OnMenuCommand(FindElement(id, domainId), static_cast<unsigned>(chosen));
 }
 
 void CEMapLayer::OnMenuCommand(IBaseEle* element, unsigned id) {
@@ -497,7 +503,12 @@ void CEMapLayer::mouseReleaseEvent(QMouseEvent* event) {
 void CEMapLayer::mouseDoubleClickEvent(QMouseEvent* event) {
     IBaseEle* element = ElementAt({event->position().toPoint().x(), event->position().toPoint().y()});
     if (!element) return;
-    if (element->GetKind() == kEleVideo && element->GetOnline() == 1) OpenVideoPopup(element, -1);
+    // A video pop-up waits for its media address, and the wait may free the
+    // element: what follows is read before.
+    if (element->GetKind() == kEleVideo) {
+        if (element->GetOnline() == 1) OpenVideoPopup(element, -1);
+        return;
+    }
     if (element->GetKind() == kEleHotspot) {
         std::string domainId, domainPath;
         element->GetDomain(domainId, domainPath);

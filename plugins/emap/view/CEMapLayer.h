@@ -87,6 +87,8 @@ public:
     int SliderPos() const { return m_sliderPos; }
     const QImage& Picture() const { return m_picture; }
     const std::vector<std::unique_ptr<IBaseEle>>& Elements() const { return m_elements; }
+    // A host alarm of an alarm output holds until cleared, across map changes.
+    bool IsLatched(const std::string& guId) const;
     IBaseEle* ElementAt(POINT client) const;
     RECT ElementScreenRect(const IBaseEle& element) const;
     int BlinkCounter() const { return m_blinkCounter; }
@@ -126,7 +128,6 @@ private:
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
     void ApplyBlink(IBaseEle& element, const BlinkOrder& order);
     bool VideoRequest(IBaseEle* element, int streamKind, MapVideoRequest& request) const;
-    bool IsLatched(const std::string& guId) const;
     std::wstring Text(const wchar_t* key) const;
     void OnSliderTip(NMTTDISPINFOW& info) const;
 

@@ -108,8 +108,8 @@ std::wstring CEMapManager::Text(const char* key) const {
 void CEMapManager::InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
                                const std::string& domainName, const std::string& rootAreaId,
                                const std::string& rootAreaName, const std::string& user) {
-    m_tree->clear();
-    m_currentNode = -1;
+    ClearTree();
+    m_shownMapNode = -1;
     // The requests name the session's user; without one the login profile's.
     SetLoginUser(user);
     CWaitCursor wait;
@@ -120,9 +120,14 @@ void CEMapManager::InitSession(IZevoCommand* command, const std::string& session
     RebuildTree();
 }
 
-void CEMapManager::FreeModelAndTree() {
+void CEMapManager::ClearTree() {
     m_tree->clear();
     m_currentNode = -1;
+    ++m_treeSerial;
+}
+
+void CEMapManager::FreeModelAndTree() {
+    ClearTree();
     ClearMap();
     FreeModel();
     ShowIncomplete();
@@ -130,8 +135,7 @@ void CEMapManager::FreeModelAndTree() {
 
 void CEMapManager::Refresh() {
     CWaitCursor wait;
-    m_tree->clear();
-    m_currentNode = -1;
+    ClearTree();
     ClearMap();
     FreeModel();
     BuildModel();
@@ -172,8 +176,7 @@ void CEMapManager::AddChildItems(QTreeWidgetItem* item, uint32_t nodeId) {
 void CEMapManager::RebuildTree() {
     CWaitCursor wait;
     m_filling = true;
-    m_tree->clear();
-    m_currentNode = -1;
+    ClearTree();
     if (const MapTreeNode* root = Root()) {
         MapNodeInfo info = root->info;
         info.kind = kMapNodeArea;
@@ -194,24 +197,33 @@ void CEMapManager::ExpandItem(QTreeWidgetItem* item) {
     // The wait for the CMS runs posted events: an expand of the same item
     // meanwhile (the Right key, the arrow) finds its children on their way.
     if (!m_loadingNodes.insert(nodeId).second) return;
-    LoadChildren(item, node);
-    m_loadingNodes.erase(nodeId);
+    const TreeWatch watch(this);
+    LoadChildren(node);
+    if (!watch.Closed()) m_loadingNodes.erase(nodeId);
 }
 
-void CEMapManager::LoadChildren(QTreeWidgetItem* item, const MapNodeInfo& node) {
+void CEMapManager::LoadChildren(const MapNodeInfo& node) {
     const uint32_t nodeId = node.nodeId;
-    CWaitCursor wait;
-    if (node.kind == kMapNodeDomain) {
-        if (node.active != 1) return;
-        if (CollectChildren(nodeId).empty()) LoadDomain(nodeId);
-    } else if (node.kind == kMapNodeArea) {
-        if (CollectChildren(nodeId).empty()) {
-            LoadPages(nodeId, kPageAreas);
-            LoadPages(nodeId, kPageMaps);
+    const TreeWatch watch(this);
+    {
+        CWaitCursor wait;
+        if (node.kind == kMapNodeDomain) {
+            if (node.active != 1) return;
+            if (CollectChildren(nodeId).empty()) LoadDomain(nodeId);
+        } else if (node.kind == kMapNodeArea) {
+            if (CollectChildren(nodeId).empty()) {
+                LoadPages(nodeId, kPageAreas);
+                if (watch.Closed()) return;
+                LoadPages(nodeId, kPageMaps);
+            }
+        } else {
+            return;
         }
-    } else {
-        return;
     }
+    // The waits ran other events: the item is looked up again, and may be gone.
+    if (watch.Lost()) return;
+    QTreeWidgetItem* item = FindItem(nodeId);
+    if (!item || item->childCount() > 0) return;
     m_filling = true;
     AddChildItems(item, nodeId);
     // Nothing below: the button goes, and the next choice asks the CMS again.
@@ -227,7 +239,13 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
     // What the click asks is read before the load: the operator may open the
     // item while its children come, and the click must not close it again.
     const bool open = !item->isExpanded();
-    if (item->childCount() == 0) ExpandItem(item);
+    if (item->childCount() == 0) {
+        const TreeWatch watch(this);
+        ExpandItem(item);
+        if (watch.Lost()) return;
+        item = FindItem(nodeId);  // a closed domain takes its children's items
+        if (!item) return;
+    }
     if (onExpandButton) return;
     MapNodeInfo node;
     if (!GetNodeInfo(nodeId, node, false)) return;
@@ -243,13 +261,19 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
 }
 
 void CEMapManager::ShowMap(const MapNodeInfo& node) {
+    const TreeWatch watch(this);
     CWaitCursor wait;
     m_popups->CloseAll();  // they belong to the map they were opened on
+    m_shownMapNode = -1;
     m_layer->LoadMap(Field(node.location, sizeof node.location), Field(node.ftpIp, sizeof node.ftpIp));
+    if (watch.Closed()) return;
     const bool picture = node.location[0] != '\0' && m_layer->LastFetchError().empty();
     if (!picture) return;
-    if (LoadPages(node.nodeId, kPageGus) == 0)
-        m_queue.ApplyKept(Scene(), Field(node.domainId, sizeof node.domainId), *this);
+    m_shownMapNode = node.nodeId;
+    const int elements = LoadPages(node.nodeId, kPageGus);
+    // The wait ran other events: the window may be gone, or another map shown.
+    if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(node.nodeId)) return;
+    if (elements == 0) m_queue.ApplyKept(Scene(), Field(node.domainId, sizeof node.domainId), *this);
     LoadPages(node.nodeId, kPageHotspots);
 }
 
@@ -258,8 +282,9 @@ void CEMapManager::OpenMap(uint32_t nodeId) {
     // For a map this tells the linkage list the area shown before anything else.
     if (!GetNodeInfo(nodeId, node, true) || node.kind != kMapNodeMap) return;
     if (m_collapseLinkagePanel) m_collapseLinkagePanel();
+    const TreeWatch watch(this);
     ShowMap(node);
-    SelectNodeItem(nodeId);
+    if (!watch.Lost()) SelectNodeItem(nodeId);
 }
 
 QTreeWidgetItem* CEMapManager::FindItem(uint32_t nodeId) const {
@@ -286,6 +311,7 @@ void CEMapManager::SelectNodeItem(uint32_t nodeId) {
 }
 
 void CEMapManager::ClearMap() {
+    m_shownMapNode = -1;
     m_popups->CloseAll();
     m_layer->LoadMap(std::string(), std::string());
 }
@@ -302,8 +328,9 @@ void CEMapManager::GotoMap(int mapId, const std::string& domainId) {
         ClearMap();
         return;
     }
+    const TreeWatch watch(this);
     ShowMap(node);
-    SelectNodeItem(node.nodeId);
+    if (!watch.Lost()) SelectNodeItem(node.nodeId);
 }
 
 int CEMapManager::OnHandOver(int step, const void* data, int length) {
@@ -326,10 +353,12 @@ int CEMapManager::LocateChannel(const std::wstring& path, const GuMapLocation& l
     CWaitCursor wait;
     const std::string domainId = Field(location.domainId, sizeof location.domainId);
     const std::string guId = Field(location.guId, sizeof location.guId);
+    const TreeWatch watch(this);
     auto show = [&](int64_t mapNode) {
         if (mapNode != m_currentNode) {
             m_currentNode = mapNode;
             OpenMap(static_cast<uint32_t>(mapNode));
+            if (watch.Lost()) return 0;
         }
         m_layer->LocateElement(guId, domainId, 0, false);
         return 1;
@@ -353,24 +382,30 @@ int CEMapManager::LocateChannel(const std::wstring& path, const GuMapLocation& l
         }
         return -1;
     };
+    // Each expand waits for the CMS: the walk's item is looked up again after it.
+    auto expand = [&](uint32_t nodeId) {
+        QTreeWidgetItem* item = FindItem(nodeId);
+        if (!item) return false;
+        ExpandItem(item);
+        return !watch.Lost();
+    };
     uint32_t node = Root()->info.nodeId;
-    QTreeWidgetItem* item = m_tree->topLevelItem(0);
     for (size_t i = 1; i < parts.size(); ++i) {
         const bool domain = i <= domains;
         int64_t found = findChild(node, domain, parts[i]);
         if (found < 0) {
-            ExpandItem(item);
+            if (!expand(node)) return 0;
             found = findChild(node, domain, parts[i]);
         }
         if (found < 0) return 0;
-        if (item->childCount() == 0) ExpandItem(item);
-        item = FindItem(static_cast<uint32_t>(found));
-        if (!item) return 0;
+        const QTreeWidgetItem* item = FindItem(node);
+        if (item && item->childCount() == 0 && !expand(node)) return 0;
+        if (!FindItem(static_cast<uint32_t>(found))) return 0;
         node = static_cast<uint32_t>(found);
     }
     mapNode = FindMapNode(domainId, location.mapId);
     if (mapNode < 0) {
-        ExpandItem(item);
+        if (!expand(node)) return 0;
         mapNode = FindMapNode(domainId, location.mapId);
     }
     return mapNode < 0 ? 0 : show(mapNode);
@@ -424,6 +459,8 @@ void CEMapManager::OnAlarmRecord(const std::string& guId) { m_layer->OnAlarmNoti
 void CEMapManager::OnOnlineState(const PuOnlineState& record) { m_layer->QueueOnlineState(record); }
 
 void CEMapManager::AddElement(const MapElementPlacement& element) {
+    // A page asked for a map shown before another came (during its wait) adds nothing.
+    if (static_cast<int64_t>(element.mapNodeId) != m_shownMapNode) return;
     switch (element.kind) {
     case kPlaceVideo:
         m_layer->AddVideoElement(element.id, element.name, element.domainId, element.domainPath, element.elementDomain,
@@ -506,8 +543,10 @@ void CEMapManager::GoToLinkage(int areaId, int seq, int column, const std::strin
     if (!onShownMap) {
         const int64_t node = FindMapNode(target->domainId, target->mapId);
         if (node >= 0) {
+            const TreeWatch watch(this);
             m_currentNode = node;
             OpenMap(static_cast<uint32_t>(node));
+            if (watch.Lost()) return;
         }
     }
     m_layer->LocateElement(target->guId, target->domainId, target->streamKind, true);

@@ -9,6 +9,7 @@
 // the elements of the map shown. A page of the tree that could not be read
 // marks the tree incomplete, and the panel says so.
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -132,11 +133,27 @@ private:
     void Blink(const BlinkOrder& order) override;
     void BlinkAll(const std::vector<BlinkOrder>& orders) override;
 
+    // What a CMS wait (which runs other events) may take away: this window (a
+    // close) and every tree item with the model's nodes (a lost link, a new
+    // login, a refresh). After a wait the code asks Lost() and finds its item
+    // again by its node id.
+    class TreeWatch {
+    public:
+        explicit TreeWatch(CEMapManager* manager) : m_manager(manager), m_tree(manager->m_treeSerial) {}
+        bool Closed() const { return !m_manager; }
+        bool Lost() const { return !m_manager || m_manager->m_treeSerial != m_tree; }
+
+    private:
+        QPointer<CEMapManager> m_manager;
+        uint64_t m_tree;
+    };
+
+    void ClearTree();
     LinkageScene Scene() const;
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
     void SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node);
     void AddChildItems(QTreeWidgetItem* item, uint32_t nodeId);
-    void LoadChildren(QTreeWidgetItem* item, const MapNodeInfo& node);
+    void LoadChildren(const MapNodeInfo& node);
     // Shows the map of `node`: picture, elements, kept links, hot spots.
     void ShowMap(const MapNodeInfo& node);
     void SelectNodeItem(uint32_t nodeId);
@@ -157,6 +174,8 @@ private:
     std::wstring m_title;
     std::string m_cmsHost;
     int64_t m_currentNode = -1;
+    int64_t m_shownMapNode = -1;  // the map on the layer; its pages' elements alone are added
+    uint64_t m_treeSerial = 0;    // counts the clearings of the tree
     bool m_shown = false;
     bool m_filling = false;             // items the window adds itself are not the operator's
     std::set<uint32_t> m_loadingNodes;  // nodes whose children are being read

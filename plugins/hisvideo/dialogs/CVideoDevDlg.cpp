@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <algorithm>
@@ -229,9 +230,20 @@ void CVideoDevDlg::SetChannel(NodeInfo device, NodeInfo channel) {
     m_servers = ZGuMssList{};
     int result = -8001;
     if (m_devConfig) {
-        CWaitCursor wait;
-        m_devConfig->Attach(m_command, m_play.deviceId, m_play.domainId, m_sessionId.c_str());
-        result = m_devConfig->GetGuMss(m_play.channelId, m_play.domainId, m_play.domainRoute, &m_servers);
+        // The wait runs other events, which may close this panel: the answer
+        // goes to a local list first.
+        const QPointer<CVideoDevDlg> self(this);
+        IDeviceConfig* config = m_devConfig.get();  // held: the panel may release its own during the wait
+        config->AddRef();
+        ZGuMssList servers{};
+        {
+            CWaitCursor wait;
+            config->Attach(m_command, m_play.deviceId, m_play.domainId, m_sessionId.c_str());
+            result = config->GetGuMss(m_play.channelId, m_play.domainId, m_play.domainRoute, &servers);
+        }
+        config->Release();
+        if (!self) return;
+        m_servers = servers;
     }
     if (result != 0) {
         m_servers = ZGuMssList{};

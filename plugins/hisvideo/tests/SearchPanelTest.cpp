@@ -23,6 +23,7 @@
 #include "plugins/hisvideo/dialogs/IRecordSearchTarget.h"
 #include "plugins/hisvideo/tests/SearchViewFake.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.
@@ -265,6 +266,17 @@ TEST_F(SearchPanelTest, FailedServerRequestLeavesTheListsEmpty) {
     panel->SetChannel(Device(1), Channel());
     ASSERT_EQ(view.messages.size(), 3u);
     EXPECT_EQ(view.messages[2].text, L"Unknown error (4711).");
+}
+
+// The panel closes (the tab goes) while a chosen channel waits for its
+// servers: the answer is not written into the panel that is gone.
+TEST_F(SearchPanelTest, ClosingWhileAChannelWaitsForItsServers) {
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "GetGuMss", [&] { panel->SetChannel(Device(1), Channel()); }, [&] { panel.reset(); }));
+    EXPECT_TRUE(view.messages.empty());
+    MakePanel();  // a new panel asks and fills as ever
+    panel->SetChannel(Device(1), Channel());
+    EXPECT_EQ(Items(IDC_SEARCH_SERVER).size(), 2u);
 }
 
 }  // namespace search_panel_tests

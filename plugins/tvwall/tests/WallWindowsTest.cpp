@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@
 #include "plugins/tvwall/view/WallMenus.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
@@ -422,6 +424,7 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int rounds = 0;
+    int closedInWaits = 0;
     for (; rounds < 300 && std::chrono::steady_clock::now() < end; ++rounds) {
         auto* next = new CTVWallTable([] { return ZCreatePlayWnd(); });
         const RECT rect{0, 0, 800, 600};
@@ -434,10 +437,49 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
             next->View()->EnterSelectedScreen();
         }
         DispatchFor([] { return false; }, 0);
-        next->Close();
+        if (rounds % 4 != 3) {
+            next->Close();
+            continue;
+        }
+        // A request in flight: the tab closes inside the mode change's wait.
+        CSpliteModeWnd& bar = next->View()->ModeBar();
+        ASSERT_TRUE(cmssim::RunInsideHeldAnswer(
+            sim, "ChangeDivisionMode", [&] { bar.SelectMode(bar.CurrentMode() == 7 ? 6 : 7, 0); },
+            [&] { next->Close(); }))
+            << "round " << rounds;
+        ++closedInWaits;
     }
     pouring = false;
     pusher.join();
     DispatchFor([] { return false; }, 0);
     EXPECT_GE(rounds, 10) << "closing is slow";
+    EXPECT_GE(closedInWaits, 2);
+}
+
+// A camera dropped on a cell waits for TwRunStep; the CMS's play notice for
+// the cell comes inside that wait (the simulator sends it before its answer).
+// What the CMS told stays: the drop's own guess does not overwrite it. And the
+// tab closing inside the wait leaves the drop nothing to touch.
+TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
+    Enter(102);
+    ASSERT_FALSE(Panel().isHidden());
+    const std::string before = Panel().CellText(4);
+    const auto insideTheWait = [this](const std::function<void()>& inside) {
+        return cmssim::RunInsideHeldAnswer(
+            sim, "TwRunStep", [&] { Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4); }, inside);
+    };
+    std::string told;
+    EXPECT_TRUE(insideTheWait([&] {
+        DispatchFor([&] { return Panel().CellText(4) != before; }, 10);
+        told = Panel().CellText(4);
+    }));
+    EXPECT_NE(told.find("Gate camera"), std::string::npos);
+    EXPECT_EQ(Panel().CellText(4), told);
+    EXPECT_TRUE(failures.empty());
+
+    EXPECT_TRUE(insideTheWait([&] {
+        table->Close();
+        table = nullptr;
+    }));
+    EXPECT_TRUE(failures.empty());
 }

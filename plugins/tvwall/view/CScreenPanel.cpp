@@ -155,7 +155,10 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
         return true;
     }
     CWaitCursor wait;
+    // Each request's wait runs other events, which may close this panel.
+    const QPointer<CScreenPanel> self(this);
     const int result = m_view.Config().SendChangeSpliteMode(m_info.twId, m_info.id, mode);
+    if (!self) return false;
     if (result != 0) {
         // The decoder keeps its layout: so do the cells.
         m_view.ShowFailure(WallRefusalText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result,
@@ -171,6 +174,7 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
     }
     m_screen->Divisions().Remove(-1);
     m_view.Config().GetScreenState(m_info.twId, m_info.id, 0, 0);
+    if (!self) return false;  // nothing of the panel, nor of the bar that asked, is left
     if (!m_screen) return true;
     SetLayout(mode, false);
     m_info = m_screen->Info();
@@ -182,20 +186,31 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
 
 void CScreenPanel::DropChannel(const NodeInfo& channel, int cell) {
     if (!m_screen) return;
-    const int result = m_view.Config().SendTWRequest(channel, m_info, cell);
+    const ST_SCREEN_INFO asked = m_info;
+    const uint64_t version = m_screen->Divisions().Version(cell);
+    const QPointer<CScreenPanel> self(this);
+    const int result = m_view.Config().SendTWRequest(channel, asked, cell);
+    // The wait ran other events: the panel may be gone, another screen shown,
+    // or the CMS's play notice for the cell come; what it told wins over the
+    // drop's own guess.
+    if (!self) return;
     const WallTextSource text = [this](const char* section, const char* key) { return m_view.Text(section, key); };
     const ChannelDropOutcome outcome = DecideChannelDrop(text, channel, cell, result);
     if (!outcome.shown) {
         m_view.ShowFailure(outcome.message);
         return;
     }
+    if (!m_screen || m_info.twId != asked.twId || m_info.id != asked.id) return;
+    if (m_screen->Divisions().Version(cell) != version) return;
     SetCellText(cell, outcome.division);
-    if (m_screen) m_screen->Divisions().Store(outcome.division);
+    m_screen->Divisions().Store(outcome.division);
 }
 
 void CScreenPanel::DropTour(int cell, int tourId, const std::string& tourName) {
     if (!m_screen) return;
+    const QPointer<CScreenPanel> self(this);
     const int result = m_view.Config().SendTourPlay(tourId, m_info, cell);
+    if (!self) return;  // closed during the wait
     if (result != 0) {
         m_view.ShowRequestFailure(result);
         return;
@@ -230,8 +245,11 @@ void CScreenPanel::LeaveFullScreen() {
 void CScreenPanel::OnCellDoubleClicked(int cell) {
     if (!m_screen) return;
     CWaitCursor wait;
+    // Each request's wait runs other events, which may close this panel.
+    const QPointer<CScreenPanel> self(this);
     if (m_fullScreen) {
         m_view.Config().ExitFullScreen(m_info.twId, m_info.id);
+        if (!self) return;
         if (cell >= 0 || m_fullCell.divisionNum >= 0) {
             m_fullScreen = false;
             m_fullCell = EmptyDivision();
@@ -241,6 +259,7 @@ void CScreenPanel::OnCellDoubleClicked(int cell) {
     }
     if (cell < 0) return;
     m_view.Config().FullScreen(m_info, cell);
+    if (!self) return;
     m_fullScreen = true;
     const ST_DIVISION_INFO* stored = m_screen ? m_screen->Divisions().Find(cell) : nullptr;
     m_fullCell = stored ? *stored : EmptyDivision();
@@ -273,8 +292,9 @@ void CScreenPanel::RunCommand(UINT command) {
         break;
     case kCmdStopTour:
         if (m_menuTour > 0) {
-            config.SendTourStop(m_menuTour);
-            m_menuTour = 0;
+            const int tour = m_menuTour;
+            m_menuTour = 0;  // before the request's wait, which may close this panel
+            config.SendTourStop(tour);
         }
         break;
     default:
@@ -294,8 +314,9 @@ void CScreenPanel::ShowCellMenu(const QPoint& global) {
     menu.AppendMenu(MF_SEPARATOR);
     add(kCmdClearTwPlay, "clear_TWPlay");
     add(kCmdClearScreen, "clear_all_TWPlay");
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowStreamMenu(const NodeInfo& node, const QPoint& global) {
@@ -305,15 +326,17 @@ void CScreenPanel::ShowStreamMenu(const NodeInfo& node, const QPoint& global) {
     for (int i = 0; i < 3; ++i)
         menu.AppendMenu(MF_STRING | (i == level ? MF_CHECKED : 0), kCmdMainStream + static_cast<UINT>(i),
                         QString::fromStdString(m_view.Text("realtime", keys[i])).toStdWString());
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowTourMenu(const QPoint& global) {
     ZMenuEx menu(this);
     menu.AppendMenu(MF_STRING, kCmdStopTour, QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+    const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
     const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
-    if (chosen > 0) RunCommand(static_cast<UINT>(chosen));
+    if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 int CScreenPanel::OnNodeTreeNotify(NodeTreeNotify& notice, IZNodeTree* tree) {

@@ -36,7 +36,8 @@ public:
     const ST_DIVISION_INFO& FullScreenCell() const { return m_fullCell; }
 
     void SetLayout(int mode, bool layoutOnly);
-    // False when nothing changed: the same mode, no screen, or the CMS refused it.
+    // False when nothing changed: the same mode, no screen, the CMS refused it, or
+    // the panel closed during the wait (the caller then touches nothing of it).
     bool SetDivisionMode(int mode, bool fromNotify);
     void SetCellText(int cell, const ST_DIVISION_INFO& division);
     void ClearCellText(int cell);
