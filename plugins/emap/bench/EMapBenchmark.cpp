@@ -130,6 +130,11 @@ double PaintMs(CEMapLayer& layer, int frames) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
+// Runs the window's thread until the layer's picture has come back.
+void WaitForMap(CEMapLayer& layer) {
+    while (layer.MapLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
     layer.resize(1280, 800);
     layer.show();
     layer.LoadMap("/ground.jpg", "");
+    WaitForMap(layer);
     if (!layer.LastFetchError().empty()) {
         std::fprintf(stderr, "%s\n", layer.LastFetchError().c_str());
         return 1;
@@ -231,6 +237,7 @@ int main(int argc, char** argv) {
         CEMapLayer bare(owner, account, SystemClock());
         bare.resize(layer.size());
         bare.LoadMap("/ground.jpg", "");
+        WaitForMap(bare);
         bare.FitPicture();
         std::printf(" | without elements %.2f ms per frame\n", PaintMs(bare, 50));
     }
