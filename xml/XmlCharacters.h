@@ -7,7 +7,7 @@
 
 // `text` as XML 1.0 can carry it: characters outside XML 1.0's set (controls
 // other than tab, line feed and carriage return; U+FFFE, U+FFFF) are left out,
-// and each invalid UTF-8 sequence (a byte that starts none, or a start cut
-// short, with the continuation bytes after it) becomes one U+FFFD. A text that is already valid
+// and invalid UTF-8 becomes U+FFFD, one per maximal ill-formed subsequence
+// (platform/TextCodec.h). A text that is already valid
 // (every id, every number) comes back byte for byte; null gives "".
 std::string XmlCarriableText(const char* text);

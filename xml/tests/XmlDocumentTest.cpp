@@ -267,8 +267,9 @@ TEST_F(XmlDocumentTest, TextsXmlCannotCarryAreCleanedAndTheDocumentStaysWellForm
         {"Gate\x01\x08\x1f camera\x7f", "Gate camera\x7f"},
         {"tab\tline\ncr\r", "tab\tline\ncr\r"},
         {"cut \xE8\xA7", "cut \xEF\xBF\xBD"},
-        {"\xFF lone \x80\x80 bytes", "\xEF\xBF\xBD lone \xEF\xBF\xBD bytes"},
-        {"overlong \xC0\xAF surrogate \xED\xA0\x80", "overlong \xEF\xBF\xBD surrogate \xEF\xBF\xBD"},
+        {"\xFF lone \x80\x80 bytes", "\xEF\xBF\xBD lone \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80",
+         "overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"non-characters \xEF\xBF\xBE\xEF\xBF\xBF end", "non-characters  end"},
         {"视频 \xF0\x9F\x93\xB7 ok", "视频 \xF0\x9F\x93\xB7 ok"},
     };
