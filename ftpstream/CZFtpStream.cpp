@@ -134,7 +134,8 @@ uint64_t CZFtpStream::GetFileSize(const char* path) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DiscardBody);
     const uint32_t start = m_clock.TickMs();
-    const CURLcode result = m_connection->Run([&] { return TickDiff(m_clock.TickMs(), start) <= m_readTimeoutMs; });
+    const CURLcode result =
+        m_connection->Run([&] { return !Cancelled() && TickDiff(m_clock.TickMs(), start) <= m_readTimeoutMs; });
     curl_off_t size = -1;
     if (result != CURLE_OK || curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK ||
         size <= 0) {
@@ -177,6 +178,7 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
 
     CTransferBound bound(m_clock, m_readTimeoutMs);
     bound.SetExpectedSize(m_fileSize);
+    bound.SetTotalCap(m_readCapMs);
     BufferTarget target{data.get(), m_fileSize, 0, false, &bound};
     CURL* easy = m_connection->Easy();
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteIntoBuffer);
@@ -189,7 +191,7 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
     curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     const char* exceeded = nullptr;
     const CURLcode result = m_connection->Run([&] {
-        exceeded = bound.Exceeded();
+        exceeded = Cancelled() ? "ended by the caller" : bound.Exceeded();
         return exceeded == nullptr;
     });
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
@@ -220,6 +222,14 @@ int CZFtpStream::ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh
 }
 
 void CZFtpStream::FreeBuffer(char* buffer) { delete[] buffer; }
+
+void CZFtpStream::SetReadLimit(uint32_t totalMs, const std::atomic<bool>* cancel) {
+    std::lock_guard<std::mutex> lock(m_syncMutex);
+    m_readCapMs = totalMs;
+    m_cancel = cancel;
+}
+
+bool CZFtpStream::Cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
 
 int CZFtpStream::Open(const char* host, int port, const char* user, const char* password) {
     // Requests queued before Open are kept: they are what the worker serves first.

@@ -27,6 +27,7 @@ public:
     int ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh) override;
     int RequestFile(const char* path) override;
     uint64_t GetFileSize(const char* path) override;
+    void SetReadLimit(uint32_t totalMs, const std::atomic<bool>* cancel) override;
     void FreeBuffer(char* buffer) override;
 
     void ThreadProc(int index) override;
@@ -41,6 +42,8 @@ protected:
     ~CZFtpStream() override;
 
 private:
+    // Whether the caller's flag ends the read under way (under m_syncMutex).
+    bool Cancelled() const;
     // Where a session logs in.
     struct Login {
         std::string host;
@@ -76,7 +79,8 @@ private:
     std::vector<std::string> m_requests;
 
     // The synchronous way: the connection, the file GetFileSize found and its
-    // size, whether ReadFile has read it, and the read time-out.
+    // size, whether ReadFile has read it, the read time-out, the cap on a
+    // whole read and the caller's flag that ends one.
     std::mutex m_syncMutex;
     Login m_connectLogin;
     std::unique_ptr<CurlSession> m_connection;
@@ -84,4 +88,6 @@ private:
     uint64_t m_fileSize = 0;
     bool m_fileRead = false;
     uint32_t m_readTimeoutMs = 0;
+    uint32_t m_readCapMs = 0;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -10,6 +10,7 @@
 //    size at 16 KiB/s, is given up (and logged) for the next request.
 // Paths go to the server as given ("/a/b.jpg" from its root, "b.jpg" from the
 // login folder). Texts are UTF-8.
+#include <atomic>
 #include <cstdint>
 
 #include "common/TavUnknown.h"
@@ -37,6 +38,11 @@ public:
     // longer than the time-out plus the size at 16 KiB/s, ends short or brings
     // more than the size: no buffer is returned then.
     virtual int ReadFile(const char* path, char** buffer, uint32_t* sizeLowHigh) = 0;
+    // Bounds every later GetFileSize and ReadFile: a read takes `totalMs` at
+    // most whatever the file's size (0: the stall and rate bounds only), and
+    // either ends early, as a failure, once `*cancel` is true (null: never).
+    // The flag outlives the reads; another thread may set it.
+    virtual void SetReadLimit(uint32_t totalMs, const std::atomic<bool>* cancel) = 0;
     // Queues a path for the worker (also before Open); 0.
     virtual int RequestFile(const char* path) = 0;
     // The size the server reports, 0 when not connected or the file cannot be read.

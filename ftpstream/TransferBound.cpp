@@ -13,11 +13,13 @@ void CTransferBound::Arrived(uint64_t total) {
 const char* CTransferBound::Exceeded() const {
     const uint32_t now = m_clock.TickMs();
     if (TickDiff(now, m_lastBytes) > m_stallMs) return "nothing arrived for the stall time";
+    if (m_capMs != 0 && TickDiff(now, m_start) > m_capMs) return "longer than the time a whole read may take";
     if (TickDiff(now, m_start) > AllowedMs()) return "slower than the minimum rate";
     return nullptr;
 }
 
 uint64_t CTransferBound::AllowedMs() const {
     const uint64_t size = std::max(m_expected, m_received);
-    return m_stallMs + size * 1000 / kMinBytesPerSecond;
+    const uint64_t byRate = m_stallMs + size * 1000 / kMinBytesPerSecond;
+    return m_capMs != 0 ? std::min(m_capMs, byRate) : byRate;
 }

@@ -15,6 +15,8 @@ public:
     CTransferBound(IClock& clock, uint32_t stallMs);
     // The size the transfer is expected to have, once known.
     void SetExpectedSize(uint64_t bytes) { m_expected = bytes; }
+    // The longest the whole transfer may take whatever its size; 0: no cap.
+    void SetTotalCap(uint64_t ms) { m_capMs = ms; }
     // Bytes arrived; `total` is the count so far.
     void Arrived(uint64_t total);
     // Null while the transfer is within its bounds, else why it is not.
@@ -29,4 +31,5 @@ private:
     uint32_t m_lastBytes;
     uint64_t m_expected = 0;
     uint64_t m_received = 0;
+    uint64_t m_capMs = 0;
 };

@@ -56,6 +56,8 @@ CZTalkVoice::~CZTalkVoice() {
 
 int CZTalkVoice::Send(const void* data, int length) {
     if (m_failed || length < 0 || (length > 0 && !data)) return -1;
+    // Refused here, not by the connection: the talk goes on with the next frame.
+    if (static_cast<uint32_t>(length) > kTalkMaxPayload) return -1;
     std::vector<uint8_t> frame(sizeof(ZTalkFrameHeader) + static_cast<size_t>(length));
     ZTalkFrameHeader header{kTalkMagic, ++m_counter, 0, static_cast<uint32_t>(length)};
     std::memcpy(frame.data(), &header, sizeof header);

@@ -16,7 +16,8 @@ public:
     static CZTalkVoice* Open(const std::string& ip, uint16_t port, const KolNetAudioFormat* format,
                              KolNetTalkCallback callback, void* user);
 
-    // 0 sent, or dropped before the device accepted; -1 when the talk failed.
+    // 0 sent, or dropped before the device accepted; -1 when the talk failed,
+    // or for this frame alone when it is longer than a talk frame can carry.
     int Send(const void* data, int length);
 
     // The connections' callbacks, on the talk loop.

@@ -40,6 +40,7 @@ void CZVoiceBroadcast::Remove(CZDevice* device) {
 }
 
 int CZVoiceBroadcast::Send(const void* data, int length) {
+    if (length < 0 || static_cast<uint32_t>(length) > kTalkMaxPayload) return -1;
     std::lock_guard<std::mutex> lock(m_mutex);
     int result = 0;
     for (auto& entry : m_talks)

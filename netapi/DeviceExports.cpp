@@ -4,9 +4,11 @@
 #include <exception>
 #include <functional>
 
+#include "command/CommandFrameHeader.h"
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
@@ -21,6 +23,20 @@ constexpr int kUpgradeAddressBytes = 512;
 constexpr int kUpgradeConnectTimeoutMs = 10000;
 constexpr int kLiveMedia = 0;
 constexpr int kRecordedMedia = 2;
+
+static_assert(kKolNetBadArgument == ZDEV_ERR_ARGUMENT, "one code for a refused argument");
+static_assert(kKolNetMaxParamBytes / 3 * 4 + 64 * 1024 <= static_cast<int>(kCommandFrameMaxBody),
+              "a parameter's Base64 fits into one CMS frame");
+
+// Whether a parameter's bytes can go out: a buffer for any length above 0, and
+// no more than one CMS frame carries.
+bool ParamBytesFit(const void* bytes, int length) {
+    if (length < 0 || length > kKolNetMaxParamBytes || (length > 0 && !bytes)) {
+        LogWrite("transparent parameter refused: %d bytes at %p", length, bytes);
+        return false;
+    }
+    return true;
+}
 
 CZDevice* AcquireDevice(const void* device) {
     CZDevice* found = DeviceHandles().Acquire(device);
@@ -117,6 +133,7 @@ int kol_net_logout(KolNetDevice* handle) {
 }
 
 int kol_net_cfg_get2(KolNetDevice* handle, int type, int channel, void* buffer, int bufferSize) {
+    if (!ParamBytesFit(buffer, bufferSize)) return kKolNetBadArgument;
     HandleRef<CZDevice> device(AcquireDevice(handle));
     if (!device) return -1;
     int length = bufferSize;
@@ -124,6 +141,7 @@ int kol_net_cfg_get2(KolNetDevice* handle, int type, int channel, void* buffer, 
 }
 
 int kol_net_cfg_set(KolNetDevice* handle, int type, int, int channel, const void* data, int length) {
+    if (!ParamBytesFit(data, length)) return kKolNetBadArgument;
     HandleRef<CZDevice> device(AcquireDevice(handle));
     if (!device) return -1;
     return device->Config()->SetTransparentParam(channel, type, data, length, 0, 0, 0, 0);

@@ -68,6 +68,14 @@ struct KolNetAudioFormat {
     int32_t words[4];
 };
 
+// Returned for an argument no call can carry: a null buffer with a length, a
+// negative length, a length past what the protocol carries, a port outside
+// 0-65535 (the device library's "invalid argument" code).
+constexpr int kKolNetBadArgument = -8001;
+// The longest transparent parameter: one CMS frame (16 MiB) carries it in
+// Base64 with room for the rest of the request.
+constexpr int kKolNetMaxParamBytes = (16 * 1024 * 1024 - 64 * 1024) / 4 * 3;
+
 ZEVO_EXTERN_C int kol_net_init();
 ZEVO_EXTERN_C int kol_net_uninit();
 // Null when an argument is missing or the synchronous login fails.
@@ -76,6 +84,8 @@ ZEVO_EXTERN_C KolNetDevice* kol_net_login(const char* ip, uint16_t port, const c
                                           const KolNetLoginOptions* options);
 ZEVO_EXTERN_C int kol_net_logout(KolNetDevice* device);
 ZEVO_EXTERN_C int kol_net_cfg_get(...);
+// The device's result; -1 for an unknown device; kKolNetBadArgument for a null
+// buffer with a size or a size outside 0 to kKolNetMaxParamBytes.
 ZEVO_EXTERN_C int kol_net_cfg_get2(KolNetDevice* device, int type, int channel, void* buffer, int bufferSize);
 ZEVO_EXTERN_C int kol_net_cfg_set(KolNetDevice* device, int type, int ignored, int channel, const void* data,
                                   int length);
@@ -99,20 +109,27 @@ ZEVO_EXTERN_C int kol_net_upg_progress(...);
 
 ZEVO_EXTERN_C KolNetTalk* OpenTalk(KolNetDevice* device, const KolNetAudioFormat* format, KolNetTalkCallback callback,
                                    void* user, int talkPort);
-// 0 sent (or dropped before the device accepted); -1 for a null handle or a failed talk.
+// 0 sent (or dropped before the device accepted); -1 for a null handle or a
+// failed talk, and for a frame over 65,520 bytes (refused, the talk goes on).
 ZEVO_EXTERN_C int SendTalkData(KolNetTalk* talk, const void* data, int length, int ignored);
 ZEVO_EXTERN_C void CloseTalk(KolNetTalk* talk);
 ZEVO_EXTERN_C KolNetBroadcast* StartVoiceBroadcast(const KolNetAudioFormat* format);
 ZEVO_EXTERN_C int AddTalkDev(KolNetBroadcast* broadcast, KolNetDevice* device);
 ZEVO_EXTERN_C int RemoveTalkDev(KolNetBroadcast* broadcast, KolNetDevice* device);
-// 0 when every talk took the frame; -1 when one failed (the others still get it).
+// 0 when every talk took the frame; -1 when one failed (the others still get
+// it), or at once for a frame over 65,520 bytes (no talk gets it, all go on).
 ZEVO_EXTERN_C int SendBroadcastData(KolNetBroadcast* broadcast, const void* data, int length, int ignored);
 ZEVO_EXTERN_C void StopVoiceBroadcast(KolNetBroadcast* broadcast);
 
-// 0, or -1 when the search port cannot be opened or the group is no group.
+// 0, or -1 when the search port cannot be opened or the group is no group;
+// kKolNetBadArgument without a group or with a port outside 0-65535 (group
+// port 1-65535).
 ZEVO_EXTERN_C int mb_cu_init(const char* groupAddress, int groupPort, int localPort);
 ZEVO_EXTERN_C int mb_cu_uinit();
 ZEVO_EXTERN_C KolNetSearch* mb_query(int msgId, const KolNetSearchRecord* record);
+// 0 sent; -1 before mb_cu_init; kKolNetBadArgument for a negative length, a
+// null payload with a length, or a payload longer than one search datagram
+// carries (65,355 bytes).
 ZEVO_EXTERN_C int mb_cfg_set(int msgId, const char* destination, const char* text1, const char* text2, int ignored,
                              int length, const void* payload, const KolNetSearchRecord* record);
 ZEVO_EXTERN_C int mb_release(KolNetSearch* search);

@@ -283,6 +283,7 @@ int32_t CZevoPlayerDlg::OpenPath(const std::wstring& path, bool fromOpenButton) 
     if (fromOpenButton) SetTimeText(L"0:00/0:00");
     const int32_t result = m_decoder->OpenFile(WindowHandle(m_picture), narrow.c_str());
     if (result != 0) {
+        SetTimeText(L"0:00/0:00");  // not the previous file's
         ShowOpenError(result);
         CloseDecoder();
         return -1;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "xml/XmlCharacters.h"
+
 IZXmlAttribute* CZXmlAttribute::Wrap(TiXmlAttribute* attribute) {
     if (attribute == nullptr) return nullptr;
     return new (std::nothrow) CZXmlAttribute(attribute);
@@ -22,7 +24,7 @@ int CZXmlAttribute::SetName(const char* name) {
 const char* CZXmlAttribute::GetName() { return m_attribute->Name(); }
 
 int CZXmlAttribute::SetValue(const char* value) {
-    m_attribute->SetValue(value != nullptr ? value : "");
+    m_attribute->SetValue(XmlCarriableText(value).c_str());
     return 0;
 }
 

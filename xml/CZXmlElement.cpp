@@ -3,6 +3,7 @@
 #include <new>
 
 #include "xml/CZXmlAttribute.h"
+#include "xml/XmlCharacters.h"
 #include "xml/XmlMemory.h"
 #include "xml/XmlNodes.h"
 
@@ -103,7 +104,7 @@ int CZXmlElement::SetAttribute(const char* name, const char* value) {
     if (value == nullptr) {
         m_node->RemoveAttribute(name);
     } else {
-        m_node->SetAttribute(name, value);
+        m_node->SetAttribute(name, XmlCarriableText(value).c_str());
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "xml/XmlCharacters.h"
+
 namespace zxml {
 
 namespace {
@@ -29,7 +31,8 @@ TiXmlElement* FindOrAppendChildElement(TiXmlNode* parent, const char* name) {
 }
 
 void SetLeadingText(TiXmlElement* element, const char* text, bool cdata) {
-    const char* value = text != nullptr ? text : "";
+    const std::string carried = XmlCarriableText(text);
+    const char* value = carried.c_str();
     if (cdata && std::strstr(value, "]]>") != nullptr) cdata = false;
     TiXmlNode* first = element->FirstChild();
     if (first != nullptr && first->ToText() != nullptr) {

@@ -239,6 +239,41 @@ TEST_F(FtpStreamTest, ADrippingServerHoldsTheReaderNoLongerThanTheFilesSizeAllow
     EXPECT_EQ(buffer, nullptr);
 }
 
+// Whatever the file's size allows, a read ends at the caller's cap on the
+// whole read, and at once when the caller's flag says so.
+TEST_F(FtpStreamTest, AReadEndsAtItsTotalCapOrWhenTheCallerEndsIt) {
+    FtpTestServerOptions options;
+    options.dripAfter = 5000;
+    StartServer(options);
+    for (const bool byFlag : {false, true}) {
+        SCOPED_TRACE(byFlag ? "ended by the flag" : "ended by the cap");
+        std::atomic<bool> cancel{false};
+        m_stream->SetReadLimit(5000, &cancel);  // stall.bin at the minimum rate: 3 s + 24 s
+        ASSERT_EQ(Connect(3000), 0);
+        std::atomic<int> result{1};
+        char* buffer = nullptr;
+        uint32_t size[2] = {};
+        std::thread reader([&] { result = m_stream->ReadFile("stall.bin", &buffer, size); });
+        int drips = 0;
+        for (int waits = 0; result == 1 && drips < 100 && waits < 500; ++waits) {
+            if (!m_server.WaitForDrip(100)) continue;
+            ++drips;
+            if (byFlag) {
+                cancel = true;
+            } else {
+                m_clock.Advance(1000);
+            }
+        }
+        const bool gaveUp = result != 1;
+        if (!gaveUp) m_server.Stop();
+        reader.join();
+        EXPECT_TRUE(gaveUp) << "still reading after " << drips << " drips";
+        EXPECT_LE(drips, byFlag ? 2 : 7);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(buffer, nullptr);
+    }
+}
+
 TEST_F(FtpStreamTest, AFileLongerThanItsSizeAnswerFails) {
     FtpTestServerOptions options;
     options.sizeLessBy = 100;

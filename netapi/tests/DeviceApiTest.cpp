@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -191,6 +192,38 @@ TEST_F(DeviceApiTest, TransparentParametersGoThroughTheDevice) {
     ASSERT_EQ(kol_net_cfg_get2(device, 5, 2, buffer, sizeof buffer), 0);
     EXPECT_EQ(std::string(buffer, data.size()), data);
     EXPECT_NE(kol_net_cfg_get2(device, 5, 3, buffer, sizeof buffer), 0) << "nothing was set on channel 3";
+}
+
+// Arguments no request can carry are refused before anything is sent; a large
+// parameter within the bound goes through whole.
+TEST_F(DeviceApiTest, TransparentParameterArgumentsAreBoundedByTheProtocol) {
+    KolNetDevice* device = Login();
+    ASSERT_NE(device, nullptr);
+    char buffer[16] = {};
+    struct Case {
+        const char* name;
+        const void* bytes;
+        int length;
+    } cases[] = {{"null with a length", nullptr, 4},
+                 {"negative", buffer, -1},
+                 {"longest negative", buffer, INT32_MIN},
+                 {"past one frame", buffer, kKolNetMaxParamBytes + 1},
+                 {"64 MiB", buffer, 64 * 1024 * 1024}};
+    for (const Case& one : cases) {
+        EXPECT_EQ(kol_net_cfg_set(device, 5, 0, 2, one.bytes, one.length), kKolNetBadArgument) << one.name;
+        EXPECT_EQ(kol_net_cfg_get2(device, 5, 2, const_cast<void*>(one.bytes), one.length), kKolNetBadArgument)
+            << one.name;
+    }
+    EXPECT_TRUE(m_sim.RequestsOfType("SetTransparentParam").empty());
+    EXPECT_TRUE(m_sim.RequestsOfType("GetTransparentParam").empty());
+
+    EXPECT_EQ(kol_net_cfg_set(device, 5, 0, 2, nullptr, 0), 0) << "an empty parameter";
+    std::string large(1024 * 1024, 'p');
+    large[12345] = 'q';
+    ASSERT_EQ(kol_net_cfg_set(device, 5, 0, 2, large.data(), static_cast<int>(large.size())), 0);
+    std::string back(large.size(), '\0');
+    ASSERT_EQ(kol_net_cfg_get2(device, 5, 2, back.data(), static_cast<int>(back.size())), 0);
+    EXPECT_TRUE(back == large);
 }
 
 class FrameCounter {

@@ -64,7 +64,7 @@ TEST_F(SearchApiTest, NothingIsSentBeforeInitialisationOrOnABadGroup) {
     EXPECT_EQ(mb_cfg_set(8, "decoder-1", "", "", 0, 0, nullptr, nullptr), -1);
     EXPECT_EQ(mb_cu_init("not-a-group", kGroupPort, kLocalPort), -1);
     EXPECT_EQ(mb_query(8, &record), nullptr);
-    EXPECT_EQ(mb_cu_init(nullptr, kGroupPort, kLocalPort), -1);
+    EXPECT_EQ(mb_cu_init(nullptr, kGroupPort, kLocalPort), kKolNetBadArgument);
     EXPECT_EQ(mb_release(nullptr), 0);
 
     // Another program holds the answer port: the search says so instead of never hearing anything.
@@ -77,6 +77,26 @@ TEST_F(SearchApiTest, NothingIsSentBeforeInitialisationOrOnABadGroup) {
     EXPECT_EQ(mb_query(8, &record), nullptr);
     close(holder);
     EXPECT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), 0) << "the port is free again";
+}
+
+// Ports outside their range and payloads no datagram carries are refused with
+// their own code; the longest payload goes out whole.
+TEST_F(SearchApiTest, ArgumentsAreBoundedByTheProtocol) {
+    const int ports[][2] = {{kGroupPort, 70000}, {kGroupPort, -1}, {0, kLocalPort}, {70000, kLocalPort}};
+    for (const auto& port : ports)
+        EXPECT_EQ(mb_cu_init(kGroup, port[0], port[1]), kKolNetBadArgument) << port[0] << " " << port[1];
+    EXPECT_EQ(mb_cu_init(nullptr, kGroupPort, kLocalPort), kKolNetBadArgument);
+    ASSERT_EQ(mb_cu_init(kGroup, kGroupPort, kLocalPort), 0);
+    const std::vector<char> payload(65356, 'x');
+    const int lengths[] = {-1, 65356, 1 << 30};
+    for (int length : lengths)
+        EXPECT_EQ(mb_cfg_set(8, "decoder-1", "", "", 0, length, payload.data(), nullptr), kKolNetBadArgument) << length;
+    EXPECT_EQ(mb_cfg_set(8, "decoder-1", "", "", 0, 4, nullptr, nullptr), kKolNetBadArgument);
+    ASSERT_EQ(mb_cfg_set(8, "decoder-1", "", "", 0, 65355, payload.data(), nullptr), 0);
+    const std::string sent = Captured(65355);
+    EXPECT_EQ(Text(sent, 32), "decoder-1");
+    EXPECT_EQ(Le32(sent, 148), 65355);
+    EXPECT_EQ(sent.substr(152), std::string(payload.begin(), payload.end() - 1));
 }
 
 TEST_F(SearchApiTest, AQueryFindsEveryDecoderWithItsRecord) {

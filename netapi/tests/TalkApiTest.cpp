@@ -146,6 +146,32 @@ TEST(TalkApi, FailuresAfterOpeningAreReported) {
     }
 }
 
+// A frame longer than a talk frame carries is refused by itself: the talk goes
+// on, the largest frame and the next ones arrive.
+TEST(TalkApi, AnOverLongFrameIsRefusedAndTheTalkGoesOn) {
+    FakeTalkDevice device;
+    ASSERT_EQ(device.Start({}), "");
+    KolNetDevice* handle = DeviceAt("127.0.0.1");
+    KolNetTalk* talk = OpenTalk(handle, nullptr, nullptr, nullptr, device.Port());
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendTalkData(talk, "a", 1, 0) == 0 && device.FrameCount() > 0; }));
+    const std::vector<uint8_t> largest(65520, 3), over(65521, 4);
+    EXPECT_EQ(SendTalkData(talk, over.data(), static_cast<int>(over.size()), 0), -1);
+    EXPECT_EQ(SendTalkData(talk, over.data(), 1 << 30, 0), -1);
+    ASSERT_EQ(SendTalkData(talk, largest.data(), static_cast<int>(largest.size()), 0), 0);
+    ASSERT_EQ(SendTalkData(talk, "after", 5, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto frames = device.Frames();
+        return std::string(frames.back().payload.begin(), frames.back().payload.end()) == "after";
+    }));
+    const auto frames = device.Frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].payload.size(), 65520u);
+    EXPECT_EQ(frames.back().sequence, frames[frames.size() - 2].sequence + 1);
+    CloseTalk(talk);
+    kol_net_logout(handle);
+}
+
 TEST(TalkApi, ClosingWhileTheDeviceFloods) {
     FakeTalkDevice device;
     FakeTalkDevice::Options options;
@@ -209,6 +235,25 @@ TEST_F(BroadcastTest, EveryDeviceGetsTheSameAudio) {
     }));
     StopVoiceBroadcast(broadcast);
     EXPECT_TRUE(m_devices[1]->WaitForPeerClose(10000));
+}
+
+TEST_F(BroadcastTest, AnOverLongFrameEndsNoTalk) {
+    KolNetBroadcast* broadcast = StartVoiceBroadcast(nullptr);
+    for (KolNetDevice* handle : m_handles) ASSERT_EQ(AddTalkDev(broadcast, handle), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        SendBroadcastData(broadcast, "voice", 5, 0);
+        return m_devices[0]->FrameCount() > 0 && m_devices[1]->FrameCount() > 0;
+    }));
+    const std::vector<uint8_t> over(65521, 4);
+    EXPECT_EQ(SendBroadcastData(broadcast, over.data(), static_cast<int>(over.size()), 0), -1);
+    ASSERT_EQ(SendBroadcastData(broadcast, "still", 5, 0), 0);
+    for (auto& device : m_devices) {
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto frames = device->Frames();
+            return std::string(frames.back().payload.begin(), frames.back().payload.end()) == "still";
+        }));
+    }
+    StopVoiceBroadcast(broadcast);
 }
 
 TEST_F(BroadcastTest, TheDeviceListMayChangeWhileAudioIsSent) {

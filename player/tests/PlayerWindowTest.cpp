@@ -266,10 +266,22 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_EQ(m_errors[0], L"打开文件失败[-3002]");
     EXPECT_FALSE(m_player->HasDecoder());
+    EXPECT_EQ(m_player->TimeText(), L"0:00/0:00") << "not the time of the file played before";
+    // An MP4 cut before its index: FFmpeg cannot open it, so it fails the same way.
+    const std::string whole = Ffmpeg(m_folder, "whole.mp4", "-g 25");
+    const std::string cut = m_folder.File("cut.mp4");
+    ASSERT_EQ(std::system(("head -c 20000 '" + whole + "' > '" + cut + "'").c_str()), 0);
+    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+    EXPECT_EQ(m_player->OpenFile(Utf8ToWide(cut).c_str()), -1);
+    ASSERT_EQ(m_errors.size(), 2u);
+    EXPECT_EQ(m_errors[1], L"打开文件失败[-3002]");
+    EXPECT_FALSE(m_player->HasDecoder());
+    EXPECT_EQ(m_player->TimeText(), L"0:00/0:00");
+    m_errors.clear();
     // A name of no known kind gets no adapter, and nothing happens.
     EXPECT_EQ(m_player->OpenFile(L"/tmp/notes.txt"), 0);
     EXPECT_FALSE(m_player->HasDecoder());
-    EXPECT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_errors.empty());
 }
 
 TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {

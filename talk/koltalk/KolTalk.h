@@ -6,6 +6,7 @@
 // Callbacks run on the context's loop thread. The frame handed to the data
 // callback is valid only during the call: the callee copies what it keeps. A
 // callback must not close or unref its own handle.
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ZevoExport.h"
@@ -39,6 +40,10 @@ static_assert(sizeof(TalkMediaInfo) == 72, "travels into the talk request");
 static_assert(sizeof(ZTalkFrameHeader) == 16, "the wire's frame header");
 
 constexpr uint32_t kTalkMagic = 0x33222233;
+// What a frame may carry: a device reads each frame into a 65,536-byte buffer,
+// so a longer one is refused before it is sent.
+constexpr size_t kTalkReceiveBuffer = 65536;
+constexpr uint32_t kTalkMaxPayload = kTalkReceiveBuffer - sizeof(ZTalkFrameHeader);
 
 // frame: a ZTalkFrameHeader (host order) followed by `length` payload bytes.
 using kol_talk_data_cb = int (*)(kol_talk_handle handle, const uint8_t* frame, void* user);

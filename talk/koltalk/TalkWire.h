@@ -28,9 +28,6 @@ struct proxy_talk_req_t {
 static_assert(sizeof(HI_TALK_REQ_T) == 140, "the direct request");
 static_assert(sizeof(proxy_talk_req_t) == 180, "the proxy request");
 
-constexpr size_t kTalkReceiveBuffer = 65536;
-constexpr uint32_t kTalkMaxPayload = kTalkReceiveBuffer - sizeof(ZTalkFrameHeader);
-
 // The connection mode for a decoder adapter name (its first 15 characters,
 // without regard to case: the one rule ZevoTalk follows too).
 TalkMode TalkModeOfAdapter(const char* adapterName);

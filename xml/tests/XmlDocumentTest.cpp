@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "XmlTestSupport.h"
 
@@ -251,6 +254,53 @@ TEST_F(XmlDocumentTest, TextsAndAttributesRoundTripUnchanged) {
         ASSERT_EQ(loaded->LoadFile(path.c_str()), 0) << loaded->GetErrorText();
         EXPECT_STREQ(loaded->FirstChildElement("r")->GetAttribute("value"), text);
         EXPECT_STREQ(loaded->FirstChildElement("r")->FirstChildElement("text")->GetText(nullptr), text);
+    }
+}
+
+// Texts from outside that XML 1.0 cannot carry: what is written stays
+// well-formed (xmllint), characters XML cannot carry are left out, broken
+// UTF-8 becomes U+FFFD, and ids and numbers come back byte for byte.
+TEST_F(XmlDocumentTest, TextsXmlCannotCarryAreCleanedAndTheDocumentStaysWellFormed) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"PU00000000000001-AV-0-01", "PU00000000000001-AV-0-01"},
+        {"-2147483648", "-2147483648"},
+        {"Gate\x01\x08\x1f camera\x7f", "Gate camera\x7f"},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+        {"cut \xE8\xA7", "cut \xEF\xBF\xBD"},
+        {"\xFF lone \x80\x80 bytes", "\xEF\xBF\xBD lone \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80",
+         "overlong \xEF\xBF\xBD\xEF\xBF\xBD surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"non-characters \xEF\xBF\xBE\xEF\xBF\xBF end", "non-characters  end"},
+        {"视频 \xF0\x9F\x93\xB7 ok", "视频 \xF0\x9F\x93\xB7 ok"},
+    };
+    int index = 0;
+    for (const auto& [given, carried] : cases) {
+        ZXmlPtr<IZXmlDocument> document;
+        IZXmlDocument* raw = nullptr;
+        IZXmlElement* root = parser->CreateMessage(&raw, "Request");
+        document.reset(raw);
+        ASSERT_NE(root, nullptr);
+        root->SetAttribute("name", given.c_str());
+        parser->AddChildText(root, "text", given.c_str());
+        root->SetAttribute("also", "");
+        ZXmlPtr<IZXmlAttribute> attribute(root->LastAttribute());
+        ASSERT_NE(attribute, nullptr);
+        attribute->SetValue(given.c_str());
+
+        std::string path = TestFolder() + "carried" + std::to_string(index++) + ".xml";
+        ASSERT_EQ(document->SaveFile(path.c_str()), 0);
+        EXPECT_EQ(XmllintComplaint(path), "") << given;
+        ZXmlPtr<IZXmlDocument> loaded(parser->CreateDocument());
+        ASSERT_EQ(loaded->LoadFile(path.c_str()), 0) << loaded->GetErrorText();
+        IZXmlElement* again = loaded->FirstChildElement("message");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(std::string(again->GetAttribute("name")), carried) << given;
+        EXPECT_EQ(std::string(again->GetAttribute("also")), carried) << given;
+        EXPECT_EQ(std::string(again->GetAttribute("type")), "Request");
+        std::string text = again->FirstChildElement("text")->GetText(nullptr);
+        // A carriage return in a text comes back as a line feed, as XML reads it.
+        if (!carried.empty() && carried.back() == '\r') text.back() = '\r';
+        EXPECT_EQ(text, carried) << given;
     }
 }
 

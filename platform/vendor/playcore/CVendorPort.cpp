@@ -67,7 +67,7 @@ bool CVendorPort::OpenFile(const std::string& path) {
     ContainerVideo file;
     if (IsContainerFile(path)) {
         if (!ReadContainerVideo(path, size_t(kMaxFileBytes), file)) return false;
-    } else if (!ReadElementaryFile(path, file)) {
+    } else if (HasContainerName(path) || !ReadElementaryFile(path, file)) {
         return false;
     }
     Lock lock(m_mutex);

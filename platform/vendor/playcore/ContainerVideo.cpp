@@ -1,6 +1,7 @@
 #include "platform/vendor/playcore/ContainerVideo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -159,6 +160,16 @@ int SoundStreamOf(AVFormatContext* input, int videoIndex) {
 void ContainerSound::CodecFree::operator()(AVCodecParameters* codec) const { avcodec_parameters_free(&codec); }
 
 bool IsContainerFile(const std::string& path) { return OpenContainer(path) != nullptr; }
+
+bool HasContainerName(const std::string& path) {
+    const size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.') return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"mkv", "avi", "mp4", "mov", "ts", "flv"})
+        if (extension == known) return true;
+    return false;
+}
 
 bool ReadContainerVideo(const std::string& path, size_t maxBytes, ContainerVideo& out) {
     out = ContainerVideo();

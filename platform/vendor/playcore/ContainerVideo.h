@@ -20,6 +20,10 @@ struct ContainerVideo {
 
 // Whether the file is one of the containers above, judged by its content.
 bool IsContainerFile(const std::string& path);
+// Whether the name is a container's (.mkv, .avi, .mp4, .mov, .ts, .flv, any
+// case): such a file that FFmpeg cannot open is damaged, not an elementary
+// stream.
+bool HasContainerName(const std::string& path);
 // False when the file is no such container, holds no H.264 or H.265 video, or
 // its video is larger than `maxBytes`. A sound track that would bring the
 // whole beyond `maxBytes` is left out: the file plays without it.

@@ -184,6 +184,11 @@ PaintFigures PaintMs(CEMapLayer& layer, int frames) {
     return figures;
 }
 
+// Runs the window's thread until the layer's picture has come back.
+void WaitForMap(CEMapLayer& layer) {
+    while (layer.MapLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +223,7 @@ int main(int argc, char** argv) {
     layer.resize(1280, 800);
     layer.show();
     layer.LoadMap("/ground.jpg", "");
+    WaitForMap(layer);
     if (!layer.LastFetchError().empty()) {
         std::fprintf(stderr, "%s\n", layer.LastFetchError().c_str());
         return 1;
@@ -304,6 +310,7 @@ int main(int argc, char** argv) {
         CEMapLayer bare(owner, account, SystemClock());
         bare.resize(layer.size());
         bare.LoadMap("/ground.jpg", "");
+        WaitForMap(bare);
         bare.FitPicture();
         const PaintFigures without = PaintMs(bare, 200);
         worstRatio = std::max(worstRatio, with.frameMs / without.frameMs);

@@ -174,6 +174,7 @@ protected:
         QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
         ASSERT_NE(map, nullptr);
         manager->ClickItem(map, false);
+        ASSERT_TRUE(DispatchFor([&] { return !manager->Layer()->MapLoading(); }, 60));
         ASSERT_FALSE(manager->Layer()->Picture().isNull());
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
     }

@@ -4,13 +4,19 @@
 // alarms across a map change, online states, double-clicks and the overview.
 // Screenshots go to build/test-artifacts/.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -57,6 +63,41 @@ public:
 
 void Pump() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Keeps the window's thread going until the layer's load has come back.
+void WaitForMap(CEMapLayer& layer) {
+    ASSERT_TRUE(DispatchFor([&] { return !layer.MapLoading(); }, 60));
+}
+
+// A JPEG whose frame header claims 16000 x 16000 over the data of a small one.
+bool SaveClaimingJpeg(const std::string& path) {
+    QImage small(320, 240, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!small.save(&buffer, "JPG")) return false;
+    for (int i = 2; i + 9 < bytes.size();) {
+        const auto marker = static_cast<unsigned char>(bytes[i + 1]);
+        const int length = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            for (int side : {5, 7}) {
+                bytes[i + side] = static_cast<char>(16000 >> 8);
+                bytes[i + side + 1] = static_cast<char>(16000 & 0xFF);
+            }
+            QFile file(QString::fromStdString(path));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        }
+        i += 2 + length;
+    }
+    return false;
+}
+
+// A PNG of 16384 x 16384 of one colour (under 1 MB), written by the script beside this test.
+bool SaveHugePng(const std::string& path) {
+    const std::string script = std::string(ZEVO_SOURCE_DIR) + "/plugins/emap/tests/make_huge_png.py";
+    return std::system(("python3 '" + script + "' '" + path + "' 16384").c_str()) == 0;
 }
 
 void Save(QWidget& widget, const std::string& name) {
@@ -111,6 +152,7 @@ protected:
         layer.resize(800, 600);
         layer.show();
         ASSERT_EQ(layer.LoadMap("/ground.jpg", ""), 1);
+        WaitForMap(layer);
         ASSERT_EQ(layer.LastFetchError(), "");
         layer.AddVideoElement("PU00000000000001-AV-0-01", "Gate", "1000", "", "1000", 0.25, 0.25, 1);
         layer.AddVideoElement("PU00000000000001-AV-0-02", "Barrier", "1000", "", "1000", 0.5, 0.25, 1);
@@ -137,7 +179,19 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     QImage wide(17000, 8, QImage::Format_RGB32);
     wide.fill(Qt::gray);
     ASSERT_TRUE(wide.save(QString::fromStdString(root + "/wide.png")));
+    ASSERT_TRUE(SaveHugePng(root + "/huge.png"));
+    ASSERT_TRUE(SaveClaimingJpeg(root + "/claims.jpg"));
     StartServer();
+    // Pictures above the budget come decoded scaled to it (halved until they
+    // fit, within the process's allocation limit, which stays as it was).
+    const int limitBefore = QImageReader::allocationLimit();
+    const int64_t budget = std::min<int64_t>(kMapByteBudget, int64_t{limitBefore} * 1024 * 1024);
+    const QSize huge = MapDecodeSize(QSize(16384, 16384), budget);
+    const QSize claimed = MapDecodeSize(QSize(16000, 16000), budget);
+    const QSize big8000 = MapDecodeSize(QSize(8000, 8000), budget);
+    ASSERT_LE(int64_t{huge.width()} * huge.height(), kMapPixelBudget);
+    ASSERT_LE(int64_t{huge.width()} * huge.height() * 4, budget);
+    ASSERT_LT(huge.width(), 16384);
     struct Case {
         const char* path;
         bool ok;
@@ -147,9 +201,11 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     const Case cases[] = {
         {"/ground.jpg", true, 1200, 900, ""},
         {"/upstairs.png", true, 640, 480, ""},
-        {"/big.jpg", true, 8000, 8000, ""},
+        {"/big.jpg", true, big8000.width(), big8000.height(), ""},
         {"/corrupt.jpg", false, 0, 0, "not a picture"},
-        {"/wide.png", false, 0, 0, "larger than 16384"},
+        {"/wide.png", true, 17000, 8, ""},
+        {"/huge.png", true, huge.width(), huge.height(), ""},
+        {"/claims.jpg", true, claimed.width(), claimed.height(), ""},
         {"/missing.jpg", false, 0, 0, "cannot read"},
     };
     for (const Case& c : cases) {
@@ -162,6 +218,11 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
         EXPECT_EQ(picture.width(), c.width);
         EXPECT_EQ(picture.height(), c.height);
     }
+    EXPECT_EQ(QImageReader::allocationLimit(), limitBefore);
+    // Decoded whole, the two large pictures take a gigabyte each.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 512) << "peak resident MiB";
     MapFtpAccount wrong = account;
     wrong.password = "not-it";
     QImage picture;
@@ -172,13 +233,16 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     CEMapLayer layer(owner, account, clock);
     layer.resize(800, 600);
     layer.LoadMap("/upstairs.png", "");
+    WaitForMap(layer);
     EXPECT_EQ(layer.LastFetchError(), "");
     EXPECT_EQ(layer.Picture().width(), 640);
     layer.LoadMap("/upstairs.png", "127.0.0.2");  // nothing listens there
+    WaitForMap(layer);
     EXPECT_NE(layer.LastFetchError().find("127.0.0.2"), std::string::npos);
 
     // A failed map shows the "not found" picture; its elements are still placed on it.
     layer.LoadMap("/corrupt.jpg", "");
+    WaitForMap(layer);
     EXPECT_NE(layer.LastFetchError(), "");
     EXPECT_EQ(layer.Picture().width(), 400);
     EXPECT_EQ(layer.Picture().height(), 300);
@@ -195,6 +259,57 @@ TEST_F(MapLayerTest, ATransferCutShortIsAFailure) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("cannot read"), std::string::npos) << result.error;
     EXPECT_TRUE(picture.isNull());
+}
+
+// A server that drips the picture out: the transfer ends at its total time
+// cap, long before the rate bound would end it; the window's thread is free
+// meanwhile and shows the loading state; a newer load or the close ends the
+// slow one, whose result never shows.
+TEST_F(MapLayerTest, ASlowServerNeitherHoldsTheWindowNorOutlastsTheCap) {
+    ASSERT_EQ(std::system(("head -c 1000000 /dev/urandom > " + root + "/drip.jpg").c_str()), 0);
+    QImage small(40, 30, QImage::Format_RGB32);  // below the bytes the server sends before it drips
+    small.fill(Qt::darkYellow);
+    ASSERT_TRUE(small.save(QString::fromStdString(root + "/small.png"), "PNG"));
+    FtpTestServerOptions options;
+    options.dripAfter = 1000;
+    StartServer(options);
+    QImage picture;
+    const auto start = std::chrono::steady_clock::now();
+    const MapFetchResult result = FetchMapPicture(account, "127.0.0.1", "/drip.jpg", picture);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("cannot read"), std::string::npos) << result.error;
+    // The rate bound alone would allow 3 s + 1 MB at 16 KiB/s, over a minute.
+    EXPECT_LT(took, std::chrono::seconds(45));
+
+    CEMapLayer layer(owner, account, clock);
+    layer.resize(800, 600);
+    layer.LoadMap("/drip.jpg", "");
+    EXPECT_TRUE(layer.MapLoading());
+    ASSERT_TRUE(server.WaitForDrip(20000));
+    layer.AddVideoElement("PU00000000000001-AV-0-01", "Gate", "1000", "", "1000", 0.5, 0.5, 1);
+    Save(layer, "emap_loading.png");
+    // A newer map comes first; its elements, added while it loads, are placed on it.
+    layer.LoadMap("/small.png", "");
+    layer.AddVideoElement("PU00000000000001-AV-0-02", "Hall", "1000", "", "1000", 0.5, 0.5, 1);
+    WaitForMap(layer);
+    EXPECT_EQ(layer.LastFetchError(), "");
+    EXPECT_EQ(layer.Picture().width(), 40);
+    ASSERT_EQ(layer.Elements().size(), 1u);
+    EXPECT_EQ(layer.Elements()[0]->GetPosition().x, 20);
+    EXPECT_EQ(layer.Elements()[0]->GetPosition().y, 15);
+    // Nothing of the dripping load comes back later.
+    Pump();
+    EXPECT_EQ(layer.Picture().width(), 40);
+
+    for (int round = 0; round < 3; ++round) {
+        auto closing = std::make_unique<CEMapLayer>(owner, account, clock);
+        closing->LoadMap("/drip.jpg", "");
+        ASSERT_TRUE(server.WaitForDrip(20000));
+        const auto closeStart = std::chrono::steady_clock::now();
+        closing.reset();  // the load under way ends with it
+        EXPECT_LT(std::chrono::steady_clock::now() - closeStart, std::chrono::seconds(10));
+    }
 }
 
 TEST_F(MapLayerTest, PaintsElementsAtThreeZoomLevelsAndBlinksALinkedAlarm) {

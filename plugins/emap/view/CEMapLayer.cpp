@@ -31,7 +31,6 @@
 #include "plugins/emap/view/CProjectionWnd.h"
 #include "plugins/emap/view/CVideoEle.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
-#include "plugins/emap/view/MapPictureFetch.h"
 
 namespace {
 
@@ -82,6 +81,7 @@ CEMapLayer::CEMapLayer(IEMapLayerOwner& owner, const MapFtpAccount& account, ICl
 }
 
 CEMapLayer::~CEMapLayer() {
+    if (m_loadCancel) *m_loadCancel = true;  // the worker waits for a load cut short
     m_blinkTimer.stop();
     m_scrollTimer.stop();
     m_onlineTimer.stop();
@@ -125,17 +125,58 @@ void CEMapLayer::CreateControls() {
 
 int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     ClearMap();
+    if (m_loadCancel) *m_loadCancel = true;
+    m_loadCancel.reset();
+    const int number = ++m_loadNumber;
     m_picture = QImage();
     m_fetchError.clear();
-    if (!path.empty()) {
+    m_loading = !path.empty();
+    if (m_loading) {
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        m_loadCancel = cancel;
         const std::string server = host.empty() ? m_owner.CmsHost() : host;
-        const MapFetchResult fetched = FetchMapPicture(m_account, server, path, m_picture);
-        if (!fetched.ok) {
-            m_fetchError = fetched.error;
-            LogWrite("map picture: %s", fetched.error.c_str());
-            LoadSkinImage("realtime\\cu_404_map.jpg", m_picture);
+        struct Loaded {
+            MapFetchResult fetched;
+            QImage picture;
+        };
+        const bool started = m_worker.Run(
+            "map picture",
+            [account = m_account, server, path, cancel] {
+                Loaded loaded;
+                loaded.fetched = FetchMapPicture(account, server, path, loaded.picture, cancel.get());
+                return loaded;
+            },
+            [this, number](Loaded loaded) {
+                if (number == m_loadNumber) ApplyPicture(std::move(loaded.picture), loaded.fetched);
+            });
+        if (!started) {
+            MapFetchResult failed;
+            failed.error = "no thread to fetch " + path;
+            ApplyPicture(QImage(), failed);
+            return 1;
         }
     }
+    ResetView();
+    return 1;
+}
+
+void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
+    m_loading = false;
+    m_loadCancel.reset();
+    m_picture = std::move(picture);
+    if (!fetched.ok) {
+        m_fetchError = fetched.error;
+        LogWrite("map picture: %s", fetched.error.c_str());
+        LoadSkinImage("realtime\\cu_404_map.jpg", m_picture);
+    }
+    for (size_t i = 0; i < m_elements.size() && i < m_places.size(); ++i) {
+        const POINT at = PlaceOnPicture(m_places[i].first, m_places[i].second);
+        m_elements[i]->SetPosition(at.x, at.y);
+    }
+    ResetView();
+}
+
+void CEMapLayer::ResetView() {
     if (m_projection) {
         m_projection->SetPicture(&m_picture);
         m_projection->SetView(true, 1.0, ClientSize(), {0, 0});
@@ -145,7 +186,14 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     m_sliderPos = 50;
     m_slider->SetPos(m_sliderPos);
     update();
-    return 1;
+}
+
+void CEMapLayer::AddElement(std::unique_ptr<IBaseEle> element, double x, double y) {
+    const POINT at = PlaceOnPicture(x, y);
+    element->SetPosition(at.x, at.y);
+    m_elements.push_back(std::move(element));
+    m_places.emplace_back(x, y);
+    update();
 }
 
 POINT CEMapLayer::PlaceOnPicture(double x, double y) const {
@@ -157,40 +205,31 @@ void CEMapLayer::AddVideoElement(const std::string& id, const std::string& name,
                                  int online) {
     auto element = std::make_unique<CVideoEle>(id, m_clock);
     element->SetName(QString::fromStdWString(AnsiToWide(name)));
-    const POINT at = PlaceOnPicture(x, y);
-    element->SetPosition(at.x, at.y);
     element->SetDomain(domainId.c_str(), domainPath.c_str());
     element->SetGuDomain(guDomain);
     element->SetOnline(online);
-    m_elements.push_back(std::move(element));
-    update();
+    AddElement(std::move(element), x, y);
 }
 
 void CEMapLayer::AddAlarmElement(const std::string& id, const std::string& name, const std::string& domainId,
                                  const std::string& domainPath, double x, double y) {
     auto element = std::make_unique<CAlarmInEle>(id, m_clock);
     element->SetName(QString::fromStdWString(AnsiToWide(name)));
-    const POINT at = PlaceOnPicture(x, y);
-    element->SetPosition(at.x, at.y);
     element->SetDomain(domainId.c_str(), domainPath.c_str());
     if (IsLatched(id)) {  // a latched alarm input or output blinks until cleared
         element->SetAlarm(1);
         element->SetAlarmTime(m_clock.TickMs(), kAlarmUntilCleared, 0);
     }
-    m_elements.push_back(std::move(element));
-    update();
+    AddElement(std::move(element), x, y);
 }
 
 void CEMapLayer::AddHotspot(const std::string& id, const std::string& name, const std::string& domainId,
                             const std::string& domainPath, double x, double y) {
     auto element = std::make_unique<CHotspotEle>(id, m_clock);
     element->SetName(QString::fromStdWString(AnsiToWide(name)));
-    const POINT at = PlaceOnPicture(x, y);
-    element->SetPosition(at.x, at.y);
     element->SetDomain(domainId.c_str(), domainPath.c_str());
-    m_elements.push_back(std::move(element));
+    AddElement(std::move(element), x, y);
     m_blinkActive = true;
-    update();
 }
 
 void CEMapLayer::ClampScroll() {
@@ -205,6 +244,12 @@ void CEMapLayer::PaintScene(QPainter& painter, bool normal) {
     painter.translate(m_scroll.x, m_scroll.y);
     painter.scale(m_zoom, m_zoom);  // one picture pixel is `zoom` device pixels
     if (!m_picture.isNull()) painter.drawImage(QPoint(m_offset.x, m_offset.y), m_picture);
+    if (m_loading) {
+        painter.restore();
+        painter.setPen(Colour(EMapPalette::kElementName));
+        painter.drawText(rect(), Qt::AlignCenter, QString::fromStdWString(Text(L"map_loading")));
+        return;
+    }
     if (m_zoom <= 1)
         for (const auto& element : m_elements) {
             if (normal)
@@ -233,7 +278,8 @@ std::vector<qint64> CEMapLayer::SceneKey() const {
                             m_offset.x,
                             m_offset.y,
                             static_cast<qint64>(m_zoom * 1e6),
-                            static_cast<qint64>(devicePixelRatioF() * 100)};
+                            static_cast<qint64>(devicePixelRatioF() * 100),
+                            m_loading};
     // An element's name and pictures are set when it is added; what changes is its place, alarm and online state.
     key.reserve(key.size() + m_elements.size() * 5);
     for (const auto& element : m_elements) {

@@ -9,19 +9,23 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/api/ClientRecords.h"
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
+#include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/emap/models/ILinkageSink.h"
 #include "plugins/emap/models/MapFtpAccount.h"
 #include "plugins/emap/view/IBaseEle.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
+#include "plugins/emap/view/MapPictureFetch.h"
 
 class CImgButton;
 class CProjectionWnd;
@@ -51,9 +55,13 @@ public:
     ~CEMapLayer() override;
 
     // Shows a new map (an empty path clears the layer); a map without its own
-    // host is fetched from the CMS's address. A failed fetch shows the
-    // "not found" picture and logs why. Always 1.
+    // host is fetched from the CMS's address. The fetch and decoding run off
+    // the user-interface thread while the layer says it is loading; the
+    // picture comes back here unless a newer load or the close came first.
+    // Elements added meanwhile are placed when it comes. A failed fetch shows
+    // the "not found" picture and logs why. Always 1.
     int LoadMap(const std::string& path, const std::string& host);
+    bool MapLoading() const { return m_loading; }
     const std::string& LastFetchError() const { return m_fetchError; }
 
     void AddVideoElement(const std::string& id, const std::string& name, const std::string& domainId,
@@ -125,6 +133,10 @@ private:
     SIZE ClientSize() const { return {width(), height()}; }
     SIZE PictureSize() const { return {m_picture.width(), m_picture.height()}; }
     POINT PlaceOnPicture(double x, double y) const;
+    // Keeps the element with its place as fractions of the picture.
+    void AddElement(std::unique_ptr<IBaseEle> element, double x, double y);
+    void ApplyPicture(QImage picture, const MapFetchResult& fetched);
+    void ResetView();
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
     void ApplyBlink(IBaseEle& element, const BlinkOrder& order);
     bool VideoRequest(IBaseEle* element, int streamKind, MapVideoRequest& request) const;
@@ -143,6 +155,10 @@ private:
     bool m_dragging = false;
     POINT m_drag{0, 0};
     std::vector<std::unique_ptr<IBaseEle>> m_elements;
+    std::vector<std::pair<double, double>> m_places;  // each element's fractions, as m_elements
+    bool m_loading = false;
+    int m_loadNumber = 0;                             // the newest load; older results are dropped
+    std::shared_ptr<std::atomic<bool>> m_loadCancel;  // ends the load under way
     int m_blinkCounter = 0;
     std::vector<std::string> m_latchedAlarms;  // alarm GU ids latched until cleared; kept across maps
     bool m_blinkActive = false;
@@ -158,4 +174,5 @@ private:
     QTimer m_blinkTimer;
     QTimer m_scrollTimer;
     QTimer m_onlineTimer;
+    CUiWorker m_worker;  // last: it goes first and waits for a load under way
 };

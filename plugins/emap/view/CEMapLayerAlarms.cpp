@@ -40,6 +40,7 @@ bool CEMapLayer::IsLatched(const std::string& guId) const {
 void CEMapLayer::ClearMap() {
     m_blinkActive = false;
     m_elements.clear();
+    m_places.clear();
     m_onlineQueue.clear();
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <algorithm>
 #include <memory>
 
 #include "ftpstream/IZFtpStream.h"
@@ -16,10 +17,24 @@ struct StreamRelease {
     }
 };
 
+std::string SideText(QSize side) { return std::to_string(side.width()) + "x" + std::to_string(side.height()); }
+
 }  // namespace
 
+QSize MapDecodeSize(QSize side, int64_t byteBudget) {
+    if (side.width() <= 0 || side.height() <= 0) return QSize();
+    const int64_t pixels = std::min(kMapPixelBudget, byteBudget / 4);
+    int64_t width = side.width();
+    int64_t height = side.height();
+    while (width * height > pixels && (width > 1 || height > 1)) {
+        width = std::max<int64_t>(1, width / 2);
+        height = std::max<int64_t>(1, height / 2);
+    }
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& host, const std::string& path,
-                               QImage& picture) {
+                               QImage& picture, const std::atomic<bool>* cancel) {
     picture = QImage();
     MapFetchResult result;
     const std::string where = "ftp://" + account.user + "@" + host + ":" + std::to_string(account.port) + path;
@@ -28,6 +43,7 @@ MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& 
         result.error = "no FTP reader";
         return result;
     }
+    stream->SetReadLimit(kMapTransferCapMs, cancel);
     if (stream->Connect(host.c_str(), account.port, account.user.c_str(), account.password.c_str(),
                         kMapConnectTimeoutMs) != 0) {
         result.error = "cannot log in to " + where;
@@ -41,25 +57,31 @@ MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& 
     }
     QByteArray bytes(buffer, static_cast<int>(size[0]));
     stream->FreeBuffer(buffer);
+    stream.reset();
+    if (cancel && cancel->load()) {
+        result.error = "the fetch of " + where + " was ended";
+        return result;
+    }
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device);
     const QSize side = reader.size();
-    if (side.width() > kMaxMapSide || side.height() > kMaxMapSide) {
-        result.error = where + " is " + std::to_string(side.width()) + "x" + std::to_string(side.height()) +
-                       ", larger than " + std::to_string(kMaxMapSide) + " pixels on a side";
-        return result;
-    }
-    // Qt refuses pictures above its allocation limit (128 MiB here); a map up
-    // to the side limit may take 1 GiB decoded.
-    const int neededMiB = kMaxMapSide / 1024 * kMaxMapSide / 1024 * 4;
-    if (QImageReader::allocationLimit() < neededMiB) QImageReader::setAllocationLimit(neededMiB);
-    QImage decoded;
-    if (!reader.read(&decoded)) {
+    // Qt's allocation limit is the process's and stays as it is: the budget
+    // keeps within it, so no picture needs it raised.
+    const int64_t limit = static_cast<int64_t>(QImageReader::allocationLimit()) * 1024 * 1024;
+    const QSize decoded = MapDecodeSize(side, limit > 0 ? std::min(kMapByteBudget, limit) : kMapByteBudget);
+    if (decoded.isEmpty()) {
         result.error = where + " is not a picture that can be decoded: " + reader.errorString().toStdString();
         return result;
     }
-    picture = std::move(decoded);
+    if (decoded != side) reader.setScaledSize(decoded);
+    QImage image;
+    if (!reader.read(&image)) {
+        result.error = where + " is not a picture that can be decoded (" + SideText(side) +
+                       "): " + reader.errorString().toStdString();
+        return result;
+    }
+    picture = std::move(image);
     result.ok = true;
     return result;
 }

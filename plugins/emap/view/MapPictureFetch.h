@@ -1,21 +1,37 @@
 #pragma once
-// Fetches a map picture from the map server by FTP and decodes it. A read
-// that fails, times out or ends short is a failure, and so is a picture
-// larger than kMaxMapSide on a side; the reason comes back as text (without
-// the password).
+// Fetches a map picture from the map server by FTP and decodes it, off the
+// user-interface thread. A read that fails, stalls, ends short or takes longer
+// than kMapTransferCapMs is a failure; a picture above the decoding budget is
+// decoded scaled down to fit it; the reason of a failure comes back as text
+// (without the password).
 #include <QImage>
+#include <QSize>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "plugins/emap/models/MapFtpAccount.h"
 
-constexpr int kMaxMapSide = 16384;
 constexpr unsigned kMapConnectTimeoutMs = 3000;
+// The longest a whole transfer may take, whatever the picture's size.
+constexpr unsigned kMapTransferCapMs = 15000;
+// What one decoded map may take: pixels and bytes (four per pixel).
+constexpr int64_t kMapPixelBudget = 64ll * 1024 * 1024;
+constexpr int64_t kMapByteBudget = 256ll * 1024 * 1024;
 
 struct MapFetchResult {
     bool ok = false;
     std::string error;
 };
 
+// The size a picture of `side` is decoded at: its own within the budget
+// (kMapPixelBudget, and `byteBudget` at four bytes a pixel), else halved as
+// often as it takes (halving keeps a JPEG's scaled decoding at that size).
+// Empty for an empty or unknown side.
+QSize MapDecodeSize(QSize side, int64_t byteBudget);
+
+// `cancel` (may be null) ends the transfer early and skips the decoding once
+// it is true; another thread sets it.
 MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& host, const std::string& path,
-                               QImage& picture);
+                               QImage& picture, const std::atomic<bool>* cancel = nullptr);

@@ -223,9 +223,11 @@ int CWallConfig::GetScreens(int twId, int startRow, int& totalCount) {
                         screen.onlineState = static_cast<int32_t>(WallChildInt(each, "onlineState"));
                         screen.lockState = 0;
                         screen.puMinorType = static_cast<int32_t>(WallChildInt(each, "puMinorType"));
-                        m_sink.OnScreenInfo(screen, WallChildFloat(each, "coordinateX"),
-                                            WallChildFloat(each, "coordinateY"), WallChildFloat(each, "length"),
-                                            WallChildFloat(each, "width"));
+                        float place[4] = {};
+                        const char* names[4] = {"coordinateX", "coordinateY", "length", "width"};
+                        for (int i = 0; i < 4; ++i)
+                            if (!WallChildFraction(each, names[i], place[i])) return;  // not placeable: dropped
+                        m_sink.OnScreenInfo(screen, place[0], place[1], place[2], place[3]);
                     });
 }
 

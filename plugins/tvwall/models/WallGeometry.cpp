@@ -1,16 +1,25 @@
 #include "plugins/tvwall/models/WallGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 RECT Rect(int x, int y, int width, int height) { return RECT{x, y, x + width, y + height}; }
+
+// A fraction of the wall as the CMS may give it, within [0, 1] (NaN and the
+// infinities give 0), so the cast below stays within int's range.
+float Fraction(float value) { return std::isfinite(value) ? std::min(std::max(value, 0.0f), 1.0f) : 0.0f; }
 
 int Scale(float fraction, int size) { return static_cast<int>(fraction * static_cast<float>(size)); }
 
 }  // namespace
 
 RECT ScreenRect(float x, float y, float length, float width, int panelWidth, int panelHeight) {
-    return RECT{Scale(x, panelWidth), Scale(y, panelHeight), Scale(x + length, panelWidth),
-                Scale(y + width, panelHeight)};
+    x = Fraction(x);
+    y = Fraction(y);
+    return RECT{Scale(x, panelWidth), Scale(y, panelHeight), Scale(x + Fraction(length), panelWidth),
+                Scale(y + Fraction(width), panelHeight)};
 }
 
 WallViewLayout LayOutWallView(int cx, int cy, const WallViewSizes& s) {

@@ -4,7 +4,8 @@
 #include "common/WinTypes.h"
 
 // A screen's window on a panel of width x height: each edge is its fraction
-// times the size, computed in single precision and cut to a whole pixel.
+// times the size, computed in single precision and cut to a whole pixel; each
+// fraction is held to [0, 1] first (NaN and infinities count as 0).
 RECT ScreenRect(float x, float y, float length, float width, int panelWidth, int panelHeight);
 
 constexpr int kWallRightPaneWidth = 206;

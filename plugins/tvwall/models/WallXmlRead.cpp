@@ -1,6 +1,8 @@
 #include "plugins/tvwall/models/WallXmlRead.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,9 +29,13 @@ long long WallChildInt(IZXmlElement* element, const char* name, long long missin
     return std::strtoll(text, nullptr, 10);
 }
 
-float WallChildFloat(IZXmlElement* element, const char* name) {
+bool WallChildFraction(IZXmlElement* element, const char* name, float& fraction) {
     const char* text = WallChildText(element, name);
-    return text ? std::strtof(text, nullptr) : 0.0f;
+    const float value = text ? std::strtof(text, nullptr) : 0.0f;
+    fraction = 0.0f;
+    if (!std::isfinite(value)) return false;
+    fraction = std::min(std::max(value, 0.0f), 1.0f);
+    return true;
 }
 
 void WallChildToField(IZXmlElement* element, const char* name, char* field, size_t size) {

@@ -13,7 +13,10 @@ const char* WallChildText(IZXmlElement* element, const char* name);
 bool WallHasChildren(IZXmlElement* element, std::initializer_list<const char*> names);
 // The child's value read as a decimal; 0 when the text is not a number, `missing` when there is no child.
 long long WallChildInt(IZXmlElement* element, const char* name, long long missing = 0);
-float WallChildFloat(IZXmlElement* element, const char* name);
+// A fraction of the wall (a screen's place or size): clamped to [0, 1], 0 when
+// the child or its number is missing; false when the text reads as NaN or an
+// infinity, which no screen can be placed by.
+bool WallChildFraction(IZXmlElement* element, const char* name, float& fraction);
 // Copies the child's text into a fixed field (cut to fit, "" when missing).
 void WallChildToField(IZXmlElement* element, const char* name, char* field, size_t size);
 

@@ -156,6 +156,38 @@ TEST_F(WallConfigCmsTest, ListEntriesLackingARequiredFieldAreSkipped) {
     EXPECT_EQ(lines[1].substr(0, 19), "screen 2 num 0 name");
 }
 
+// Fractions a hostile CMS may give: NaN and infinities drop the screen, numbers
+// past the wall are held to [0, 1] (under the sanitizers no cast overflows).
+TEST_F(WallConfigCmsTest, ScreensWithFractionsOutsideTheWallAreHeldOrDropped) {
+    const std::vector<std::vector<const char*>> fractions = {
+        {"1e30", "-1e30", "1e30", "0.25"}, {"nan", "0", "0.5", "0.5"}, {"0", "inf", "0.5", "0.5"},
+        {"0", "0", "-inf", "0.5"},         {"0", "0", "0.5", "-nan"},  {"0.5", "2", "-0.5", "1.5"},
+    };
+    cmssim::SimMessage answer("GetScreensResponse");
+    answer.Add("resultCode", 0);
+    answer.Add("totalCount", static_cast<int>(fractions.size()));
+    cmssim::SimElement& list = answer.Add("screens");
+    int id = 0;
+    for (const std::vector<const char*>& place : fractions) {
+        cmssim::SimElement& screen = list.Add("screen");
+        screen.Add("id", ++id);
+        screen.Add("screenNum", id);
+        screen.Add("screenName", "S");
+        screen.Add("onlineState", 1);
+        const char* names[] = {"coordinateX", "coordinateY", "length", "width"};
+        for (int i = 0; i < 4; ++i) screen.Add(names[i], place[i]);
+        screen.Add("puMinorType", 1);
+    }
+    sim.SetAnswer("GetScreens", answer);
+    ASSERT_EQ(config.LoadScreens(7), 0);
+    std::vector<std::string> lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("screen 1 "), std::string::npos);
+    EXPECT_NE(lines[0].find(" at 1 0 1 0.25"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("screen 6 "), std::string::npos);
+    EXPECT_NE(lines[1].find(" at 0.5 1 0 1"), std::string::npos) << lines[1];
+}
+
 TEST_F(WallConfigCmsTest, RequestsCarryTheirFieldsInOrderAndAreWellFormed) {
     store.LoadSample(nullptr);
     int total = 0;
@@ -240,6 +272,43 @@ TEST_F(WallConfigCmsTest, RequestsCarryTheirFieldsInOrderAndAreWellFormed) {
         std::ofstream(path, std::ios::trunc) << request.body;
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0)
             << request.message.Type() << ": " << request.body;
+    }
+    std::remove(path.c_str());
+}
+
+// A channel name the CMS gave with control characters and UTF-8 cut inside a
+// character goes back out in well-formed requests; the ids stay as they were.
+TEST_F(WallConfigCmsTest, RequestsStayWellFormedWhateverTheNamesCarry) {
+    store.LoadSample(nullptr);
+    const ST_SCREEN_INFO screen = Screen(1, 101, 4);
+    config.SendTWRequest(Channel("PU00000000000001-AV-1-01", "Gate\x01\x1b camera \xE8\xA7", 1, {"D\x02"}), screen, 3);
+    ST_GUID_KEY_INFO key{};
+    key.uKeyID = 4294967295u;
+    CopyTextToField(key.szGuID, sizeof key.szGuID, "PU00000000000002-AV-0-02");
+    CopyTextToField(key.domain, sizeof key.domain, "1000\x7f");
+    config.SetUserGuids(true, &key, 1);
+
+    const cmssim::SimMessage step = Last("TwRunStep");
+    EXPECT_EQ(step.Field("encoderName").value_or(""), "Gate camera \xEF\xBF\xBD");
+    EXPECT_EQ(step.Field("guId").value_or(""), "PU00000000000001-AV-1-01");
+    const cmssim::SimMessage guids = Last("SetUserGuids");
+    const cmssim::SimElement* gu = guids.Fields().Child("guList");
+    ASSERT_NE(gu, nullptr);
+    ASSERT_EQ(gu->Children().size(), 1u);
+    const cmssim::SimElement& entry = gu->Children()[0];
+    ASSERT_NE(entry.Child("guid"), nullptr);
+    EXPECT_EQ(entry.Child("guid")->Text(), "PU00000000000002-AV-0-02");
+    EXPECT_EQ(entry.Child("domain")->Text(), "1000\x7f");
+    EXPECT_EQ(entry.Child("guNum")->Text(), "4294967295");
+
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        FAIL() << "xmllint is missing: install the Debian package libxml2-utils";
+    const std::string path = ::testing::TempDir() + "wall_named_request.xml";
+    for (const char* type : {"TwRunStep", "SetUserGuids"}) {
+        std::vector<cmssim::SimRequest> sent = sim.RequestsOfType(type);
+        ASSERT_FALSE(sent.empty()) << type;
+        std::ofstream(path, std::ios::trunc) << sent.back().body;
+        EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>/dev/null").c_str()), 0) << sent.back().body;
     }
     std::remove(path.c_str());
 }

@@ -3,7 +3,9 @@
 // right, the stream level in a GU id and what a camera drop leads to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,10 @@ TEST(WallGeometry, ScreensArePlacedByTheirFractions) {
         {0.0f, 0.0f, 1.0f / 3, 1.0f / 3, 900, 600, {0, 0, 300, 200}},
         {2.0f / 3, 1.0f / 3, 1.0f / 3, 1.0f / 3, 900, 600, {600, 200, 900, 400}},
         {0.0f, 0.25f, 0.5f, 0.5f, 0, 0, {0, 0, 0, 0}},
+        // Fractions past the wall are held to it, NaN and infinities count as 0: no
+        // cast past int's range.
+        {std::nanf(""), 1e30f, -1e30f, 1e30f, 1000, 800, {0, 800, 0, 1600}},
+        {-1e30f, std::nanf(""), std::numeric_limits<float>::infinity(), std::nanf(""), 1000, 800, {0, 0, 0, 0}},
     };
     for (const Case& each : cases) {
         RECT got = ScreenRect(each.x, each.y, each.length, each.width, each.panelWidth, each.panelHeight);
