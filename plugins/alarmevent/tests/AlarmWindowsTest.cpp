@@ -289,7 +289,7 @@ TEST_F(AlarmWindowsTest, TheTabClosesWhileTheListWaitsForTheCms) {
         {"DealAlarm",
          [&](CAlarmInfoDlg& list) {
              WhenDialogOpens(dialogWatch, [](CDealAlarmDlg* dialog) {
-                 static_cast<QLineEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId))->setText("Checked");
+                 static_cast<QPlainTextEdit*>(GetDlgItem(dialog, CDealAlarmDlg::kNoteEditId))->setPlainText("Checked");
                  dialog->OnDeal();
              });
              list.OpenRow(2);

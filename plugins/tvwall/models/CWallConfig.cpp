@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
@@ -50,6 +51,8 @@ public:
     // The answer's "message" root, null when there is none.
     IZXmlElement* Answer() const { return m_answer ? m_answer->FirstChildElement("message") : nullptr; }
     bool HasAnswerDocument() const { return m_answer != nullptr; }
+    // The configuration that asked: gone when it was destroyed during the wait.
+    std::weak_ptr<char> owner;
 
 private:
     IZXmlParser* m_parser;
@@ -104,6 +107,7 @@ void CWallConfig::Detach() {
 IZXmlElement* CWallConfig::Begin(Exchange& exchange, const char* type, bool keyboard) {
     IZXmlElement* root = exchange.Create(type);
     if (!root) return nullptr;
+    exchange.owner = m_lifetime;
     AddText(root, "sessionId", m_sessionId);
     if (keyboard) {
         AddText(root, "cuDomain", m_cuDomain);
@@ -121,6 +125,7 @@ void CWallConfig::AddText(IZXmlElement* parent, const char* name, const std::str
 }
 
 int CWallConfig::WallResult(Exchange& exchange, bool list) {
+    if (exchange.owner.expired()) return -1;  // closed during the wait: none of it may be touched
     m_lastAnswered = exchange.Sent() == 0 && exchange.Answer() != nullptr;
     if (exchange.Sent() != 0) return -1;
     IZXmlElement* message = exchange.Answer();
@@ -131,6 +136,7 @@ int CWallConfig::WallResult(Exchange& exchange, bool list) {
 }
 
 int CWallConfig::KeyResult(Exchange& exchange) {
+    if (exchange.owner.expired()) return kWallNoAnswer;  // closed during the wait: none of it may be touched
     m_lastAnswered = exchange.Sent() == 0 && exchange.Answer() != nullptr;
     if (exchange.Sent() != 0) return exchange.Sent();
     IZXmlElement* message = exchange.Answer();

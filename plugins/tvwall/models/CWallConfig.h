@@ -13,6 +13,7 @@
 // field it needs is missing, else the CMS's result code.
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ private:
     TourTree m_tours;
     GroupTree m_groups;
     bool m_lastAnswered = true;
+    // Requests wait on the user-interface thread: what comes back checks this is still alive.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
     int m_playSubscription = -1;
     int m_operateSubscription = -1;
     int m_onlineSubscription = -1;
