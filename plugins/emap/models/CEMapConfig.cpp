@@ -6,6 +6,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
@@ -117,34 +118,34 @@ MapTreeNode* CEMapConfig::FindNode(uint32_t nodeId) const { return m_root ? Find
 int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
     MapTreeNode* node = FindNode(nodeId);
     if (!node) return -1;
+    // The CMS's count never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kPageRows);
     long total = 0;
-    int row = 0;
+    bool ok = true;
     do {
-        // A failed page is not retried; the next row is asked while the last known total allows.
-        if (!QueryPage(*node, kind, row, total)) {
-            m_incomplete = true;
-            LogWrite("e-map: page %d (rows from %d) of node %u failed; the map tree is incomplete",
-                     static_cast<int>(kind), row, node->info.nodeId);
-        }
-        row += kPageRows;
-    } while (row < total);
+        ok = QueryPage(*node, kind, walk, total);
+    } while (walk.EndPage(ok, total));
+    if (walk.Incomplete()) {
+        m_incomplete = true;
+        LogWrite("e-map: pages %d of node %u stopped after %d pages and %lld rows%s; the map tree is incomplete",
+                 static_cast<int>(kind), node->info.nodeId, walk.Pages(), walk.HeldRows(),
+                 ok ? "" : " (a page failed)");
+    }
     return total > 0 ? 0 : -1;
 }
 
 int CEMapConfig::LoadChildDomains(MapTreeNode& node) {
+    CPageWalk walk(kDomainPageRows);
     long total = 0;
-    long rows = 0;
     int result = 0;
     do {
-        result = QueryChildDomainPage(node, static_cast<int>(rows), total);
-        if (result < 0) {
-            m_incomplete = true;
-            LogWrite("e-map: child domains of %s from row %ld failed (%d); the map tree is incomplete",
-                     emapxml::Text(node.info.domainId).c_str(), rows, result);
-        }
-        if (result <= 0) break;
-        rows += result;
-    } while (total > rows);
+        result = QueryChildDomainPage(node, walk, total);
+    } while (walk.EndPage(result >= 0, total));
+    if (walk.Incomplete()) {
+        m_incomplete = true;
+        LogWrite("e-map: child domains of %s stopped after %d pages and %lld rows (%d); the map tree is incomplete",
+                 emapxml::Text(node.info.domainId).c_str(), walk.Pages(), walk.HeldRows(), result);
+    }
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapTreeNode.h"
 
+class CPageWalk;
 class IZevoCommand;
 class IZXmlDocument;
 class IZXmlElement;
@@ -111,12 +112,12 @@ private:
     // The answer's "message" when the request succeeded with resultCode 0, else null.
     IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer);
     bool QueryTopArea(MapTreeNode& node);
-    bool QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, long& total);
+    bool QueryPage(MapTreeNode& node, MapPageKind kind, CPageWalk& walk, long& total);
     bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadMapPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
-    int QueryChildDomainPage(MapTreeNode& node, int startRow, long& total);
+    int QueryChildDomainPage(MapTreeNode& node, CPageWalk& walk, long& total);
     int LoadChildDomains(MapTreeNode& node);
     void ReadLoginUser();
 

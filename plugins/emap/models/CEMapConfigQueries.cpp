@@ -6,6 +6,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/DebugPrintf.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "plugins/emap/models/XmlFields.h"
@@ -21,6 +22,18 @@ namespace {
 // Reads the answer's "count" into total when present.
 void ReadCount(IZXmlElement* message, long& total) {
     if (const char* count = ChildText(message, "count")) total = StrToInt(count);
+}
+
+// Notes the page's rows with the walk by their ids; false when none is new (a
+// CMS that ignores startRow), and then the page is not read again.
+bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk) {
+    static const char* const kLists[] = {"areaList", "maps", "guList", "hrefMaps"};
+    static const char* const kKeys[] = {"id", "id", "guId", "id"};
+    IZXmlElement* list = message->FirstChildElement(kLists[kind]);
+    bool fresh = false;
+    for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement())
+        if (const char* key = ChildText(item, kKeys[kind])) fresh = walk.NoteRow(key) || fresh;
+    return fresh;
 }
 
 }  // namespace
@@ -89,7 +102,7 @@ bool CEMapConfig::QueryTopArea(MapTreeNode& node) {
     return true;
 }
 
-bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, long& total) {
+bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, CPageWalk& walk, long& total) {
     static const char* const kTypes[] = {"GetDefenceArea", "GetDefenceMap", "GetDefenceGu", "GetMapHref"};
     if (kind < kPageAreas || kind > kPageHotspots) return false;
     IZXmlDocument* request = nullptr;
@@ -97,7 +110,7 @@ bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, l
     if (!root) return false;
     AddText(root, "sessionId", m_sessionId);
     AddText(root, "pageSize", IntToStr(kPageRows));
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     const std::string objectId = IntToStr(node.info.objectId);
     if (kind == kPageAreas) AddText(root, "areaId", objectId);
     if (kind == kPageMaps) AddText(root, "defenceId", objectId);
@@ -108,6 +121,7 @@ bool CEMapConfig::QueryPage(MapTreeNode& node, MapPageKind kind, int startRow, l
     ZXmlPtr<IZXmlDocument> answer(reply);
     if (!message) return false;
     ReadCount(message, total);
+    if (!NoteRows(message, kind, walk)) return true;
     switch (kind) {
     case kPageAreas:
         return ReadAreaPage(node, message);
@@ -213,7 +227,7 @@ bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message) {
     return true;
 }
 
-int CEMapConfig::QueryChildDomainPage(MapTreeNode& node, int startRow, long& total) {
+int CEMapConfig::QueryChildDomainPage(MapTreeNode& node, CPageWalk& walk, long& total) {
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest("GetChildDomain", &request);
     if (!root) return kDomainPageFailed;
@@ -222,7 +236,7 @@ int CEMapConfig::QueryChildDomainPage(MapTreeNode& node, int startRow, long& tot
     AddText(root, "username", AnsiToUtf8(m_loginUser));
     AddDomainRoute(root, node);
     AddText(root, "pageSize", IntToStr(kDomainPageRows));
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     ZXmlPtr<IZXmlDocument> owned(request);
     SaveCmsDebugCopy(request, "GetChildDomain_S.xml");
     const int sequence = m_requestIds.AllocId();
@@ -247,7 +261,8 @@ int CEMapConfig::QueryChildDomainPage(MapTreeNode& node, int startRow, long& tot
         const char* name = ChildText(item, "name");
         const char* auth = ChildText(item, "authStatus");
         const char* online = ChildText(item, "childStatus");
-        if (!id || !name || !auth || !online) continue;
+        // A domain the walk already holds (a CMS that ignores startRow) is not added twice.
+        if (!id || !name || !auth || !online || !walk.NoteRow(id)) continue;
         std::unique_ptr<MapTreeNode> domain = NewNode(kMapNodeDomain, nullptr);
         domain->info.active = StrToInt(auth) != 0 && StrToInt(online) != 0 ? 1 : 0;
         Put(domain->info.domainId, id);
