@@ -21,8 +21,8 @@
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/models/IWallConfigSink.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CWallPanel.h"
 #include "tests/support/ClickLatencyProbe.h"
@@ -33,16 +33,10 @@
 
 namespace {
 
-// Counts nothing: the reference run only needs the answers.
-class NullSink : public IWallConfigSink {
+// Counts the screens only: the reference run needs just the answers.
+class NullSink : public CNullWallSink {
 public:
     void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override { ++screens; }
-    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
-    void OnTwOperate(int, int, int, int, int, int) override {}
-    void OnScreenOnline(int, int, int) override {}
-    void OnScreenLock(int, int, int) override {}
-    void OnTwPlay(int, int, int, int) override {}
-    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
     int screens = 0;
 };
 

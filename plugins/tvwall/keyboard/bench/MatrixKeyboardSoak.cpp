@@ -14,6 +14,7 @@
 #include "plugins/tvwall/keyboard/MatrixFrameDecoder.h"
 #include "plugins/tvwall/models/CKeyExecutor.h"
 #include "plugins/tvwall/models/CKeyPtz.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/IKeyExecutorHost.h"
 #include "plugins/tvwall/models/IWallConfigSink.h"
@@ -86,16 +87,7 @@ struct Tally {
 };
 
 // The executor's surroundings with no wall and no CMS: every sequence fails.
-class IdleWall : public IWallConfigSink {
-public:
-    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override {}
-    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
-    void OnTwOperate(int, int, int, int, int, int) override {}
-    void OnScreenOnline(int, int, int) override {}
-    void OnScreenLock(int, int, int) override {}
-    void OnTwPlay(int, int, int, int) override {}
-    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
-};
+using IdleWall = CNullWallSink;
 
 class CountingHost : public IKeyExecutorHost {
 public:
