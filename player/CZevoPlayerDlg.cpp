@@ -75,6 +75,13 @@ CZevoPlayerDlg::CZevoPlayerDlg() : m_language(ZevoCreateLanguage()) {
 }
 
 CZevoPlayerDlg::~CZevoPlayerDlg() {
+    // An open still running uses its decoder and the picture area.
+    m_opener.Shutdown();
+    for (auto& opening : m_opening) {
+        opening.second->Close();
+        opening.second.reset();
+        FreeDecPlayModules();
+    }
     m_positionTimer.stop();
     CloseDecoder();
     if (m_holdsAdapters) FreeDecPlayModules();
@@ -263,37 +270,58 @@ int32_t CZevoPlayerDlg::OpenPath(const std::wstring& path, bool fromOpenButton) 
     const std::string narrow = WideToUtf8(path);
     const std::string adapter = AdapterOfRecordingPath(narrow);
     m_ended = false;
-    if (m_decoder && adapter != m_adapterName) {
-        CloseDecoder();
-    } else if (m_decoder) {
-        m_positionTimer.stop();
-        m_decoder->Close();
-        m_picture->update();
+    ForgetOpen();
+    CloseDecoder();
+    if (adapter.empty()) return 0;
+    if (!m_holdsAdapters) {
+        HoldDecPlayModules();
+        m_holdsAdapters = true;
     }
-    if (!m_decoder && !adapter.empty()) {
-        if (!m_holdsAdapters) {
-            HoldDecPlayModules();
-            m_holdsAdapters = true;
-        }
-        m_decoder.reset(CreateDecPlay(adapter));
-    }
-    if (!m_decoder) return 0;
+    DecoderPtr decoder(CreateDecPlay(adapter));
+    if (!decoder) return 0;
     m_adapterName = adapter;
     SetSliderPosition(0);
-    if (fromOpenButton) SetTimeText(L"0:00/0:00");
-    const int32_t result = m_decoder->OpenFile(WindowHandle(m_picture), narrow.c_str());
-    if (result != 0) {
-        SetTimeText(L"0:00/0:00");  // not the previous file's
-        ShowOpenError(result);
-        CloseDecoder();
-        return -1;
+    SetTimeText(L"0:00/0:00");  // not the previous file's
+    const uint64_t id = ++m_lastOpen;
+    IZevoPlayCtrl* opening = decoder.get();
+    // The open's own hold: a close meanwhile must not unload the adapter under it.
+    HoldDecPlayModules();
+    m_opening[id] = std::move(decoder);
+    m_awaitedOpen = id;
+    const HWND window = WindowHandle(m_picture);
+    const bool started = m_opener.Run(
+        "player open", [opening, window, narrow] { return opening->OpenFile(window, narrow.c_str()); },
+        [this, id, fromOpenButton](int32_t result) { OnOpened(id, result, fromOpenButton); });
+    if (!started) OnOpened(id, kPlayCtrlOpenFileFailed, fromOpenButton);
+    return 0;
+}
+
+void CZevoPlayerDlg::OnOpened(uint64_t id, int32_t result, bool fromOpenButton) {
+    auto found = m_opening.find(id);
+    if (found == m_opening.end()) return;
+    DecoderPtr decoder = std::move(found->second);
+    m_opening.erase(found);
+    const bool awaited = id == m_awaitedOpen;
+    if (awaited) m_awaitedOpen = 0;
+    if (!awaited || result != 0) {
+        decoder->Close();
+        decoder.reset();
+        FreeDecPlayModules();
+        if (awaited) {
+            SetTimeText(L"0:00/0:00");
+            ShowOpenError(result);
+            if (m_picture != nullptr) m_picture->update();
+        }
+        return;
     }
+    // The window's own hold keeps the adapter from now on.
+    m_decoder = std::move(decoder);
+    FreeDecPlayModules();
     m_totalTime = double(m_decoder->GetFileTotalTime());
     if (!fromOpenButton) SetTimeText(PlayTimeText(0, m_totalTime));
     m_positionTimer.start();
     m_soundOn = true;
     if (m_showPlay) ShowPlayButton(false);
-    return 0;
 }
 
 void CZevoPlayerDlg::CloseDecoder() {
@@ -333,7 +361,9 @@ void CZevoPlayerDlg::OnPause() {
 }
 
 void CZevoPlayerDlg::OnStop() {
-    if (!m_decoder) return;
+    const bool opening = Opening();
+    ForgetOpen();
+    if (!m_decoder && !opening) return;
     CloseDecoder();
     SetSliderPosition(0);
     m_ended = false;

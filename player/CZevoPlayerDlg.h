@@ -3,11 +3,18 @@
 // plays the file into its picture area, and offers open, play, pause, stop,
 // faster, slower, sound, snapshot and full screen, a position slider with the
 // time as its tip, and dropped files. Everything runs on the user-interface
-// thread; the adapters run their own threads.
+// thread but the adapter's open of a file, which runs on the window's worker
+// (a large or slow file leaves the window answering): the decoder it opens
+// waits in m_opening, by the open's number, until the result is back on the
+// user-interface thread; a result a later open or a close overtook is closed
+// there. The adapters run their own threads.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/ui/UiWorker.h"
 #include "player/CZDialogEx.h"
 #include "player/IZPlayerWnd.h"
 
@@ -72,6 +79,8 @@ public:
 
     // State a test reads.
     bool HasDecoder() const { return m_decoder != nullptr; }
+    // An open asked for whose result has not come back yet.
+    bool Opening() const { return m_awaitedOpen != 0; }
     const std::string& AdapterName() const { return m_adapterName; }
     bool PlayShown() const { return m_showPlay; }
     bool Ended() const { return m_ended; }
@@ -106,6 +115,10 @@ private:
     CImgButton* MakeButton(int id, const char* normal, const char* selected, const wchar_t* key);
     void LayOut();
     int32_t OpenPath(const std::wstring& path, bool fromOpenButton);
+    // The adapter's answer to open number `id`, on the user-interface thread.
+    void OnOpened(uint64_t id, int32_t result, bool fromOpenButton);
+    // Forgets the open awaited: its decoder is closed when its answer comes.
+    void ForgetOpen() { m_awaitedOpen = 0; }
     void CloseDecoder();
     void ShowPlayButton(bool showPlay);
     void SetTimeText(const std::wstring& text);
@@ -142,4 +155,11 @@ private:
     CImgButton* m_fullScreen = nullptr;
     CZTranSliderCtrl* m_slider = nullptr;
     QLabel* m_time = nullptr;
+
+    // Decoders whose open runs on m_opener, by open number; each holds the
+    // adapter modules until it is closed.
+    std::map<uint64_t, DecoderPtr> m_opening;
+    uint64_t m_lastOpen = 0;
+    uint64_t m_awaitedOpen = 0;  // 0: none
+    CUiWorker m_opener;          // last: it goes first and waits for its open
 };

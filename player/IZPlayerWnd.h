@@ -18,7 +18,8 @@ public:
     // Closes the window when it exists, then frees the object.
     virtual void Destroy() = 0;
     // Opens and plays a file (double quotes removed); 0, or -1 without a
-    // window or when the file cannot be opened.
+    // window. The file opens off the user-interface thread: one that cannot
+    // be opened shows its error when the open has ended.
     virtual int32_t OpenFile(const wchar_t* path) = 0;
     // Runs the window until the operator closes it, opening `path` first
     // when it is not empty; `icon` (may be null) is the window's icon.

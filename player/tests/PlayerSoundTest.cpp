@@ -143,6 +143,12 @@ protected:
         return m_pulse.ReadSink([](const std::vector<int16_t>&, const void*) { return true; }, nullptr, 0);
     }
 
+    // Opens the file and waits for the open's result; whether it was asked for.
+    bool Open(const std::string& path) {
+        if (m_player->OpenFile(Utf8ToWide(path).c_str()) != 0) return false;
+        return WaitFor([&] { return !m_player->Opening(); }, 30);
+    }
+
     // Waits (dispatching) until `heard` finds its sound in what the sink gave after `from`.
     bool Hears(bool (*heard)(const std::vector<int16_t>&, size_t), size_t from) {
         return WaitFor([&] { return heard(Sink(), from); }, 20);
@@ -180,7 +186,7 @@ TEST_F(PlayerSound, ContainerFilesPlayTheirSoundAndTheSoundButtonSilencesIt) {
         const std::string path = c.make(m_folder);
         ASSERT_FALSE(path.empty());
         size_t mark = Sink().size();
-        ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+        ASSERT_TRUE(Open(path));
         EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlHBN");
         EXPECT_TRUE(m_player->SoundOn());
         EXPECT_TRUE(Hears(&HeardTone, mark)) << "the tone reaches the sink";
@@ -201,7 +207,7 @@ TEST_F(PlayerSound, ContainerFilesPlayTheirSoundAndTheSoundButtonSilencesIt) {
 TEST_F(PlayerSound, AFileWithoutSoundPlaysSilentlyAndTheButtonStillTurns) {
     const std::string path = Ffmpeg(m_folder, "mute.mkv", "");
     const size_t mark = Sink().size();
-    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+    ASSERT_TRUE(Open(path));
     IZevoPlayCtrl* decoder = m_player->Decoder();
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "the pictures play";
@@ -220,7 +226,7 @@ TEST_F(PlayerSound, AFileWithoutSoundPlaysSilentlyAndTheButtonStillTurns) {
 TEST_F(PlayerSound, FilesWithSoundCloseAtOnceWhileTheSoundServerHangs) {
     const std::string path = Ffmpeg(m_folder, "aac.mkv", "-c:a aac -ac 1");
     const std::wstring file = Utf8ToWide(path);
-    ASSERT_EQ(m_player->OpenFile(file.c_str()), 0);
+    ASSERT_TRUE(Open(path));
     ASSERT_TRUE(Hears(&HeardTone, 0));
     m_pulse.Stall(20000);
     const auto start = std::chrono::steady_clock::now();

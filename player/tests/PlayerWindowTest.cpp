@@ -138,6 +138,12 @@ protected:
 
     QSlider* Slider() const { return m_player->findChild<QSlider*>(); }
 
+    // Opens the file and waits for the open's result; whether it was asked for.
+    bool Open(const std::string& path) {
+        if (m_player->OpenFile(Utf8ToWide(path).c_str()) != 0) return false;
+        return WaitFor([&] { return !m_player->Opening(); }, 30);
+    }
+
     static inline IZLanguage* s_language = nullptr;
     TempFolder m_folder{"player"};
     TempFolder m_runtime{"player-runtime"};
@@ -189,7 +195,7 @@ TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasures
         const double probed = ProbedSeconds(path, c.probeFormat);
         ASSERT_GT(probed, 3.5);
 
-        ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+        ASSERT_TRUE(Open(path));
         ASSERT_TRUE(m_player->HasDecoder());
         EXPECT_TRUE(m_errors.empty());
         EXPECT_FALSE(m_player->PlayShown()) << "the pause button is shown while playing";
@@ -234,7 +240,7 @@ TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasures
 
 TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
     const std::string path = Ffmpeg(m_folder, "clip.mkv", "-g 25");
-    ASSERT_EQ(m_player->OpenFile(Utf8ToWide("\"" + path + "\"").c_str()), 0) << "quotes are removed";
+    ASSERT_TRUE(Open("\"" + path + "\"")) << "quotes are removed";
     ASSERT_TRUE(m_player->HasDecoder());
     EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlHBN");
     IZevoPlayCtrl* decoder = m_player->Decoder();
@@ -262,7 +268,7 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
         fputs("no video here", file);
         fclose(file);
     }
-    EXPECT_EQ(m_player->OpenFile(Utf8ToWide(broken).c_str()), -1);
+    ASSERT_TRUE(Open(broken));
     ASSERT_EQ(m_errors.size(), 1u);
     EXPECT_EQ(m_errors[0], L"打开文件失败[-3002]");
     EXPECT_FALSE(m_player->HasDecoder());
@@ -271,22 +277,22 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
     const std::string whole = Ffmpeg(m_folder, "whole.mp4", "-g 25");
     const std::string cut = m_folder.File("cut.mp4");
     ASSERT_EQ(std::system(("head -c 20000 '" + whole + "' > '" + cut + "'").c_str()), 0);
-    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
-    EXPECT_EQ(m_player->OpenFile(Utf8ToWide(cut).c_str()), -1);
+    ASSERT_TRUE(Open(path));
+    ASSERT_TRUE(Open(cut));
     ASSERT_EQ(m_errors.size(), 2u);
     EXPECT_EQ(m_errors[1], L"打开文件失败[-3002]");
     EXPECT_FALSE(m_player->HasDecoder());
     EXPECT_EQ(m_player->TimeText(), L"0:00/0:00");
     m_errors.clear();
     // A name of no known kind gets no adapter, and nothing happens.
-    EXPECT_EQ(m_player->OpenFile(L"/tmp/notes.txt"), 0);
+    ASSERT_TRUE(Open("/tmp/notes.txt"));
     EXPECT_FALSE(m_player->HasDecoder());
     EXPECT_TRUE(m_errors.empty());
 }
 
 TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {
     const std::string path = Ffmpeg(m_folder, "clip.mp4", "-g 25");
-    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(path).c_str()), 0);
+    ASSERT_TRUE(Open(path));
     ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
     const std::string saved = m_folder.File("shot.jpg");
     int asked = 0;
@@ -364,6 +370,7 @@ TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
         EXPECT_EQ(m_player->OnDroppedFiles(&data), path == dah) << path;
+        ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30));
         EXPECT_EQ(m_player->HasDecoder(), path == dah) << path;
     }
     EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlDAH");
@@ -381,8 +388,13 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
     const std::wstring file = Utf8ToWide(path);
     for (int i = 0; i < 150; ++i) {
         ASSERT_EQ(m_player->OpenFile(file.c_str()), 0) << i;
-        // Some rounds let the file's thread draw before the next step.
-        if (i % 2 == 0) WaitFor([] { return false; }, 0);
+        // Some rounds let the open end and the file's thread draw before the
+        // next step; the others step while the open runs.
+        if (i % 2 == 0) {
+            ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30)) << i;
+            ASSERT_TRUE(m_player->HasDecoder()) << i;
+            WaitFor([] { return false; }, 0);
+        }
         switch (i % 3) {
         case 0:
             m_player->OnStop();

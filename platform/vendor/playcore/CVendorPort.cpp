@@ -1,16 +1,15 @@
 #include "platform/vendor/playcore/CVendorPort.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "display/VShow.h"
 #include "display/WindowWatch.h"
 #include "platform/vendor/audtone/AudTone.h"
+#include "platform/vendor/playcore/CContainerFile.h"
+#include "platform/vendor/playcore/CElementaryFile.h"
 #include "platform/vendor/playcore/PictureFile.h"
 
 namespace {
-// Files are read whole; larger ones are refused.
-constexpr long kMaxFileBytes = 256L << 20;
 constexpr float kMinSpeed = 1.0f / 16;
 constexpr float kMaxSpeed = 16.0f;
 constexpr uint8_t kStreamTypeUlaw = 0x91;
@@ -19,19 +18,11 @@ constexpr uint32_t kMaxFrameGapMs = 1000;
 // A file's sound goes out this far ahead of its pictures: about what the
 // sound output's buffer holds before it plays.
 constexpr uint32_t kSoundLeadMs = 300;
+// What a file port reads ahead of its pictures at most: a few seconds of sound
+// and pictures even at high rates.
+constexpr size_t kMaxAheadBytes = size_t(16) << 20;
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owner(file, &std::fclose);
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    long size = std::ftell(file);
-    if (size <= 0 || size > kMaxFileBytes || std::fseek(file, 0, SEEK_SET) != 0) return false;
-    bytes.resize(size_t(size));
-    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
 
 int32_t Width(const RECT& r) { return r.right - r.left; }
 int32_t Height(const RECT& r) { return r.bottom - r.top; }
@@ -42,6 +33,8 @@ void CVendorPort::CardDeleter::operator()(IVideoShow* card) const {
 }
 
 void CVendorPort::AudioCodecDeleter::operator()(void* codec) const { AudioCodecClose(codec); }
+
+void CVendorPort::CodecFree::operator()(AVCodecParameters* codec) const { avcodec_parameters_free(&codec); }
 
 CVendorPort::CVendorPort(int32_t number, bool programStreams)
     : m_number(number),
@@ -64,43 +57,34 @@ bool CVendorPort::OpenStream(size_t /*bufferBytes*/) {
 }
 
 bool CVendorPort::OpenFile(const std::string& path) {
-    ContainerVideo file;
-    if (IsContainerFile(path)) {
-        if (!ReadContainerVideo(path, size_t(kMaxFileBytes), file)) return false;
-    } else if (HasContainerName(path) || !ReadElementaryFile(path, file)) {
-        return false;
+    // Opened before the lock: a slow disk holds up no caller of the port.
+    CContainerFile::OpenResult result = CContainerFile::OpenResult::NotContainer;
+    std::unique_ptr<IFileSource> file = CContainerFile::Open(path, result);
+    if (!file) {
+        if (result == CContainerFile::OpenResult::Unplayable || CContainerFile::HasContainerName(path)) return false;
+        file = CElementaryFile::Open(path, m_programStreams);
+        if (!file) return false;
+    }
+    std::unique_ptr<AVCodecParameters, CodecFree> sound;
+    if (file->SoundCodec() != nullptr) {
+        sound.reset(avcodec_parameters_alloc());
+        if (sound && avcodec_parameters_copy(sound.get(), file->SoundCodec()) < 0) sound.reset();
     }
     Lock lock(m_mutex);
     if (m_mode != Mode::None) return false;
+    m_decoder.Forget();
+    if (file->VideoCodec() != nullptr && !m_decoder.OpenFor(*file->VideoCodec())) return false;
     m_mode = Mode::File;
-    m_fileStream.swap(file.stream);
-    m_fileUnits.swap(file.units);
-    m_fileUnitMs.swap(file.unitMs);
-    m_fileDurationMs = file.durationMs;
-    m_nextUnit = 0;
-    m_fileSoundTrack = std::move(file.sound);
-    m_nextSoundPacket = 0;
+    m_fileDurationMs = file->DurationMs();
+    m_file = std::move(file);
+    m_soundCodec = std::move(sound);
+    m_aheadVideo.clear();
+    m_aheadSound.clear();
+    m_aheadBytes = 0;
+    m_fileAtEnd = false;
+    m_playedMs = 0;
+    m_seekPending = false;
     m_shownFrames = 0;
-    m_decoder.Reset();
-    return true;
-}
-
-bool CVendorPort::ReadElementaryFile(const std::string& path, ContainerVideo& file) const {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    if (m_programStreams && ProgramStream::LooksLikeProgramStream(bytes.data(), bytes.size())) {
-        ProgramStream demuxer(
-            [&file](const uint8_t* data, size_t length) { file.stream.insert(file.stream.end(), data, data + length); },
-            [](const uint8_t*, size_t) {});
-        demuxer.Input(bytes.data(), bytes.size());
-    } else {
-        file.stream.swap(bytes);
-    }
-    file.units = FindAccessUnits(file.stream.data(), file.stream.size());
-    if (file.units.empty()) return false;
-    // Elementary streams carry no times: one unit per frame interval.
-    for (size_t i = 0; i < file.units.size(); ++i) file.unitMs.push_back(uint32_t(i) * kFrameMs);
-    file.durationMs = uint32_t(file.units.size()) * kFrameMs;
     return true;
 }
 
@@ -121,15 +105,17 @@ void CVendorPort::CloseAll() {
     m_drawCallback = nullptr;
     m_drawUser = nullptr;
     m_last = VideoPicture{};
-    m_fileStream.clear();
-    m_fileUnits.clear();
-    m_fileUnitMs.clear();
+    m_aheadVideo.clear();
+    m_aheadSound.clear();
+    m_aheadBytes = 0;
+    m_file.reset();
     m_fileDurationMs = 0;
+    m_playedMs = 0;
+    m_seekPending = false;
     m_demuxer.Reset();
-    m_decoder.Reset();
+    m_decoder.Forget();
     SoundOff();
-    m_fileSoundTrack = ContainerSound();
-    m_nextSoundPacket = 0;
+    m_soundCodec.reset();
 }
 
 void CVendorPort::StopFileThread() {
@@ -303,39 +289,22 @@ uint32_t CVendorPort::FileTimeMs() {
 
 uint32_t CVendorPort::PlayedTimeMs() {
     Lock lock(m_mutex);
-    if (m_mode == Mode::File) return m_nextUnit == 0 ? 0 : m_fileUnitMs[m_nextUnit - 1];
+    if (m_mode == Mode::File) return m_seekPending ? m_seekMs : m_playedMs.load();
     return m_shownFrames * kFrameMs;
 }
 
 bool CVendorPort::Seek(uint32_t ms) {
     Lock lock(m_mutex);
     if (m_mode != Mode::File) return false;
-    // The last unit that starts at or before the time.
-    size_t after = size_t(std::upper_bound(m_fileUnitMs.begin(), m_fileUnitMs.end(), ms) - m_fileUnitMs.begin());
-    size_t target = after == 0 ? 0 : after - 1;
-    // Decoding starts again at the key frame at or before the target; the
-    // pictures before the target are decoded but not shown.
-    size_t key = target;
-    while (key > 0 && !m_fileUnits[key].key) --key;
-    m_decoder.Reset();
-    for (size_t i = key; i < target; ++i) {
-        const EsUnit& unit = m_fileUnits[i];
-        m_decoder.DecodeUnit(m_fileStream.data() + unit.offset, unit.size, [](const VideoPicture&, bool) {});
-    }
-    m_nextUnit = target;
-    // The sound goes on from the picture the play goes on from.
-    const uint32_t from = target < m_fileUnitMs.size() ? m_fileUnitMs[target] : m_fileDurationMs;
-    const auto& packets = m_fileSoundTrack.packets;
-    m_nextSoundPacket = size_t(std::lower_bound(packets.begin(), packets.end(), from,
-                                                [](const SoundPacket& p, uint32_t ms) { return p.ms < ms; }) -
-                               packets.begin());
-    if (m_fileSound) m_fileSound->Flush();
+    // The play thread goes there: reading and decoding up to the time take a while.
+    m_seekMs = std::min(ms, m_fileDurationMs);
+    m_seekPending = true;
     return true;
 }
 
 int32_t CVendorPort::BufferedFrames() {
     Lock lock(m_mutex);
-    return m_mode == Mode::File ? int32_t(m_fileUnits.size() - m_nextUnit) : 0;
+    return m_mode == Mode::File ? m_file->FramesAfter(m_playedMs) : 0;
 }
 
 bool CVendorPort::ResetSourceBuffer() {
@@ -351,9 +320,9 @@ bool CVendorPort::SoundOn() {
     if (m_mode == Mode::None) return false;
     m_soundOn = true;
     // A file without sound plays on silently; its sound stays "on".
-    if (m_mode == Mode::File && !m_fileSound && !m_fileSoundTrack.Empty()) {
+    if (m_mode == Mode::File && !m_fileSound && m_soundCodec) {
         auto sound = std::make_unique<CFileSound>();
-        if (sound->Start(*m_fileSoundTrack.codec)) m_fileSound = std::move(sound);
+        if (sound->Start(*m_soundCodec)) m_fileSound = std::move(sound);
     }
     return true;
 }
@@ -372,33 +341,101 @@ bool CVendorPort::SoundOff() {
 }
 
 void CVendorPort::FileSoundUntil(uint32_t untilMs) {
-    const auto& packets = m_fileSoundTrack.packets;
     // Sound plays at normal speed only; faster or slower the pictures go alone.
     const bool audible = m_fileSound && m_speed == 1.0f;
-    for (; m_nextSoundPacket < packets.size() && packets[m_nextSoundPacket].ms < untilMs; ++m_nextSoundPacket) {
-        const SoundPacket& packet = packets[m_nextSoundPacket];
-        if (audible) m_fileSound->Queue(m_fileSoundTrack.bytes.data() + packet.offset, packet.size);
+    while (!m_aheadSound.empty() && m_aheadSound.front().ms < untilMs) {
+        const FilePacket& packet = m_aheadSound.front();
+        if (audible) m_fileSound->Queue(packet.data, packet.size);
+        m_aheadBytes -= packet.size;
+        m_aheadSound.pop_front();
     }
+}
+
+void CVendorPort::ReadAhead() {
+    auto enough = [this](uint32_t lastMs) {
+        return m_aheadVideo.size() >= 2 && lastMs >= m_aheadVideo[1].ms + kSoundLeadMs;
+    };
+    uint32_t lastMs = 0;
+    while (!m_fileAtEnd && m_aheadBytes < kMaxAheadBytes && !enough(lastMs)) {
+        FilePacket packet;
+        if (!m_file->Read(packet)) {
+            m_fileAtEnd = true;
+            break;
+        }
+        lastMs = packet.ms;
+        m_aheadBytes += packet.size;
+        (packet.video ? m_aheadVideo : m_aheadSound).push_back(std::move(packet));
+    }
+}
+
+uint32_t CVendorPort::PlayNextPicture() {
+    ReadAhead();
+    Lock lock(m_mutex);
+    // A seek asked for meanwhile comes first.
+    if (m_seekPending || m_aheadVideo.empty()) return 1;
+    FilePacket unit = std::move(m_aheadVideo.front());
+    m_aheadVideo.pop_front();
+    m_aheadBytes -= unit.size;
+    m_decoder.DecodeUnit(unit.data, unit.size, [this](const VideoPicture& picture, bool) { ShowPicture(picture); });
+    m_playedMs = unit.ms;
+    const bool last = m_aheadVideo.empty();
+    FileSoundUntil(last ? UINT32_MAX : m_aheadVideo.front().ms + kSoundLeadMs);
+    // The next picture comes after the file's own interval, at the speed.
+    const uint32_t interval = last ? kFrameMs : std::min(m_aheadVideo.front().ms - unit.ms, kMaxFrameGapMs);
+    return std::max<uint32_t>(1, uint32_t(float(interval) / m_speed));
+}
+
+void CVendorPort::SeekFile(uint32_t ms) {
+    m_aheadVideo.clear();
+    m_aheadSound.clear();
+    m_aheadBytes = 0;
+    m_fileAtEnd = !m_file->Seek(ms);
+    {
+        Lock lock(m_mutex);
+        m_decoder.Reset();
+        if (m_fileSound) m_fileSound->Flush();
+    }
+    // Decoding starts again at the key frame at or before the time; the
+    // pictures before it are decoded but not shown, its sound left out.
+    FilePacket packet;
+    while (!m_fileAtEnd && WaitForStop(0) == 0) {
+        if (!m_file->Read(packet)) {
+            m_fileAtEnd = true;
+            break;
+        }
+        const bool reached = packet.ms >= ms;
+        if (reached) {
+            m_aheadBytes += packet.size;
+            (packet.video ? m_aheadVideo : m_aheadSound).push_back(std::move(packet));
+            if (m_aheadVideo.empty()) continue;
+            break;
+        }
+        if (!packet.video) continue;
+        Lock lock(m_mutex);
+        if (m_seekPending) break;  // a newer seek: this one is over
+        m_decoder.DecodeUnit(packet.data, packet.size, [](const VideoPicture&, bool) {});
+    }
+    m_playedMs = ms;
 }
 
 void CVendorPort::FileLoop() {
     while (WaitForStop(0) == 0) {
         uint32_t waitMs = 10;
+        bool seek = false;
+        uint32_t seekMs = 0;
+        bool play = false;
         {
             Lock lock(m_mutex);
-            if (m_playing && !m_paused && m_nextUnit < m_fileUnits.size()) {
-                size_t shown = m_nextUnit++;
-                const EsUnit& unit = m_fileUnits[shown];
-                m_decoder.DecodeUnit(m_fileStream.data() + unit.offset, unit.size,
-                                     [this](const VideoPicture& picture, bool) { ShowPicture(picture); });
-                // The next unit comes after the file's own interval, at the speed.
-                uint32_t interval = m_nextUnit < m_fileUnits.size()
-                                        ? std::min(m_fileUnitMs[m_nextUnit] - m_fileUnitMs[shown], kMaxFrameGapMs)
-                                        : kFrameMs;
-                waitMs = std::max<uint32_t>(1, uint32_t(float(interval) / m_speed));
-                FileSoundUntil(m_nextUnit < m_fileUnits.size() ? m_fileUnitMs[m_nextUnit] + kSoundLeadMs : UINT32_MAX);
-            }
+            std::swap(seek, m_seekPending);
+            seekMs = m_seekMs;
+            if (seek) m_playedMs = seekMs;  // the time asked for, until a picture there is shown
+            play = m_playing && !m_paused;
         }
+        if (seek) {
+            SeekFile(seekMs);
+            continue;
+        }
+        if (play && !(m_fileAtEnd && m_aheadVideo.empty())) waitMs = PlayNextPicture();
         WaitForStop(waitMs);
     }
 }

@@ -7,13 +7,16 @@
 // CFileSound, at normal speed only.
 //
 // Threads: stream input decodes and draws on the caller's thread; a file is
-// played by the port's own thread at its frame rate times the speed, which
-// hands the file's sound to the sound's thread a little ahead of the
-// pictures (the sound output's buffer delays it as much). Window operations
-// may come from any thread. One recursive lock guards the port, so a draw
-// callback may call the port again.
+// read, decoded and played by the port's own thread at its frame rate times
+// the speed (a seek is carried out there too), which hands the file's sound
+// to the sound's thread a little ahead of the pictures (the sound output's
+// buffer delays it as much). A container file stays open and is read a packet
+// at a time, so a port's memory does not grow with the file's length. Window
+// operations may come from any thread. One recursive lock guards the port, so
+// a draw callback may call the port again; the file is read outside it.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,8 +26,8 @@
 #include "common/WinTypes.h"
 #include "common/ZThreadOwner.h"
 #include "platform/vendor/playcore/CFileSound.h"
-#include "platform/vendor/playcore/ContainerVideo.h"
 #include "platform/vendor/playcore/EsDecoder.h"
+#include "platform/vendor/playcore/IFileSource.h"
 #include "platform/vendor/playcore/ProgramStream.h"
 #include "platform/vendor/playcore/VideoPicture.h"
 
@@ -101,9 +104,15 @@ private:
     void ShowPicture(const VideoPicture& picture);
     void DrawRegion(int32_t number, Region& region, const VideoPicture& picture);
     void FileLoop();
+    // Reads ahead until the picture after the next one and the sound to go
+    // with it are in, the file ends or kMaxAheadBytes wait. Play thread.
+    void ReadAhead();
+    // Decodes and shows the next picture; the time until the one after it. Play thread.
+    uint32_t PlayNextPicture();
+    // Goes to `ms`: decodes from the key frame before it without showing. Play thread.
+    void SeekFile(uint32_t ms);
     // Hands the file's sound up to `untilMs` to the sound (or passes over it).
     void FileSoundUntil(uint32_t untilMs);
-    bool ReadElementaryFile(const std::string& path, ContainerVideo& file) const;
     void StopFileThread();
 
     const int32_t m_number;
@@ -128,14 +137,23 @@ private:
     };
     std::unique_ptr<void, AudioCodecDeleter> m_audioCodec;
     int32_t m_audioFormat = 0;
-    // File mode: the whole elementary stream, its access units and their times
-    // (a container file's own, an elementary stream's at 25 a second).
-    std::vector<uint8_t> m_fileStream;
-    std::vector<EsUnit> m_fileUnits;
-    std::vector<uint32_t> m_fileUnitMs;  // each unit's time, never decreasing
+    // File mode. The source and the packets read ahead are the play thread's
+    // while it runs (the source's length and frame count are fixed at the open).
+    std::unique_ptr<IFileSource> m_file;
+    struct CodecFree {
+        void operator()(AVCodecParameters* codec) const;
+    };
+    std::unique_ptr<AVCodecParameters, CodecFree> m_soundCodec;  // null: the file plays silently
     uint32_t m_fileDurationMs = 0;
-    size_t m_nextUnit = 0;
-    ContainerSound m_fileSoundTrack;
-    size_t m_nextSoundPacket = 0;
+    // Read ahead, in file order per kind: at most kMaxAheadBytes (the bound
+    // only stops reading; nothing is dropped).
+    std::deque<FilePacket> m_aheadVideo;
+    std::deque<FilePacket> m_aheadSound;
+    size_t m_aheadBytes = 0;
+    bool m_fileAtEnd = false;             // nothing more to read
+    std::atomic<uint32_t> m_playedMs{0};  // the time of the picture shown last
+    // A seek asked for and not yet carried out by the play thread (under m_mutex).
+    bool m_seekPending = false;
+    uint32_t m_seekMs = 0;
     std::unique_ptr<CFileSound> m_fileSound;  // while the sound is on
 };

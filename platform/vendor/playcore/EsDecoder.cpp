@@ -78,6 +78,22 @@ bool EsDecoder::Open(VideoCodec codec) {
     return true;
 }
 
+bool EsDecoder::OpenFor(const AVCodecParameters& codec) {
+    const AVCodec* decoder = avcodec_find_decoder(codec.codec_id);
+    if (decoder == nullptr) return false;
+    AVCodecContextPtr context(avcodec_alloc_context3(decoder));
+    if (!context || !m_owners->packet || !m_owners->frame) return false;
+    if (avcodec_parameters_to_context(context.get(), &codec) < 0) return false;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0) return false;
+    m_owners->context = std::move(context);
+    m_owners->parser.reset();
+    m_codec = codec.codec_id == AV_CODEC_ID_H264   ? VideoCodec::H264
+              : codec.codec_id == AV_CODEC_ID_HEVC ? VideoCodec::H265
+                                                   : VideoCodec::Other;
+    return true;
+}
+
 bool EsDecoder::Input(const uint8_t* data, size_t length, const PictureSink& sink) {
     if (data == nullptr || length == 0) return true;
     if (m_codec == VideoCodec::Unknown) {
@@ -147,6 +163,11 @@ std::vector<EsUnit> FindAccessUnits(const uint8_t* data, size_t length) {
 void EsDecoder::Flush(const PictureSink& sink) {
     if (m_codec == VideoCodec::Unknown) return;
     Owners& o = *m_owners;
+    if (!o.parser) {
+        Decode(nullptr, 0, false, sink);
+        avcodec_flush_buffers(o.context.get());
+        return;
+    }
     uint8_t* unit = nullptr;
     int unitSize = 0;
     av_parser_parse2(o.parser.get(), o.context.get(), &unit, &unitSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
@@ -155,12 +176,20 @@ void EsDecoder::Flush(const PictureSink& sink) {
     avcodec_flush_buffers(o.context.get());
 }
 
+void EsDecoder::Forget() {
+    m_owners->parser.reset();
+    m_owners->context.reset();
+    m_codec = VideoCodec::Unknown;
+}
+
 void EsDecoder::Reset() {
     if (m_codec == VideoCodec::Unknown) return;
+    avcodec_flush_buffers(m_owners->context.get());
+    // A container's decoder has no parser.
+    if (!m_owners->parser) return;
     // A fresh parser drops the bytes it held back.
     AVCodecID id = m_codec == VideoCodec::H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
     m_owners->parser.reset(av_parser_init(id));
-    avcodec_flush_buffers(m_owners->context.get());
     if (!m_owners->parser) m_codec = VideoCodec::Unknown;
 }
 

@@ -1,5 +1,6 @@
 // A container file's sound track: read beside the video with the times
-// ffprobe gives its packets, on the video's clock; and played by CFileSound
+// ffprobe gives its packets, on the video's clock, from the start and again
+// after a seek; and played by CFileSound
 // into a PulseAudio of the test's own, which closes at once however often it
 // is closed while it plays or while the sound server hangs.
 #include <gtest/gtest.h>
@@ -11,12 +12,32 @@
 
 #include "PulseTestServer.h"
 #include "TestMedia.h"
+#include "platform/vendor/playcore/CContainerFile.h"
 #include "platform/vendor/playcore/CFileSound.h"
-#include "platform/vendor/playcore/ContainerVideo.h"
 
 namespace {
 
-constexpr size_t kMaxBytes = size_t(64) << 20;
+struct SoundTrack {
+    std::unique_ptr<CContainerFile> file;
+    std::vector<Bytes> packets;
+    std::vector<uint32_t> ms;
+};
+
+// The file's sound packets as the reader hands them out, read to the end.
+SoundTrack ReadSound(const std::string& path) {
+    SoundTrack track;
+    CContainerFile::OpenResult result = CContainerFile::OpenResult::NotContainer;
+    track.file = CContainerFile::Open(path, result);
+    EXPECT_EQ(result, CContainerFile::OpenResult::Opened) << path;
+    if (!track.file) return track;
+    FilePacket packet;
+    while (track.file->Read(packet)) {
+        if (packet.video) continue;
+        track.packets.emplace_back(packet.data, packet.data + packet.size);
+        track.ms.push_back(packet.ms);
+    }
+    return track;
+}
 
 std::string MakeFile(const TempFolder& folder, const std::string& name, const std::string& sound) {
     int status = -1;
@@ -44,7 +65,7 @@ std::vector<double> ProbedSoundMs(const std::string& path) {
 
 }  // namespace
 
-TEST(ContainerSound, PacketsComeWithTheirTimesOrNotAtAll) {
+TEST(ContainerSound, PacketsComeWithTheirTimesAfterASeekTooOrNotAtAll) {
     ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
     TempFolder folder("container-sound");
     const struct {
@@ -54,55 +75,58 @@ TEST(ContainerSound, PacketsComeWithTheirTimesOrNotAtAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = MakeFile(folder, c.name, c.sound);
-        ContainerVideo file;
-        ASSERT_TRUE(ReadContainerVideo(path, kMaxBytes, file));
-        ASSERT_FALSE(file.sound.Empty());
+        SoundTrack track = ReadSound(path);
+        ASSERT_TRUE(track.file);
+        ASSERT_NE(track.file->SoundCodec(), nullptr);
         const std::vector<double> probed = ProbedSoundMs(path);
-        ASSERT_EQ(file.sound.packets.size(), probed.size());
+        ASSERT_EQ(track.ms.size(), probed.size());
         // The video starts at 0 in these files, so the clocks agree; AAC's
         // priming packet before the start is played at the start.
-        for (size_t i = 0; i < probed.size(); ++i)
-            EXPECT_NEAR(file.sound.packets[i].ms, std::max(probed[i], 0.0), 1.0) << i;
+        for (size_t i = 0; i < probed.size(); ++i) EXPECT_NEAR(track.ms[i], std::max(probed[i], 0.0), 1.0) << i;
+
+        // After a seek the times go on from the key frame before it (one a second here).
+        ASSERT_TRUE(track.file->Seek(1500));
+        FilePacket packet;
+        ASSERT_TRUE(track.file->Read(packet));
+        bool sawVideo = false;
+        for (int i = 0; i < 20 && track.file->Read(packet); ++i) {
+            sawVideo = sawVideo || packet.video;
+            EXPECT_GE(packet.ms, 900u) << i;
+            EXPECT_LE(packet.ms, 1600u) << i;
+        }
+        EXPECT_TRUE(sawVideo);
     }
 
-    // Without sound, or with more sound than the bound lets in beside the video.
-    const std::string mute = MakeFile(folder, "mute.mkv", "-an");
-    ContainerVideo file;
-    ASSERT_TRUE(ReadContainerVideo(mute, kMaxBytes, file));
-    EXPECT_TRUE(file.sound.Empty());
-    const std::string big = MakeFile(folder, "big.mkv", "-c:a pcm_s16le");
-    ASSERT_TRUE(ReadContainerVideo(big, kMaxBytes, file));
-    const size_t videoBytes = file.stream.size();
-    ASSERT_TRUE(ReadContainerVideo(big, videoBytes + 1000, file)) << "the video alone fits";
-    EXPECT_TRUE(file.sound.Empty()) << "and plays without its sound";
-    EXPECT_TRUE(file.sound.bytes.empty());
+    // Without sound.
+    SoundTrack mute = ReadSound(MakeFile(folder, "mute.mkv", "-an"));
+    ASSERT_TRUE(mute.file);
+    EXPECT_EQ(mute.file->SoundCodec(), nullptr);
+    EXPECT_TRUE(mute.packets.empty());
 }
 
 TEST(FileSound, ClosesAtOnceWhilePlayingAndWhileTheServerHangs) {
     ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
     TempFolder folder("file-sound");
-    ContainerVideo file;
-    ASSERT_TRUE(ReadContainerVideo(MakeFile(folder, "aac.mkv", "-c:a aac"), kMaxBytes, file));
-    ASSERT_FALSE(file.sound.Empty());
+    const SoundTrack track = ReadSound(MakeFile(folder, "aac.mkv", "-c:a aac"));
+    ASSERT_TRUE(track.file && track.file->SoundCodec() != nullptr && !track.packets.empty());
+    const AVCodecParameters& codec = *track.file->SoundCodec();
     PulseTestServer pulse;
     const std::string error = pulse.Start();
     ASSERT_TRUE(error.empty()) << error;
 
-    auto play = [&file](size_t packets) {
+    auto play = [&](size_t packets) {
         CFileSound sound;
-        ASSERT_TRUE(sound.Start(*file.sound.codec));
-        for (size_t i = 0; i < packets && i < file.sound.packets.size(); ++i) {
-            const SoundPacket& packet = file.sound.packets[i];
-            sound.Queue(file.sound.bytes.data() + packet.offset, packet.size);
+        ASSERT_TRUE(sound.Start(codec));
+        for (size_t i = 0; i < packets && i < track.packets.size(); ++i) {
+            sound.Queue(track.packets[i].data(), track.packets[i].size());
             if (i == packets / 2) sound.Flush();
         }
     };
     // The whole track reaches the sink.
     {
         CFileSound sound;
-        ASSERT_TRUE(sound.Start(*file.sound.codec));
-        for (const SoundPacket& packet : file.sound.packets)
-            sound.Queue(file.sound.bytes.data() + packet.offset, packet.size);
+        ASSERT_TRUE(sound.Start(codec));
+        for (const Bytes& packet : track.packets) sound.Queue(packet.data(), packet.size());
         auto loud = [](const std::vector<int16_t>& sink, const void*) {
             size_t loudSamples = 0;
             for (int16_t sample : sink) loudSamples += std::abs(sample) > 1000;
