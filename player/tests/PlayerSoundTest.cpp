@@ -178,6 +178,8 @@ TEST_F(PlayerSound, ContainerFilesPlayTheirSoundAndTheSoundButtonSilencesIt) {
          [](const TempFolder& folder) { return Ffmpeg(folder, "aac.mp4", "-c:a aac -ac 2"); }},
         {"ffmpeg's Matroska with 16 kHz PCM",
          [](const TempFolder& folder) { return Ffmpeg(folder, "pcm.mkv", "-c:a pcm_s16le -ar 16000 -ac 1"); }},
+        {"ffmpeg's MJPEG AVI with PCM",
+         [](const TempFolder& folder) { return Ffmpeg(folder, "mjpeg.avi", "-c:v mjpeg -c:a pcm_s16le"); }},
         {"ffmpeg's AVI with A-law",
          [](const TempFolder& folder) { return Ffmpeg(folder, "alaw.avi", "-c:a pcm_alaw -ar 8000 -ac 1"); }},
     };

@@ -1,16 +1,26 @@
 // The player window headless, through the real adapters: files made by the
-// project's own writers (Matroska, AVI, raw) and by ffmpeg play, their length
-// agrees with ffprobe, the slider seeks, and the end of the file is found.
+// project's own writers (Matroska, AVI, raw) and by ffmpeg (H.264, MJPEG and
+// MPEG-4 video) play, their length agrees with ffprobe, the slider seeks, and
+// the end of the file is found. A container above 256 MiB plays in bounded
+// memory; the window answers while a file opens, and closes during an open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +41,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +115,80 @@ std::string Ffmpeg(const TempFolder& folder, const std::string& name, const std:
                &status);
     return status == 0 ? path : "";
 }
+
+// A "VmHWM:" (peak) or "VmRSS:" (now) figure of the process, in kB.
+long MemoryKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// A named pipe the player opens as a recording: the open waits in FFmpeg
+// until the test writes the file into it, after Release.
+class HeldRecording {
+public:
+    HeldRecording(std::string pipe, std::string source) : m_pipe(std::move(pipe)), m_source(std::move(source)) {
+        EXPECT_EQ(mkfifo(m_pipe.c_str(), 0600), 0);
+        // The player may close the pipe before the whole file is in: a write error, no signal.
+        std::signal(SIGPIPE, SIG_IGN);
+        m_writer = std::thread([this] { Write(); });
+    }
+    ~HeldRecording() {
+        Release();
+        // An open that never came: open the pipe ourselves so the writer ends.
+        if (!Reading()) close(open(m_pipe.c_str(), O_RDONLY | O_NONBLOCK));
+        m_writer.join();
+    }
+    // Whether the player has the pipe open (its open is under way).
+    bool Reading() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reading;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Write() {
+        const int fd = open(m_pipe.c_str(), O_WRONLY);  // waits for the reader
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reading = true;
+        m_changed.wait(lock, [this] { return m_released; });
+        lock.unlock();
+        const Bytes bytes = ReadFileBytes(m_source);
+        for (size_t at = 0; fd >= 0 && at < bytes.size();) {
+            const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
+            if (written <= 0) break;  // the reader went
+            at += size_t(written);
+        }
+        if (fd >= 0) close(fd);
+    }
+
+    const std::string m_pipe;
+    const std::string m_source;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reading = false;
+    bool m_released = false;
+    std::thread m_writer;
+};
+
+// Runs `action` when the watched window hides.
+class OnHide : public QObject {
+public:
+    explicit OnHide(std::function<void()> action) : m_action(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && m_action) std::exchange(m_action, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 }  // namespace
 
@@ -183,6 +268,12 @@ TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasures
          }},
         {"ffmpeg's MP4", "",
          [](const TempFolder& folder, const std::vector<Bytes>&) { return Ffmpeg(folder, "ffmpeg.mp4", "-g 25"); }},
+        {"ffmpeg's MJPEG AVI", "",
+         [](const TempFolder& folder, const std::vector<Bytes>&) {
+             return Ffmpeg(folder, "mjpeg.avi", "-c:v mjpeg -q:v 5");
+         }},
+        {"ffmpeg's AVI of its default MPEG-4 video", "",
+         [](const TempFolder& folder, const std::vector<Bytes>&) { return Ffmpeg(folder, "mpeg4.avi", "-c:v mpeg4"); }},
         {"ffmpeg's bare stream named as a vendor's", "h264",
          [](const TempFolder& folder, const std::vector<Bytes>&) {
              return Ffmpeg(folder, "cam_dah_1.dah", "-bf 0 -g 25 -f h264");
@@ -409,6 +500,85 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
     }
     ASSERT_EQ(m_player->OpenFile(file.c_str()), 0);
     // Closed and freed while its file plays.
+    m_player.release()->Destroy();
+}
+
+// A container far above what the player read whole before (256 MiB) opens,
+// plays and seeks near its end while the process grows by a small part of it.
+TEST_F(PlayerWindow, AContainerAbove256MiBPlaysAndSeeksInBoundedMemory) {
+    int status = -1;
+    // Noisy lossless pictures: 50 of them make some 20 MiB, repeated by stream copy.
+    const std::string clip = m_folder.File("noise.mkv");
+    RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc2=size=640x360:rate=25,noise=alls=60:allf=t' "
+        "-frames:v 50 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -qp 0 -g 25 '" +
+            clip + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::string big = m_folder.File("big.mkv");
+    const std::uintmax_t clipBytes = fs::file_size(clip);
+    const int copies = int((std::uintmax_t(260) << 20) / clipBytes) + 1;
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip +
+                   "' -c copy '" + big + "' 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(fs::file_size(big), std::uintmax_t(256) << 20);
+    const double probed = ProbedSeconds(big, "");
+    ASSERT_GT(probed, 2.0 * copies - 1);
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    const long before = MemoryKb("VmRSS:");
+    ASSERT_TRUE(Open(big));
+    ASSERT_TRUE(m_player->HasDecoder());
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_EQ(m_player->TotalSeconds(), std::floor(probed));
+    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
+    IZevoPlayCtrl* decoder = m_player->Decoder();
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "and go on";
+    const uint32_t nearEnd = uint32_t(SeekMilliseconds(90, std::floor(probed)));
+    Slider()->setValue(90);
+    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= nearEnd + 500; }, 30)) << "it plays on near its end";
+    const long grownKb = MemoryKb("VmHWM:") - before;
+    EXPECT_LT(grownKb, 96 * 1024) << "of a file of " << fs::file_size(big) / (1 << 20) << " MiB";
+    m_player->OnStop();
+}
+
+// While FFmpeg waits for a recording's bytes, the window answers; closed
+// then, the open's late result is closed too and shows nothing; destroyed
+// then, the window waits for the open and goes.
+TEST_F(PlayerWindow, TheWindowAnswersWhileAFileOpensAndClosesDuringTheOpen) {
+    const std::string source = Ffmpeg(m_folder, "source.mkv", "-g 25");
+    {
+        HeldRecording held(m_folder.File("held.mkv"), source);
+        ASSERT_EQ(m_player->OpenFile(Utf8ToWide(m_folder.File("held.mkv")).c_str()), 0);
+        ASSERT_TRUE(WaitFor([&] { return held.Reading(); }, 30));
+        EXPECT_TRUE(m_player->Opening());
+        EXPECT_FALSE(m_player->HasDecoder());
+        // The window still does what it is asked meanwhile.
+        m_player->ToggleFullScreen();
+        EXPECT_TRUE(WaitFor([&] { return m_player->isFullScreen(); }, 10));
+        m_player->OnCancel();
+        EXPECT_FALSE(m_player->isVisible());
+        held.Release();
+        // The open ends on its own thread; its result is dropped on this one.
+        ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30));
+        WaitFor([] { return false; }, 1);
+        EXPECT_FALSE(m_player->HasDecoder());
+        EXPECT_TRUE(m_errors.empty());
+    }
+    // Shown again, it opens and plays.
+    m_player->show();
+    ASSERT_TRUE(Open(source));
+    ASSERT_TRUE(m_player->HasDecoder());
+    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
+
+    // Destroyed during an open: the bytes come once the window has hidden,
+    // while its destruction waits for the open.
+    HeldRecording held(m_folder.File("held2.mkv"), source);
+    ASSERT_EQ(m_player->OpenFile(Utf8ToWide(m_folder.File("held2.mkv")).c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return held.Reading(); }, 30));
+    OnHide release([&held] { held.Release(); });
+    m_player->installEventFilter(&release);
     m_player.release()->Destroy();
 }
 

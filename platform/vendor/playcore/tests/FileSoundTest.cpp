@@ -84,15 +84,19 @@ TEST(ContainerSound, PacketsComeWithTheirTimesAfterASeekTooOrNotAtAll) {
         // priming packet before the start is played at the start.
         for (size_t i = 0; i < probed.size(); ++i) EXPECT_NEAR(track.ms[i], std::max(probed[i], 0.0), 1.0) << i;
 
-        // After a seek the times go on from the key frame before it (one a second here).
+        // After a seek reading goes on from the key frame before it (one a
+        // second here), the sound beside it with its times.
         ASSERT_TRUE(track.file->Seek(1500));
         FilePacket packet;
-        ASSERT_TRUE(track.file->Read(packet));
         bool sawVideo = false;
-        for (int i = 0; i < 20 && track.file->Read(packet); ++i) {
-            sawVideo = sawVideo || packet.video;
-            EXPECT_GE(packet.ms, 900u) << i;
-            EXPECT_LE(packet.ms, 1600u) << i;
+        for (int i = 0; i < 40 && !sawVideo && track.file->Read(packet); ++i) {
+            sawVideo = packet.video;
+            if (sawVideo) {
+                EXPECT_TRUE(packet.key);
+                EXPECT_NEAR(packet.ms, 1000, 1);
+            } else {
+                EXPECT_NEAR(packet.ms, 1000, 500) << i;  // as the file interleaves it
+            }
         }
         EXPECT_TRUE(sawVideo);
     }
