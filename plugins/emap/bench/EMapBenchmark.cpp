@@ -52,6 +52,7 @@ public:
     void ClearAlarm(const std::string&) override {}
     void GotoMap(int, const std::string&) override {}
     void OpenVideo(const MapVideoRequest&) override {}
+    void MapPictureFailed() override {}
     void GoToLinkage(int, int, int, const std::string&) override {}
     void RemoveLinkage(int, int, const std::string&) override {}
     std::optional<std::string> LinkageTip(int, int) const override { return std::nullopt; }

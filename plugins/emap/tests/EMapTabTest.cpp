@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -387,6 +388,21 @@ TEST_F(EMapTabTest, TheSettingsPageChecksTheKeepCountAndKeepsAStoredTime) {
     EXPECT_STREQ(config->GetValue("EMap", "hotspotBlink"), "0");
     EXPECT_STREQ(config->GetValue("EMap", "majorTime"), "4294967295");
     EXPECT_EQ(manager->Settings().maxCount, 10);
+}
+
+// The picture's fetch ends after the map's elements have come: its failure,
+// told then, takes them away, as a map without its picture shows none.
+TEST_F(EMapTabTest, AMapWhosePictureCannotBeFetchedShowsNoElementsOnceTheFetchHasEnded) {
+    ASSERT_EQ(std::remove((root + "/maps/ground.jpg").c_str()), 0);
+    OpenTab();
+    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
+    ASSERT_NE(map, nullptr);
+    manager->ClickItem(map, false);
+    ASSERT_TRUE(DispatchFor([&] { return !manager->Layer()->MapLoading(); }, 60));
+    EXPECT_NE(manager->Layer()->LastFetchError(), "");
+    EXPECT_FALSE(manager->Layer()->Picture().isNull()) << "the not-found picture";
+    EXPECT_TRUE(manager->Layer()->Elements().empty());
 }
 
 TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {

@@ -54,11 +54,13 @@ public:
         gotoDomain = domainId;
     }
     void OpenVideo(const MapVideoRequest& request) override { videos.push_back(request); }
+    void MapPictureFailed() override { ++failedPictures; }
 
     std::vector<std::string> cleared;
     int gotoMap = 0;
     std::string gotoDomain;
     std::vector<MapVideoRequest> videos;
+    int failedPictures = 0;
 };
 
 void Pump() {
@@ -240,9 +242,16 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     WaitForMap(layer);
     EXPECT_NE(layer.LastFetchError().find("127.0.0.2"), std::string::npos);
 
-    // A failed map shows the "not found" picture; its elements are still placed on it.
+    EXPECT_EQ(owner.failedPictures, 1);
+    // A failed map shows the "not found" picture: the elements added while it
+    // loaded go when the fetch has ended, and the owner is told then; elements
+    // added afterwards are placed on it.
     layer.LoadMap("/corrupt.jpg", "");
+    layer.AddVideoElement("PU00000000000002-AV-0-01", "Yard", "1000", "", "1000", 0.5, 0.5, 1);
+    EXPECT_EQ(owner.failedPictures, 1) << "not before the fetch has ended";
     WaitForMap(layer);
+    EXPECT_EQ(owner.failedPictures, 2);
+    EXPECT_TRUE(layer.Elements().empty());
     EXPECT_NE(layer.LastFetchError(), "");
     EXPECT_EQ(layer.Picture().width(), 400);
     EXPECT_EQ(layer.Picture().height(), 300);

@@ -168,12 +168,15 @@ void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
         m_fetchError = fetched.error;
         LogWrite("map picture: %s", fetched.error.c_str());
         LoadSkinImage("realtime\\cu_404_map.jpg", m_picture);
+        // A map without its picture has no places for its elements.
+        ClearMap();
     }
     for (size_t i = 0; i < m_elements.size() && i < m_places.size(); ++i) {
         const POINT at = PlaceOnPicture(m_places[i].first, m_places[i].second);
         m_elements[i]->SetPosition(at.x, at.y);
     }
     ResetView();
+    if (!fetched.ok) m_owner.MapPictureFailed();
 }
 
 void CEMapLayer::ResetView() {

@@ -264,12 +264,11 @@ void CEMapManager::ShowMap(const MapNodeInfo& node) {
     const TreeWatch watch(this);
     CWaitCursor wait;
     m_popups->CloseAll();  // they belong to the map they were opened on
-    m_shownMapNode = -1;
+    // The picture comes later: a failed fetch is told by MapPictureFailed
+    // when it has ended (at once when no fetch could start).
+    m_shownMapNode = node.location[0] != '\0' ? static_cast<int64_t>(node.nodeId) : -1;
     m_layer->LoadMap(Field(node.location, sizeof node.location), Field(node.ftpIp, sizeof node.ftpIp));
-    if (watch.Closed()) return;
-    const bool picture = node.location[0] != '\0' && m_layer->LastFetchError().empty();
-    if (!picture) return;
-    m_shownMapNode = node.nodeId;
+    if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(node.nodeId)) return;
     const int elements = LoadPages(node.nodeId, kPageGus);
     // The wait ran other events: the window may be gone, or another map shown.
     if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(node.nodeId)) return;

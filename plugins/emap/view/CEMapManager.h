@@ -97,6 +97,8 @@ public:
     void ClearAlarm(const std::string& guId) override;
     void GotoMap(int mapId, const std::string& domainId) override;
     void OpenVideo(const MapVideoRequest& request) override;
+    // The map shown has no picture: pages still to come for it add nothing.
+    void MapPictureFailed() override { m_shownMapNode = -1; }
 
     // ILinkageListOwner.
     void GoToLinkage(int areaId, int seq, int column, const std::string& domainId) override;

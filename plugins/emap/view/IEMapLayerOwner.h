@@ -25,6 +25,9 @@ public:
     virtual void GotoMap(int mapId, const std::string& domainId) = 0;
     // Open (or bring forward and re-aim) the live pop-up of a video element.
     virtual void OpenVideo(const MapVideoRequest& request) = 0;
+    // The picture of the map loaded last could not be fetched or decoded: its
+    // fetch has ended, the layer shows the "not found" picture and no elements.
+    virtual void MapPictureFailed() = 0;
 
 protected:
     virtual ~IEMapLayerOwner() = default;
