@@ -83,6 +83,7 @@ bool CVendorPort::OpenFile(const std::string& path) {
     m_aheadBytes = 0;
     m_fileAtEnd = false;
     m_playedMs = 0;
+    m_playedAll = false;
     m_seekPending = false;
     m_shownFrames = 0;
     return true;
@@ -111,6 +112,7 @@ void CVendorPort::CloseAll() {
     m_file.reset();
     m_fileDurationMs = 0;
     m_playedMs = 0;
+    m_playedAll = false;
     m_seekPending = false;
     m_demuxer.Reset();
     m_decoder.Forget();
@@ -304,7 +306,9 @@ bool CVendorPort::Seek(uint32_t ms) {
 
 int32_t CVendorPort::BufferedFrames() {
     Lock lock(m_mutex);
-    return m_mode == Mode::File ? m_file->FramesAfter(m_playedMs) : 0;
+    if (m_mode != Mode::File || m_playedAll) return 0;
+    // A container tells its length, not its pictures: an estimate at its rate.
+    return std::max<int32_t>(1, m_file->FramesAfter(m_playedMs));
 }
 
 bool CVendorPort::ResetSourceBuffer() {
@@ -428,14 +432,20 @@ void CVendorPort::FileLoop() {
             Lock lock(m_mutex);
             std::swap(seek, m_seekPending);
             seekMs = m_seekMs;
-            if (seek) m_playedMs = seekMs;  // the time asked for, until a picture there is shown
+            if (seek) {
+                m_playedMs = seekMs;  // the time asked for, until a picture there is shown
+                m_playedAll = false;
+            }
             play = m_playing && !m_paused;
         }
         if (seek) {
             SeekFile(seekMs);
             continue;
         }
-        if (play && !(m_fileAtEnd && m_aheadVideo.empty())) waitMs = PlayNextPicture();
+        if (play && !(m_fileAtEnd && m_aheadVideo.empty())) {
+            waitMs = PlayNextPicture();
+            m_playedAll = m_fileAtEnd && m_aheadVideo.empty();
+        }
         WaitForStop(waitMs);
     }
 }

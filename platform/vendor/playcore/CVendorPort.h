@@ -150,8 +150,9 @@ private:
     std::deque<FilePacket> m_aheadVideo;
     std::deque<FilePacket> m_aheadSound;
     size_t m_aheadBytes = 0;
-    bool m_fileAtEnd = false;             // nothing more to read
-    std::atomic<uint32_t> m_playedMs{0};  // the time of the picture shown last
+    bool m_fileAtEnd = false;              // nothing more to read
+    std::atomic<uint32_t> m_playedMs{0};   // the time of the picture shown last
+    std::atomic<bool> m_playedAll{false};  // the last picture is shown: nothing waits
     // A seek asked for and not yet carried out by the play thread (under m_mutex).
     bool m_seekPending = false;
     uint32_t m_seekMs = 0;
