@@ -42,14 +42,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 3;
 constexpr int kClipSeconds = 12;
 
-long MemoryKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
 // The child: opens the file in the player window and prints the time to the
 // first picture and the resident memory before the open.
 int OpenOne(int argc, char** argv) {

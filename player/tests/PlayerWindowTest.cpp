@@ -107,22 +107,17 @@ struct FileCase {
     std::function<std::string(const TempFolder&, const std::vector<Bytes>& frames)> make;
 };
 
-std::string Ffmpeg(const TempFolder& folder, const std::string& name, const std::string& options) {
+// `frames` pictures of the lavfi source encoded into the file; its path, or "" when ffmpeg failed.
+std::string FfmpegClip(const std::string& path, const std::string& source, int frames, const std::string& options) {
     int status = -1;
-    const std::string path = folder.File(name);
-    RunCommand("/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -frames:v " +
-                   std::to_string(kFrames) + " -pix_fmt yuv420p -c:v libx264 " + options + " '" + path + "' 2>&1",
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i '" + source + "' -frames:v " + std::to_string(frames) +
+                   " -pix_fmt yuv420p -c:v libx264 " + options + " '" + path + "' 2>&1",
                &status);
     return status == 0 ? path : "";
 }
 
-// A "VmHWM:" (peak) or "VmRSS:" (now) figure of the process, in kB.
-long MemoryKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
+std::string Ffmpeg(const TempFolder& folder, const std::string& name, const std::string& options) {
+    return FfmpegClip(folder.File(name), "testsrc2=size=352x288:rate=25", kFrames, options);
 }
 
 // A named pipe the player opens as a recording: the open waits in FFmpeg
@@ -468,14 +463,8 @@ TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {
 }
 
 TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
-    int status = -1;
-    const std::string path = m_folder.File("short.mkv");
-    RunCommand(
-        "/usr/bin/ffmpeg -v error -y -f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 25 -pix_fmt yuv420p "
-        "-c:v libx264 -g 5 '" +
-            path + "' 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
+    const std::string path = FfmpegClip(m_folder.File("short.mkv"), "testsrc2=size=176x144:rate=25", 25, "-g 5");
+    ASSERT_FALSE(path.empty());
     const std::wstring file = Utf8ToWide(path);
     for (int i = 0; i < 150; ++i) {
         ASSERT_EQ(m_player->OpenFile(file.c_str()), 0) << i;
@@ -506,15 +495,12 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
 // A container far above what the player read whole before (256 MiB) opens,
 // plays and seeks near its end while the process grows by a small part of it.
 TEST_F(PlayerWindow, AContainerAbove256MiBPlaysAndSeeksInBoundedMemory) {
-    int status = -1;
     // Noisy lossless pictures: 50 of them make some 20 MiB, repeated by stream copy.
-    const std::string clip = m_folder.File("noise.mkv");
-    RunCommand(
-        "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc2=size=640x360:rate=25,noise=alls=60:allf=t' "
-        "-frames:v 50 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -qp 0 -g 25 '" +
-            clip + "' 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
+    const std::string clip =
+        FfmpegClip(m_folder.File("noise.mkv"), "testsrc2=size=640x360:rate=25,noise=alls=60:allf=t", 50,
+                   "-preset ultrafast -qp 0 -g 25");
+    ASSERT_FALSE(clip.empty());
+    int status = -1;
     const std::string big = m_folder.File("big.mkv");
     const std::uintmax_t clipBytes = fs::file_size(clip);
     const int copies = int((std::uintmax_t(260) << 20) / clipBytes) + 1;
@@ -526,7 +512,7 @@ TEST_F(PlayerWindow, AContainerAbove256MiBPlaysAndSeeksInBoundedMemory) {
     const double probed = ProbedSeconds(big, "");
     ASSERT_GT(probed, 2.0 * copies - 1);
 
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
+    ResetPeakMemory();  // the peak starts from here
     const long before = MemoryKb("VmRSS:");
     ASSERT_TRUE(Open(big));
     ASSERT_TRUE(m_player->HasDecoder());

@@ -44,18 +44,6 @@ double CpuSeconds(int who) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Resets the process's peak resident size (Linux 4.0 and later).
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// A "VmHWM:" (peak) or "VmRSS:" (now) figure of the process, in kB.
-long MemoryKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
 long FileSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in ? long(in.tellg()) : 0;

@@ -244,3 +244,13 @@ std::vector<Bytes> WrapVideo(const std::vector<Bytes>& units, uint32_t firstNumb
                                    kZFrameCodecH264, width, height));
     return frames;
 }
+
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+long MemoryKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}

@@ -27,6 +27,11 @@ private:
 
 // Runs a shell command; its standard output, `status` its exit status.
 std::string RunCommand(const std::string& command, int* status);
+
+// Resets the process's peak resident size (Linux 4.0 and later).
+void ResetPeakMemory();
+// A "VmHWM:" (peak) or "VmRSS:" (now) figure of the process, in kB.
+long MemoryKb(const char* field);
 Bytes ReadFileBytes(const std::string& path);
 
 // Encodes `frames` pictures of ffmpeg's testsrc2 at width x height, 25 per second,
