@@ -1,8 +1,9 @@
 // The player window headless, through the real adapters: files made by the
 // project's own writers (Matroska, AVI, raw) and by ffmpeg (H.264, MJPEG and
 // MPEG-4 video) play, their length agrees with ffprobe, the slider seeks, and
-// the end of the file is found. A container above 256 MiB plays in bounded
-// memory; the window answers while a file opens, and closes during an open.
+// the end of the file is found. A container and a bare stream above 256 MiB
+// play in bounded memory; the window answers while a file opens, and closes
+// during an open.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -492,41 +493,49 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
     m_player.release()->Destroy();
 }
 
-// A container far above what the player read whole before (256 MiB) opens,
-// plays and seeks near its end while the process grows by a small part of it.
-TEST_F(PlayerWindow, AContainerAbove256MiBPlaysAndSeeksInBoundedMemory) {
-    // Noisy lossless pictures: 50 of them make some 20 MiB, repeated by stream copy.
+// A container and a bare stream named as a vendor's recording, far above
+// what the player read whole before (256 MiB), open, play and seek near their
+// end while the process grows by a small part of them.
+TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
+    // Noisy lossless pictures: 50 of them (2 s) make some 20 MiB, repeated by stream copy.
     const std::string clip =
         FfmpegClip(m_folder.File("noise.mkv"), "testsrc2=size=640x360:rate=25,noise=alls=60:allf=t", 50,
                    "-preset ultrafast -qp 0 -g 25");
     ASSERT_FALSE(clip.empty());
-    int status = -1;
-    const std::string big = m_folder.File("big.mkv");
-    const std::uintmax_t clipBytes = fs::file_size(clip);
-    const int copies = int((std::uintmax_t(260) << 20) / clipBytes) + 1;
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip +
-                   "' -c copy '" + big + "' 2>&1",
-               &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_GT(fs::file_size(big), std::uintmax_t(256) << 20);
-    const double probed = ProbedSeconds(big, "");
-    ASSERT_GT(probed, 2.0 * copies - 1);
+    const int copies = int((std::uintmax_t(260) << 20) / fs::file_size(clip)) + 1;
+    const struct {
+        const char* name;
+        const char* format;
+    } files[] = {{"big.mkv", ""}, {"big.dah", "-f h264"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        int status = -1;
+        const std::string big = m_folder.File(file.name);
+        RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip +
+                       "' -c copy " + file.format + " '" + big + "' 2>&1",
+                   &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GT(fs::file_size(big), std::uintmax_t(256) << 20);
+        const double seconds = 2.0 * copies;
 
-    ResetPeakMemory();  // the peak starts from here
-    const long before = MemoryKb("VmRSS:");
-    ASSERT_TRUE(Open(big));
-    ASSERT_TRUE(m_player->HasDecoder());
-    EXPECT_TRUE(m_errors.empty());
-    EXPECT_EQ(m_player->TotalSeconds(), std::floor(probed));
-    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
-    IZevoPlayCtrl* decoder = m_player->Decoder();
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "and go on";
-    const uint32_t nearEnd = uint32_t(SeekMilliseconds(90, std::floor(probed)));
-    Slider()->setValue(90);
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= nearEnd + 500; }, 30)) << "it plays on near its end";
-    const long grownKb = MemoryKb("VmHWM:") - before;
-    EXPECT_LT(grownKb, 96 * 1024) << "of a file of " << fs::file_size(big) / (1 << 20) << " MiB";
-    m_player->OnStop();
+        ResetPeakMemory();  // the peak starts from here
+        const long before = MemoryKb("VmRSS:");
+        ASSERT_TRUE(Open(big));
+        ASSERT_TRUE(m_player->HasDecoder());
+        EXPECT_TRUE(m_errors.empty());
+        EXPECT_NEAR(m_player->TotalSeconds(), seconds, 1.0);
+        ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
+        IZevoPlayCtrl* decoder = m_player->Decoder();
+        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "and go on";
+        const uint32_t nearEnd = uint32_t(SeekMilliseconds(90, m_player->TotalSeconds()));
+        Slider()->setValue(90);
+        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= nearEnd + 500; }, 30))
+            << "it plays on near its end";
+        const long grownKb = MemoryKb("VmHWM:") - before;
+        EXPECT_LT(grownKb, 96 * 1024) << "of a file of " << fs::file_size(big) / (1 << 20) << " MiB";
+        m_player->OnStop();
+        fs::remove(big);
+    }
 }
 
 // While FFmpeg waits for a recording's bytes, the window answers; closed

@@ -11,7 +11,8 @@
 // the speed (a seek is carried out there too), which hands the file's sound
 // to the sound's thread a little ahead of the pictures (the sound output's
 // buffer delays it as much). A container file stays open and is read a packet
-// at a time, so a port's memory does not grow with the file's length. Window
+// at a time, a bare stream a chunk at a time, so a port's memory does not
+// grow with the file's length (program streams are read whole). Window
 // operations may come from any thread. One recursive lock guards the port, so
 // a draw callback may call the port again; the file is read outside it.
 #include <atomic>
