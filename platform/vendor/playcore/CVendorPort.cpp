@@ -402,7 +402,7 @@ void CVendorPort::SeekFile(uint32_t ms) {
     // Decoding starts again at the key frame at or before the time; the
     // pictures before it are decoded but not shown, its sound left out.
     FilePacket packet;
-    while (!m_fileAtEnd && WaitForStop(0) == 0) {
+    while (!m_fileAtEnd && m_aheadBytes < kMaxAheadBytes && WaitForStop(0) == 0) {
         if (!m_file->Read(packet)) {
             m_fileAtEnd = true;
             break;
