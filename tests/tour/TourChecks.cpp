@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -313,6 +314,14 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
             if (!item->icon(0).isNull()) anyPicture = true;
         }
         const bool pictured = AlwaysPictured(tree) || anyPicture;
+        // A list of columns laid out to its width shows them all: a horizontal bar means one runs past.
+        QScrollBar* across = tree->horizontalScrollBar();
+        if (measured && !tree->isHeaderHidden() && tree->columnCount() > 1 && across && across->isVisible()) {
+            faults.push_back({window, ControlLabel(tree),
+                              "a horizontal scroll bar shows: its columns need " +
+                                  std::to_string(tree->header()->length()) + " px, the view has " +
+                                  std::to_string(viewport.width())});
+        }
         // A cell keeps about 3 pixels of margin on each side of its text.
         constexpr int kCellMargins = 6;
         for (QTreeWidgetItem* item : shown) {
