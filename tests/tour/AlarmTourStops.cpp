@@ -96,7 +96,7 @@ void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame
                      nullptr, LeaveOpen});
     // A search over today's span (the form's default): the simulator's log fills the first page.
     stops.push_back({"Alarm list, a full page found", [] { Click(Item(AlarmView(), kQueryButtonId)); },
-                     [frame] { return FullPage(frame); }, nullptr, LeaveOpen});
+                     [frame] { return FullPage(frame); }, nullptr, LeaveOpen, false, true});
     stops.push_back({"Alarm handling dialog", OpenFirstAlarm, nullptr, nullptr, nullptr});
     stops.push_back({"Alarm search over too long a span (message)", SearchTooLongASpan, nullptr, nullptr, nullptr});
 }

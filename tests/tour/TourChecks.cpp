@@ -64,16 +64,15 @@ struct TextBox {
     bool wraps = false;
 };
 
-// Item texts and read-only edits are measured in the windows of the TV wall,
-// the alarms and the e-map for now (the other windows' are still to be mended).
-bool InMeasuredWindow(const QWidget* control) {
-    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
-                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet",
-                                         "CSerialPortDlg",   "CDealAlarmDlg", "CKeyIDCfgDlg"};
+// Item texts and read-only edits are measured in every window but these,
+// still to be mended: the live organisation panel (its device tree cuts deep
+// names) and the download settings page (its folder edit cuts a long path).
+bool Unmeasured(const QWidget* control) {
+    static const char* const kStillCut[] = {"COrganDevDlg", "CDownloadCfgPage"};
     for (const QWidget* up = control; up; up = up->parentWidget()) {
         const std::string kind = ClassOf(up);
-        for (const char* view : kViews)
-            if (kind == view) return true;
+        for (const char* cut : kStillCut)
+            if (kind == cut) return true;
     }
     return false;
 }
@@ -99,7 +98,7 @@ TextBox TextBoxOf(QWidget* control) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // An edit the operator types in scrolls its text; one that only shows a value must fit it.
-        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || !InMeasuredWindow(edit)) return {};
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || Unmeasured(edit)) return {};
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.lineWidth =
@@ -302,7 +301,7 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
     std::vector<TourFault> faults;
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!Shows(tree, root)) continue;
-        const bool measured = InMeasuredWindow(tree);
+        const bool measured = !Unmeasured(tree);
         std::set<int> cutColumns;  // one fault per column
         const QRect viewport = tree->viewport()->rect();
         std::vector<QTreeWidgetItem*> shown;
@@ -314,14 +313,6 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
             if (!item->icon(0).isNull()) anyPicture = true;
         }
         const bool pictured = AlwaysPictured(tree) || anyPicture;
-        // A list of columns laid out to its width shows them all: a horizontal bar means one runs past.
-        QScrollBar* across = tree->horizontalScrollBar();
-        if (measured && !tree->isHeaderHidden() && tree->columnCount() > 1 && across && across->isVisible()) {
-            faults.push_back({window, ControlLabel(tree),
-                              "a horizontal scroll bar shows: its columns need " +
-                                  std::to_string(tree->header()->length()) + " px, the view has " +
-                                  std::to_string(viewport.width())});
-        }
         // A cell keeps about 3 pixels of margin on each side of its text.
         constexpr int kCellMargins = 6;
         for (QTreeWidgetItem* item : shown) {
@@ -450,6 +441,19 @@ std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root
         const int ownedPlace = place(owned);
         if (ownedPlace >= 0 && ownedPlace < topPlace)
             faults.push_back({window, ControlLabel(owned), "its window is mapped under the window it stands over"});
+    }
+    return faults;
+}
+
+std::vector<TourFault> CheckNoSideScroll(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QTreeWidget* list : root->findChildren<QTreeWidget*>()) {
+        QScrollBar* across = list->horizontalScrollBar();
+        if (!Shows(list, root) || list->isHeaderHidden() || !across || !across->isVisible()) continue;
+        faults.push_back({window, ControlLabel(list),
+                          "a horizontal scroll bar shows: its columns need " +
+                              std::to_string(list->header()->length()) + " px, the view has " +
+                              std::to_string(list->viewport()->width())});
     }
     return faults;
 }

@@ -23,10 +23,12 @@ std::vector<TourFault> CheckPageListRows(const std::string& window, QWidget* roo
 // A pop-up menu's items: each has a text (its accessible name).
 std::vector<TourFault> CheckMenuItems(const std::string& window, QWidget* root);
 // Tree and list items: each shown item's text fits its cell (in the item's
-// font), a list of columns shows no horizontal scroll bar, and where the
-// control shows item pictures every item has one.
+// font), and where the control shows item pictures every item has one.
 std::vector<TourFault> CheckItems(const std::string& window, QWidget* root);
 // Every shown control lies inside each ancestor that clips it (a scroll
 // area's content excepted), and the window system has its window on top at
 // the control's middle (a window mapped under another one is not seen).
 std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root);
+// Lists of columns laid out to their width (where a stop asks for it): none
+// shows a horizontal scroll bar.
+std::vector<TourFault> CheckNoSideScroll(const std::string& window, QWidget* root);
