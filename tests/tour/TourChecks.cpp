@@ -64,11 +64,10 @@ struct TextBox {
     bool wraps = false;
 };
 
-// Item texts and read-only edits are measured in every window but these,
-// still to be mended: the live organisation panel (its device tree cuts deep
-// names) and the download settings page (its folder edit cuts a long path).
+// Item texts and read-only edits are measured in every window but this one,
+// still to be mended: the download settings page (its folder edit cuts a long path).
 bool Unmeasured(const QWidget* control) {
-    static const char* const kStillCut[] = {"COrganDevDlg", "CDownloadCfgPage"};
+    static const char* const kStillCut[] = {"CDownloadCfgPage"};
     for (const QWidget* up = control; up; up = up->parentWidget()) {
         const std::string kind = ClassOf(up);
         for (const char* cut : kStillCut)
@@ -333,8 +332,9 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
                     if (!item->icon(0).isNull())
                         width -= tree->iconSize().width() > 0 ? tree->iconSize().width() + 4 : 20;
                 }
-                // What the view shows of the column: a column past the view's right edge is cut by it.
-                width = std::min(width, viewport.right() + 1 - left);
+                // What the view shows of the column: a column past the view's right edge is cut by
+                // it, unless the view scrolls there.
+                if (!tree->horizontalScrollBar()->isVisible()) width = std::min(width, viewport.right() + 1 - left);
                 // The item's own font where it has one, else the list's.
                 const QVariant own = item->data(column, Qt::FontRole);
                 const QFontMetrics metrics(own.isValid() ? own.value<QFont>() : tree->font());
