@@ -72,6 +72,10 @@ int CNodeTreeWnd::Create(HWND parent, const RECT* rect, UINT id) {
         SetDlgCtrlID(m_tree, kTreeId);
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
+        // A name is never shortened: a deep or long one brings the horizontal scroll bar instead.
+        m_tree->setTextElideMode(Qt::ElideNone);
+        m_tree->header()->setStretchLastSection(false);
+        m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         m_tree->setRootIsDecorated(true);
         m_tree->setIconSize(QSize(16, 16));
         m_tree->setSelectionMode(QAbstractItemView::SingleSelection);

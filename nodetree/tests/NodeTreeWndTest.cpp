@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,26 @@ TEST_F(NodeTreeWndTest, FillsTopLevelAndExpandsOnDemand) {
     EXPECT_EQ(device->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     device->setExpanded(true);
     EXPECT_EQ(Labels(device), (std::vector<std::string>{"Camera 1", "Camera 2", "门磁 sensor"}));
+}
+
+TEST_F(NodeTreeWndTest, ADeepNameShowsInFullWithTheViewScrollingSideways) {
+    CNodeTreeWnd* tree = NewTree();
+    tree->resize(120, 300);  // narrower than a camera's place four levels down
+    owner.widget.show();
+    QTreeWidgetItem* item = tree->Tree()->topLevelItem(0);
+    for (int level = 0; level < 3; ++level) {  // root area, North gate, Gate encoder
+        ASSERT_NE(item, nullptr);
+        item = item->child(0);
+        ASSERT_NE(item, nullptr);
+        item->setExpanded(true);
+    }
+    QTreeWidgetItem* camera = item->child(0);
+    ASSERT_NE(camera, nullptr);
+    QCoreApplication::processEvents();
+    const CZTreeCtrl& view = *tree->Tree();
+    const int needed = view.iconSize().width() + view.fontMetrics().horizontalAdvance(camera->text(0));
+    EXPECT_GE(view.visualItemRect(camera).width(), needed) << camera->text(0).toStdString() << " is shortened";
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0) << "the view scrolls to the rest";
 }
 
 TEST_F(NodeTreeWndTest, OptionsShapeTheItems) {

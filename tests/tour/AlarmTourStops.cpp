@@ -1,6 +1,7 @@
 // The alarm windows: the ticker with an alarm scrolling, the alarm tab it
-// opens (list and query form), the handling dialog of a listed alarm and the
-// message of a search over too long a span.
+// opens (list and query form), a full page of the log that a search finds,
+// the handling dialog of a listed alarm and the message of a search over too
+// long a span.
 #include <QApplication>
 #include <QCursor>
 #include <QDateEdit>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kBeginDateId = 2000;  // the query form's begin date
 constexpr int kQueryButtonId = 2013;
+constexpr int kAlarmPage = 40;  // rows of a page of the log (the simulator keeps more)
 
 QWidget* Ticker() { return Named("ZevoAlarmTipbar"); }
 QWidget* AlarmView() { return Named("ZevoAlarmEvent"); }
@@ -61,6 +63,12 @@ QTreeWidget* AlarmList() {
     return view ? view->findChild<QTreeWidget*>() : nullptr;
 }
 
+// The list once a search filled a page (its rows the log's, not the ticker's).
+QWidget* FullPage(const std::function<QWidget*()>& frame) {
+    QTreeWidget* list = AlarmList();
+    return list && list->topLevelItemCount() == kAlarmPage ? frame() : nullptr;
+}
+
 void OpenFirstAlarm() {
     QTreeWidget* list = AlarmList();
     if (!list || list->topLevelItemCount() == 0) return;
@@ -86,6 +94,9 @@ void AddAlarmStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame
                          return list && list->topLevelItemCount() > 0 ? frame() : nullptr;
                      },
                      nullptr, LeaveOpen});
+    // A search over today's span (the form's default): the simulator's log fills the first page.
+    stops.push_back({"Alarm list, a full page found", [] { Click(Item(AlarmView(), kQueryButtonId)); },
+                     [frame] { return FullPage(frame); }, nullptr, LeaveOpen, false, true});
     stops.push_back({"Alarm handling dialog", OpenFirstAlarm, nullptr, nullptr, nullptr});
     stops.push_back({"Alarm search over too long a span (message)", SearchTooLongASpan, nullptr, nullptr, nullptr});
 }

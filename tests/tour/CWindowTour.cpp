@@ -149,7 +149,7 @@ bool CWindowTour::Visit(const TourStop& stop) {
         idle = AwaitSettled(alive);
     }
     if (!idle) Fault(stop.name, "", "the wait cursor stays after " + std::to_string(kBusySeconds) + " s");
-    Check(stop.name, alive, idle);
+    Check(stop, alive, idle);
     const bool leavesOpen = LeavesOpen(stop);
     // A window closed with the one it was opened from: the next stop waits for both.
     auto* const* closing = stop.close.target<void (*)(QWidget*)>();
@@ -249,7 +249,8 @@ bool CWindowTour::AwaitSettled(const QPointer<QWidget>& alive) {
     return idle;
 }
 
-void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive, bool idle) {
+void CWindowTour::Check(const TourStop& stop, const QPointer<QWidget>& alive, bool idle) {
+    const std::string& name = stop.name;
     std::vector<TourFault> found;
     bool popup = false;
     OnUi([&] {
@@ -260,6 +261,9 @@ void CWindowTour::Check(const std::string& name, const QPointer<QWidget>& alive,
         for (TourFault& fault : CheckMenuItems(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckPageListRows(name, alive)) found.push_back(fault);
         for (TourFault& fault : CheckItems(name, alive)) found.push_back(fault);
+        if (stop.fitsAcross) {
+            for (TourFault& fault : CheckNoSideScroll(name, alive)) found.push_back(fault);
+        }
         if (!popup) {
             for (TourFault& fault : CheckPlacesShown(name, alive)) found.push_back(fault);
         }

@@ -40,7 +40,7 @@ private:
     bool AwaitSettled(const QPointer<QWidget>& window);  // false: the wait cursor stayed
     // A message the step showed over the window is a fault: noted and closed.
     void CloseMessages(const TourStop& stop, const QPointer<QWidget>& window);
-    void Check(const std::string& name, const QPointer<QWidget>& window, bool idle);
+    void Check(const TourStop& stop, const QPointer<QWidget>& window, bool idle);
     void RunChecker(const std::string& name, const QPointer<QWidget>& window);
     void Fault(const std::string& window, const std::string& control, const std::string& fault);
     void WriteFaults() const;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -63,16 +64,14 @@ struct TextBox {
     bool wraps = false;
 };
 
-// Item texts and read-only edits are measured in the windows of the TV wall,
-// the alarms and the e-map for now (the other windows' are still to be mended).
-bool InMeasuredWindow(const QWidget* control) {
-    static const char* const kViews[] = {"CTVWallView",      "CAlarmView",    "CZEMapView",
-                                         "CMKeyboardCfgDlg", "CAlarmInfoDlg", "CMapConfigSheet",
-                                         "CSerialPortDlg",   "CDealAlarmDlg", "CKeyIDCfgDlg"};
+// Item texts and read-only edits are measured in every window but this one,
+// still to be mended: the download settings page (its folder edit cuts a long path).
+bool Unmeasured(const QWidget* control) {
+    static const char* const kStillCut[] = {"CDownloadCfgPage"};
     for (const QWidget* up = control; up; up = up->parentWidget()) {
         const std::string kind = ClassOf(up);
-        for (const char* view : kViews)
-            if (kind == view) return true;
+        for (const char* cut : kStillCut)
+            if (kind == cut) return true;
     }
     return false;
 }
@@ -98,7 +97,7 @@ TextBox TextBoxOf(QWidget* control) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // An edit the operator types in scrolls its text; one that only shows a value must fit it.
-        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || !InMeasuredWindow(edit)) return {};
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || Unmeasured(edit)) return {};
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.lineWidth =
@@ -301,7 +300,7 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
     std::vector<TourFault> faults;
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!Shows(tree, root)) continue;
-        const bool measured = InMeasuredWindow(tree);
+        const bool measured = !Unmeasured(tree);
         std::set<int> cutColumns;  // one fault per column
         const QRect viewport = tree->viewport()->rect();
         std::vector<QTreeWidgetItem*> shown;
@@ -333,8 +332,9 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
                     if (!item->icon(0).isNull())
                         width -= tree->iconSize().width() > 0 ? tree->iconSize().width() + 4 : 20;
                 }
-                // What the view shows of the column: a column past the view's right edge is cut by it.
-                width = std::min(width, viewport.right() + 1 - left);
+                // What the view shows of the column: a column past the view's right edge is cut by
+                // it, unless the view scrolls there.
+                if (!tree->horizontalScrollBar()->isVisible()) width = std::min(width, viewport.right() + 1 - left);
                 // The item's own font where it has one, else the list's.
                 const QVariant own = item->data(column, Qt::FontRole);
                 const QFontMetrics metrics(own.isValid() ? own.value<QFont>() : tree->font());
@@ -441,6 +441,19 @@ std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root
         const int ownedPlace = place(owned);
         if (ownedPlace >= 0 && ownedPlace < topPlace)
             faults.push_back({window, ControlLabel(owned), "its window is mapped under the window it stands over"});
+    }
+    return faults;
+}
+
+std::vector<TourFault> CheckNoSideScroll(const std::string& window, QWidget* root) {
+    std::vector<TourFault> faults;
+    for (QTreeWidget* list : root->findChildren<QTreeWidget*>()) {
+        QScrollBar* across = list->horizontalScrollBar();
+        if (!Shows(list, root) || list->isHeaderHidden() || !across || !across->isVisible()) continue;
+        faults.push_back({window, ControlLabel(list),
+                          "a horizontal scroll bar shows: its columns need " +
+                              std::to_string(list->header()->length()) + " px, the view has " +
+                              std::to_string(list->viewport()->width())});
     }
     return faults;
 }

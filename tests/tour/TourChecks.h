@@ -29,3 +29,6 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root);
 // area's content excepted), and the window system has its window on top at
 // the control's middle (a window mapped under another one is not seen).
 std::vector<TourFault> CheckPlacesShown(const std::string& window, QWidget* root);
+// Lists of columns laid out to their width (where a stop asks for it): none
+// shows a horizontal scroll bar.
+std::vector<TourFault> CheckNoSideScroll(const std::string& window, QWidget* root);

@@ -25,6 +25,8 @@ struct TourStop {
     // The window reads a record the CMS simulator does not serve: it must say
     // so in a message (checked, then closed) rather than show blank values.
     bool readFails = false;
+    // Its lists of columns fit their width: a horizontal scroll bar is a fault.
+    bool fitsAcross = false;
 };
 
 inline void LeaveOpen(QWidget*) {}

@@ -1,6 +1,7 @@
 // The TV-wall tab's windows: the wall with its screens, a screen's menu, the
 // tour and group lists, a screen entered (its cells and the split-mode bar),
-// a cell's menu and the camera page. Controls are found by their ids (the
+// a cell's menu, the camera page and the messages of a change the wall
+// refuses or never answers. Controls are found by their ids (the
 // screens by the names the CMS gives them), so both languages take one path.
 #include <QTreeWidget>
 #include <QWidget>
@@ -70,6 +71,27 @@ void StartFirstGroup() {
 // The mode bar's button of that division mode (6: 25 cells, 7: 36 cells).
 std::function<void()> DivisionMode(int mode) { return Press({kModeBar, kFirstModeButton + mode - 1}); }
 
+// The simulator's screens whose decoder refuses every command (with code 319,
+// whose reason is the longest text of both languages) and whose decoder never
+// answers (window_tour.sh starts it so).
+constexpr const char* kRefusingScreen = "Monitor 8";
+constexpr const char* kSilentScreen = "Monitor 7";
+
+// Back on the wall, the screen entered and its layout changed to one cell: the message says why not.
+std::function<void()> ChangeDivisionOn(const char* screenName) {
+    return [screenName] {
+        QWidget* back = ById({kBackToWall});
+        if (back && back->isVisible()) Click(back);
+        WaitFor([screenName] { return Screen(screenName) != nullptr; });
+        if (QWidget* screen = Screen(screenName)) DoubleClick(screen, QPoint(20, 20));
+        WaitFor([] {
+            QWidget* bar = ById({kModeBar});
+            return bar && bar->isVisible();
+        });
+        DivisionMode(1)();
+    };
+}
+
 }  // namespace
 
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
@@ -106,4 +128,10 @@ void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
                          Click(ById({kConfigPane, kWallsTab}));
                      },
                      frame, Shows({kConfigPane, kWallPane}), LeaveOpen});
+    stops.push_back(
+        {"TV wall, a change the wall refuses (message)", ChangeDivisionOn(kRefusingScreen), nullptr, nullptr, nullptr});
+    stops.push_back(
+        {"TV wall, a change with no answer (message)", ChangeDivisionOn(kSilentScreen), nullptr, nullptr, nullptr});
+    stops.push_back({"TV wall, back to the wall after the messages", [] { Click(ById({kBackToWall})); }, frame,
+                     Shows({kConfigPane, kWallPane}), LeaveOpen});
 }

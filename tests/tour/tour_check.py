@@ -6,8 +6,10 @@
 
 The window is the program's top-level window of that size (within 4 pixels)
 nearest to that place. Every control below it must show (a visible
-control has a box on the screen), lie inside the window, not overlap a
-sibling, and, where a user can act on it, carry an accessible name. Each
+control has a box on the screen), lie inside the window (what shows of a
+tree's or table's cell, which may run past its view where the view scrolls
+sideways), not overlap a sibling, and, where a user can act on it, carry an
+accessible name. Each
 fault is printed as "control<TAB>fault"; the exit status is 1 when there is
 one, 2 when the window cannot be read.
 """
@@ -28,6 +30,8 @@ ACTIONABLE = {"push button", "toggle button", "check box", "radio button", "comb
 CONTAINERS = {"panel", "filler", "frame", "dialog", "window", "grouping", "page tab list", "page tab",
               "scroll pane", "viewport", "split pane", "layered pane", "internal frame", "section", "unknown",
               }
+# Roles of views whose cells scroll within them.
+SCROLLED_VIEWS = {"tree", "tree table", "table", "list"}
 MAX_CHILDREN = 300
 
 
@@ -41,6 +45,12 @@ class Box:
     def inside(self, other, slack=1):
         return (self.x >= other.x - slack and self.y >= other.y - slack and
                 self.x + self.w <= other.x + other.w + slack and self.y + self.h <= other.y + other.h + slack)
+
+    def clip(self, other):
+        """What of the box shows inside the other one (a cell of a view scrolled sideways)."""
+        x, y = max(self.x, other.x), max(self.y, other.y)
+        w, h = self.overlap(other)
+        return Box(x, y, w, h)
 
     def overlap(self, other):
         w = min(self.x + self.w, other.x + other.w) - max(self.x, other.x)
@@ -180,17 +190,18 @@ def main():
     def fault(item, text):
         faults.append("%s\t%s" % (label(item["node"], item["box"]), text))
 
-    def check(siblings):
+    def check(siblings, view=None):
         shown = [i for i in siblings if i["showing"] and i["box"] is not None and i["box"].w > 0 and i["box"].h > 0]
         for item in siblings:
             if item not in shown:
                 fault(item, "visible but not showing (no box on the screen)")
                 continue
-            if not item["box"].inside(box):
+            # A tree's or table's cell runs past the view where the view scrolls: what shows is inside it.
+            if not (item["box"].clip(view) if view else item["box"]).inside(box):
                 fault(item, "outside its window (%s)" % box)
             if item["role"] in ACTIONABLE and not item["name"]:
                 fault(item, "no accessible name")
-            check(item["children"])
+            check(item["children"], item["box"] if item["role"] in SCROLLED_VIEWS else None)
         for a in range(len(shown)):
             for b in range(a + 1, len(shown)):
                 first, second = shown[a], shown[b]

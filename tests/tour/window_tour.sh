@@ -34,7 +34,11 @@ start_storage_server 120
 sed -e "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\" recordUrlTemplate=\"$record_url\"#" \
   "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
 grep -q "recordUrlTemplate=\"$record_url\"" "$work/cms_simulator.xml" || fail "the simulator's record URL is not set"
-start_simulator_and_profile "$work/cms_simulator.xml" --map-list "$work/maps.txt"
+# A full page of alarms in the log; wall screens 108 ("Monitor 8") and 107
+# ("Monitor 7") whose decoders refuse every command with the longest reason
+# and never answer, for the wall's messages.
+start_simulator_and_profile "$work/cms_simulator.xml" --map-list "$work/maps.txt" --stored-alarms 45 \
+  --refuse-screen 108:319 --refuse-screen 107:none
 # The map server with the pictures of the simulator's sample maps.
 source "$source_dir/scripts/run_map_server.sh"
 wait_for 20 test -s "$work/maps.txt" || fail "the simulator listed no maps"

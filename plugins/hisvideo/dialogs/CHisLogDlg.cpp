@@ -1,9 +1,11 @@
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -34,6 +36,8 @@ namespace {
 constexpr int kButtonFontHeight = 12;
 constexpr int kListTop = 25;
 constexpr int kPageEditChars = 4;
+constexpr int kRecordTypeWidth = 120;  // the type column's width, widened for longer texts
+constexpr int kCellMargins = 12;       // a cell's room beside its text
 constexpr UINT kErrorIcon = 16;
 const QColor kTabStripColour(107, 107, 107);
 const QColor kPanelColour(235, 236, 237);
@@ -160,8 +164,9 @@ void CHisLogDlg::CreateControls() {
     const struct {
         const wchar_t* key;
         int width;
-    } recordColumns[] = {{L"serialno", 60}, {L"rectype", 120}, {L"storepath", 100},
-                         {L"begin", 150},   {L"end", 150},     {L"filesize", 100}},
+    } recordColumns[] = {{L"serialno", 60},   {L"rectype", kRecordTypeWidth},
+                         {L"storepath", 100}, {L"begin", 150},
+                         {L"end", 150},       {L"filesize", 100}},
       playColumns[] = {{L"puname", 100}, {L"guname", 100}, {L"rectype", 80},
                        {L"begin", 150},  {L"end", 150},    {L"wnd_index", 80}},
       downloadColumns[] = {{L"puname", 90}, {L"guname", 90}, {L"rectype", 80},   {L"storepath", 90},
@@ -430,15 +435,21 @@ void CHisLogDlg::FillRecordList() {
     m_records->DeleteAllItems();
     const bool storageServer = m_query.Query().storeType == 1;
     const std::wstring place = Text(m_query.Query().storeType != 0 ? L"storesvr" : L"dev");
+    // A record of several kinds names them all: the type column widens to the page's longest.
+    const QFontMetrics metrics(m_records->font());
+    int typeWidth = kRecordTypeWidth;
     for (const auto& [index, row] : m_query.PageRows()) {
         const int item = m_records->InsertItem(m_records->GetItemCount(), std::to_wstring(index + 1));
-        m_records->SetItemText(item, 1, Utf8ToWide(FormatRecordType(row.recType, storageServer, m_typeNames)));
+        const std::string type = FormatRecordType(row.recType, storageServer, m_typeNames);
+        typeWidth = std::max(typeWidth, metrics.horizontalAdvance(QString::fromStdString(type)) + kCellMargins);
+        m_records->SetItemText(item, 1, Utf8ToWide(type));
         m_records->SetItemText(item, 2, place);
         m_records->SetItemText(item, 3, Utf8ToWide(TextFromField(row.begTime, sizeof row.begTime)));
         m_records->SetItemText(item, 4, Utf8ToWide(TextFromField(row.endTime, sizeof row.endTime)));
         m_records->SetItemText(item, 5, Utf8ToWide(FormatFileSize(row.fileSize)));
         m_records->SetItemData(item, index);
     }
+    m_records->SetColumnWidth(1, typeWidth);
 }
 
 std::vector<int> CHisLogDlg::SelectedRows(const CZListCtrl& list) const {

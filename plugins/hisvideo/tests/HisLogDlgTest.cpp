@@ -135,6 +135,17 @@ TEST_F(HisLogDlgTest, PlayingARowHandsTheViewTheFilledChannelRecord) {
     EXPECT_EQ(requests[0].message.Field("mssId").value_or(""), "MSS-1");
 }
 
+TEST_F(HisLogDlgTest, TheTypeColumnShowsARecordOfEveryKindInFull) {
+    dialog->StartQuery(Search(1), channel);  // the simulator's records are of every kind
+    const CZListCtrl& records = *dialog->RecordList();
+    ASSERT_GT(records.GetItemCount(), 0);
+    for (int row = 0; row < records.GetItemCount(); ++row) {
+        const QString text = QString::fromStdWString(records.GetItemText(row, 1));
+        EXPECT_EQ(text.count('|'), 5) << text.toStdString();
+        EXPECT_GT(records.GetColumnWidth(1), records.fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
+    }
+}
+
 TEST_F(HisLogDlgTest, PlayRecordFailuresAsPromptsAndCodes) {
     dialog->StartQuery(Search(0), channel);
     // Row 5 made empty: its end equals its start.

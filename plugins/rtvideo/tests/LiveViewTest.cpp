@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QScreen>
 #include <cstring>
@@ -17,9 +19,11 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
+#include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
 #include "plugins/rtvideo/view/CLiveMapPreview.h"
+#include "plugins/rtvideo/view/CLiveMedia.h"
 #include "plugins/rtvideo/view/CLivePictureDialog.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 
@@ -198,6 +202,73 @@ TEST_F(LiveViewTest, FullScreenCoversTheScreenAndEscEndsItOnce) {
     QApplication::sendEvent(playWidget, &again);
     EXPECT_FALSE(view->IsFullScreen());
     EXPECT_EQ(playWidget->parentWidget(), view.get());
+}
+
+TEST_F(LiveViewTest, EscInsideAModalSheetInFullScreenLeavesFullScreenOn) {
+    ZPlayChannelInfo info{};
+    std::strcpy(info.channelId, "PU00000000000001-AV-0-02");
+    play.SetPlaying(0, true, &info, "Root\\Gate camera");
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "3;5;");
+    view->BottomButton(kFullScreenButton)->click();
+    ASSERT_TRUE(view->IsFullScreen());
+
+    // In each modal window (the video parameter sheet, the tour plan) Esc
+    // closes an opened drop-down list (a window of its own, which the sheet's
+    // own key rule does not cover); then the window is cancelled.
+    std::vector<std::string> seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        QComboBox* box = nullptr;
+        for (QComboBox* each : modal->findChildren<QComboBox*>())
+            if (!box && each->isVisible()) box = each;
+        if (box) {
+            box->showPopup();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box->view(), &esc);
+            seen.push_back(std::string(dynamic_cast<CTourPlanDlg*>(modal) ? "tour plan" : "sheet") +
+                           (view->IsFullScreen() ? " in full screen" : " ended full screen"));
+            box->hidePopup();
+        }
+        modal->reject();
+    });
+    closer.start(50);
+    MenuOf(0);
+    Command(kCmdVideoParam);
+    MenuOf(0);
+    Command(kCmdTourPlan);
+    closer.stop();
+    EXPECT_EQ(seen, (std::vector<std::string>{"sheet in full screen", "tour plan in full screen"}));
+    EXPECT_TRUE(view->IsFullScreen());
+
+    // Once they are closed Esc ends full screen again.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(play.GetWnd(), &esc);
+    EXPECT_FALSE(view->IsFullScreen());
+}
+
+TEST_F(LiveViewTest, SnapshotResultsByRightTokenDecoderAndChannel) {
+    int boxes = 0;
+    view->SetMessageBoxHook([&](const std::wstring&, const std::wstring&, int) { return ++boxes, IDOK; });
+    ZPlayChannelInfo info{};
+    std::strcpy(info.channelId, "PU00000000000001-AV-0-02");
+    play.SetPlaying(0, true, &info, "Root\\Gate camera");
+    view->Tokens().Take(play.GetVideoHwnd(2));
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "0;");
+    struct Case {
+        int window;
+        int result;
+        const char* why;
+    } cases[] = {
+        {0, 1, "a playing window"},
+        {3, 1, "a window without a decoder: nothing to write, yet done"},
+        {2, 0, "its token is taken"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(view->Media().Snapshot(c.window), c.result) << c.why;
+    view->InitFromHost(nullptr, "s", "d", "D", "a", "A", "1;");
+    EXPECT_EQ(view->Media().Snapshot(3), 0) << "without the right";
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(LiveViewTest, DecoderHandshakeHandsTheTokenBackAndForth) {

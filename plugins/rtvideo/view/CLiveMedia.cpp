@@ -79,7 +79,7 @@ int CLiveMedia::Snapshot(int index) {
     CWaitCursor wait;
     int result = 0;
     ICuConfig* config = m_view.Config();
-    m_view.WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
+    const auto write = [&](IZevoPlayCtrl& decoder, HWND surface) {
         const std::string folder = MediaFolder(config, "photo_path", GetModuleDirectory());
         const MediaSettings settings = ReadMediaSettings(
             [config](const char* key) { return config ? config->GetValue(kMediaSection, key) : nullptr; });
@@ -89,8 +89,11 @@ int CLiveMedia::Snapshot(int index) {
         const std::string path = m_namer->Next(folder, LocalNow(), "IMG", channel, settings.jpeg ? "jpg" : "bmp");
         decoder.GetImage(surface, path.c_str());
         result = 1;
-    });
-    return result;
+    };
+    bool tokenHeld = false;
+    const bool hadDecoder = m_view.WithDecoder(index, write, &tokenHeld);
+    // A window without a decoder counts as done once its token was free: nothing to write, nothing to report.
+    return hadDecoder ? result : tokenHeld ? 1 : 0;
 }
 
 int CLiveMedia::StartWindowRecord(int index) {

@@ -21,8 +21,9 @@ public:
     // The record, snapshot, talk and zoom buttons on every cell's tool strip.
     void AddCellToolButtons();
     void EnsureMediaFolders();
-    // Each 1 when done, else 0 (no right, no decoder, no channel).
+    // 1 when done, else 0 (no right, token taken, no channel); a window without a decoder gives 1.
     int Snapshot(int index);
+    // 1 when done, else 0 (no right, no token, no decoder, no channel).
     int StartWindowRecord(int index);
     int StopWindowRecord(int index);
     // Record button 1401: stops the window's recording or starts one.

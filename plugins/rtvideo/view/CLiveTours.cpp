@@ -65,5 +65,5 @@ void CLiveTours::OpenPlan() {
     }
     CViewTourDialogOwner owner(m_view, *m_player);
     CTourPlanDlg dialog(owner, TourFilePath(), &m_view);
-    m_view.RunDialog(dialog);
+    m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(dialog); });
 }

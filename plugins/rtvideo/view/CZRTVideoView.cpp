@@ -432,7 +432,8 @@ void CZRTVideoView::ExitFullScreen() {
 }
 
 bool CZRTVideoView::eventFilter(QObject* watched, QEvent* event) {
-    if (m_fullScreen && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (m_fullScreen && m_escReleased == 0 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         ExitFullScreen();
         return true;
     }
@@ -469,10 +470,12 @@ void CZRTVideoView::OnTableEnable(intptr_t value) {
     m_ptz->Enable(value);
 }
 
-bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use) {
+bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND)>& use, bool* tokenHeld) {
+    if (tokenHeld) *tokenHeld = false;
     if (!m_playWnd) return false;
     const HWND surface = m_playWnd->GetVideoHwnd(index);
     DecoderTokenHold token(m_tokens, surface);
+    if (tokenHeld) *tokenHeld = token.Held();
     if (!token.Held()) return false;
     IZevoPlayCtrl* decoder = m_playWnd->GetDecoder(index);
     if (!decoder) return false;
@@ -723,7 +726,7 @@ void CZRTVideoView::OnCommand(UINT id) {
         if (m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0) {
             // As from the device panel: the sheet may change the picture the picture dialog holds.
             ClosePictureDialog();
-            if (m_panel) OpenVideoParamSheet(*m_panel, channel);
+            if (m_panel) RunWithoutEscHotKey([&] { OpenVideoParamSheet(*m_panel, channel); });
         }
         break;
     }
@@ -913,6 +916,13 @@ int CZRTVideoView::RunDialog(CZDialog& dialog) {
         return dialog.result();
     }
     return dialog.DoModal();
+}
+
+void CZRTVideoView::RunWithoutEscHotKey(const std::function<void()>& run) {
+    QPointer<CZRTVideoView> self(this);
+    ++m_escReleased;
+    run();
+    if (self) --m_escReleased;
 }
 
 void CZRTVideoView::OpenLocalSettings() {

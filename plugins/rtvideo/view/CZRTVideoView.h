@@ -157,10 +157,13 @@ public:
     std::wstring Text(const char* section, const char* key);
     int SettingInt(const char* key, int fallback);
     // Runs `use` with the window's decoder while holding its token; false when
-    // the token cannot be taken or the window has no decoder.
-    bool WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND surface)>& use);
+    // the token cannot be taken or the window has no decoder; `tokenHeld` tells the two apart.
+    bool WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND surface)>& use,
+                     bool* tokenHeld = nullptr);
     void SendHostViewMessage(WPARAM request, LPARAM value);
     int RunDialog(CZDialog& dialog);
+    // Runs a modal sheet with Esc left to it: in full screen Esc no longer ends full screen while it runs.
+    void RunWithoutEscHotKey(const std::function<void()>& run);
     // Selects the channel of a window in the device tree.
     void LocateChannelOf(int index);
     // Hands a call of any thread to the user-interface thread; it runs only while the view lives.
@@ -243,6 +246,7 @@ private:
     bool m_linkUp = false;
     bool m_firstStart = true;
     bool m_fullScreen = false;
+    int m_escReleased = 0;
     QPointer<QWidget> m_savedPlayParent;
     QPointer<QWidget> m_hiddenFrame;
     bool m_panelHidden = false;

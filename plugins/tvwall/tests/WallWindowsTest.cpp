@@ -19,6 +19,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/ZMenuEx.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -72,7 +73,10 @@ protected:
         ASSERT_EQ(table->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;"), 0);
         view = table->View();
         ASSERT_NE(view, nullptr);
-        view->SetFailureSink([this](const std::string& text) { failures.push_back(text); });
+        // A message under the wait cursor would tell the operator to wait while it asks for a click.
+        view->SetFailureSink([this](const std::string& text) {
+            failures.push_back(IsWaitCursorShown() ? "(under the wait cursor) " + text : text);
+        });
         host.resize(1200, 800);
         host.show();
         table->show();  // as the host shows its tab

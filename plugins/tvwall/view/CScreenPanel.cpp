@@ -160,7 +160,8 @@ bool CScreenPanel::SetDivisionMode(int mode, bool fromNotify) {
     const int result = m_view.Config().SendChangeSpliteMode(m_info.twId, m_info.id, mode);
     if (!self) return false;
     if (result != 0) {
-        // The decoder keeps its layout: so do the cells.
+        // The decoder keeps its layout: so do the cells. The message waits for the operator, not the other way.
+        wait.Restore();
         m_view.ShowFailure(WallRefusalText([this](const char* s, const char* k) { return m_view.Text(s, k); }, result,
                                            m_view.Config().LastAnswered()));
         return false;

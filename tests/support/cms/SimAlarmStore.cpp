@@ -120,17 +120,17 @@ int SimAlarmStore::Push(const SimAlarm& alarm) {
     return m_simulator.Push(message);
 }
 
-int SimAlarmStore::PushNext() {
+SimAlarm SimAlarmStore::NextAlarm() {
     SimAlarm alarm;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const int number = ++m_generated;
-        alarm.alarmId = "ALARM-" + std::to_string(number);
-        alarm.alarmType = (number - 1) % 4;
-        alarm.alarmTime = m_firstTime.empty() ? NowText() : TimeAfter(m_firstTime, number - 1);
-    }
-    return Push(alarm);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int number = ++m_generated;
+    alarm.alarmId = "ALARM-" + std::to_string(number);
+    alarm.alarmType = (number - 1) % 4;
+    alarm.alarmTime = m_firstTime.empty() ? NowText() : TimeAfter(m_firstTime, number - 1);
+    return alarm;
 }
+
+int SimAlarmStore::PushNext() { return Push(NextAlarm()); }
 
 std::vector<SimAlarm> SimAlarmStore::Alarms() const {
     std::lock_guard<std::mutex> lock(m_mutex);

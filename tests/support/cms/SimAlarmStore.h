@@ -47,6 +47,8 @@ public:
     // The next generated alarm (ids ALARM-1, ALARM-2 ..., types in turn,
     // times a minute apart from `firstTime`), kept and pushed.
     int PushNext();
+    // The next generated alarm (as PushNext's), neither kept nor pushed.
+    SimAlarm NextAlarm();
 
     std::vector<SimAlarm> Alarms() const;
     // The user named in DealAlarm answers' later GetAlarmState ("operator").

@@ -182,6 +182,15 @@ void SimWallStore::Refuse(const std::string& type, int resultCode) {
     }
 }
 
+void SimWallStore::RefuseOnScreen(int screenId, int resultCode) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (resultCode == 0) {
+        m_screenRefusals.erase(screenId);
+    } else {
+        m_screenRefusals[screenId] = resultCode;
+    }
+}
+
 void SimWallStore::AddWall(const SimWall& wall) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_walls.push_back(wall);
@@ -263,6 +272,12 @@ int SimWallStore::Refusal(const std::string& type) const {
     return found == m_refusals.end() ? 0 : found->second;
 }
 
+int SimWallStore::ScreenRefusal(const std::string& type, const SimRequest& request) const {
+    if (type.rfind("Get", 0) == 0 || type.rfind("Query", 0) == 0) return 0;
+    auto found = m_screenRefusals.find(Field(request, "screenId"));
+    return found == m_screenRefusals.end() ? 0 : found->second;
+}
+
 SimWallScreen* SimWallStore::FindScreen(int screenId) {
     for (SimWallScreen& screen : m_screens)
         if (screen.id == screenId) return &screen;
@@ -320,8 +335,8 @@ SimMessage SimWallStore::StopSource(const SimRequest& request, int actionType, c
 }
 
 void SimWallStore::Install() {
-    // Every entry: the latency first, then a refusal when one is set, then the
-    // entry's own answer.
+    // Every entry: the latency first, then a refusal (or no answer) when one
+    // is set, then the entry's own answer.
     auto entry = [this](const std::string& type, std::function<SimMessage(const SimRequest&)> answer) {
         m_simulator.SetHandler(type, [this, type, answer](CmsSimulator&, const SimRequest& request) {
             int latency = 0;
@@ -330,8 +345,10 @@ void SimWallStore::Install() {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 latency = m_latencyMs;
                 refusal = Refusal(type);
+                if (refusal == 0) refusal = ScreenRefusal(type, request);
             }
             if (latency > 0) std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+            if (refusal == kNoAnswer) return std::optional<SimMessage>();
             if (refusal != 0) return std::optional<SimMessage>(Answer(request, refusal));
             return std::optional<SimMessage>(answer(request));
         });

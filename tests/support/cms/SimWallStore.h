@@ -83,8 +83,14 @@ public:
     void SetKnownChannels(std::vector<std::string> guIds);
     // Every answer waits this long first.
     void SetLatencyMs(int milliseconds);
-    // Every request of the type is answered with this result code (0 stops).
+    // Every request of the type is answered with this result code (0 stops,
+    // kNoAnswer below: none comes).
     void Refuse(const std::string& type, int resultCode);
+    // Every command on the screen (its queries are answered) gets this result
+    // code, as from a decoder that refuses; with kNoAnswer nothing comes back,
+    // as from one that hangs. 0 stops.
+    static constexpr int kNoAnswer = -1;
+    void RefuseOnScreen(int screenId, int resultCode);
 
     void AddWall(const SimWall& wall);
     void AddScreen(const SimWallScreen& screen);
@@ -108,6 +114,8 @@ public:
 private:
     void Install();
     int Refusal(const std::string& type) const;
+    // The screen's refusal of a request of the type, else 0.
+    int ScreenRefusal(const std::string& type, const SimRequest& request) const;
     SimWallScreen* FindScreen(int screenId);
     void PushOperate(int actionType, const SimWallScreen& screen, int divisionNum, int operateMode);
     void PushPlay(int actionType, const std::string& groupName, const SimWallScreen& screen,
@@ -124,6 +132,7 @@ private:
     std::vector<SimUserGuid> m_userGuids;
     std::vector<std::string> m_knownChannels;
     std::map<std::string, int> m_refusals;
+    std::map<int, int> m_screenRefusals;
     int m_latencyMs = 0;
 };
 

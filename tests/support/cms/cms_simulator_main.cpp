@@ -3,7 +3,7 @@
 //
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
 //                 [--push-alarms SECONDS] [--device-states FILE] [--wall-state FILE]
-//                 [--map-list FILE]
+//                 [--map-list FILE] [--stored-alarms N] [--refuse-screen SCREEN:CODE]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
@@ -20,6 +20,10 @@
 // (SimDeviceState::DescribeSettings), so a test outside can see what was set.
 // With --wall-state, SIGUSR1 also writes the TV walls' state there
 // (SimWallStore::Describe).
+// --stored-alarms N keeps N alarms (0 to 10000) of the moment it starts in
+// the alarm log. --refuse-screen SCREEN:CODE (again for more screens) answers
+// every command on that wall screen with result CODE, or with nothing when
+// CODE is "none" (SimWallStore::RefuseOnScreen).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +42,7 @@
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
 #include "tests/support/cms/SimEMapStore.h"
+#include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimWallStore.h"
 
 namespace {
@@ -46,7 +51,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
                  "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS] "
-                 "[--wall-state FILE] [--map-list FILE]\n");
+                 "[--wall-state FILE] [--map-list FILE] [--stored-alarms N] [--refuse-screen SCREEN:CODE]\n");
     return 2;
 }
 
@@ -64,6 +69,27 @@ void WriteRequestLog(const cmssim::CmsSimulator& simulator, const std::string& p
     std::rename((path + ".part").c_str(), path.c_str());
 }
 
+// `count` alarms of this moment in the log, on the organisation's video
+// channels in turn (their ids and names as the CMS keeps them).
+void StoreAlarms(cmssim::SimAlarmStore& alarms, const cmssim::SimOrganisation* organisation, long count) {
+    std::vector<std::pair<const cmssim::SimDevice*, const cmssim::SimChannel*>> cameras;
+    if (organisation)
+        for (const cmssim::SimDevice& device : organisation->AllDevices())
+            for (const cmssim::SimChannel& channel : device.channels)
+                if (channel.type == 0) cameras.emplace_back(&device, &channel);
+    for (long i = 0; i < count; ++i) {
+        cmssim::SimAlarm alarm = alarms.NextAlarm();
+        if (!cameras.empty()) {
+            const auto& [device, channel] = cameras[static_cast<size_t>(i) % cameras.size()];
+            alarm.puId = device->id;
+            alarm.puName = device->name;
+            alarm.guId = channel->id;
+            alarm.guName = channel->name;
+        }
+        alarms.Add(alarm);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +97,8 @@ int main(int argc, char** argv) {
     long flipSeconds = 0;
     long portOverride = -1;
     long pushSeconds = 0;
+    long storedAlarms = 0;
+    std::vector<std::pair<int, int>> screenRefusals;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -100,6 +128,20 @@ int main(int argc, char** argv) {
             requestLog = argv[++i];
         } else if (option == "--map-list") {
             mapList = argv[++i];
+        } else if (option == "--stored-alarms") {
+            char* end = nullptr;
+            storedAlarms = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || storedAlarms < 0 || storedAlarms > 10000) return Usage();
+        } else if (option == "--refuse-screen") {
+            const std::string rule = argv[++i];
+            const size_t colon = rule.find(':');
+            char* end = nullptr;
+            const long screen = std::strtol(rule.substr(0, colon).c_str(), &end, 10);
+            if (colon == std::string::npos || *end != '\0' || screen <= 0 || screen > 1000000) return Usage();
+            const std::string code = rule.substr(colon + 1);
+            const long result = code == "none" ? cmssim::SimWallStore::kNoAnswer : std::strtol(code.c_str(), &end, 10);
+            if (code != "none" && (code.empty() || *end != '\0' || result <= 0 || result > 1000000)) return Usage();
+            screenRefusals.emplace_back(static_cast<int>(screen), static_cast<int>(result));
         } else {
             return Usage();
         }
@@ -141,6 +183,8 @@ int main(int argc, char** argv) {
     cmssim::SimDevStatusStore devStatus(simulator, config.organisation);
     cmssim::SimWallStore walls(simulator);  // walls, screens, tours and groups over the organisation
     walls.LoadSample(config.organisation.get());
+    for (const auto& [screen, result] : screenRefusals) walls.RefuseOnScreen(screen, result);
+    StoreAlarms(alarms, config.organisation.get(), storedAlarms);
     if (config.organisation) {
         int number = 0;
         for (const cmssim::SimDevice& each : config.organisation->AllDevices()) {
