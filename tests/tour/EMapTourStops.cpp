@@ -41,7 +41,16 @@ void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame)
                          OpenTreePath(EMapView(), {"Simulated domain", "Root area"}, nullptr);
                      },
                      LeaveOpen});
-    stops.push_back({"E-map, a map open", OpenCarParkMap, frame, nullptr, LeaveOpen});
+    // The picture loads in the background: the map's cameras take their
+    // places (and answer a double-click) once it has come.
+    stops.push_back({"E-map, a map open", OpenCarParkMap, frame,
+                     [](QWidget*) {
+                         WaitFor([] {
+                             QWidget* layer = ChildOfClass(EMapView(), "CEMapLayer");
+                             return layer && layer->accessibleDescription().isEmpty();
+                         });
+                     },
+                     LeaveOpen});
     AddEMapDialogStops(stops, OpenEntrancePopup);
     stops.push_back({"E-map, linkage list over the map", [] { PressInView(kWholeAreaButton); }, frame,
                      [](QWidget*) {

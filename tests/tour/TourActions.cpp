@@ -79,6 +79,7 @@ void DoubleClick(QWidget* control, QPoint at) {
 }
 
 void RightClick(QWidget* control, QPoint at) {
+    if (!control) return;  // the window to click did not open: the stop reports it
     QPointer<QWidget> alive(control);
     SendMouse(control, QEvent::MouseButtonPress, Qt::RightButton, at);
     if (alive) SendMouse(alive, QEvent::MouseButtonRelease, Qt::RightButton, at);

@@ -131,6 +131,8 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     m_picture = QImage();
     m_fetchError.clear();
     m_loading = !path.empty();
+    // Screen readers (and the window tour) learn what the painted text says.
+    setAccessibleDescription(m_loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
     if (m_loading) {
         auto cancel = std::make_shared<std::atomic<bool>>(false);
         m_loadCancel = cancel;
@@ -162,6 +164,7 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
 
 void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
     m_loading = false;
+    setAccessibleDescription(QString());
     m_loadCancel.reset();
     m_picture = std::move(picture);
     if (!fetched.ok) {
