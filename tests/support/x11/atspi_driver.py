@@ -50,12 +50,14 @@ def showing(node):
 
 
 def inside(node, within):
-    """Whether the node lies wholly in the screen rectangle x0 y0 x1 y1 (any place without one)."""
+    """Whether the node lies in the screen rectangle x0 y0 x1 y1 (any place
+    without one): wholly from top to bottom, and from its left edge on, since a
+    row of a view that scrolls sideways may run on past the rectangle's right."""
     if within is None:
         return True
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x0, y0, x1, y1 = within
-    return x0 <= box.x and y0 <= box.y and box.x + box.width <= x1 and box.y + box.height <= y1
+    return x0 <= box.x < x1 and y0 <= box.y and box.y + box.height <= y1
 
 
 def matches(app_name, name, role, within=None, also=()):
@@ -215,7 +217,10 @@ def main():
     node = found[0]
     if args.command == "find":
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print(box.x, box.y, box.width, box.height)
+        width = box.width
+        if args.within:  # the part that shows, where a click lands
+            width = min(box.x + box.width, args.within[2]) - box.x
+        print(box.x, box.y, width, box.height)
         return 0
     if args.command == "value":
         try:
