@@ -28,7 +28,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1.
-/usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /camera1 >"$run/camera.log" 2>&1 &
+# A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
+/usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /camera1 --unshared >"$run/camera.log" 2>&1 &
 pids+=($!)
 camera_port=""
 for _ in $(seq 1 300); do

@@ -24,7 +24,8 @@ rm -f "$artifacts"/*.png "$artifacts"/faults-*.txt
 # The camera, the storage server with a recording long enough for the
 # recorded-video stops, and the simulator with every channel's live video at
 # the camera and its records at the storage server.
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+# A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
+/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
   >"$work/camera.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"

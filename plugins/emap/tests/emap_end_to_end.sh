@@ -21,7 +21,8 @@ source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/scripts/run_map_server.sh"
 
 # The test camera (GStreamer's RTSP server) behind every channel.
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+# A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
+/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
   >"$work/camera.log" 2>&1 &
 pids+=($!)
 wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"

@@ -44,7 +44,8 @@ shows_camera() {
 # simulator with every channel's media URL at the camera, the accessibility
 # bus, and the client's installation of this run ($install, English texts).
 start_live_site() {
-  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 \
+  # A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
+  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
     >"$work/camera.log" 2>&1 &
   pids+=($!)
   wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
