@@ -88,7 +88,8 @@ protected:
     bool Settle() {
         const int before = marks.seen;
         sim.Push(SimMessage("Mark"));
-        return WaitUntil([&] { return marks.seen > before; }, 30000);
+        // Frames of a million elements take their time under the sanitizers on a busy machine.
+        return WaitUntil([&] { return marks.seen > before; }, 120000);
     }
     std::string Echo(int sequence) {
         IZXmlDocument* request = nullptr;

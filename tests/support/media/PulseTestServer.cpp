@@ -106,6 +106,11 @@ void PulseTestServer::Stall(int limitMs) {
     });
 }
 
+bool PulseTestServer::StillStalled() {
+    std::lock_guard<std::mutex> lock(m_stallMutex);
+    return m_stalled;
+}
+
 void PulseTestServer::Resume() {
     {
         std::lock_guard<std::mutex> lock(m_stallMutex);

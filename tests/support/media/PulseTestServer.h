@@ -35,6 +35,8 @@ public:
     // nothing and takes no sound until Resume, or at most `limitMs` (so what
     // waits for it for ever shows as a slow step instead of a hung test).
     void Stall(int limitMs);
+    // Whether the server is still stopped: false once Resume ran or the limit passed.
+    bool StillStalled();
     void Resume();
 
 private:

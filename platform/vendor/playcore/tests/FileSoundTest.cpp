@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -139,10 +138,12 @@ TEST(FileSound, ClosesAtOnceWhilePlayingAndWhileTheServerHangs) {
         const std::vector<int16_t> sink = pulse.ReadSink(loud, nullptr, 20000);
         EXPECT_TRUE(loud(sink, nullptr)) << "the sink gave " << sink.size() << " samples without the tone";
     }
-    const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < 200; ++round) play(size_t(round % 40));
-    pulse.Stall(20000);
+    // A close that waited for the hung server would hold until the stall's
+    // limit ends it: the rounds must all be over while it still holds. The
+    // limit is far above what the rounds take on a loaded, sanitized build.
+    pulse.Stall(180000);
     for (int round = 0; round < 100; ++round) play(size_t(round % 40));
+    EXPECT_TRUE(pulse.StillStalled()) << "a close waited for the hung server";
     pulse.Resume();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "no close waits for the server";
 }
