@@ -102,6 +102,9 @@ void CWindowTour::Walk() {
 bool CWindowTour::Visit(const TourStop& stop) {
     // A window that opens by itself (the login dialog) may show already.
     std::vector<QWidget*> before;
+    // A user's input waits in the window system's queue while the program is
+    // busy; the tour's is sent straight to the control, so it waits here.
+    if (stop.open) Await(kBusySeconds, [] { return QApplication::overrideCursor() == nullptr; });
     if (stop.open) OnUi([&] { before = ShownWindows(); });
     if (stop.open) PostToUi(stop.open);
     const QPointer<QWidget> alive = AwaitWindow(stop, before);

@@ -29,6 +29,16 @@ void OpenEntrancePopup() {
     if (QWidget* layer = ChildOfClass(EMapView(), "CEMapLayer")) DoubleClick(layer, QPoint(246, 207));
 }
 
+// The tab's button, pressed again once when the tab did not come forward: on
+// a busy machine the press can land while the wall still waits for its last
+// answer, and the tour's press is not queued behind that wait as a user's is.
+void ShowEMapTab(const std::function<QWidget*()>& frame) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Click(Item(frame(), kTableEMap));
+        if (WaitFor([] { return EMapView() && EMapView()->isVisible(); }, 15)) return;
+    }
+}
+
 void PressInView(int id) {
     if (QWidget* view = EMapView()) Click(Item(view, id));
 }
@@ -36,7 +46,7 @@ void PressInView(int id) {
 }  // namespace
 
 void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
-    stops.push_back({"Main frame, e-map", [frame] { Click(Item(frame(), kTableEMap)); }, frame,
+    stops.push_back({"Main frame, e-map", [frame] { ShowEMapTab(frame); }, frame,
                      [](QWidget*) {
                          OpenTreePath(EMapView(), {"Simulated domain", "Root area"}, nullptr);
                      },
