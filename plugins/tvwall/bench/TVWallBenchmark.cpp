@@ -21,7 +21,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/models/IWallConfigSink.h"
+#include "plugins/tvwall/tests/NullWallSink.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CWallPanel.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -30,19 +30,6 @@
 #include "tests/support/cms/SimWallStore.h"
 
 namespace {
-
-// Counts nothing: the reference run only needs the answers.
-class NullSink : public IWallConfigSink {
-public:
-    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override { ++screens; }
-    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
-    void OnTwOperate(int, int, int, int, int, int) override {}
-    void OnScreenOnline(int, int, int) override {}
-    void OnScreenLock(int, int, int) override {}
-    void OnTwPlay(int, int, int, int) override {}
-    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
-    int screens = 0;
-};
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -75,7 +62,7 @@ int main(int argc, char** argv) {
     }
 
     // Reference: the walls and the first wall's screens asked straight on the channel.
-    NullSink sink;
+    NullWallSink sink;
     auto referenceStart = std::chrono::steady_clock::now();
     {
         CWallConfig config(sink);

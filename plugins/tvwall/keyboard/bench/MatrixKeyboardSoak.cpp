@@ -16,7 +16,7 @@
 #include "plugins/tvwall/models/CKeyPtz.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/IKeyExecutorHost.h"
-#include "plugins/tvwall/models/IWallConfigSink.h"
+#include "plugins/tvwall/tests/NullWallSink.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -83,18 +83,6 @@ struct Tally {
         if (!haveClock || clock_gettime(cpuClock, &now) != 0) return 0;
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     }
-};
-
-// The executor's surroundings with no wall and no CMS: every sequence fails.
-class IdleWall : public IWallConfigSink {
-public:
-    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override {}
-    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
-    void OnTwOperate(int, int, int, int, int, int) override {}
-    void OnScreenOnline(int, int, int) override {}
-    void OnScreenLock(int, int, int) override {}
-    void OnTwPlay(int, int, int, int) override {}
-    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
 };
 
 class CountingHost : public IKeyExecutorHost {
@@ -231,7 +219,8 @@ int main(int argc, char** argv) {
     }
     Tally keyboardTally;
     Tally plainTally;
-    IdleWall wall;
+    // The executor's surroundings with no wall and no CMS: every sequence fails.
+    NullWallSink wall;
     CWallConfig config(wall);
     CKeyPtz ptz;
     CountingHost host;
