@@ -64,18 +64,6 @@ struct TextBox {
     bool wraps = false;
 };
 
-// Item texts and read-only edits are measured in every window but this one,
-// still to be mended: the download settings page (its folder edit cuts a long path).
-bool Unmeasured(const QWidget* control) {
-    static const char* const kStillCut[] = {"CDownloadCfgPage"};
-    for (const QWidget* up = control; up; up = up->parentWidget()) {
-        const std::string kind = ClassOf(up);
-        for (const char* cut : kStillCut)
-            if (kind == cut) return true;
-    }
-    return false;
-}
-
 TextBox TextBoxOf(QWidget* control) {
     const std::string kind = ClassOf(control);
     if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -97,7 +85,7 @@ TextBox TextBoxOf(QWidget* control) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         // An edit the operator types in scrolls its text; one that only shows a value must fit it.
-        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly() || Unmeasured(edit)) return {};
+        if (edit->echoMode() != QLineEdit::Normal || !edit->isReadOnly()) return {};
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.lineWidth =
@@ -300,7 +288,6 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
     std::vector<TourFault> faults;
     for (QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!Shows(tree, root)) continue;
-        const bool measured = !Unmeasured(tree);
         std::set<int> cutColumns;  // one fault per column
         const QRect viewport = tree->viewport()->rect();
         std::vector<QTreeWidgetItem*> shown;
@@ -317,7 +304,6 @@ std::vector<TourFault> CheckItems(const std::string& window, QWidget* root) {
         for (QTreeWidgetItem* item : shown) {
             if (pictured && item->icon(0).isNull())
                 faults.push_back({window, ControlLabel(tree), ItemLabel(item, 0) + " shows no picture"});
-            if (!measured) continue;
             const QRect row = tree->visualItemRect(item);
             for (int column = 0; column < tree->columnCount(); ++column) {
                 if (tree->isColumnHidden(column) || tree->columnWidth(column) <= 0) continue;

@@ -6,7 +6,7 @@
 #include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
-#include "controls/CZEdit.h"
+#include "controls/CZPathEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
 #include "controls/RecordSearchPalette.h"
@@ -74,9 +74,8 @@ BOOL CDownloadCfgPage::OnInitDialog() {
     const int noteLeft = controlLeft + 130;
 
     label(IDC_DLCFG_PATH_LABEL, QRect(20, 23, labelWidth, 18), pathName);
-    auto* path = new CZEdit(this);
+    auto* path = new CZPathEdit(this);
     CreateControl(path, this, QRect(controlLeft, 20, std::max(200, 405 - controlLeft), 22), IDC_DLCFG_PATH);
-    path->setReadOnly(true);
     path->setAccessibleName(PageText(pathName));
     auto* browse = new CImgButton(12, this);
     browse->SetImages("realtime\\cu_page_color.jpg", "realtime\\cu_sel_page_color.jpg");
@@ -107,7 +106,7 @@ BOOL CDownloadCfgPage::OnInitDialog() {
 
     DownloadSettings settings{};
     LoadDownloadSettings(m_view.Config(), m_moduleFolder, settings);
-    path->setText(QString::fromStdString(SavePathUtf8(settings)));
+    path->SetPath(QString::fromStdString(SavePathUtf8(settings)));
     SelectByData(format, settings.fileFormat);
     SelectByData(count, settings.maxDownloads);
     prompt->SetCheck(settings.promptOnCompletion ? 1 : 0);
@@ -116,7 +115,7 @@ BOOL CDownloadCfgPage::OnInitDialog() {
 
 DownloadSettings CDownloadCfgPage::ReadControls() const {
     DownloadSettings settings{};
-    SetSavePath(settings, PageItem<CZEdit>(this, IDC_DLCFG_PATH)->text().toStdString());
+    SetSavePath(settings, PageItem<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdString());
     settings.fileFormat = PageItem<QComboBox>(this, IDC_DLCFG_FORMAT)->currentData().toInt();
     settings.maxDownloads = PageItem<QComboBox>(this, IDC_DLCFG_COUNT)->currentData().toInt();
     settings.promptOnCompletion = PageItem<CZCheckBox>(this, IDC_DLCFG_PROMPT)->GetCheck() ? 1 : 0;
@@ -127,7 +126,7 @@ BOOL CDownloadCfgPage::ApplyPage() {
     const DownloadSettings settings = ReadControls();
     if (settings == m_lastApplied) return TRUE;
     // A longer path would name another folder once cut to the record.
-    const bool fits = PageItem<CZEdit>(this, IDC_DLCFG_PATH)->text().toStdWString().size() <= kLongestPath;
+    const bool fits = PageItem<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdWString().size() <= kLongestPath;
     if (fits && SaveDownloadSettings(m_view.Config(), settings)) {
         m_lastApplied = settings;
         return TRUE;
@@ -137,9 +136,9 @@ BOOL CDownloadCfgPage::ApplyPage() {
 }
 
 void CDownloadCfgPage::BrowseFolder() {
-    auto* path = PageItem<CZEdit>(this, IDC_DLCFG_PATH);
-    const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->text());
-    if (!folder.isEmpty()) path->setText(folder);
+    auto* path = PageItem<CZPathEdit>(this, IDC_DLCFG_PATH);
+    const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->Path());
+    if (!folder.isEmpty()) path->SetPath(folder);
 }
 
 LRESULT CDownloadCfgPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -17,7 +17,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CZCheckBox.h"
-#include "controls/CZEdit.h"
+#include "controls/CZPathEdit.h"
 #include "controls/SheetMessages.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
@@ -214,8 +214,8 @@ TEST_F(DownloadSettingsTest, PageShowsTheSettingsAndAppliesOnlyChanges) {
     OpenSheet();
     EXPECT_EQ(sheet->GetPageCount(), 1);
     EXPECT_EQ(page->GetTitle(), view.Text("history", "download_cfg"));
-    EXPECT_EQ(Item<CZEdit>(IDC_DLCFG_PATH)->text().toStdString(), module + "download");
-    EXPECT_TRUE(Item<CZEdit>(IDC_DLCFG_PATH)->isReadOnly());
+    EXPECT_EQ(Item<CZPathEdit>(IDC_DLCFG_PATH)->Path().toStdString(), module + "download");
+    EXPECT_TRUE(Item<CZPathEdit>(IDC_DLCFG_PATH)->isReadOnly());
     EXPECT_EQ(Item<QComboBox>(IDC_DLCFG_COUNT)->currentText(), "4");
     EXPECT_EQ(Item<QComboBox>(IDC_DLCFG_FORMAT)->currentText(), "MKV");
     EXPECT_EQ(Item<CZCheckBox>(IDC_DLCFG_PROMPT)->GetCheck(), 0);
@@ -243,7 +243,7 @@ TEST_F(DownloadSettingsTest, PageShowsTheSettingsAndAppliesOnlyChanges) {
 TEST_F(DownloadSettingsTest, MissingFolderKeepsTheSheetOpen) {
     OpenSheet();
     const std::string before = FileBytes();
-    Item<CZEdit>(IDC_DLCFG_PATH)->setText(QString::fromStdString(module + "gone"));
+    Item<CZPathEdit>(IDC_DLCFG_PATH)->SetPath(QString::fromStdString(module + "gone"));
     Item<CZCheckBox>(IDC_DLCFG_PROMPT)->SetCheck(0);
     Command(ID_PROPSHEET_OK);
     EXPECT_TRUE(sheet->isVisible());
@@ -256,16 +256,48 @@ TEST_F(DownloadSettingsTest, MissingFolderKeepsTheSheetOpen) {
     EXPECT_FALSE(fs::exists(module + "gone")) << "a folder is never made on apply";
 
     // A path longer than the record holds is refused rather than cut.
-    Item<CZEdit>(IDC_DLCFG_PATH)->setText(QString::fromStdString(module + std::string(230, 'p')));
+    Item<CZPathEdit>(IDC_DLCFG_PATH)->SetPath(QString::fromStdString(module + std::string(230, 'p')));
     Command(ID_PROPSHEET_APPLY);
     EXPECT_EQ(view.messages.size(), 2u);
 
     fs::create_directories(module + "here");
-    Item<CZEdit>(IDC_DLCFG_PATH)->setText(QString::fromStdString(module + "here"));
+    Item<CZPathEdit>(IDC_DLCFG_PATH)->SetPath(QString::fromStdString(module + "here"));
     Command(ID_PROPSHEET_OK);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(FileValue("download_path"), module + "here");
     EXPECT_EQ(FileValue("download_prompt"), "0");
+}
+
+TEST_F(DownloadSettingsTest, LongPathIsShownShortenedAndAppliedWhole) {
+    // Deep enough to be far wider than the box, within what the record holds.
+    std::string deep = module;
+    while (deep.size() < 170) deep += "folder-of-recordings/";
+    deep += "last";
+    fs::create_directories(deep);
+    OpenSheet();
+    auto* path = Item<CZPathEdit>(IDC_DLCFG_PATH);
+    path->SetPath(QString::fromStdString(deep));
+    QApplication::processEvents();
+
+    const QString shown = path->text();
+    EXPECT_NE(shown.toStdString(), deep);
+    EXPECT_TRUE(shown.endsWith("/last")) << shown.toStdString() << ": the last folder stays in view";
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(module.substr(0, 4))));
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(shown), path->width()) << shown.toStdString();
+    EXPECT_EQ(path->toolTip().toStdString(), deep);
+
+    sheet->activateWindow();
+    path->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(path->hasFocus());
+    EXPECT_EQ(path->text().toStdString(), deep) << "the whole path while it has the focus";
+    Item<QComboBox>(IDC_DLCFG_COUNT)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(path->text(), shown);
+
+    Command(ID_PROPSHEET_OK);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_EQ(FileValue("download_path"), deep) << "the path applied is the whole one, never what is shown";
 }
 
 TEST_F(DownloadSettingsTest, PageTextsFitInBothLanguages) {

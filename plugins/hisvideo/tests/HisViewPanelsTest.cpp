@@ -13,6 +13,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CZEdit.h"
+#include "controls/CZPathEdit.h"
 #include "controls/SheetMessages.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
@@ -186,7 +187,7 @@ TEST_F(HisViewPanelsTest, DownloadSettingsAreLoadedAtCreationAndChangedInTheShee
         EXPECT_EQ(sheet->windowTitle(), "Playback settings");
         QWidget* page = sheet->DownloadPage();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(static_cast<CZEdit*>(GetDlgItem(page, IDC_DLCFG_PATH))->text().toStdString(),
+        EXPECT_EQ(static_cast<CZPathEdit*>(GetDlgItem(page, IDC_DLCFG_PATH))->Path().toStdString(),
                   plugin->Path() + "/download");
         EXPECT_EQ(static_cast<QComboBox*>(GetDlgItem(page, IDC_DLCFG_COUNT))->currentText(), "4");
         static_cast<QComboBox*>(GetDlgItem(page, IDC_DLCFG_FORMAT))->setCurrentIndex(1);
