@@ -1,8 +1,8 @@
 // The player window headless, through the real adapters: files made by the
 // project's own writers (Matroska, AVI, raw) and by ffmpeg (H.264, MJPEG and
 // MPEG-4 video) play, their length agrees with ffprobe, the slider seeks, and
-// the end of the file is found. A container and a bare stream above 256 MiB
-// play in bounded memory; the window answers while a file opens, and closes
+// the end of the file is found. A container, a bare stream and a program
+// stream above 256 MiB play in bounded memory; the window answers while a file opens, and closes
 // during an open.
 #include <gtest/gtest.h>
 
@@ -493,7 +493,7 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
     m_player.release()->Destroy();
 }
 
-// A container and a bare stream named as a vendor's recording, far above
+// A container, a bare stream and a program stream named as vendors' recordings, far above
 // what the player read whole before (256 MiB), open, play and seek near their
 // end while the process grows by a small part of them.
 TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
@@ -506,7 +506,7 @@ TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
     const struct {
         const char* name;
         const char* format;
-    } files[] = {{"big.mkv", ""}, {"big.dah", "-f h264"}};
+    } files[] = {{"big.mkv", ""}, {"big.dah", "-f h264"}, {"big.hik", "-bsf:v h264_mp4toannexb -f vob"}};
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         int status = -1;

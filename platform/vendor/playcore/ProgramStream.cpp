@@ -16,7 +16,10 @@ bool ProgramStream::LooksLikeProgramStream(const uint8_t* data, size_t length) {
     return length >= 4 && IsStartCode(data) && data[3] == 0xBA;
 }
 
-void ProgramStream::Reset() { m_pending.clear(); }
+void ProgramStream::Reset() {
+    m_pending.clear();
+    m_pendingOffset = 0;
+}
 
 size_t ProgramStream::UnitSize(size_t at) const {
     const uint8_t* p = m_pending.data() + at;
@@ -47,11 +50,16 @@ void ProgramStream::Input(const uint8_t* data, size_t length) {
             continue;
         }
         if (size == kNeedMore || size > m_pending.size() - at) break;
+        m_packetOffset = m_pendingOffset + at;
         Unit(m_pending.data() + at, size);
         at += size;
     }
     m_pending.erase(m_pending.begin(), m_pending.begin() + long(at));
-    if (m_pending.size() > kMaxPending) m_pending.clear();
+    m_pendingOffset += at;
+    if (m_pending.size() > kMaxPending) {
+        m_pendingOffset += m_pending.size();
+        m_pending.clear();
+    }
 }
 
 void ProgramStream::Unit(const uint8_t* unit, size_t size) {

@@ -20,6 +20,10 @@ public:
     // Stream-map type of the first audio stream (0x90 G.711 A-law, 0x91
     // µ-law), 0 when no map named it.
     uint8_t AudioStreamType() const { return m_audioType; }
+    // Within a sink's call: where the packet being given starts, counted in
+    // bytes input since the start or the last Reset. Taking the input up
+    // again there gives the same payloads from that packet on.
+    uint64_t PacketOffset() const { return m_packetOffset; }
 
     // Whether the bytes start with a pack header.
     static bool LooksLikeProgramStream(const uint8_t* data, size_t length);
@@ -34,5 +38,7 @@ private:
     Sink m_video;
     Sink m_audio;
     std::vector<uint8_t> m_pending;
+    uint64_t m_pendingOffset = 0;  // where m_pending's first byte was input
+    uint64_t m_packetOffset = 0;
     uint8_t m_audioType = 0;
 };

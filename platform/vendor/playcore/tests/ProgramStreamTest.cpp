@@ -61,6 +61,38 @@ TEST_F(ProgramStreamTest, EverySplitGivesBackTheElementaryStream) {
     }
 }
 
+// What a seek in a program-stream file relies on: input taken up again at a
+// video packet's offset gives the video from that packet on, whatever the
+// pieces the offset was learnt in.
+TEST_F(ProgramStreamTest, InputTakenUpAtAPacketGivesTheVideoFromThere) {
+    for (const Bytes& stream : m_streams) {
+        struct Place {
+            uint64_t offset;
+            size_t videoAt;
+        };
+        std::vector<Place> places;
+        Bytes video;
+        ProgramStream reader(
+            [&](const uint8_t* d, size_t n) {
+                places.push_back({reader.PacketOffset(), video.size()});
+                video.insert(video.end(), d, d + n);
+            },
+            [](const uint8_t*, size_t) {});
+        for (size_t at = 0; at < stream.size(); at += 1000)
+            reader.Input(stream.data() + at, std::min<size_t>(1000, stream.size() - at));
+        ASSERT_EQ(video, m_elementary);
+        ASSERT_GT(places.size(), 3u);
+        for (const Place& place : places) {
+            ASSERT_LT(place.offset, stream.size());
+            reader.Reset();
+            const Bytes rest(stream.begin() + long(place.offset), stream.end());
+            Output out = Demux(rest, 777);
+            EXPECT_EQ(out.video, Bytes(m_elementary.begin() + long(place.videoAt), m_elementary.end()))
+                << "from offset " << place.offset;
+        }
+    }
+}
+
 TEST_F(ProgramStreamTest, DamagedAndForeignBytesAreSkipped) {
     const Bytes& stream = m_streams[1];
     Bytes damaged = stream;

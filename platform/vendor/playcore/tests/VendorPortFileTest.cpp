@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "TestMedia.h"
+#include "platform/vendor/playcore/CElementaryFile.h"
 #include "platform/vendor/playcore/CVendorPort.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct FileCase {
     const char* file;
     const char* options;
     bool bare;  // no times: 25 pictures a second
+    bool programStream = false;
 };
 
 }  // namespace
@@ -63,11 +65,12 @@ TEST(VendorPortFile, PlaysSeeksSnapsAndEndsWhateverTheVideoCodec) {
         {"MJPEG and PCM in AVI", "mjpeg.avi", "-c:v mjpeg -q:v 5 -c:a pcm_s16le", false},
         {"MPEG-4 and MP3 in AVI", "mpeg4.avi", "-c:v mpeg4 -g 25", false},
         {"bare H.264", "bare.h264", "-an -c:v libx264 -bf 0 -g 25 -f h264", true},
+        {"H.264 in a program stream", "ps.hik", "-c:v libx264 -bf 0 -g 25 -c:a mp2 -f vob", true, true},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Make(folder, c.file, c.options);
-        CVendorPort port(0, false);
+        CVendorPort port(0, c.programStream);
         ASSERT_TRUE(port.OpenFile(path));
         EXPECT_FALSE(port.OpenFile(path)) << "one file at a time";
         const uint32_t length = port.FileTimeMs();
@@ -128,4 +131,54 @@ TEST(VendorPortFile, ClosesWhilePlayingSeekingAndPausedOverAndOver) {
     ASSERT_TRUE(playing->Play(nullptr));
     playing->Seek(2500);
     playing.reset();
+}
+
+// A program stream is read as it plays, as a bare stream is: from any seek it
+// gives the very units of the bare stream it carries, across many chunks.
+TEST(ElementaryFile, AProgramStreamGivesTheUnitsOfItsBareStreamFromEverySeek) {
+    ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
+    TempFolder folder("elementary-file");
+    // Noisy lossless pictures: some MiB of video, so reading spans several chunks.
+    int status = -1;
+    const std::string bare = folder.File("noise.h264");
+    const std::string out =
+        RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i "
+                   "testsrc2=size=320x240:rate=25,noise=alls=60:allf=t -frames:v 40 -pix_fmt yuv420p "
+                   "-c:v libx264 -preset ultrafast -qp 0 -bf 0 -g 5 -f h264 '" +
+                       bare + "' 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string packed = folder.File("noise.hik");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + bare + "' -c copy -f vob '" + packed + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(ReadFileBytes(bare).size(), 3 * CElementaryFile::kChunkBytes);
+
+    std::unique_ptr<CElementaryFile> plain = CElementaryFile::Open(bare, false);
+    std::unique_ptr<CElementaryFile> program = CElementaryFile::Open(packed, true);
+    ASSERT_TRUE(plain && program);
+    EXPECT_EQ(program->DurationMs(), plain->DurationMs());
+    EXPECT_EQ(program->DurationMs(), 40 * CElementaryFile::kFrameMs);
+    // Through the whole file once, then a few units from each seek and through the end.
+    bool whole = true;
+    for (uint32_t ms : {0u, 440u, 800u, 1000u, 1240u, 1560u}) {
+        SCOPED_TRACE(ms);
+        ASSERT_TRUE(plain->Seek(ms));
+        ASSERT_TRUE(program->Seek(ms));
+        FilePacket a, b;
+        int units = 0;
+        const int most = whole || ms == 1560u ? 1000 : 6;
+        whole = false;
+        while (units < most && plain->Read(a)) {
+            ASSERT_TRUE(program->Read(b)) << "unit " << units;
+            EXPECT_EQ(b.ms, a.ms);
+            EXPECT_EQ(b.key, a.key);
+            ASSERT_EQ(std::vector<uint8_t>(b.data, b.data + b.size), std::vector<uint8_t>(a.data, a.data + a.size))
+                << "unit " << units;
+            ++units;
+        }
+        if (units < most) {
+            EXPECT_FALSE(program->Read(b));
+        }
+        EXPECT_GT(units, 0);
+    }
 }
