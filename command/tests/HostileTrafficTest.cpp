@@ -61,6 +61,19 @@ struct Marks {
 };
 int Mark(IZevoCommand*, int, IZXmlDocument*, void* user) { return ++static_cast<Marks*>(user)->seen; }
 
+// The time the channel declared its link lost, read from the clock as it did.
+struct LinkLoss {
+    IClock* clock = nullptr;
+    std::atomic<bool> lost{false};
+    std::atomic<uint32_t> atMs{0};
+};
+int NoteLinkLoss(IZevoCommand*, void* user) {
+    auto* loss = static_cast<LinkLoss*>(user);
+    loss->atMs = loss->clock->TickMs();
+    loss->lost = true;
+    return 0;
+}
+
 class HostileTrafficTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +125,7 @@ protected:
 
     CmsSimulator sim;
     SteppedClock clock;
+    LinkLoss loss;  // outlives the channel, which may call on it
     Marks marks;
     ZXmlPtr<IZXmlParser> parser;
     IZevoCommand* channel = nullptr;
@@ -191,20 +205,29 @@ TEST_F(HostileTrafficTest, FramesOfEmptyElementsAreBoundedByTheTreeTheyParseInto
 
 TEST_F(HostileTrafficTest, AFrameWhoseBodyNeverCompletesEndsTheLinkWithinItsTimeOut) {
     ASSERT_EQ(Echo(1), "1");
+    loss.clock = &clock;
+    channel->SetLinkLostCallback(&NoteLinkLoss, &loss);
     // A header announcing a megabyte and a few bytes of it; the answers to
     // the heartbeats then trickle into that body and keep bytes coming.
     const std::string frame = SimFrameIo::Encode(0, "<message type=\"Never\"><d>" + std::string(1 << 20, 'x'));
     ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), frame.substr(0, 200)));
     const int reconnects = g_reconnects;
+    const uint32_t startMs = clock.TickMs();
     const uint32_t linkTimeOutMs = 3 * CZCommand::kDefaultHeartbeatMs;
     uint32_t waitedMs = 0;
-    while (g_reconnects == reconnects && waitedMs < 2 * linkTimeOutMs) {
+    while (!loss.lost && waitedMs < 2 * linkTimeOutMs) {
         clock.Advance(5000);
         waitedMs += 5000;
-        WaitUntil([&] { return g_reconnects > reconnects; }, 100);
+        WaitUntil([&] { return loss.lost.load(); }, 250);
     }
-    ASSERT_GT(g_reconnects, reconnects) << "the link still stands after " << waitedMs << " ms";
-    EXPECT_LE(waitedMs, linkTimeOutMs + 2 * CZCommand::kLivenessCheckMs);
+    ASSERT_TRUE(loss.lost) << "the link still stands after " << waitedMs << " ms";
+    // Measured on the clock the channel read, not by the test's steps: on a
+    // busy machine the test may step on while the channel is still at work.
+    EXPECT_LE(loss.atMs - startMs, linkTimeOutMs + 2 * CZCommand::kLivenessCheckMs);
+    // It connects again in the same check, or at the next when that connect failed.
+    for (int step = 0; step < 5 && !WaitUntil([&] { return g_reconnects > reconnects; }, 5000); ++step)
+        clock.Advance(10001);
+    EXPECT_GT(g_reconnects, reconnects);
     EXPECT_EQ(Echo(2), "2");
 }
 
