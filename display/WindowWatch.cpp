@@ -5,12 +5,15 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -69,15 +72,36 @@ public:
         return {entry, true};
     }
 
+    // The library this table is part of (a play library, say) is being
+    // unloaded while the windows it watched live on: its watchers and the
+    // call on each window's end run its code, so they go first. Libraries
+    // are unloaded on the user-interface thread, where the watchers live.
+    ~WatchTable() {
+        for (Kept& kept : m_watchers) {
+            QObject::disconnect(kept.forget);
+            if (kept.watcher) delete kept.watcher.data();
+        }
+    }
+
     // User-interface thread.
     void Watch(HWND window, const std::shared_ptr<Snapshot>& snapshot) {
         QWidget* widget = WidgetFromHandle(window);
         if (widget == nullptr) return;
-        new Watcher(widget, snapshot);  // owned by the widget
-        QObject::connect(widget, &QObject::destroyed, [this, window] { Forget(window); });
+        m_watchers.erase(
+            std::remove_if(m_watchers.begin(), m_watchers.end(), [](const Kept& kept) { return !kept.watcher; }),
+            m_watchers.end());
+        Kept kept;
+        kept.watcher = new Watcher(widget, snapshot);  // owned by the widget
+        kept.forget = QObject::connect(widget, &QObject::destroyed, [this, window] { Forget(window); });
+        m_watchers.push_back(std::move(kept));
     }
 
 private:
+    struct Kept {
+        QPointer<QObject> watcher;
+        QMetaObject::Connection forget;
+    };
+
     void Forget(HWND window) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_snapshots.erase(window);
@@ -85,6 +109,7 @@ private:
 
     std::mutex m_mutex;
     std::unordered_map<HWND, std::shared_ptr<Snapshot>> m_snapshots;
+    std::vector<Kept> m_watchers;  // user-interface thread
 };
 
 }  // namespace

@@ -495,7 +495,9 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
 
 // A container, a bare stream and a program stream named as vendors' recordings, far above
 // what the player read whole before (256 MiB), open, play and seek near their
-// end while the process grows by a small part of them.
+// end while the process grows by a small part of them. Each goes through
+// another vendor's library, unloaded when the window closes, while the window
+// still has events to handle.
 TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
     // Noisy lossless pictures: 50 of them (2 s) make some 20 MiB, repeated by stream copy.
     const std::string clip =
@@ -503,17 +505,22 @@ TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
                    "-preset ultrafast -qp 0 -g 25");
     ASSERT_FALSE(clip.empty());
     const int copies = int((std::uintmax_t(260) << 20) / fs::file_size(clip)) + 1;
+    const std::string loop =
+        "/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip + "' -c copy ";
     const struct {
         const char* name;
-        const char* format;
-    } files[] = {{"big.mkv", ""}, {"big.dah", "-f h264"}, {"big.hik", "-bsf:v h264_mp4toannexb -f vob"}};
+        std::string command;  // ends with the file's path
+    } files[] = {
+        {"big.mkv", loop},
+        {"big.dah", loop + "-f h264 "},
+        // Through a bare stream: written straight to a program stream, ffmpeg 5.1 loses every copy after the first.
+        {"big.hik", loop + "-f h264 - | /usr/bin/ffmpeg -nostdin -v error -y -framerate 25 -f h264 -i - -c copy -f vob "},
+    };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         int status = -1;
         const std::string big = m_folder.File(file.name);
-        RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip +
-                       "' -c copy " + file.format + " '" + big + "' 2>&1",
-                   &status);
+        RunCommand(file.command + "'" + big + "' 2>&1", &status);
         ASSERT_EQ(status, 0);
         ASSERT_GT(fs::file_size(big), std::uintmax_t(256) << 20);
         const double seconds = 2.0 * copies;
