@@ -505,8 +505,8 @@ TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
                    "-preset ultrafast -qp 0 -g 25");
     ASSERT_FALSE(clip.empty());
     const int copies = int((std::uintmax_t(260) << 20) / fs::file_size(clip)) + 1;
-    const std::string loop =
-        "/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) + " -i '" + clip + "' -c copy ";
+    const std::string loop = "/usr/bin/ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(copies - 1) +
+                             " -i '" + clip + "' -c copy ";
     const struct {
         const char* name;
         std::string command;  // ends with the file's path
@@ -514,7 +514,8 @@ TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
         {"big.mkv", loop},
         {"big.dah", loop + "-f h264 "},
         // Through a bare stream: written straight to a program stream, ffmpeg 5.1 loses every copy after the first.
-        {"big.hik", loop + "-f h264 - | /usr/bin/ffmpeg -nostdin -v error -y -framerate 25 -f h264 -i - -c copy -f vob "},
+        {"big.hik",
+         loop + "-f h264 - | /usr/bin/ffmpeg -nostdin -v error -y -framerate 25 -f h264 -i - -c copy -f vob "},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);

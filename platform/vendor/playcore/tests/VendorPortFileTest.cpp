@@ -141,12 +141,12 @@ TEST(ElementaryFile, AProgramStreamGivesTheUnitsOfItsBareStreamFromEverySeek) {
     // Noisy lossless pictures: some MiB of video, so reading spans several chunks.
     int status = -1;
     const std::string bare = folder.File("noise.h264");
-    const std::string out =
-        RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i "
-                   "testsrc2=size=320x240:rate=25,noise=alls=60:allf=t -frames:v 40 -pix_fmt yuv420p "
-                   "-c:v libx264 -preset ultrafast -qp 0 -bf 0 -g 5 -f h264 '" +
-                       bare + "' 2>&1",
-                   &status);
+    const std::string out = RunCommand(
+        "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i "
+        "testsrc2=size=320x240:rate=25,noise=alls=60:allf=t -frames:v 40 -pix_fmt yuv420p "
+        "-c:v libx264 -preset ultrafast -qp 0 -bf 0 -g 5 -f h264 '" +
+            bare + "' 2>&1",
+        &status);
     ASSERT_EQ(status, 0) << out;
     const std::string packed = folder.File("noise.hik");
     RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + bare + "' -c copy -f vob '" + packed + "' 2>&1", &status);
