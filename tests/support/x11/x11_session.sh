@@ -12,20 +12,30 @@ need ffmpeg ffmpeg
 
 work=$(mktemp -d "/tmp/$work_prefix-XXXXXX")
 pids=()
-# Whether process $1 still runs (an ended child not yet waited for does not).
+# Whether process $1 is still this shell's child: a helper that ended early is
+# reaped at once, and its number may by then belong to another program (seen
+# with test runs side by side: another run's test was killed by this cleanup).
+ours() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -r -a fields <<<"${stat##*) }"
+  [ "${fields[1]}" = "$BASHPID" ]
+}
+# Whether our process $1 still runs (an ended child not yet waited for does not).
 running() {
   local stat
+  ours "$1" || return 1
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
   [ "$(cut -c1 <<<"${stat##*) }")" != Z ]
 }
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do ours "$pid" && kill "$pid" 2>/dev/null; done
   # A helper still there 10 s after it was asked to end is killed: the run
   # must end within its time whatever a peer does on its way out.
   local deadline=$((SECONDS + 10))
   for pid in "${pids[@]}"; do
     while running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
+    ours "$pid" && kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
