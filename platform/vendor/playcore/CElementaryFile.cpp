@@ -32,8 +32,11 @@ struct CElementaryFile::UnitReader {
     uint64_t readAt = 0;  // where the next read of the file starts
     AVCodecContextPtr context;
     std::unique_ptr<AVCodecParserContext, ElementaryParserClose> parser;
-    std::vector<uint8_t> chunk;  // the stream's bytes in hand
+    // The stream's bytes in hand, up to `end`, then the zero padding FFmpeg's
+    // parser may read past its input.
+    std::vector<uint8_t> chunk;
     size_t at = 0;
+    size_t end = 0;
     bool atEnd = false;
     bool flushed = false;
     // A program stream: its bytes are read into `raw` and their video goes to `chunk`.
@@ -93,7 +96,9 @@ struct CElementaryFile::UnitReader {
                 demuxer->Input(raw.data(), raw.size());
             }
         }
-        atEnd = chunk.empty();
+        end = chunk.size();
+        atEnd = end == 0;
+        chunk.resize(end + AV_INPUT_BUFFER_PADDING_SIZE);  // the new bytes are zero
     }
 
     // Where reading starts again for the unit that begins `videoAt` bytes
@@ -109,10 +114,10 @@ struct CElementaryFile::UnitReader {
     // The next unit: the parser's bytes, valid until the next call.
     bool Next(const uint8_t*& data, size_t& size, bool& key) {
         while (true) {
-            if (at == chunk.size() && !atEnd) Fill();
+            if (at == end && !atEnd) Fill();
             uint8_t* unit = nullptr;
             int unitSize = 0;
-            if (at == chunk.size()) {
+            if (at == end) {
                 // The end of the file: what the parser still holds is the last unit.
                 if (flushed) return false;
                 flushed = true;
@@ -120,7 +125,7 @@ struct CElementaryFile::UnitReader {
                                  AV_NOPTS_VALUE, 0);
             } else {
                 const int used = av_parser_parse2(parser.get(), context.get(), &unit, &unitSize, chunk.data() + at,
-                                                  int(chunk.size() - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+                                                  int(end - at), AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
                 if (used < 0 || (used == 0 && unitSize == 0)) return false;
                 at += size_t(used);
             }
