@@ -12,22 +12,20 @@ need ffmpeg ffmpeg
 
 work=$(mktemp -d "/tmp/$work_prefix-XXXXXX")
 pids=()
-# Whether process $1 is still this shell's child: a helper that ended early is
-# reaped at once, and its number may by then belong to another program (seen
-# with test runs side by side: another run's test was killed by this cleanup).
+# Whether process $1 is still this shell's child, its state letter then in
+# $child_state: a helper that ended early is reaped at once, and its number may
+# by then belong to another program (seen with test runs side by side: another
+# run's test was killed by this cleanup). Called directly, never in $(...),
+# which would be another shell.
 ours() {
   local stat fields
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
   read -r -a fields <<<"${stat##*) }"
+  child_state=${fields[0]}
   [ "${fields[1]}" = "$BASHPID" ]
 }
 # Whether our process $1 still runs (an ended child not yet waited for does not).
-running() {
-  local stat
-  ours "$1" || return 1
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  [ "$(cut -c1 <<<"${stat##*) }")" != Z ]
-}
+running() { ours "$1" && [ "$child_state" != Z ]; }
 cleanup() {
   for pid in "${pids[@]}"; do ours "$pid" && kill "$pid" 2>/dev/null; done
   # A helper still there 10 s after it was asked to end is killed: the run
