@@ -87,6 +87,7 @@ void CWindowTour::Start(std::function<void()> finished) {
 bool CWindowTour::Finished() const { return m_thread && m_thread->isFinished(); }
 
 void CWindowTour::Walk() {
+    m_activity = std::make_unique<XUserActivity>();
     int missed = 0;
     for (const TourStop& stop : m_stops) {
         missed = Visit(stop) ? 0 : missed + 1;
@@ -100,6 +101,7 @@ void CWindowTour::Walk() {
 }
 
 bool CWindowTour::Visit(const TourStop& stop) {
+    m_activity->Touch();
     // A window that opens by itself (the login dialog) may show already.
     std::vector<QWidget*> before;
     // A user's input waits in the window system's queue while the program is

@@ -16,6 +16,7 @@
 
 #include "tests/tour/TourFault.h"
 #include "tests/tour/TourStop.h"
+#include "tests/tour/XUserActivity.h"
 
 
 class CWindowTour {
@@ -50,4 +51,5 @@ private:
     std::vector<TourFault> m_faults;
     size_t m_shots = 0;
     std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<XUserActivity> m_activity;  // made and used on the walk's thread
 };
