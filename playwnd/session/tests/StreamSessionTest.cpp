@@ -490,7 +490,10 @@ TEST_F(FedSessionTest, PicturesLargerThanTheDecoderTakesAreToldInTheCell) {
     for (const Bytes& unit : units)
         stream.Feed(IsKeyUnit(unit) ? kZFrameTypeVideoKey : kZFrameTypeVideo, WithAnnouncedSize(unit, 1000, 1000), 64,
                     64);
-    ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() == units.size(); }));
+    // Where the worker stands if it stalls (seen once on two loaded cores).
+    ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() == units.size(); }))
+        << "pumped " << session->FramesPumped() << " of " << units.size() << ", queued " << session->QueuedFrames()
+        << ", decoder " << (session->IsDecoderRunning() ? "running" : "not running");
     ASSERT_TRUE(DispatchUntil([&] { return owner_.HasPrompt("error -3003"); }));
     const size_t now = ResidentBytes();
     EXPECT_LT(now - std::min(now, before), size_t{128} << 20) << "bytes kept by one cell";

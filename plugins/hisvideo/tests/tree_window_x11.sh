@@ -39,15 +39,17 @@ echo "shown at $x $y, $w x $h"
 
 # Drags from the pressed point two pixels further at each call until the
 # window reports what `check` wants: the window manager takes the drag over
-# only after the window has seen the press, so the pointer keeps moving until
-# it does (up to 100 pixels, then a pixel to and fro).
+# only once the window has handled the press, and counts from where the
+# pointer is then, so the pointer keeps moving until it does (up to 200
+# pixels, room for a window slow to take the press on a loaded machine, then
+# a pixel to and fro). `travelled` is the pointer's way so far.
 drag_from() {
-  px=$1 py=$2 steps=0
+  px=$1 py=$2 steps=0 travelled=0
   xdotool mousemove "$px" "$py" mousedown 1
 }
 drag_on() {
   steps=$((steps + 1))
-  local travelled=$((steps <= 50 ? steps * 2 : 100 - steps % 2))
+  travelled=$((steps <= 100 ? steps * 2 : 200 - steps % 2))
   xdotool mousemove $((px + travelled)) $((py + travelled))
   check
 }
@@ -68,7 +70,8 @@ wait_for 20 settled || fail "the window and the X server disagree on its size: $
 read -r x2 y2 w2 h2 self <"$geometry"
 [ "$self" -eq 0 ] || fail "the window sized itself: the window manager took no resize over"
 [ "$x2" -eq "$x" ] && [ "$y2" -eq "$y" ] || fail "sizing by the lower right corner moved the window: $x2 $y2"
-[ "$w2" -le $((w + 100)) ] && [ "$h2" -le $((h + 100)) ] || fail "the window grew more than dragged: $w2 x $h2"
+[ "$w2" -le $((w + travelled)) ] && [ "$h2" -le $((h + travelled)) ] ||
+  fail "the window grew more than dragged ($travelled pixels): $w2 x $h2"
 echo "sized to $w2 x $h2"
 
 # Moving by the caption: at least 48 right and 38 down; the size stays. While the window
