@@ -398,9 +398,18 @@ TEST_F(LiveDayLiveTest, TheCmsRemovingAChannelOrAChildDomainClosesTheirWindows) 
     ASSERT_TRUE(DispatchFor([&] { return play->IsPlaying(3) == 0; }, 10)) << "the deleted domain's window still plays";
     EXPECT_EQ(play->IsPlaying(0), 1);
     EXPECT_EQ(play->IsPlaying(1), 1);
-    const QImage image = content->grab().toImage();
-    EXPECT_TRUE(ShowsCamera(SharesOf(image, Cell(0))));
-    EXPECT_GE(SharesOf(image, Cell(2)).grey, 90) << "the closed cell is empty";
+    // The others play on: cell 0 shows the camera again within a few pictures
+    // (one grab right after the closes missed it once on a loaded machine);
+    // what the cell showed is told when it does not.
+    PictureShares kept0;
+    EXPECT_TRUE(DispatchFor(
+        [&] {
+            kept0 = SharesOf(content->grab().toImage(), Cell(0));
+            return ShowsCamera(kept0);
+        },
+        10))
+        << "cell 0: black " << kept0.black << "%, white " << kept0.white << "%, grey " << kept0.grey << "%";
+    EXPECT_GE(SharesOf(content->grab().toImage(), Cell(2)).grey, 90) << "the closed cell is empty";
     CLocalBrowseStrategy kept(InstallFolder() + "tav/config/cu_browseconfig.xml", SystemClock());
     BrowseWindowRecord record{};
     std::string idPath, namePath;
