@@ -29,6 +29,8 @@ public:
     // Ends the current page (ok false: it failed; rows: the rows it carried;
     // total: the count it announced). True when another page is to be asked.
     bool EndPage(bool ok, long long rows, long long total);
+    // The same for a page whose every row was noted.
+    bool EndPage(bool ok, long long total) { return EndPage(ok, m_notedOnPage, total); }
 
     // The walk stopped before it held every announced row.
     bool Incomplete() const { return m_incomplete; }
