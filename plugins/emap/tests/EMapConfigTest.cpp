@@ -291,7 +291,8 @@ TEST_F(EMapConfigTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryPagedLoadA
     sim.SetPagingFault("GetDefenceArea", {"count", 2000000000LL, false});
     sim.ClearRequests();
     EXPECT_EQ(config.LoadPages(TopArea().info.nodeId, kPageAreas), 0);
-    EXPECT_EQ(StartRows("GetDefenceArea"), (std::vector<std::string>{"0/20", "20/20", "40/20", "60/20"}));
+    // Pages go on from the rows received: the fourth asks from row 45.
+    EXPECT_EQ(StartRows("GetDefenceArea"), (std::vector<std::string>{"0/20", "20/20", "40/20", "45/20"}));
     EXPECT_EQ(TopArea().children.size(), 45u);
     EXPECT_TRUE(config.TreeIncomplete());
 

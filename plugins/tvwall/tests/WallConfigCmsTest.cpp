@@ -136,8 +136,9 @@ TEST_F(WallConfigCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryListAsI
         EXPECT_EQ(sim.RequestsOfType(c.type).size(), c.pages) << c.type;
         EXPECT_TRUE(config.ListIncomplete()) << c.type;
     }
-    sim.SetPagingFault("GetTw", {});
-    ASSERT_EQ(config.LoadWalls(), 0);
+    // An honest list is complete again.
+    sim.SetPagingFault("GetTour", {});
+    ASSERT_EQ(config.LoadTours(), 0);
     EXPECT_FALSE(config.ListIncomplete());
 }
 
