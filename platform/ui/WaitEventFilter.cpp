@@ -29,9 +29,17 @@ void CWaitEventFilter::RemoveFrom(QObject* app) {
 
 bool CWaitEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!IsInsideWait()) return false;
-    if (event->type() == QEvent::MetaCall && watched->isWidgetType()) {
+    // Our windows' classes are ours (C...); Qt's own widgets queue calls of their own.
+    if (event->type() == QEvent::MetaCall && watched->isWidgetType() && watched->metaObject()->className()[0] != 'Q') {
         CheckNotInsideWait("a queued Qt call to a window");
         return false;
+    }
+    if (event->type() == QEvent::DeferredDelete) {
+        // A deleteLater from before the wait goes once the wait is over.
+        PostToUiThread([target = QPointer<QObject>(watched)] {
+            if (target) target->deleteLater();
+        });
+        return true;
     }
     if (event->type() != QEvent::Timer) return false;
     // Our code ticks through timer objects; the widgets' own timers (a menu's

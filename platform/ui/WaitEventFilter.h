@@ -2,7 +2,9 @@
 // The application's event filter while a hold is open (internal to this
 // library): timer ticks that may change a model are held and handed again,
 // as posted calls, once the outermost hold has closed; one per timer however
-// often it came meanwhile. A queued Qt call to a window inside a hold is a fault.
+// often it came meanwhile. A deleteLater that comes due inside a hold is
+// asked again afterwards. A queued Qt call to one of our windows inside a
+// hold is a fault.
 #include <QObject>
 #include <QPointer>
 

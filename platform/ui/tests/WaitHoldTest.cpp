@@ -10,6 +10,7 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -124,6 +125,24 @@ TEST(WaitHold, AMenusNestedLoopUnderAHoldKeepsPostedCallsForAfterIt) {
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !log.Entries().empty(); }, 5000));
     EXPECT_EQ(log.Entries(), std::vector<std::string>{"posted"});
+}
+
+TEST(WaitHold, ADeleteLaterFromBeforeAWaitGoesAfterIt) {
+    QPointer<QWidget> doomed = new QWidget;
+    WindowHandle(doomed);  // a window of ours: destroyed inside a wait it would be a fault
+    doomed->deleteLater();
+    bool aliveAfterTheWait = false;
+    // The wait runs inside an event handler, as the application's waits do.
+    QTimer trigger;
+    trigger.setSingleShot(true);
+    QObject::connect(&trigger, &QTimer::timeout, [&] {
+        int turns = 0;
+        WaitBusyDispatching([&] { return ++turns > 5; });
+        aliveAfterTheWait = !doomed.isNull();
+    });
+    trigger.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doomed.isNull(); }, 5000));
+    EXPECT_TRUE(aliveAfterTheWait);
 }
 
 using WaitHoldDeathTest = ::testing::Test;
