@@ -29,11 +29,6 @@ void CWaitEventFilter::RemoveFrom(QObject* app) {
 
 bool CWaitEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!IsInsideWait()) return false;
-    // Our windows' classes are ours (C...); Qt's own widgets queue calls of their own.
-    if (event->type() == QEvent::MetaCall && watched->isWidgetType() && watched->metaObject()->className()[0] != 'Q') {
-        CheckNotInsideWait("a queued Qt call to a window");
-        return false;
-    }
     if (event->type() == QEvent::DeferredDelete) {
         // A deleteLater from before the wait goes once the wait is over.
         PostToUiThread([target = QPointer<QObject>(watched)] {

@@ -3,8 +3,7 @@
 // library): timer ticks that may change a model are held and handed again,
 // as posted calls, once the outermost hold has closed; one per timer however
 // often it came meanwhile. A deleteLater that comes due inside a hold is
-// asked again afterwards. A queued Qt call to one of our windows inside a
-// hold is a fault.
+// asked again afterwards.
 #include <QObject>
 #include <QPointer>
 

@@ -12,8 +12,10 @@
 // PostToUiThreadDuringWaits (pictures for play cells); the ticks of timers
 // marked with RunDuringWaits (they only repaint), and Qt's own window update
 // requests. None of those may free a model or destroy a window: a window
-// destroyed, or a queued Qt call to a window, inside a hold is a fault
-// (fatal in test builds, logged otherwise).
+// destroyed inside a hold is a fault (fatal in test builds, logged
+// otherwise), and a deleteLater that comes due inside a hold is asked again
+// after it. Qt's queued calls (QMetaObject::invokeMethod, a zero-time
+// QTimer::singleShot) are not ours to hold: code posts with PostToUiThread.
 #include "common/ZevoExport.h"
 
 class QObject;

@@ -16,7 +16,7 @@ public:
         if (!QApplication::instance()) {
             m_app = std::make_unique<QApplication>(m_argc, m_argv);
         }
-        // A window destroyed or a queued Qt call to a window inside a wait fails the test run.
+        // A window destroyed inside a wait fails the test run.
         SetWaitFaultsFatal(true);
     }
     void TearDown() override { m_app.reset(); }

@@ -147,7 +147,7 @@ TEST(WaitHold, ADeleteLaterFromBeforeAWaitGoesAfterIt) {
 
 using WaitHoldDeathTest = ::testing::Test;
 
-TEST_F(WaitHoldDeathTest, AWindowDestroyedOrAQueuedQtCallToAWindowInsideAWaitFailsLoudly) {
+TEST_F(WaitHoldDeathTest, AWindowDestroyedInsideAWaitFailsLoudly) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
@@ -162,14 +162,6 @@ TEST_F(WaitHoldDeathTest, AWindowDestroyedOrAQueuedQtCallToAWindowInsideAWaitFai
             sender.join();
         },
         "a window destroyed inside a wait");
-    EXPECT_DEATH(
-        {
-            QWidget target;
-            QTimer::singleShot(0, &target, [] {});
-            CWaitHold hold;
-            QCoreApplication::processEvents();
-        },
-        "a queued Qt call to a window inside a wait");
 }
 
 }  // namespace

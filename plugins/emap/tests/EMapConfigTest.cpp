@@ -109,6 +109,18 @@ protected:
         return rows;
     }
     const MapTreeNode& TopArea() { return *config.Root()->children.at(0); }
+    // Map 7 of the root area: a camera and a hot spot.
+    static cmssim::SimMap GroundFloor() {
+        cmssim::SimMap map;
+        map.domainId = "1000";
+        map.areaId = "1";
+        map.id = 7;
+        map.name = "Ground floor";
+        map.location = "/maps/ground.jpg";
+        map.channels.push_back({"PU00000000000001-AV-0-01", "Gate", 0, "1000", 0.25, 0.5, -1});
+        map.hotspots.push_back({9, "Upstairs", "/maps/up.png", 0.5, 0.9});
+        return map;
+    }
 
     std::shared_ptr<cmssim::SimOrganisation> organisation = std::make_shared<cmssim::SimOrganisation>();
     cmssim::CmsSimulator sim;
@@ -185,15 +197,8 @@ TEST_F(EMapConfigTest, PagesThroughAreasAndChildDomains) {
 }
 
 TEST_F(EMapConfigTest, LoadsMapsElementsAndHotspots) {
-    cmssim::SimMap map;
-    map.domainId = "1000";
-    map.areaId = "1";
-    map.id = 7;
-    map.name = "Ground floor";
-    map.location = "/maps/ground.jpg";
-    map.channels.push_back({"PU00000000000001-AV-0-01", "Gate", 0, "1000", 0.25, 0.5, -1});
-    map.channels.push_back({"PU00000000000001-AI-0-01", "Door", 1, "1000", 0.75, 0.125, 0});
-    map.hotspots.push_back({9, "Upstairs", "/maps/up.png", 0.5, 0.9});
+    cmssim::SimMap map = GroundFloor();
+    map.channels.insert(map.channels.begin() + 1, {"PU00000000000001-AI-0-01", "Door", 1, "1000", 0.75, 0.125, 0});
     store.AddMap(map);
     Init();
 
@@ -275,15 +280,7 @@ TEST_F(EMapConfigTest, AFailedPageEndsTheLoadAndMarksTheTreeIncomplete) {
 TEST_F(EMapConfigTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryPagedLoadAsIncomplete) {
     for (int i = 0; i < 45; ++i) organisation->AddArea({"S" + std::to_string(i), "Sub", "1000", ""});
     for (int i = 0; i < 250; ++i) organisation->AddDomain({"D" + std::to_string(i), "Domain", "1000", 1, 1}, "1", "r");
-    cmssim::SimMap map;
-    map.domainId = "1000";
-    map.areaId = "1";
-    map.id = 7;
-    map.name = "Ground floor";
-    map.location = "/maps/ground.jpg";
-    map.channels.push_back({"PU00000000000001-AV-0-01", "Gate", 0, "1000", 0.25, 0.5, -1});
-    map.hotspots.push_back({9, "Upstairs", "/maps/up.png", 0.5, 0.9});
-    store.AddMap(map);
+    store.AddMap(GroundFloor());
     Init();
     ASSERT_FALSE(config.TreeIncomplete());
 

@@ -11,6 +11,7 @@
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CWallPanel.h"
@@ -27,18 +28,6 @@ constexpr const char* kButtonKeys[3] = {"show_wall", "tour_play", "group_play"};
 constexpr int kFirstLoadMs = 200;
 // The tree's "loading" line while the wall list loads; wall ids are positive, the root 0.
 constexpr int kLoadingItemData = -2;
-
-// A list load on a worker hears no notices: its sink takes nothing.
-class CListLoadSink : public IWallConfigSink {
-public:
-    void OnScreenInfo(const ST_SCREEN_INFO&, float, float, float, float) override {}
-    void OnDivisionInfo(int, int, int, const ST_DIVISION_INFO&, int) override {}
-    void OnTwOperate(int, int, int, int, int, int) override {}
-    void OnScreenOnline(int, int, int) override {}
-    void OnScreenLock(int, int, int) override {}
-    void OnTwPlay(int, int, int, int) override {}
-    void OnFullScreenState(int, const ST_DIVISION_INFO&) override {}
-};
 
 }  // namespace
 
@@ -114,7 +103,7 @@ void CWallConfigWnd::LoadWalls() {
     m_worker.Run(
         "wall-list",
         [this, load, command = m_config.Command(), session = m_config.SessionId(), domain = m_config.CuDomain()] {
-            CListLoadSink sink;
+            CNullWallSink sink;
             CWallConfig lists(sink);
             lists.AttachForLists(command, session, domain,
                                  [this, load] { return m_worker.StopRequested() || m_wallLoad.load() != load; });
