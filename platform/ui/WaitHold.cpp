@@ -32,6 +32,8 @@ void RunDuringWaits(QObject* timer) {
 
 void SetWaitFaultsFatal(bool fatal) { CUiCallQueue::Instance().SetFaultsFatal(fatal); }
 
+bool WaitFaultsFatal() { return CUiCallQueue::Instance().FaultsFatal(); }
+
 void CheckNotInsideWait(const char* what) {
     CUiCallQueue& queue = CUiCallQueue::Instance();
     if (!queue.Holding()) return;

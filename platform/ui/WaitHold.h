@@ -39,3 +39,4 @@ ZEVO_EXPORT void RunDuringWaits(QObject* timer);
 // is a fault. Test builds make faults fatal (SetWaitFaultsFatal(true)).
 ZEVO_EXPORT void CheckNotInsideWait(const char* what);
 ZEVO_EXPORT void SetWaitFaultsFatal(bool fatal);
+ZEVO_EXPORT bool WaitFaultsFatal();
