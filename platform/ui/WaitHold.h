@@ -26,18 +26,7 @@ public:
     ~CWaitHold();
     CWaitHold(const CWaitHold&) = delete;
     CWaitHold& operator=(const CWaitHold&) = delete;
-
-private:
-    bool m_active;
 };
-
-// Holds are off unless switched on: a module's posted call held across the
-// module's own unload (a play adapter freed right after the wait that closed
-// its window) would run or be destroyed after its code is gone. Until a
-// module's calls are settled before it unloads, waits run posted calls as
-// they always did; the hold's own tests switch it on.
-ZEVO_EXPORT void SetWaitHoldEnabled(bool enabled);
-ZEVO_EXPORT bool WaitHoldEnabled();
 
 // Whether a hold is open (the user-interface thread waits or runs a menu).
 ZEVO_EXPORT bool IsInsideWait();
