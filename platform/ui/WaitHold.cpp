@@ -7,7 +7,8 @@
 #include <QObject>
 #include <QVariant>
 
-CWaitHold::CWaitHold() {
+CWaitHold::CWaitHold() : m_active(WaitHoldEnabled()) {
+    if (!m_active) return;
     CUiCallQueue& queue = CUiCallQueue::Instance();
     const bool outermost = !queue.Holding();
     queue.OpenHold();
@@ -17,12 +18,17 @@ CWaitHold::CWaitHold() {
 }
 
 CWaitHold::~CWaitHold() {
+    if (!m_active) return;
     CUiCallQueue& queue = CUiCallQueue::Instance();
     queue.CloseHold();
     if (!queue.Holding()) {
         if (QCoreApplication* app = QCoreApplication::instance()) CWaitEventFilter::RemoveFrom(app);
     }
 }
+
+void SetWaitHoldEnabled(bool enabled) { CUiCallQueue::Instance().SetHoldEnabled(enabled); }
+
+bool WaitHoldEnabled() { return CUiCallQueue::Instance().HoldEnabled(); }
 
 bool IsInsideWait() { return CUiCallQueue::Instance().Holding(); }
 
