@@ -50,12 +50,12 @@ public:
     // stored in *reply belongs to the caller.
     //
     // The rule of a wait on the user-interface thread (device configuration
-    // waits up to 5 s, record queries 15 s): while it waits, posted calls,
-    // paint events and timer events are delivered, so every window, video
-    // cells included, goes on painting; user input is not delivered until the
-    // request returns. The wait cursor shows meanwhile. Code that a timer or
-    // a posted call runs during the wait must not assume the waiting dialog
-    // is idle.
+    // waits up to 5 s, record queries 15 s): while it waits, every window,
+    // video cells included, goes on painting; user input is not delivered
+    // until the request returns, and posted calls, notices, session events
+    // and model timers wait for the outermost wait's end
+    // (platform/ui/WaitHold.h). The wait cursor shows meanwhile. The caller
+    // keeps ids across the wait, not item or window pointers.
     virtual int Request(int sequence, IZXmlDocument* request, IZXmlDocument** reply, uint32_t timeoutMs) = 0;
     // Queues a message: 0 (the channel owns it) or -1002 (the caller still does).
     virtual int Send(int sequence, IZXmlDocument* message) = 0;

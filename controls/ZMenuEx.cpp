@@ -3,6 +3,7 @@
 #include "controls/Palette.h"
 #include "controls/ZMenuStyle.h"
 #include "platform/ui/UiLook.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -104,7 +105,13 @@ const ZMENUITEM* ZMenuEx::RecordOf(const QAction* action) const {
 
 int ZMenuEx::TrackPopupMenu(UINT flags, int x, int y, HWND owner, const RECT*) {
     ConvertToOwnerDraw();
-    QAction* chosen = exec(QPoint(x, y));
+    QAction* chosen = nullptr;
+    {
+        // The menu's nested loop holds posted calls and model timers like a
+        // wait: the caller keeps what it clicked on across it.
+        CWaitHold hold;
+        chosen = exec(QPoint(x, y));
+    }
     UINT id = 0;
     if (chosen && !chosen->menu() && !chosen->isSeparator()) id = chosen->property(kIdProperty).toUInt();
     if (flags & TPM_RETURNCMD) return static_cast<int>(id);

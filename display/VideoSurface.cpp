@@ -94,7 +94,7 @@ CVideoSurface::~CVideoSurface() {
     }
     // The widget paints itself again; its painter leaves at that paint.
     HWND window = m_window;
-    PostToUiThread([window] {
+    PostToUiThreadDuringWaits([window] {
         if (QWidget* widget = WidgetFromHandle(window)) widget->update();
     });
 }
@@ -144,7 +144,8 @@ void CVideoSurface::ScheduleRepaint() {
     // paints replace each other, and the window shows the newest.
     if (m_repaintPending.exchange(true)) return;
     std::weak_ptr<CVideoSurface> weak = shared_from_this();
-    bool queued = PostToUiThread([weak] {
+    // A repaint only: it runs inside waits too, so video goes on.
+    bool queued = PostToUiThreadDuringWaits([weak] {
         std::shared_ptr<CVideoSurface> surface = weak.lock();
         if (!surface) return;
         surface->m_repaintPending = false;

@@ -3,8 +3,12 @@
 #include "client/models/TableCatalog.h"
 #include "common/StringUtil.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -184,11 +188,16 @@ int CTableHost::ClientTableCallback(int type, IZClientTable* sender, void* user)
 }
 
 void CTableHost::CloseAll() {
+    auto libraries = std::make_shared<std::vector<SharedLibrary>>();
     for (auto& [id, entry] : m_tables) {
         // The table goes before the code that implements it.
         entry->table->Close();
         entry->table = nullptr;
-        entry->library.Close();
+        libraries->push_back(std::move(entry->library));
     }
     m_tables.clear();
+    // Calls a table posted to the user-interface thread before it closed may
+    // still wait there (held while the thread waits): its code stays mapped
+    // until every call posted before this one has run.
+    if (!PostToUiThread([libraries] { libraries->clear(); })) libraries->clear();
 }

@@ -60,7 +60,8 @@ public:
     int OnTableCallback(int type, IZClientTable* sender);
     static int ClientTableCallback(int type, IZClientTable* sender, void* user);
 
-    // Closes every table, then unloads its library.
+    // Closes every table, then unloads its library once the calls posted to
+    // the user-interface thread before have run.
     void CloseAll();
 
     // Why the last load failed ("" after a success), for the log.

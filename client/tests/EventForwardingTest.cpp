@@ -227,7 +227,7 @@ TEST_F(EventForwardingTest, PushesFromTheSimulatedCms) {
     online.Add("puState", "1");
     ASSERT_EQ(sim.Push(online), 1);
     std::string live;
-    WaitDispatching([&] {
+    PumpUntil([&] {
         live += Calls("ZevoRTVideo");
         return live.find("Notify 0 396 0 X1;") != std::string::npos && real.QueuedCount() == 1;
     });

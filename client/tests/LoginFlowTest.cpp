@@ -69,7 +69,7 @@ protected:
         }));
         // The result comes on this (the user-interface) thread.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        WaitDispatching([&] { return done.load() || std::chrono::steady_clock::now() > limit; });
+        PumpUntil([&] { return done.load() || std::chrono::steady_clock::now() > limit; });
         EXPECT_TRUE(done.load());
         return controller.FinishLogin(result);
     }
@@ -235,13 +235,13 @@ TEST_F(LoginFlowTest, DialogLogsInAndEndsWithOne) {
     password->setText("wrong");
     SendMessage(WindowHandle(&dialog), WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(GetDlgItem(&dialog, IDOK)->isEnabled());
-    WaitDispatching([&] { return boxes == 1; });
+    PumpUntil([&] { return boxes == 1; });
     EXPECT_TRUE(GetDlgItem(&dialog, IDOK)->isEnabled());
     EXPECT_TRUE(dialog.isVisible());
 
     password->setText("pa55word");
     SendMessage(WindowHandle(&dialog), WM_COMMAND, IDOK, 0);
-    WaitDispatching([&] { return !dialog.isVisible(); });
+    PumpUntil([&] { return !dialog.isVisible(); });
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(boxes, 1);
 }

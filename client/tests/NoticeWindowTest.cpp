@@ -94,7 +94,7 @@ TEST(NoticeWindowTest, NoticeFromTheCmsShowsOnTheToastWindowUntilTheViewGoes) {
     message.Add("parameter3", "");
     message.Add("content", "");
     ASSERT_EQ(sim.Push(message), 1);
-    WaitDispatching([&] { return toast.calls.str().find(L"Message") != std::wstring::npos; });
+    PumpUntil([&] { return toast.calls.str().find(L"Message") != std::wstring::npos; });
     EXPECT_EQ(toast.calls.str(), L"Show 1;Colors 0,0,0 160,160,160 0,0,0;Message Notice|Gate camera is back|0|;");
     QWidget* window = WidgetFromHandle(toast.GetHwnd());
     ASSERT_NE(window, nullptr);

@@ -90,7 +90,7 @@ TEST_F(SessionEventsTest, DomainChangeReinitialisesTheTablesWithTheSameRights) {
     rename.Add("domainId", "1000");
     rename.Add("domainName", "Renamed domain");
     ASSERT_EQ(sim.Push(rename), 1);
-    WaitDispatching([&] { return frame->windowTitle() == "Renamed domain"; });
+    PumpUntil([&] { return frame->windowTitle() == "Renamed domain"; });
     const std::string calls = LiveCalls();
     EXPECT_NE(calls.find("Init "), std::string::npos) << calls;
     EXPECT_NE(calls.find(" 0;2;5;;"), std::string::npos) << calls;  // rebuilt, not appended to
@@ -101,7 +101,7 @@ TEST_F(SessionEventsTest, DomainChangeReinitialisesTheTablesWithTheSameRights) {
     other.Add("domainId", "2000");
     other.Add("domainName", "Other");
     ASSERT_EQ(sim.Push(other), 1);
-    WaitDispatching([&] { return LiveCalls().find("Init ") != std::string::npos; });
+    PumpUntil([&] { return LiveCalls().find("Init ") != std::string::npos; });
     EXPECT_EQ(frame->windowTitle().toStdString(), "Renamed domain");
 }
 
@@ -124,7 +124,7 @@ TEST_F(SessionEventsTest, ABurstOfRenamesReinitialisesOneAtATime) {
     ASSERT_EQ(sim.PushBurst(burst), 1);
     std::string calls;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    WaitDispatching([&] {
+    PumpUntil([&] {
         calls += LiveCalls();
         return frame->windowTitle() == QString("Rename %1").arg(kRenames) ||
                std::chrono::steady_clock::now() > deadline;
@@ -157,7 +157,7 @@ TEST_F(SessionEventsTest, ForcedOfflineEndsTheClientOnce) {
     cmssim::SimMessage offline("ForceUserOffline");
     offline.Add("reason", "2");
     ASSERT_EQ(sim.Push(offline), 1);
-    WaitDispatching([&] { return !boxes.empty(); });
+    PumpUntil([&] { return !boxes.empty(); });
     EXPECT_FALSE(dialog.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, L"Your user group has been deleted. The client will exit.");
@@ -165,7 +165,7 @@ TEST_F(SessionEventsTest, ForcedOfflineEndsTheClientOnce) {
     EXPECT_EQ(flags.exiting.load(), 1);
 
     // The frame closes without the exit question; further events do nothing.
-    WaitDispatching([&] { return !frame->isVisible(); });
+    PumpUntil([&] { return !frame->isVisible(); });
     ASSERT_EQ(sim.Push(offline), 1);
     events->Handle(13);
     events->Handle(10);

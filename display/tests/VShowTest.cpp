@@ -304,7 +304,7 @@ TEST_F(VShowCard, PicturesFromAnotherThreadArePaintedOnTheUiThread) {
     m_card = CreateCard(nullptr, 400, 300, kVShowSurfaceYV12, m_window);
     std::atomic<int32_t> result{1};
     std::thread feeder([&] { result = FillPicture(m_card, m_picture); });
-    WaitDispatching([&] { return result != 1; });
+    PumpUntil([&] { return result != 1; });
     feeder.join();
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(Near(Shown().pixelColor(350, 250), QuadrantColour(3)));

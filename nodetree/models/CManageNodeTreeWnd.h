@@ -20,6 +20,7 @@
 #include "xml/IZXmlDocument.h"
 #include "xml/ZXmlPtr.h"
 
+class CPageWalk;
 class IZevoCommand;
 class IZXmlParser;
 
@@ -111,6 +112,9 @@ private:
     // Requests (NodeQueries.cpp). Each page reports how many rows it added, -1 on failure.
     using PageQuery = int (CManageNodeTreeWnd::*)(ModelNode* target, int startRow, long& total);
     void LoadAllPages(const NodeInfo& node, PageQuery query);
+    // Whether the paged list being loaded does not hold the row yet (a CMS that
+    // ignores startRow sends the same rows again).
+    bool FreshRow(const char* id);
     bool QueryRootArea(ModelNode* area);
     int QueryAreas(ModelNode* area, int startRow, long& total);
     int QueryDevices(ModelNode* area, int startRow, long& total);
@@ -126,6 +130,7 @@ private:
     std::vector<WindowEntry> m_windows;
     int32_t m_refCount = 1;
     ModelNode* m_root = nullptr;
+    CPageWalk* m_walk = nullptr;  // the paged list being loaded
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId;
     std::string m_rootAreaId;

@@ -6,13 +6,15 @@
 
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "nodetree/models/CManageNodeTreeWnd.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
-constexpr char kPageSize[] = "100";
+constexpr int kPageRows = 100;
 
 // The text of the child element, or null when there is none.
 const char* ChildText(IZXmlElement* parent, const char* name) {
@@ -71,14 +73,21 @@ IZXmlElement* CManageNodeTreeWnd::Exchange(IZXmlDocument* request, const char* d
 void CManageNodeTreeWnd::LoadAllPages(const NodeInfo& node, PageQuery query) {
     ModelNode* target = FindNode(node.domainId, node.id);
     if (!target) return;
-    long done = 0;
+    // The CMS's count never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kPageRows);
+    m_walk = &walk;
     long total = 0;
+    int reported = 0;
     do {
-        const int reported = (this->*query)(target, static_cast<int>(done), total);
-        if (reported <= 0) break;
-        done += reported;
-    } while (done < total);
+        reported = (this->*query)(target, walk.NextRow(), total);
+    } while (walk.EndPage(reported >= 0, reported, total));
+    m_walk = nullptr;
+    if (walk.Incomplete())
+        LogWrite("node tree: a list of %.32s stopped after %d pages and %lld rows; it is incomplete", node.id,
+                 walk.Pages(), walk.HeldRows());
 }
+
+bool CManageNodeTreeWnd::FreshRow(const char* id) { return !m_walk || m_walk->NoteRow(id); }
 
 void CManageNodeTreeWnd::LoadSubAreas(const NodeInfo& node) { LoadAllPages(node, &CManageNodeTreeWnd::QueryAreas); }
 void CManageNodeTreeWnd::LoadDevices(const NodeInfo& node) { LoadAllPages(node, &CManageNodeTreeWnd::QueryDevices); }
@@ -118,7 +127,7 @@ int CManageNodeTreeWnd::QueryAreas(ModelNode* area, int startRow, long& total) {
         AddText(root, "domainId", Field(area->info.domainId));
         AddDomainNode(root, area->info);
     }
-    AddText(root, "pageSize", kPageSize);
+    AddText(root, "pageSize", IntToStr(kPageRows));
     AddText(root, "startRow", IntToStr(startRow));
     AddText(root, "areaId", Field(area->info.id));
     ZXmlPtr<IZXmlDocument> answer;
@@ -131,7 +140,7 @@ int CManageNodeTreeWnd::QueryAreas(ModelNode* area, int startRow, long& total) {
     for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement()) {
         const char* name = ChildText(item, "name");
         const char* id = ChildText(item, "id");
-        if (!name || !id) continue;
+        if (!name || !id || !FreshRow(id)) continue;
         auto node = std::make_unique<ModelNode>();
         node->info.kind = kNodeArea;
         SetField(node->info.id, sizeof node->info.id, id);
@@ -155,7 +164,7 @@ int CManageNodeTreeWnd::QueryDevices(ModelNode* area, int startRow, long& total)
         AddDomainNode(root, area->info);
     }
     AddText(root, "areaId", Field(area->info.id));
-    AddText(root, "pageSize", kPageSize);
+    AddText(root, "pageSize", IntToStr(kPageRows));
     AddText(root, "startRow", IntToStr(startRow));
     ZXmlPtr<IZXmlDocument> answer;
     IZXmlElement* message = Exchange(request, "GetDeviceList", answer);
@@ -215,7 +224,7 @@ int CManageNodeTreeWnd::QueryChannels(ModelNode* device, int startRow, long& tot
     if (!root) return -1;
     AddText(root, "sessionId", m_sessionId);
     AddText(root, "puId", Field(device->info.id));
-    AddText(root, "pageSize", kPageSize);
+    AddText(root, "pageSize", IntToStr(kPageRows));
     AddText(root, "startRow", IntToStr(startRow));
     ZXmlPtr<IZXmlDocument> answer;
     IZXmlElement* message = Exchange(request, nullptr, answer);  // channel queries leave no debug copy
@@ -229,7 +238,7 @@ int CManageNodeTreeWnd::QueryChannels(ModelNode* device, int startRow, long& tot
         const char* guName = ChildText(gu, "guName");
         const char* guType = ChildText(gu, "guType");
         const char* guAttribute = ChildText(gu, "guAttribute");
-        if (!guId || !guName || !guType || !guAttribute) continue;
+        if (!guId || !guName || !guType || !guAttribute || !FreshRow(guId)) continue;
         auto channel = std::make_unique<ModelNode>();
         channel->info.kind = ReadInt(guType, 0);
         channel->info.attributes = ReadInt(guAttribute, 0);
@@ -252,7 +261,7 @@ int CManageNodeTreeWnd::QueryChildDomains(ModelNode* domain, int startRow, long&
     AddText(root, "username", AnsiToUtf8(m_userName));
     AddText(root, "domainId", AnsiToUtf8(Field(domain->info.domainId)));
     AddDomainNode(root, domain->info);
-    AddText(root, "pageSize", kPageSize);
+    AddText(root, "pageSize", IntToStr(kPageRows));
     AddText(root, "startRow", IntToStr(startRow));
     ZXmlPtr<IZXmlDocument> answer;
     IZXmlElement* message = Exchange(request, "GetChildDomain", answer);
@@ -266,7 +275,7 @@ int CManageNodeTreeWnd::QueryChildDomains(ModelNode* domain, int startRow, long&
         const char* name = ChildText(item, "name");
         const char* auth = ChildText(item, "authStatus");
         const char* online = ChildText(item, "childStatus");
-        if (!id || !name || !auth || !online) continue;
+        if (!id || !name || !auth || !online || !FreshRow(id)) continue;
         auto node = std::make_unique<ModelNode>();
         node->info.kind = kNodeDomain;
         const std::string domainId = Utf8ToAnsi(id);

@@ -3,6 +3,7 @@
 // answers that lack what the model needs.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,6 +133,34 @@ TEST_F(NodeModelTest, PagesAreasAndMergesDevicesSplitAcrossPages) {
     // Query mode 0 never asks for channels on their own.
     model->ListChildren(Node("PU00000000000001")->info.nodeId, true);
     EXPECT_EQ(Count("GetGuList"), 0u);
+}
+
+TEST_F(NodeModelTest, ACmsThatOverAnnouncesOrIgnoresStartRowStopsEveryList) {
+    organisation->AddArea({"10", "Big area", kDomain, ""});
+    for (int i = 0; i < 230; ++i) organisation->AddArea({"S" + std::to_string(i), "Sub", kDomain, "10"});
+    for (int i = 0; i < 150; ++i) organisation->AddDomain({"D" + std::to_string(i), "Branch", kDomain, 1, 1}, "1", "r");
+    organisation->AddDevice(Device("PU00000000000001", "10", 60));
+    // Child domains, startRow ignored: 100 domains once, then a page with nothing new.
+    sim.SetPagingFault("GetChildDomain", {"count", 2000000000LL, true});
+    Open();
+    EXPECT_EQ(Count("GetChildDomain"), 2u);
+    EXPECT_EQ(ChildCount(model->Root()), 101u);
+    ModelNode* area = Node("10");
+    ASSERT_NE(area, nullptr);
+
+    // The same 100 areas for every startRow: the second page brings nothing new.
+    sim.SetPagingFault("GetAllArea", {"count", 2000000000LL, true});
+    sim.ClearRequests();
+    model->LoadSubAreas(area->info);
+    EXPECT_EQ(Fields("GetAllArea", "startRow"), (std::vector<std::string>{"0", "100"}));
+    EXPECT_EQ(ChildCount(area), 100u);
+
+    // 60 rows of devices, then an empty page where INT_MAX were announced.
+    sim.SetPagingFault("GetDeviceList", {"count", INT_MAX, false});
+    sim.ClearRequests();
+    model->ListChildren(area->info.nodeId, false);
+    EXPECT_EQ(Fields("GetDeviceList", "startRow"), (std::vector<std::string>{"0", "60"}));
+    EXPECT_EQ(ChildCount(Node("PU00000000000001")), 60u);
 }
 
 TEST_F(NodeModelTest, ChildDomainsCarryTheirRouteTwoLevelsDeep) {

@@ -47,7 +47,7 @@ protected:
         device.state = state;
         for (int i = 1; i <= channels; ++i) {
             char guId[40];
-            std::snprintf(guId, sizeof guId, "%s-AV-0-%02d", id.c_str(), i % 100);
+            std::snprintf(guId, sizeof guId, "%s-AV-0-%02d", id.c_str(), i);
             device.channels.push_back({guId, "Camera " + std::to_string(i), 0, 0, i});
         }
         return device;

@@ -314,7 +314,7 @@ TEST_F(NodeTreeWndTest, WorkerThreadCallsRunOnTheUserInterfaceThread) {
         result = tree->SetNodeState("PU00000000000001", kDomain, 0, &out);
         done = true;
     });
-    WaitDispatching([&] { return done.load(); });
+    PumpUntil([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ItemOf(tree, "PU00000000000001")->childCount(), 0);

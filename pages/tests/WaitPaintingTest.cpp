@@ -12,6 +12,7 @@
 #include "device/config/IZDevCfg.h"
 #include "pages/ParamPageModel.h"
 #include "pages/tests/PageTestSupport.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
@@ -24,6 +25,7 @@ public:
     PaintCountingCell() {
         resize(160, 120);
         connect(&m_frames, &QTimer::timeout, this, [this] { update(); });
+        RunDuringWaits(&m_frames);  // it only repaints, as the play cells' timers
         m_frames.start(5);
     }
     int paints = 0;

@@ -1,6 +1,8 @@
 #include "platform/ui/WindowMessage.h"
 
+#include "platform/ui/UiCallQueue.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -8,117 +10,9 @@
 #include <QEventLoop>
 #include <QThread>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
-
-namespace {
-
-// One call waiting for the user-interface thread. A sender waits on it until
-// the call has run or has been dropped because the application went away.
-struct QueuedCall {
-    std::function<void()> call;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool ran = false;
-
-    void Finish(bool didRun) {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ran = didRun;
-        finished.notify_all();
-    }
-};
-
-// The calls queued for the user-interface thread, in order. Unbounded: every
-// entry is either a sender that waits for it or a posted message, as with the
-// Windows queues. Dropped (senders released) when the application goes.
-class CUiCallQueue {
-public:
-    static CUiCallQueue& Instance() {
-        static CUiCallQueue queue;
-        return queue;
-    }
-
-    bool Enqueue(const std::shared_ptr<QueuedCall>& item) {
-        QCoreApplication* app = QCoreApplication::instance();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!app || m_closedFor == app) {
-                return false;
-            }
-            if (m_watchedApp != app) {
-                m_watchedApp = app;
-                qAddPostRoutine(&CUiCallQueue::OnApplicationGone);
-            }
-            m_calls.push_back(item);
-        }
-        m_arrived.notify_all();
-        // Wakes the event loop; a wake that finds the queue empty does nothing.
-        QMetaObject::invokeMethod(
-            app, [] { CUiCallQueue::Instance().RunAll(); }, Qt::QueuedConnection);
-        return true;
-    }
-
-    void RunAll() {
-        for (;;) {
-            std::shared_ptr<QueuedCall> item;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_calls.empty()) {
-                    return;
-                }
-                item = std::move(m_calls.front());
-                m_calls.pop_front();
-            }
-            item->call();
-            item->Finish(true);
-        }
-    }
-
-    // Waits a short while for a new call or a wake; returns at once when one is queued.
-    void WaitForArrival() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const uint64_t wakes = m_wakes;
-        m_arrived.wait_for(lock, std::chrono::milliseconds(2), [&] { return !m_calls.empty() || m_wakes != wakes; });
-    }
-
-    void WakeWaiters() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_wakes;
-        }
-        m_arrived.notify_all();
-    }
-
-private:
-    static void OnApplicationGone() { Instance().DropAll(); }
-
-    void DropAll() {
-        std::deque<std::shared_ptr<QueuedCall>> dropped;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closedFor = m_watchedApp;
-            m_watchedApp = nullptr;
-            dropped.swap(m_calls);
-        }
-        for (auto& item : dropped) {
-            item->Finish(false);
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::deque<std::shared_ptr<QueuedCall>> m_calls;
-    uint64_t m_wakes = 0;
-    QCoreApplication* m_watchedApp = nullptr;
-    QCoreApplication* m_closedFor = nullptr;
-};
-
-}  // namespace
+#include <optional>
 
 bool IsUiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -132,6 +26,8 @@ bool CallOnUiThread(const std::function<void()>& call) {
     }
     auto item = std::make_shared<QueuedCall>();
     item->call = call;
+    // The sender blocks for the answer: it runs inside waits too, so nothing deadlocks.
+    item->duringWaits = true;
     if (!CUiCallQueue::Instance().Enqueue(item)) {
         return false;
     }
@@ -140,11 +36,20 @@ bool CallOnUiThread(const std::function<void()>& call) {
     return item->ran;
 }
 
-bool PostToUiThread(std::function<void()> call) {
+namespace {
+
+bool Post(std::function<void()> call, bool duringWaits) {
     auto item = std::make_shared<QueuedCall>();
     item->call = std::move(call);
+    item->duringWaits = duringWaits;
     return CUiCallQueue::Instance().Enqueue(item);
 }
+
+}  // namespace
+
+bool PostToUiThread(std::function<void()> call) { return Post(std::move(call), false); }
+
+bool PostToUiThreadDuringWaits(std::function<void()> call) { return Post(std::move(call), true); }
 
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (IsUiThread()) {
@@ -173,17 +78,19 @@ void DispatchPending() {
     }
 }
 
-void WaitDispatching(const std::function<bool()>& done) {
+void PumpUntil(const std::function<bool()>& done) {
     const bool uiThread = IsUiThread();
     for (;;) {
-        if (uiThread) {
-            CUiCallQueue::Instance().RunAll();
-        }
-        if (done()) {
-            return;
-        }
-        CUiCallQueue::Instance().WaitForArrival();
+        if (uiThread) CUiCallQueue::Instance().RunAll();
+        if (done()) return;
+        CUiCallQueue::Instance().WaitForArrival(uiThread);
     }
+}
+
+void WaitDispatching(const std::function<bool()>& done) {
+    std::optional<CWaitHold> hold;
+    if (IsUiThread()) hold.emplace();
+    PumpUntil(done);
 }
 
 void WaitBusyDispatching(const std::function<bool()>& done) {
@@ -195,18 +102,20 @@ void WaitBusyDispatching(const std::function<bool()>& done) {
         return;
     }
     CWaitCursor cursor;
+    CWaitHold hold;
     for (;;) {
         CUiCallQueue::Instance().RunAll();
         if (done()) {
             return;
         }
-        // Paint and timer events go on (so video cells keep painting); user
-        // input waits in the window system's queue until the wait is over.
+        // Painting goes on (so video cells keep painting); user input waits
+        // in the window system's queue until the wait is over, and the hold
+        // keeps timer ticks that may change a model for afterwards.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         if (done()) {
             return;
         }
-        CUiCallQueue::Instance().WaitForArrival();
+        CUiCallQueue::Instance().WaitForArrival(true);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowRegistry.h"
 
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowHandle.h"
 
 IMessageHandler::~IMessageHandler() = default;
@@ -31,6 +32,7 @@ HWND CWindowRegistry::HandleOf(QWidget* widget) {
 }
 
 void CWindowRegistry::Forget(uintptr_t id) {
+    CheckNotInsideWait("a window destroyed");
     MessageHandlerFn dropped;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_entries.find(id);

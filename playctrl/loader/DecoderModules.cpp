@@ -1,12 +1,14 @@
 #include "playctrl/loader/DecoderModules.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "platform/SharedLibrary.h"
+#include "platform/ui/WindowMessage.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/loader/AdapterNames.h"
 
@@ -82,11 +84,20 @@ void HoldDecPlayModules() {
 }
 
 void FreeDecPlayModules() {
-    AdapterCache& cache = Cache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.holds > 0) --cache.holds;
-    // Another user's decoders still run code of these libraries.
-    if (cache.holds == 0) cache.modules.clear();
+    auto leaving = std::make_shared<std::map<std::string, AdapterModule>>();
+    {
+        AdapterCache& cache = Cache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (cache.holds > 0) --cache.holds;
+        // Another user's decoders still run code of these libraries.
+        if (cache.holds == 0) leaving->swap(cache.modules);
+    }
+    if (leaving->empty()) return;
+    // Calls the adapters posted to the user-interface thread (a window's watch,
+    // a picture for a cell) may still wait in its queue, held there while the
+    // thread waits: their code stays mapped until every call posted before
+    // this one has run. Without a user-interface thread they unload now.
+    if (!PostToUiThread([leaving] { leaving->clear(); })) leaving->clear();
 }
 
 size_t LoadedDecoderModules() {

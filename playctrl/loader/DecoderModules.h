@@ -18,7 +18,8 @@ ZEVO_EXPORT IZevoPlayCtrl* CreateDecPlay(const std::string& adapterName);
 // live, and lets go with FreeDecPlayModules.
 ZEVO_EXPORT void HoldDecPlayModules();
 // Lets go of one hold; when none is left, unloads every cached adapter except
-// ZevoPlayCtrlDAH, which is never unloaded.
+// ZevoPlayCtrlDAH, which is never unloaded: at once without a user-interface
+// thread, else once the calls posted to it before have run.
 ZEVO_EXPORT void FreeDecPlayModules();
 
 // The folder adapters are looked for in ("/"-terminated); by default the

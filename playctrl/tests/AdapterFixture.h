@@ -207,7 +207,7 @@ protected:
         std::vector<Bytes> frames = Frames(Wrapping::Plain);
         size_t next = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        WaitDispatching([&] {
+        PumpUntil([&] {
             if (m_events.Has(kind) || std::chrono::steady_clock::now() > deadline) return true;
             const Bytes& frame = frames[next++ % frames.size()];
             m_adapter->InputData(frame.data(), int32_t(frame.size()), int32_t(frame[8]));

@@ -227,7 +227,7 @@ TEST_P(TavPlayCtrl, SnapshotOfAStreamClosedMeanwhileIsNotReported) {
     // alive for it even after the caller's last Release.
     m_adapter.reset();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    WaitDispatching([&] { return std::chrono::steady_clock::now() > deadline; });
+    PumpUntil([&] { return std::chrono::steady_clock::now() > deadline; });
     for (const EventLog::Event& event : m_events.Take()) EXPECT_NE(event.kind, kPlayEventSnapshot);
 }
 

@@ -50,7 +50,7 @@ protected:
         ASSERT_GT(stream, 0);
         ASSERT_EQ(ZStreamControl(stream, ZSTREAM_PLAY, nullptr), 0);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        WaitDispatching([&] {
+        PumpUntil([&] {
             std::lock_guard<std::mutex> lock(feed.mutex);
             return feed.videoFrames >= pictures || std::chrono::steady_clock::now() > deadline;
         });

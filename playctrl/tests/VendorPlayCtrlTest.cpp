@@ -54,7 +54,7 @@ protected:
     // Waits, dispatching, until `done` or `seconds` pass.
     static bool WaitFor(const std::function<bool()>& done, int seconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        WaitDispatching([&] {
+        PumpUntil([&] {
             QCoreApplication::processEvents();
             return done() || std::chrono::steady_clock::now() > deadline;
         });

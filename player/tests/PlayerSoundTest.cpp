@@ -36,7 +36,7 @@ constexpr int kToneHz = 440;
 
 bool WaitFor(const std::function<bool()>& done, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    WaitDispatching([&] {
+    PumpUntil([&] {
         QCoreApplication::processEvents();
         return done() || std::chrono::steady_clock::now() > deadline;
     });

@@ -61,7 +61,7 @@ constexpr int kFrames = 100;  // 4 s at 25 a second
 
 bool WaitFor(const std::function<bool()>& done, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    WaitDispatching([&] {
+    PumpUntil([&] {
         QCoreApplication::processEvents();
         return done() || std::chrono::steady_clock::now() > deadline;
     });

@@ -405,7 +405,7 @@ TEST_F(TavPlay, SmoothDisplayShowsEveryPictureOnItsThread) {
     ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
     Feed(m_channel, MainFrames(0, 10, 1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    WaitDispatching([&] { return counter.count == 10 || std::chrono::steady_clock::now() > deadline; });
+    PumpUntil([&] { return counter.count == 10 || std::chrono::steady_clock::now() > deadline; });
     EXPECT_EQ(counter.count, 10);
     // The window operations are not held up by the pacing.
     EXPECT_EQ(Tav_SetScreenScale(m_channel, m_window, 2), 0);
@@ -425,12 +425,12 @@ TEST_F(TavPlay, SmoothDisplayInASmallCellSnapshotsTheWholePicture) {
     ASSERT_EQ(Tav_StartSmooth(m_channel), 0);
     Feed(m_channel, MainFrames(0, 5, 1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    WaitDispatching([&] { return counter.count == 5 || std::chrono::steady_clock::now() > deadline; });
+    PumpUntil([&] { return counter.count == 5 || std::chrono::steady_clock::now() > deadline; });
     ASSERT_EQ(counter.count, 5);
     const std::string snap = g_media->folder.File("smooth.bmp");
     ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
     Feed(m_channel, MainFrames(5, 15, 6));
-    WaitDispatching([&] { return counter.count == 15 || std::chrono::steady_clock::now() > deadline; });
+    PumpUntil([&] { return counter.count == 15 || std::chrono::steady_clock::now() > deadline; });
     EXPECT_EQ(counter.count, 15);
     EXPECT_EQ(ReadFileBytes(snap).size(), 54u + 352 * 288 * 4) << "the snapshot is of the whole picture";
     EXPECT_NE(Shown(m_widget).pixelColor(88, 72), QColor(Qt::white));

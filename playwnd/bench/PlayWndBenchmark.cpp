@@ -127,7 +127,7 @@ double SessionsCpu(const std::string& url, int count, int seconds, bool waitForP
     }
     auto until = [](double seconds, const std::function<bool()>& done) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        WaitDispatching([&] {
+        PumpUntil([&] {
             QCoreApplication::processEvents();
             return done() || std::chrono::steady_clock::now() > end;
         });

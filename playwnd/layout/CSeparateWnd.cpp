@@ -11,6 +11,7 @@
 #include "controls/CZImgSliderCtrl.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/LayoutMessages.h"
@@ -84,6 +85,8 @@ int CSeparateWnd::Create(HWND parent, const RECT* rect, UINT id) {
     m_toolTip->Activate(true);
     m_flashTimer = new QTimer(widget);
     m_flashTimer->setInterval(kFlashPeriodMs);
+    // The cells' frames only repaint: they flash on inside waits.
+    RunDuringWaits(m_flashTimer.data());
     QObject::connect(m_flashTimer.data(), &QTimer::timeout, widget, [this] { StepFlashing(); });
     widget->show();
     ReserveWindows(1);

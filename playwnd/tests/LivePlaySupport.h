@@ -17,7 +17,7 @@
 // Dispatches the user-interface thread until done() or the seconds have passed.
 inline bool DispatchUntil(const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    WaitDispatching([&] {
+    PumpUntil([&] {
         QCoreApplication::processEvents();
         return done() || std::chrono::steady_clock::now() > deadline;
     });

@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    WaitDispatching([&] { return done() || Clock::now() > deadline; });
+    PumpUntil([&] { return done() || Clock::now() > deadline; });
     QCoreApplication::processEvents();
     return done();
 }

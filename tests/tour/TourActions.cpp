@@ -21,6 +21,7 @@
 #include "controls/SheetMessages.h"
 #include "controls/SkinLook.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowMessage.h"
 
 namespace tour {
@@ -149,6 +150,8 @@ namespace {
 std::shared_ptr<MenuChoice> ChooseInNextMenuWith(std::function<QAction*(QMenu*)> pick) {
     auto outcome = std::make_shared<MenuChoice>(MenuChoice::kPending);
     auto* poll = new QTimer(qApp);
+    // It stands for the user, whose input a menu's nested loop takes while it holds timers.
+    RunDuringWaits(poll);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     QObject::connect(poll, &QTimer::timeout, [poll, outcome, end, pick] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

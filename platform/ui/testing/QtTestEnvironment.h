@@ -2,6 +2,8 @@
 // Include once in a GoogleTest binary that needs widgets: makes the
 // QApplication before the first test (headless under QT_QPA_PLATFORM=offscreen)
 // and keeps it for the whole run.
+#include "platform/ui/WaitHold.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@ public:
         if (!QApplication::instance()) {
             m_app = std::make_unique<QApplication>(m_argc, m_argv);
         }
+        // A window destroyed inside a wait fails the test run.
+        SetWaitFaultsFatal(true);
     }
     void TearDown() override { m_app.reset(); }
 

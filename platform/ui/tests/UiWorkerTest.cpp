@@ -26,7 +26,7 @@ TEST(UiWorker, TheResultArrivesOnTheUiThreadAfterTheWorkRanOffIt) {
             result = value;
             done = true;
         }));
-    WaitDispatching([&] { return done; });
+    PumpUntil([&] { return done; });
     EXPECT_FALSE(workOnUi.load());
     EXPECT_TRUE(doneOnUi);
     EXPECT_EQ(result, 42);
@@ -34,7 +34,7 @@ TEST(UiWorker, TheResultArrivesOnTheUiThreadAfterTheWorkRanOffIt) {
     done = false;
     ASSERT_TRUE(worker.Run(
         "test-work", [] {}, [&] { done = true; }));
-    WaitDispatching([&] { return done; });
+    PumpUntil([&] { return done; });
 }
 
 TEST(UiWorker, TheOwnersEndWaitsForItsWorkAndDropsWhatIsNotDelivered) {
@@ -77,7 +77,7 @@ TEST(UiWorker, AnOwnerThatGoesOnItsOwnWorkersThreadDoesNotWaitForItself) {
             return 0;
         },
         [&](int) { delivered = true; }));
-    WaitDispatching([&] { return ended.load(); });
+    PumpUntil([&] { return ended.load(); });
     DispatchPending();
     EXPECT_FALSE(delivered);
 }

@@ -117,7 +117,7 @@ ZPlayChannelInfo Record(const std::string& url, const char* adapter) {
 // Dispatches the user-interface thread's queue until done() or the time-out.
 bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    WaitDispatching([&] { return done() || Clock::now() > deadline; });
+    PumpUntil([&] { return done() || Clock::now() > deadline; });
     QCoreApplication::processEvents();
     return done();
 }

@@ -1,5 +1,7 @@
 #include "plugins/alarmevent/models/CAlarmPages.h"
 
+#include <climits>
+
 #include "plugins/alarmevent/models/AlarmRowText.h"
 #include "plugins/alarmevent/models/PagingBar.h"
 
@@ -14,8 +16,9 @@ bool CAlarmPages::LoadFromCache(int page) {
     const int first = FirstRowOf(page);
     if (page < 1 || !m_cache.count(first)) return false;
     m_page.clear();
-    for (int row = first; row < first + kAlarmPageSize; ++row) {
-        auto cached = m_cache.find(row);
+    // The last page of an INT_MAX total ends at INT_MAX: no row number past it.
+    for (int step = 0; step < kAlarmPageSize && first <= INT_MAX - step; ++step) {
+        auto cached = m_cache.find(first + step);
         if (cached == m_cache.end()) break;
         m_page.insert(*cached);
     }

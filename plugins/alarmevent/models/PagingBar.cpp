@@ -10,7 +10,8 @@ std::wstring PageText(int page, int pages) { return FillTemplate(std::wstring(L"
 
 int PageCount(int total) {
     if (total <= 0) return 0;
-    return (total + kAlarmPageSize - 1) / kAlarmPageSize;
+    // The CMS's total may be INT_MAX: no sum that could overflow.
+    return total / kAlarmPageSize + (total % kAlarmPageSize != 0 ? 1 : 0);
 }
 
 int FirstRowOf(int page) { return kAlarmPageSize * (page - 1); }

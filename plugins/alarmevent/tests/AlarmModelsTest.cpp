@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,7 @@ TEST(AlarmRowTextTest, AlarmRightIsSevenBetweenSemicolons) {
 TEST(PagingBarTest, PageCountAndTargets) {
     struct CountCase {
         int total, pages;
-    } counts[] = {{0, 0}, {1, 1}, {40, 1}, {41, 2}, {80, 2}, {81, 3}, {-5, 0}};
+    } counts[] = {{0, 0}, {1, 1}, {40, 1}, {41, 2}, {80, 2}, {81, 3}, {-5, 0}, {INT_MAX, INT_MAX / 40 + 1}};
     for (const CountCase& c : counts) EXPECT_EQ(PageCount(c.total), c.pages) << c.total;
     EXPECT_EQ(FirstRowOf(1), 0);
     EXPECT_EQ(FirstRowOf(3), 80);

@@ -4,7 +4,9 @@
 // second from a worker, as the host hands them over: how many summaries it
 // caused (one per 500 ms tick at most) and the longest stall of the
 // user-interface thread (gaps of a 1 ms timer), beside 1,000 empty posted
-// calls.
+// calls. Clicks handed to the event loop every 20 ms while the device list
+// loads show how long a user's input waits (aim: 100 ms), beside the same
+// clicks on the idle tab.
 //
 //   DevStatusBenchmark
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "plugins/devstatus/CDevStatusTable.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
+#include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
     QTreeWidgetItem* big = rootArea->child(0);
 
     const long before = ResidentKiB();
+    CClickLatencyProbe clicks(*wnd->RegionTree());
+    clicks.Start();
     QElapsedTimer clock;
     clock.start();
     wnd->ClickItem(big, false);
@@ -161,6 +166,18 @@ int main(int argc, char** argv) {
     Dispatch();  // laid out and painted
     const double listMs = clock.nsecsElapsed() / 1e6;
     const long added = ResidentKiB() - before;
+    clicks.Stop();
+    Dispatch();
+    const size_t loadClicks = clicks.Clicks();
+    const double loadLongest = clicks.LongestMs();
+    const double loadMedian = clicks.MedianMs();
+    clicks.Reset();
+    clicks.Start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000) Dispatch();
+    clicks.Stop();
+    Dispatch();
 
     const int summariesBefore = table->View()->SummaryUpdates();
     const Storm notices = RunStorm([tab](int i) {
@@ -176,6 +193,10 @@ int main(int argc, char** argv) {
 
     std::printf("devices shown: %d in %.1f ms (the same pages without a window: %.1f ms), memory added %ld KiB\n",
                 wnd->DeviceList()->count(), listMs, pagesMs, added);
+    std::printf("a click while the list loaded waited: longest %.1f ms, median %.1f ms over %zu clicks (aim: 100 ms)\n",
+                loadLongest, loadMedian, loadClicks);
+    std::printf("a click on the idle tab waited:       longest %.1f ms, median %.1f ms over %zu clicks\n",
+                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks());
     std::printf("%d online notices in 1 s: %d summaries, longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
                 summaries, notices.longestStallMs, notices.longestCallMs);
     std::printf("%d empty posted calls in 1 s: longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
 #include "plugins/devstatus/models/DeviceKind.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr char kPageSize[] = "50";
+constexpr int kPageRows = 50;
 
 // The text of the named child ("" for an empty one), or null when there is no such child.
 const char* ChildText(IZXmlElement* parent, const char* name) {
@@ -74,7 +76,7 @@ std::vector<RegionNode> CDevStatusConfig::LoadChildNodes(const RegionNode& node)
         if (alive.expired()) return {};
         LoadChildDomains(current);
     } else if (current.kind == kRegionArea) {
-        LoadPages([&](int startRow) { return GetAreaPage(current, startRow); });
+        LoadPages([&](CPageWalk& walk) { return GetAreaPage(current, walk); });
     }
     if (alive.expired()) return {};
     return m_tree.Children(node.nodeId);
@@ -90,24 +92,22 @@ bool CDevStatusConfig::GetNodeInfo(int nodeId, RegionNode& record) const {
 int CDevStatusConfig::LoadAreaDevices(std::vector<DeviceRecord>& devices, int& online, const RegionNode& area) {
     if (area.areaId <= 0) return kDevicesNoArea;
     m_deviceSeq = 0;
-    bool failed = false;
-    LoadPages([&](int startRow) {
-        PageResult page = GetAreaDevicePage(area, startRow, devices, online);
-        if (page.rows < 0) failed = true;
-        return page;
-    });
-    return failed ? kDevicesFailed : kDevicesLoaded;
+    const bool complete = LoadPages([&](CPageWalk& walk) { return GetAreaDevicePage(area, walk, devices, online); });
+    return complete ? kDevicesLoaded : kDevicesFailed;
 }
 
 template <class Page>
-void CDevStatusConfig::LoadPages(Page page) {
-    long rows = 0;
-    for (;;) {
-        const PageResult result = page(static_cast<int>(rows));
-        if (result.rows <= 0) return;
-        rows += result.rows;
-        if (rows >= result.total) return;
-    }
+bool CDevStatusConfig::LoadPages(Page page) {
+    // The CMS's count never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kPageRows);
+    PageResult result;
+    do {
+        result = page(walk);
+    } while (walk.EndPage(result.rows >= 0, result.rows, result.total));
+    if (walk.Incomplete())
+        LogWrite("device status: a list stopped after %d pages and %lld rows; it is incomplete", walk.Pages(),
+                 walk.HeldRows());
+    return !walk.Incomplete();
 }
 
 IZXmlElement* CDevStatusConfig::NewRequest(const char* type, ZXmlPtr<IZXmlDocument>& request) {
@@ -188,14 +188,14 @@ bool CDevStatusConfig::GetRootArea(const RegionNode& domain) {
     return true;
 }
 
-CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, int startRow) {
+CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, CPageWalk& walk) {
     PageResult page;
     ZXmlPtr<IZXmlDocument> request, answer;
     IZXmlElement* root = NewRequest("GetAllArea", request);
     if (!root) return page;
     AddText(root, "sessionId", m_sessionId);
-    AddText(root, "pageSize", kPageSize);
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "pageSize", IntToStr(kPageRows));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     AddText(root, "areaId", IntToStr(parent.areaId));
     AddDomainRoute(root, parent);
     int failure = 0;
@@ -204,14 +204,18 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& par
     IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
     if (!count || !list) return page;
     page.total = ReadNumber(count, 0);
+    // Every element counts for the paging; one the walk already holds is not inserted twice.
     page.rows = 0;
     for (IZXmlElement* area = list->FirstChildElement(nullptr); area; area = area->NextSiblingElement()) {
-        if (InsertArea(area, parent)) ++page.rows;
+        ++page.rows;
+        const char* id = ChildText(area, "id");
+        if (id && !walk.NoteRow(id)) continue;
+        InsertArea(area, parent);
     }
     return page;
 }
 
-CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNode& parent, int startRow) {
+CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNode& parent, CPageWalk& walk) {
     PageResult page;
     ZXmlPtr<IZXmlDocument> request, answer;
     IZXmlElement* root = NewRequest("GetChildDomain", request);
@@ -220,8 +224,8 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNo
     AddText(root, "cuDomain", m_domainId);
     AddText(root, "username", AnsiToUtf8(m_loginUser));
     AddDomainRoute(root, parent);
-    AddText(root, "pageSize", kPageSize);
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "pageSize", IntToStr(kPageRows));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     int failure = 0;
     IZXmlElement* message = Exchange(request, answer, failure);
     const char* total = ChildText(message, "count");
@@ -229,13 +233,14 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNo
     const char* count = list ? list->GetAttribute("count") : nullptr;
     if (!total || !count) return page;
     page.total = ReadNumber(total, 0);
-    page.rows = static_cast<int>(ReadNumber(count, 0));
+    page.rows = 0;
     for (IZXmlElement* item = list->FirstChildElement("childDomain"); item; item = item->NextSiblingElement()) {
+        ++page.rows;
         const char* id = ChildText(item, "id");
         const char* name = ChildText(item, "name");
         const char* auth = ChildText(item, "authStatus");
         const char* state = ChildText(item, "childStatus");
-        if (!id || !name || !auth || !state) continue;
+        if (!id || !name || !auth || !state || !walk.NoteRow(id)) continue;
         RegionNode node;
         node.nodeId = NextNodeId();
         node.areaId = 0;
@@ -251,10 +256,10 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNo
 }
 
 void CDevStatusConfig::LoadChildDomains(const RegionNode& domain) {
-    LoadPages([&](int startRow) { return GetChildDomainPage(domain, startRow); });
+    LoadPages([&](CPageWalk& walk) { return GetChildDomainPage(domain, walk); });
 }
 
-CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNode& area, int startRow,
+CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNode& area, CPageWalk& walk,
                                                                  std::vector<DeviceRecord>& devices, int& online) {
     PageResult page;
     ZXmlPtr<IZXmlDocument> request, answer;
@@ -262,8 +267,8 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNod
     if (!root) return page;
     AddText(root, "sessionId", m_sessionId);
     AddText(root, "areaId", IntToStr(area.areaId));
-    AddText(root, "pageSize", kPageSize);
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "pageSize", IntToStr(kPageRows));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     AddDomainRoute(root, area);
     int failure = 0;
     IZXmlElement* message = Exchange(request, answer, failure);
@@ -280,7 +285,8 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNod
         const char* values[7] = {};
         bool complete = true;
         for (int i = 0; i < 7; ++i) complete = (values[i] = ChildText(item, kFields[i])) != nullptr && complete;
-        if (!complete) continue;
+        // A device the walk already holds (a CMS that ignores startRow) is not listed twice.
+        if (!complete || !walk.NoteRow(values[1])) continue;
         DeviceRecord device;
         device.seq = ++m_deviceSeq;
         device.puName = CutToField(values[0], kNameWidth);

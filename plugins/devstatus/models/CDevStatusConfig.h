@@ -13,6 +13,7 @@
 #include "plugins/devstatus/models/RegionRecords.h"
 #include "xml/ZXmlPtr.h"
 
+class CPageWalk;
 class IZevoCommand;
 class IZXmlDocument;
 class IZXmlElement;
@@ -67,13 +68,15 @@ private:
         int rows = -1;
         long total = 0;
     };
+    // True when the list was read whole.
     template <class Page>
-    void LoadPages(Page page);
+    bool LoadPages(Page page);
 
     bool GetRootArea(const RegionNode& domain);
-    PageResult GetAreaPage(const RegionNode& parent, int startRow);
-    PageResult GetChildDomainPage(const RegionNode& parent, int startRow);
-    PageResult GetAreaDevicePage(const RegionNode& area, int startRow, std::vector<DeviceRecord>& devices, int& online);
+    PageResult GetAreaPage(const RegionNode& parent, CPageWalk& walk);
+    PageResult GetChildDomainPage(const RegionNode& parent, CPageWalk& walk);
+    PageResult GetAreaDevicePage(const RegionNode& area, CPageWalk& walk, std::vector<DeviceRecord>& devices,
+                                 int& online);
     void LoadChildDomains(const RegionNode& domain);
     bool InsertArea(IZXmlElement* area, const RegionNode& parent);
 

@@ -4,6 +4,7 @@
 // record of an area.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -202,6 +203,32 @@ TEST_F(DevStatusCmsTest, DevicePagesAdvanceByTheElementsReceived) {
     EXPECT_EQ(devices[2].puState, 1);
     EXPECT_EQ(devices[3].puState, 0);
     EXPECT_EQ(devices[3].puLastAliveTime, "2026-12-01 08:00:00");
+}
+
+TEST_F(DevStatusCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsTheDeviceListAsIncomplete) {
+    Login();
+    struct Case {
+        const char* name;
+        cmssim::SimPagingFault fault;
+        size_t pages;
+        size_t devices;
+    };
+    const Case cases[] = {
+        // 120 devices, then an empty page where INT_MAX were announced.
+        {"over-announced", {"puCount", INT_MAX, false}, 4, 120},
+        // The same 50 devices for every startRow: the second page brings nothing new.
+        {"startRow ignored", {"puCount", 2000000000LL, true}, 2, 50},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        sim.SetPagingFault("GetAreaDevice", each.fault);
+        sim.ClearRequests();
+        std::vector<DeviceRecord> devices;
+        int online = 0;
+        EXPECT_EQ(config.LoadAreaDevices(devices, online, Area(10)), kDevicesFailed);
+        EXPECT_EQ(sim.RequestsOfType("GetAreaDevice").size(), each.pages);
+        EXPECT_EQ(devices.size(), each.devices);
+    }
 }
 
 TEST_F(DevStatusCmsTest, RefusedOrBrokenAnswersAreReportedAndAddNothing) {

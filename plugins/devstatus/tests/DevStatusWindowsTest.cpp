@@ -25,6 +25,7 @@
 #include "command/IZevoCommand.h"
 #include "platform/ProfileFile.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/WaitHold.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/devstatus/CDevStatusTable.h"
 #include "plugins/devstatus/dialogs/CRegionUnitsInfoDlg.h"
@@ -213,6 +214,8 @@ std::vector<std::string> MenuOfItem(CDevStatusWnd* wnd, QTreeWidgetItem* item) {
     std::vector<std::string> entries;
     QTimer poll;
     poll.setInterval(5);
+    // It stands for the user, whose input a menu's nested loop takes while it holds timers.
+    RunDuringWaits(&poll);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;

@@ -6,6 +6,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
@@ -133,20 +134,20 @@ int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
     if (!FindNode(nodeId)) return -1;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
+    // The CMS's count never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kPageRows);
     long total = 0;
-    int row = 0;
+    bool ok = true;
     do {
-        const bool read = QueryPage(nodeId, kind, row, total);
+        ok = QueryPage(nodeId, kind, walk, total);
         // The wait ran other events: this object, the model or the node may be gone.
         if (alive.expired() || !FindNodeOfModel(nodeId, model)) return -1;
-        // A failed page is not retried; the next row is asked while the last known total allows.
-        if (!read) {
-            m_incomplete = true;
-            LogWrite("e-map: page %d (rows from %d) of node %u failed; the map tree is incomplete",
-                     static_cast<int>(kind), row, nodeId);
-        }
-        row += kPageRows;
-    } while (row < total);
+    } while (walk.EndPage(ok, total));
+    if (walk.Incomplete()) {
+        m_incomplete = true;
+        LogWrite("e-map: pages %d of node %u stopped after %d pages and %lld rows%s; the map tree is incomplete",
+                 static_cast<int>(kind), nodeId, walk.Pages(), walk.HeldRows(), ok ? "" : " (a page failed)");
+    }
     return total > 0 ? 0 : -1;
 }
 
@@ -154,20 +155,18 @@ int CEMapConfig::LoadChildDomains(uint32_t nodeId) {
     const MapTreeNode* node = FindNode(nodeId);
     if (!node) return kDomainPageGone;
     const std::string domainId = emapxml::Text(node->info.domainId);
+    CPageWalk walk(kDomainPageRows);
     long total = 0;
-    long rows = 0;
     int result = 0;
     do {
-        result = QueryChildDomainPage(nodeId, static_cast<int>(rows), total);
+        result = QueryChildDomainPage(nodeId, walk, total);
         if (result == kDomainPageGone) return result;  // nothing of the wait's model may be touched
-        if (result < 0) {
-            m_incomplete = true;
-            LogWrite("e-map: child domains of %s from row %ld failed (%d); the map tree is incomplete",
-                     domainId.c_str(), rows, result);
-        }
-        if (result <= 0) break;
-        rows += result;
-    } while (total > rows);
+    } while (walk.EndPage(result >= 0, total));
+    if (walk.Incomplete()) {
+        m_incomplete = true;
+        LogWrite("e-map: child domains of %s stopped after %d pages and %lld rows (%d); the map tree is incomplete",
+                 domainId.c_str(), walk.Pages(), walk.HeldRows(), result);
+    }
     return result;
 }
 

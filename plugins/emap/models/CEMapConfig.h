@@ -18,6 +18,7 @@
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapTreeNode.h"
 
+class CPageWalk;
 class IZevoCommand;
 class IZXmlDocument;
 class IZXmlElement;
@@ -114,12 +115,12 @@ private:
     // The answer's "message" when the request succeeded with resultCode 0, else null.
     IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer);
     bool QueryTopArea(MapTreeNode& node);
-    bool QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, long& total);
+    bool QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, long& total);
     bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadMapPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
-    int QueryChildDomainPage(uint32_t nodeId, int startRow, long& total);
+    int QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& total);
     int LoadChildDomains(uint32_t nodeId);
     void ReadLoginUser();
 

@@ -6,6 +6,7 @@
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/DebugPrintf.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "plugins/emap/models/XmlFields.h"
@@ -21,6 +22,18 @@ namespace {
 // Reads the answer's "count" into total when present.
 void ReadCount(IZXmlElement* message, long& total) {
     if (const char* count = ChildText(message, "count")) total = StrToInt(count);
+}
+
+// Notes the page's rows with the walk by their ids; false when none is new (a
+// CMS that ignores startRow), and then the page is not read again.
+bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk) {
+    static const char* const kLists[] = {"areaList", "maps", "guList", "hrefMaps"};
+    static const char* const kKeys[] = {"id", "id", "guId", "id"};
+    IZXmlElement* list = message->FirstChildElement(kLists[kind]);
+    bool fresh = false;
+    for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement())
+        if (const char* key = ChildText(item, kKeys[kind])) fresh = walk.NoteRow(key) || fresh;
+    return fresh;
 }
 
 }  // namespace
@@ -94,7 +107,7 @@ bool CEMapConfig::QueryTopArea(MapTreeNode& node) {
     return true;
 }
 
-bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, long& total) {
+bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, long& total) {
     static const char* const kTypes[] = {"GetDefenceArea", "GetDefenceMap", "GetDefenceGu", "GetMapHref"};
     if (kind < kPageAreas || kind > kPageHotspots) return false;
     const MapTreeNode* asked = FindNode(nodeId);
@@ -105,7 +118,7 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, lon
     if (!root) return false;
     AddText(root, "sessionId", m_sessionId);
     AddText(root, "pageSize", IntToStr(kPageRows));
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     const std::string objectId = IntToStr(node.info.objectId);
     if (kind == kPageAreas) AddText(root, "areaId", objectId);
     if (kind == kPageMaps) AddText(root, "defenceId", objectId);
@@ -121,6 +134,7 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, int startRow, lon
     MapTreeNode* found = FindNodeOfModel(nodeId, model);
     if (!found) return false;
     ReadCount(message, total);
+    if (!NoteRows(message, kind, walk)) return true;
     switch (kind) {
     case kPageAreas:
         return ReadAreaPage(*found, message);
@@ -228,7 +242,7 @@ bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message) {
     return true;
 }
 
-int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, int startRow, long& total) {
+int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& total) {
     const MapTreeNode* asked = FindNode(nodeId);
     if (!asked) return kDomainPageGone;
     IZXmlDocument* request = nullptr;
@@ -239,7 +253,7 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, int startRow, long& total
     AddText(root, "username", AnsiToUtf8(m_loginUser));
     AddDomainRoute(root, *asked);
     AddText(root, "pageSize", IntToStr(kDomainPageRows));
-    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "startRow", IntToStr(walk.NextRow()));
     ZXmlPtr<IZXmlDocument> owned(request);
     SaveCmsDebugCopy(request, "GetChildDomain_S.xml");
     const int sequence = m_requestIds.AllocId();
@@ -271,7 +285,8 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, int startRow, long& total
         const char* name = ChildText(item, "name");
         const char* auth = ChildText(item, "authStatus");
         const char* online = ChildText(item, "childStatus");
-        if (!id || !name || !auth || !online) continue;
+        // A domain the walk already holds (a CMS that ignores startRow) is not added twice.
+        if (!id || !name || !auth || !online || !walk.NoteRow(id)) continue;
         std::unique_ptr<MapTreeNode> domain = NewNode(kMapNodeDomain, nullptr);
         domain->info.active = StrToInt(auth) != 0 && StrToInt(online) != 0 ? 1 : 0;
         Put(domain->info.domainId, id);

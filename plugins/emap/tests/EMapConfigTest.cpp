@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,18 @@ protected:
         return rows;
     }
     const MapTreeNode& TopArea() { return *config.Root()->children.at(0); }
+    // Map 7 of the root area: a camera and a hot spot.
+    static cmssim::SimMap GroundFloor() {
+        cmssim::SimMap map;
+        map.domainId = "1000";
+        map.areaId = "1";
+        map.id = 7;
+        map.name = "Ground floor";
+        map.location = "/maps/ground.jpg";
+        map.channels.push_back({"PU00000000000001-AV-0-01", "Gate", 0, "1000", 0.25, 0.5, -1});
+        map.hotspots.push_back({9, "Upstairs", "/maps/up.png", 0.5, 0.9});
+        return map;
+    }
 
     std::shared_ptr<cmssim::SimOrganisation> organisation = std::make_shared<cmssim::SimOrganisation>();
     cmssim::CmsSimulator sim;
@@ -184,15 +197,8 @@ TEST_F(EMapConfigTest, PagesThroughAreasAndChildDomains) {
 }
 
 TEST_F(EMapConfigTest, LoadsMapsElementsAndHotspots) {
-    cmssim::SimMap map;
-    map.domainId = "1000";
-    map.areaId = "1";
-    map.id = 7;
-    map.name = "Ground floor";
-    map.location = "/maps/ground.jpg";
-    map.channels.push_back({"PU00000000000001-AV-0-01", "Gate", 0, "1000", 0.25, 0.5, -1});
-    map.channels.push_back({"PU00000000000001-AI-0-01", "Door", 1, "1000", 0.75, 0.125, 0});
-    map.hotspots.push_back({9, "Upstairs", "/maps/up.png", 0.5, 0.9});
+    cmssim::SimMap map = GroundFloor();
+    map.channels.insert(map.channels.begin() + 1, {"PU00000000000001-AI-0-01", "Door", 1, "1000", 0.75, 0.125, 0});
     store.AddMap(map);
     Init();
 
@@ -250,15 +256,15 @@ TEST_F(EMapConfigTest, LoadsMapsElementsAndHotspots) {
     for (const cmssim::SimRequest& request : sim.Requests()) ExpectWellFormed(request.body);
 }
 
-TEST_F(EMapConfigTest, AFailedPageMarksTheTreeIncompleteAndTheLoopGoesOn) {
+TEST_F(EMapConfigTest, AFailedPageEndsTheLoadAndMarksTheTreeIncomplete) {
     for (int i = 0; i < 45; ++i) organisation->AddArea({"S" + std::to_string(i), "Sub", "1000", ""});
     Init();
     ASSERT_FALSE(config.TreeIncomplete());
     store.RefusePage("GetDefenceArea", 20, 5);
     EXPECT_EQ(config.LoadPages(TopArea().info.nodeId, kPageAreas), 0);
     EXPECT_TRUE(config.TreeIncomplete());
-    EXPECT_EQ(TopArea().children.size(), 25u);  // rows 0-19 and 40-44
-    EXPECT_EQ(StartRows("GetDefenceArea"), (std::vector<std::string>{"0/1", "0/20", "20/20", "40/20"}));
+    EXPECT_EQ(TopArea().children.size(), 20u);  // rows 0-19
+    EXPECT_EQ(StartRows("GetDefenceArea"), (std::vector<std::string>{"0/1", "0/20", "20/20"}));
 
     // A refused child-domain page ends that load and is reported too.
     store.RefusePage("GetChildDomain", 0, 3);
@@ -269,6 +275,50 @@ TEST_F(EMapConfigTest, AFailedPageMarksTheTreeIncompleteAndTheLoopGoesOn) {
     config.FreeModel();
     config.BuildModel();
     EXPECT_FALSE(config.TreeIncomplete());
+}
+
+TEST_F(EMapConfigTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryPagedLoadAsIncomplete) {
+    for (int i = 0; i < 45; ++i) organisation->AddArea({"S" + std::to_string(i), "Sub", "1000", ""});
+    for (int i = 0; i < 250; ++i) organisation->AddDomain({"D" + std::to_string(i), "Domain", "1000", 1, 1}, "1", "r");
+    store.AddMap(GroundFloor());
+    Init();
+    ASSERT_FALSE(config.TreeIncomplete());
+
+    // Areas: 45 rows, then an empty page where 2,000,000,000 were announced.
+    sim.SetPagingFault("GetDefenceArea", {"count", 2000000000LL, false});
+    sim.ClearRequests();
+    EXPECT_EQ(config.LoadPages(TopArea().info.nodeId, kPageAreas), 0);
+    // Pages go on from the rows received: the fourth asks from row 45.
+    EXPECT_EQ(StartRows("GetDefenceArea"), (std::vector<std::string>{"0/20", "20/20", "40/20", "45/20"}));
+    EXPECT_EQ(TopArea().children.size(), 45u);
+    EXPECT_TRUE(config.TreeIncomplete());
+
+    // The same first page for every startRow brings nothing new on the second.
+    struct Case {
+        const char* type;
+        MapPageKind kind;
+        bool ofTheMap;
+    };
+    const Case cases[] = {
+        {"GetDefenceMap", kPageMaps, false}, {"GetDefenceGu", kPageGus, true}, {"GetMapHref", kPageHotspots, true}};
+    for (const Case& c : cases) {
+        sim.SetPagingFault(c.type, {"count", INT_MAX, true});
+        sim.ClearRequests();
+        const size_t elements = config.elements.size();
+        const uint32_t node = c.ofTheMap ? TopArea().children.back()->info.nodeId : TopArea().info.nodeId;
+        config.LoadPages(node, c.kind);
+        EXPECT_EQ(sim.RequestsOfType(c.type).size(), 2u) << c.type;
+        if (c.ofTheMap) EXPECT_EQ(config.elements.size(), elements + 1) << c.type;
+    }
+
+    // Child domains: 250 announced as 2,000,000,000, startRow ignored.
+    sim.SetPagingFault("GetChildDomain", {"count", 2000000000LL, true});
+    config.FreeModel();
+    sim.ClearRequests();
+    config.BuildModel();
+    EXPECT_EQ(StartRows("GetChildDomain"), (std::vector<std::string>{"0/100", "100/100"}));
+    EXPECT_EQ(config.Root()->children.size(), 101u);
+    EXPECT_TRUE(config.TreeIncomplete());
 }
 
 TEST_F(EMapConfigTest, WithoutACommandNothingIsAsked) {

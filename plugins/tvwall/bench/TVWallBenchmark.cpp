@@ -1,8 +1,9 @@
-// Opening the TV-wall tab against a CMS of 45 walls, 300 screens and 250
+// Opening the TV-wall tab against a CMS of 300 walls, 300 screens and 250
 // camera plays that answers each request after 200 ms: the time until the
-// first wall's screens show and the longest stall of the user-interface
-// thread meanwhile (aim: none above 50 ms), beside a reference run of the
-// same requests made straight on the command channel without windows.
+// first wall's screens show, the longest stall of the user-interface thread
+// meanwhile (aim: none above 50 ms) and how long a click waits during the
+// load (aim: 100 ms) beside the same clicks on the idle tab, and a reference
+// run of the same requests made straight on the command channel without windows.
 //
 //   tvwall_benchmark [latencyMs]
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "plugins/tvwall/tests/NullWallSink.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -37,6 +39,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
+constexpr int kWalls = 300;
+
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int latency = argc == 2 ? std::atoi(argv[1]) : 200;
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
     cmssim::CmsSimulator sim;
     cmssim::InstallTreeHandlers(sim, organisation);
     cmssim::SimWallStore walls(sim);
-    walls.Generate(45, 300, 250);
+    walls.Generate(kWalls, 300, 250);
     walls.SetLatencyMs(latency);
     if (!sim.Start()) {
         std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
@@ -80,6 +84,10 @@ int main(int argc, char** argv) {
     QWidget host;
     host.resize(1200, 800);
     host.show();
+    // What a user clicks on meanwhile (outside the tab).
+    QWidget probeTarget(&host);
+    probeTarget.setGeometry(0, 0, 10, 10);
+    CClickLatencyProbe clicks(probeTarget);
     QElapsedTimer beat;
     long long longestStall = 0;
     QTimer heartbeat;
@@ -93,6 +101,7 @@ int main(int argc, char** argv) {
     table->Init(command, "session-1", "1000", "Head office", "1", "Root area", "1;4;");
     beat.start();
     heartbeat.start();
+    clicks.Start();
     CWallPanel& panel = table->View()->Show().Wall();
     const size_t expected = static_cast<size_t>(sink.screens);
     while (panel.Screens().size() < expected && Seconds(start) < 60) {
@@ -100,13 +109,29 @@ int main(int argc, char** argv) {
     }
     const double opened = Seconds(start);
     heartbeat.stop();
+    clicks.Stop();
+    QApplication::processEvents();
+    const size_t loadClicks = clicks.Clicks();
+    const double loadLongest = clicks.LongestMs();
+    const double loadMedian = clicks.MedianMs();
+    // The same clicks on the idle tab.
+    clicks.Reset();
+    clicks.Start();
+    const auto idleStart = std::chrono::steady_clock::now();
+    while (Seconds(idleStart) < 1.0) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    clicks.Stop();
+    QApplication::processEvents();
     const size_t requests = sim.Requests().size();
-    std::printf("TV wall tab, 45 walls, 300 screens, 250 plays, %d ms per answer\n", latency);
+    std::printf("TV wall tab, %d walls, 300 screens, 250 plays, %d ms per answer\n", kWalls, latency);
     std::printf("  reference (channel only): %zu requests in %.2f s\n", referenceRequests, reference);
     std::printf(
         "  tab opened:               %zu requests in %.2f s (%zu screens shown, 200 ms first-load delay included)\n",
         requests, opened, panel.Screens().size());
     std::printf("  longest stall of the user-interface thread: %lld ms (aim: 50 ms)\n", longestStall);
+    std::printf("  a click during the load waited:   longest %.1f ms, median %.1f ms over %zu clicks (aim: 100 ms)\n",
+                loadLongest, loadMedian, loadClicks);
+    std::printf("  a click on the idle tab waited:   longest %.1f ms, median %.1f ms over %zu clicks\n",
+                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks());
     table->Close();
     QApplication::processEvents();
     command->Release();

@@ -11,6 +11,7 @@
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CWallPanel.h"
@@ -25,6 +26,8 @@ constexpr int kGroupListId = 4539;
 constexpr int kButtonIds[3] = {6201, 6202, 6203};
 constexpr const char* kButtonKeys[3] = {"show_wall", "tour_play", "group_play"};
 constexpr int kFirstLoadMs = 200;
+// The tree's "loading" line while the wall list loads; wall ids are positive, the root 0.
+constexpr int kLoadingItemData = -2;
 
 }  // namespace
 
@@ -87,12 +90,41 @@ void CWallConfigWnd::Init(const std::string& rights, const std::string& domainId
 }
 
 void CWallConfigWnd::LoadWalls() {
-    CWaitCursor wait;
     m_tree->DeleteAllItems();
     WallTree::Node* root = m_config.Walls().Root();
     if (!root) return;
+    // Hundreds of walls take as many answers: the list loads on a worker of
+    // its own CMS client, the tree says so meanwhile, and input goes on. A
+    // newer load or the pane's close drops it.
     QTreeWidgetItem* top = m_tree->InsertRoot(TextFromField(root->record.name, sizeof root->record.name), 0);
-    m_config.LoadWalls();
+    m_tree->InsertChild(m_view.Text("TVWall", "wall_loading"), kLoadingItemData, top);
+    if (top) top->setExpanded(true);
+    const int load = ++m_wallLoad;
+    m_worker.Run(
+        "wall-list",
+        [this, load, command = m_config.Command(), session = m_config.SessionId(), domain = m_config.CuDomain()] {
+            CNullWallSink sink;
+            CWallConfig lists(sink);
+            lists.AttachForLists(command, session, domain,
+                                 [this, load] { return m_worker.StopRequested() || m_wallLoad.load() != load; });
+            lists.InitWallRoot("");
+            lists.LoadWalls();
+            std::vector<ST_WALL_NODE_INFO> walls;
+            for (WallTree::Node* wall = lists.Walls().Root()->firstChild; wall; wall = wall->next)
+                walls.push_back(wall->record);
+            return walls;
+        },
+        [this, load](std::vector<ST_WALL_NODE_INFO> walls) {
+            if (load == m_wallLoad.load()) ShowWalls(walls);
+        });
+}
+
+void CWallConfigWnd::ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded) {
+    m_tree->DeleteAllItems();
+    WallTree::Node* root = m_config.Walls().Root();
+    if (!root) return;
+    for (const ST_WALL_NODE_INFO& wall : loaded) m_config.AddWall(wall);
+    QTreeWidgetItem* top = m_tree->InsertRoot(TextFromField(root->record.name, sizeof root->record.name), 0);
     std::vector<WallTree::Node*> walls;
     WallTree::CollectChildren(m_config.Walls().Root(), walls);
     for (WallTree::Node* wall : walls)
@@ -181,7 +213,7 @@ void CWallConfigWnd::OnTreeNotice(const TreeExNotify& notice) {
         if (children.empty()) m_tree->SetNoChildren(item);
         return;
     }
-    if (notice.hit != kTreeExHitItem) return;
+    if (notice.hit != kTreeExHitItem || notice.itemData == kLoadingItemData) return;
     const int wall = item ? notice.itemData : -1;
     if (wall == m_currentWall) return;
     if (wall != 0) m_currentWall = wall;

@@ -6,8 +6,10 @@
 // before they touch the wall panel, the screen panel or their records.
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
@@ -65,6 +67,8 @@ protected:
 
 private:
     void OnTreeNotice(const struct TreeExNotify& notice);
+    // Puts the walls a load brought into the client's tree and the wall tree.
+    void ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded);
     void LayOut();
     // Runs the call now on the user-interface thread, else hands it there.
     void OnUiThread(std::function<void()> call);
@@ -84,6 +88,7 @@ private:
     CImgButton* m_buttons[3];
     QTimer m_firstLoad;
     WallPaneList m_shown = WallPaneList::Walls;
+    std::atomic<int> m_wallLoad{0};  // the latest wall-list load; older ones are dropped
     int m_currentWall = -1;
     std::string m_rights, m_domainId;
 };

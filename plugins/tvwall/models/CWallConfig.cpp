@@ -1,11 +1,14 @@
 #include "plugins/tvwall/models/CWallConfig.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "command/IZevoCommand.h"
+#include "common/LogWrite.h"
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
 #include "plugins/tvwall/models/ChannelIds.h"
@@ -94,6 +97,15 @@ void CWallConfig::Attach(IZevoCommand* command, const std::string& sessionId, co
             m_command->Subscribe("decoderOnlineStateNotify", NoticeHandler<&CWallConfig::HandleOnlineNotice>, this);
 }
 
+void CWallConfig::AttachForLists(IZevoCommand* command, const std::string& sessionId, const std::string& cuDomain,
+                                 std::function<bool()> stop) {
+    Detach();
+    m_command = command;
+    m_sessionId = sessionId;
+    m_cuDomain = cuDomain;
+    m_stop = std::move(stop);
+}
+
 void CWallConfig::Detach() {
     for (int* id : {&m_playSubscription, &m_operateSubscription, &m_onlineSubscription}) {
         if (*id != -1 && m_command) m_command->Unsubscribe(*id);
@@ -168,16 +180,24 @@ int CWallConfig::SimpleKeyRequest(const char* type, const std::vector<std::pair<
 
 template <class Page>
 int CWallConfig::PageThrough(Page page) {
-    int startRow = 0;
-    int total = 0;
-    for (;;) {
+    // The CMS's total never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kWallPageSize);
+    m_walk = &walk;
+    int result = 0;
+    for (bool more = true; more;) {
         m_lastPageRows = 0;
-        const int result = page(startRow, total);
-        if (result != 0) return result;
-        startRow += kWallPageSize;
-        // A page without rows ends it too: a total that the pages never reach would not.
-        if (startRow >= total || m_lastPageRows == 0) return 0;
+        int total = 0;
+        // A load that is no longer wanted ends between pages, incomplete.
+        const bool stopped = m_stop && m_stop();
+        result = stopped ? 0 : page(walk.NextRow(), total);
+        more = walk.EndPage(result == 0 && !stopped, m_lastPageRows, total);
     }
+    m_walk = nullptr;
+    m_listIncomplete = walk.Incomplete();
+    if (m_listIncomplete)
+        LogWrite("TV wall: a list stopped after %d pages and %lld rows (%d); it is incomplete", walk.Pages(),
+                 walk.HeldRows(), result);
+    return result;
 }
 
 // A page of a wall list: pageSize, startRow and the fields asked, then each
@@ -197,11 +217,14 @@ int CWallConfig::ListPage(const char* type, const std::vector<std::pair<const ch
     const int result = WallResult(exchange, true);
     if (result != 0) return result;
     IZXmlElement* message = exchange.Answer();
-    totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
+    totalCount = static_cast<int>(std::clamp<long long>(WallChildInt(message, "totalCount"), 0, INT_MAX));
     IZXmlElement* list = message->FirstChildElement(listName);
     for (IZXmlElement* each = list ? list->FirstChildElement(rowName) : nullptr; each;
          each = each->NextSiblingElement()) {
         ++m_lastPageRows;
+        // A row the walk already holds (a CMS that ignores startRow) is not taken twice.
+        const char* id = WallChildText(each, "id");
+        if (m_walk && id && !m_walk->NoteRow(id)) continue;
         if (WallHasChildren(each, required)) row(each);
     }
     return 0;

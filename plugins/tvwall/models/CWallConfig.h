@@ -22,6 +22,7 @@
 #include "plugins/tvwall/models/WallRecords.h"
 #include "xml/ZXmlPtr.h"
 
+class CPageWalk;
 class ICuConfig;
 class IWallConfigSink;
 class IZevoCommand;
@@ -56,6 +57,13 @@ public:
 
     // Keeps the channel and session and subscribes the three notices.
     void Attach(IZevoCommand* command, const std::string& sessionId, const std::string& cuDomain);
+    // Only what list loads need, without the notices: for a load on a worker
+    // of its own object. Stop is asked before every page.
+    void AttachForLists(IZevoCommand* command, const std::string& sessionId, const std::string& cuDomain,
+                        std::function<bool()> stop);
+    IZevoCommand* Command() const { return m_command; }
+    const std::string& SessionId() const { return m_sessionId; }
+    const std::string& CuDomain() const { return m_cuDomain; }
     // Unsubscribes; once it returns no notice handler runs any more.
     void Detach();
     // The session's user (UTF-8), named in the keyboard requests.
@@ -66,6 +74,8 @@ public:
     TourTree& Tours() { return m_tours; }
     GroupTree& Groups() { return m_groups; }
     void InitWallRoot(const char* caption) { m_walls.InitRoot(caption); }
+    // Appends a wall loaded elsewhere (a worker's load) under the root.
+    void AddWall(const ST_WALL_NODE_INFO& wall) { m_walls.Insert(wall); }
     void InitTourRoot(const char* caption) { m_tours.InitRoot(caption); }
     void InitGroupRoot(const char* caption) { m_groups.InitRoot(caption); }
 
@@ -79,6 +89,8 @@ public:
     int LoadScreens(int twId);
     int LoadTours();
     int LoadGroups();
+    // The last list load stopped before it held every row the CMS announced.
+    bool ListIncomplete() const { return m_listIncomplete; }
 
     int GetScreenState(int twId, int screenId, int stopWhenLocked, int fullScreenOnly);
     int GetScreenSpliteMode(int twId, int screenId, int& divisionId);
@@ -151,6 +163,9 @@ private:
     int m_playSubscription = -1;
     int m_operateSubscription = -1;
     int m_onlineSubscription = -1;
-    // Rows the last list page brought, so paging stops on an empty page.
+    // Rows the last list page brought, and the walk of the list being paged.
     int m_lastPageRows = 0;
+    CPageWalk* m_walk = nullptr;
+    bool m_listIncomplete = false;
+    std::function<bool()> m_stop;
 };

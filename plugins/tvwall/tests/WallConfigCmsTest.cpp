@@ -3,10 +3,12 @@
 // notices it pushes back; the requests sent are well-formed XML (xmllint).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,38 @@ TEST_F(WallConfigCmsTest, PagingEndsOnAPageWithoutRows) {
     sim.SetAnswer("GetTw", answer);
     ASSERT_EQ(config.LoadWalls(), 0);
     EXPECT_EQ(sim.RequestsOfType("GetTw").size(), 1u);
+}
+
+TEST_F(WallConfigCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryListAsIncomplete) {
+    store.LoadSample(nullptr);
+    store.Generate(45, 0, 0);
+    struct Case {
+        const char* type;
+        std::function<int()> load;
+        long long announce;
+        bool ignoreStartRow;
+        size_t pages;
+    };
+    const Case cases[] = {
+        // 45 walls, then an empty page where INT_MAX more were announced.
+        {"GetTw", [this] { return config.LoadWalls(); }, INT_MAX, false, 4},
+        // The same first page again brings nothing new.
+        {"GetTw", [this] { return config.LoadWalls(); }, 2000000000LL, true, 2},
+        {"GetScreens", [this] { return config.LoadScreens(1); }, 2000000000LL, true, 2},
+        {"GetTour", [this] { return config.LoadTours(); }, INT_MAX, true, 2},
+        {"GetGroup", [this] { return config.LoadGroups(); }, 2000000000LL, true, 2},
+    };
+    for (const Case& c : cases) {
+        sim.ClearRequests();
+        sim.SetPagingFault(c.type, {"totalCount", c.announce, c.ignoreStartRow});
+        EXPECT_EQ(c.load(), 0) << c.type;
+        EXPECT_EQ(sim.RequestsOfType(c.type).size(), c.pages) << c.type;
+        EXPECT_TRUE(config.ListIncomplete()) << c.type;
+    }
+    // An honest list is complete again.
+    sim.SetPagingFault("GetTour", {});
+    ASSERT_EQ(config.LoadTours(), 0);
+    EXPECT_FALSE(config.ListIncomplete());
 }
 
 TEST_F(WallConfigCmsTest, ScreensToursAndGroupsOfTheSample) {

@@ -21,6 +21,7 @@
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
@@ -185,6 +186,32 @@ TEST_F(WallWindowsTest, WallFaceAndMenusAsTheOperatorSeesThem) {
               (std::vector<std::string>{text("set_keyid"), "-", text("start_group"), text("stop_group")}));
     EXPECT_EQ(shown(TourMenuEntries(true)), (std::vector<std::string>{text("set_keyid"), "-", text("stop_tour")}));
     EXPECT_EQ(shown(TourMenuEntries(false)), std::vector<std::string>{text("set_keyid")});
+}
+
+TEST_F(WallWindowsTest, TheWallListLoadsOnAWorkerAndANewerLoadWins) {
+    // A slow CMS holds the wall list: the tree says it loads, and the
+    // user-interface thread goes on with its work meanwhile.
+    sim.HoldAnswers("GetTw");
+    sim.ClearRequests();
+    Pane().Config().InitWallRoot("TV Wall");
+    Pane().LoadWalls();
+    CTreeCtrlEx& tree = Pane().WallTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0).toStdString(), "Loading...");
+    ASSERT_TRUE(sim.WaitForRequests("GetTw", 1, 10000));
+    bool ran = false;
+    PostToUiThread([&] { ran = true; });
+    EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
+
+    // A newer load comes before the older one's answer: only the newer one shows.
+    Pane().Config().InitWallRoot("TV Wall");
+    Pane().LoadWalls();
+    sim.ReleaseAnswers("GetTw");
+    ASSERT_TRUE(DispatchFor([&] { return tree.topLevelItem(0)->childCount() == 2 && Pane().CurrentWall() == 1; }, 20));
+    EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0).toStdString(), "Lobby wall");
+    EXPECT_EQ(Pane().Config().Walls().Size(), 3u) << "the root and two walls: the dropped load added none";
+    EXPECT_EQ(sim.RequestsOfType("GetTw").size(), 2u);
 }
 
 TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {

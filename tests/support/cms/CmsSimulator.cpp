@@ -162,11 +162,14 @@ void CmsSimulator::ServeConnection(std::shared_ptr<Connection> connection) {
 void CmsSimulator::HandleRequest(Connection& connection, SimRequest request) {
     Handler handler;
     bool silent;
+    std::optional<SimPagingFault> fault;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(request);
         auto found = m_handlers.find(request.message.Type());
         if (found != m_handlers.end()) handler = found->second;
+        auto faulty = m_pagingFaults.find(request.message.Type());
+        if (faulty != m_pagingFaults.end()) fault = faulty->second;
         silent = m_silent;
     }
     m_changed.notify_all();
@@ -175,8 +178,10 @@ void CmsSimulator::HandleRequest(Connection& connection, SimRequest request) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return m_stopping || !connection.open || !m_held.count(request.message.Type()); });
     }
+    if (fault && fault->ignoreStartRow && request.message.Field("startRow")) request.message.SetField("startRow", "0");
     std::optional<SimMessage> answer = handler(*this, request);
     if (!answer) return;
+    if (fault && fault->announce >= 0) answer->SetField(fault->countField, std::to_string(fault->announce));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_silent) return;  // silenced while the handler ran
@@ -194,6 +199,11 @@ bool CmsSimulator::SendFrame(Connection& connection, uint32_t sequence, const Si
 void CmsSimulator::SetHandler(const std::string& type, Handler handler) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handlers[type] = std::move(handler);
+}
+
+void CmsSimulator::SetPagingFault(const std::string& type, const SimPagingFault& fault) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pagingFaults[type] = fault;
 }
 
 void CmsSimulator::RemoveHandler(const std::string& type) {

@@ -22,6 +22,15 @@
 
 namespace cmssim {
 
+// A CMS that pages badly, for the tests of paged loads: every answer to the
+// type announces `announce` rows in its field `countField` (when announce >= 0),
+// and with ignoreStartRow every request of the type is answered from row 0.
+struct SimPagingFault {
+    std::string countField;
+    long long announce = -1;
+    bool ignoreStartRow = false;
+};
+
 struct SimRequest {
     int connection = 0;  // id of the connection it came on (1, 2, ... in accept order)
     uint32_t sequence = 0;
@@ -73,6 +82,9 @@ public:
     void HoldAnswers(const std::string& type);
     void ReleaseAnswers(const std::string& type);
 
+    // Pages of `type` are answered with the fault from now on (see SimPagingFault).
+    void SetPagingFault(const std::string& type, const SimPagingFault& fault);
+
     // Answers a recorded request now, on its connection, with its sequence number.
     bool Reply(const SimRequest& request, const SimMessage& answer);
     // Sends a message to every open connection; returns how many got it.
@@ -120,6 +132,7 @@ private:
     std::vector<std::string> m_sessions;
     bool m_silent = false;
     std::set<std::string> m_held;
+    std::map<std::string, SimPagingFault> m_pagingFaults;
     int m_accepted = 0;
     std::string m_lastError;
 

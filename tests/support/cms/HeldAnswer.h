@@ -4,11 +4,18 @@
 // with the answers of `type` held. Once its request is out the step is in its
 // wait, whose event loop gives a timer its turn: the answers are released and
 // `inside` runs there, before the step reads its answer. True when `inside` ran.
+//
+// A wait holds posted calls and timers, so a notice, a lost link or a close
+// normally comes after it; the timer here is let through on purpose, so that
+// the waiting code's own guard (finding what it holds again by id) is shown
+// to hold even when something frees it inside the wait. Faults the wait would
+// report as fatal in test builds are only logged while `inside` runs.
 #include <QTimer>
 
 #include <functional>
 #include <string>
 
+#include "platform/ui/WaitHold.h"
 #include "tests/support/cms/CmsSimulator.h"
 
 namespace cmssim {
@@ -25,8 +32,12 @@ inline bool RunInsideHeldAnswer(CmsSimulator& sim, const std::string& type, cons
         ran = true;
         watch.stop();
         sim.ReleaseAnswers(type);
+        const bool fatal = WaitFaultsFatal();
+        SetWaitFaultsFatal(false);
         inside();
+        SetWaitFaultsFatal(fatal);
     });
+    RunDuringWaits(&watch);
     watch.start();
     step();
     watch.stop();

@@ -1,0 +1,116 @@
+#include "platform/ui/UiCallQueue.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+
+void QueuedCall::Finish(bool didRun) {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    ran = didRun;
+    finished.notify_all();
+}
+
+CUiCallQueue& CUiCallQueue::Instance() {
+    static CUiCallQueue queue;
+    return queue;
+}
+
+bool CUiCallQueue::Enqueue(const std::shared_ptr<QueuedCall>& item) {
+    QCoreApplication* app = QCoreApplication::instance();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!app || m_closedFor == app) {
+            return false;
+        }
+        if (m_watchedApp != app) {
+            m_watchedApp = app;
+            qAddPostRoutine(&CUiCallQueue::OnApplicationGone);
+        }
+        m_calls.push_back(item);
+        if (item->duringWaits) ++m_duringWaits;
+        ++m_arrivals;
+    }
+    m_arrived.notify_all();
+    WakeEventLoop(app);
+    return true;
+}
+
+void CUiCallQueue::WakeEventLoop(QCoreApplication* app) {
+    // A wake that finds nothing to run does nothing.
+    QMetaObject::invokeMethod(
+        app, [] { CUiCallQueue::Instance().RunAll(); }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<QueuedCall> CUiCallQueue::TakeRunnable() {
+    auto found = m_calls.begin();
+    if (Holding()) {
+        found = std::find_if(m_calls.begin(), m_calls.end(), [](const auto& call) { return call->duringWaits; });
+    }
+    if (found == m_calls.end()) return nullptr;
+    std::shared_ptr<QueuedCall> item = std::move(*found);
+    m_calls.erase(found);
+    if (item->duringWaits) --m_duringWaits;
+    return item;
+}
+
+bool CUiCallQueue::HasRunnable() const { return Holding() ? m_duringWaits > 0 : !m_calls.empty(); }
+
+void CUiCallQueue::RunAll() {
+    for (;;) {
+        std::shared_ptr<QueuedCall> item;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            item = TakeRunnable();
+        }
+        if (!item) return;
+        item->call();
+        item->Finish(true);
+    }
+}
+
+void CUiCallQueue::WaitForArrival(bool uiThread) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t wakes = m_wakes;
+    const uint64_t arrivals = m_arrivals;
+    m_arrived.wait_for(lock, std::chrono::milliseconds(2),
+                       [&] { return (uiThread && HasRunnable()) || m_arrivals != arrivals || m_wakes != wakes; });
+}
+
+void CUiCallQueue::WakeWaiters() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_wakes;
+    }
+    m_arrived.notify_all();
+}
+
+void CUiCallQueue::OpenHold() { m_holdDepth.fetch_add(1); }
+
+void CUiCallQueue::CloseHold() {
+    if (m_holdDepth.fetch_sub(1) != 1) return;
+    QCoreApplication* app = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_calls.empty() && m_watchedApp == QCoreApplication::instance()) app = m_watchedApp;
+    }
+    // The held calls run from the event loop, after the waiting code has gone on.
+    if (app) WakeEventLoop(app);
+}
+
+void CUiCallQueue::OnApplicationGone() { Instance().DropAll(); }
+
+void CUiCallQueue::DropAll() {
+    std::deque<std::shared_ptr<QueuedCall>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closedFor = m_watchedApp;
+        m_watchedApp = nullptr;
+        dropped.swap(m_calls);
+        m_duringWaits = 0;
+    }
+    for (auto& item : dropped) {
+        item->Finish(false);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The calls queued for the user-interface thread, in order (internal to this
+// library). Unbounded: every entry is either a sender that waits for it or a
+// posted call, as with the Windows queues. Dropped (senders released) when the
+// application goes.
+//
+// While the user-interface thread waits (a hold is open, see WaitHold.h) only
+// the calls that may run inside a wait are taken: those whose sender blocks
+// for the answer and those that only deliver pictures. The others stay in
+// order and run once the outermost hold has closed, from the event loop.
+#include <QCoreApplication>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// One call waiting for the user-interface thread. A sender waits on it until
+// the call has run or has been dropped because the application went away.
+struct QueuedCall {
+    std::function<void()> call;
+    bool duringWaits = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool ran = false;
+
+    void Finish(bool didRun);
+};
+
+class CUiCallQueue {
+public:
+    static CUiCallQueue& Instance();
+
+    bool Enqueue(const std::shared_ptr<QueuedCall>& item);
+    // Runs what may run now (user-interface thread).
+    void RunAll();
+    // Waits a short while for a new call or a wake; returns at once when one may run.
+    void WaitForArrival(bool uiThread);
+    void WakeWaiters();
+
+    // Holds (user-interface thread): while one is open only calls that may run
+    // inside a wait are taken. Closing the outermost wakes the event loop for the rest.
+    void OpenHold();
+    void CloseHold();
+    bool Holding() const { return m_holdDepth.load() > 0; }
+
+    void SetHoldEnabled(bool enabled) { m_holdEnabled = enabled; }
+    bool HoldEnabled() const { return m_holdEnabled.load(); }
+    void SetFaultsFatal(bool fatal) { m_faultsFatal = fatal; }
+    bool FaultsFatal() const { return m_faultsFatal.load(); }
+
+private:
+    static void OnApplicationGone();
+    void DropAll();
+    void WakeEventLoop(QCoreApplication* app);
+    // The next call that may run now, or none (under m_mutex).
+    std::shared_ptr<QueuedCall> TakeRunnable();
+    bool HasRunnable() const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<std::shared_ptr<QueuedCall>> m_calls;
+    int m_duringWaits = 0;
+    uint64_t m_wakes = 0;
+    uint64_t m_arrivals = 0;
+    std::atomic<int> m_holdDepth{0};
+    std::atomic<bool> m_holdEnabled{false};
+    std::atomic<bool> m_faultsFatal{false};
+    QCoreApplication* m_watchedApp = nullptr;
+    QCoreApplication* m_closedFor = nullptr;
+};

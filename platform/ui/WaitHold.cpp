@@ -1,0 +1,48 @@
+#include "platform/ui/WaitHold.h"
+
+#include "platform/ui/UiCallQueue.h"
+#include "platform/ui/WaitEventFilter.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QVariant>
+
+CWaitHold::CWaitHold() : m_active(WaitHoldEnabled()) {
+    if (!m_active) return;
+    CUiCallQueue& queue = CUiCallQueue::Instance();
+    const bool outermost = !queue.Holding();
+    queue.OpenHold();
+    if (outermost) {
+        if (QCoreApplication* app = QCoreApplication::instance()) CWaitEventFilter::InstallOn(app);
+    }
+}
+
+CWaitHold::~CWaitHold() {
+    if (!m_active) return;
+    CUiCallQueue& queue = CUiCallQueue::Instance();
+    queue.CloseHold();
+    if (!queue.Holding()) {
+        if (QCoreApplication* app = QCoreApplication::instance()) CWaitEventFilter::RemoveFrom(app);
+    }
+}
+
+void SetWaitHoldEnabled(bool enabled) { CUiCallQueue::Instance().SetHoldEnabled(enabled); }
+
+bool WaitHoldEnabled() { return CUiCallQueue::Instance().HoldEnabled(); }
+
+bool IsInsideWait() { return CUiCallQueue::Instance().Holding(); }
+
+void RunDuringWaits(QObject* timer) {
+    if (timer) timer->setProperty("zevoRunsDuringWaits", true);
+}
+
+void SetWaitFaultsFatal(bool fatal) { CUiCallQueue::Instance().SetFaultsFatal(fatal); }
+
+bool WaitFaultsFatal() { return CUiCallQueue::Instance().FaultsFatal(); }
+
+void CheckNotInsideWait(const char* what) {
+    CUiCallQueue& queue = CUiCallQueue::Instance();
+    if (!queue.Holding()) return;
+    if (queue.FaultsFatal()) qFatal("%s inside a wait on the user-interface thread", what);
+    qWarning("%s inside a wait on the user-interface thread", what);
+}
