@@ -291,7 +291,8 @@ TEST(ServerLink, StrangersAndBrokenServersChangeNothing) {
     ASSERT_TRUE(server.Start(options, error)) << error;
     CServerLink link(SystemClock(), FastOptions());
     ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
-    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    // The link's own NAT test ends after the login: read the state once it has.
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1 && link.State().natType != kNatUnknown; }, 10000));
     const ServerLinkState before = link.State();
     const sockaddr_in to = LinkAddress(link);
 
