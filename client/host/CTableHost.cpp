@@ -197,7 +197,6 @@ void CTableHost::CloseAll() {
     }
     m_tables.clear();
     // Calls a table posted to the user-interface thread before it closed may
-    // still wait there (held while the thread waits): its code stays mapped
-    // until every call posted before this one has run.
-    if (!PostToUiThread([libraries] { libraries->clear(); })) libraries->clear();
+    // still wait there: its code stays mapped until those have run.
+    RunAfterPostedCalls([libraries] { libraries->clear(); });
 }

@@ -51,6 +51,10 @@ bool PostToUiThread(std::function<void()> call) { return Post(std::move(call), f
 
 bool PostToUiThreadDuringWaits(std::function<void()> call) { return Post(std::move(call), true); }
 
+void RunAfterPostedCalls(const std::function<void()>& call) {
+    if (!PostToUiThread(call)) call();
+}
+
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (IsUiThread()) {
         return CWindowRegistry::Instance().Deliver(window, msg, wParam, lParam);

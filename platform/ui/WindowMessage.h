@@ -36,6 +36,11 @@ ZEVO_EXPORT bool CallOnUiThread(const std::function<void()>& call);
 // application to run it.
 ZEVO_EXPORT bool PostToUiThread(std::function<void()> call);
 
+// Runs the call once every call posted to the user-interface thread before it
+// has run (posted behind them); at once when there is no application. For
+// unloading code whose posted calls may still wait there, held by a wait.
+ZEVO_EXPORT void RunAfterPostedCalls(const std::function<void()>& call);
+
 // PostToUiThread for a call that only hands a picture to a play cell (a
 // repaint): it runs inside waits too, so video goes on. It never frees a model
 // or destroys a window.

@@ -94,10 +94,9 @@ void FreeDecPlayModules() {
     }
     if (leaving->empty()) return;
     // Calls the adapters posted to the user-interface thread (a window's watch,
-    // a picture for a cell) may still wait in its queue, held there while the
-    // thread waits: their code stays mapped until every call posted before
-    // this one has run. Without a user-interface thread they unload now.
-    if (!PostToUiThread([leaving] { leaving->clear(); })) leaving->clear();
+    // a picture for a cell) may still wait there: their code stays mapped until
+    // those have run.
+    RunAfterPostedCalls([leaving] { leaving->clear(); });
 }
 
 size_t LoadedDecoderModules() {
