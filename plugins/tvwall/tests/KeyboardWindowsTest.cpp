@@ -70,7 +70,10 @@ protected:
         host.show();
         table->show();
         view->resize(1200, 800);
-        ASSERT_TRUE(DispatchFor([this] { return Keyboard().IsSetUp(); }, 10)) << "the first load";
+        // The keyboard is set up at once; the wall list and the first wall's
+        // screens arrive from a worker after it.
+        ASSERT_TRUE(DispatchFor([this] { return Keyboard().IsSetUp() && WallPanel().Screens().size() == 9; }, 10))
+            << "the first load";
     }
     void TearDown() override {
         if (table) table->Close();
