@@ -204,7 +204,10 @@ void CUdpStream::OnData(const uint8_t* data, size_t length) {
     DataHeader header;
     if (!ParseData(data, length, header)) return;
     ++m_packetsSinceAck;
-    if (header.sequence > m_lastDelivered && !m_receiveFree.empty()) {
+    // The last free buffer waits for the segment that extends what can be
+    // read: taken by one beyond a gap, the gap could never be filled again.
+    const size_t needFree = header.sequence == NextInOrder() ? 1 : 2;
+    if (header.sequence > m_lastDelivered && m_receiveFree.size() >= needFree) {
         auto place = std::lower_bound(m_received.begin(), m_received.end(), header.sequence,
                                       [](const StreamSegment* s, uint32_t n) { return s->sequence < n; });
         if (place == m_received.end() || (*place)->sequence != header.sequence) {
@@ -221,6 +224,15 @@ void CUdpStream::OnData(const uint8_t* data, size_t length) {
     }
     uint32_t every = header.ackEvery == 0 ? 1 : header.ackEvery;
     if (m_packetsSinceAck >= every || header.sequence >= m_highestAtLastAck + every) SendAck();
+}
+
+uint32_t CUdpStream::NextInOrder() const {
+    uint32_t next = m_lastDelivered + 1;
+    for (const StreamSegment* segment : m_received) {
+        if (segment->sequence != next) break;
+        ++next;
+    }
+    return next;
 }
 
 void CUdpStream::SendAck() {
@@ -261,14 +273,19 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     m_unansweredAckRequests = 0;
     uint32_t freeSegments = ack.freeSegments;
     if (m_peerCapacity > 0) freeSegments = std::min(freeSegments, m_peerCapacity);
+    // Every segment the peer does not hold yet needs a free buffer there, the
+    // gaps below its highest as much as those beyond: new segments sent into
+    // the buffers a gap needs would leave it nowhere to land.
+    int32_t notHeld = 0;
     if (!m_inFlight.empty()) {
         uint32_t newest = m_inFlight.back()->sequence;
-        int32_t beyond = newest > ack.highestReceived ? static_cast<int32_t>(newest - ack.highestReceived) : 0;
-        m_credit = static_cast<int32_t>(freeSegments) - beyond;
-    } else {
-        m_credit = static_cast<int32_t>(freeSegments);
+        notHeld = newest > ack.highestReceived ? static_cast<int32_t>(newest - ack.highestReceived) : 0;
     }
     std::sort(ack.missing.begin(), ack.missing.end());
+    ack.missing.erase(std::unique(ack.missing.begin(), ack.missing.end()), ack.missing.end());
+    for (uint32_t missing : ack.missing)
+        if (missing <= ack.highestReceived) ++notHeld;
+    m_credit = static_cast<int32_t>(freeSegments) - notHeld;
     std::vector<StreamSegment*> kept;
     kept.reserve(m_inFlight.size());
     uint32_t acknowledged = 0;

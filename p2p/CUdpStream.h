@@ -73,6 +73,8 @@ private:
     void OnMtuAnswer(const uint8_t* data, size_t length);
     bool SendSegment(StreamSegment& segment);
     bool InOrderDataWaits() const;
+    // The sequence number that would extend the segments a reader can take.
+    uint32_t NextInOrder() const;
     void CloseSocket();
     static bool SameAddress(const sockaddr_in& a, const sockaddr_in& b);
 

@@ -267,6 +267,94 @@ TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
     EXPECT_FALSE(ReceiveType(peer, kData, 2000).empty()) << "the sync without capacity stopped the sender";
 }
 
+// The sequence numbers of the data datagrams that reach `fd` within the time.
+std::vector<uint32_t> DataSequences(int fd, int timeoutMs) {
+    std::vector<uint32_t> sequences;
+    for (std::vector<uint8_t> data; !(data = ReceiveType(fd, kData, timeoutMs)).empty();) {
+        DataHeader header;
+        if (ParseData(data.data(), data.size(), header)) sequences.push_back(header.sequence);
+    }
+    return sequences;
+}
+
+// A stream whose receive buffers are full of segments beyond a gap can never
+// take the segment that fills it: everything sent after is sent again for
+// ever (550,736 of 583,185 segments at 5 % loss on a loaded machine). Both
+// sides keep the last buffer for the gap.
+TEST(StreamTransport, SegmentsBeyondAGapNeverTakeTheBufferTheGapNeeds) {
+    PlayedPeer played;  // plays the sender
+    std::vector<uint8_t> probe = played.Start();
+    ASSERT_FALSE(probe.empty());
+    const int capacity = 65536 / kSegmentBytes;
+    uint8_t datagram[kStreamDatagramMax] = {};
+    auto sendSegment = [&](uint32_t sequence) {
+        DataHeader header;
+        header.sequence = sequence;
+        header.payloadLength = 4;
+        header.endOfWrite = true;
+        header.ackEvery = 1;
+        BuildDataHeader(datagram, header);
+        std::memcpy(datagram + kStreamHeaderBytes, &sequence, 4);
+        played.Send(datagram, kStreamHeaderBytes + 4);
+    };
+    // Segment 1 is lost; one more than the buffers hold arrive after it.
+    for (uint32_t sequence = 2; sequence <= static_cast<uint32_t>(capacity) + 1; ++sequence) sendSegment(sequence);
+    WaitFor([&] { return !ReceiveType(played.peer.Get(), kAck, 100).empty(); }, 2000);
+    sendSegment(1);
+    std::vector<uint32_t> read;
+    uint8_t buffer[4];
+    WaitFor(
+        [&] {
+            int length = 0;
+            while ((length = played.transport.Read(played.handle, buffer, sizeof buffer)) == 4) {
+                uint32_t sequence = 0;
+                std::memcpy(&sequence, buffer, 4);
+                read.push_back(sequence);
+            }
+            return read.size() >= static_cast<size_t>(capacity) - 1;
+        },
+        3000);
+    ASSERT_FALSE(read.empty()) << "the segment filling the gap found no buffer";
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(i + 1, read[i]);
+}
+
+TEST(StreamTransport, TheSenderKeepsTheReceiversLastBufferForAGap) {
+    PlayedPeer played;  // plays the receiver
+    std::vector<uint8_t> probe = played.Start();
+    ASSERT_FALSE(probe.empty());
+    CStreamTransport& transport = played.transport;
+    const int handle = played.handle;
+    const int peer = played.peer.Get();
+    probe[3] = kMtuProbeAnswer & 0xFF;
+    played.Send(probe.data(), kStreamHeaderBytes);
+    uint8_t datagram[kStreamDatagramMax];
+    SyncMessage own;
+    own.stamp = StampNow();
+    own.receiveCapacity = 46;
+    own.freeSegments = 2;
+    played.Send(datagram, BuildSync(datagram, kSync, own));
+    ASSERT_FALSE(ReceiveType(peer, kSyncAnswer, 2000).empty());
+    int payload = 0;
+    WaitFor([&] { return transport.FreeSpace(handle, &payload) > 0; }, 2000);
+    ASSERT_GT(payload, 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(payload) * 4, 7);
+    ASSERT_EQ(static_cast<int>(bytes.size()), transport.Write(handle, bytes.data(), static_cast<int>(bytes.size())));
+    ASSERT_EQ(std::vector<uint32_t>{1}, DataSequences(peer, 200));
+    AckMessage ack;
+    ack.freeSegments = 2;
+    ack.highestReceived = 1;
+    played.Send(datagram, BuildAck(datagram, ack));
+    ASSERT_EQ((std::vector<uint32_t>{2, 3}), DataSequences(peer, 200));
+
+    // Segment 2 was lost and 3 holds one of the two buffers: the last one is
+    // segment 2's, so it goes again and segment 4 waits.
+    ack.freeSegments = 1;
+    ack.highestReceived = 3;
+    ack.missing = {2};
+    played.Send(datagram, BuildAck(datagram, ack));
+    EXPECT_EQ(std::vector<uint32_t>{2}, DataSequences(peer, 200));
+}
+
 TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
     SimulatedClock clock(1000);
     CStreamTransport transport(clock);
