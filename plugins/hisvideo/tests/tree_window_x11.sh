@@ -40,16 +40,17 @@ echo "shown at $x $y, $w x $h"
 # Drags from the pressed point two pixels further at each call until the
 # window reports what `check` wants: the window manager takes the drag over
 # only once the window has handled the press, and counts from where the
-# pointer is then, so the pointer keeps moving until it does (up to 200
-# pixels, room for a window slow to take the press on a loaded machine, then
-# a pixel to and fro). `travelled` is the pointer's way so far.
+# pointer is then, so the pointer keeps moving until it does (up to 300
+# pixels, room for a window slow to take the press on a loaded machine: one
+# took it 156 pixels into the drag; then a pixel to and fro). `travelled` is
+# the pointer's way so far.
 drag_from() {
   px=$1 py=$2 steps=0 travelled=0
   xdotool mousemove "$px" "$py" mousedown 1
 }
 drag_on() {
   steps=$((steps + 1))
-  travelled=$((steps <= 100 ? steps * 2 : 200 - steps % 2))
+  travelled=$((steps <= 150 ? steps * 2 : 300 - steps % 2))
   xdotool mousemove $((px + travelled)) $((py + travelled))
   check
 }
