@@ -67,6 +67,23 @@ struct PlayedPeer {
         return ReceiveType(peer.Get(), kMtuProbe, 2000);
     }
     void Send(const uint8_t* data, size_t length) { SendRaw(peer.Get(), streamPort, data, length); }
+    // Starts the stream, answers its MTU probe and reports this side's receive
+    // buffers in a sync; true once the stream takes writes.
+    bool StartWritable(uint16_t capacity, uint16_t freeSegments) {
+        std::vector<uint8_t> probe = Start();
+        if (probe.empty()) return false;
+        probe[3] = kMtuProbeAnswer & 0xFF;
+        Send(probe.data(), kStreamHeaderBytes);
+        uint8_t datagram[kStreamDatagramMax];
+        SyncMessage own;
+        own.stamp = StampNow();
+        own.receiveCapacity = capacity;
+        own.freeSegments = freeSegments;
+        Send(datagram, BuildSync(datagram, kSync, own));
+        if (ReceiveType(peer.Get(), kSyncAnswer, 2000).empty()) return false;
+        WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
+        return transport.FreeSpace(handle, nullptr) > 0;
+    }
 };
 
 TEST(StreamTransport, WritesArriveWithTheirBoundariesAndSmallReadsTakeTheRest) {
@@ -239,23 +256,13 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
 // reports no receive capacity at all must not stop the sender.
 TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
     PlayedPeer played;
-    std::vector<uint8_t> probe = played.Start();
-    ASSERT_FALSE(probe.empty());
+    ASSERT_TRUE(played.StartWritable(46, 46));
     CStreamTransport& transport = played.transport;
     const int handle = played.handle;
     const int peer = played.peer.Get();
-    probe[3] = kMtuProbeAnswer & 0xFF;
-    played.Send(probe.data(), kStreamHeaderBytes);
-    WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
-    ASSERT_GT(transport.FreeSpace(handle, nullptr), 0);
-
     uint8_t datagram[kStreamDatagramMax];
     SyncMessage own;
     own.stamp = StampNow();
-    own.receiveCapacity = 46;
-    own.freeSegments = 46;
-    played.Send(datagram, BuildSync(datagram, kSync, own));
-    ASSERT_FALSE(ReceiveType(peer, kSyncAnswer, 2000).empty());
     own.receiveCapacity = 0;
     own.freeSegments = 0;
     played.Send(datagram, BuildSync(datagram, kSync, own));
@@ -320,23 +327,14 @@ TEST(StreamTransport, SegmentsBeyondAGapNeverTakeTheBufferTheGapNeeds) {
 
 TEST(StreamTransport, TheSenderKeepsTheReceiversLastBufferForAGap) {
     PlayedPeer played;  // plays the receiver
-    std::vector<uint8_t> probe = played.Start();
-    ASSERT_FALSE(probe.empty());
+    ASSERT_TRUE(played.StartWritable(46, 2));
     CStreamTransport& transport = played.transport;
     const int handle = played.handle;
     const int peer = played.peer.Get();
-    probe[3] = kMtuProbeAnswer & 0xFF;
-    played.Send(probe.data(), kStreamHeaderBytes);
-    uint8_t datagram[kStreamDatagramMax];
-    SyncMessage own;
-    own.stamp = StampNow();
-    own.receiveCapacity = 46;
-    own.freeSegments = 2;
-    played.Send(datagram, BuildSync(datagram, kSync, own));
-    ASSERT_FALSE(ReceiveType(peer, kSyncAnswer, 2000).empty());
     int payload = 0;
-    WaitFor([&] { return transport.FreeSpace(handle, &payload) > 0; }, 2000);
+    transport.FreeSpace(handle, &payload);
     ASSERT_GT(payload, 0);
+    uint8_t datagram[kStreamDatagramMax];
     std::vector<uint8_t> bytes(static_cast<size_t>(payload) * 4, 7);
     ASSERT_EQ(static_cast<int>(bytes.size()), transport.Write(handle, bytes.data(), static_cast<int>(bytes.size())));
     ASSERT_EQ(std::vector<uint32_t>{1}, DataSequences(peer, 200));
