@@ -68,7 +68,7 @@ private:
     uint64_t m_wakes = 0;
     uint64_t m_arrivals = 0;
     std::atomic<int> m_holdDepth{0};
-    std::atomic<bool> m_holdEnabled{false};
+    std::atomic<bool> m_holdEnabled{true};
     std::atomic<bool> m_faultsFatal{false};
     QCoreApplication* m_watchedApp = nullptr;
     QCoreApplication* m_closedFor = nullptr;
