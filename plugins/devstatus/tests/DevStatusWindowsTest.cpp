@@ -372,7 +372,6 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                     if (inside == kDomainOffLine) {
                         ChildDomainState offline = DomainRecord("2000", 0);
                         table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-                        DispatchFor([&] { return branch->childCount() == 0; }, 5);
                     }
                     if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
                     if (inside == kNewLogin)
@@ -384,7 +383,8 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 });
             EXPECT_TRUE(ran);
             if (inside == kDomainOffLine) {
-                EXPECT_EQ(branch->childCount(), 0);
+                // The notice is held while the click waits and takes the area after it.
+                EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
                 const QTreeWidgetItem* current = wnd->CurrentItem();  // the domain itself, not a freed area
                 EXPECT_TRUE(current == nullptr || current == branch);
                 // The next notices walk the tree and the chosen item: nothing freed is met.
