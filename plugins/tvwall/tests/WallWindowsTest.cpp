@@ -155,6 +155,11 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     TreeExNotify root{kTreeExClick, 0, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&root));
     EXPECT_EQ(WallPanel().Screens().size(), 2u);
+    // A refresh keeps the chosen wall, which the CMS still has.
+    Pane().Refresh();
+    EXPECT_TRUE(DispatchFor(
+        [&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
+    EXPECT_EQ(Pane().CurrentWall(), 2);
 
     // Tours and the second wall's groups load when first shown.
     Pane().ShowList(WallPaneList::Tours);
