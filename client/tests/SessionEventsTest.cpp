@@ -6,6 +6,7 @@
 #include "client/app/CSessionEvents.h"
 #include "client/frame/CMainFrame.h"
 #include "client/tests/ClientTestSupport.h"
+#include "command/IZevoCommand.h"
 #include "controls/CZDialog.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ui/WindowMessage.h"
