@@ -179,9 +179,8 @@ TEST_F(SessionEventsTest, ForcedOfflineEndsTheClientOnce) {
 // The CMS forces the client off line while a window waits for its answer: the
 // message box and the frame's close come after the wait, never inside it.
 TEST_F(SessionEventsTest, AForcedExitDuringARequestComesAfterItsWait) {
-    sim.SetHandler("Hold", [](cmssim::CmsSimulator&, const cmssim::SimRequest&) {
-        return std::optional<cmssim::SimMessage>();
-    });
+    sim.SetHandler(
+        "Hold", [](cmssim::CmsSimulator&, const cmssim::SimRequest&) { return std::optional<cmssim::SimMessage>(); });
     std::thread peer([&] {
         if (!sim.WaitForRequests("Hold", 1, 5000)) return;
         cmssim::SimMessage offline("ForceUserOffline");

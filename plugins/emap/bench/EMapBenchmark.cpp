@@ -357,11 +357,13 @@ int main(int argc, char** argv) {
                 clickTarget);
             int expected = config.received + kNotices;
             config.longestDrainMs = 0;
-            const Figures onMap = Burst(sim, shown, [&] { return config.Settled(expected); }, clickTarget);
+            const Figures onMap = Burst(
+                sim, shown, [&] { return config.Settled(expected); }, clickTarget);
             const double onMapDrain = config.longestDrainMs;
             expected = config.received + kNotices;
             config.longestDrainMs = 0;
-            const Figures offMap = Burst(sim, hidden, [&] { return config.Settled(expected); }, clickTarget);
+            const Figures offMap = Burst(
+                sim, hidden, [&] { return config.Settled(expected); }, clickTarget);
             std::printf(
                 "round %d: shown map %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
                 "%.2f s | map not shown %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "

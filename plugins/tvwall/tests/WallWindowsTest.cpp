@@ -157,8 +157,8 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     EXPECT_EQ(WallPanel().Screens().size(), 2u);
     // A refresh keeps the chosen wall, which the CMS still has.
     Pane().Refresh();
-    EXPECT_TRUE(DispatchFor(
-        [&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
+    EXPECT_TRUE(
+        DispatchFor([&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
     EXPECT_EQ(Pane().CurrentWall(), 2);
 
     // Tours and the second wall's groups load when first shown.
