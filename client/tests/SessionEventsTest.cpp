@@ -6,15 +6,19 @@
 #include "client/app/CSessionEvents.h"
 #include "client/frame/CMainFrame.h"
 #include "client/tests/ClientTestSupport.h"
+#include "command/IZevoCommand.h"
 #include "controls/CZDialog.h"
 #include "platform/SharedLibrary.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "xml/IZXmlParser.h"
+#include "xml/ZXmlPtr.h"
 
 #include <QTimer>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -170,6 +174,38 @@ TEST_F(SessionEventsTest, ForcedOfflineEndsTheClientOnce) {
     events->Handle(13);
     events->Handle(10);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The CMS forces the client off line while a window waits for its answer: the
+// message box and the frame's close come after the wait, never inside it.
+TEST_F(SessionEventsTest, AForcedExitDuringARequestComesAfterItsWait) {
+    sim.SetHandler(
+        "Hold", [](cmssim::CmsSimulator&, const cmssim::SimRequest&) { return std::optional<cmssim::SimMessage>(); });
+    std::thread peer([&] {
+        if (!sim.WaitForRequests("Hold", 1, 5000)) return;
+        cmssim::SimMessage offline("ForceUserOffline");
+        offline.Add("reason", "2");
+        sim.Push(offline);
+        // The session notes the reason just before it posts the event.
+        for (int i = 0; i < 500 && session->Reason().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const cmssim::SimRequest held = sim.RequestsOfType("Hold").front();
+        sim.Reply(held, cmssim::CmsSimulator::MakeAnswer(held));
+    });
+    ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
+    IZXmlDocument* request = nullptr;
+    parser->CreateMessage(&request, "Hold");
+    IZXmlDocument* reply = nullptr;
+    EXPECT_EQ(session->Channel()->Request(1, request, &reply, 10000), 0);
+    peer.join();
+    if (reply) reply->Release();
+    ASSERT_FALSE(session->Reason().empty()) << "the forced exit never came";
+    EXPECT_TRUE(boxes.empty()) << "the forced exit ran inside the wait";
+    EXPECT_TRUE(frame->isVisible());
+    PumpUntil([&] { return !boxes.empty() && !frame->isVisible(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, L"Your user group has been deleted. The client will exit.");
 }
 
 TEST_F(SessionEventsTest, EventsNotYetHandledWhenTheObjectGoesAreDropped) {

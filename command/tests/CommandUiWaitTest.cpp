@@ -22,7 +22,6 @@ using cmssim::SimRequest;
 
 TEST(CommandUiWaitTest, ARequestWaitingOnTheUiThreadServesBlockedSendersAndHoldsPostedCalls) {
     ASSERT_TRUE(IsUiThread());
-    SetWaitHoldEnabled(true);  // off in the product for now
     CmsSimulator sim;
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     sim.SetHandler("Hold", [](CmsSimulator&, const SimRequest&) { return std::optional<SimMessage>(); });
@@ -71,5 +70,4 @@ TEST(CommandUiWaitTest, ARequestWaitingOnTheUiThreadServesBlockedSendersAndHolds
     if (reply) reply->Release();
     channel->Release();
     parser->Release();
-    SetWaitHoldEnabled(false);
 }

@@ -48,8 +48,6 @@ public:
     void CloseHold();
     bool Holding() const { return m_holdDepth.load() > 0; }
 
-    void SetHoldEnabled(bool enabled) { m_holdEnabled = enabled; }
-    bool HoldEnabled() const { return m_holdEnabled.load(); }
     void SetFaultsFatal(bool fatal) { m_faultsFatal = fatal; }
     bool FaultsFatal() const { return m_faultsFatal.load(); }
 
@@ -68,7 +66,6 @@ private:
     uint64_t m_wakes = 0;
     uint64_t m_arrivals = 0;
     std::atomic<int> m_holdDepth{0};
-    std::atomic<bool> m_holdEnabled{false};
     std::atomic<bool> m_faultsFatal{false};
     QCoreApplication* m_watchedApp = nullptr;
     QCoreApplication* m_closedFor = nullptr;

@@ -7,8 +7,7 @@
 #include <QObject>
 #include <QVariant>
 
-CWaitHold::CWaitHold() : m_active(WaitHoldEnabled()) {
-    if (!m_active) return;
+CWaitHold::CWaitHold() {
     CUiCallQueue& queue = CUiCallQueue::Instance();
     const bool outermost = !queue.Holding();
     queue.OpenHold();
@@ -18,17 +17,12 @@ CWaitHold::CWaitHold() : m_active(WaitHoldEnabled()) {
 }
 
 CWaitHold::~CWaitHold() {
-    if (!m_active) return;
     CUiCallQueue& queue = CUiCallQueue::Instance();
     queue.CloseHold();
     if (!queue.Holding()) {
         if (QCoreApplication* app = QCoreApplication::instance()) CWaitEventFilter::RemoveFrom(app);
     }
 }
-
-void SetWaitHoldEnabled(bool enabled) { CUiCallQueue::Instance().SetHoldEnabled(enabled); }
-
-bool WaitHoldEnabled() { return CUiCallQueue::Instance().HoldEnabled(); }
 
 bool IsInsideWait() { return CUiCallQueue::Instance().Holding(); }
 

@@ -26,19 +26,7 @@ public:
     ~CWaitHold();
     CWaitHold(const CWaitHold&) = delete;
     CWaitHold& operator=(const CWaitHold&) = delete;
-
-private:
-    bool m_active;
 };
-
-// Holds are off unless switched on: with them on, windows of the wall and the
-// map still wait for work a hold keeps back (a notice handled inside a wait,
-// a window freed only after it), so until those are settled waits run posted
-// calls as they always did; the hold's own tests switch it on. The modules
-// already unload only after the calls posted before (FreeDecPlayModules, the
-// host's tables).
-ZEVO_EXPORT void SetWaitHoldEnabled(bool enabled);
-ZEVO_EXPORT bool WaitHoldEnabled();
 
 // Whether a hold is open (the user-interface thread waits or runs a menu).
 ZEVO_EXPORT bool IsInsideWait();

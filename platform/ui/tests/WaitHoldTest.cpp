@@ -37,7 +37,6 @@ private:
 };
 
 TEST(WaitHold, HeldWorkRunsInOrderOnceTheOutermostWaitHasReturned) {
-    SetWaitHoldEnabled(true);
     CHeldWorkLog log;
     QWidget window;
     HWND handle = WindowHandle(&window);
@@ -111,7 +110,6 @@ TEST(WaitHold, HeldWorkRunsInOrderOnceTheOutermostWaitHasReturned) {
 }
 
 TEST(WaitHold, AMenusNestedLoopUnderAHoldKeepsPostedCallsForAfterIt) {
-    SetWaitHoldEnabled(true);
     CHeldWorkLog log;
     QEventLoop loop;
     QTimer closer;
@@ -130,7 +128,6 @@ TEST(WaitHold, AMenusNestedLoopUnderAHoldKeepsPostedCallsForAfterIt) {
 }
 
 TEST(WaitHold, ADeleteLaterFromBeforeAWaitGoesAfterIt) {
-    SetWaitHoldEnabled(true);
     QPointer<QWidget> doomed = new QWidget;
     WindowHandle(doomed);  // a window of ours: destroyed inside a wait it would be a fault
     doomed->deleteLater();
@@ -151,7 +148,6 @@ TEST(WaitHold, ADeleteLaterFromBeforeAWaitGoesAfterIt) {
 using WaitHoldDeathTest = ::testing::Test;
 
 TEST_F(WaitHoldDeathTest, AWindowDestroyedInsideAWaitFailsLoudly) {
-    SetWaitHoldEnabled(true);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {

@@ -62,7 +62,6 @@ TEST_F(DecoderModulesTest, CallsPostedBeforeTheLastFreeRunBeforeTheUnload) {
     char name[] = "loader-test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    SetWaitHoldEnabled(true);
     IZevoPlayCtrl* decoder = CreateDecPlay("ZevoPlayCtrlTav");
     ASSERT_NE(decoder, nullptr);
     decoder->Release();
@@ -82,5 +81,4 @@ TEST_F(DecoderModulesTest, CallsPostedBeforeTheLastFreeRunBeforeTheUnload) {
     EXPECT_TRUE(ran);
     EXPECT_TRUE(mappedWhenRun) << "the held call ran after its library was unloaded";
     EXPECT_FALSE(ModuleMapped("ZevoPlayCtrlTav"));
-    SetWaitHoldEnabled(false);
 }

@@ -26,6 +26,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitHold.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/devstatus/CDevStatusTable.h"
 #include "plugins/devstatus/dialogs/CRegionUnitsInfoDlg.h"
@@ -372,7 +373,6 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                     if (inside == kDomainOffLine) {
                         ChildDomainState offline = DomainRecord("2000", 0);
                         table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-                        DispatchFor([&] { return branch->childCount() == 0; }, 5);
                     }
                     if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
                     if (inside == kNewLogin)
@@ -384,7 +384,8 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 });
             EXPECT_TRUE(ran);
             if (inside == kDomainOffLine) {
-                EXPECT_EQ(branch->childCount(), 0);
+                // The notice is held while the click waits and takes the area after it.
+                EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
                 const QTreeWidgetItem* current = wnd->CurrentItem();  // the domain itself, not a freed area
                 EXPECT_TRUE(current == nullptr || current == branch);
                 // The next notices walk the tree and the chosen item: nothing freed is met.
@@ -413,9 +414,10 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
     }
 }
 
-// The region menu's loop runs other events: the domain goes off line while
-// the menu is open, and the chosen entry finds the area's item gone.
-TEST_F(DevStatusWindowsTest, TheRegionMenuFindsItsAreaGoneAfterItsLoop) {
+// The region menu's loop holds back the host's notices: the domain that goes
+// off line while the menu is open still has its area when the entry is
+// chosen, and the notice takes the area away only after the menu.
+TEST_F(DevStatusWindowsTest, ANoticeDuringTheRegionMenuWaitsForItsChoice) {
     OpenTab();
     table->Control(2, 0, 1);
     static_cast<CDevStatusTable*>(table)->show();
@@ -424,15 +426,27 @@ TEST_F(DevStatusWindowsTest, TheRegionMenuFindsItsAreaGoneAfterItsLoop) {
     QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
     ASSERT_NE(area, nullptr);
     bool chosen = false;
+    int childrenAtChoice = -1;
+    int childrenInDialog = -1;
     QTimer poll;
     poll.setInterval(5);
+    RunDuringWaits(&poll);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = dynamic_cast<CRegionUnitsInfoDlg*>(QApplication::activeModalWidget())) {
+            childrenInDialog = branch->childCount();
+            dialog->close();
+            return;
+        }
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || chosen || menu->actions().isEmpty()) return;
         chosen = true;
-        ChildDomainState offline = DomainRecord("2000", 0);
-        table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-        DispatchFor([&] { return branch->childCount() == 0; }, 5);
+        // As the host hands a notice over: posted to this thread.
+        PostToUiThread([this] {
+            ChildDomainState offline = DomainRecord("2000", 0);
+            table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
+        });
+        DispatchFor([] { return false; }, 0);
+        childrenAtChoice = branch->childCount();
         menu->setActiveAction(menu->actions().first());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(menu, &enter);
@@ -446,6 +460,8 @@ TEST_F(DevStatusWindowsTest, TheRegionMenuFindsItsAreaGoneAfterItsLoop) {
     QApplication::sendEvent(viewport, &release);
     poll.stop();
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(branch->childCount(), 0);
-    EXPECT_EQ(sim.RequestsOfType("GetAreaInfo").size(), asked);  // no region dialog for an item that is gone
+    EXPECT_GT(childrenAtChoice, 0) << "the notice ran inside the menu's loop";
+    EXPECT_EQ(sim.RequestsOfType("GetAreaInfo").size(), asked + 1);  // the area was there when chosen
+    EXPECT_EQ(childrenInDialog, 0) << "the held notice did not run once the menu and its wait were over";
+    EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
 }

@@ -7,6 +7,10 @@
 //    between the channel's heartbeats (every second), for notices of the
 //    shown map and of a map not shown, beside the same burst of a notice
 //    nobody subscribes;
+//    The same bursts measure how long a click (a real input event through
+//    the event loop) waits for the user-interface thread;
+//  - clicks while a map picture comes from a server that drips it a byte
+//    every 20 ms, beside clicks on the idle map;
 //  - repainting a map with 500 elements blinking (ms per frame), beside the
 //    same map without elements.
 //
@@ -37,6 +41,7 @@
 #include "plugins/emap/view/CMapLinkageDlg.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/ILinkageListOwner.h"
+#include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimEMapStore.h"
 
@@ -115,7 +120,15 @@ struct Figures {
     double longestStallMs = 0;
     double longestHeartbeatGapMs = 0;
     double seconds = 0;
+    double clickLongestMs = 0;
+    double clickMedianMs = 0;
 };
+
+// Runs the window's thread for `ms`.
+void DispatchMs(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 std::atomic<int64_t> g_lastBeatNs{0};
 std::atomic<int64_t> g_longestBeatGapNs{0};
@@ -133,7 +146,7 @@ int OnHeartbeat(IZevoCommand*, void*) {
 }
 
 Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& burst,
-              const std::function<bool()>& finished) {
+              const std::function<bool()>& finished, QWidget& clickTarget) {
     Figures figures;
     g_lastBeatNs = 0;
     g_longestBeatGapNs = 0;
@@ -148,17 +161,21 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
         last = now;
     });
     probe.start(1);
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < settle) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    DispatchMs(2500);
+    CClickLatencyProbe clicks(clickTarget);
+    clicks.Start();
     const auto start = std::chrono::steady_clock::now();
     sim.PushBurst(burst);
     const auto limit = start + std::chrono::seconds(60);
     while (!finished() && std::chrono::steady_clock::now() < limit)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clicks.Stop();
+    DispatchMs(50);  // the clicks still queued are taken and measured
+    figures.clickLongestMs = clicks.LongestMs();
+    figures.clickMedianMs = clicks.MedianMs();
     // Two more heartbeats after the burst show the worker kept its pace.
-    const auto after = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < after) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    DispatchMs(2500);
     figures.longestHeartbeatGapMs = g_longestBeatGapNs / 1e6;
     return figures;
 }
@@ -183,6 +200,22 @@ PaintFigures PaintMs(CEMapLayer& layer, int frames) {
     figures.firstMs = paint(2) / 2;
     figures.frameMs = paint(frames) / frames;
     return figures;
+}
+
+struct ClickFigures {
+    double longestMs = 0;
+    double medianMs = 0;
+    size_t clicks = 0;
+};
+
+// Clicks on `target` while the window's thread runs for `ms`.
+ClickFigures ClicksFor(QWidget& target, int ms) {
+    CClickLatencyProbe clicks(target);
+    clicks.Start();
+    DispatchMs(ms);
+    clicks.Stop();
+    DispatchMs(50);
+    return {clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks()};
 }
 
 // Runs the window's thread until the layer's picture has come back.
@@ -237,6 +270,33 @@ int main(int argc, char** argv) {
                               1);
     }
 
+    // Clicks while a map comes a byte every 20 ms (for far longer than the
+    // run: the load is dropped with its layer), beside clicks on the idle map.
+    {
+        FtpTestServer dripping;
+        if (!dripping.Start({folder, 0, account.user, account.password, false, 0, 0, 4096}, error)) {
+            std::fprintf(stderr, "dripping map server: %s\n", error.c_str());
+            return 1;
+        }
+        MapFtpAccount slow = account;
+        slow.port = dripping.Port();
+        for (int round = 0; round < rounds; ++round) {
+            const ClickFigures idle = ClicksFor(layer, 3000);
+            CEMapLayer loading(owner, slow, SystemClock());
+            loading.resize(layer.size());
+            loading.show();
+            loading.LoadMap("/ground.jpg", "");
+            const ClickFigures during = ClicksFor(loading, 3000);
+            std::printf(
+                "round %d: a click while a map drips in waited longest %.1f ms, median %.1f ms over %zu clicks (still "
+                "loading: %s) | on the idle map longest %.1f ms, median %.1f ms over %zu clicks\n",
+                round + 1, during.longestMs, during.medianMs, during.clicks, loading.MapLoading() ? "yes" : "no",
+                idle.longestMs, idle.medianMs, idle.clicks);
+        }
+        std::printf("aim: no click waits more than 100 ms behind a dripping map server\n");
+        dripping.Stop();
+    }
+
     IZevoCommand* channel = ZevoCreateCommand();
     if (!channel || channel->Connect("127.0.0.1", sim.Port(), 2000) != 0) {
         std::fprintf(stderr, "cannot connect to the simulator\n");
@@ -248,6 +308,8 @@ int main(int argc, char** argv) {
         CMapLinkageDlg list(owner, nullptr, nullptr);
         LinkingConfig config(layer, list);
         config.Init(channel, "s", "1000", "Home", "1", "Root");
+        QWidget clickTarget;  // clicks only measure the wait: they act on nothing
+        clickTarget.resize(100, 100);
 
         // Notices of the shown map (1), of a map not shown (2), and of a type nobody hears.
         std::vector<cmssim::SimMessage> shown, hidden, plain;
@@ -281,15 +343,27 @@ int main(int argc, char** argv) {
             "longest gap between heartbeats every 1000 ms)\n",
             kNotices, kElements);
         double worstStall = 0;
+        double worstClick = 0;
         for (int round = 0; round < rounds; ++round) {
-            const Figures reference = Burst(sim, plain, [] { return true; });
+            // Nobody drains the unheard burst: it is measured for as long as a drain takes.
+            std::optional<std::chrono::steady_clock::time_point> referenceEnd;
+            const Figures reference = Burst(
+                sim, plain,
+                [&] {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (!referenceEnd) referenceEnd = now + std::chrono::milliseconds(1200);
+                    return now >= *referenceEnd;
+                },
+                clickTarget);
             int expected = config.received + kNotices;
             config.longestDrainMs = 0;
-            const Figures onMap = Burst(sim, shown, [&] { return config.Settled(expected); });
+            const Figures onMap = Burst(
+                sim, shown, [&] { return config.Settled(expected); }, clickTarget);
             const double onMapDrain = config.longestDrainMs;
             expected = config.received + kNotices;
             config.longestDrainMs = 0;
-            const Figures offMap = Burst(sim, hidden, [&] { return config.Settled(expected); });
+            const Figures offMap = Burst(
+                sim, hidden, [&] { return config.Settled(expected); }, clickTarget);
             std::printf(
                 "round %d: shown map %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
                 "%.2f s | map not shown %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
@@ -297,9 +371,16 @@ int main(int argc, char** argv) {
                 round + 1, onMap.longestStallMs, onMapDrain, onMap.longestHeartbeatGapMs, onMap.seconds,
                 offMap.longestStallMs, config.longestDrainMs, offMap.longestHeartbeatGapMs, offMap.seconds,
                 reference.longestStallMs, reference.longestHeartbeatGapMs);
+            std::printf(
+                "round %d: a click waited longest %.1f ms (median %.1f ms) on the shown map's burst, %.1f ms (%.1f ms) "
+                "on the other map's, %.1f ms (%.1f ms) on the unheard notices\n",
+                round + 1, onMap.clickLongestMs, onMap.clickMedianMs, offMap.clickLongestMs, offMap.clickMedianMs,
+                reference.clickLongestMs, reference.clickMedianMs);
             worstStall = std::max({worstStall, onMap.longestStallMs, offMap.longestStallMs});
+            worstClick = std::max({worstClick, onMap.clickLongestMs, offMap.clickLongestMs});
         }
-        std::printf("aim: longest stall 100 ms (worst %.1f ms)\n", worstStall);
+        std::printf("aim: longest stall 100 ms (worst %.1f ms), no click waits more than 100 ms (worst %.1f ms)\n",
+                    worstStall, worstClick);
     }
 
     // The notices of the other map ended the blinking they started: every element blinks again.

@@ -587,7 +587,8 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
 }
 
 // A child domain goes off line while the operator's click waits for one of
-// its areas' children: the notice takes the area's item, and the click stops.
+// its areas' children: the notice waits for the click's wait to end, then
+// takes the area's item.
 TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
     organisation->AddDomain({"2000", "Branch", "1000"}, "5", "Branch root");
     organisation->AddArea({"6", "Branch yard", "2000", "5"});
@@ -603,12 +604,10 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
     offline.childState = 0;
     const bool inWait = InsideHeldAnswer(
         "GetDefenceArea", [&] { manager->ClickItem(branchRoot, false); },
-        [&] {
-            table->Notify(TableNotifyDomainState, &offline, sizeof offline, 0);
-            DispatchFor([&] { return branch->childCount() == 0; }, 10);
-        });
+        [&] { table->Notify(TableNotifyDomainState, &offline, sizeof offline, 0); });
     EXPECT_TRUE(inWait);
+    // The notice waits for the end of the click's wait, then takes the area away.
+    EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 10));
     EXPECT_EQ(Child(treeRoot, "Branch"), branch);
-    EXPECT_EQ(branch->childCount(), 0);  // nothing added to an item that is gone
     EXPECT_FALSE(branch->isExpanded());
 }

@@ -1,5 +1,6 @@
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -131,7 +132,10 @@ void CWallConfigWnd::ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded) {
         m_tree->InsertChild(TextFromField(wall->record.name, sizeof wall->record.name), wall->record.id, top);
     if (walls.empty()) m_tree->SetNoChildren(top);
     if (top) top->setExpanded(true);
-    m_currentWall = walls.empty() ? -1 : walls.front()->record.id;
+    // A wall chosen before a refresh stays chosen while the CMS still has it.
+    const bool kept = std::any_of(walls.begin(), walls.end(),
+                                  [this](const WallTree::Node* wall) { return wall->record.id == m_currentWall; });
+    if (!kept) m_currentWall = walls.empty() ? -1 : walls.front()->record.id;
     SelectWall(m_currentWall);
 }
 

@@ -77,7 +77,12 @@ protected:
     }
     void TearDown() override {
         if (table) table->Close();
-        DispatchFor([] { return false; }, 0);
+        // What the close's waits held back runs after them, a turn at a time
+        // (the play window deletes itself on the turn after its widget goes).
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+            DispatchPending();
+        }
         if (channel) channel->Release();
         SerialPairTest::TearDown();
     }

@@ -155,6 +155,11 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     TreeExNotify root{kTreeExClick, 0, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&root));
     EXPECT_EQ(WallPanel().Screens().size(), 2u);
+    // A refresh keeps the chosen wall, which the CMS still has.
+    Pane().Refresh();
+    EXPECT_TRUE(
+        DispatchFor([&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
+    EXPECT_EQ(Pane().CurrentWall(), 2);
 
     // Tours and the second wall's groups load when first shown.
     Pane().ShowList(WallPaneList::Tours);
@@ -489,23 +494,24 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
 }
 
 // A camera dropped on a cell waits for TwRunStep; the CMS's play notice for
-// the cell comes inside that wait (the simulator sends it before its answer).
+// the cell comes during that wait (the simulator sends it before its answer).
 // What the CMS told stays: the drop's own guess does not overwrite it. And the
 // tab closing inside the wait leaves the drop nothing to touch.
 TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
     Enter(102);
     ASSERT_FALSE(Panel().isHidden());
-    const std::string before = Panel().CellText(4);
     const auto insideTheWait = [this](const std::function<void()>& inside) {
         return cmssim::RunInsideHeldAnswer(
             sim, "TwRunStep", [&] { Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4); }, inside);
     };
-    std::string told;
-    EXPECT_TRUE(insideTheWait([&] {
-        DispatchFor([&] { return Panel().CellText(4) != before; }, 10);
-        told = Panel().CellText(4);
-    }));
+    // The notice is held while the drop waits and applied after it, over the
+    // drop's own guess (an empty channel): the CMS's channel stays.
+    EXPECT_TRUE(insideTheWait([] {}));
+    EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(4).find("Channel: CH01") != std::string::npos; }, 10))
+        << Panel().CellText(4);
+    const std::string told = Panel().CellText(4);
     EXPECT_NE(told.find("Gate camera"), std::string::npos);
+    DispatchFor([] { return false; }, 1);
     EXPECT_EQ(Panel().CellText(4), told);
     EXPECT_TRUE(failures.empty());
 
