@@ -462,36 +462,52 @@ TEST_F(KolStreamEndToEnd, FramesAreTheAccessUnitsFfmpegReceives) {
     RtspTestServerOptions options;
     options.keyInterval = 10;
     options.audioWave = "white-noise";
-    RtspTestServer server(options);
-    StartOrFail(server);
     const std::string dir = std::string(ZEVO_ARTIFACT_DIR) + "/kolstream-" + std::to_string(getpid());
     ::mkdir(dir.c_str(), 0700);
     const std::string video = dir + "/ffmpeg.h264", audio = dir + "/ffmpeg.alaw";
+    const std::string ffmpegLog = dir + "/ffmpeg.log";
 
-    // Ours plays first, so the two clients never set up the shared media at the same time.
-    StreamCollector c;
-    ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(c.WaitFrames(5, kCodecH264, 20000)) << "our client received no video";
-    const std::string ffmpegLog = dir + "/ffmpeg.log", url = server.Url();
-    pid_t ffmpeg = fork();
-    if (ffmpeg == 0) {
-        int log = open(ffmpegLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log >= 0) dup2(log, STDERR_FILENO);
-        // -timeout: ffmpeg gives up by itself when the server sends nothing for 20 s.
-        execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-timeout",
-              "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264", video.c_str(),
-              "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // gst-rtsp-server 1.22 can deadlock shared live media when a PLAY with a
+    // Range (ffmpeg's) seeks it while another client plays (rtsp_test_server.py):
+    // a server that then answers no OPTIONS is started again, once.
+    std::unique_ptr<StreamCollector> collector;
+    for (int attempt = 1;; ++attempt) {
+        RtspTestServer server(options);
+        StartOrFail(server);
+        // Ours plays first, so the two clients never set up the shared media at the same time.
+        collector = std::make_unique<StreamCollector>();
+        ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_INTERLEAVED, *collector);
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+        ASSERT_TRUE(collector->WaitFrames(5, kCodecH264, 20000)) << "our client received no video";
+        const std::string url = server.Url();
+        pid_t ffmpeg = fork();
+        if (ffmpeg == 0) {
+            int log = open(ffmpegLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) dup2(log, STDERR_FILENO);
+            // -timeout: ffmpeg gives up by itself when the server sends nothing for 20 s.
+            execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-rtsp_transport", "tcp",
+                  "-timeout", "20000000", "-i", url.c_str(), "-t", "3", "-map", "0:v", "-c", "copy", "-f", "h264",
+                  video.c_str(), "-map", "0:a", "-t", "3", "-c", "copy", "-f", "alaw", audio.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(ffmpeg, 0);
+        const std::optional<int> status = WaitForChild(ffmpeg, std::chrono::seconds(90));
+        const bool serverAnswers = status || server.Answers(5000);
+        ZStreamClose(h);
+        if (!status && !serverAnswers && attempt == 1) {
+            std::printf("the RTSP test server hung with ffmpeg's PLAY and answered no OPTIONS: started again\n");
+            continue;
+        }
+        ASSERT_TRUE(status) << "ffmpeg had not received its 3 s of media after 90 s and was killed (the server "
+                            << (serverAnswers ? "still answered" : "answered no OPTIONS") << "); its errors:\n"
+                            << ReadText(ffmpegLog);
+        ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "ffmpeg failed; its errors:\n"
+                                                                     << ReadText(ffmpegLog);
+        break;
     }
-    ASSERT_GT(ffmpeg, 0);
-    const std::optional<int> status = WaitForChild(ffmpeg, std::chrono::seconds(90));
-    ZStreamClose(h);
-    ASSERT_TRUE(status) << "ffmpeg had not received its 3 s of media after 90 s and was killed; its errors:\n"
-                        << ReadText(ffmpegLog);
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "ffmpeg failed; its errors:\n"
-                                                                 << ReadText(ffmpegLog);
+    StreamCollector& c = *collector;
 
     Bytes ours;
     for (const auto& f : c.Frames(kCodecH264)) ours.insert(ours.end(), f.payload.begin(), f.payload.end());

@@ -1,8 +1,11 @@
 #include "RtspTestServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +111,34 @@ bool RtspTestServer::Start(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool RtspTestServer::Answers(int timeoutMs) const {
+    if (m_port == 0) return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = "OPTIONS " + Url() + " RTSP/1.0\r\nCSeq: 1\r\n\r\n";
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        std::string reply;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{fd, POLLIN, 0};
+            if (poll(&entry, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            reply.append(buffer, static_cast<size_t>(got));
+            answered = reply.find("\r\n\r\n") != std::string::npos;
+        }
+    }
+    close(fd);
+    return answered;
 }
 
 void RtspTestServer::Stop() {

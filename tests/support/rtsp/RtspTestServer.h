@@ -47,6 +47,9 @@ public:
     // Stops the server by its process id and waits for it.
     void Stop();
 
+    // Whether the server answers an OPTIONS request within the time: a server
+    // whose main loop hangs (rtsp_test_server.py names a deadlock) does not.
+    bool Answers(int timeoutMs) const;
     bool Running() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
     uint16_t Port() const { return m_port; }
