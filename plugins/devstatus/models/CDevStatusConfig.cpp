@@ -47,6 +47,12 @@ void CDevStatusConfig::Init(IZevoCommand* command, const std::string& sessionId,
     LoadRoot();
 }
 
+void CDevStatusConfig::AttachForLists(IZevoCommand* command, const std::string& sessionId, std::function<bool()> stop) {
+    m_command = command;
+    m_sessionId = sessionId;
+    m_stop = std::move(stop);
+}
+
 bool CDevStatusConfig::LoadRoot() {
     RegionNode root;
     root.nodeId = 1;
@@ -101,9 +107,13 @@ bool CDevStatusConfig::LoadPages(Page page) {
     // The CMS's count never drives the pages alone: see CPageWalk.
     CPageWalk walk(kPageRows);
     PageResult result;
-    do {
-        result = page(walk);
-    } while (walk.EndPage(result.rows >= 0, result.rows, result.total));
+    bool more = true;
+    while (more) {
+        // A load that is no longer wanted ends between pages, incomplete.
+        const bool stopped = m_stop && m_stop();
+        if (!stopped) result = page(walk);
+        more = walk.EndPage(!stopped && result.rows >= 0, result.rows, result.total);
+    }
     if (walk.Incomplete())
         LogWrite("device status: a list stopped after %d pages and %lld rows; it is incomplete", walk.Pages(),
                  walk.HeldRows());

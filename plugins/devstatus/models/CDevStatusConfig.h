@@ -5,6 +5,7 @@
 // contact record. Every request waits for its answer (5 s) on the caller's
 // thread; the command channel keeps the user-interface thread painting.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     // The session (texts UTF-8) and the user it logged in as; then LoadRoot.
     void Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
               const std::string& domainName, const std::string& loginUser);
+    // Only what an area's device pages need, without the tree: for a load on
+    // a worker of its own object. Stop is asked before every page.
+    void AttachForLists(IZevoCommand* command, const std::string& sessionId, std::function<bool()> stop);
+    IZevoCommand* Command() const { return m_command; }
+    const std::string& SessionId() const { return m_sessionId; }
     // Rebuilds the tree: our own domain, its root area and its child domains.
     // False when the root area could not be read (the tree holds the root alone).
     bool LoadRoot();
@@ -102,4 +108,5 @@ private:
     // answer to an earlier tree is dropped, and nothing of a freed object touched.
     uint64_t m_treeSerial = 0;
     std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);
+    std::function<bool()> m_stop;
 };

@@ -112,6 +112,11 @@ protected:
         for (const char* name : path) item = ChildNamed(item, name);
         return item;
     }
+    // Clicks the item and waits until its devices (if an area) are listed.
+    void Choose(std::initializer_list<const char*> path) {
+        wnd->ClickItem(Item(path), false);
+        ASSERT_TRUE(DispatchFor([this] { return !wnd->DevicesLoading(); }, 10));
+    }
     std::string Summary() const { return QString::fromStdWString(view->SummaryTextShown()).toStdString(); }
 
     cmssim::SimConfigFile site = SampleSite();
@@ -133,10 +138,10 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     EXPECT_EQ(root->child(1)->text(0), "Branch office");
     EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("username"), "watcher");
 
-    wnd->ClickItem(Item({"Root area"}), false);
+    Choose({"Root area"});
     EXPECT_EQ(wnd->DeviceList()->count(), 0);
     EXPECT_EQ(Summary(), "Region: Root area  On line: 0  Off line: 0  Online rate: 0%");
-    wnd->ClickItem(Item({"Root area", "Car park"}), false);
+    Choose({"Root area", "Car park"});
     ASSERT_EQ(wnd->DeviceList()->count(), 1);
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Car park NVR, on line");
     EXPECT_EQ(Summary(), "Region: Car park  On line: 1  Off line: 0  Online rate: 100%");
@@ -147,7 +152,7 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     wnd->ClickItem(Item({"Root area", "Car park"}), false);
     EXPECT_EQ(sim.RequestsOfType("GetAreaDevice").size(), loads) << "the item shown is not read again";
 
-    wnd->ClickItem(Item({"Root area", "Car park", "Level 2"}), false);
+    Choose({"Root area", "Car park", "Level 2"});
     ASSERT_EQ(wnd->DeviceList()->count(), 1);
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, off line");
     EXPECT_NE(wnd->DeviceTip(1).find(L"Off line since: 2026-12-01 08:00:00"), std::wstring::npos);
@@ -244,13 +249,37 @@ TEST_F(DevStatusWindowsTest, OnlyAnAreaHasTheRegionMenu) {
     EXPECT_EQ(MenuOfItem(wnd, root), std::vector<std::string>{});
 }
 
+// An area's devices load on a worker: the list says so, and an online notice
+// that comes meanwhile is newer than the list the CMS read, so it stays.
+TEST_F(DevStatusWindowsTest, ANoticeDuringTheDeviceLoadIsKeptOverTheList) {
+    OpenTab();
+    Choose({"Root area"});
+    Choose({"Root area", "Car park"});
+    QTreeWidgetItem* level2 = Item({"Root area", "Car park", "Level 2"});
+    ASSERT_NE(level2, nullptr);
+    sim.HoldAnswers("GetAreaDevice");
+    const size_t asked = sim.RequestsOfType("GetAreaDevice").size();
+    wnd->ClickItem(level2, false);
+    ASSERT_TRUE(DispatchFor([&] { return sim.RequestsOfType("GetAreaDevice").size() > asked; }, 10));
+    ASSERT_EQ(wnd->DeviceList()->count(), 1);
+    EXPECT_EQ(wnd->DeviceList()->item(0)->text(), "Loading...");
+    PuOnlineState back = OnlineRecord("PU00000000000003", 1);
+    table->Notify(TableNotifyOnlineState, &back, sizeof back, -1);
+    DispatchFor([] { return false; }, 1);
+    sim.ReleaseAnswers("GetAreaDevice");
+    ASSERT_TRUE(DispatchFor([&] { return !wnd->DevicesLoading(); }, 10));
+    ASSERT_EQ(wnd->DeviceList()->count(), 1);
+    EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, on line");
+    EXPECT_EQ(Summary(), "Region: Level 2  On line: 1  Off line: 0  Online rate: 100%");
+}
+
 TEST_F(DevStatusWindowsTest, AFailedDeviceLoadSaysSo) {
     OpenTab();
     sim.SetHandler("GetAreaDevice", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         return cmssim::CmsSimulator::MakeAnswer(r, 5);
     });
-    wnd->ClickItem(Item({"Root area"}), false);
-    wnd->ClickItem(Item({"Root area", "North gate"}), false);
+    Choose({"Root area"});
+    Choose({"Root area", "North gate"});
     EXPECT_EQ(wnd->DeviceList()->count(), 0);
     EXPECT_EQ(Summary(), "Region: North gate  The devices could not be read from the server.");
 }
@@ -367,9 +396,17 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             wnd->ClickItem(branch, false);
             QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
             ASSERT_NE(area, nullptr);
+            // The devices load on a worker: the click returns at once and its
+            // load meets what comes inside the held answer.
+            bool insideDone = false;
             const bool ran = cmssim::RunInsideHeldAnswer(
-                sim, type, [&] { wnd->ClickItem(area, false); },
+                sim, type,
+                [&] {
+                    wnd->ClickItem(area, false);
+                    if (std::string(type) == "GetAreaDevice") DispatchFor([&] { return insideDone; }, 10);
+                },
                 [&, inside = inside] {
+                    insideDone = true;
                     if (inside == kDomainOffLine) {
                         ChildDomainState offline = DomainRecord("2000", 0);
                         table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);

@@ -1,5 +1,7 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QListWidget>
@@ -8,6 +10,7 @@
 #include <QPixmap>
 #include <QTreeWidgetItem>
 
+#include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "controls/ControlPlacement.h"
 #include "controls/DevStatusPalette.h"
@@ -23,6 +26,9 @@ namespace {
 
 constexpr int kNodeIdRole = Qt::UserRole;
 constexpr int kSeqRole = Qt::UserRole;
+// Notices kept while devices load: no more devices than a list holds.
+constexpr size_t kMaxStatesWhileLoading = static_cast<size_t>(kPageWalkRowCap);
+constexpr size_t kRowsPerTurn = 500;
 
 QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
 
@@ -42,6 +48,8 @@ CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
     : QWidget(parent), m_summary(std::move(summary)), m_language(ZevoCreateLanguage()) {
     LoadSkinImage("realtime\\cu_dev_offline.jpg", m_deviceOffline);
     LoadSkinImage("realtime\\cu_dev_online.jpg", m_deviceOnline);
+    m_deviceOfflineIcon = QIcon(QPixmap::fromImage(m_deviceOffline));
+    m_deviceOnlineIcon = QIcon(QPixmap::fromImage(m_deviceOnline));
     LoadSkinImage("realtime\\cu_tree_reg.jpg", m_areaPicture);
     LoadSkinImage("realtime\\cu_tree_domain.jpg", m_domainPicture);
     LoadSkinImage("realtime\\cu_tree_domain_off.jpg", m_domainOffPicture);
@@ -117,6 +125,12 @@ void CDevStatusWnd::ClearTree() {
     m_tree->clear();
     m_currentNode = -1;
     ++m_treeSerial;
+    ++m_deviceLoad;  // the area of a load under way belongs to the old tree
+    if (m_devicesLoading) {
+        m_devicesLoading = false;
+        m_statesWhileLoading.clear();
+        m_list->clear();
+    }
 }
 
 void CDevStatusWnd::Refresh() {
@@ -197,43 +211,66 @@ void CDevStatusWnd::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
         if (!item) return;
         if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     }
-    if (node.kind == kRegionArea) {
-        if (!LoadDevices(nodeId)) return;
-        item = FindItem(nodeId);
-        if (!item) return;
-    }
+    if (node.kind == kRegionArea) LoadDevices(nodeId);
     m_currentNode = nodeId;
     m_tree->setCurrentItem(item);
 }
 
-bool CDevStatusWnd::LoadDevices(int nodeId) {
+void CDevStatusWnd::LoadDevices(int nodeId) {
     const QTreeWidgetItem* item = FindItem(nodeId);
-    if (!item) return true;
+    RegionNode node;
+    if (!item || !m_config.GetNodeInfo(nodeId, node)) return;
     m_region = item->text(0).toStdWString();
     m_list->clear();
     m_roster.Clear();
-    RegionNode node;
-    if (!m_config.GetNodeInfo(nodeId, node)) return true;
-    std::vector<DeviceRecord> devices;
-    int online = 0;
-    const TreeWatch watch(this);
-    const int result = m_config.LoadAreaDevices(devices, online, node);
-    if (watch.Lost()) return false;
-    m_roster.Replace(std::move(devices));
-    const QIcon onlineIcon(QPixmap::fromImage(m_deviceOnline));
-    const QIcon offlineIcon(QPixmap::fromImage(m_deviceOffline));
+    m_list->addItem(new QListWidgetItem(Wide(Text("dev_loading"))));
+    m_devicesLoading = true;
+    m_statesWhileLoading.clear();
+    const int load = ++m_deviceLoad;
+    m_worker.Run(
+        "device-list",
+        [this, load, node, command = m_config.Command(), session = m_config.SessionId()] {
+            CDevStatusConfig lists;
+            lists.AttachForLists(command, session,
+                                 [this, load] { return m_worker.StopRequested() || m_deviceLoad.load() != load; });
+            LoadedDevices loaded;
+            loaded.result = lists.LoadAreaDevices(loaded.devices, loaded.online, node);
+            return loaded;
+        },
+        [this, load](LoadedDevices loaded) {
+            if (load == m_deviceLoad.load()) ShowDevices(std::move(loaded));
+        });
+}
+
+void CDevStatusWnd::ShowDevices(LoadedDevices loaded) {
+    m_list->clear();
+    m_roster.Replace(std::move(loaded.devices));
+    for (const auto& [puId, state] : m_statesWhileLoading) m_roster.Apply(puId, state);
+    m_statesWhileLoading.clear();
+    AddDeviceRows(m_deviceLoad.load(), 0, loaded.result == kDevicesFailed);
+}
+
+void CDevStatusWnd::AddDeviceRows(int load, size_t first, bool failed) {
+    // A newer load or a new tree has cleared the list meanwhile.
+    if (load != m_deviceLoad.load()) return;
+    const std::vector<DeviceRecord>& devices = m_roster.Devices();
+    const size_t end = std::min(devices.size(), first + kRowsPerTurn);
     m_list->setUpdatesEnabled(false);
-    for (const DeviceRecord& device : m_roster.Devices()) {
-        auto* row =
-            new QListWidgetItem(device.puState == 1 ? onlineIcon : offlineIcon, Wide(Utf8ToWide(device.puName)));
-        row->setData(kSeqRole, device.seq);
+    for (size_t i = first; i < end; ++i) {
+        auto* row = new QListWidgetItem(Wide(Utf8ToWide(devices[i].puName)));
+        row->setData(kSeqRole, devices[i].seq);
         m_list->addItem(row);
+        ShowDeviceState(static_cast<int>(i));
     }
-    for (int i = 0; i < m_list->count(); ++i) ShowDeviceState(i);
     m_list->setUpdatesEnabled(true);
+    if (end < devices.size()) {
+        m_worker.Post([this, load, end, failed] { AddDeviceRows(load, end, failed); });
+        return;
+    }
+    m_devicesLoading = false;
+    m_statesWhileLoading.clear();  // the roster has taken them since it was replaced
     m_roster.TakeStale();
-    if (m_summary) m_summary(m_region, static_cast<int>(m_roster.Devices().size()), online, result == kDevicesFailed);
-    return true;
+    if (m_summary) m_summary(m_region, static_cast<int>(devices.size()), m_roster.OnlineCount(), failed);
 }
 
 void CDevStatusWnd::ShowDeviceState(int index) {
@@ -241,7 +278,7 @@ void CDevStatusWnd::ShowDeviceState(int index) {
     if (!row || static_cast<size_t>(index) >= m_roster.Devices().size()) return;
     const DeviceRecord& device = m_roster.Devices()[static_cast<size_t>(index)];
     const bool online = device.puState == 1;
-    row->setIcon(QIcon(QPixmap::fromImage(online ? m_deviceOnline : m_deviceOffline)));
+    row->setIcon(online ? m_deviceOnlineIcon : m_deviceOfflineIcon);
     row->setToolTip(Wide(DeviceTip(device.seq)));
     row->setData(Qt::AccessibleTextRole,
                  Wide(FillTemplate(Text(online ? "item_online" : "item_offline"), {Utf8ToWide(device.puName)}, {})));
@@ -259,7 +296,10 @@ std::wstring CDevStatusWnd::DeviceTip(int seq) const {
 }
 
 void CDevStatusWnd::OnPuOnlineState(const PuOnlineState& record) {
-    const int index = m_roster.Apply(TextFromField(record.puid, sizeof record.puid), record.puState);
+    const std::string puId = TextFromField(record.puid, sizeof record.puid);
+    if (m_devicesLoading && (m_statesWhileLoading.size() < kMaxStatesWhileLoading || m_statesWhileLoading.count(puId)))
+        m_statesWhileLoading[puId] = record.puState;
+    const int index = m_roster.Apply(puId, record.puState);
     if (index >= 0) ShowDeviceState(index);
 }
 

@@ -5,17 +5,22 @@
 // button and the region tree. Choosing an area loads its devices and tells
 // the summary line; online notices change the pictures, and the summary is
 // redrawn at most once per 500 ms however many came in between.
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "client/api/ClientRecords.h"
 #include "controls/CImgButton.h"
 #include "controls/CZTreeCtrl.h"
 #include "language/IZLanguage.h"
+#include "platform/ui/UiWorker.h"
 #include "plugins/devstatus/models/CDevStatusConfig.h"
 #include "plugins/devstatus/models/CDeviceRoster.h"
 #include "xml/ZXmlPtr.h"
@@ -62,6 +67,8 @@ public:
     void OpenRegionInfo(QTreeWidgetItem* item);
 
     QListWidget* DeviceList() const { return m_list; }
+    // An area's devices are on their way (read or added to the list).
+    bool DevicesLoading() const { return m_devicesLoading; }
     CZTreeCtrl* RegionTree() const { return m_tree; }
     CImgButton* RefreshButton() const { return m_refresh; }
     QTreeWidgetItem* CurrentItem() const { return m_currentNode < 0 ? nullptr : FindItem(m_currentNode); }
@@ -93,9 +100,19 @@ private:
     void ClearTree();
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node);
     void SetItemLook(QTreeWidgetItem* item, const RegionNode& node);
-    // Both wait for the CMS; false when the window or the tree went meanwhile.
+    // Waits for the CMS; false when the window or the tree went meanwhile.
     bool FillChildren(int nodeId, bool expand);
-    bool LoadDevices(int nodeId);
+    // An area's devices load on the worker, the list says so meanwhile and
+    // input goes on; a newer load, a new tree or the close drops it.
+    void LoadDevices(int nodeId);
+    struct LoadedDevices {
+        std::vector<DeviceRecord> devices;
+        int online = 0;
+        int result = kDevicesLoaded;
+    };
+    void ShowDevices(LoadedDevices loaded);
+    // Rows from `first` on, a few hundred a turn so that input goes on between.
+    void AddDeviceRows(int load, size_t first, bool failed);
     void ShowDeviceState(int index);
     void SetDomainOnline(const std::string& domainId, int online);
     void OnSummaryTick();
@@ -113,8 +130,15 @@ private:
     std::wstring m_region;      // the name of the area whose devices are shown
     bool m_filling = false;     // items added by the window itself are not clicks
     QImage m_deviceOffline, m_deviceOnline;
+    QIcon m_deviceOfflineIcon, m_deviceOnlineIcon;  // made once: a list holds thousands of rows
     QImage m_areaPicture, m_domainPicture, m_domainOffPicture;
     QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;
     QTimer m_summaryTimer;
     QTimer m_firstShowTimer;
+    std::atomic<int> m_deviceLoad{0};  // counts the device loads: only the newest shows
+    bool m_devicesLoading = false;
+    // Online notices that came while the devices load, the latest of each
+    // device; applied over the list when it comes. At most as many as a list holds.
+    std::unordered_map<std::string, int> m_statesWhileLoading;
+    CUiWorker m_worker;  // last: goes first
 };
