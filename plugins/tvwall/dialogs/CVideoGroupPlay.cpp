@@ -1,5 +1,7 @@
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 
+#include <QPointer>
+
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -34,16 +36,22 @@ void CVideoGroupPlay::Refresh(bool force, int wallId, bool reload) {
         m_wallId = wallId;
     }
     CWallConfig& config = m_view.Config();
-    m_tree->DeleteAllItems();
     GroupTree::Node* root = config.Groups().Root();
-    if (!root) return;
+    if (!root) {
+        m_tree->DeleteAllItems();
+        return;
+    }
     const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
-    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
     if (reload && !force) {
         // A fresh list: groups fetched again must not join the ones already kept.
         config.InitGroupRoot(caption.c_str());
+        const QPointer<CVideoGroupPlay> alive(this);
         config.LoadGroups();
+        if (!alive) return;  // the tab closed during the wait
     }
+    // The tree is built after the wait, which may have changed it.
+    m_tree->DeleteAllItems();
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
     std::vector<GroupTree::Node*> groups;
     GroupTree::CollectChildren(config.Groups().Root(), groups);
     m_selected = -1;

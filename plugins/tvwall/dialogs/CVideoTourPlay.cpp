@@ -1,5 +1,6 @@
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 
+#include <QPointer>
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -29,16 +30,22 @@ void CVideoTourPlay::resizeEvent(QResizeEvent*) { m_tree->setGeometry(rect()); }
 
 void CVideoTourPlay::Refresh(bool useStored) {
     CWallConfig& config = m_view.Config();
-    m_tree->DeleteAllItems();
     TourTree::Node* root = config.Tours().Root();
-    if (!root) return;
+    if (!root) {
+        m_tree->DeleteAllItems();
+        return;
+    }
     const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
-    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
     if (!useStored) {
         // A fresh list: tours fetched again must not join the ones already kept.
         config.InitTourRoot(caption.c_str());
+        const QPointer<CVideoTourPlay> alive(this);
         config.LoadTours();
+        if (!alive) return;  // the tab closed during the wait
     }
+    // The tree is built after the wait, which may have changed it.
+    m_tree->DeleteAllItems();
+    QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
     root = config.Tours().Root();
     std::vector<TourTree::Node*> tours;
     TourTree::CollectChildren(root, tours);

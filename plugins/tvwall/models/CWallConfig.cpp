@@ -184,12 +184,14 @@ int CWallConfig::PageThrough(Page page) {
     CPageWalk walk(kWallPageSize);
     m_walk = &walk;
     int result = 0;
+    const std::weak_ptr<char> alive = m_lifetime;
     for (bool more = true; more;) {
         m_lastPageRows = 0;
         int total = 0;
         // A load that is no longer wanted ends between pages, incomplete.
         const bool stopped = m_stop && m_stop();
         result = stopped ? 0 : page(walk.NextRow(), total);
+        if (alive.expired()) return kWallNoAnswer;  // closed during the page's wait: nothing here is left
         more = walk.EndPage(result == 0 && !stopped, m_lastPageRows, total);
     }
     m_walk = nullptr;

@@ -68,6 +68,10 @@ protected:
         store.LoadSample(organisation.get());
         channel = ZevoCreateCommand();
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        OpenTable();
+    }
+    // The tab as the host opens it, up to its first wall's screens.
+    void OpenTable() {
         table = new CTVWallTable([] { return ZCreatePlayWnd(); });
         const RECT rect{0, 0, 1200, 800};
         ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
@@ -430,6 +434,39 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     tours.Refresh(false);
     tours.Refresh(false);
     EXPECT_EQ(tours.Tree().topLevelItem(0)->childCount(), 2);
+}
+
+// The tour and group lists wait for the CMS; a new login or the tab's close
+// inside that wait leaves the reload nothing freed to touch, and a new login's
+// lists are the ones shown afterwards.
+TEST_F(WallWindowsTest, TourAndGroupListsWaitingForTheCmsOutliveALoginAndAClose) {
+    struct List {
+        const char* type;
+        std::function<void()> reload;
+        std::function<CTreeCtrlEx&()> tree;
+    };
+    const List lists[] = {{"GetTour", [this] { Pane().Tours().Refresh(false); },
+                           [this]() -> CTreeCtrlEx& { return Pane().Tours().Tree(); }},
+                          {"GetGroup", [this] { Pane().Groups().Refresh(false, 1, true); },
+                           [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.type);
+        EXPECT_TRUE(cmssim::RunInsideHeldAnswer(sim, list.type, list.reload, [this] {
+            table->Init(channel, "session-4", "1000", "Head office", "1", "Head office", "1;4;");
+        }));
+        DispatchFor([] { return false; }, 1);
+        list.reload();
+        ASSERT_EQ(list.tree().topLevelItemCount(), 1);
+        EXPECT_EQ(list.tree().topLevelItem(0)->childCount(), 2);
+        EXPECT_TRUE(failures.empty()) << failures.front();
+
+        EXPECT_TRUE(cmssim::RunInsideHeldAnswer(sim, list.type, list.reload, [this] {
+            table->Close();
+            table = nullptr;
+        }));
+        DispatchFor([] { return false; }, 1);
+        OpenTable();  // the next list on a tab of its own
+    }
 }
 
 // The tab closed again and again while the CMS pushes play, operate and
