@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTreeWidgetItem>
 
 #include <cstring>
@@ -220,6 +221,7 @@ void CNodeTreeWnd::PopulateItem(QTreeWidgetItem* item, bool expand) {
     NodeInfo info = node->info;
     if (info.kind == kNodeDevice && info.state != 1 && !m_expandOffline) return;
     if (item->childCount() > 0) return;
+    const QPointer<CNodeTreeWnd> alive(this);
     if (info.kind == kNodeArea && !info.childrenLoaded) {
         CWaitCursor wait;
         m_model->LoadSubAreas(info);
@@ -228,7 +230,13 @@ void CNodeTreeWnd::PopulateItem(QTreeWidgetItem* item, bool expand) {
         if (info.state == 0) return;
         if (!info.childrenLoaded) m_model->LoadDomain(info);
     }
-    for (const ModelNode* child : m_model->ListChildren(nodeId, m_expandOffline != 0)) InsertChild(item, *child);
+    const std::vector<const ModelNode*> children = m_model->ListChildren(nodeId, m_expandOffline != 0);
+    // The loads wait for the CMS: the window may have gone, or a new login
+    // rebuilt the tree, meanwhile. The item is found again by its node.
+    if (!alive) return;
+    item = FindItem(nodeId);
+    if (!item || item->childCount() > 0) return;
+    for (const ModelNode* child : children) InsertChild(item, *child);
     if (info.kind == kNodeArea && item->childCount() == 0) {
         ShowExpandButton(item, false);
         SetItemLook(item, info, true);

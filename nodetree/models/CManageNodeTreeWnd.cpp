@@ -200,13 +200,16 @@ std::vector<const ModelNode*> CManageNodeTreeWnd::ListChildren(int32_t nodeId, b
         CWaitCursor wait;
         if (node->info.kind == kNodeArea && !node->info.childrenLoaded) {
             LoadDevices(node->info);
-            node->info.childrenLoaded = 1;
+            // The load waits for the CMS, and a new login may rebuild the
+            // model meanwhile: the node is found again by its id.
+            if ((node = FindById(nodeId)) != nullptr) node->info.childrenLoaded = 1;
         } else if (m_queryMode == 1 && node->info.kind == kNodeDevice && !node->info.childrenLoaded &&
                    (expandOffline || node->info.state == 1)) {
             LoadChannels(node->info);
-            node->info.childrenLoaded = 1;
+            if ((node = FindById(nodeId)) != nullptr) node->info.childrenLoaded = 1;
         }
     }
+    if (!node) return children;
     for (const ModelNode* child = node->firstChild; child; child = child->next) children.push_back(child);
     return children;
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/cms/HeldAnswer.h"
 
 namespace {
 
@@ -131,6 +132,28 @@ TEST_F(NodeTreeWndTest, FillsTopLevelAndExpandsOnDemand) {
     EXPECT_EQ(device->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     device->setExpanded(true);
     EXPECT_EQ(Labels(device), (std::vector<std::string>{"Camera 1", "Camera 2", "门磁 sensor"}));
+}
+
+// An area opened by the operator waits for the CMS (its sub-areas, then its
+// devices); a new login inside that wait rebuilds the tree and frees the
+// item: the expand goes on with the item found again, and the new login's
+// tree opens as ever.
+TEST_F(NodeTreeWndTest, AnExpandWaitingForTheCmsOutlivesANewLogin) {
+    for (const char* type : {"GetAllArea", "GetDeviceList"}) {
+        SCOPED_TRACE(type);
+        CNodeTreeWnd* tree = NewTree();
+        QTreeWidgetItem* rootArea = tree->Tree()->topLevelItem(0)->child(0);
+        ASSERT_NE(rootArea, nullptr);
+        EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+            sim, type, [&] { rootArea->setExpanded(true); },
+            [&] { tree->Init(command, "session-2", "1", "Root area"); }));
+        DispatchPending();
+        QTreeWidgetItem* top = tree->Tree()->topLevelItem(0);
+        ASSERT_NE(top, nullptr);
+        top->child(0)->setExpanded(true);
+        EXPECT_EQ(Labels(top->child(0)), (std::vector<std::string>{"North gate", "停车场"}));
+        trees.clear();
+    }
 }
 
 TEST_F(NodeTreeWndTest, ADeepNameShowsInFullWithTheViewScrollingSideways) {
