@@ -46,10 +46,11 @@ void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bott
 
 CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
     : QWidget(parent), m_summary(std::move(summary)), m_language(ZevoCreateLanguage()) {
-    LoadSkinImage("realtime\\cu_dev_offline.jpg", m_deviceOffline);
-    LoadSkinImage("realtime\\cu_dev_online.jpg", m_deviceOnline);
-    m_deviceOfflineIcon = QIcon(QPixmap::fromImage(m_deviceOffline));
-    m_deviceOnlineIcon = QIcon(QPixmap::fromImage(m_deviceOnline));
+    QImage deviceOffline, deviceOnline;
+    LoadSkinImage("realtime\\cu_dev_offline.jpg", deviceOffline);
+    LoadSkinImage("realtime\\cu_dev_online.jpg", deviceOnline);
+    m_deviceOfflineIcon = QIcon(QPixmap::fromImage(deviceOffline));
+    m_deviceOnlineIcon = QIcon(QPixmap::fromImage(deviceOnline));
     LoadSkinImage("realtime\\cu_tree_reg.jpg", m_areaPicture);
     LoadSkinImage("realtime\\cu_tree_domain.jpg", m_domainPicture);
     LoadSkinImage("realtime\\cu_tree_domain_off.jpg", m_domainOffPicture);
@@ -234,7 +235,8 @@ void CDevStatusWnd::LoadDevices(int nodeId) {
             lists.AttachForLists(command, session,
                                  [this, load] { return m_worker.StopRequested() || m_deviceLoad.load() != load; });
             LoadedDevices loaded;
-            loaded.result = lists.LoadAreaDevices(loaded.devices, loaded.online, node);
+            int online = 0;  // the roster counts them again once notices are applied
+            loaded.result = lists.LoadAreaDevices(loaded.devices, online, node);
             return loaded;
         },
         [this, load](LoadedDevices loaded) {

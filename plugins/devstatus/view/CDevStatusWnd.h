@@ -107,7 +107,6 @@ private:
     void LoadDevices(int nodeId);
     struct LoadedDevices {
         std::vector<DeviceRecord> devices;
-        int online = 0;
         int result = kDevicesLoaded;
     };
     void ShowDevices(LoadedDevices loaded);
@@ -125,11 +124,10 @@ private:
     QListWidget* m_list = nullptr;
     CZTreeCtrl* m_tree = nullptr;
     CImgButton* m_refresh = nullptr;
-    int m_currentNode = -1;     // the node of the item chosen last, -1 for none
-    uint64_t m_treeSerial = 0;  // counts the clearings of the tree
-    std::wstring m_region;      // the name of the area whose devices are shown
-    bool m_filling = false;     // items added by the window itself are not clicks
-    QImage m_deviceOffline, m_deviceOnline;
+    int m_currentNode = -1;                         // the node of the item chosen last, -1 for none
+    uint64_t m_treeSerial = 0;                      // counts the clearings of the tree
+    std::wstring m_region;                          // the name of the area whose devices are shown
+    bool m_filling = false;                         // items added by the window itself are not clicks
     QIcon m_deviceOfflineIcon, m_deviceOnlineIcon;  // made once: a list holds thousands of rows
     QImage m_areaPicture, m_domainPicture, m_domainOffPicture;
     QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;

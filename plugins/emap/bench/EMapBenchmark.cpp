@@ -116,18 +116,30 @@ private:
     CUiWorker m_worker;  // last: goes first
 };
 
+struct ClickFigures {
+    double longestMs = 0;
+    double medianMs = 0;
+    size_t clicks = 0;
+};
+
 struct Figures {
     double longestStallMs = 0;
     double longestHeartbeatGapMs = 0;
     double seconds = 0;
-    double clickLongestMs = 0;
-    double clickMedianMs = 0;
+    ClickFigures clicks;
 };
 
 // Runs the window's thread for `ms`.
 void DispatchMs(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Stops the probe; the clicks still queued are taken and measured.
+ClickFigures StopClicks(CClickLatencyProbe& clicks) {
+    clicks.Stop();
+    DispatchMs(50);
+    return {clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks()};
 }
 
 std::atomic<int64_t> g_lastBeatNs{0};
@@ -170,10 +182,7 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
     while (!finished() && std::chrono::steady_clock::now() < limit)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    clicks.Stop();
-    DispatchMs(50);  // the clicks still queued are taken and measured
-    figures.clickLongestMs = clicks.LongestMs();
-    figures.clickMedianMs = clicks.MedianMs();
+    figures.clicks = StopClicks(clicks);
     // Two more heartbeats after the burst show the worker kept its pace.
     DispatchMs(2500);
     figures.longestHeartbeatGapMs = g_longestBeatGapNs / 1e6;
@@ -202,20 +211,12 @@ PaintFigures PaintMs(CEMapLayer& layer, int frames) {
     return figures;
 }
 
-struct ClickFigures {
-    double longestMs = 0;
-    double medianMs = 0;
-    size_t clicks = 0;
-};
-
 // Clicks on `target` while the window's thread runs for `ms`.
 ClickFigures ClicksFor(QWidget& target, int ms) {
     CClickLatencyProbe clicks(target);
     clicks.Start();
     DispatchMs(ms);
-    clicks.Stop();
-    DispatchMs(50);
-    return {clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks()};
+    return StopClicks(clicks);
 }
 
 // Runs the window's thread until the layer's picture has come back.
@@ -374,10 +375,10 @@ int main(int argc, char** argv) {
             std::printf(
                 "round %d: a click waited longest %.1f ms (median %.1f ms) on the shown map's burst, %.1f ms (%.1f ms) "
                 "on the other map's, %.1f ms (%.1f ms) on the unheard notices\n",
-                round + 1, onMap.clickLongestMs, onMap.clickMedianMs, offMap.clickLongestMs, offMap.clickMedianMs,
-                reference.clickLongestMs, reference.clickMedianMs);
+                round + 1, onMap.clicks.longestMs, onMap.clicks.medianMs, offMap.clicks.longestMs,
+                offMap.clicks.medianMs, reference.clicks.longestMs, reference.clicks.medianMs);
             worstStall = std::max({worstStall, onMap.longestStallMs, offMap.longestStallMs});
-            worstClick = std::max({worstClick, onMap.clickLongestMs, offMap.clickLongestMs});
+            worstClick = std::max({worstClick, onMap.clicks.longestMs, offMap.clicks.longestMs});
         }
         std::printf("aim: longest stall 100 ms (worst %.1f ms), no click waits more than 100 ms (worst %.1f ms)\n",
                     worstStall, worstClick);
