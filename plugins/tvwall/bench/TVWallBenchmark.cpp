@@ -1,5 +1,6 @@
 // Opening the TV-wall tab against a CMS of 300 walls, 300 screens and 250
-// camera plays that answers each request after 200 ms: the time until the
+// camera plays, and 60 more screens on the first wall (four pages), that
+// answers each request after 200 ms: the time until the
 // first wall's screens show, the longest stall of the user-interface thread
 // meanwhile (aim: none above 50 ms) and how long a click waits during the
 // load (aim: 100 ms) beside the same clicks on the idle tab, and a reference
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "command/IZevoCommand.h"
 #include "platform/ui/WindowHandle.h"
@@ -40,6 +42,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 constexpr int kWalls = 300;
+constexpr int kFirstWallExtraScreens = 60;
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -54,6 +57,16 @@ int main(int argc, char** argv) {
     cmssim::InstallTreeHandlers(sim, organisation);
     cmssim::SimWallStore walls(sim);
     walls.Generate(kWalls, 300, 250);
+    for (int s = 0; s < kFirstWallExtraScreens; ++s) {
+        cmssim::SimWallScreen screen;
+        screen.id = 5000 + s;
+        screen.twId = 1;
+        screen.name = "Extra " + std::to_string(s + 1);
+        screen.x = (s % 8) / 8.0;
+        screen.y = (s / 8) / 8.0;
+        screen.length = screen.width = 0.125;
+        walls.AddScreen(screen);
+    }
     walls.SetLatencyMs(latency);
     if (!sim.Start()) {
         std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
@@ -122,7 +135,8 @@ int main(int argc, char** argv) {
     clicks.Stop();
     QApplication::processEvents();
     const size_t requests = sim.Requests().size();
-    std::printf("TV wall tab, %d walls, 300 screens, 250 plays, %d ms per answer\n", kWalls, latency);
+    std::printf("TV wall tab, %d walls, 300 screens and %d more on the first wall, 250 plays, %d ms per answer\n",
+                kWalls, kFirstWallExtraScreens, latency);
     std::printf("  reference (channel only): %zu requests in %.2f s\n", referenceRequests, reference);
     std::printf(
         "  tab opened:               %zu requests in %.2f s (%zu screens shown, 200 ms first-load delay included)\n",

@@ -6,13 +6,13 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "platform/ui/DialogItems.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/CNullWallSink.h"
+#include "plugins/tvwall/models/CScreenListSink.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CWallPanel.h"
@@ -29,6 +29,8 @@ constexpr const char* kButtonKeys[3] = {"show_wall", "tour_play", "group_play"};
 constexpr int kFirstLoadMs = 200;
 // The tree's "loading" line while the wall list loads; wall ids are positive, the root 0.
 constexpr int kLoadingItemData = -2;
+// Notices kept while a wall's screens load; a burst beyond drops the oldest.
+constexpr size_t kNoticesWhileScreensLoadCap = 10000;
 
 }  // namespace
 
@@ -151,14 +153,68 @@ void CWallConfigWnd::SelectWall(int wallId) {
     panel.SetCurrentWall(wall);
     m_view.OnWallChosen(wall);
     if (node) {
-        CWaitCursor wait;
-        m_config.LoadScreens(wallId);
+        LoadScreens(wallId);
+    } else {
+        DropScreenLoad();
     }
     m_view.ShowModeBar(0);
     if (!m_groups->isHidden()) m_groups->Refresh(false, m_currentWall, !m_groups->Loaded());
 }
 
+void CWallConfigWnd::LoadScreens(int wallId) {
+    DropScreenLoad();
+    // A wall of many screens takes a page per twenty: they load like the
+    // wall list, and input goes on meanwhile.
+    m_screensLoadingFor = wallId;
+    m_view.WallPanel().SetLoadingText(QString::fromStdString(m_view.Text("TVWall", "wall_loading")));
+    const int load = m_screenLoad.load();
+    m_worker.Run(
+        "wall-screens",
+        [this, load, wallId, command = m_config.Command(), session = m_config.SessionId(),
+         domain = m_config.CuDomain()] {
+            CScreenListSink sink;
+            CWallConfig lists(sink);
+            lists.AttachForLists(command, session, domain,
+                                 [this, load] { return m_worker.StopRequested() || m_screenLoad.load() != load; });
+            lists.LoadScreens(wallId);
+            return sink.TakeScreens();
+        },
+        [this, load, wallId](std::vector<PlacedScreen> screens) {
+            if (load == m_screenLoad.load() && wallId == m_screensLoadingFor) ShowScreens(wallId, screens);
+        });
+}
+
+void CWallConfigWnd::ShowScreens(int wallId, const std::vector<PlacedScreen>& screens) {
+    CWallPanel& panel = m_view.WallPanel();
+    std::vector<std::function<void()>> waited;
+    waited.swap(m_whileScreensLoad);
+    m_screensLoadingFor = -1;
+    panel.SetLoadingText(QString());
+    if (panel.CurrentWall().id != wallId) return;
+    for (const PlacedScreen& screen : screens)
+        panel.AddScreen(screen.info, screen.x, screen.y, screen.length, screen.width);
+    for (const auto& call : waited) call();
+}
+
+void CWallConfigWnd::DropScreenLoad() {
+    ++m_screenLoad;
+    m_screensLoadingFor = -1;
+    m_whileScreensLoad.clear();
+    m_view.WallPanel().SetLoadingText(QString());
+}
+
+void CWallConfigWnd::ForWallScreens(int twId, std::function<void()> call) {
+    if (twId != m_screensLoadingFor) {
+        call();
+        return;
+    }
+    // Beyond the cap the oldest notices matter least: the list read after them is newer.
+    if (m_whileScreensLoad.size() >= kNoticesWhileScreensLoadCap) m_whileScreensLoad.erase(m_whileScreensLoad.begin());
+    m_whileScreensLoad.push_back(std::move(call));
+}
+
 void CWallConfigWnd::Refresh() {
+    DropScreenLoad();
     m_view.BackToWall();
     m_view.WallPanel().RemoveAllScreens();
     m_config.InitWallRoot(m_view.Text("TVWall", "rttable").c_str());
@@ -245,7 +301,7 @@ void CWallConfigWnd::OnScreenInfo(const ST_SCREEN_INFO& screen, float x, float y
 
 void CWallConfigWnd::OnDivisionInfo(int twId, int screenId, int divisionId, const ST_DIVISION_INFO& division,
                                     int fromNotify) {
-    OnUiThread([=] { ApplyDivision(twId, screenId, divisionId, division, fromNotify); });
+    OnUiThread([=] { ForWallScreens(twId, [=] { ApplyDivision(twId, screenId, divisionId, division, fromNotify); }); });
 }
 
 void CWallConfigWnd::ApplyDivision(int twId, int screenId, int divisionId, const ST_DIVISION_INFO& division,
@@ -298,13 +354,17 @@ void CWallConfigWnd::ApplyOperate(int actionType, int twId, int screenId, int di
 
 void CWallConfigWnd::OnScreenOnline(int twId, int screenId, int onlineState) {
     OnUiThread([=] {
-        if (twId == m_view.WallPanel().CurrentWall().id) m_view.WallPanel().SetScreenOnline(screenId, onlineState);
+        ForWallScreens(twId, [=] {
+            if (twId == m_view.WallPanel().CurrentWall().id) m_view.WallPanel().SetScreenOnline(screenId, onlineState);
+        });
     });
 }
 
 void CWallConfigWnd::OnScreenLock(int twId, int screenId, int lockState) {
     OnUiThread([=] {
-        if (twId == m_view.WallPanel().CurrentWall().id) m_view.WallPanel().SetScreenLock(screenId, lockState);
+        ForWallScreens(twId, [=] {
+            if (twId == m_view.WallPanel().CurrentWall().id) m_view.WallPanel().SetScreenLock(screenId, lockState);
+        });
     });
 }
 

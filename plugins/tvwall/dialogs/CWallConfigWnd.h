@@ -69,6 +69,13 @@ private:
     void OnTreeNotice(const struct TreeExNotify& notice);
     // Puts the walls a load brought into the client's tree and the wall tree.
     void ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded);
+    // Loads the wall's screens on the worker; the wall says so meanwhile.
+    void LoadScreens(int wallId);
+    void ShowScreens(int wallId, const std::vector<PlacedScreen>& screens);
+    // Drops a screen load under way and what waited for it.
+    void DropScreenLoad();
+    // Runs the call now, or once the wall's screens are on the panel when they are loading.
+    void ForWallScreens(int twId, std::function<void()> call);
     void LayOut();
     // Runs the call now on the user-interface thread, else hands it there.
     void OnUiThread(std::function<void()> call);
@@ -88,7 +95,12 @@ private:
     CImgButton* m_buttons[3];
     QTimer m_firstLoad;
     WallPaneList m_shown = WallPaneList::Walls;
-    std::atomic<int> m_wallLoad{0};  // the latest wall-list load; older ones are dropped
+    std::atomic<int> m_wallLoad{0};    // the latest wall-list load; older ones are dropped
+    std::atomic<int> m_screenLoad{0};  // the latest screen load; older ones are dropped
+    int m_screensLoadingFor = -1;      // the wall whose screens load, -1 none
+    // Notices about the loading wall's screens: newer than the list the CMS
+    // read, so they apply over it once it is on the panel.
+    std::vector<std::function<void()>> m_whileScreensLoad;
     int m_currentWall = -1;
     std::string m_rights, m_domainId;
 };

@@ -69,6 +69,12 @@ struct ST_SCREEN_KEY_INFO {
     int32_t twId;
 };
 
+// A screen and its place on the wall, as fractions of the wall.
+struct PlacedScreen {
+    ST_SCREEN_INFO info;
+    float x, y, length, width;
+};
+
 // A tour or group and its keyboard number.
 struct WallKeyPair {
     int32_t id;

@@ -154,7 +154,7 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(Pane().CurrentWall(), 2);
     EXPECT_EQ(view->Title(), L"Lobby wall");
-    ASSERT_EQ(WallPanel().Screens().size(), 2u);
+    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 2u; }, 10));
     // The root item selects nothing and keeps the panel.
     TreeExNotify root{kTreeExClick, 0, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&root));
@@ -223,11 +223,72 @@ TEST_F(WallWindowsTest, TheWallListLoadsOnAWorkerAndANewerLoadWins) {
     EXPECT_EQ(sim.RequestsOfType("GetTw").size(), 2u);
 }
 
+// A wall's screens come a page of twenty at a time: they load on a worker,
+// the wall says so meanwhile, and a notice that comes during the load is
+// applied over the list, not lost on a wall still empty. A newer choice wins.
+TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
+    sim.HoldAnswers("GetScreens");
+    sim.ClearRequests();
+    auto choose = [this](int wall) {
+        TreeExNotify click{kTreeExClick, wall, kTreeExHitItem, 0, 0, 0};
+        Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    };
+    choose(2);
+    EXPECT_TRUE(WallPanel().Screens().empty());
+    EXPECT_EQ(WallPanel().LoadingText().toStdString(), "Loading...");
+    ASSERT_TRUE(sim.WaitForRequests("GetScreens", 1, 10000));
+    bool ran = false;
+    PostToUiThread([&] { ran = true; });
+    EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the screens";
+
+    // The decoder of screen 201 goes off line while its wall loads; the list
+    // the CMS answers with still says on line.
+    cmssim::SimMessage offline("decoderOnlineStateNotify");
+    offline.Add("onlineState", 0);
+    cmssim::SimElement& entry = offline.Add("screenInfo").Add("screen");
+    entry.Add("twId", 2);
+    entry.Add("screenId", 201);
+    const size_t screensAsked = sim.RequestsOfType("GetScreens").size();
+    sim.Push(offline);
+    DispatchFor([] { return false; }, 1);
+    sim.ReleaseAnswers("GetScreens");
+    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 2u; }, 10));
+    EXPECT_TRUE(WallPanel().LoadingText().isEmpty());
+    EXPECT_EQ(WallPanel().FindScreen(201)->Info().onlineState, 0) << "the notice of the load was lost";
+    EXPECT_EQ(WallPanel().FindScreen(202)->Info().onlineState, 1);
+    EXPECT_EQ(sim.RequestsOfType("GetScreens").size(), screensAsked);
+
+    // Back to the first wall before the second's screens came: only the first's show.
+    sim.HoldAnswers("GetScreens");
+    choose(1);
+    ASSERT_TRUE(sim.WaitForRequests("GetScreens", screensAsked + 1, 10000));
+    choose(2);
+    choose(1);
+    sim.ReleaseAnswers("GetScreens");
+    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 9u; }, 10));
+    DispatchFor([] { return false; }, 1);
+    EXPECT_EQ(WallPanel().Screens().size(), 9u);
+    EXPECT_EQ(WallPanel().CurrentWall().id, 1);
+    EXPECT_NE(WallPanel().FindScreen(101), nullptr);
+
+    // The tab closes while the screens load.
+    sim.HoldAnswers("GetScreens");
+    const size_t beforeClose = sim.RequestsOfType("GetScreens").size();
+    choose(2);
+    ASSERT_TRUE(sim.WaitForRequests("GetScreens", beforeClose + 1, 10000));
+    table->Close();
+    table = nullptr;
+    sim.ReleaseAnswers("GetScreens");
+    DispatchFor([] { return false; }, 1);
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {
     Enter(109);  // offline
     EXPECT_FALSE(WallPanel().isHidden());
     TreeExNotify click{kTreeExClick, 2, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    ASSERT_TRUE(DispatchFor([&] { return WallPanel().FindScreen(202) != nullptr; }, 10));
     Enter(202);  // locked, as the CMS reports on entering
     EXPECT_FALSE(WallPanel().isHidden());
     EXPECT_TRUE(Panel().isHidden());

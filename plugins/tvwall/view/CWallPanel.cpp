@@ -126,7 +126,16 @@ void CWallPanel::resizeEvent(QResizeEvent*) {
     for (CScreen* screen : m_screens) PlaceScreen(*screen);
 }
 
+void CWallPanel::SetLoadingText(const QString& text) {
+    if (text == m_loadingText) return;
+    m_loadingText = text;
+    update();
+}
+
 void CWallPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), WallColour(WallPalette::kWallFace));
+    if (m_loadingText.isEmpty()) return;
+    painter.setPen(WallColour(WallPalette::kScreenText));
+    painter.drawText(rect(), Qt::AlignCenter, m_loadingText);
 }

@@ -2,6 +2,7 @@
 // The chosen wall as the control room sees it: one CScreen per screen, placed
 // by the fractions the CMS gives; the selected screen has a red border. A
 // double click (or "enter_matrix" of the screen menu) enters the screen.
+#include <QString>
 #include <QWidget>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     void Select(CScreen* screen);
 
     void SetCurrentWall(const ST_WALL_NODE_INFO& wall) { m_wall = wall; }
+    // Said on the empty wall while its screens load; an empty text says nothing.
+    void SetLoadingText(const QString& text);
+    const QString& LoadingText() const { return m_loadingText; }
     const ST_WALL_NODE_INFO& CurrentWall() const { return m_wall; }
 
     // A cell's record for the screen (and its division mode); unknown screens change nothing.
@@ -54,4 +58,5 @@ private:
     std::vector<CScreen*> m_screens;  // children of the panel, in the order added
     CScreen* m_selected = nullptr;
     ST_WALL_NODE_INFO m_wall{-1, {}};
+    QString m_loadingText;
 };
