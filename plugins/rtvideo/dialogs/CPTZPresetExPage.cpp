@@ -1,7 +1,9 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetExPage.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
+#include <vector>
 
 #include "common/StringUtil.h"
 #include "controls/CZComboBox.h"
@@ -15,7 +17,7 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
-#include "plugins/rtvideo/organ/CDataLogCB.h"
+#include "plugins/rtvideo/organ/PresetPointList.h"
 
 namespace {
 
@@ -40,7 +42,6 @@ std::unique_ptr<CImgButton> MakePresetButton(QWidget* parent, int id, const std:
 
 CPTZPresetExPage::CPTZPresetExPage(IZLanguage* language, IVideoPlayWnd* playWnd, PtzSession session, QWidget* parent)
     : CZPublicDlg(kPresetWindowId, parent), m_language(language), m_requester(playWnd, std::move(session)) {
-    m_rows = CDataLogCB::Create();
     m_list = std::make_unique<CZListCtrl>(this);
     SetDlgCtrlID(m_list.get(), kPresetListId);
     m_list->InsertColumn(0, Text(L"realtime", L"preset_id"), LVCFMT_LEFT, 40);
@@ -71,9 +72,7 @@ CPTZPresetExPage::CPTZPresetExPage(IZLanguage* language, IVideoPlayWnd* playWnd,
     });
 }
 
-CPTZPresetExPage::~CPTZPresetExPage() {
-    if (m_rows) m_rows->Release();
-}
+CPTZPresetExPage::~CPTZPresetExPage() = default;
 
 std::wstring CPTZPresetExPage::Text(const wchar_t* section, const wchar_t* key) const {
     return m_language ? m_language->GetText(section, key) : std::wstring(key);
@@ -94,32 +93,29 @@ void CPTZPresetExPage::Show(const wchar_t* key) {
 }
 
 int CPTZPresetExPage::RequestPresets(int operation, const PresetPoint* row, int action) {
+    // The request waits for the CMS: what it brings stays in locals until the window is known to stand.
+    const QPointer<CPTZPresetExPage> alive(this);
+    std::vector<PresetPoint> points;
+    ZPlayChannelInfo asked{};
     const int result = m_requester.Run([&](IPTZCfg& ptz, const ZPlayChannelInfo& selected) {
         const std::string channelId = TextFromField(selected.channelId, sizeof selected.channelId);
         const std::string domainId = TextFromField(selected.domainId, sizeof selected.domainId);
         const std::string route = TextFromField(selected.domainRoute, sizeof selected.domainRoute);
-        if (operation == kPresetListRequest) {
-            m_rows->handler = &CPTZPresetExPage::OnRows;
-            m_rows->user = this;
-            m_rows->requestCode = kPresetListRequest;
-            const int answer = ptz.GetPresetPointSet(channelId.c_str(), domainId.c_str(), route.c_str(), m_rows);
-            if (answer == 0) m_saved = selected;
-            return answer;
-        }
+        asked = selected;
+        if (operation == kPresetListRequest)
+            return ReadPresetPoints(ptz, channelId.c_str(), domainId.c_str(), route.c_str(), points);
         return ptz.SetPresetPoint(channelId.c_str(), domainId.c_str(), route.c_str(), action, row);
     });
-    return result == 0 ? 1 : 0;
-}
-
-void CPTZPresetExPage::OnRows(int32_t, int32_t kind, const void* row, int32_t size, void* user) {
-    auto* self = static_cast<CPTZPresetExPage*>(user);
-    if (kind == kDataLogBegin) {
-        self->ClearList();
-    } else if (kind == kDataLogRow && row && size == static_cast<int32_t>(sizeof(PresetPoint))) {
-        const PresetPoint& point = *static_cast<const PresetPoint*>(row);
-        self->m_presets.Insert(point);
-        self->AppendRow(point);
+    if (!alive || result != 0) return 0;
+    if (operation == kPresetListRequest) {
+        ClearList();
+        for (const PresetPoint& point : points) {
+            m_presets.Insert(point);
+            AppendRow(point);
+        }
+        m_saved = asked;
     }
+    return 1;
 }
 
 void CPTZPresetExPage::ClearList() {

@@ -8,7 +8,6 @@
 #include "plugins/rtvideo/models/PresetMap.h"
 #include "plugins/rtvideo/models/PtzChannelRequest.h"
 
-class CDataLogCB;
 class CZComboBox;
 class CZEdit;
 class CZListCtrl;
@@ -53,7 +52,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static void OnRows(int32_t request, int32_t kind, const void* row, int32_t size, void* user);
     void ClearList();
     void AppendRow(const PresetPoint& point);
     int SelectedNumber() const;
@@ -64,7 +62,6 @@ private:
 
     IZLanguage* m_language;
     CPtzRequester m_requester;
-    CDataLogCB* m_rows = nullptr;
     CPresetMap m_presets;
     ZPlayChannelInfo m_saved{};
     MessageBox m_messageBox;

@@ -1,9 +1,11 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -19,7 +21,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/dialogs/CPTZCruiseDlg.h"
-#include "plugins/rtvideo/organ/CDataLogCB.h"
+#include "plugins/rtvideo/organ/PresetPointList.h"
 
 namespace {
 
@@ -33,7 +35,6 @@ constexpr int kCruiseStopId = 2147;
 CPTZPresetPage::CPTZPresetPage(IZLanguage* language, IVideoPlayWnd* playWnd, PtzSession session, QWidget* parent)
     : QWidget(parent), m_language(language), m_requester(playWnd, std::move(session)) {
     SetDlgCtrlID(this, kCruisePageId);
-    m_rows = CDataLogCB::Create();
     auto text = [this](const wchar_t* section, const wchar_t* key) {
         return m_language ? m_language->GetText(section, key) : std::wstring(key);
     };
@@ -65,9 +66,7 @@ CPTZPresetPage::CPTZPresetPage(IZLanguage* language, IVideoPlayWnd* playWnd, Ptz
                      [this](const QPoint& at) { ShowRowMenu(at); });
 }
 
-CPTZPresetPage::~CPTZPresetPage() {
-    if (m_rows) m_rows->Release();
-}
+CPTZPresetPage::~CPTZPresetPage() = default;
 
 void CPTZPresetPage::showEvent(QShowEvent* event) {
     // The set of the selected window's channel is asked for the first time the page shows.
@@ -80,47 +79,52 @@ void CPTZPresetPage::showEvent(QShowEvent* event) {
 }
 
 int CPTZPresetPage::RequestCruise(int code, CruiseWay* way, int number, int action) {
+    // The request waits for the CMS: what it brings stays in locals until the page is known to stand.
+    const QPointer<CPTZPresetPage> alive(this);
+    std::vector<PresetPoint> points;
+    CruiseWaySet set{};
+    CruiseWay asked{};
+    if (way) asked = *way;
+    ZPlayChannelInfo channel{};
     const int result = m_requester.Run([&](IPTZCfg& ptz, const ZPlayChannelInfo& selected) {
         const std::string channelId = TextFromField(selected.channelId, sizeof selected.channelId);
         const std::string domainId = TextFromField(selected.domainId, sizeof selected.domainId);
         const std::string route = TextFromField(selected.domainRoute, sizeof selected.domainRoute);
         const char *id = channelId.c_str(), *domain = domainId.c_str(), *path = route.c_str();
+        channel = selected;
         switch (code) {
         case kCruiseListPresets:
-            m_rows->handler = &CPTZPresetPage::OnRows;
-            m_rows->user = this;
-            m_rows->requestCode = kCruiseListPresets;
-            return ptz.GetPresetPointSet(id, domain, path, m_rows);
-        case kCruiseGetSet: {
-            const int answer = ptz.GetCruiseWaySet(id, domain, path, &m_cruises.Set());
-            if (answer == 0) m_saved = selected;
-            return answer;
-        }
+            return ReadPresetPoints(ptz, id, domain, path, points);
+        case kCruiseGetSet:
+            return ptz.GetCruiseWaySet(id, domain, path, &set);
         case kCruiseGetWay:
-            return ptz.GetCruiseWay(id, domain, path, way);
+            return ptz.GetCruiseWay(id, domain, path, &asked);
         case kCruiseAdd: {
             // Only the HIK adapter's devices take the number proposed here.
             const std::string decoder = TextFromField(selected.decoder, sizeof selected.decoder);
-            if (strcasecmp(decoder.c_str(), "ZevoPlayCtrlHIK") != 0) way->cruiseNo = 0;
-            return ptz.AddCruiseWay(id, domain, path, way);
+            if (strcasecmp(decoder.c_str(), "ZevoPlayCtrlHIK") != 0) asked.cruiseNo = 0;
+            return ptz.AddCruiseWay(id, domain, path, &asked);
         }
         case kCruiseModify:
-            return ptz.ModifyCruiseWay(id, domain, path, way);
+            return ptz.ModifyCruiseWay(id, domain, path, &asked);
         case kCruiseSetAction:
             return ptz.SetCruiseWay(id, domain, path, action, static_cast<uint8_t>(number));
         default:
             return kPtzNotSent;
         }
     });
-    return result == 0 ? 1 : 0;
-}
-
-void CPTZPresetPage::OnRows(int32_t, int32_t kind, const void* row, int32_t size, void* user) {
-    auto* self = static_cast<CPTZPresetPage*>(user);
-    if (kind == kDataLogBegin) self->m_presets.Clear();
-    if (kind == kDataLogRow && row && size == static_cast<int32_t>(sizeof(PresetPoint)))
-        self->m_presets.Insert(*static_cast<const PresetPoint*>(row));
-    if (kind == kDataLogEnd && self->m_editor) self->m_editor->SetPresetsAndSet(self->m_presets, self->m_cruises.Set());
+    if (!alive || result != 0) return 0;
+    if (way) *way = asked;
+    if (code == kCruiseGetSet) {
+        m_cruises.Set() = set;
+        m_saved = channel;
+    }
+    if (code == kCruiseListPresets) {
+        m_presets.Clear();
+        for (const PresetPoint& point : points) m_presets.Insert(point);
+        if (m_editor) m_editor->SetPresetsAndSet(m_presets, m_cruises.Set());
+    }
+    return 1;
 }
 
 void CPTZPresetPage::FillList() {

@@ -11,7 +11,6 @@
 #include "plugins/rtvideo/models/PresetMap.h"
 #include "plugins/rtvideo/models/PtzChannelRequest.h"
 
-class CDataLogCB;
 class CPTZCruiseDlg;
 class CImgButton;
 class CZListCtrl;
@@ -69,7 +68,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static void OnRows(int32_t request, int32_t kind, const void* row, int32_t size, void* user);
     int SelectedNumber() const;
     void SetRowName(int number, const std::string& name);
     void RunEditor(int mode, int number);
@@ -77,7 +75,6 @@ private:
 
     IZLanguage* m_language;
     CPtzRequester m_requester;
-    CDataLogCB* m_rows = nullptr;
     CCruiseSet m_cruises;
     CPresetMap m_presets;
     ZPlayChannelInfo m_saved{};

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "common/StringUtil.h"
+#include "device/DeviceConfigPtr.h"
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 #include "device/config/IPTZCfg.h"
@@ -28,11 +29,7 @@ bool IsSameCameraChannel(const char* a, const char* b) {
 }
 
 CPtzRequester::CPtzRequester(IVideoPlayWnd* playWnd, PtzSession session)
-    : m_playWnd(playWnd), m_session(std::move(session)), m_config(CreateDevConfig()) {}
-
-CPtzRequester::~CPtzRequester() {
-    if (m_config) m_config->Release();
-}
+    : m_playWnd(playWnd), m_session(std::move(session)) {}
 
 bool CPtzRequester::SelectedChannel(ZPlayChannelInfo* out) const {
     *out = ZPlayChannelInfo{};
@@ -44,11 +41,13 @@ bool CPtzRequester::SelectedChannel(ZPlayChannelInfo* out) const {
 
 int CPtzRequester::Run(const Request& request) {
     ZPlayChannelInfo selected{};
-    if (!m_config || !SelectedChannel(&selected)) return kPtzNotSent;
+    if (!SelectedChannel(&selected)) return kPtzNotSent;
+    const DeviceConfigPtr config(CreateDevConfig());
+    if (!config) return kPtzNotSent;
     const std::string deviceId = TextFromField(selected.deviceId, sizeof selected.deviceId);
     const std::string domainId = TextFromField(selected.domainId, sizeof selected.domainId);
-    m_config->Attach(m_session.command, deviceId.c_str(), domainId.c_str(), m_session.sessionId.c_str());
-    IPTZCfg* ptz = m_config->GetPTZCfg();
+    config->Attach(m_session.command, deviceId.c_str(), domainId.c_str(), m_session.sessionId.c_str());
+    IPTZCfg* ptz = config->GetPTZCfg();
     if (!ptz) return kPtzNotSent;
     const int result = request(*ptz, selected);
     ptz->Release();

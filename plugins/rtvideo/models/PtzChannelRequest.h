@@ -1,14 +1,15 @@
 #pragma once
 // What the PTZ dialog's pages and the preset window share: the selected
 // play window's channel, and one request through the PTZ interface of a
-// device-configuration object attached to the session for that request.
-// Runs on the user-interface thread; the request waits for the CMS.
+// device-configuration object made for that request. Runs on the
+// user-interface thread; the request waits for the CMS, and the page that
+// asked may close meanwhile: the request's object is its own, and the page
+// keeps what the request brings in locals until it knows it still stands.
 #include <functional>
 #include <string>
 
 #include "playwnd/ZPlayChannelInfo.h"
 
-class IDeviceConfig;
 class IPTZCfg;
 class IVideoPlayWnd;
 class IZevoCommand;
@@ -31,19 +32,18 @@ public:
     using Request = std::function<int(IPTZCfg& ptz, const ZPlayChannelInfo& selected)>;
 
     CPtzRequester(IVideoPlayWnd* playWnd, PtzSession session);
-    ~CPtzRequester();
     CPtzRequester(const CPtzRequester&) = delete;
     CPtzRequester& operator=(const CPtzRequester&) = delete;
 
     void SetSession(PtzSession session) { m_session = std::move(session); }
     // The channel of the selected window (false when none is selected or it has none).
     bool SelectedChannel(ZPlayChannelInfo* out) const;
-    // Selected window, its channel, attach, PTZ interface, the request, release.
-    // The request's result, or kPtzNotSent.
+    // Selected window, its channel, the request's own object, PTZ interface,
+    // the request. The request's result, or kPtzNotSent. Touches no member
+    // after the request: its owner may be gone by then.
     int Run(const Request& request);
 
 private:
     IVideoPlayWnd* m_playWnd;
     PtzSession m_session;
-    IDeviceConfig* m_config = nullptr;
 };

@@ -7,8 +7,8 @@
 // page context.
 #include <string>
 
+#include "device/DeviceConfigPtr.h"
 #include "pages/IParamPageContext.h"
-#include "plugins/rtvideo/organ/DeviceConfigPtr.h"
 
 class COrganDevDlg;
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "plugins/rtvideo/organ/DeviceConfigPtr.h"
+#include "device/DeviceConfigPtr.h"
 
 class IZevoCommand;
 
