@@ -59,7 +59,8 @@ TEST_F(HisLogHeldAnswerTest, SearchAndPlayWaitingForTheCmsOutliveALostLinkALogin
         {"a lost link", [this] { sim.DropConnections(); }, true, false},
         {"a new login", [this] { dialog->SetSession(command, "2"); }, true, true},
         // The view reports that window 0's playback ended.
-        {"a play-list notice", [this] { dialog->UpdatePlayList(0, nullptr, IHisRecordList::kPlayListRemove); }, true, true},
+        {"a play-list notice", [this] { dialog->UpdatePlayList(0, nullptr, IHisRecordList::kPlayListRemove); }, true,
+         true},
         // The host closes the table: posted, it waits for the request's end.
         {"the table's close",
          [&] {
