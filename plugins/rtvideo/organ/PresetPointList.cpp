@@ -20,7 +20,7 @@ int ReadPresetPoints(IPTZCfg& ptz, const char* guId, const char* domainId, const
                      std::vector<PresetPoint>& points) {
     points.clear();
     const std::unique_ptr<CDataLogCB, void (*)(CDataLogCB*)> sink(CDataLogCB::Create(),
-                                                                   [](CDataLogCB* made) { made->Release(); });
+                                                                  [](CDataLogCB* made) { made->Release(); });
     sink->handler = &CollectPoint;
     sink->user = &points;
     return ptz.GetPresetPointSet(guId, domainId, route, sink.get());
