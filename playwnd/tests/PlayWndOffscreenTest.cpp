@@ -19,6 +19,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
@@ -27,6 +28,20 @@
 namespace {
 
 constexpr double kLitShare = 0.005;
+
+// What a cell that shows nothing tells of itself: whether it plays, and
+// whether its decoder runs and knows the picture's size.
+std::string CellState(IVideoPlayWnd& play, int index) {
+    std::string state = "playing " + std::to_string(play.IsPlaying(index));
+    IZevoPlayCtrl* decoder = play.GetDecoder(index);
+    if (!decoder) return state + ", no decoder";
+    ZVideoInfo info{};
+    const int32_t known = decoder->GetVideoInfo(&info, play.GetVideoHwnd(index));
+    state += ", decoder picture " +
+             (known == 0 ? std::to_string(info.width) + "x" + std::to_string(info.height) : std::string("unknown"));
+    decoder->Release();
+    return state;
+}
 
 }  // namespace
 
@@ -67,10 +82,14 @@ TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
         play->GetWnd()->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/playwnd-" +
                                                            std::to_string(cells) + "-cells.png"));
         EXPECT_TRUE(lit);
+        // Whether the test server still answers tells a hung peer from a fault of ours.
+        if (!lit) {
+            EXPECT_TRUE(server.Answers(3000)) << "the test server no longer answers OPTIONS";
+        }
         for (int i = 0; i < cells; ++i) {
             QWidget* video = WidgetFromHandle(play->GetVideoHwnd(i));
             ASSERT_NE(video, nullptr);
-            EXPECT_GE(LitShare(video->grab().toImage()), kLitShare) << "cell " << i;
+            EXPECT_GE(LitShare(video->grab().toImage()), kLitShare) << "cell " << i << ": " << CellState(*play, i);
         }
         ASSERT_EQ(play->StopAll(FALSE), 0);
         EXPECT_EQ(play->IsPlaying(0), 0);
