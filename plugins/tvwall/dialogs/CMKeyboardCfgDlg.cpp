@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QPointer>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -132,13 +133,11 @@ bool CMKeyboardCfgDlg::ShowKeyNumbers() const { return m_showKeyIds && m_showKey
 
 void CMKeyboardCfgDlg::Load() {
     CWaitCursor wait;
-    int offset = 0, total = 0;
-    do {
-        std::vector<ST_GUID_KEY_INFO> page;
-        if (m_view.Config().QueryUserGuids(offset, total, page) != 0 || page.empty()) break;
-        for (const ST_GUID_KEY_INFO& row : page) m_list.Append(row);
-        offset += static_cast<int>(page.size());
-    } while (offset < total);
+    std::vector<ST_GUID_KEY_INFO> rows;
+    const QPointer<CMKeyboardCfgDlg> alive(this);
+    m_view.Config().LoadUserGuids(rows);
+    if (!alive) return;  // closed during a page's wait
+    for (const ST_GUID_KEY_INFO& row : rows) m_list.Append(row);
     Rebuild(-1);
 }
 

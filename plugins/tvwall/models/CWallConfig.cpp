@@ -492,7 +492,7 @@ int CWallConfig::QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GU
     if (result != 0) return result;
     IZXmlElement* message = exchange.Answer();
     if (!WallChildText(message, "totalCount")) return kWallNoAnswer;
-    totalCount = static_cast<int>(WallChildInt(message, "totalCount"));
+    totalCount = static_cast<int>(std::clamp<long long>(WallChildInt(message, "totalCount"), 0, INT_MAX));
     IZXmlElement* guList = message->FirstChildElement("guList");
     for (IZXmlElement* each = guList ? guList->FirstChildElement(nullptr) : nullptr; each;
          each = each->NextSiblingElement()) {
@@ -507,6 +507,31 @@ int CWallConfig::QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GU
         list.push_back(key);
     }
     return 0;
+}
+
+int CWallConfig::LoadUserGuids(std::vector<ST_GUID_KEY_INFO>& list) {
+    // The CMS's total never drives the pages alone: see CPageWalk.
+    CPageWalk walk(kUserGuidPageSize);
+    const std::weak_ptr<char> alive = m_lifetime;
+    int result = 0;
+    for (bool more = true; more;) {
+        std::vector<ST_GUID_KEY_INFO> page;
+        int total = 0;
+        result = QueryUserGuids(walk.NextRow(), total, page);
+        if (alive.expired()) return kWallNoAnswer;  // closed during the page's wait
+        for (const ST_GUID_KEY_INFO& key : page) {
+            // A row the walk already holds (a CMS that ignores startRow) is not taken twice.
+            const std::string id = TextFromField(key.szGuID, sizeof key.szGuID) + "/" + std::to_string(key.level) +
+                                   "/" + std::to_string(key.uKeyID);
+            if (walk.NoteRow(id)) list.push_back(key);
+        }
+        more = walk.EndPage(result == 0, static_cast<long long>(page.size()), total);
+    }
+    m_listIncomplete = walk.Incomplete();
+    if (m_listIncomplete)
+        LogWrite("TV wall: the key-number list stopped after %d pages and %lld rows (%d); it is incomplete",
+                 walk.Pages(), walk.HeldRows(), result);
+    return result;
 }
 
 int CWallConfig::SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count) {

@@ -109,6 +109,9 @@ public:
     int QueryScreenID(int screenNum, ST_SCREEN_KEY_INFO& out);
     // One page of 100 appended to `list`.
     int QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GUID_KEY_INFO>& list);
+    // Every page of the user's key numbers appended to `list`, bounded as the
+    // lists are (ListIncomplete() tells when it stopped short).
+    int LoadUserGuids(std::vector<ST_GUID_KEY_INFO>& list);
     int SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count);
     // The whole list in requests of at most 100 (an empty list clears the user's).
     SaveGuidsResult SaveUserGuids(const std::vector<ST_GUID_KEY_INFO>& list);

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -291,6 +292,22 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     store.Refuse("SetUserGuids", 0);
     EXPECT_TRUE(again->OnSave());
     EXPECT_TRUE(store.UserGuids().empty());
+}
+
+// A CMS that ignores startRow and announces INT_MAX key numbers: the dialog
+// stops after a page that brings nothing new and lists each row once.
+TEST_F(KeyboardWindowsTest, AKeyNumberListThatNeverEndsIsReadOnce) {
+    sim.SetPagingFault("QueryUserGuids", {"totalCount", INT_MAX, true});
+    sim.ClearRequests();
+    TableSession session;
+    session.command = channel;
+    session.sessionId = "session-3";
+    session.domainId = "1000";
+    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    dialog->show();
+    ASSERT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+    EXPECT_EQ(dialog->List().Count(), 2);
+    EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 2u);
 }
 
 TEST_F(KeyboardWindowsTest, TheHostsControlCodesReachTheSerialDialog) {

@@ -128,7 +128,21 @@ TEST_F(WallConfigCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryListAsI
         {"GetScreens", [this] { return config.LoadScreens(1); }, 2000000000LL, true, 2},
         {"GetTour", [this] { return config.LoadTours(); }, INT_MAX, true, 2},
         {"GetGroup", [this] { return config.LoadGroups(); }, 2000000000LL, true, 2},
+        {"QueryUserGuids",
+         [this] {
+             std::vector<ST_GUID_KEY_INFO> keys;
+             const int result = config.LoadUserGuids(keys);
+             EXPECT_EQ(keys.size(), 3u) << "each key number once";
+             return result;
+         },
+         INT_MAX, true, 2},
     };
+    std::vector<ST_GUID_KEY_INFO> keys(3);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(config.SaveUserGuids(keys).result, 0);
     for (const Case& c : cases) {
         sim.ClearRequests();
         sim.SetPagingFault(c.type, {"totalCount", c.announce, c.ignoreStartRow});
