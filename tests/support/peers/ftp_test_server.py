@@ -77,7 +77,8 @@ def main():
             return sent
 
         def add_channel(self, *a, **k):
-            if not getattr(self, "stalled", False):
+            # A drip's wake-up may come after the client closed the transfer.
+            if not getattr(self, "stalled", False) and not getattr(self, "_closed", False):
                 super().add_channel(*a, **k)
 
     class Handler(FTPHandler):
