@@ -51,6 +51,13 @@ QTreeWidgetItem* CTreeCtrlEx::InsertRoot(const std::string& text, int data) {
     return item;
 }
 
+void CTreeCtrlEx::ShowLoading(const std::string& caption, const std::string& text) {
+    DeleteAllItems();
+    QTreeWidgetItem* top = InsertRoot(caption, 0);
+    InsertChild(text, kTreeExLoadingData, top);
+    if (top) top->setExpanded(true);
+}
+
 QTreeWidgetItem* CTreeCtrlEx::InsertChild(const std::string& text, int data, QTreeWidgetItem* parent) {
     if (!parent) return nullptr;
     auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(text)));

@@ -27,6 +27,8 @@ enum TreeExCode : int32_t {
     kTreeExDrop = 7,
 };
 constexpr int32_t kTreeExHitButton = 16;
+// The data of the "loading" line a list shows while it loads; list ids are positive, roots 0.
+constexpr int kTreeExLoadingData = -2;
 constexpr int32_t kTreeExHitItem = 70;
 
 // wParam: the tree's window; lParam: the record, valid during the call.
@@ -47,6 +49,8 @@ public:
     // A top-level item; none (null) for an empty text.
     QTreeWidgetItem* InsertRoot(const std::string& text, int data);
     QTreeWidgetItem* InsertChild(const std::string& text, int data, QTreeWidgetItem* parent);
+    // Only the root caption and a "loading" line under it, while the list loads.
+    void ShowLoading(const std::string& caption, const std::string& text);
     // The expand button goes: the item turned out to have no children.
     void SetNoChildren(QTreeWidgetItem* item);
     void SetItemTextByData(const std::string& text, int data);

@@ -1,7 +1,6 @@
 #include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
 
-#include <QPointer>
-
+#include <string>
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -35,25 +34,35 @@ void CVideoGroupPlay::Refresh(bool force, int wallId, bool reload) {
     } else if (wallId != -1) {
         m_wallId = wallId;
     }
-    CWallConfig& config = m_view.Config();
-    GroupTree::Node* root = config.Groups().Root();
+    GroupTree::Node* root = m_view.Config().Groups().Root();
     if (!root) {
+        m_list.Drop();
         m_tree->DeleteAllItems();
         return;
     }
     const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
-    if (reload && !force) {
-        // A fresh list: groups fetched again must not join the ones already kept.
-        config.InitGroupRoot(caption.c_str());
-        const QPointer<CVideoGroupPlay> alive(this);
-        config.LoadGroups();
-        if (!alive) return;  // the tab closed during the wait
+    if (!reload || force) {
+        ShowGroups(caption);
+        if (reload) m_loaded = true;
+        return;
     }
-    // The tree is built after the wait, which may have changed it.
+    // A fresh list, on a worker: many groups take many answers, and input goes on meanwhile.
+    m_tree->ShowLoading(caption, m_view.Text("TVWall", "wall_loading"));
+    m_selected = -1;
+    m_list.Reload(
+        "wall-groups", m_view.Config(), m_view.Config().Groups(), caption,
+        [](CWallConfig& lists, CNullWallSink&) { return lists.ReadGroups(); },
+        [this, caption] {
+            m_loaded = true;
+            ShowGroups(caption);
+        });
+}
+
+void CVideoGroupPlay::ShowGroups(const std::string& caption) {
     m_tree->DeleteAllItems();
     QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
     std::vector<GroupTree::Node*> groups;
-    GroupTree::CollectChildren(config.Groups().Root(), groups);
+    GroupTree::CollectChildren(m_view.Config().Groups().Root(), groups);
     m_selected = -1;
     bool any = false;
     for (GroupTree::Node* group : groups) {
@@ -65,7 +74,6 @@ void CVideoGroupPlay::Refresh(bool force, int wallId, bool reload) {
     }
     if (!any) m_tree->SetNoChildren(top);
     if (top) top->setExpanded(true);
-    if (reload) m_loaded = true;
 }
 
 int CVideoGroupPlay::RunCommand(unsigned command) {

@@ -3,7 +3,10 @@
 // the root caption; its menu starts and stops a group.
 #include <QWidget>
 
+#include <string>
+
 #include "platform/ui/MessageHandler.h"
+#include "plugins/tvwall/dialogs/CWallListLoad.h"
 
 class CTreeCtrlEx;
 class IWallView;
@@ -12,7 +15,8 @@ class CVideoGroupPlay : public QWidget, public IMessageHandler {
 public:
     CVideoGroupPlay(IWallView& view, QWidget* parent);
 
-    // Shows the groups of `wallId`; with `reload` (and without `force`) they are fetched again first.
+    // Shows the groups of `wallId`; with `reload` (and without `force`) they are
+    // fetched again first, on a worker, the list saying so meanwhile.
     void Refresh(bool force, int wallId, bool reload);
     // The key-number dialog for the group; its list text follows the new number.
     void SetKeyId(int groupId);
@@ -25,15 +29,20 @@ public:
     int RunCommand(unsigned command);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Stops a load under way and waits for it; nothing shows afterwards.
+    void StopLoading() { m_list.Shutdown(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ShowGroups(const std::string& caption);
+
     IWallView& m_view;
     CTreeCtrlEx* m_tree;  // a child
     int m_selected = -1;
     int m_wallId = -1;
     bool m_loaded = false;
     bool m_showNumbers = false;
+    CWallListLoad m_list;  // last: it goes first
 };

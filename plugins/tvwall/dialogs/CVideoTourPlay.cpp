@@ -1,6 +1,6 @@
 #include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 
-#include <QPointer>
+#include <string>
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -29,26 +29,34 @@ CVideoTourPlay::CVideoTourPlay(IWallView& view, QWidget* parent)
 void CVideoTourPlay::resizeEvent(QResizeEvent*) { m_tree->setGeometry(rect()); }
 
 void CVideoTourPlay::Refresh(bool useStored) {
-    CWallConfig& config = m_view.Config();
-    TourTree::Node* root = config.Tours().Root();
+    TourTree::Node* root = m_view.Config().Tours().Root();
     if (!root) {
+        m_list.Drop();
         m_tree->DeleteAllItems();
         return;
     }
     const std::string caption = TextFromField(root->record.name, sizeof root->record.name);
-    if (!useStored) {
-        // A fresh list: tours fetched again must not join the ones already kept.
-        config.InitTourRoot(caption.c_str());
-        const QPointer<CVideoTourPlay> alive(this);
-        config.LoadTours();
-        if (!alive) return;  // the tab closed during the wait
+    if (useStored) {
+        ShowTours(caption);
+        return;
     }
-    // The tree is built after the wait, which may have changed it.
+    // A fresh list, on a worker: many tours take many answers, and input goes on meanwhile.
+    m_tree->ShowLoading(caption, m_view.Text("TVWall", "wall_loading"));
+    m_selected = -1;
+    m_list.Reload(
+        "wall-tours", m_view.Config(), m_view.Config().Tours(), caption,
+        [](CWallConfig& lists, CNullWallSink&) { return lists.ReadTours(); },
+        [this, caption] {
+            m_loaded = true;
+            ShowTours(caption);
+        });
+}
+
+void CVideoTourPlay::ShowTours(const std::string& caption) {
     m_tree->DeleteAllItems();
     QTreeWidgetItem* top = m_tree->InsertRoot(caption, 0);
-    root = config.Tours().Root();
     std::vector<TourTree::Node*> tours;
-    TourTree::CollectChildren(root, tours);
+    TourTree::CollectChildren(m_view.Config().Tours().Root(), tours);
     m_selected = -1;
     for (TourTree::Node* tour : tours) {
         const std::string name = TextFromField(tour->record.name, sizeof tour->record.name);
@@ -57,7 +65,6 @@ void CVideoTourPlay::Refresh(bool useStored) {
     }
     if (tours.empty()) m_tree->SetNoChildren(top);
     if (top) top->setExpanded(true);
-    if (!useStored) m_loaded = true;
 }
 
 LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {

@@ -27,8 +27,6 @@ constexpr int kGroupListId = 4539;
 constexpr int kButtonIds[3] = {6201, 6202, 6203};
 constexpr const char* kButtonKeys[3] = {"show_wall", "tour_play", "group_play"};
 constexpr int kFirstLoadMs = 200;
-// The tree's "loading" line while the wall list loads; wall ids are positive, the root 0.
-constexpr int kLoadingItemData = -2;
 // Notices kept while a wall's screens load; a burst beyond drops the oldest.
 constexpr size_t kNoticesWhileScreensLoadCap = 10000;
 
@@ -76,6 +74,10 @@ void CWallConfigWnd::Shutdown() {
     m_firstLoad.stop();
     m_keyboard->Shutdown();
     m_config.Detach();
+    m_wallList.Shutdown();
+    m_screenList.Shutdown();
+    m_tours->StopLoading();
+    m_groups->StopLoading();
     m_worker.Shutdown();
 }
 
@@ -99,27 +101,11 @@ void CWallConfigWnd::LoadWalls() {
     // Hundreds of walls take as many answers: the list loads on a worker of
     // its own CMS client, the tree says so meanwhile, and input goes on. A
     // newer load or the pane's close drops it.
-    QTreeWidgetItem* top = m_tree->InsertRoot(TextFromField(root->record.name, sizeof root->record.name), 0);
-    m_tree->InsertChild(m_view.Text("TVWall", "wall_loading"), kLoadingItemData, top);
-    if (top) top->setExpanded(true);
-    const int load = ++m_wallLoad;
-    m_worker.Run(
-        "wall-list",
-        [this, load, command = m_config.Command(), session = m_config.SessionId(), domain = m_config.CuDomain()] {
-            CNullWallSink sink;
-            CWallConfig lists(sink);
-            lists.AttachForLists(command, session, domain,
-                                 [this, load] { return m_worker.StopRequested() || m_wallLoad.load() != load; });
-            lists.InitWallRoot("");
-            lists.LoadWalls();
-            std::vector<ST_WALL_NODE_INFO> walls;
-            for (WallTree::Node* wall = lists.Walls().Root()->firstChild; wall; wall = wall->next)
-                walls.push_back(wall->record);
-            return walls;
-        },
-        [this, load](std::vector<ST_WALL_NODE_INFO> walls) {
-            if (load == m_wallLoad.load()) ShowWalls(walls);
-        });
+    m_tree->ShowLoading(TextFromField(root->record.name, sizeof root->record.name),
+                        m_view.Text("TVWall", "wall_loading"));
+    m_wallList.Run(
+        "wall-list", m_config, [](CWallConfig& lists, CNullWallSink&) { return lists.ReadWalls(); },
+        [this](std::vector<ST_WALL_NODE_INFO> walls) { ShowWalls(walls); });
 }
 
 void CWallConfigWnd::ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded) {
@@ -167,20 +153,14 @@ void CWallConfigWnd::LoadScreens(int wallId) {
     // wall list, and input goes on meanwhile.
     m_screensLoadingFor = wallId;
     m_view.WallPanel().SetLoadingText(QString::fromStdString(m_view.Text("TVWall", "wall_loading")));
-    const int load = m_screenLoad.load();
-    m_worker.Run(
-        "wall-screens",
-        [this, load, wallId, command = m_config.Command(), session = m_config.SessionId(),
-         domain = m_config.CuDomain()] {
-            CScreenListSink sink;
-            CWallConfig lists(sink);
-            lists.AttachForLists(command, session, domain,
-                                 [this, load] { return m_worker.StopRequested() || m_screenLoad.load() != load; });
+    m_screenList.Run<CScreenListSink>(
+        "wall-screens", m_config,
+        [wallId](CWallConfig& lists, CScreenListSink& screens) {
             lists.LoadScreens(wallId);
-            return sink.TakeScreens();
+            return screens.TakeScreens();
         },
-        [this, load, wallId](std::vector<PlacedScreen> screens) {
-            if (load == m_screenLoad.load() && wallId == m_screensLoadingFor) ShowScreens(wallId, screens);
+        [this, wallId](std::vector<PlacedScreen> screens) {
+            if (wallId == m_screensLoadingFor) ShowScreens(wallId, screens);
         });
 }
 
@@ -197,7 +177,7 @@ void CWallConfigWnd::ShowScreens(int wallId, const std::vector<PlacedScreen>& sc
 }
 
 void CWallConfigWnd::DropScreenLoad() {
-    ++m_screenLoad;
+    m_screenList.Drop();
     m_screensLoadingFor = -1;
     m_whileScreensLoad.clear();
     m_view.WallPanel().SetLoadingText(QString());
@@ -273,7 +253,7 @@ void CWallConfigWnd::OnTreeNotice(const TreeExNotify& notice) {
         if (children.empty()) m_tree->SetNoChildren(item);
         return;
     }
-    if (notice.hit != kTreeExHitItem || notice.itemData == kLoadingItemData) return;
+    if (notice.hit != kTreeExHitItem || notice.itemData == kTreeExLoadingData) return;
     const int wall = item ? notice.itemData : -1;
     if (wall == m_currentWall) return;
     if (wall != 0) m_currentWall = wall;

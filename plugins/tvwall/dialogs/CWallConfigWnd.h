@@ -13,6 +13,7 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/tvwall/dialogs/CWallListLoad.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/IWallConfigSink.h"
 #include "plugins/tvwall/models/WallGeometry.h"
@@ -95,9 +96,8 @@ private:
     CImgButton* m_buttons[3];
     QTimer m_firstLoad;
     WallPaneList m_shown = WallPaneList::Walls;
-    std::atomic<int> m_wallLoad{0};    // the latest wall-list load; older ones are dropped
-    std::atomic<int> m_screenLoad{0};  // the latest screen load; older ones are dropped
-    int m_screensLoadingFor = -1;      // the wall whose screens load, -1 none
+    CWallListLoad m_wallList, m_screenList;
+    int m_screensLoadingFor = -1;  // the wall whose screens load, -1 none
     // Notices about the loading wall's screens: newer than the list the CMS
     // read, so they apply over it once it is on the panel.
     std::vector<std::function<void()>> m_whileScreensLoad;

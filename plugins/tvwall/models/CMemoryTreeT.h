@@ -55,6 +55,14 @@ public:
         return true;
     }
 
+    // Copies of the records under the root, in order.
+    std::vector<T> RootRecords() const {
+        std::vector<T> records;
+        for (Node* node = m_root ? m_root->firstChild : nullptr; node; node = node->next)
+            records.push_back(node->record);
+        return records;
+    }
+
     // The first node with that id depth first from `start` (the start, its
     // first child's subtree, then its next sibling's); null when none.
     Node* Find(int id, Node* start) const {

@@ -298,6 +298,22 @@ int CWallConfig::LoadGroups() {
     return PageThrough([this](int row, int& total) { return GetGroup(row, total); });
 }
 
+std::vector<ST_WALL_NODE_INFO> CWallConfig::ReadWalls() {
+    InitWallRoot("");
+    LoadWalls();
+    return m_walls.RootRecords();
+}
+std::vector<ST_TOUR_NODE_INFO> CWallConfig::ReadTours() {
+    InitTourRoot("");
+    LoadTours();
+    return m_tours.RootRecords();
+}
+std::vector<ST_GROUP_NODE_INFO> CWallConfig::ReadGroups() {
+    InitGroupRoot("");
+    LoadGroups();
+    return m_groups.RootRecords();
+}
+
 // ---- screens ----
 
 int CWallConfig::GetScreenState(int twId, int screenId, int stopWhenLocked, int fullScreenOnly) {

@@ -89,6 +89,11 @@ public:
     int LoadScreens(int twId);
     int LoadTours();
     int LoadGroups();
+    // A whole list read afresh into this client's tree, its records returned
+    // (for a list-only client on a worker).
+    std::vector<ST_WALL_NODE_INFO> ReadWalls();
+    std::vector<ST_TOUR_NODE_INFO> ReadTours();
+    std::vector<ST_GROUP_NODE_INFO> ReadGroups();
     // The last list load stopped before it held every row the CMS announced.
     bool ListIncomplete() const { return m_listIncomplete; }
 

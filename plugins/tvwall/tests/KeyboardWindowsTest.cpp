@@ -100,6 +100,17 @@ protected:
     CImgButton* OpenClose(CSerialPortDlg& dialog) {
         return static_cast<CImgButton*>(GetDlgItem(&dialog, CSerialPortDlg::kOpenCloseId));
     }
+    // The camera key-number dialog of the session, shown with its list read.
+    std::unique_ptr<CMKeyboardCfgDlg> OpenKeyNumbers() {
+        TableSession session;
+        session.command = channel;
+        session.sessionId = "session-3";
+        session.domainId = "1000";
+        auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+        dialog->show();
+        EXPECT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+        return dialog;
+    }
     bool Write(const std::vector<uint8_t>& keys) {
         const std::vector<uint8_t> bytes = KeyFrames(keys);
         return WriteAll(m_far, bytes.data(), bytes.size());
@@ -248,13 +259,8 @@ TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
 TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     std::vector<std::string> failures;
     view->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
-    TableSession session;
-    session.command = channel;
-    session.sessionId = "session-3";
-    session.domainId = "1000";
-    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
-    dialog->show();
-    ASSERT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+    auto dialog = OpenKeyNumbers();
+    ASSERT_NE(dialog->ListCtrl(), nullptr);
     ASSERT_EQ(dialog->List().Count(), 2);
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Gate camera");
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 2), L"Main stream");
@@ -281,9 +287,8 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     EXPECT_EQ(saved[1].guNum, 7);
 
     // A refused save keeps the dialog and the rows; cleared and saved, the list is empty.
-    auto again = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
-    again->show();
-    ASSERT_TRUE(DispatchFor([&] { return again->ListCtrl() != nullptr; }, 5));
+    auto again = OpenKeyNumbers();
+    ASSERT_NE(again->ListCtrl(), nullptr);
     again->OnClear();
     store.Refuse("SetUserGuids", 5);
     EXPECT_FALSE(again->OnSave());
@@ -299,13 +304,8 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
 TEST_F(KeyboardWindowsTest, AKeyNumberListThatNeverEndsIsReadOnce) {
     sim.SetPagingFault("QueryUserGuids", {"totalCount", INT_MAX, true});
     sim.ClearRequests();
-    TableSession session;
-    session.command = channel;
-    session.sessionId = "session-3";
-    session.domainId = "1000";
-    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
-    dialog->show();
-    ASSERT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+    auto dialog = OpenKeyNumbers();
+    ASSERT_NE(dialog->ListCtrl(), nullptr);
     EXPECT_EQ(dialog->List().Count(), 2);
     EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 2u);
 }

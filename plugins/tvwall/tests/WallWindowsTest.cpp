@@ -93,6 +93,12 @@ protected:
         DispatchFor([] { return false; }, 0);
         if (channel) channel->Release();
     }
+    // The list shows `count` items under its root, the load over.
+    static bool Listed(CTreeCtrlEx& tree, int count) {
+        QTreeWidgetItem* top = tree.topLevelItem(0);
+        return top && top->childCount() == count &&
+               (count == 0 || CTreeCtrlEx::ItemData(top->child(0)) != kTreeExLoadingData);
+    }
     CWallPanel& WallPanel() { return view->Show().Wall(); }
     CScreenPanel& Panel() { return view->Show().Screen(); }
     CWallConfigWnd& Pane() { return view->ConfigPane().WallPane(); }
@@ -167,9 +173,9 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
 
     // Tours and the second wall's groups load when first shown.
     Pane().ShowList(WallPaneList::Tours);
-    EXPECT_EQ(Pane().Tours().Tree().topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(DispatchFor([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
     Pane().ShowList(WallPaneList::Groups);
-    ASSERT_EQ(Pane().Groups().Tree().topLevelItem(0)->childCount(), 1);
+    ASSERT_TRUE(DispatchFor([&] { return Listed(Pane().Groups().Tree(), 1); }, 10));
     EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
 }
 
@@ -479,8 +485,8 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     groups.SetShowNumbers(true);
     for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
         groups.Refresh(false, 1, true);
+        ASSERT_TRUE(DispatchFor([&] { return Listed(groups.Tree(), 2); }, 10));
         root = groups.Tree().topLevelItem(0);
-        ASSERT_EQ(root->childCount(), 2);
         EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
         EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
     }
@@ -494,13 +500,15 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     CVideoTourPlay& tours = Pane().Tours();
     tours.Refresh(false);
     tours.Refresh(false);
-    EXPECT_EQ(tours.Tree().topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(DispatchFor([&] { return Listed(tours.Tree(), 2); }, 10));
+    DispatchFor([] { return false; }, 1);
+    EXPECT_EQ(Pane().Config().Tours().Size(), 3u) << "the root and two tours: the dropped load added none";
 }
 
-// The tour and group lists wait for the CMS; a new login or the tab's close
-// inside that wait leaves the reload nothing freed to touch, and a new login's
-// lists are the ones shown afterwards.
-TEST_F(WallWindowsTest, TourAndGroupListsWaitingForTheCmsOutliveALoginAndAClose) {
+// The tour and group lists load on a worker: the list says so, input goes on,
+// a new login during the load leaves the list as the CMS gives it, and the
+// tab's close during the load leaves it nothing to touch.
+TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose) {
     struct List {
         const char* type;
         std::function<void()> reload;
@@ -512,19 +520,29 @@ TEST_F(WallWindowsTest, TourAndGroupListsWaitingForTheCmsOutliveALoginAndAClose)
                            [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
     for (const List& list : lists) {
         SCOPED_TRACE(list.type);
-        EXPECT_TRUE(cmssim::RunInsideHeldAnswer(sim, list.type, list.reload, [this] {
-            table->Init(channel, "session-4", "1000", "Head office", "1", "Head office", "1;4;");
-        }));
-        DispatchFor([] { return false; }, 1);
+        sim.HoldAnswers(list.type);
+        const size_t asked = sim.RequestsOfType(list.type).size();
         list.reload();
         ASSERT_EQ(list.tree().topLevelItemCount(), 1);
-        EXPECT_EQ(list.tree().topLevelItem(0)->childCount(), 2);
+        ASSERT_EQ(list.tree().topLevelItem(0)->childCount(), 1);
+        EXPECT_EQ(list.tree().topLevelItem(0)->child(0)->text(0).toStdString(), "Loading...");
+        ASSERT_TRUE(sim.WaitForRequests(list.type, asked + 1, 10000));
+        bool ran = false;
+        PostToUiThread([&] { ran = true; });
+        EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
+        table->Init(channel, "session-4", "1000", "Head office", "1", "Head office", "1;4;");
+        sim.ReleaseAnswers(list.type);
+        list.reload();
+        EXPECT_TRUE(DispatchFor([&] { return Listed(list.tree(), 2); }, 10));
         EXPECT_TRUE(failures.empty()) << failures.front();
 
-        EXPECT_TRUE(cmssim::RunInsideHeldAnswer(sim, list.type, list.reload, [this] {
-            table->Close();
-            table = nullptr;
-        }));
+        sim.HoldAnswers(list.type);
+        const size_t before = sim.RequestsOfType(list.type).size();
+        list.reload();
+        ASSERT_TRUE(sim.WaitForRequests(list.type, before + 1, 10000));
+        table->Close();
+        table = nullptr;
+        sim.ReleaseAnswers(list.type);
         DispatchFor([] { return false; }, 1);
         OpenTable();  // the next list on a tab of its own
     }
