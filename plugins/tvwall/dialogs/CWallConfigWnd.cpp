@@ -1,6 +1,7 @@
 #include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "common/StringUtil.h"
@@ -166,7 +167,7 @@ void CWallConfigWnd::LoadScreens(int wallId) {
 
 void CWallConfigWnd::ShowScreens(int wallId, const std::vector<PlacedScreen>& screens) {
     CWallPanel& panel = m_view.WallPanel();
-    std::vector<std::function<void()>> waited;
+    std::deque<std::function<void()>> waited;
     waited.swap(m_whileScreensLoad);
     m_screensLoadingFor = -1;
     panel.SetLoadingText(QString());
@@ -188,8 +189,8 @@ void CWallConfigWnd::ForWallScreens(int twId, std::function<void()> call) {
         call();
         return;
     }
-    // Beyond the cap the oldest notices matter least: the list read after them is newer.
-    if (m_whileScreensLoad.size() >= kNoticesWhileScreensLoadCap) m_whileScreensLoad.erase(m_whileScreensLoad.begin());
+    // Past the cap the oldest go: a screen's later notices tell its state again.
+    if (m_whileScreensLoad.size() >= kNoticesWhileScreensLoadCap) m_whileScreensLoad.pop_front();
     m_whileScreensLoad.push_back(std::move(call));
 }
 

@@ -6,7 +6,8 @@
 // before they touch the wall panel, the screen panel or their records.
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ private:
     int m_screensLoadingFor = -1;  // the wall whose screens load, -1 none
     // Notices about the loading wall's screens: newer than the list the CMS
     // read, so they apply over it once it is on the panel.
-    std::vector<std::function<void()>> m_whileScreensLoad;
+    std::deque<std::function<void()>> m_whileScreensLoad;
     int m_currentWall = -1;
     std::string m_rights, m_domainId;
 };
