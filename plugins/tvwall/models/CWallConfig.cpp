@@ -179,9 +179,9 @@ int CWallConfig::SimpleKeyRequest(const char* type, const std::vector<std::pair<
 // ---- lists ----
 
 template <class Page>
-int CWallConfig::PageThrough(Page page) {
+int CWallConfig::PageThrough(Page page, int pageSize) {
     // The CMS's total never drives the pages alone: see CPageWalk.
-    CPageWalk walk(kWallPageSize);
+    CPageWalk walk(pageSize);
     m_walk = &walk;
     int result = 0;
     const std::weak_ptr<char> alive = m_lifetime;
@@ -512,6 +512,7 @@ int CWallConfig::QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GU
     IZXmlElement* guList = message->FirstChildElement("guList");
     for (IZXmlElement* each = guList ? guList->FirstChildElement(nullptr) : nullptr; each;
          each = each->NextSiblingElement()) {
+        ++m_lastPageRows;
         if (!WallHasChildren(each, {"guid", "domain", "level", "guName", "guNum"})) continue;
         ST_GUID_KEY_INFO key;
         std::memset(&key, 0, sizeof key);
@@ -520,34 +521,18 @@ int CWallConfig::QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GU
         WallChildToField(each, "guid", key.szGuID, sizeof key.szGuID);
         WallChildToField(each, "domain", key.domain, sizeof key.domain);
         WallChildToField(each, "guName", key.name, sizeof key.name);
+        // A key number a page walk already holds (a CMS that ignores startRow) is not taken twice.
+        const std::string id = TextFromField(key.szGuID, sizeof key.szGuID) + "/" + std::to_string(key.level) + "/" +
+                               std::to_string(key.uKeyID);
+        if (m_walk && !m_walk->NoteRow(id)) continue;
         list.push_back(key);
     }
     return 0;
 }
 
 int CWallConfig::LoadUserGuids(std::vector<ST_GUID_KEY_INFO>& list) {
-    // The CMS's total never drives the pages alone: see CPageWalk.
-    CPageWalk walk(kUserGuidPageSize);
-    const std::weak_ptr<char> alive = m_lifetime;
-    int result = 0;
-    for (bool more = true; more;) {
-        std::vector<ST_GUID_KEY_INFO> page;
-        int total = 0;
-        result = QueryUserGuids(walk.NextRow(), total, page);
-        if (alive.expired()) return kWallNoAnswer;  // closed during the page's wait
-        for (const ST_GUID_KEY_INFO& key : page) {
-            // A row the walk already holds (a CMS that ignores startRow) is not taken twice.
-            const std::string id = TextFromField(key.szGuID, sizeof key.szGuID) + "/" + std::to_string(key.level) +
-                                   "/" + std::to_string(key.uKeyID);
-            if (walk.NoteRow(id)) list.push_back(key);
-        }
-        more = walk.EndPage(result == 0, static_cast<long long>(page.size()), total);
-    }
-    m_listIncomplete = walk.Incomplete();
-    if (m_listIncomplete)
-        LogWrite("TV wall: the key-number list stopped after %d pages and %lld rows (%d); it is incomplete",
-                 walk.Pages(), walk.HeldRows(), result);
-    return result;
+    return PageThrough([this, &list](int row, int& total) { return QueryUserGuids(row, total, list); },
+                       kUserGuidPageSize);
 }
 
 int CWallConfig::SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count) {

@@ -155,7 +155,7 @@ private:
                  int& totalCount, const char* listName, const char* rowName,
                  std::initializer_list<const char*> required, const std::function<void(IZXmlElement*)>& row);
     template <class Page>
-    int PageThrough(Page page);
+    int PageThrough(Page page, int pageSize = kWallPageSize);
 
     IWallConfigSink& m_sink;
     IZevoCommand* m_command = nullptr;
