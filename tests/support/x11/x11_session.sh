@@ -71,11 +71,34 @@ screenshot() {
     || echo "screenshot $1 not taken" >&2
 }
 
-# A display of its own: Xvfb picks a free number and tells it on a pipe.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&5 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+# A display of its own: Xvfb picks a free number and tells it on a pipe. Two
+# servers started at the same moment can pick the same number; the one that
+# loses cannot listen ("SocketCreateListener() failed") and ends, so it is
+# started again (seen with test runs side by side on a busy machine).
+start_xvfb() {
+  local try xvfb deadline
+  for try in 1 2 3 4 5; do
+    exec 5<> <(:)
+    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    deadline=$((SECONDS + 20))
+    while ((SECONDS < deadline)); do
+      if read -r -t 1 number <&5; then
+        pids+=($xvfb)
+        exec 5<&-
+        return 0
+      fi
+      running "$xvfb" || break
+    done
+    ours "$xvfb" && kill -KILL "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    exec 5<&-
+    grep -q -e SocketCreateListener -e 'already active' "$work/xvfb.log" || break
+    sleep "0.$((RANDOM % 9 + 1))"
+  done
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+start_xvfb
 export DISPLAY=:$number
 # openbox names itself on the root window before it takes new windows: a window
 # mapped in between is never managed (seen on a busy machine: the login dialog
