@@ -69,9 +69,11 @@ void ResetPeakRss() {
 
 // CPU seconds of `count` simultaneous ffmpeg decodings of the file (of its
 // first `frames` pictures; "0" for all); `paced` reads the input at its own
-// pace (-re), as live pictures arrive, instead of as fast as it can.
-double FfmpegCpu(const std::string& file, int count, const char* threads, const char* frames = "0",
-                 bool paced = false) {
+// pace (-re), as live pictures arrive, instead of as fast as it can;
+// `toRgb` converts every picture to 32-bit RGB at its own size, as a client
+// that shows the pictures must (decoding alone does not).
+double FfmpegCpu(const std::string& file, int count, const char* threads, const char* frames = "0", bool paced = false,
+                 bool toRgb = false) {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
     std::vector<pid_t> children;
     for (int i = 0; i < count; ++i) {
@@ -82,6 +84,8 @@ double FfmpegCpu(const std::string& file, int count, const char* threads, const 
             for (const char* arg : {"-i", file.c_str()}) args.push_back(arg);
             if (std::strcmp(frames, "0") != 0)
                 for (const char* arg : {"-frames:v", frames}) args.push_back(arg);
+            if (toRgb)
+                for (const char* arg : {"-pix_fmt", "bgra"}) args.push_back(arg);
             for (const char* arg : {"-f", "null", "-"}) args.push_back(arg);
             args.push_back(nullptr);
             execv("/usr/bin/ffmpeg", const_cast<char* const*>(args.data()));
@@ -108,6 +112,7 @@ double Median(std::vector<double> values) {
 // One run of a row: ffmpeg paced, then ours without and with the smooth display.
 struct RowRun {
     double paced;
+    double pacedRgb;
     double ours[2];
     double rings[2];
     double peak[2];
@@ -328,11 +333,14 @@ int main(int argc, char** argv) {
         "ratio: ours against ffmpeg-1 (one thread, as fast as it can); ffmpeg-1 paced: the same at 25 "
         "pictures per second (-re), as live pictures come; vs paced: ours against that (the median of the runs, "
         "each beside its own paced ffmpeg run, and their spread); decode alone: our decoder fed as the engine is, "
-        "pictures dropped, and its ratio against ffmpeg-1; rings: the most of the runs. Aim: vs paced at most "
+        "pictures dropped, and its ratio against ffmpeg-1; paced RGB: ffmpeg-1 paced converting each picture to "
+        "32-bit RGB at its own size, as a client that shows it must, and vs RGB ours against that; rings: the most "
+        "of the runs. Aim: vs paced at most "
         "1.10, rings at most 8 MiB per stream\n");
-    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %4s %13s %11s %17s %12s %7s\n", "streams", "size",
-                "smooth", "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio", "vs paced",
-                "vs paced spread", "runs", "decode alone", "its ratio", "rings MiB/stream", "peak RSS MiB", "wall s");
+    std::printf("%8s %6s %7s %12s %15s %15s %12s %7s %9s %17s %4s %10s %9s %13s %11s %17s %12s %7s\n", "streams",
+                "size", "smooth", "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio",
+                "vs paced", "vs paced spread", "runs", "paced RGB", "vs RGB", "decode alone", "its ratio",
+                "rings MiB/stream", "peak RSS MiB", "wall s");
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -370,6 +378,8 @@ int main(int argc, char** argv) {
             const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
             run.paced =
                 (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
+            run.pacedRgb = (FfmpegCpu(*row.clip, row.streams, "1", "0", true, true) - pacedStart) / row.streams /
+                           (pictures - 1) * 1000;
             for (int smooth : {0, 1}) {
                 ResetPeakRss();
                 const RunResult played = PlayStreams(frames, row.width, row.height, row.streams, smooth != 0);
@@ -380,24 +390,29 @@ int main(int argc, char** argv) {
             }
             runs.push_back(run);
         }
-        std::vector<double> paced;
-        for (const RowRun& run : runs) paced.push_back(run.paced);
+        std::vector<double> paced, pacedRgb;
+        for (const RowRun& run : runs) {
+            paced.push_back(run.paced);
+            pacedRgb.push_back(run.pacedRgb);
+        }
         for (int smooth : {0, 1}) {
-            std::vector<double> ours, ratios, rings, peaks, walls;
+            std::vector<double> ours, ratios, rgbRatios, rings, peaks, walls;
             for (const RowRun& run : runs) {
                 ours.push_back(run.ours[smooth]);
                 ratios.push_back(run.ours[smooth] / run.paced);
+                rgbRatios.push_back(run.ours[smooth] / run.pacedRgb);
                 rings.push_back(run.rings[smooth]);
                 peaks.push_back(run.peak[smooth]);
                 walls.push_back(run.wall[smooth]);
             }
             const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
             std::printf(
-                "%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %11.2f-%-5.2f %4zu %13.2f %11.2f %17.2f %12.1f "
-                "%7.1f\n",
+                "%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %11.2f-%-5.2f %4zu %10.2f %9.2f %13.2f %11.2f "
+                "%17.2f %12.1f %7.1f\n",
                 row.streams, row.height, smooth ? "on" : "off", Median(ours), ffmpegOne, Median(paced), ffmpegAuto,
-                Median(ours) / ffmpegOne, Median(ratios), *low, *high, runs.size(), decodeAlone,
-                decodeAlone / ffmpegOne, *std::max_element(rings.begin(), rings.end()), Median(peaks), Median(walls));
+                Median(ours) / ffmpegOne, Median(ratios), *low, *high, runs.size(), Median(pacedRgb), Median(rgbRatios),
+                decodeAlone, decodeAlone / ffmpegOne, *std::max_element(rings.begin(), rings.end()), Median(peaks),
+                Median(walls));
             std::fflush(stdout);
         }
     }
