@@ -6,6 +6,10 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "common/UniqueIdAllocator.h"
+#include "device/CDeviceControl.h"
+#include "device/CDeviceEvents.h"
+#include "device/CDeviceMediaQueries.h"
+#include "device/CFirmwareUpgrade.h"
 #include "device/DeviceErrors.h"
 #include "device/DeviceRequest.h"
 #include "device/INotifyEventCB.h"
@@ -35,13 +39,17 @@ CDeviceConfig::CDeviceConfig(IClock& clock)
       m_videoCfg(std::make_unique<CZVideoCfg>(*this)),
       m_devCfg(std::make_unique<CZDevCfg>(*this)),
       m_alarmCfg(std::make_unique<CZAlarmCfg>(*this)),
-      m_ptzCfg(std::make_unique<CZPTZCfg>(*this)) {}
+      m_ptzCfg(std::make_unique<CZPTZCfg>(*this)),
+      m_events(std::make_unique<CDeviceEvents>(m_parser)),
+      m_media(std::make_unique<CDeviceMediaQueries>(*this)),
+      m_control(std::make_unique<CDeviceControl>(*this)),
+      m_upgrade(std::make_unique<CFirmwareUpgrade>(*this)) {}
 
 CDeviceConfig::~CDeviceConfig() {
     // A login must not leave its channel calling back into a destroyed object.
     Logout();
-    DropEvents();
-    StopUpgradeData();
+    m_events->Drop(m_channel);
+    m_upgrade->Stop();
     if (m_parser) m_parser->Release();
 }
 
@@ -115,14 +123,14 @@ int CDeviceConfig::OnReconnect(IZevoCommand* channel, void* user) {
         if (self->UserLogin(channel) == 0) break;
         self->m_clock.SleepMs(kReloginPauseMs);
     }
-    if (self->m_eventSink) self->m_eventSink->OnEvent(-1, kDeviceEventReconnected, 0, nullptr, 0);
+    self->m_events->TellLink(kDeviceEventReconnected, 0);
     return 1;
 }
 
 int CDeviceConfig::OnLinkLost(IZevoCommand*, void* user) {
     auto* self = static_cast<CDeviceConfig*>(user);
     LogWrite("#####################device offline\n");
-    if (self->m_eventSink) self->m_eventSink->OnEvent(-1, kDeviceEventLinkLost, 1, nullptr, 0);
+    self->m_events->TellLink(kDeviceEventLinkLost, 1);
     return 1;
 }
 
@@ -140,19 +148,13 @@ void CDeviceConfig::Logout() {
     // The sink goes last: the event handler (waited for by Unsubscribe) and the
     // link callbacks (on the channel's worker, joined by Disconnect) may use it.
     if (m_ownChannel) {
-        if (m_eventSubscription != -1) {
-            m_ownChannel->Unsubscribe(m_eventSubscription);
-            m_eventSubscription = -1;
-        }
+        m_events->Unsubscribe(m_ownChannel);
         if (m_channel == m_ownChannel) m_channel = nullptr;
         m_ownChannel->Disconnect();
         m_ownChannel->Release();
         m_ownChannel = nullptr;
     }
-    if (m_eventSink) {
-        m_eventSink->Release();
-        m_eventSink = nullptr;
-    }
+    m_events->ReleaseSink();
 }
 
 // Each getter hands out one reference, taken on this object.
@@ -177,3 +179,48 @@ IPTZCfg* CDeviceConfig::GetPTZCfg() {
 }
 
 int32_t CDeviceConfig::SetGlobalString(const char*) { return ZDEV_OK; }
+
+int32_t CDeviceConfig::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAnswer* answer) {
+    return m_media->GetMediaURL(request, answer);
+}
+
+int32_t CDeviceConfig::GetStoreLog(const char* guId, const char* domainId, const char* route,
+                                   const ZStoreLogQuery* query, IDataLogCB* sink) {
+    return m_media->GetStoreLog(guId, domainId, route, query, sink);
+}
+
+int32_t CDeviceConfig::GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) {
+    return m_media->GetGuMss(guId, domainId, route, result);
+}
+
+int32_t CDeviceConfig::GetGuMapLocation(const char* guId, const char* domainId, const char* route,
+                                        GuMapLocation* result) {
+    return m_media->GetGuMapLocation(guId, domainId, route, result);
+}
+
+int32_t CDeviceConfig::FirmwareUpgrade(const wchar_t* path, char* address, int size) {
+    return m_upgrade->Request(path, address, size);
+}
+
+int32_t CDeviceConfig::StartUpgradeData(IStreamCB* sink) { return m_upgrade->Start(sink); }
+
+int32_t CDeviceConfig::StopUpgradeData() { return m_upgrade->Stop(); }
+
+int32_t CDeviceConfig::GetTransparentParam(int channel, int type, void* buffer, int* length, int routeFlag,
+                                           const char* puId, const char* domainId, const char* route) {
+    return m_control->GetParam(channel, type, buffer, length, routeFlag, puId, domainId, route);
+}
+
+int32_t CDeviceConfig::SetTransparentParam(int channel, int type, const void* data, int length, int, int, int, int) {
+    return m_control->SetParam(channel, type, data, length);
+}
+
+int32_t CDeviceConfig::ControlDev(int channel, int type, const void* data, int length) {
+    return m_control->Control(channel, type, data, length);
+}
+
+int32_t CDeviceConfig::RegisterNotify(INotifyEventCB* sink) {
+    if (!m_channel || !m_parser) return ZDEV_ERR_NO_CHANNEL;
+    m_events->Register(m_channel, sink);
+    return ZDEV_OK;
+}

@@ -1,10 +1,10 @@
 #pragma once
 // The device-configuration object behind IDeviceConfig: attached to the
 // caller's command channel, or logged in on a channel of its own that it keeps
-// alive with heartbeats and logs in again after a reconnection.
-#include <atomic>
+// alive with heartbeats and logs in again after a reconnection. It keeps the
+// session and hands each job to a part: media queries, control calls,
+// firmware upgrade, events and the configuration sub-objects.
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "common/TavUnknown.h"
@@ -13,11 +13,14 @@
 class IClock;
 class IZXmlParser;
 class DeviceRequest;
+class CDeviceControl;
+class CDeviceEvents;
+class CDeviceMediaQueries;
+class CFirmwareUpgrade;
 class CZVideoCfg;
 class CZDevCfg;
 class CZAlarmCfg;
 class CZPTZCfg;
-class IZXmlDocument;
 
 class CDeviceConfig : public TavUnknownImpl<IDeviceConfig> {
 public:
@@ -57,6 +60,8 @@ public:
     IZXmlParser* Parser() const { return m_parser; }
     IZevoCommand* Channel() const { return m_channel; }
     const std::string& SessionId() const { return m_sessionId; }
+    // The PU id given to Attach (the user name after Login).
+    const std::string& FirstIdentity() const { return m_firstIdentity; }
     // The domain id given to Attach (the password after Login).
     const std::string& SecondIdentity() const { return m_secondIdentity; }
     // Sends a prepared request; debug copies blank the login password.
@@ -67,19 +72,9 @@ public:
 
 private:
     int UserLogin(IZevoCommand* channel);
-    int StoreLogPage(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery& page,
-                     IDataLogCB* sink, int& announced, int& total, int& session);
     static int OnHeartbeat(IZevoCommand* channel, void* user);
     static int OnReconnect(IZevoCommand* channel, void* user);
     static int OnLinkLost(IZevoCommand* channel, void* user);
-    // Cancels the event subscription and drops the sink (also on a borrowed channel).
-    void DropEvents();
-    static int OnNotifyEvent(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);
-    int32_t SendBytes(const char* type, int channel, int kind, const void* data, int length, uint32_t timeoutMs,
-                      const std::string& copyName);
-    // Streams the firmware file to the sink until done or stopped; false when the
-    // file cannot be opened or read.
-    bool TransferUpgrade(const std::string& path, IStreamCB* sink);
 
     IClock& m_clock;
     IZXmlParser* m_parser = nullptr;
@@ -89,8 +84,6 @@ private:
     std::string m_secondIdentity;          // domain id (Attach) or password (Login)
     std::string m_sessionId;
     int32_t m_loggedIn = 0;
-    int32_t m_eventSubscription = -1;
-    INotifyEventCB* m_eventSink = nullptr;  // held with a reference
     int32_t m_loginTimeoutMs = 0;
 
     // The configuration sub-objects share this object's reference count.
@@ -98,11 +91,8 @@ private:
     std::unique_ptr<CZDevCfg> m_devCfg;
     std::unique_ptr<CZAlarmCfg> m_alarmCfg;
     std::unique_ptr<CZPTZCfg> m_ptzCfg;
-
-    // Upgrade: a stop may come from another thread during a transfer.
-    std::mutex m_upgradeMutex;
-    std::atomic<int32_t> m_upgradeStop{0};
-    std::string m_upgradeFile;           // file of the last successful FirmwareUpgrade (UTF-8)
-    IStreamCB* m_upgradeSink = nullptr;  // held without a reference
-    uint8_t m_upgradeTag[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::unique_ptr<CDeviceEvents> m_events;
+    std::unique_ptr<CDeviceMediaQueries> m_media;
+    std::unique_ptr<CDeviceControl> m_control;
+    std::unique_ptr<CFirmwareUpgrade> m_upgrade;
 };

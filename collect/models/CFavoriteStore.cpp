@@ -52,40 +52,15 @@ FavoriteNode* CFavoriteStore::NewNode(const FavoriteItem& item, FavoriteNode* pa
     node->item.id = parent ? m_ids.AllocId() : 1;
     FavoriteNode* raw = node.get();
     m_nodes[raw->item.id] = std::move(node);
-    if (parent) {
-        raw->parent = parent;
-        raw->previous = parent->lastChild;
-        if (parent->lastChild) {
-            parent->lastChild->next = raw;
-        } else {
-            parent->firstChild = raw;
-        }
-        parent->lastChild = raw;
-    }
+    if (parent) LinkLastChild(parent, raw);
     return raw;
 }
 
-void CFavoriteStore::Unlink(FavoriteNode* node) {
-    if (node->previous) node->previous->next = node->next;
-    if (node->next) node->next->previous = node->previous;
-    if (FavoriteNode* parent = node->parent) {
-        if (parent->firstChild == node) parent->firstChild = node->next;
-        if (parent->lastChild == node) parent->lastChild = node->previous;
-    }
-    node->parent = node->previous = node->next = nullptr;
-}
-
 void CFavoriteStore::FreeBelow(FavoriteNode* node) {
-    std::vector<FavoriteNode*> pending;
-    for (FavoriteNode* child = node->firstChild; child; child = child->next) pending.push_back(child);
-    node->firstChild = node->lastChild = nullptr;
-    while (!pending.empty()) {
-        FavoriteNode* current = pending.back();
-        pending.pop_back();
-        for (FavoriteNode* child = current->firstChild; child; child = child->next) pending.push_back(child);
+    DropDescendants(node, [this](FavoriteNode* current) {
         m_ids.FreeId(current->item.id);
         m_nodes.erase(current->item.id);
-    }
+    });
 }
 
 FavoriteNode* CFavoriteStore::FindById(int32_t id) const {
@@ -94,17 +69,10 @@ FavoriteNode* CFavoriteStore::FindById(int32_t id) const {
 }
 
 FavoriteNode* CFavoriteStore::FindByTypeId(const char* typeId) const {
-    if (!m_root || !typeId) return nullptr;
-    // Depth first: the node, its children, its following siblings.
-    std::vector<FavoriteNode*> pending{m_root};
-    while (!pending.empty()) {
-        FavoriteNode* node = pending.back();
-        pending.pop_back();
-        if (std::strncmp(node->item.typeID, typeId, sizeof node->item.typeID) == 0) return node;
-        if (node->next) pending.push_back(node->next);
-        if (node->firstChild) pending.push_back(node->firstChild);
-    }
-    return nullptr;
+    if (!typeId) return nullptr;
+    return FindInTree(m_root, [typeId](const FavoriteNode& node) {
+        return std::strncmp(node.item.typeID, typeId, sizeof node.item.typeID) == 0;
+    });
 }
 
 FavoriteNode* CFavoriteStore::Add(const FavoriteItem& given, AddResult& result) {
@@ -143,7 +111,7 @@ void CFavoriteStore::Remove(FavoriteNode* node) {
     if (!node || node == m_root) return;
     RemoveFromFile(*node);
     FreeBelow(node);
-    Unlink(node);
+    UnlinkNode(node);
     m_ids.FreeId(node->item.id);
     m_nodes.erase(node->item.id);
 }

@@ -18,18 +18,14 @@
 
 #include "collect/FavoriteItem.h"
 #include "common/DamagedFileKeeper.h"
+#include "common/TreeLinks.h"
 #include "common/UniqueIdAllocator.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
 
-struct FavoriteNode {
+struct FavoriteNode : TreeLinks<FavoriteNode> {
     FavoriteItem item{};
-    FavoriteNode* parent = nullptr;
-    FavoriteNode* firstChild = nullptr;
-    FavoriteNode* lastChild = nullptr;
-    FavoriteNode* previous = nullptr;
-    FavoriteNode* next = nullptr;
 };
 
 // Whether the text can name an XML element (letters, digits, "_", "-", ".",
@@ -63,7 +59,6 @@ public:
 private:
     FavoriteNode* NewNode(const FavoriteItem& item, FavoriteNode* parent);
     void FreeBelow(FavoriteNode* node);
-    void Unlink(FavoriteNode* node);
     FavoriteItem DefaultRoot() const;
 
     IZXmlElement* TopElement();

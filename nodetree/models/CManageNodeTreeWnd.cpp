@@ -5,7 +5,6 @@
 
 #include "common/StringUtil.h"
 #include "platform/ui/WaitCursor.h"
-#include "xml/IZXmlParser.h"
 
 namespace {
 
@@ -32,14 +31,11 @@ void CManageNodeTreeWnd::Release() {
     delete this;
 }
 
-CManageNodeTreeWnd::CManageNodeTreeWnd() : m_parser(ZevoCreateParser()) {
+CManageNodeTreeWnd::CManageNodeTreeWnd() {
     m_ids.AllocId();  // id 1 belongs to the root domain for good
 }
 
-CManageNodeTreeWnd::~CManageNodeTreeWnd() {
-    m_nodes.clear();
-    if (m_parser) m_parser->Release();
-}
+CManageNodeTreeWnd::~CManageNodeTreeWnd() { m_nodes.clear(); }
 
 void CManageNodeTreeWnd::AddWindow(INodeModelListener* window) { m_windows.push_back({0, window}); }
 
@@ -51,8 +47,7 @@ void CManageNodeTreeWnd::RemoveWindow(INodeModelListener* window) {
 
 void CManageNodeTreeWnd::InitSession(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
                                      const char* rootAreaName, INodeModelListener* caller) {
-    m_command = command;
-    m_sessionId = TextOrEmpty(sessionId);
+    m_queries.SetSession(command, TextOrEmpty(sessionId));
     m_rootAreaId = TextOrEmpty(rootAreaId);
     m_rootAreaName = TextOrEmpty(rootAreaName);
     for (size_t i = 0; i < m_windows.size(); ++i) {
@@ -70,10 +65,10 @@ void CManageNodeTreeWnd::InitSession(IZevoCommand* command, const char* sessionI
 void CManageNodeTreeWnd::SetText(int type, const char* text) {
     switch (type) {
     case 1:
-        m_userName = TextOrEmpty(text);
+        m_queries.SetUserName(TextOrEmpty(text));
         break;
     case 2:
-        m_domainId = TextOrEmpty(text);
+        m_queries.SetDomainId(TextOrEmpty(text));
         break;
     case 3:
         m_domainName = TextOrEmpty(text);
@@ -96,46 +91,17 @@ ModelNode* CManageNodeTreeWnd::Adopt(std::unique_ptr<ModelNode> node) {
     return raw;
 }
 
-void CManageNodeTreeWnd::Link(ModelNode* parent, ModelNode* child) {
-    child->parent = parent;
-    child->previous = parent->lastChild;
-    child->next = nullptr;
-    if (parent->lastChild) {
-        parent->lastChild->next = child;
-    } else {
-        parent->firstChild = child;
-    }
-    parent->lastChild = child;
-}
-
-void CManageNodeTreeWnd::Unlink(ModelNode* node) {
-    if (node->previous) node->previous->next = node->next;
-    if (node->next) node->next->previous = node->previous;
-    if (ModelNode* parent = node->parent) {
-        if (parent->firstChild == node) parent->firstChild = node->next;
-        if (parent->lastChild == node) parent->lastChild = node->previous;
-    }
-    node->parent = node->previous = node->next = nullptr;
-}
-
 void CManageNodeTreeWnd::FreeChildren(ModelNode* node) {
-    // Iterative, so a long chain of siblings never deepens the stack.
-    std::vector<ModelNode*> pending;
-    for (ModelNode* child = node->firstChild; child; child = child->next) pending.push_back(child);
-    node->firstChild = node->lastChild = nullptr;
-    while (!pending.empty()) {
-        ModelNode* current = pending.back();
-        pending.pop_back();
-        for (ModelNode* child = current->firstChild; child; child = child->next) pending.push_back(child);
+    DropDescendants(node, [this](ModelNode* current) {
         const int32_t id = current->info.nodeId;
         if (id != 1) m_ids.FreeId(id);
         m_nodes.erase(id);
-    }
+    });
 }
 
 void CManageNodeTreeWnd::FreeNode(ModelNode* node) {
     FreeChildren(node);
-    Unlink(node);
+    UnlinkNode(node);
     const int32_t id = node->info.nodeId;
     if (node == m_root) m_root = nullptr;
     if (id != 1) m_ids.FreeId(id);
@@ -150,7 +116,7 @@ ModelNode* CManageNodeTreeWnd::AppendNode(ModelNode* parent, std::unique_ptr<Mod
     }
     node->info.nodeId = m_ids.AllocId();
     ModelNode* raw = Adopt(std::move(node));
-    Link(parent, raw);
+    LinkLastChild(parent, raw);
     return raw;
 }
 
@@ -161,18 +127,18 @@ NodeInfo CManageNodeTreeWnd::GetRoot() {
         root->info.kind = kNodeDomain;
         root->info.nodeId = 1;
         root->info.state = 1;
-        CopyTextToField(root->info.id, sizeof root->info.id, m_domainId.c_str());
-        CopyTextToField(root->info.domainId, sizeof root->info.domainId, m_domainId.c_str());
+        CopyTextToField(root->info.id, sizeof root->info.id, m_queries.DomainId().c_str());
+        CopyTextToField(root->info.domainId, sizeof root->info.domainId, m_queries.DomainId().c_str());
         CopyTextToField(root->info.name, sizeof root->info.name, m_domainName.c_str());
         m_root = Adopt(std::move(root));
 
         ModelNode* area = NewNode(kNodeArea);
         CopyTextToField(area->info.id, sizeof area->info.id, m_rootAreaId.c_str());
         CopyTextToField(area->info.name, sizeof area->info.name, m_rootAreaName.c_str());
-        CopyTextToField(area->info.domainId, sizeof area->info.domainId, m_domainId.c_str());
-        QueryRootArea(area);  // on failure the area keeps the session's id and name
-        Link(m_root, area);
-        LoadChildDomains(m_root->info);
+        CopyTextToField(area->info.domainId, sizeof area->info.domainId, m_queries.DomainId().c_str());
+        m_queries.QueryRootArea(area);  // on failure the area keeps the session's id and name
+        LinkLastChild(m_root, area);
+        m_queries.LoadChildDomains(m_root);
         m_root->info.childrenLoaded = 1;
     }
     return m_root->info;
@@ -186,10 +152,26 @@ void CManageNodeTreeWnd::LoadDomain(const NodeInfo& domain) {
     std::memcpy(area->info.domainId, node->info.domainId, sizeof area->info.domainId);
     area->info.routeCount = node->info.routeCount;
     std::memcpy(area->info.route, node->info.route, sizeof area->info.route);
-    Link(node, area);
-    QueryRootArea(area);  // on failure the area shows an empty name
-    LoadChildDomains(node->info);
+    LinkLastChild(node, area);
+    m_queries.QueryRootArea(area);  // on failure the area shows an empty name
+    m_queries.LoadChildDomains(node);
     node->info.childrenLoaded = 1;
+}
+
+void CManageNodeTreeWnd::LoadSubAreas(const NodeInfo& node) {
+    if (ModelNode* target = FindNode(node.domainId, node.id)) m_queries.LoadSubAreas(target);
+}
+
+void CManageNodeTreeWnd::LoadDevices(const NodeInfo& node) {
+    if (ModelNode* target = FindNode(node.domainId, node.id)) m_queries.LoadDevices(target);
+}
+
+void CManageNodeTreeWnd::LoadChannels(const NodeInfo& node) {
+    if (ModelNode* target = FindNode(node.domainId, node.id)) m_queries.LoadChannels(target);
+}
+
+void CManageNodeTreeWnd::LoadChildDomains(const NodeInfo& node) {
+    if (ModelNode* target = FindNode(node.domainId, node.id)) m_queries.LoadChildDomains(target);
 }
 
 std::vector<const ModelNode*> CManageNodeTreeWnd::ListChildren(int32_t nodeId, bool expandOffline) {
@@ -203,7 +185,7 @@ std::vector<const ModelNode*> CManageNodeTreeWnd::ListChildren(int32_t nodeId, b
             // The load waits for the CMS, and a new login may rebuild the
             // model meanwhile: the node is found again by its id.
             if ((node = FindById(nodeId)) != nullptr) node->info.childrenLoaded = 1;
-        } else if (m_queryMode == 1 && node->info.kind == kNodeDevice && !node->info.childrenLoaded &&
+        } else if (m_queries.QueryMode() == 1 && node->info.kind == kNodeDevice && !node->info.childrenLoaded &&
                    (expandOffline || node->info.state == 1)) {
             LoadChannels(node->info);
             if ((node = FindById(nodeId)) != nullptr) node->info.childrenLoaded = 1;
@@ -221,19 +203,11 @@ ModelNode* CManageNodeTreeWnd::FindById(int32_t nodeId) const {
 
 ModelNode* CManageNodeTreeWnd::FindNode(const char* domainId, const char* id, const ModelNode* start) const {
     if (!start) start = m_root;
-    if (!start || !domainId || !id) return nullptr;
-    // Depth first: the node, its children, then its following siblings.
-    std::vector<const ModelNode*> pending{start};
-    while (!pending.empty()) {
-        const ModelNode* node = pending.back();
-        pending.pop_back();
-        if (SameText(node->info.domainId, domainId) && SameText(node->info.id, id)) {
-            return const_cast<ModelNode*>(node);
-        }
-        if (node->next) pending.push_back(node->next);
-        if (node->firstChild) pending.push_back(node->firstChild);
-    }
-    return nullptr;
+    if (!domainId || !id) return nullptr;
+    // The model's nodes are its own to change; the search only reads them.
+    return FindInTree(const_cast<ModelNode*>(start), [domainId, id](const ModelNode& node) {
+        return SameText(node.info.domainId, domainId) && SameText(node.info.id, id);
+    });
 }
 
 void CManageNodeTreeWnd::ClearNodes() {
@@ -315,7 +289,7 @@ void CManageNodeTreeWnd::ForEachNode(Fn fn) {
 
 void CManageNodeTreeWnd::SetTransport(int32_t nodeId, int32_t value) {
     if (nodeId == -1) {
-        m_defaultTransport = value;
+        m_queries.SetDefaultTransport(value);
         ForEachNode([value](NodeInfo& info) {
             if (info.kind == kNodeVideoChannel) info.transport = value;
         });
@@ -326,7 +300,7 @@ void CManageNodeTreeWnd::SetTransport(int32_t nodeId, int32_t value) {
 
 void CManageNodeTreeWnd::SetStreamLevel(int32_t nodeId, int32_t value) {
     if (nodeId == -1) {
-        m_defaultStreamLevel = value;
+        m_queries.SetDefaultStreamLevel(value);
         ForEachNode([value](NodeInfo& info) {
             if (info.kind == kNodeVideoChannel) info.streamLevel = value;
         });

@@ -15,14 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/TreeLinks.h"
 #include "common/UniqueIdAllocator.h"
 #include "nodetree/NodeInfo.h"
-#include "xml/IZXmlDocument.h"
-#include "xml/ZXmlPtr.h"
+#include "nodetree/models/CNodeQueries.h"
 
-class CPageWalk;
 class IZevoCommand;
-class IZXmlParser;
 
 // What a tree window hears from the model.
 class INodeModelListener {
@@ -39,16 +37,12 @@ protected:
 };
 
 // A node: its record and its links. Children keep the order they were added in.
-struct ModelNode {
+struct ModelNode : TreeLinks<ModelNode> {
     NodeInfo info{};
-    ModelNode* parent = nullptr;
-    ModelNode* firstChild = nullptr;
-    ModelNode* lastChild = nullptr;
-    ModelNode* previous = nullptr;
-    ModelNode* next = nullptr;
 };
 
-class CManageNodeTreeWnd {
+// It keeps the nodes and the windows; its CMS queries are a CNodeQueries it owns.
+class CManageNodeTreeWnd : private INodeAppender {
 public:
     // The process's model: the first call creates it, every call adds a reference.
     static CManageNodeTreeWnd* GetInstance();
@@ -61,8 +55,8 @@ public:
                      INodeModelListener* caller);
     // 1 user name, 2 our domain id, 3 our domain name.
     void SetText(int type, const char* text);
-    void SetQueryMode(int mode) { m_queryMode = mode; }
-    int QueryMode() const { return m_queryMode; }
+    void SetQueryMode(int mode) { m_queries.SetQueryMode(mode); }
+    int QueryMode() const { return m_queries.QueryMode(); }
 
     NodeInfo GetRoot();
     ModelNode* Root() const { return m_root; }
@@ -94,56 +88,25 @@ private:
     };
 
     CManageNodeTreeWnd();
-    ~CManageNodeTreeWnd();
+    ~CManageNodeTreeWnd() override;
 
     ModelNode* NewNode(int32_t kind);
-    // Appends `node` below `parent`, or merges a device that continues the
-    // parent's last device into it; returns the node that holds it now.
-    ModelNode* AppendNode(ModelNode* parent, std::unique_ptr<ModelNode> node);
+    ModelNode* AppendNode(ModelNode* parent, std::unique_ptr<ModelNode> node) override;
     ModelNode* Adopt(std::unique_ptr<ModelNode> node);
-    void Link(ModelNode* parent, ModelNode* child);
-    void Unlink(ModelNode* node);
     void FreeChildren(ModelNode* node);
     void FreeNode(ModelNode* node);
     void NotifyChanged(const ModelNode& node);
     template <class Fn>
     void ForEachNode(Fn fn);
 
-    // Requests (NodeQueries.cpp). Each page reports how many rows it added, -1 on failure.
-    using PageQuery = int (CManageNodeTreeWnd::*)(ModelNode* target, int startRow, long& total);
-    void LoadAllPages(const NodeInfo& node, PageQuery query);
-    // Whether the paged list being loaded does not hold the row yet (a CMS that
-    // ignores startRow sends the same rows again).
-    bool FreshRow(const char* id);
-    bool QueryRootArea(ModelNode* area);
-    int QueryAreas(ModelNode* area, int startRow, long& total);
-    int QueryDevices(ModelNode* area, int startRow, long& total);
-    int QueryChannels(ModelNode* device, int startRow, long& total);
-    int QueryChildDomains(ModelNode* domain, int startRow, long& total);
-    // Sends the request and returns the answer's "message" element when the
-    // answer came with resultCode 0; `answer` then holds the document.
-    IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, ZXmlPtr<IZXmlDocument>& answer);
-    IZXmlElement* NewRequest(const char* type, IZXmlDocument** document);
-    void AddText(IZXmlElement* parent, const char* name, const std::string& text);
-    void AddDomainNode(IZXmlElement* parent, const NodeInfo& node);
-
     std::vector<WindowEntry> m_windows;
     int32_t m_refCount = 1;
     ModelNode* m_root = nullptr;
-    CPageWalk* m_walk = nullptr;  // the paged list being loaded
-    IZevoCommand* m_command = nullptr;
-    std::string m_sessionId;
     std::string m_rootAreaId;
     std::string m_rootAreaName;
     CUniqueIdAllocator m_ids;
-    IZXmlParser* m_parser = nullptr;
-    int32_t m_defaultTransport = 0;
-    int32_t m_defaultStreamLevel = 0;
-    int32_t m_queryMode = 0;
-    std::string m_userName;
-    std::string m_domainId;
     std::string m_domainName;
-    uint32_t m_requestTimeoutMs = 5000;
+    CNodeQueries m_queries{*this};
     // Owns every live node, found by nodeId.
     std::unordered_map<int32_t, std::unique_ptr<ModelNode>> m_nodes;
 };

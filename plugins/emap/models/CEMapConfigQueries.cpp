@@ -36,6 +36,20 @@ bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk) {
     return fresh;
 }
 
+// An element placed on the map of `node` at (x, y).
+MapElementPlacement NewPlacement(const MapTreeNode& node, const char* id, const char* name, const char* x,
+                                 const char* y) {
+    MapElementPlacement element;
+    element.id = id;
+    element.name = name;
+    element.domainId = Text(node.info.domainId);
+    element.domainPath = Text(node.info.domainPath);
+    element.x = std::atof(x);
+    element.y = std::atof(y);
+    element.mapNodeId = node.info.nodeId;
+    return element;
+}
+
 }  // namespace
 
 IZXmlElement* CEMapConfig::NewRequest(const char* type, IZXmlDocument** document) {
@@ -149,96 +163,57 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, 
 }
 
 bool CEMapConfig::ReadAreaPage(MapTreeNode& node, IZXmlElement* message) {
-    IZXmlElement* list = message->FirstChildElement("areaList");
-    for (IZXmlElement* item = list ? list->FirstChildElement("area") : nullptr; item;
-         item = item->NextSiblingElement()) {
-        const char* id = ChildText(item, "id");
-        const char* name = ChildText(item, "name");
-        const char* isActive = ChildText(item, "isActive");
-        if (!id || !name || !isActive || !ChildText(item, "defenceEnable") || !ChildText(item, "policy")) continue;
-        std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, &node);
-        area->info.objectId = StrToInt(id);
-        area->info.active = StrToInt(isActive);
-        Put(area->info.name, name);
-        area->parent = &node;
-        node.children.push_back(std::move(area));
-    }
+    ForEachXmlRow(message->FirstChildElement("areaList"), "area", {"id", "name", "isActive", "defenceEnable", "policy"},
+                  [&](IZXmlElement*, const auto& row) {
+                      std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, &node);
+                      area->info.objectId = StrToInt(row[0]);
+                      area->info.active = StrToInt(row[2]);
+                      Put(area->info.name, row[1]);
+                      area->parent = &node;
+                      node.children.push_back(std::move(area));
+                  });
     return true;
 }
 
 bool CEMapConfig::ReadMapPage(MapTreeNode& node, IZXmlElement* message) {
     const char* ftpIp = ChildText(message, "ftpIp");
-    IZXmlElement* list = message->FirstChildElement("maps");
-    for (IZXmlElement* item = list ? list->FirstChildElement("map") : nullptr; item;
-         item = item->NextSiblingElement()) {
-        const char* id = ChildText(item, "id");
-        const char* name = ChildText(item, "name");
-        const char* location = ChildText(item, "location");
-        if (!id || !name || !location) {
-            DebugPrintf("zevo emap add map info error");
-            continue;
-        }
-        std::unique_ptr<MapTreeNode> map = NewNode(kMapNodeMap, &node);
-        map->info.objectId = StrToInt(id);
-        Put(map->info.name, name);
-        Put(map->info.location, location);
-        Put(map->info.ftpIp, ftpIp);
-        map->parent = &node;
-        node.children.push_back(std::move(map));
-    }
+    const int incomplete = ForEachXmlRow(message->FirstChildElement("maps"), "map", {"id", "name", "location"},
+                                         [&](IZXmlElement*, const auto& row) {
+                                             std::unique_ptr<MapTreeNode> map = NewNode(kMapNodeMap, &node);
+                                             map->info.objectId = StrToInt(row[0]);
+                                             Put(map->info.name, row[1]);
+                                             Put(map->info.location, row[2]);
+                                             Put(map->info.ftpIp, ftpIp);
+                                             map->parent = &node;
+                                             node.children.push_back(std::move(map));
+                                         });
+    for (int i = 0; i < incomplete; ++i) DebugPrintf("zevo emap add map info error");
     return true;
 }
 
 bool CEMapConfig::ReadGuPage(MapTreeNode& node, IZXmlElement* message) {
-    IZXmlElement* list = message->FirstChildElement("guList");
-    for (IZXmlElement* item = list ? list->FirstChildElement("gu") : nullptr; item; item = item->NextSiblingElement()) {
-        const char* guId = ChildText(item, "guId");
-        const char* guType = ChildText(item, "guType");
-        const char* guName = ChildText(item, "guName");
-        const char* guDomain = ChildText(item, "guDomain");
-        const char* x = ChildText(item, "coordinateX");
-        const char* y = ChildText(item, "coordinateY");
-        if (!guId || !guType || !guName || !guDomain || !x || !y) continue;
-        MapElementPlacement element;
-        element.kind = StrToInt(guType) != 0 ? kPlaceAlarm : kPlaceVideo;
-        element.id = guId;
-        element.name = guName;
-        element.domainId = Text(node.info.domainId);
-        element.domainPath = Text(node.info.domainPath);
-        element.elementDomain = guDomain;
-        element.x = std::atof(x);
-        element.y = std::atof(y);
+    static const char* const kFields[] = {"guId", "guType", "guName", "guDomain", "coordinateX", "coordinateY"};
+    ForEachXmlRow(message->FirstChildElement("guList"), "gu", kFields, [&](IZXmlElement* item, const auto& row) {
+        MapElementPlacement element = NewPlacement(node, row[0], row[2], row[4], row[5]);
+        element.kind = StrToInt(row[1]) != 0 ? kPlaceAlarm : kPlaceVideo;
+        element.elementDomain = row[3];
         const char* online = ChildText(item, "puOnlineState");
         element.online = online ? std::atoi(online) : 1;
-        element.mapNodeId = node.info.nodeId;
         AddElement(element);
-    }
+    });
     return true;
 }
 
 bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message) {
-    IZXmlElement* list = message->FirstChildElement("hrefMaps");
-    for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement()) {
-        const char* id = ChildText(item, "id");
-        const char* name = ChildText(item, "name");
-        const char* x = ChildText(item, "coordinateX");
-        const char* y = ChildText(item, "coordinateY");
-        if (!id || !name || !ChildText(item, "location") || !x || !y) {
-            DebugPrintf("zevo emap get hotspot error");
-            continue;
-        }
-        MapElementPlacement element;
-        element.kind = kPlaceHotspot;
-        element.id = id;
-        element.name = name;
-        element.domainId = Text(node.info.domainId);
-        element.domainPath = Text(node.info.domainPath);
-        element.x = std::atof(x);
-        element.y = std::atof(y);
-        element.online = 1;
-        element.mapNodeId = node.info.nodeId;
-        AddElement(element);
-    }
+    static const char* const kFields[] = {"id", "name", "location", "coordinateX", "coordinateY"};
+    const int incomplete =
+        ForEachXmlRow(message->FirstChildElement("hrefMaps"), nullptr, kFields, [&](IZXmlElement*, const auto& row) {
+            MapElementPlacement element = NewPlacement(node, row[0], row[1], row[3], row[4]);
+            element.kind = kPlaceHotspot;
+            element.online = 1;
+            AddElement(element);
+        });
+    for (int i = 0; i < incomplete; ++i) DebugPrintf("zevo emap get hotspot error");
     return true;
 }
 
@@ -280,20 +255,18 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& to
     if (!count || !listCount) return kDomainPageRefused;
     total = StrToInt(count);
     const std::string parentPath = Text(node.info.domainPath);
-    for (IZXmlElement* item = list->FirstChildElement("childDomain"); item; item = item->NextSiblingElement()) {
-        const char* id = ChildText(item, "id");
-        const char* name = ChildText(item, "name");
-        const char* auth = ChildText(item, "authStatus");
-        const char* online = ChildText(item, "childStatus");
+    static const char* const kFields[] = {"id", "name", "authStatus", "childStatus"};
+    ForEachXmlRow(list, "childDomain", kFields, [&](IZXmlElement*, const auto& row) {
+        const char* id = row[0];
         // A domain the walk already holds (a CMS that ignores startRow) is not added twice.
-        if (!id || !name || !auth || !online || !walk.NoteRow(id)) continue;
+        if (!walk.NoteRow(id)) return;
         std::unique_ptr<MapTreeNode> domain = NewNode(kMapNodeDomain, nullptr);
-        domain->info.active = StrToInt(auth) != 0 && StrToInt(online) != 0 ? 1 : 0;
+        domain->info.active = StrToInt(row[2]) != 0 && StrToInt(row[3]) != 0 ? 1 : 0;
         Put(domain->info.domainId, id);
         Put(domain->info.domainPath, (parentPath.empty() ? std::string() : parentPath + "\\") + id);
-        Put(domain->info.name, name);
+        Put(domain->info.name, row[1]);
         domain->parent = &node;
         node.children.push_back(std::move(domain));
-    }
+    });
     return static_cast<int>(std::atol(listCount));
 }

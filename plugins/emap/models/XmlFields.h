@@ -5,15 +5,12 @@
 #include <string>
 
 #include "common/StringUtil.h"
-#include "xml/IZXmlElement.h"
+#include "xml/XmlRows.h"
 
 namespace emapxml {
 
 // The text of the first child element `name`, or null when there is none.
-inline const char* ChildText(IZXmlElement* parent, const char* name) {
-    IZXmlElement* child = parent ? parent->FirstChildElement(name) : nullptr;
-    return child ? child->GetText() : nullptr;
-}
+inline const char* ChildText(IZXmlElement* parent, const char* name) { return XmlChildText(parent, name); }
 
 template <size_t N>
 void Put(char (&field)[N], const char* text) {

@@ -27,6 +27,7 @@
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
+#include "plugins/hisvideo/view/CHisMedia.h"
 #include "plugins/hisvideo/view/CMsgboxDlg.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
@@ -68,7 +69,8 @@ CHisView::CHisView(CToolTipCtrl* tooltips, QWidget* parent, HisPlayWndFactory pl
     : QWidget(parent),
       m_tooltips(tooltips),
       m_playWndFactory(std::move(playWnd)),
-      m_pluginFolder(pluginFolder.empty() ? GetModuleDirectory() : pluginFolder) {
+      m_pluginFolder(pluginFolder.empty() ? GetModuleDirectory() : pluginFolder),
+      m_media(std::make_unique<CHisMedia>(*this)) {
     if (!m_playWndFactory) m_playWndFactory = CreatePlayWndFromLibrary;
     SetDlgCtrlID(this, kHisViewControlId);
     setObjectName(QStringLiteral("ZevoHisVideo"));
@@ -123,10 +125,8 @@ void CHisView::LoadPictures() {
 void CHisView::OnCreate() {
     if (m_created) return;
     m_created = true;
-    m_photoTitle = Text("msg", "msg_photo");
     m_playTipTitle = Text("history", "recmsg_tip");
-    m_clipTitle = Text("realtime", "video_clip");
-    m_stopClipTitle = Text("realtime", "stop_clip");
+    m_media->LoadTexts();
     m_cmsVerType = Setting("culogin", "cmsVerType");
 
     CreatePlayWnd();
@@ -481,13 +481,13 @@ int CHisView::OnTableShow(intptr_t value) {
     if (m_treePopup) m_treePopup->hide();
     if (value == kSysCommandMinimise || value == kSysCommandRestore) return 0;
     // A zoom window the operator closed stays closed.
-    if (m_zoomDlg && m_zoomDlg->IsOpen()) m_zoomDlg->setVisible(value != 0);
+    m_media->ShowZoomWindow(value != 0);
     return 0;
 }
 
 void CHisView::OnTableEnable(intptr_t value) {
     if (m_treePopup) m_treePopup->setEnabled(value != 0);
-    if (m_zoomDlg) m_zoomDlg->setEnabled(value != 0);
+    m_media->EnableZoomWindow(value != 0);
 }
 
 void CHisView::SetInterceptShow(int value) {
@@ -509,6 +509,14 @@ int CHisView::ShowMessageBox(QWidget* owner, const std::wstring& text, const std
     box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), static_cast<int>(type));
     return box.DoModal();
 }
+
+void CHisView::TakeSnapshot(int index) { m_media->TakeSnapshot(index); }
+void CHisView::StartClip() { m_media->StartClip(m_contextNotice.index); }
+void CHisView::ShowZoom() { m_media->ShowZoom(m_contextNotice.index); }
+void CHisView::ReleaseZoomOf(int index) { m_media->ReleaseZoomOf(index); }
+CVideoZoomDlg* CHisView::ZoomDialog() const { return m_media->ZoomDialog(); }
+
+void CHisView::PostToView(std::function<void()> call) { m_worker.Post(std::move(call)); }
 
 int CHisView::CheckRight(const char* right) {
     if (IsInSemicolonList(m_rights, right)) return 1;
@@ -537,8 +545,7 @@ void CHisView::Shutdown() {
     m_shutDown = true;
     m_closing = true;
     // The zoom window lets go of its session's decoder first.
-    if (m_zoomDlg) m_zoomDlg->OnCancel();
-    m_zoomDlg.reset();
+    m_media->CloseZoom();
     // Sessions stop while their windows exist; the windows go while the
     // decoder adapters are loaded (Qt still calls into them while they close);
     // then the registry unloads the adapters.

@@ -4,8 +4,9 @@
 // of the play window, the device-tree pop-up, the zoom window and the bottom
 // bar. It owns the play registry that runs one record session per play
 // window and per download, answers the play window's notices, routes the
-// sessions' notices and the decoders' events, and serves its panels (through
-// IHisView) with the message box, the right check and the toast window.
+// sessions' notices, and serves its panels (through IHisView) with the
+// message box, the right check and the toast window. Snapshots, clips, the
+// zoom window and the decoders' events are its media part (CHisMedia).
 //
 // Threads: everything here runs on the user-interface thread. Sessions report
 // on their own threads; CodecEventProc and DecoderEventProc copy what they are
@@ -32,8 +33,8 @@
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/view/HisViewLayout.h"
 #include "plugins/hisvideo/view/IHisView.h"
-#include "plugins/kit/CMediaFileNamer.h"
 
+class CHisMedia;
 class CImgButton;
 class CToolTipCtrl;
 class CVideoZoomDlg;
@@ -128,10 +129,17 @@ public:
     void ShowZoom();
     // Before the window's session ends: the zoom window lets go of it.
     void ReleaseZoomOf(int index);
+    CHisMedia& Media() { return *m_media; }
 
-    // The sessions' callbacks (`user` is the view).
+    // The sessions' callback (`user` is the view).
     static void CodecEventProc(HWND owner, int mode, int kind, int value, void* data, void* user);
-    static int32_t DecoderEventProc(int32_t kind, int32_t flag, void* data, void* extra, void* user);
+
+    // What the parts share.
+    std::wstring Text(const char* section, const char* key);
+    // The folder of the decoder adapters, the cache and the local player.
+    const std::string& PluginFolder() const { return m_pluginFolder; }
+    // Hands a call of any thread to the user-interface thread; it runs only while the view lives.
+    void PostToView(std::function<void()> call);
 
     // IHisView
     int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, UINT type) override;
@@ -168,7 +176,7 @@ public:
     QWidget* RecordListPanel() const { return m_listPanel; }
     CVideoDevDlg* SearchPanel() const { return m_searchPanel; }
     CDevTreeDlg* TreePopup() const { return m_treePopup; }
-    CVideoZoomDlg* ZoomDialog() const { return m_zoomDlg.get(); }
+    CVideoZoomDlg* ZoomDialog() const;
     const ZPlayWndNotice& ContextNotice() const { return m_contextNotice; }
     uint16_t NextDownloadId() const { return m_nextDownloadId; }
     void SetNextDownloadId(uint16_t id) { m_nextDownloadId = id; }  // test seam: the counter near its wrap
@@ -203,7 +211,6 @@ private:
         std::string text;  // a path or file name the notice carried
     };
 
-    std::wstring Text(const char* section, const char* key);
     int Setting(const char* section, const char* key);
     void LoadPictures();
     void CreatePlayWnd();
@@ -232,10 +239,6 @@ private:
                             int stateType, int code);
     void UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation);
 
-    // Snapshots and clips (CHisViewMedia.cpp).
-    int ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel);
-    void OnDecoderEvent(int kind, const std::wstring& path);
-
     CToolTipCtrl* m_tooltips;
     HisPlayWndFactory m_playWndFactory;
     IVideoPlayWnd* m_playWnd = nullptr;
@@ -256,7 +259,7 @@ private:
     QPointer<CVideoDevDlg> m_searchPanel;
     QPointer<CDevTreeDlg> m_treePopup;
     int m_treeWidth = 0;
-    std::unique_ptr<CVideoZoomDlg> m_zoomDlg;
+    std::unique_ptr<CHisMedia> m_media;
 
     std::unique_ptr<CImgButton> m_splitter;
     std::unique_ptr<CImgButton> m_layoutButtons[kHisLayoutButtonCount];
@@ -276,8 +279,7 @@ private:
     DownloadSettings m_downloads{};
     uint16_t m_nextDownloadId = 1;
     ZPlayWndNotice m_contextNotice{};
-    std::wstring m_photoTitle, m_playTipTitle, m_clipTitle, m_stopClipTitle, m_portMapping;
-    CMediaFileNamer m_namer;
+    std::wstring m_playTipTitle, m_portMapping;
 
     std::function<int(const std::wstring&, const std::wstring&, UINT)> m_messageBoxHook;
     std::function<void(HisContextMenu&)> m_menuHook;

@@ -17,6 +17,7 @@
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/view/CHisMedia.h"
 #include "plugins/hisvideo/view/CHisView.h"
 #include "plugins/hisvideo/view/HisContextMenu.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
@@ -232,7 +233,7 @@ int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo
     // The window's session ends unless this record already plays in it.
     if (m_recordPlay->FindPlayByRecord(channel) != m_playWnd->GetVideoHwnd(windowIndex)) ReleaseZoomOf(windowIndex);
     const int result = m_recordPlay->StartPlay(windowIndex, channel, &CHisView::CodecEventProc, this,
-                                               &CHisView::DecoderEventProc, this);
+                                               &CHisMedia::DecoderEventProc, m_media.get());
     if (result == 0 && m_playWnd->GetZoomedCell() < 0) {
         const int count = m_playWnd->GetWindowCount(FALSE);
         if (count > 0) m_playWnd->SelectWindow((windowIndex + 1) % count);

@@ -1,4 +1,5 @@
-// Media URL, record search, storage servers and map location of a channel.
+#include "device/CDeviceMediaQueries.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,10 +34,10 @@ bool IsNamed(IZXmlElement* element, const char* name) {
 
 }  // namespace
 
-int32_t CDeviceConfig::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAnswer* answer) {
-    if (!request || !answer || !Channel()) return ZDEV_ERR_ARGUMENT;
-    DeviceRequest message(Parser(), "GetMediaURL");
-    message.Add("sessionId", SessionId());
+int32_t CDeviceMediaQueries::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAnswer* answer) {
+    if (!request || !answer || !m_owner.Channel()) return ZDEV_ERR_ARGUMENT;
+    DeviceRequest message(m_owner.Parser(), "GetMediaURL");
+    message.Add("sessionId", m_owner.SessionId());
     std::string domainId = Field(request->domainId);
     std::string route = Field(request->route);
     message.AddDomainRoute(domainId.c_str(), route.c_str());
@@ -46,10 +47,10 @@ int32_t CDeviceConfig::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAns
     if (!mssId.empty()) message.Add("mssId", AnsiToUtf8(mssId));
     message.Add("cmsIp", Field(request->cmsIp));
     message.AddInt("connectMode", request->connectMode);
-    if (SendRequest(message, kMediaUrlTimeoutMs, "GetMediaURL") != 0) return ZDEV_ERR_MEDIA_URL_NO_ANSWER;
+    if (m_owner.SendRequest(message, kMediaUrlTimeoutMs, "GetMediaURL") != 0) return ZDEV_ERR_MEDIA_URL_NO_ANSWER;
     IZXmlElement* reply = message.AnswerMessage();
     if (!reply) return ZDEV_ERR_MEDIA_URL_NO_MESSAGE;
-    int resultCode = Parser()->GetChildInt(reply, "resultCode");
+    int resultCode = m_owner.Parser()->GetChildInt(reply, "resultCode");
     if (resultCode != 0) return resultCode;
     CopyChildText(reply, "url", answer->url, sizeof answer->url);
     CopyChildText(reply, "decodeName", answer->decodeName, sizeof answer->decodeName);
@@ -57,11 +58,12 @@ int32_t CDeviceConfig::GetMediaURL(const ZMediaUrlRequest* request, ZMediaUrlAns
     return ZDEV_OK;
 }
 
-int CDeviceConfig::StoreLogPage(const char* guId, const char* domainId, const char* route, const ZStoreLogQuery& page,
-                                IDataLogCB* sink, int& announced, int& total, int& session) {
+int CDeviceMediaQueries::StoreLogPage(const char* guId, const char* domainId, const char* route,
+                                      const ZStoreLogQuery& page, IDataLogCB* sink, int& announced, int& total,
+                                      int& session) {
     const bool onStorageServer = page.storeType == 1;
-    DeviceRequest message(Parser(), onStorageServer ? "GetMssStoreLog" : "GetStoreLog");
-    message.Add("sessionId", SessionId());
+    DeviceRequest message(m_owner.Parser(), onStorageServer ? "GetMssStoreLog" : "GetStoreLog");
+    message.Add("sessionId", m_owner.SessionId());
     message.Add("guId", guId);
     message.AddDomainRoute(domainId, route);
     if (onStorageServer) {
@@ -76,12 +78,12 @@ int CDeviceConfig::StoreLogPage(const char* guId, const char* domainId, const ch
     message.AddInt("begNode", page.begNode);
     message.AddInt("endNode", page.endNode);
     message.AddInt("sessId", page.sessId);
-    int result = SendRequest(message, kStoreLogTimeoutMs, "GetStoreLog");
+    int result = m_owner.SendRequest(message, kStoreLogTimeoutMs, "GetStoreLog");
     if (result != 0) return result;
     if (!message.Answer()) return ZDEV_ERR_STORE_LOG_NO_ANSWER;
     IZXmlElement* reply = message.AnswerMessage();
     if (!reply) return ZDEV_ERR_ANSWER_INCOMPLETE;
-    int resultCode = Parser()->GetChildInt(reply, "resultCode");
+    int resultCode = m_owner.Parser()->GetChildInt(reply, "resultCode");
     if (resultCode != 0) return resultCode;
     IZXmlElement* recInfo = reply->FirstChildElement("recInfo");
     if (!recInfo) return ZDEV_ERR_ANSWER_INCOMPLETE;
@@ -109,8 +111,8 @@ int CDeviceConfig::StoreLogPage(const char* guId, const char* domainId, const ch
     return 0;
 }
 
-int32_t CDeviceConfig::GetStoreLog(const char* guId, const char* domainId, const char* route,
-                                   const ZStoreLogQuery* query, IDataLogCB* sink) {
+int32_t CDeviceMediaQueries::GetStoreLog(const char* guId, const char* domainId, const char* route,
+                                         const ZStoreLogQuery* query, IDataLogCB* sink) {
     if (!guId || !query || !sink) return ZDEV_ERR_ARGUMENT;
     ZStoreLogQuery page = *query;
     const int pageSize = page.storeType != 0 ? 50 : 20;
@@ -121,7 +123,7 @@ int32_t CDeviceConfig::GetStoreLog(const char* guId, const char* domainId, const
     int session = query->sessId;
     sink->OnBegin(query->begNode, query->endNode);
     long long begNode = query->begNode;
-    for (int pageIndex = 0; pageIndex < kMaxStoreLogPages; ++pageIndex) {
+    for (int pageIndex = 0; pageIndex < CDeviceConfig::kMaxStoreLogPages; ++pageIndex) {
         long long length = pageIndex == 0 && openEnded ? pageSize : std::min<long long>(pageSize, wanted - received);
         page.begNode = static_cast<int32_t>(begNode);
         page.endNode = static_cast<int32_t>(begNode + length - 1);
@@ -141,17 +143,17 @@ int32_t CDeviceConfig::GetStoreLog(const char* guId, const char* domainId, const
     return ZDEV_OK;
 }
 
-int32_t CDeviceConfig::GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) {
+int32_t CDeviceMediaQueries::GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) {
     if (!result) return ZDEV_ERR_ARGUMENT;
-    DeviceRequest message(Parser(), "GetGuMss");
-    message.Add("sessionId", SessionId());
+    DeviceRequest message(m_owner.Parser(), "GetGuMss");
+    message.Add("sessionId", m_owner.SessionId());
     message.Add("guId", TextOrEmpty(guId));
     message.AddDomainRoute(domainId, route);
-    int sent = SendRequest(message, kGuMssTimeoutMs, "GetGuMss");
+    int sent = m_owner.SendRequest(message, kGuMssTimeoutMs, "GetGuMss");
     if (sent != 0) return sent;
     IZXmlElement* reply = message.AnswerMessage();
     if (!reply) return ZDEV_ERR_ANSWER_INCOMPLETE;
-    int resultCode = Parser()->GetChildInt(reply, "resultCode");
+    int resultCode = m_owner.Parser()->GetChildInt(reply, "resultCode");
     if (resultCode != 0) return resultCode;
     IZXmlElement* mssList = reply->FirstChildElement("mssList");
     if (!mssList) return ZDEV_OK;
@@ -185,17 +187,17 @@ int32_t CDeviceConfig::GetGuMss(const char* guId, const char* domainId, const ch
     return ZDEV_OK;
 }
 
-int32_t CDeviceConfig::GetGuMapLocation(const char* guId, const char* domainId, const char* route,
-                                        GuMapLocation* result) {
+int32_t CDeviceMediaQueries::GetGuMapLocation(const char* guId, const char* domainId, const char* route,
+                                              GuMapLocation* result) {
     if (!result) return ZDEV_ERR_ARGUMENT;
-    DeviceRequest message(Parser(), "GetGuMapLocation");
-    message.Add("sessionId", SessionId());
+    DeviceRequest message(m_owner.Parser(), "GetGuMapLocation");
+    message.Add("sessionId", m_owner.SessionId());
     message.Add("guId", TextOrEmpty(guId));
     message.AddDomainRoute(domainId, route);
-    if (SendRequest(message, kMapLocationTimeoutMs, "GetGuMapLocation") != 0 || !message.Answer())
+    if (m_owner.SendRequest(message, kMapLocationTimeoutMs, "GetGuMapLocation") != 0 || !message.Answer())
         return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* reply = message.AnswerMessage();
-    if (!reply || Parser()->GetChildInt(reply, "resultCode") != 0) return ZDEV_ERR_MAP_LOCATION;
+    if (!reply || m_owner.Parser()->GetChildInt(reply, "resultCode") != 0) return ZDEV_ERR_MAP_LOCATION;
     const char* defenceId = ChildText(reply, "defenceId");
     const char* mapId = ChildText(reply, "mapId");
     const char* x = ChildText(reply, "coordinateX");

@@ -1,5 +1,5 @@
-// Snapshots, clips and the zoom window of a playback cell, and the decoders'
-// events about the files they wrote.
+#include "plugins/hisvideo/view/CHisMedia.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,34 +15,44 @@
 #include "plugins/kit/MediaSettings.h"
 #include "xml/ICuConfig.h"
 
-int CHisView::ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel) {
+CHisMedia::CHisMedia(CHisView& view) : m_view(view) {}
+
+CHisMedia::~CHisMedia() = default;
+
+void CHisMedia::LoadTexts() {
+    m_photoTitle = m_view.Text("msg", "msg_photo");
+    m_clipTitle = m_view.Text("realtime", "video_clip");
+    m_stopClipTitle = m_view.Text("realtime", "stop_clip");
+}
+
+int CHisMedia::ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel) {
     if (session->Control(kControlChannelRecord, 0, channel) != 0) return -1;
     const std::string id = TextFromField(channel->channelId, sizeof channel->channelId);
     return id.size() >= 2 ? StrToInt(id.substr(id.size() - 2)) : 0;
 }
 
-void CHisView::TakeSnapshot(int index) {
+void CHisMedia::TakeSnapshot(int index) {
     CWaitCursor wait;
-    IFileCodec* session = Session(index);
-    if (!session || !CheckRight("0")) return;
-    const std::string folder = MediaFolder(m_config, "photo_path", m_pluginFolder);
+    IFileCodec* session = m_view.Session(index);
+    if (!session || !m_view.CheckRight("0")) return;
+    const std::string folder = MediaFolder(m_view.Config(), "photo_path", m_view.PluginFolder());
     ZPlayChannelInfo channel{};
     const int number = ChannelNumber(session, &channel);
     if (number < 0) return;
-    const MediaSettings settings = ReadMediaSettings(m_config);
+    const MediaSettings settings = ReadMediaSettings(m_view.Config());
     std::string path = m_namer.Next(folder, LocalNow(), "IMG", number, settings.jpeg ? "jpg" : "bmp");
     session->Control(kControlSnapshot, 0, path.data());
 }
 
-void CHisView::StartClip() {
-    if (!CheckRight("0")) return;
-    IFileCodec* session = Session(m_contextNotice.index);
+void CHisMedia::StartClip(int index) {
+    if (!m_view.CheckRight("0")) return;
+    IFileCodec* session = m_view.Session(index);
     if (!session) return;
-    const std::string folder = MediaFolder(m_config, "rec_path", m_pluginFolder);
+    const std::string folder = MediaFolder(m_view.Config(), "rec_path", m_view.PluginFolder());
     ZPlayChannelInfo channel{};
     const int number = ChannelNumber(session, &channel);
     if (number < 0) return;
-    const MediaSettings settings = ReadMediaSettings(m_config);
+    const MediaSettings settings = ReadMediaSettings(m_view.Config());
     ClipRequest request{};
     request.limitType = settings.limitType;
     request.limit = settings.limit;
@@ -53,43 +63,55 @@ void CHisView::StartClip() {
     if (result != 0) DebugPrintf("StartRecordVideo fail [%d]\n", result);
 }
 
-void CHisView::ShowZoom() {
+void CHisMedia::ShowZoom(int index) {
     CWaitCursor wait;
-    const int index = m_contextNotice.index;
-    IFileCodec* session = Session(index);
-    if (!session || !m_playWnd) return;
+    IFileCodec* session = m_view.Session(index);
+    if (!session || !m_view.PlayWnd()) return;
     if (!m_zoomDlg) {
-        m_zoomDlg = std::make_unique<CVideoZoomDlg>(this);
+        m_zoomDlg = std::make_unique<CVideoZoomDlg>(&m_view);
         m_zoomDlg->setWindowFlag(Qt::Window);
-        m_zoomDlg->setToolTip(QString::fromStdWString(Text("realtime", "zoomtip")));
+        m_zoomDlg->setToolTip(QString::fromStdWString(m_view.Text("realtime", "zoomtip")));
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             m_zoomDlg->move(area.center() - QPoint(m_zoomDlg->width() / 2, m_zoomDlg->height() / 2));
         }
     }
     m_zoomDlg->Open();
-    m_zoomDlg->AttachSession(session, m_playWnd->GetVideoHwnd(index));
+    m_zoomDlg->AttachSession(session, m_view.PlayWnd()->GetVideoHwnd(index));
 }
 
-void CHisView::ReleaseZoomOf(int index) {
-    if (m_zoomDlg) m_zoomDlg->OnSessionEnding(Session(index));
+void CHisMedia::ReleaseZoomOf(int index) {
+    if (m_zoomDlg) m_zoomDlg->OnSessionEnding(m_view.Session(index));
 }
 
-int32_t CHisView::DecoderEventProc(int32_t kind, int32_t flag, void* data, void* extra, void* user) {
-    auto* view = static_cast<CHisView*>(user);
-    if (!view) return 0;
-    if (view->m_closing || flag == 0) return 1;
+void CHisMedia::ShowZoomWindow(bool visible) {
+    if (m_zoomDlg && m_zoomDlg->IsOpen()) m_zoomDlg->setVisible(visible);
+}
+
+void CHisMedia::EnableZoomWindow(bool enabled) {
+    if (m_zoomDlg) m_zoomDlg->setEnabled(enabled);
+}
+
+void CHisMedia::CloseZoom() {
+    if (m_zoomDlg) m_zoomDlg->OnCancel();
+    m_zoomDlg.reset();
+}
+
+int32_t CHisMedia::DecoderEventProc(int32_t kind, int32_t flag, void* data, void* extra, void* user) {
+    auto* media = static_cast<CHisMedia*>(user);
+    if (!media) return 0;
+    if (media->m_view.IsClosing() || flag == 0) return 1;
     const void* path = kind == kPlayEventSnapshot ? data : extra;
     if ((kind != kPlayEventSnapshot && kind != kPlayEventRecordStart && kind != kPlayEventRecordEnd) || !path) return 1;
     // Decoders report on their own threads: the toast is the user-interface thread's.
     const std::wstring file = AnsiToWide(static_cast<const char*>(path));
-    view->m_worker.Post([view, kind, file] { view->OnDecoderEvent(kind, file); });
+    media->m_view.PostToView([media, kind, file] { media->OnDecoderEvent(kind, file); });
     return 1;
 }
 
-void CHisView::OnDecoderEvent(int kind, const std::wstring& path) {
+void CHisMedia::OnDecoderEvent(int kind, const std::wstring& path) {
     const std::wstring& title = kind == kPlayEventSnapshot      ? m_photoTitle
                                 : kind == kPlayEventRecordStart ? m_clipTitle
                                                                 : m_stopClipTitle;
-    ShowToast(title, path, 1, path);
+    m_view.ShowToast(title, path, 1, path);
 }
