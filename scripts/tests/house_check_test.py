@@ -169,6 +169,9 @@ CASES = [
     ("post guarded by a closing flag",
      {V: view_with("    PostToUiThread([this] {\n        if (!m_closing) Show();\n    });")},
      (V, 13, "checks by hand"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
+    ("post that tests whether its window still is one",
+     {V: view_with("    PostToUiThread([parent] {\n        if (IsWindow(parent)) Notify(parent);\n    });")},
+     (V, 13, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this] { Notify(); });")}),
     ("alive token of a class that posts",
      {V: view_with("    m_valid = std::make_shared<std::atomic<bool>>(true);\n"
                    "    PostToUiThread([window] { Close(window); });")},
