@@ -14,7 +14,7 @@ The rules (a finding fails the check):
   - every code folder has a level; includes only downwards through the levels
     (the plug-in kit `plugins/kit/` stands below the plug-ins),
   - plug-ins sealed: no include, compiled source, object or link from one
-    plug-in into another, nor into a library's private folder,
+    plug-in into another, nor into a library's private folder or header,
   - each struct or class defined in one header (one-line, `alignas` and
     exported ones alike; nested ones by their full name),
   - colours (literals, hex, colour names, `QColor::from...`, `Qt::GlobalColor`)
@@ -120,8 +120,8 @@ def block(name):
 include_exceptions = set(re.findall(r"`([\w/.]+)` -> `([\w/.]+)`", block("house-exceptions")))
 colour_exceptions = set(re.findall(r"`([\w/.]+)`", block("house-colour-exceptions")))
 same_name_exceptions = set(re.findall(r"^- `(\w+)`", block("house-same-names"), re.M))
-# A private folder may be used only from inside the folder above it (its library).
-private_folders = re.findall(r"^- `([\w/]+/)`", block("house-private"), re.M)
+# A private folder or header may be used only from inside the folder above it (its library).
+private_folders = re.findall(r"^- `([\w/]+/|[\w/]+\.h)`", block("house-private"), re.M)
 # The first column of the thread table: `name` (a trailing * stands for a numbered family).
 thread_names = set(re.findall(r"^\|\s*`([^`]+)`", block("house-threads"), re.M))
 
