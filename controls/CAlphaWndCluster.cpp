@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 POINT PointOf(const QMouseEvent* event) {
@@ -183,23 +185,19 @@ void CAlphaWndCluster::ShowAreas(int showCommand) {
 
 void CAlphaWndCluster::PostAreaChanged(const RECT* clientRect) {
     if (!m_notify || !parentWidget()) return;
-    const HWND parent = WindowHandle(parentWidget());
-    if (!clientRect) {
-        PostMessage(parent, WM_AREA_CHANGED, 1, 0);
-        return;
+    std::optional<RECT> reference;
+    if (clientRect) {
+        reference = *clientRect;
+        ScaleRect(*reference, FALSE);
     }
-    RECT reference = *clientRect;
-    ScaleRect(reference, FALSE);
-    // The receiver deletes the rectangle; when the parent is gone before the
-    // message arrives, it is deleted here instead of being lost.
-    auto* posted = new RECT(reference);
-    const bool queued = PostToUiThread([parent, posted] {
-        if (IsWindow(parent))
-            SendMessage(parent, WM_AREA_CHANGED, 0, reinterpret_cast<LPARAM>(posted));
-        else
-            delete posted;
+    // Delivered only while the editor lives, and so while its parent does.
+    m_posts.Post([this, reference] {
+        QWidget* parent = parentWidget();
+        if (!parent) return;
+        // The receiver frees the rectangle.
+        const LPARAM area = reference ? reinterpret_cast<LPARAM>(new RECT(*reference)) : 0;
+        SendMessage(WindowHandle(parent), WM_AREA_CHANGED, reference ? 0 : 1, area);
     });
-    if (!queued) delete posted;
 }
 
 // ---- painting and mouse ----------------------------------------------------

@@ -12,6 +12,7 @@
 //   wParam 0, lParam: a new RECT (reference coordinates) that the receiver
 //   deletes; posted while an area is drawn, when a move starts and while it moves.
 #include "common/WinTypes.h"
+#include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowConstants.h"
 
 #include <QPointer>
@@ -114,4 +115,5 @@ private:
     bool m_doubleClickEnabled = true;
     bool m_areasShown = true;
     QPointer<QWidget> m_watchedWindow;
+    CUiWorker m_posts;  // last: the parent's notices not yet delivered go with the editor
 };

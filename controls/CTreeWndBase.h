@@ -1,7 +1,7 @@
 #pragma once
 // What the system's tree windows share (the node tree and the favourites
-// tree; the e-map, TV-wall and alarm trees derive from it too): the notices to
-// their owner and the drag of an item.
+// tree, the windows others embed and drag items out of): the notices to their
+// owner and the drag of an item.
 //
 // The drag: a left press on an item (not on its expand button), then a move
 // with the button held past the system's drag distance asks the owner

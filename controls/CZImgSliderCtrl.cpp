@@ -27,7 +27,6 @@ BOOL CZImgSliderCtrl::Create(DWORD style, const RECT& rect, QWidget* parent, UIN
     if (parent && parentWidget() != parent) setParent(parent);
     setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     SetDlgCtrlID(this, static_cast<int>(id));
-    m_createdByCreate = true;
     SizeToBackground();
     UpdateAvailablePixel();
     PlaceThumb();

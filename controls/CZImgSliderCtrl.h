@@ -94,7 +94,6 @@ private:
     QImage m_ownBk;
     const QImage* m_fill = nullptr;  // the caller's
     bool m_dragging = false;
-    bool m_createdByCreate = false;
     COLORREF m_bkColour = 0;
     bool m_bkColourOn = false;
 };

@@ -11,7 +11,6 @@ public:
     explicit CZNoteEdit(QWidget* parent = nullptr);
 
     void SetLimitBytes(size_t limit);
-    size_t LimitBytes() const { return m_limit; }
 
 private:
     void KeepWithinLimit();

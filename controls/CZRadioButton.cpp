@@ -104,7 +104,6 @@ void CZRadioButton::paintEvent(QPaintEvent*) {
     painter.fillRect(item, ToQColor(m_background));
     const bool leftText = (m_style & BS_LEFTTEXT) != 0;
     const QRect box = ButtonBoxRect(item, leftText);
-    m_circleRect = box;
 
     DrawPixels(painter, box.topLeft(), kCircle);
 

@@ -27,6 +27,5 @@ private:
     void UncheckGroup();
 
     int m_check = 0;
-    QRect m_circleRect;
     COLORREF m_background = Palette::kButtonFace;
 };

@@ -77,17 +77,6 @@ private:
 
 void CSocketImpl::Release() { delete this; }
 
-int CSocketImpl::GetLocalAddress(char* buffer, int length) {
-    if (buffer == nullptr || length <= 0) return -1;
-    char hostName[256] = {};
-    in_addr address{};
-    if (gethostname(hostName, sizeof hostName - 1) != 0 || !ResolveIpv4(hostName, address)) return -1;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    std::snprintf(buffer, static_cast<size_t>(length), "%s", text);
-    return 0;
-}
-
 int CSocketImpl::OpenMulticast(int localPort, const char* groupAddress, int) {
     SocketGuard socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     if (socket.Get() < 0) return -1;

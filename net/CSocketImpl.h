@@ -5,7 +5,6 @@
 class CSocketImpl : public IZevoSocket {
 public:
     void Release() override;
-    int GetLocalAddress(char* buffer, int length) override;
     int OpenMulticast(int localPort, const char* groupAddress, int unused) override;
     int Listen(int port, int backlog) override;
     int Connect(const char* host, int port, uint32_t timeoutMs) override;

@@ -97,8 +97,6 @@ protected:
 class IZevoSocket {
 public:
     virtual void Release() = 0;
-    // Dotted text of the first address of the local host.
-    virtual int GetLocalAddress(char* buffer, int length) = 0;
     // UDP socket joined to the group, or -1. The third argument is ignored.
     virtual int OpenMulticast(int localPort, const char* groupAddress, int unused) = 0;
     virtual int Listen(int port, int backlog) = 0;

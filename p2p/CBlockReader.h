@@ -25,7 +25,6 @@ public:
     // Appends the data of `read` to `pieces`, one piece per block touched.
     // False on a malformed header (the reader is then spent).
     bool Feed(const uint8_t* read, size_t length, std::vector<BlockPiece>& pieces);
-    bool InsideBlock() const { return m_remaining > 0; }
 
 private:
     uint16_t m_channel = 0;

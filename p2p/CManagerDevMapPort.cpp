@@ -9,11 +9,6 @@ void CManagerDevMapPort::AddDevicePort(const std::string& deviceId, uint16_t dev
     device->AddPort(devicePort);
 }
 
-void CManagerDevMapPort::ClearDevices() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_devices.clear();
-}
-
 std::vector<ZP2PPortEvent> CManagerDevMapPort::Poll(uint32_t nowMs) {
     std::vector<ZP2PPortEvent> events;
     std::lock_guard<std::mutex> guard(m_lock);

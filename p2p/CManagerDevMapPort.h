@@ -17,8 +17,6 @@ public:
     explicit CManagerDevMapPort(CTunnelClient& client) : m_client(client) {}
 
     void AddDevicePort(const std::string& deviceId, uint16_t devicePort);
-    // Removes every device and closes its tunnel ports.
-    void ClearDevices();
     // One pass over every device; returns the port events for the caller to
     // deliver without the lock.
     std::vector<ZP2PPortEvent> Poll(uint32_t nowMs);

@@ -109,8 +109,6 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
         m_clientId = text.substr(0, 99);
         m_loginValidity = 3600;
         m_registrationState = -1;
-        m_lastReport = NowSeconds();
-        m_reported = true;
         m_reportInterval = static_cast<int32_t>(m_random.Between(3600, 7200));
     }
     m_keepAliveInterval = 30;
@@ -382,7 +380,6 @@ void CServerLink::OnServerList(const uint8_t* data, size_t length) {
     if (!ParseServerList(data, length, endpoints)) return;
     m_servers.clear();
     m_listTimeMs = m_clock.TickMs();
-    m_listTime = m_listTimeMs / 1000;
     uint8_t probe[12];
     for (const ServerEndpoint& endpoint : endpoints) {
         ServerListEntry entry;

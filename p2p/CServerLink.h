@@ -118,7 +118,6 @@ private:
     std::vector<std::string> m_ownAddresses;
 
     std::vector<ServerListEntry> m_servers;
-    uint32_t m_listTime = 0;
     uint32_t m_listTimeMs = 0;
     bool m_listRequested = false;
     uint32_t m_lastListRequestMs = 0;
@@ -141,8 +140,6 @@ private:
     bool m_loginSent = false;
     uint32_t m_lastLoginSent = 0;
     int32_t m_reportInterval = 0;
-    bool m_reported = false;
-    uint32_t m_lastReport = 0;
     int32_t m_incomingAllowed = 1;
     uint32_t m_lastResolution = 0;
 

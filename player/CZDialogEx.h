@@ -30,9 +30,6 @@ public:
     // The strip (in client-area coordinates) is painted over the background while `on`.
     void SetStrip(bool on, const QRect& strip, COLORREF colour);
     void SetCaption(const std::wstring& caption);
-    COLORREF BackgroundColor() const { return m_faceColour; }
-    COLORREF StripColor() const { return m_stripColour; }
-    const QRect& StripRect() const { return m_strip; }
     QSize LargestClientSize() const { return m_largestClient; }
     CImgButton* OkButton() const { return m_ok; }
     CImgButton* CancelButton() const { return m_cancel; }

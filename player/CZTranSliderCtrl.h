@@ -19,7 +19,6 @@ public:
     void SetTipSource(std::function<std::wstring()> source) { m_tipSource = std::move(source); }
     std::wstring TipText() const;
     // The copy of the parent's background the channel shows (null before the first paint).
-    const QPixmap& BackgroundCopy() const { return m_background; }
     QRect KnobRect() const;
 
 protected:

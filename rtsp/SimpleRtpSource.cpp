@@ -30,7 +30,6 @@ void SimpleRtpSource::OnRtpPacket(uint8_t* packet, unsigned size) {
         payloadSize = info.payloadSize;
         timestamp = info.timestamp;
     }
-    ++m_packetsReceived;
     size_t copied = std::min<size_t>(payloadSize, m_maxSize);
     std::memcpy(m_to, payload, copied);
     m_frameSize = static_cast<unsigned>(copied);

@@ -26,7 +26,6 @@ private:
 
     std::string m_mimeType;
     bool m_rawUdp;
-    uint64_t m_packetsReceived = 0;
 };
 
 }  // namespace rtsp

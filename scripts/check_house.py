@@ -14,7 +14,7 @@ The rules (a finding fails the check):
   - every code folder has a level; includes only downwards through the levels
     (the plug-in kit `plugins/kit/` stands below the plug-ins),
   - plug-ins sealed: no include, compiled source, object or link from one
-    plug-in into another, nor into a library's private folder,
+    plug-in into another, nor into a library's private folder or header,
   - each struct or class defined in one header (one-line, `alignas` and
     exported ones alike; nested ones by their full name),
   - colours (literals, hex, colour names, `QColor::from...`, `Qt::GlobalColor`)
@@ -47,8 +47,9 @@ FUNCTION_LINES = 150
 # True findings of today's tree not mended yet: (file, rule) -> why. Few and precise.
 ALLOWED = {
     ("display/VideoSurface.cpp", "guard"):
-        "the surface is no window and is shared with decoder threads; its weak_ptr guard goes when the surface "
-        "gets a CUiWorker (issue: one painting shutdown, hand guards)",
+        "the surface is no window: its last owner, a decoder's card, may let it go on any thread, and its "
+        "repaints run inside waits so video goes on; a CUiWorker's posts wait for a wait's end and guard only "
+        "an owner that goes on the user-interface thread, so the repaint locks the surface's weak_ptr",
     ("plugins/rtvideo/dialogs/COSDRectDlg.cpp", "timer"):
         "the overlay box is placed once the dialog is mapped by the X server; the timer's context is the dialog",
     ("net/CDataIoStream.cpp", "sleep"):
@@ -119,8 +120,8 @@ def block(name):
 include_exceptions = set(re.findall(r"`([\w/.]+)` -> `([\w/.]+)`", block("house-exceptions")))
 colour_exceptions = set(re.findall(r"`([\w/.]+)`", block("house-colour-exceptions")))
 same_name_exceptions = set(re.findall(r"^- `(\w+)`", block("house-same-names"), re.M))
-# A private folder may be used only from inside the folder above it (its library).
-private_folders = re.findall(r"^- `([\w/]+/)`", block("house-private"), re.M)
+# A private folder or header may be used only from inside the folder above it (its library).
+private_folders = re.findall(r"^- `([\w/]+/|[\w/]+\.h)`", block("house-private"), re.M)
 # The first column of the thread table: `name` (a trailing * stands for a numbered family).
 thread_names = set(re.findall(r"^\|\s*`([^`]+)`", block("house-threads"), re.M))
 
@@ -618,6 +619,7 @@ ui_post = re.compile(r"\b(?:PostToUiThread|CallOnUiThread)\(\s*\[([^\]]*)\]")
 worker_post = re.compile(r"(?:\.|->)Post\(\s*\[([^\]]*)\]")
 posts = re.compile(r"\b(?:PostToUiThread|CallOnUiThread)\(|(?:\.|->)Post\(")
 guard_test = re.compile(r"^[^{]*\{\s*if\s*\(\s*!?\s*(\w+)")
+window_test = re.compile(r"^[^{]*\{\s*if\s*\(\s*!?\s*IsWindow\(\s*(\w+)\s*\)")
 weak_guard = re.compile(r"\b(\w+)\.lock\(\)")
 lambda_start = re.compile(r"\[([^\]]*)\]\s*(?:\([^)]*\)\s*)?(?:mutable\s*)?\{")
 guard_pointer = re.compile(r"\b(?:QPointer<[\w:]+>|std::weak_ptr<[\w:]+>)\s*(\w+)\s*[(={]")
@@ -635,9 +637,13 @@ def weak_guarded(captures, rest):
 
 
 def hand_guarded(captures, rest):
-    """Whether a posted call begins by testing a capture or a closing flag of its owner."""
+    """Whether a posted call begins by testing a capture (itself or whether it is still a window) or a
+    closing flag of its owner."""
     names = capture_names(captures)
     if weak_guarded(captures, rest):
+        return True
+    window = window_test.match(rest)
+    if window and window.group(1) in names:
         return True
     m = guard_test.match(rest)
     if not m:

@@ -12,9 +12,12 @@
 //
 // Post hands a call of any thread to the user-interface thread under the
 // same rule. The destructor (user-interface thread) drops every delivery not
-// yet run, asks running work to stop (StopRequested) and waits for it,
-// running posted calls meanwhile so work that sends to the user-interface
-// thread cannot deadlock. Run and the destructor belong to the owner's thread.
+// yet run, asks running work to stop (StopRequested) and waits for it. The
+// wait is the window layer's busy wait: the windows go on painting, calls
+// whose sender blocks for the answer run (so work that sends to the
+// user-interface thread cannot deadlock), and posted calls, notices and
+// model timers are held for after it (WaitHold.h). Run and the destructor
+// belong to the owner's thread.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -32,14 +35,15 @@ public:
 
     // What the destructor does, for an owner that must see its work end before
     // it lets go of what the work uses: drops every delivery not yet run, asks
-    // running work to stop and waits for it. Nothing runs afterwards.
+    // running work to stop and waits for it, painting meanwhile. Nothing runs
+    // afterwards.
     void Shutdown() {
         m_life->alive = false;
         RequestStop();
         // Work whose owner goes on the work's own thread (its last reference
         // let go there) cannot wait for itself: it is let go, the rest waited for.
         const int own = CurrentLife() == m_life.get() ? 1 : 0;
-        WaitDispatching([this, own] { return m_life->running.load() <= own; });
+        WaitBusyDispatching([this, own] { return m_life->running.load() <= own; });
         JoinThreads();
     }
 

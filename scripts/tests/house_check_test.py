@@ -24,6 +24,7 @@ DOC = """# Architecture
 - `playwnd/session/`: the play window's sessions
 - `playwnd/layout/`: the split layout
 - `playctrl/tav/`: the maker's adapter
+- `playwnd/CVideoPlayWnd.h`: the play window's own class
 <!-- house-private:end -->
 <!-- house-threads:begin -->
 | Name | Started by | What it does |
@@ -85,6 +86,7 @@ BASE = {
     "common/Thing.h": "#pragma once\nstruct Thing {\n    int value;\n};\n",
     "common/ZThreadOwner.cpp": "#include <thread>\nstd::thread m_thread;\n",
     "playwnd/IVideoPlayWnd.h": "#pragma once\n",
+    "playwnd/CVideoPlayWnd.h": '#pragma once\n#include "playwnd/IVideoPlayWnd.h"\n',
     "playwnd/PlayWnd.cpp": '#include "playwnd/session/Loader.h"\n',
     "playwnd/session/Loader.h": "#pragma once\n",
     "playwnd/session/Loader.cpp": '#include "playwnd/session/Loader.h"\n',
@@ -169,6 +171,9 @@ CASES = [
     ("post guarded by a closing flag",
      {V: view_with("    PostToUiThread([this] {\n        if (!m_closing) Show();\n    });")},
      (V, 13, "checks by hand"), {V: view_with("    m_worker.Post([this] { Show(); });")}),
+    ("post that tests whether its window still is one",
+     {V: view_with("    PostToUiThread([parent] {\n        if (IsWindow(parent)) Notify(parent);\n    });")},
+     (V, 13, "checks by hand whether its receiver lives"), {V: view_with("    m_worker.Post([this] { Notify(); });")}),
     ("alive token of a class that posts",
      {V: view_with("    m_valid = std::make_shared<std::atomic<bool>>(true);\n"
                    "    PostToUiThread([window] { Close(window); });")},
@@ -243,6 +248,8 @@ NEW_CASES = [
     ("computed include", {V: view_with("#include MODEL_HEADER")}, (V, 13, "computed #include"), {V: VIEW}),
     ("include of playwnd/layout/", {V: view_with('#include "playwnd/layout/Cell.h"')},
      (V, 13, "playwnd/layout/ is private to playwnd/"), {V: view_with('#include "playwnd/IVideoPlayWnd.h"')}),
+    ("include of a private header", {V: view_with('#include "playwnd/CVideoPlayWnd.h"')},
+     (V, 13, "playwnd/CVideoPlayWnd.h is private to playwnd/"), {V: view_with('#include "playwnd/IVideoPlayWnd.h"')}),
     ("include of playctrl/tav/", {V: view_with('#include "playctrl/tav/Tav.h"')},
      (V, 13, "playctrl/tav/ is private to playctrl/"), {V: view_with('#include "playctrl/IZevoPlayCtrl.h"')}),
     ("link through a CMake variable",

@@ -66,7 +66,6 @@ void RtpFrameAssembler::HandlePacket(uint8_t* bytes, size_t size) {
     const size_t capacity = m_target->PayloadCapacity();
     if (m_flags.begins) {
         m_unitOpen = true;
-        m_unitStart = m_frameSize;
         if (capacity - m_frameSize < 4) {
             KsWarning("#############The frame is error, fFrameSize = %zu.\n", m_frameSize);
             EnterLoss(packet);

@@ -57,7 +57,6 @@ private:
     bool m_inLoss = false;         // L
     uint16_t m_lossNext = 0;       // N
     bool m_unitOpen = false;       // U
-    size_t m_unitStart = 0;        // S
     uint32_t m_lastTimestamp = 0;  // P; meaningful once m_hasLastTimestamp (0 is a timestamp like any other)
     bool m_hasLastTimestamp = false;
     bool m_previousFrameCompleted = true;  // C

@@ -99,7 +99,6 @@ public:
     bool IsLatched(const std::string& guId) const;
     IBaseEle* ElementAt(POINT client) const;
     RECT ElementScreenRect(const IBaseEle& element) const;
-    int BlinkCounter() const { return m_blinkCounter; }
     void BlinkTick();
     void ZoomToStep(int direction);
     void FitPicture();

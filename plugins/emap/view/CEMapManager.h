@@ -110,7 +110,6 @@ public:
     void Shutdown();
 
     CEMapLayer* Layer() const { return m_layer; }
-    CMapVideoPopups* Popups() const { return m_popups.get(); }
     CZTreeCtrl* Tree() const { return m_tree; }
     CImgButton* RefreshButton() const { return m_refresh; }
     CZTransStatic* IncompleteNote() const { return m_incompleteNote; }

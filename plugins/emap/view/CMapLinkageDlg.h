@@ -51,7 +51,6 @@ public:
                         int areaId);
     int CurrentAreaId() const { return m_currentAreaId; }
     const std::string& CurrentDomainId() const { return m_currentDomainId; }
-    int CurrentCount() const { return m_currentCount; }
     // The delete button: every ticked row goes.
     void DeleteTicked();
     // A go-map icon (row and column of the list).

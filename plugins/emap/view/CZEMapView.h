@@ -35,10 +35,8 @@ public:
 
     CEMapManager* Manager() const { return m_manager; }
     CMapLinkageDlg* LinkageList() const { return m_linkage; }
-    CImgButton* ConfigButton() const { return m_config; }
     CImgButton* ExtendButton() const { return m_extend; }
     CImgButton* ShrinkButton() const { return m_shrink; }
-    CImgButton* ChangeButton() const { return m_change; }
 
     // The list panel: (overlay, collapsed) = (1, 1) hidden, (1, 0) at the bottom, (0, 1) whole area.
     bool Collapsed() const { return m_collapsed; }

@@ -4,10 +4,9 @@
 
 #include "plugins/hisvideo/models/RecordQuery.h"
 
-int32_t CRecordCB::OnBegin(int first, int last) {
+int32_t CRecordCB::OnBegin(int first, int /*last*/) {
     m_rows.clear();
     m_next = first;
-    m_end = last;
     return 0;
 }
 

@@ -19,6 +19,5 @@ public:
 private:
     CRecordQuery* m_query;
     int m_next = 0;
-    int m_end = 0;
     std::map<int, ZStoreLogRecord> m_rows;
 };

@@ -109,7 +109,6 @@ CAlarmLinkageDlg::CAlarmLinkageDlg(const ZPlayChannelInfo& channel, IParamPageCo
     : CZPublicDlg(kTemplateId, parent),
       m_context(context),
       m_channel(channel),
-      m_alarmKind(alarmKind),
       m_model(context.DeviceConfig(), LinkageTarget(channel), LinkageCalls(LinkageTarget(channel), alarmKind)) {
     if (IDeviceConfig* config = m_context.DeviceConfig()) {
         const std::string pu = GetGuIdField(TextFromField(m_channel.channelId, sizeof m_channel.channelId), 2);

@@ -52,7 +52,6 @@ private:
 
     IParamPageContext& m_context;
     ZPlayChannelInfo m_channel;
-    int m_alarmKind;
     // What the device last reported or accepted; never applied before it was read.
     ParamPageModel<IAlarmCfg, JointParameter> m_model;
 };

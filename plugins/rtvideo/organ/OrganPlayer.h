@@ -70,7 +70,8 @@ public:
     bool IsStopped() const { return m_stop.load(); }
     int BusyCount() const { return m_worker.Running(); }
     bool IsAreaPlaying() const { return m_areaPlaying.load(); }
-    // Stops and waits for every play thread; their window calls are dropped.
+    // Stops and waits for every play thread, the windows painting meanwhile;
+    // their window calls are dropped.
     void Shutdown();
 
 private:

@@ -6,7 +6,6 @@
 #include "controls/Palette.h"
 #include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
-#include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
@@ -170,8 +169,7 @@ void CLiveRestore::Shutdown() {
     m_stopAutoPlay = true;
     m_ended = true;
     m_endedEvent.Set();
-    // A worker may wait for the CMS's answer: the windows go on painting
-    // meanwhile. Restore workers play through the panel: they end before it goes.
-    WaitBusyDispatching([this] { return m_worker.Running() == 0; });
+    // Restore workers play through the panel: they end before it goes. One
+    // may wait for the CMS's answer; the worker's wait keeps the windows painting.
     m_worker.Shutdown();
 }

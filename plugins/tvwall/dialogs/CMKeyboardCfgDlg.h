@@ -45,7 +45,6 @@ public:
     const CKeyNumberList& List() const { return m_list; }
     CZListCtrl* ListCtrl() const { return m_listCtrl; }
     CZEdit* NumberEdit() const { return m_numberEdit; }
-    CZComboBox* LevelCombo() const { return m_levelCombo; }
     IZNodeTree* Tree() const { return m_tree; }
     bool ShowKeyNumbers() const;
 

@@ -22,7 +22,6 @@ public:
     // The key-number dialog for the tour; its list text follows the new number.
     void SetKeyId(int tourId);
     bool Loaded() const { return m_loaded; }
-    int SelectedTour() const { return m_selected; }
     CTreeCtrlEx& Tree() { return *m_tree; }
     // Whether keyboard numbers show in the items.
     void SetShowNumbers(bool show) { m_showNumbers = show; }

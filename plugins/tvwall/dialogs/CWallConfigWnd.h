@@ -41,7 +41,6 @@ public:
     // Empties and reloads walls, tours and groups.
     void Refresh();
     void ShowList(WallPaneList list);
-    WallPaneList ShownList() const { return m_shown; }
     int CurrentWall() const { return m_currentWall; }
     CTreeCtrlEx& WallTree() { return *m_tree; }
     CVideoTourPlay& Tours() { return *m_tours; }

@@ -19,8 +19,6 @@ public:
     void ShowCameras(bool cameras);
     // The update button: the camera tree, or the walls, tours and groups.
     void Update();
-    CImgButton* WallTab() const { return m_wallTab; }
-    CImgButton* CameraTab() const { return m_cameraTab; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
