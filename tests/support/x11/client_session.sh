@@ -37,8 +37,10 @@ menu_shows() {
 # simulator received beside the screenshots.
 fail() {
   a11y dump --timeout 5 >"$artifacts/accessible-tree.txt" 2>&1
-  rm -rf "$artifacts/client-log" "$artifacts/cms-requests.log"
+  rm -rf "$artifacts/client-log" "$artifacts/cms-requests.log" "$artifacts/client-output.log"
   [ -d "${install:-}/log" ] && cp -r "$install/log" "$artifacts/client-log"
+  # What the client and the programs it started wrote on their way out (a crash's message).
+  [ -f "$work/client.log" ] && cp "$work/client.log" "$artifacts/client-output.log"
   if [ -n "${cms_pid:-}" ]; then
     rm -f "$work/cms-requests.log"
     kill -USR1 "$cms_pid" 2>/dev/null && wait_for 5 test -e "$work/cms-requests.log" &&

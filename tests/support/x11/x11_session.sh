@@ -26,6 +26,25 @@ ours() {
 }
 # Whether our process $1 still runs (an ended child not yet waited for does not).
 running() { ours "$1" && [ "$child_state" != Z ]; }
+# A crash of any program the run starts leaves its stacks beside the
+# screenshots: a detached program (the local player) has no shell that would
+# even say that it crashed.
+ulimit -c unlimited 2>/dev/null || true
+start_dir=$PWD
+stacks_of_crashes() {
+  local core exe n=0
+  while IFS= read -r core; do
+    exe=$(file -b "$core" | sed -n "s/.*execfn: '\([^']*\)'.*/\1/p")
+    n=$((n + 1))
+    {
+      echo "core of ${exe:-an unknown program}"
+      timeout 120 gdb -batch -ex "set pagination off" -ex "thread apply all bt" ${exe:+"$exe"} "$core"
+    } >"$artifacts/crash-$n.txt" 2>&1
+    rm -f "$core"
+    echo "a program crashed (${exe:-unknown}): its stacks are in $artifacts/crash-$n.txt" >&2
+  done < <(find "$work" -type f \( -name core -o -name 'core.[0-9]*' \) 2>/dev/null
+    find "$start_dir" -maxdepth 1 -type f \( -name core -o -name 'core.[0-9]*' \) -newer "$work" 2>/dev/null)
+}
 cleanup() {
   for pid in "${pids[@]}"; do ours "$pid" && kill "$pid" 2>/dev/null; done
   # A helper still there 10 s after it was asked to end is killed: the run
@@ -36,6 +55,7 @@ cleanup() {
     ours "$pid" && kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  stacks_of_crashes
   rm -rf "$work"
 }
 trap cleanup EXIT
