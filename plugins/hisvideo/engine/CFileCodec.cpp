@@ -1,18 +1,44 @@
 #include "plugins/hisvideo/engine/CFileCodec.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <cwchar>
 
-#include "codec/H264Sps.h"
+#include "common/LocalTime.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "device/IVideoStream.h"
 #include "device/ZevoDevice.h"
+#include "language/TextTemplate.h"
 #include "p2pmanage/IZP2PManage.h"
 #include "platform/Clock.h"
+#include "playctrl/loader/DecoderModules.h"
 #include "playctrl/loader/StreamUrl.h"
+#include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
-#include "recordmkv/IZRecordMKV.h"
-#include "stream/ZFrameHeader.h"
+#include "record/RecordCache.h"
+
+namespace {
+
+// The entries the worker lets the cache run ahead before feeding.
+constexpr uint64_t kEntriesBeforeFeeding = 12;
+
+// The adapter that decodes a playback: HBN and BSM streams arrive as the maker's frames.
+std::string PlaybackAdapterName(const std::string& name) {
+    if (StrCompareNoCase(name, "ZevoPlayCtrlBSM") == 0 || StrCompareNoCase(name, "ZevoPlayCtrlHBN") == 0)
+        return "ZevoPlayCtrlTav";
+    return name;
+}
+
+bool Playing(SessionState state) { return state == SessionState::kPlaying; }
+bool PlayingOrPaused(SessionState state) { return state == SessionState::kPlaying || state == SessionState::kPaused; }
+
+int64_t LocalSeconds(const ZFrameTime& time) {
+    return LocalSecondsOf(time.year, time.month, time.day, time.hour, time.minute, time.second).value_or(-1);
+}
+
+}  // namespace
 
 // The interface's allocator gives null on exhaustion.
 CFileCodec* CFileCodec::Create() { return new CFileCodec(); }
@@ -30,203 +56,61 @@ int32_t CFileCodec::Release() {
 }
 
 void CFileCodec::SetTexts(const char* text1, const char* text2) {
-    m_text1 = text1 ? text1 : "";
-    m_text2 = text2 ? text2 : "";
+    m_context.text1 = text1 ? text1 : "";
+    m_context.text2 = text2 ? text2 : "";
 }
 
-void CFileCodec::TouchData() {
-    m_lastDataTick = SystemClock().TickMs();
-    m_dataTickSet = true;
-}
-
-void CFileCodec::Notify(int kind, int value, void* data) {
-    if (m_notice) m_notice(m_owner, m_mode, kind, value, data, m_noticeUser);
-}
-
-void CFileCodec::Fail(int error) {
-    m_error = error;
-    m_state = SessionState::kFailed;
-}
-
-int32_t CFileCodec::BegStreamCB(const void* header, int length) {
-    TouchData();
-    if (length < 0 || (header == nullptr && length > 0)) length = 0;
-    const auto* bytes = static_cast<const uint8_t*>(header);
-    if (m_mode == kModePlayback) {
-        if (m_writeCache.OpenBufFile(CFileEdit::CREATE_NEW) == 0) {
-            LogWrite("CFileCodec::BegStreamCB OpenFile errror****************************************");
-            return -1;
-        }
-        if (m_writeCache.OpenCueFile(CFileEdit::CREATE_NEW) == 0) {
-            LogWrite("CFileCodec::BegStreamCB OpenCueFile errror****************************************");
-            return -1;
-        }
-        if (m_family != StreamFamily::kMaker) {
-            static const uint8_t kXmtHeader = '0';
-            bool written =
-                m_family == StreamFamily::kXmt
-                    ? m_writeCache.AppendFrame(&kXmtHeader, 1, kCacheTypeHeader, 0, 0) != 0
-                    : m_writeCache.AppendFrame(bytes, static_cast<uint32_t>(length), kCacheTypeHeader, 0, 0) != 0;
-            if (!written) {
-                LogWrite("CFileCodec::BegStreamCB WriteFile errror****************************************");
-                return -1;
-            }
-        }
-    } else if (m_family != StreamFamily::kMaker) {
-        if (!OpenVendorWriter(bytes, length)) return -1;
-    }
-    if (m_family == StreamFamily::kMaker) {
-        m_streamHeader.assign(kStreamHeaderPrefix, 0);
-        uint32_t vendorLength = static_cast<uint32_t>(length);
-        std::memcpy(m_streamHeader.data() + 6, &vendorLength, 4);
-        if (length > 0) m_streamHeader.insert(m_streamHeader.end(), bytes, bytes + length);
-        m_headerPending = true;
-    }
-    m_phase = 1;
+int CFileCodec::SetupPlay(HWND owner, const ZPlayChannelInfo& record, RecordNoticeProc notice, void* noticeUser,
+                          ZPlayCtrlEventProc decoderEvent, void* decoderEventUser) {
+    m_context.owner = owner;
+    m_context.mode = kModePlayback;
+    m_context.record = record;
+    if (m_stream == nullptr) m_stream = ZCreateStreamNonBlock();
+    m_context.notice = notice;
+    m_context.noticeUser = noticeUser;
+    StartNoticeThread();
+    m_decoderEvent = decoderEvent;
+    m_decoderEventUser = decoderEventUser;
+    StreamChoice choice = PlaybackStreamChoice(TextFromField(record.decoder, sizeof record.decoder));
+    m_context.family = choice.family;
+    if (m_stream) m_stream->SetStreamKind(choice.streamKind);
+    if (record.connectType == kConnectTypeP2P) RecordP2PManager(true);
+    if (m_context.family == StreamFamily::kMaker)
+        m_worker.Start("RecordPlay", [this] { PlayMaker(); });
+    else
+        m_worker.Start("RecordPlay", [this] { PlayVendor(); });
     return 0;
 }
 
-int32_t CFileCodec::StreamCB(const void* frame, int length, int) {
-    // After the end of the record, frames of other tracks still on their way
-    // neither extend the cache past its end entry nor re-arm the loss check.
-    if (m_recordEnded) return 0;
-    TouchData();
-    if (frame == nullptr || length < static_cast<int>(sizeof(ZFrameHeader))) return -1;
-    const auto* bytes = static_cast<const uint8_t*>(frame);
-    if (m_phase == 0) {
-        // The header has not come yet: keep the frame, in arrival order, up to a bound.
-        if (m_preHeader.size() >= kPreHeaderLimit) m_preHeader.pop_front();
-        m_preHeader.emplace_back(bytes, bytes + length);
-        return 0;
-    }
-    if (m_phase == 1) {
-        while (!m_preHeader.empty()) {
-            std::vector<uint8_t> queued = std::move(m_preHeader.front());
-            m_preHeader.pop_front();
-            HandleFrame(queued.data(), static_cast<int>(queued.size()));
-        }
-        m_phase = 2;
-    }
-    const int result = HandleFrame(bytes, length);
-    // The worker may be waiting for the header or for entries of the cache.
-    m_worker.Wake();
-    return result;
-}
-
-uint64_t CFileCodec::FrameTime(const ZFrameHeader& header) const {
-    return static_cast<uint64_t>(header.seconds) * 1000000u + header.microseconds;
-}
-
-int CFileCodec::HandleFrame(const uint8_t* frame, int length) {
-    ZFrameHeader header;
-    std::memcpy(&header, frame, sizeof header);
-    if (header.payloadLength > static_cast<uint32_t>(length) - sizeof header) return -1;
-    uint32_t type = header.frameType;
-    bool video = type != kZFrameTypeAudio && type != kZFrameTypeEndOfStream;
-    if (type == kZFrameTypeEndOfStream) m_recordEnded = true;
-
-    if (m_family != StreamFamily::kMaker) {
-        uint64_t time =
-            type == kZFrameTypeEndOfStream ? static_cast<uint64_t>(RecordEndSeconds(m_record)) : FrameTime(header);
-        if (type != kZFrameTypeEndOfStream) m_bytesReceived += header.payloadLength;
-        if (m_mode == kModeDownload) return OnFrameDownload(frame, length, type, time);
-        return OnFramePlayback(frame + sizeof header, static_cast<int>(header.payloadLength), type, time, 0);
-    }
-
-    if (video && (header.width == 0 || header.height == 0) && !FillPictureSize(header, frame)) return 0;
-    if (m_headerPending) {
-        if (type != kZFrameTypeVideoKey) return 0;
-        m_headerPending = false;
-        if (m_streamHeader.size() < kStreamHeaderPrefix) m_streamHeader.assign(kStreamHeaderPrefix, 0);
-        std::memcpy(m_streamHeader.data() + 1, &header.width, 2);
-        std::memcpy(m_streamHeader.data() + 3, &header.height, 2);
-        if (m_mode == kModePlayback) {
-            if (m_writeCache.AppendFrame(m_streamHeader.data(), static_cast<uint32_t>(m_streamHeader.size()),
-                                         kCacheTypeHeader, 0, 0) == 0) {
-                LogWrite("CFileCodec::StreamCB Head errror****************************************");
-                return -1;
-            }
-        } else if (!OpenMakerWriter()) {
-            return -1;
-        }
-    }
-
-    uint64_t time = FrameTime(header);
-    if (video && time < m_writeLast) {
-        if (m_writeLast != 0 && m_writeInterval != 0) {
-            // A time that goes backwards is moved to one interval after the last frame.
-            time = m_writeLast + m_writeInterval;
-            ZFrameHeader corrected = header;
-            corrected.seconds = static_cast<uint32_t>(time / 1000000u);
-            corrected.microseconds = static_cast<uint32_t>(time % 1000000u);
-            std::memcpy(const_cast<uint8_t*>(frame), &corrected, sizeof corrected);
-        } else {
-            m_writeLast = time;
-            if (m_writeInterval == 0) m_writeFirst = time;
-        }
-    }
-    if (type == kZFrameTypeEndOfStream) time = static_cast<uint64_t>(RecordEndSeconds(m_record));
-    if (video) {
-        if (m_writeFirst == 0) m_writeFirst = time;
-        if (m_writeLast == 0) m_writeLast = time;
-        if (m_writeInterval == 0 &&
-            (header.frameNumber == m_writeLastNumber || header.frameNumber == m_writeLastNumber + 1) &&
-            time > m_writeLast)
-            m_writeInterval = time - m_writeLast;
-        m_writeLast = time;
-        m_writeLastNumber = header.frameNumber;
-    }
-    if (m_mode == kModeDownload) return OnFrameDownload(frame, length, type, time);
-    return OnFramePlayback(frame, length, type, time, header.frameNumber);
-}
-
-namespace {
-
-// The picture size of the first sequence parameter set among the start-code
-// separated units of a frame, wherever it stands (encoders put long SEI units first).
-bool FindSpsSize(const uint8_t* data, int length, int* width, int* height) {
-    for (int at = 0; at + 3 < length; ++at) {
-        if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1) continue;
-        int unit = at + 3;
-        if ((data[unit] & 0x1F) != 7) continue;
-        std::vector<uint8_t> body;
-        for (int i = unit + 1; i < length; ++i) {
-            if (i + 2 < length && data[i] == 0 && data[i + 1] == 0 && data[i + 2] <= 1) break;
-            if (i >= unit + 3 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0) continue;
-            body.push_back(data[i]);
-        }
-        return ParseH264SpsBody(body.data(), static_cast<int>(body.size()), width, height);
-    }
-    return false;
-}
-
-}  // namespace
-
-bool CFileCodec::FillPictureSize(ZFrameHeader& header, const uint8_t* frame) {
-    // Servers that speak plain RTP send no picture size with the frames: the
-    // key frames' sequence parameter sets carry it.
-    if (header.codec != kZFrameCodecH264) return false;
-    int width = 0, height = 0;
-    if (header.frameType == kZFrameTypeVideoKey &&
-        FindSpsSize(frame + sizeof header, static_cast<int>(header.payloadLength), &width, &height) && width > 0 &&
-        height > 0 && width <= 0xFFFF && height <= 0xFFFF) {
-        m_pictureWidth = static_cast<uint16_t>(width);
-        m_pictureHeight = static_cast<uint16_t>(height);
-    }
-    if (m_pictureWidth == 0 || m_pictureHeight == 0) return false;
-    header.width = m_pictureWidth;
-    header.height = m_pictureHeight;
-    std::memcpy(const_cast<uint8_t*>(frame), &header, sizeof header);
-    return true;
+int CFileCodec::SetupDownload(uint16_t downloadId, const std::string& targetPath, const ZPlayChannelInfo& record,
+                              RecordNoticeProc notice, void* noticeUser) {
+    m_context.mode = kModeDownload;
+    m_context.owner = nullptr;
+    m_context.downloadId = downloadId;
+    m_writer.SetTarget(targetPath, ReservationMarkerPath(m_context.ModuleFolder() + "cache/", targetPath));
+    m_context.record = record;
+    if (m_stream == nullptr) m_stream = ZCreateStreamNonBlock();
+    m_context.notice = notice;
+    m_context.noticeUser = noticeUser;
+    StartNoticeThread();
+    const std::string adapterName = TextFromField(record.decoder, sizeof record.decoder);
+    m_writer.SetKind(DownloadFileOfPath(adapterName, targetPath).writer);
+    StreamChoice choice = DownloadStreamChoice(adapterName);
+    m_context.family = choice.family;
+    if (m_stream) m_stream->SetStreamKind(choice.streamKind);
+    if (record.connectType == kConnectTypeP2P) RecordP2PManager(true);
+    m_worker.Start("RecordDownload", [this] { DownloadWorker(); });
+    return 0;
 }
 
 bool CFileCodec::ThroughP2P() const {
-    return m_record.connectType == kConnectTypeP2P && RecordP2PManager(false) != nullptr;
+    return m_context.record.connectType == kConnectTypeP2P && RecordP2PManager(false) != nullptr;
 }
 
 int CFileCodec::RegP2PNetPort() {
     IZP2PManage* manager = RecordP2PManager(false);
-    std::string p2pId = TextFromField(m_record.p2pId, sizeof m_record.p2pId);
+    const ZPlayChannelInfo& record = m_context.record;
+    std::string p2pId = TextFromField(record.p2pId, sizeof record.p2pId);
     int port = GetUrlPort(m_streamUrl);
     uint16_t devicePort = port > 0 && port <= 0xFFFF ? static_cast<uint16_t>(port) : 0;
     manager->RegNetPort(p2pId.c_str(), devicePort, 1);
@@ -243,14 +127,14 @@ int CFileCodec::RegP2PNetPort() {
 }
 
 void CFileCodec::StartNoticeThread() {
-    if (m_notice == nullptr) return;
+    if (m_context.notice == nullptr) return;
     m_noticeThread.Start("RecordNotice", [this] { NoticeLoop(); });
 }
 
 void CFileCodec::NoticeLoop() {
     while (!m_noticeThread.StopAsked(500)) {
-        SessionState state = m_state;
-        bool lost = m_dataTickSet && TickDiff(SystemClock().TickMs(), m_lastDataTick) >= kStreamLossMs;
+        SessionState state = m_context.state;
+        bool lost = m_context.dataTickSet && TickDiff(SystemClock().TickMs(), m_context.lastDataTick) >= kStreamLossMs;
         switch (state) {
         case SessionState::kPlaying:
         case SessionState::kPaused: {
@@ -260,24 +144,26 @@ void CFileCodec::NoticeLoop() {
                     if (position > 999) position = 999;
                     if (position != m_lastPosition) {
                         m_lastPosition = position;
-                        Notify(kNoticePosition, position, nullptr);
+                        m_context.Notify(kNoticePosition, position, nullptr);
                     }
                 }
             }
             if (m_speedTextShown && TickDiff(SystemClock().TickMs(), m_speedTextTick) >= 3000) {
                 std::lock_guard<std::mutex> lock(m_decoderMutex);
-                if (m_decoder) m_decoder->SetOverlayText(m_owner, nullptr);
+                if (m_decoder) m_decoder->SetOverlayText(m_context.owner, nullptr);
                 m_speedTextShown = false;
             }
             if (lost) OnStreamLost();
             break;
         }
         case SessionState::kEnded:
-            Notify(kNoticePosition, 1000, &m_record);
+            m_context.Notify(kNoticePosition, 1000, &m_context.record);
             return;
         case SessionState::kFailed: {
-            int error = m_error;
-            Notify(kNoticeError, m_mode == kModeDownload ? DownloadValue(error, m_downloadId) : error, &m_record);
+            int error = m_context.error;
+            m_context.Notify(kNoticeError,
+                             m_context.mode == kModeDownload ? DownloadValue(error, m_context.downloadId) : error,
+                             &m_context.record);
             return;
         }
         case SessionState::kDownloading:
@@ -296,51 +182,133 @@ void CFileCodec::OnStreamLost() {
     if (m_stream) {
         m_stream->Close();
     }
-    m_dataTickSet = false;
-    AppendGapEntry();
-    if (m_mode == kModePlayback) {
-        std::string path = m_writeCache.FileName();
-        Notify(kNoticeError, kErrorStreamLost, path.data());
+    m_context.dataTickSet = false;
+    m_intake.AppendGap();
+    if (m_context.mode == kModePlayback) {
+        std::string path = m_intake.CacheName();
+        m_context.Notify(kNoticeError, kErrorStreamLost, path.data());
     } else {
-        DownloadLost();
+        m_writer.Lost();
     }
 }
 
-void CFileCodec::AppendGapEntry() {
-    if (!m_writeCache.CueOpen()) return;
-    // Data offset and size are kept by the cache itself; a gap carries no data.
-    m_writeCache.AppendFrame(nullptr, 0, kCacheTypeGap, m_writeLast + m_writeInterval, 0);
-    m_worker.Wake();
-}
-
 int CFileCodec::Stop() {
-    FinishPartialDownload();
-    m_state = SessionState::kStopping;
+    m_writer.FinishPartial();
+    m_context.state = SessionState::kStopping;
     m_noticeThread.Stop();
-    m_notice = nullptr;
-    m_noticeUser = nullptr;
+    m_context.notice = nullptr;
+    m_context.noticeUser = nullptr;
     m_worker.Stop();
-    StopAudio();
+    m_audio.Stop();
     CloseDecoder();
     if (m_stream) {
         m_stream->Close();
         m_stream->Release();
         m_stream = nullptr;
     }
-    m_writeCache.CloseFiles(0);
-    m_readCache.CloseFiles(0);
+    m_intake.Cache().CloseFiles(0);
+    m_reader.CloseFiles();
     ResetAfterStop();
-    if (!m_markerPath.empty()) {
-        std::remove(m_markerPath.c_str());
-        m_markerPath.clear();
-    }
-    m_preHeader.clear();
-    m_streamHeader.clear();
-    m_headerPending = true;
-    m_phase = 0;
-    m_recordEnded = false;
-    ReleaseWriter();
+    m_writer.RemoveMarker();
+    m_intake.Clear();
+    m_writer.Release();
     return 0;
+}
+
+void CFileCodec::ResetAfterStop() {
+    m_reader.Reset();
+    m_context.state = SessionState::kIdle;
+    m_context.speed = 1.0f;
+    m_lastPosition = -1;
+    m_context.lastProgress = -1;
+    m_context.sound = false;
+    m_context.error = 0;
+    m_context.readState = 0;
+    m_speedTextShown = false;
+    m_intake.Reset();
+    m_context.dataTickSet = false;
+    m_context.downloadId = 0;
+    m_writer.Reset();
+    m_context.family = StreamFamily::kNone;
+}
+
+bool CFileCodec::OpenRecordStream() {
+    if (m_stream == nullptr) return false;
+    const ZPlayChannelInfo& record = m_context.record;
+    return m_stream->OpenRecord(m_streamUrl.c_str(), record.recordType, RecordBeginText(record).c_str(),
+                                RecordEndText(record).c_str(), this,
+                                TextFromField(record.property, sizeof record.property).c_str()) == 0;
+}
+
+void CFileCodec::OpenCache() {
+    const ZPlayChannelInfo& record = m_context.record;
+    std::string folder = RecordCacheFolder(m_context.ModuleFolder());
+    std::string base =
+        RecordCacheBaseName(folder, RecordBeginText(record), record.recordType,
+                            TextFromField(record.channelId, sizeof record.channelId), RecordStoreType(record));
+    m_reader.SetFileName(base);
+    m_reader.SetDuration(RecordDurationUs(record));
+    m_intake.SetRecordLength(RecordDurationUs(record), RecordFileSize(record));
+    int64_t end = RecordEndSeconds(record);
+    m_cacheReused =
+        CheckCacheReuse(m_intake.Cache(), base, end < 0 ? 0 : static_cast<uint64_t>(end)) == CacheReuse::kReused;
+    if (m_cacheReused) {
+        m_context.lastProgress = 1000;
+        m_context.Notify(kNoticeCaching, 1000, nullptr);
+    }
+}
+
+bool CFileCodec::FillCache(int phaseWhileOpening) {
+    m_intake.SetPhase(2);
+    OpenCache();
+    if (!m_cacheReused) {
+        // The maker's frames are queued until the play loop opened the record; vendor
+        // streams until their header came.
+        m_streamUrl = TextFromField(m_context.record.url, sizeof m_context.record.url);
+        // Only the maker's frames are reached through the P2P service.
+        if (m_context.family == StreamFamily::kMaker && ThroughP2P()) {
+            m_context.Notify(kNoticeMapping, 1, &m_context.record);
+            int mapped = RegP2PNetPort();
+            m_context.Notify(kNoticeMapping, 0, &m_context.record);
+            if (mapped != 0) return false;
+        }
+        m_intake.SetPhase(phaseWhileOpening);
+        m_intake.StartMeasuring();
+        if (!OpenRecordStream()) {
+            m_context.Fail(kErrorOpenStream);
+            return false;
+        }
+        if (m_worker.StopAsked(0)) return false;
+    }
+    // The stream's callbacks wake the worker as the header and frames arrive.
+    if (!m_worker.WaitUntil([this] { return m_intake.Phase() == 2; }, CPlaybackReader::kFirstFramesMs)) {
+        if (m_context.state != SessionState::kStopping) m_context.Fail(kErrorNoHeader);
+        return false;
+    }
+    return true;
+}
+
+bool CFileCodec::OpenDecoder(const std::string& adapterName, const std::vector<uint8_t>& header) {
+    IZevoPlayCtrl* decoder = CreateDecPlay(adapterName);
+    if (decoder == nullptr) {
+        m_context.Fail(kErrorCreateDecoder);
+        return false;
+    }
+    if (m_decoderEvent) decoder->SetCallback(m_decoderEvent, m_decoderEventUser);
+    decoder->SetMute(0);
+    BOOL live = m_context.record.connectMode == 0 ? 1 : 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (decoder->OpenStream(m_context.owner, live, header.data(), static_cast<int32_t>(header.size())) == 0) {
+            std::lock_guard<std::mutex> lock(m_decoderMutex);
+            m_decoder = decoder;
+            return true;
+        }
+        if (m_worker.StopAsked(100)) break;
+    }
+    decoder->Close();
+    decoder->Release();
+    m_context.Fail(kErrorDecoderRefused);
+    return false;
 }
 
 void CFileCodec::CloseDecoder() {
@@ -352,27 +320,266 @@ void CFileCodec::CloseDecoder() {
     }
 }
 
-void CFileCodec::ResetAfterStop() {
-    m_readInterval = 0;
-    m_readFirst = 0;
-    m_readCurrent = 0;
-    m_readDuration = 1;
-    m_readLastNumber = 0;
-    m_readHasNumber = false;
-    m_state = SessionState::kIdle;
-    m_speed = 1.0f;
-    m_lastPosition = -1;
-    m_lastProgress = -1;
-    m_sound = false;
-    m_error = 0;
-    m_readState = 0;
-    m_speedTextShown = false;
-    m_writeInterval = m_writeFirst = m_writeLast = 0;
-    m_writeDuration = 1;
-    m_writeLastNumber = 0;
-    m_bytesReceived = 0;
-    m_dataTickSet = false;
-    m_downloadId = 0;
-    m_targetWriter = RecordWriterKind::kNone;
-    m_family = StreamFamily::kNone;
+void CFileCodec::PlayMaker() {
+    const char* log = "CFileCodec::OnPlayFunc  ";
+    if (m_context.state == SessionState::kStopping) return;
+    if (!FillCache(1)) return;
+    std::vector<uint8_t> header;
+    if (!m_reader.OpenReadSide(log) || !m_reader.ReadHeaderEntry(log, header)) return;
+    const ZPlayChannelInfo& record = m_context.record;
+    if (!OpenDecoder(PlaybackAdapterName(TextFromField(record.decoder, sizeof record.decoder)), header)) return;
+    m_reader.WaitForEntries(kEntriesBeforeFeeding);
+    m_context.speed = 1.0f;
+    m_context.sound = true;
+    m_context.readState = 0;
+    m_context.state = SessionState::kPlaying;
+    m_context.Notify(kNoticeFeeding, 0, &m_context.record);
+    if (m_cacheReused) m_reader.UseEstimatedInterval();
+    m_reader.FeedMaker(m_decoder);
+    m_audio.Stop();
+    CloseDecoder();
+}
+
+void CFileCodec::PlayVendor() {
+    const char* log = "CFileCodec::OnPlayPrivate  ";
+    if (m_context.state == SessionState::kStopping) return;
+    if (!FillCache(0)) return;
+    std::vector<uint8_t> first;
+    if (!m_reader.OpenReadSide(log) || !m_reader.ReadHeaderEntry(log, first)) return;
+    std::vector<uint8_t> header(kStreamHeaderPrefix, 0);
+    uint32_t length = static_cast<uint32_t>(first.size());
+    std::memcpy(header.data() + 6, &length, 4);
+    header.insert(header.end(), first.begin(), first.end());
+    const ZPlayChannelInfo& record = m_context.record;
+    if (!OpenDecoder(TextFromField(record.decoder, sizeof record.decoder), header)) return;
+    m_decoder->EnableFrameTime(1);
+    m_reader.WaitForEntries(kEntriesBeforeFeeding);
+    m_context.speed = 1.0f;
+    m_context.readState = 0;
+    m_context.state = SessionState::kPlaying;
+    m_context.Notify(kNoticeFeeding, 0, &m_context.record);
+    m_reader.FeedVendor(m_decoder);
+    CloseDecoder();
+}
+
+void CFileCodec::DownloadWorker() {
+    if (m_context.state == SessionState::kStopping) return;
+    const ZPlayChannelInfo& record = m_context.record;
+    m_context.Notify(kNoticeDownload, DownloadValue(kDownloadStarted, m_context.downloadId), &m_context.record);
+    m_context.state = SessionState::kDownloading;
+    m_reader.SetDuration(RecordDurationUs(record));
+    m_intake.SetRecordLength(RecordDurationUs(record), RecordFileSize(record));
+    m_streamUrl = TextFromField(record.url, sizeof record.url);
+    if (m_writer.Kind() == RecordWriterKind::kNone) {
+        // The target's name does not say what this stream would be written as.
+        LogWrite("CFileCodec download: %s is no file name for a stream of %.64s", m_writer.TargetPath().c_str(),
+                 record.decoder);
+        m_context.Fail(kErrorWriter);
+        return;
+    }
+    if (ThroughP2P() && RegP2PNetPort() != 0) return;
+    if (!OpenRecordStream()) m_context.Fail(kErrorOpenStream);
+}
+
+int CFileCodec::Control(int code, int argument, void* pointer) {
+    SessionState state = m_context.state;
+    bool vendor = m_context.family != StreamFamily::kMaker;
+    switch (code) {
+    case kControlTogglePause: {
+        if (!PlayingOrPaused(state)) return 0;
+        if (vendor) {
+            std::lock_guard<std::mutex> lock(m_decoderMutex);
+            if (m_decoder == nullptr) return 0;
+            m_decoder->Pause();
+        }
+        SessionState next = state == SessionState::kPlaying ? SessionState::kPaused : SessionState::kPlaying;
+        m_context.state = next;
+        m_context.Notify(kNoticePause, static_cast<int>(next), nullptr);
+        return 0;
+    }
+    case kControlPause:
+        if (!Playing(state)) return 0;
+        m_context.state = SessionState::kPaused;
+        if (vendor) {
+            std::lock_guard<std::mutex> lock(m_decoderMutex);
+            if (m_decoder) m_decoder->Pause();
+        }
+        return 0;
+    case kControlFaster:
+    case kControlSlower:
+        if (Playing(state)) ChangeSpeed(code == kControlFaster);
+        return 0;
+    case kControlPosition:
+        return Position();
+    case kControlSeek:
+        if (argument < 0 || argument > 999 || !PlayingOrPaused(state)) return 0;
+        return Seek(argument);
+    case kControlChannelRecord:
+        if (pointer == nullptr) return -1;
+        *static_cast<ZPlayChannelInfo*>(pointer) = m_context.record;
+        return 0;
+    case kControlToggleSound: {
+        std::lock_guard<std::mutex> lock(m_decoderMutex);
+        if (!Playing(state) || m_decoder == nullptr) return 0;
+        if (m_context.sound) {
+            if (vendor) m_decoder->CloseSound();
+            m_context.sound = false;
+        } else {
+            if (vendor) m_decoder->OpenSound();
+            m_context.sound = true;
+        }
+        return 0;
+    }
+    case kControlSoundFlag: {
+        std::lock_guard<std::mutex> lock(m_decoderMutex);
+        return Playing(state) && m_decoder ? (m_context.sound ? 1 : 0) : -1;
+    }
+    case kControlPlayedSeconds:
+        return PlayingOrPaused(state) ? PlayedSeconds() : 0;
+    case kControlTimeText:
+        if (PlayingOrPaused(state) && pointer) TimeText(static_cast<wchar_t*>(pointer));
+        return 0;
+    case kControlIsPaused:
+        return state == SessionState::kPaused ? 1 : 0;
+    default:
+        return DecoderControl(code, argument, pointer);
+    }
+}
+
+int CFileCodec::DecoderControl(int code, int argument, void* pointer) {
+    SessionState state = m_context.state;
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    IZevoPlayCtrl* decoder = m_decoder;
+    bool ready = PlayingOrPaused(state) && decoder != nullptr;
+    switch (code) {
+    case kControlSnapshot:
+        if (ready && pointer) decoder->GetImage(m_context.owner, static_cast<const char*>(pointer));
+        return 0;
+    case kControlRefresh:
+        if (ready) decoder->RefreshHwnd(m_context.owner);
+        return 0;
+    case kControlVideoInfo:
+        if (ready && pointer) decoder->GetVideoInfo(static_cast<ZVideoInfo*>(pointer), m_context.owner);
+        return 0;
+    case kControlScreenScale:
+        if (ready) decoder->SetScreenScale(m_context.owner, argument);
+        return 0;
+    case kControlInterceptShow:
+        return state == SessionState::kPlaying && decoder ? decoder->InterceptShow(m_context.owner, argument) : 0;
+    case kControlPlayRender:
+        if (ready && argument == 0) decoder->ClosePlayRender(static_cast<HWND>(pointer));
+        if (ready && argument == 1) decoder->SetPlayRender(static_cast<HWND>(pointer), m_context.owner);
+        return 0;
+    case kControlDigitalZoom:
+        return ready ? decoder->SetDigitalZoom(m_context.owner, static_cast<const RECT*>(pointer)) : 0;
+    case kControlHasDecoder:
+        return PlayingOrPaused(state) && decoder ? 1 : 0;
+    case kControlIsRecording:
+        return ready ? decoder->IsWndRecording(m_context.owner) : 0;
+    case kControlClip:
+        if (!ready) return -1;
+        if (argument == 1) {
+            if (pointer == nullptr) return -1;
+            const auto* clip = static_cast<const ClipRequest*>(pointer);
+            std::string name = TextFromField(clip->fileName, sizeof clip->fileName);
+            return decoder->StartWndRecord(name.c_str(), clip->limitType, clip->limit, clip->format, m_context.owner);
+        }
+        if (argument == 0) {
+            decoder->StopWndRecord(m_context.owner);
+            return 0;
+        }
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void CFileCodec::ChangeSpeed(bool faster) {
+    float speed = m_context.speed;
+    if (faster ? speed >= 8.0f : speed < 0.25f) return;
+    m_context.speed = faster ? speed * 2.0f : speed * 0.5f;
+    {
+        std::lock_guard<std::mutex> lock(m_decoderMutex);
+        if (m_decoder) {
+            if (m_context.family == StreamFamily::kHik) {
+                int current = m_decoder->GetSpeed();
+                if (faster)
+                    current < -2 ? m_decoder->SetSpeedEx(2, 1) : m_decoder->SetSpeed(2);
+                else
+                    current >= 2 ? m_decoder->SetSpeed(-2) : m_decoder->SetSpeedEx(-2, 1);
+            } else if (m_context.family == StreamFamily::kDah || m_context.family == StreamFamily::kXmt) {
+                m_decoder->SetSpeed(faster ? 2 : -2);
+            }
+        }
+    }
+    ShowSpeedText();
+}
+
+std::string SpeedText(float speed, const std::string& format, const std::string& normal) {
+    char number[16];
+    if (speed > 1.0f)
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(speed));
+    else if (speed < 1.0f)
+        std::snprintf(number, sizeof number, "1/%d", static_cast<int>(1.0f / speed + 0.5f));
+    else
+        return normal.substr(0, 31);
+    std::string text = FillTemplate(format, {number}, {});
+    // At most 31 bytes, never splitting a character.
+    if (text.size() > 31) {
+        size_t end = 31;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text.resize(end);
+    }
+    return text;
+}
+
+void CFileCodec::ShowSpeedText() {
+    std::string text = SpeedText(m_context.speed, m_context.text1, m_context.text2);
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    if (m_decoder) m_decoder->SetOverlayText(m_context.owner, text.c_str());
+    m_speedTextTick = SystemClock().TickMs();
+    m_speedTextShown = true;
+}
+
+int CFileCodec::Seek(int perMille) {
+    SessionState before = m_context.state;
+    m_context.state = SessionState::kPaused;
+    if (m_context.family == StreamFamily::kMaker) {
+        m_reader.SeekTime(perMille);
+    } else {
+        std::lock_guard<std::mutex> decoderLock(m_decoderMutex);
+        if (m_decoder) {
+            uint32_t offset = static_cast<uint32_t>(m_intake.ExpectedSize() * static_cast<uint64_t>(perMille) / 1000);
+            m_reader.SeekOffset(offset, m_decoder);
+        }
+    }
+    m_context.state = SessionState::kPlaying;
+    if (before == SessionState::kPaused) m_context.Notify(kNoticePause, 1, nullptr);
+    return 0;
+}
+
+int CFileCodec::Position() {
+    if (m_context.family == StreamFamily::kMaker) return m_reader.Position();
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    if (m_decoder == nullptr) return -1;
+    ZFrameTime first{}, current{};
+    if (m_decoder->GetFrameTime(&first, &current) == 0) return -1;
+    int64_t played = LocalSeconds(current) - LocalSeconds(first);
+    if (played < 0) return -1;
+    return static_cast<int>(static_cast<uint64_t>(played) * 1000000000u / m_reader.Duration());
+}
+
+int CFileCodec::PlayedSeconds() {
+    if (m_context.family == StreamFamily::kMaker) return m_reader.PlayedSeconds();
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    ZFrameTime first{}, current{};
+    if (m_decoder == nullptr || m_decoder->GetFrameTime(&first, &current) == 0) return 0;
+    int64_t played = LocalSeconds(current) - LocalSeconds(first);
+    return played > 0 ? static_cast<int>(played) : 0;
+}
+
+void CFileCodec::TimeText(wchar_t* out) {
+    int played = PlayedSeconds();
+    int total = static_cast<int>(m_reader.Duration() / 1000000u);
+    std::swprintf(out, 32, L"%d:%02d/%d:%02d", (played / 60) % 1440, played % 60, (total / 60) % 1440, total % 60);
 }

@@ -28,6 +28,7 @@
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
 #include "plugins/hisvideo/view/CHisMedia.h"
+#include "plugins/hisvideo/view/CHisPlayControl.h"
 #include "plugins/hisvideo/view/CMsgboxDlg.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 #include "plugins/hisvideo/view/IHisRecordList.h"
@@ -70,7 +71,8 @@ CHisView::CHisView(CToolTipCtrl* tooltips, QWidget* parent, HisPlayWndFactory pl
       m_tooltips(tooltips),
       m_playWndFactory(std::move(playWnd)),
       m_pluginFolder(pluginFolder.empty() ? GetModuleDirectory() : pluginFolder),
-      m_media(std::make_unique<CHisMedia>(*this)) {
+      m_media(std::make_unique<CHisMedia>(*this)),
+      m_play(std::make_unique<CHisPlayControl>(*this)) {
     if (!m_playWndFactory) m_playWndFactory = CreatePlayWndFromLibrary;
     SetDlgCtrlID(this, kHisViewControlId);
     setObjectName(QStringLiteral("ZevoHisVideo"));
@@ -116,16 +118,13 @@ void CHisView::LoadPictures() {
     LoadSkinImagePremultiplied(History("cu_wnd_shrink.png"), m_shrink.normal);
     LoadSkinImagePremultiplied(History("cu_wnd_sel_shrink.png"), m_shrink.hot);
     m_shrink.state = -1;
-    LoadSkinImage(History("cu_his_play.jpg"), m_playPicture);
-    LoadSkinImage(History("cu_his_sel_play.jpg"), m_playHotPicture);
-    LoadSkinImage(History("cu_his_pause.jpg"), m_pausePicture);
-    LoadSkinImage(History("cu_his_sel_pause.jpg"), m_pauseHotPicture);
+    m_play->LoadPictures();
 }
 
 void CHisView::OnCreate() {
     if (m_created) return;
     m_created = true;
-    m_playTipTitle = Text("history", "recmsg_tip");
+    m_play->LoadTexts();
     m_media->LoadTexts();
     m_cmsVerType = Setting("culogin", "cmsVerType");
 
@@ -474,9 +473,9 @@ int CHisView::OnTableShow(intptr_t value) {
         const int hidden = (value == 0 || value == kSysCommandMinimise) ? 1 : 0;
         const int zoomed = m_playWnd->GetZoomedCell();
         if (zoomed >= 0)
-            InterceptWindows(zoomed, zoomed + 1, -1, hidden);
+            m_play->InterceptWindows(zoomed, zoomed + 1, -1, hidden);
         else
-            InterceptWindows(0, m_playWnd->GetWindowCount(FALSE), -1, hidden);
+            m_play->InterceptWindows(0, m_playWnd->GetWindowCount(FALSE), -1, hidden);
     }
     if (m_treePopup) m_treePopup->hide();
     if (value == kSysCommandMinimise || value == kSysCommandRestore) return 0;
@@ -496,9 +495,9 @@ void CHisView::SetInterceptShow(int value) {
     if (!m_playWnd) return;
     const int zoomed = m_playWnd->GetZoomedCell();
     if (zoomed >= 0)
-        InterceptWindows(0, m_playWnd->GetWindowCount(TRUE), zoomed, value);
+        m_play->InterceptWindows(0, m_playWnd->GetWindowCount(TRUE), zoomed, value);
     else
-        InterceptWindows(m_playWnd->GetWindowCount(FALSE), m_playWnd->GetWindowCount(TRUE), -1, value);
+        m_play->InterceptWindows(m_playWnd->GetWindowCount(FALSE), m_playWnd->GetWindowCount(TRUE), -1, value);
 }
 
 int CHisView::ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, UINT type) {
@@ -511,12 +510,62 @@ int CHisView::ShowMessageBox(QWidget* owner, const std::wstring& text, const std
 }
 
 void CHisView::TakeSnapshot(int index) { m_media->TakeSnapshot(index); }
-void CHisView::StartClip() { m_media->StartClip(m_contextNotice.index); }
-void CHisView::ShowZoom() { m_media->ShowZoom(m_contextNotice.index); }
+void CHisView::StartClip() { m_media->StartClip(m_play->ContextNotice().index); }
+void CHisView::ShowZoom() { m_media->ShowZoom(m_play->ContextNotice().index); }
 void CHisView::ReleaseZoomOf(int index) { m_media->ReleaseZoomOf(index); }
 CVideoZoomDlg* CHisView::ZoomDialog() const { return m_media->ZoomDialog(); }
 
 void CHisView::PostToView(std::function<void()> call) { m_worker.Post(std::move(call)); }
+
+IFileCodec* CHisView::Session(int index) { return m_play->Session(index); }
+
+LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) { return m_play->OnPlayWndNotice(notice); }
+
+void CHisView::OnCommand(UINT id) {
+    if (id >= kLayoutOneButton && id < kLayoutOneButton + kHisLayoutButtonCount) {
+        SelectLayout(id);
+        return;
+    }
+    switch (id) {
+    case kSplitterButton:
+        ToggleSearchPanel();
+        break;
+    case kLocalPlayButton:
+        StartLocalPlayer();
+        break;
+    case kLocalSettingsButton:
+        OpenSettingsSheet();
+        break;
+    default:
+        m_play->OnCommand(id);
+        break;
+    }
+}
+
+int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo& channel, int recordIndex) {
+    return m_play->StartPlay(key, windowIndex, channel, recordIndex);
+}
+
+int CHisView::StartDownload(const std::wstring& path, const ZPlayChannelInfo& channel) {
+    return m_play->StartDownload(path, channel);
+}
+
+void CHisView::CloseCodecAsync(int kind, int index, const std::wstring& text) {
+    m_play->CloseCodecAsync(kind, index, text);
+}
+
+void CHisView::CloseCodec(int kind, int index, const std::wstring& text) { m_play->CloseCodec(kind, index, text); }
+
+void CHisView::CodecEventProc(HWND owner, int mode, int kind, int value, void* data, void* user) {
+    if (auto* view = static_cast<CHisView*>(user)) view->m_play->OnSessionNotice(owner, mode, kind, value, data);
+}
+
+const ZPlayWndNotice& CHisView::ContextNotice() const { return m_play->ContextNotice(); }
+uint16_t CHisView::NextDownloadId() const { return m_play->NextDownloadId(); }
+void CHisView::SetNextDownloadId(uint16_t id) { m_play->SetNextDownloadId(id); }
+void CHisView::SetContextMenuHook(std::function<void(HisContextMenu&)> hook) {
+    m_play->SetContextMenuHook(std::move(hook));
+}
 
 int CHisView::CheckRight(const char* right) {
     if (IsInSemicolonList(m_rights, right)) return 1;

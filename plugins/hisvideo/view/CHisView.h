@@ -5,8 +5,10 @@
 // bar. It owns the play registry that runs one record session per play
 // window and per download, answers the play window's notices, routes the
 // sessions' notices, and serves its panels (through IHisView) with the
-// message box, the right check and the toast window. Snapshots, clips, the
-// zoom window and the decoders' events are its media part (CHisMedia).
+// message box, the right check and the toast window. Its parts: the
+// play-window control (CHisPlayControl: the play window's notices, the context
+// menu, starting and closing sessions, their notices) and the media part
+// (CHisMedia: snapshots, clips, the zoom window and the decoders' events).
 //
 // Threads: everything here runs on the user-interface thread. Sessions report
 // on their own threads; CodecEventProc and DecoderEventProc copy what they are
@@ -35,6 +37,7 @@
 #include "plugins/hisvideo/view/IHisView.h"
 
 class CHisMedia;
+class CHisPlayControl;
 class CImgButton;
 class CToolTipCtrl;
 class CVideoZoomDlg;
@@ -162,6 +165,7 @@ public:
 
     // The record list panel once it exists (null until then).
     void SetRecordList(IHisRecordList* list) { m_recordList = list; }
+    IHisRecordList* RecordList() const { return m_recordList; }
 
     // State as tests and the table read it.
     ListPanelState ListState() const { return m_list; }
@@ -177,9 +181,9 @@ public:
     CVideoDevDlg* SearchPanel() const { return m_searchPanel; }
     CDevTreeDlg* TreePopup() const { return m_treePopup; }
     CVideoZoomDlg* ZoomDialog() const;
-    const ZPlayWndNotice& ContextNotice() const { return m_contextNotice; }
-    uint16_t NextDownloadId() const { return m_nextDownloadId; }
-    void SetNextDownloadId(uint16_t id) { m_nextDownloadId = id; }  // test seam: the counter near its wrap
+    const ZPlayWndNotice& ContextNotice() const;
+    uint16_t NextDownloadId() const;
+    void SetNextDownloadId(uint16_t id);  // test seam: the counter near its wrap
     // The player the local-player button starts: the plug-in folder's "ZevoIndiePlayer".
     std::string LocalPlayerPath() const { return m_pluginFolder + "ZevoIndiePlayer"; }
 
@@ -188,7 +192,7 @@ public:
     void SetMessageBoxHook(std::function<int(const std::wstring&, const std::wstring&, UINT)> hook) {
         m_messageBoxHook = std::move(hook);
     }
-    void SetContextMenuHook(std::function<void(HisContextMenu&)> hook) { m_menuHook = std::move(hook); }
+    void SetContextMenuHook(std::function<void(HisContextMenu&)> hook);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -202,15 +206,6 @@ private:
         QRect rect;
         QImage normal, hot;
     };
-    // What a session notice carries, copied off the session's thread.
-    struct CodecEvent {
-        HWND owner = nullptr;
-        int mode = 0, kind = 0, value = 0;
-        bool hasChannel = false;
-        ZPlayChannelInfo channel{};
-        std::string text;  // a path or file name the notice carried
-    };
-
     int Setting(const char* section, const char* key);
     void LoadPictures();
     void CreatePlayWnd();
@@ -222,22 +217,6 @@ private:
     void LayoutPanels();
     void SetListState(ListPanelState state);
 
-    // Play-window control (CHisViewPlay.cpp).
-    void ShowContextMenu();
-    void SessionControl(int index, int code, int argument = 0, void* pointer = nullptr);
-    void ApplyInterceptRange(int packedCounts);
-    void InterceptWindows(int first, int last, int skip, int stop);
-    int WindowOfOwner(HWND owner);
-    void OnCodecEvent(const CodecEvent& event);
-    void OnPlaybackEnd(int index, const ZPlayChannelInfo& channel);
-    void ContinuePlay(int index, int recordIndex, const ZPlayChannelInfo& channel, const ZStoreLogQuery& query,
-                      const ZStoreLogRecord& record);
-    void SetPlayButton(int index, bool playing);
-    bool ReadExtra(int index, PlayWindowExtra& extra);
-    std::wstring ErrorText(int code);
-    void PostDownloadNotice(const ZPlayChannelInfo* channel, int value, const std::wstring& text, int kind,
-                            int stateType, int code);
-    void UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation);
 
     CToolTipCtrl* m_tooltips;
     HisPlayWndFactory m_playWndFactory;
@@ -260,6 +239,7 @@ private:
     QPointer<CDevTreeDlg> m_treePopup;
     int m_treeWidth = 0;
     std::unique_ptr<CHisMedia> m_media;
+    std::unique_ptr<CHisPlayControl> m_play;
 
     std::unique_ptr<CImgButton> m_splitter;
     std::unique_ptr<CImgButton> m_layoutButtons[kHisLayoutButtonCount];
@@ -267,7 +247,6 @@ private:
     int m_pressedLayout = -1;
     BarButton m_change, m_extend, m_shrink;
     QImage m_bar, m_toolStrip, m_splitterRight, m_splitterLeft;
-    QImage m_playPicture, m_playHotPicture, m_pausePicture, m_pauseHotPicture;
     // The cells' tool-button and slider pictures: the play window keeps pointers to them.
     QImage m_toolPictures[kHisToolPictureCount];
     QImage m_sliderPictures[kHisSliderPictureCount];
@@ -277,11 +256,7 @@ private:
     bool m_created = false, m_shutDown = false, m_initialised = false, m_initialising = false;
     std::atomic<bool> m_closing{false};
     DownloadSettings m_downloads{};
-    uint16_t m_nextDownloadId = 1;
-    ZPlayWndNotice m_contextNotice{};
-    std::wstring m_playTipTitle, m_portMapping;
 
     std::function<int(const std::wstring&, const std::wstring&, UINT)> m_messageBoxHook;
-    std::function<void(HisContextMenu&)> m_menuHook;
     CUiWorker m_worker;  // last: it goes first, dropping what sessions posted
 };

@@ -1,6 +1,5 @@
-// The view's control of its play windows: the play window's notices, the
-// context menu, starting and closing playback and downloads, the sessions'
-// notices and continued play.
+#include "plugins/hisvideo/view/CHisPlayControl.h"
+
 #include <QCursor>
 #include <QTimer>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "common/StringUtil.h"
+#include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"
 #include "language/TextTemplate.h"
 #include "platform/ui/WaitCursor.h"
@@ -37,16 +37,27 @@ const char* const kTipKeys[] = {"pause", "stop", "fast", "slow", "sound", "photo
 
 }  // namespace
 
-IFileCodec* CHisView::Session(int index) { return m_recordPlay ? m_recordPlay->GetSession(index) : nullptr; }
+void CHisPlayControl::LoadPictures() {
+    LoadSkinImage("history\\cu_his_play.jpg", m_playPicture);
+    LoadSkinImage("history\\cu_his_sel_play.jpg", m_playHotPicture);
+    LoadSkinImage("history\\cu_his_pause.jpg", m_pausePicture);
+    LoadSkinImage("history\\cu_his_sel_pause.jpg", m_pauseHotPicture);
+}
 
-void CHisView::SessionControl(int index, int code, int argument, void* pointer) {
+void CHisPlayControl::LoadTexts() { m_playTipTitle = m_view.Text("history", "recmsg_tip"); }
+
+IFileCodec* CHisPlayControl::Session(int index) {
+    return m_view.RecordPlay() ? m_view.RecordPlay()->GetSession(index) : nullptr;
+}
+
+void CHisPlayControl::SessionControl(int index, int code, int argument, void* pointer) {
     if (IFileCodec* session = Session(index)) session->Control(code, argument, pointer);
 }
 
-LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) {
+LRESULT CHisPlayControl::OnPlayWndNotice(ZPlayWndNotice* notice) {
     if (!notice) return 0;
     notice->result = 0;
-    if (!m_playWnd || m_closing) return 0;
+    if (!m_view.PlayWnd() || m_view.IsClosing()) return 0;
     const int index = notice->index;
     switch (notice->code) {
     case PWN_CONTEXT:
@@ -54,14 +65,15 @@ LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) {
         ShowContextMenu();
         break;
     case PWN_DBLCLICK:
-        if (m_interceptShow)
-            InterceptWindows(0, m_playWnd->GetWindowCount(FALSE), index, m_playWnd->GetZoomedCell() >= 0 ? 1 : 0);
+        if (m_view.InterceptShow())
+            InterceptWindows(0, m_view.PlayWnd()->GetWindowCount(FALSE), index,
+                             m_view.PlayWnd()->GetZoomedCell() >= 0 ? 1 : 0);
         break;
     case 8:
         SessionControl(index, kControlRefresh);
         break;
     case kSliderReleased:
-        SessionControl(index, kControlSeek, m_playWnd->GetWndSliderPos(index));
+        SessionControl(index, kControlSeek, m_view.PlayWnd()->GetWndSliderPos(index));
         break;
     case kToolPlay:
         SessionControl(index, kControlTogglePause);
@@ -83,14 +95,14 @@ LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) {
         OnCommand(kCmdSound);
         break;
     case kToolSnapshot:
-        TakeSnapshot(index);
+        m_view.TakeSnapshot(index);
         break;
     case PWN_SWAPPED:
         UpdatePlayList(index, nullptr, IHisRecordList::kPlayListSwap);
         break;
     case PWN_LAYOUT_CHANGED: {
         const int packed = index;
-        m_worker.Post([this, packed] { ApplyInterceptRange(packed); });
+        m_view.PostToView([this, packed] { ApplyInterceptRange(packed); });
         break;
     }
     case PWN_DRAG_QUERY:
@@ -106,23 +118,23 @@ LRESULT CHisView::OnPlayWndNotice(ZPlayWndNotice* notice) {
     case kTipPlay: {
         IFileCodec* session = Session(index);
         const bool playing = session && session->Control(kControlIsPaused, 0, nullptr) == 0;
-        CopyToNoticeText(*notice, Text("history", playing ? "pause" : "play"));
+        CopyToNoticeText(*notice, m_view.Text("history", playing ? "pause" : "play"));
         break;
     }
     default:
         if (notice->code > kTipPlay && notice->code <= kTipLast)
-            CopyToNoticeText(*notice, Text("history", kTipKeys[notice->code - kTipPlay - 1]));
+            CopyToNoticeText(*notice, m_view.Text("history", kTipKeys[notice->code - kTipPlay - 1]));
         break;
     }
     return notice->result;
 }
 
-bool CHisView::ReadExtra(int index, PlayWindowExtra& extra) {
+bool CHisPlayControl::ReadExtra(int index, PlayWindowExtra& extra) {
     std::memset(&extra, 0, sizeof extra);
-    return m_playWnd && m_playWnd->GetWndExtra(index, &extra) != 0;
+    return m_view.PlayWnd() && m_view.PlayWnd()->GetWndExtra(index, &extra) != 0;
 }
 
-void CHisView::ShowContextMenu() {
+void CHisPlayControl::ShowContextMenu() {
     const int index = m_contextNotice.index;
     HisMenuFacts facts;
     if (IFileCodec* session = Session(index)) {
@@ -137,31 +149,19 @@ void CHisView::ShowContextMenu() {
     facts.hasExtra = ReadExtra(index, extra);
     facts.continuePlay = extra.continuePlay != 0;
     HisContextMenu menus;
-    BuildHisContextMenu(menus, facts, [this](const char* section, const char* key) { return Text(section, key); });
+    BuildHisContextMenu(menus, facts,
+                        [this](const char* section, const char* key) { return m_view.Text(section, key); });
     if (m_menuHook) {
         m_menuHook(menus);
         return;
     }
     const QPoint at = QCursor::pos();
-    menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+    menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(&m_view));
 }
 
-void CHisView::OnCommand(UINT id) {
+void CHisPlayControl::OnCommand(UINT id) {
     const int index = m_contextNotice.index;
-    if (id >= kLayoutOneButton && id < kLayoutOneButton + kHisLayoutButtonCount) {
-        SelectLayout(id);
-        return;
-    }
     switch (id) {
-    case kSplitterButton:
-        ToggleSearchPanel();
-        break;
-    case kLocalPlayButton:
-        StartLocalPlayer();
-        break;
-    case kLocalSettingsButton:
-        OpenSettingsSheet();
-        break;
     case kCmdCloseRecord:
         CloseCodecAsync(0, index, std::wstring());
         break;
@@ -174,13 +174,13 @@ void CHisView::OnCommand(UINT id) {
         break;
     }
     case kCmdSnapshot:
-        TakeSnapshot(index);
+        m_view.TakeSnapshot(index);
         break;
     case kCmdZoom:
-        ShowZoom();
+        m_view.ShowZoom();
         break;
     case kCmdStartClip:
-        StartClip();
+        m_view.StartClip();
         break;
     case kCmdStopClip: {
         CWaitCursor wait;
@@ -191,7 +191,7 @@ void CHisView::OnCommand(UINT id) {
         PlayWindowExtra extra;
         if (!ReadExtra(index, extra)) break;
         extra.continuePlay = extra.continuePlay ? 0 : 1;
-        m_playWnd->SetWndExtra(index, &extra);
+        m_view.PlayWnd()->SetWndExtra(index, &extra);
         break;
     }
     default:
@@ -203,7 +203,7 @@ void CHisView::OnCommand(UINT id) {
     }
 }
 
-void CHisView::InterceptWindows(int first, int last, int skip, int stop) {
+void CHisPlayControl::InterceptWindows(int first, int last, int skip, int stop) {
     for (int i = first; i < last; ++i) {
         if (i == skip) continue;
         IFileCodec* session = Session(i);
@@ -212,8 +212,8 @@ void CHisView::InterceptWindows(int first, int last, int skip, int stop) {
     }
 }
 
-void CHisView::ApplyInterceptRange(int packedCounts) {
-    if (m_closing || !m_playWnd) return;
+void CHisPlayControl::ApplyInterceptRange(int packedCounts) {
+    if (m_view.IsClosing() || !m_view.PlayWnd()) return;
     const int before = (static_cast<uint32_t>(packedCounts) >> 16) & 0xFFFF, after = packedCounts & 0xFFFF;
     if (after < before)
         InterceptWindows(after, before, -1, 1);
@@ -221,88 +221,87 @@ void CHisView::ApplyInterceptRange(int packedCounts) {
         InterceptWindows(before, after, -1, 0);
 }
 
-int CHisView::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo& channel, int recordIndex) {
-    if (!CheckRight("2")) return -1;
-    if (!m_recordPlay || !m_playWnd) return -1;
+int CHisPlayControl::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo& channel, int recordIndex) {
+    if (!m_view.CheckRight("2")) return -1;
+    if (!m_view.RecordPlay() || !m_view.PlayWnd()) return -1;
     PlayWindowExtra extra;
     if (ReadExtra(windowIndex, extra)) {
         extra.recordIndex = recordIndex;
         CopyTextToField(extra.searchKey, sizeof extra.searchKey, key);
-        m_playWnd->SetWndExtra(windowIndex, &extra);
+        m_view.PlayWnd()->SetWndExtra(windowIndex, &extra);
     }
     // The window's session ends unless this record already plays in it.
-    if (m_recordPlay->FindPlayByRecord(channel) != m_playWnd->GetVideoHwnd(windowIndex)) ReleaseZoomOf(windowIndex);
-    const int result = m_recordPlay->StartPlay(windowIndex, channel, &CHisView::CodecEventProc, this,
-                                               &CHisMedia::DecoderEventProc, m_media.get());
-    if (result == 0 && m_playWnd->GetZoomedCell() < 0) {
-        const int count = m_playWnd->GetWindowCount(FALSE);
-        if (count > 0) m_playWnd->SelectWindow((windowIndex + 1) % count);
+    if (m_view.RecordPlay()->FindPlayByRecord(channel) != m_view.PlayWnd()->GetVideoHwnd(windowIndex))
+        m_view.ReleaseZoomOf(windowIndex);
+    const int result = m_view.RecordPlay()->StartPlay(windowIndex, channel, &CHisView::CodecEventProc, &m_view,
+                                                      &CHisMedia::DecoderEventProc, &m_view.Media());
+    if (result == 0 && m_view.PlayWnd()->GetZoomedCell() < 0) {
+        const int count = m_view.PlayWnd()->GetWindowCount(FALSE);
+        if (count > 0) m_view.PlayWnd()->SelectWindow((windowIndex + 1) % count);
     }
     return result;
 }
 
-int CHisView::StartDownload(const std::wstring& path, const ZPlayChannelInfo& channel) {
-    if (!m_recordPlay) return 0;
-    const uint16_t id = m_recordPlay->TakeDownloadId(m_nextDownloadId);
+int CHisPlayControl::StartDownload(const std::wstring& path, const ZPlayChannelInfo& channel) {
+    if (!m_view.RecordPlay()) return 0;
+    const uint16_t id = m_view.RecordPlay()->TakeDownloadId(m_nextDownloadId);
     if (id == 0) return 0;
-    return m_recordPlay->StartDownload(channel, id, WideToUtf8(path), &CHisView::CodecEventProc, this);
+    return m_view.RecordPlay()->StartDownload(channel, id, WideToUtf8(path), &CHisView::CodecEventProc, &m_view);
 }
 
-void CHisView::CloseCodecAsync(int kind, int index, const std::wstring& text) {
+void CHisPlayControl::CloseCodecAsync(int kind, int index, const std::wstring& text) {
     // Never on the thread that delivered a notice: stopping a session waits
     // for its notice thread. The close runs on the next turn of the
     // user-interface thread, where the registry and the cells live.
-    m_worker.Post([this, kind, index, text] { CloseCodec(kind, index, text); });
+    m_view.PostToView([this, kind, index, text] { CloseCodec(kind, index, text); });
 }
 
-void CHisView::SetPlayButton(int index, bool playing) {
-    if (!m_playWnd) return;
-    m_playWnd->SetWndToolButtonImage(index, kToolPlay, playing ? &m_pausePicture : &m_playPicture,
-                                     playing ? &m_pauseHotPicture : &m_playHotPicture);
+void CHisPlayControl::SetPlayButton(int index, bool playing) {
+    if (!m_view.PlayWnd()) return;
+    m_view.PlayWnd()->SetWndToolButtonImage(index, kToolPlay, playing ? &m_pausePicture : &m_playPicture,
+                                            playing ? &m_pauseHotPicture : &m_playHotPicture);
 }
 
-void CHisView::CloseCodec(int kind, int index, const std::wstring& text) {
-    if (!m_recordPlay) return;
+void CHisPlayControl::CloseCodec(int kind, int index, const std::wstring& text) {
+    if (!m_view.RecordPlay()) return;
     if (kind == 1) {
-        m_recordPlay->StopDownload(static_cast<uint16_t>(index));
+        m_view.RecordPlay()->StopDownload(static_cast<uint16_t>(index));
         return;
     }
-    if (kind != 0 || !m_playWnd) return;
+    if (kind != 0 || !m_view.PlayWnd()) return;
     const auto closeOne = [&](int window) {
-        ReleaseZoomOf(window);
-        m_recordPlay->StopPlay(window, WideToUtf8(text));
+        m_view.ReleaseZoomOf(window);
+        m_view.RecordPlay()->StopPlay(window, WideToUtf8(text));
         UpdatePlayList(window, nullptr, IHisRecordList::kPlayListRemove);
         SetPlayButton(window, false);
-        m_playWnd->SetWndSliderLimit(window, 0);
-        m_playWnd->SetWndSliderPos(window, 0);
+        m_view.PlayWnd()->SetWndSliderLimit(window, 0);
+        m_view.PlayWnd()->SetWndSliderPos(window, 0);
     };
     if (index >= 0) {
         closeOne(index);
         return;
     }
-    const int count = m_playWnd->GetWindowCount(FALSE);
+    const int count = m_view.PlayWnd()->GetWindowCount(FALSE);
     for (int i = 0; i < count; ++i) closeOne(i);
     UpdatePlayList(-1, nullptr, IHisRecordList::kPlayListRemove);
 }
 
-void CHisView::UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation) {
-    if (m_recordList) m_recordList->UpdatePlayList(index, channel, operation);
+void CHisPlayControl::UpdatePlayList(int index, const ZPlayChannelInfo* channel, int operation) {
+    if (m_view.RecordList()) m_view.RecordList()->UpdatePlayList(index, channel, operation);
 }
 
-void CHisView::PostDownloadNotice(const ZPlayChannelInfo* channel, int value, const std::wstring& text, int kind,
-                                  int stateType, int code) {
-    if (m_recordList) m_recordList->PostDownloadNotice(channel, value, text, kind, stateType, code);
+void CHisPlayControl::PostDownloadNotice(const ZPlayChannelInfo* channel, int value, const std::wstring& text, int kind,
+                                         int stateType, int code) {
+    if (m_view.RecordList()) m_view.RecordList()->PostDownloadNotice(channel, value, text, kind, stateType, code);
 }
 
-std::wstring CHisView::ErrorText(int code) {
+std::wstring CHisPlayControl::ErrorText(int code) {
     char key[32];
     std::snprintf(key, sizeof key, "errcode%d", code);
-    return Text("history", key);
+    return m_view.Text("history", key);
 }
 
-void CHisView::CodecEventProc(HWND owner, int mode, int kind, int value, void* data, void* user) {
-    auto* view = static_cast<CHisView*>(user);
-    if (!view) return;
+void CHisPlayControl::OnSessionNotice(HWND owner, int mode, int kind, int value, void* data) {
     CodecEvent event;
     event.owner = owner;
     event.mode = mode;
@@ -333,20 +332,20 @@ void CHisView::CodecEventProc(HWND owner, int mode, int kind, int value, void* d
             event.hasChannel = true;
         }
     }
-    if (view->m_closing) return;
-    view->m_worker.Post([view, event] { view->OnCodecEvent(event); });
+    if (m_view.IsClosing()) return;
+    m_view.PostToView([this, event] { OnCodecEvent(event); });
 }
 
-int CHisView::WindowOfOwner(HWND owner) {
-    if (!m_playWnd || !owner) return -1;
-    const int count = m_playWnd->GetWindowCount(FALSE);
+int CHisPlayControl::WindowOfOwner(HWND owner) {
+    if (!m_view.PlayWnd() || !owner) return -1;
+    const int count = m_view.PlayWnd()->GetWindowCount(FALSE);
     for (int i = 0; i < count; ++i)
-        if (m_playWnd->GetVideoHwnd(i) == owner) return i;
+        if (m_view.PlayWnd()->GetVideoHwnd(i) == owner) return i;
     return -1;
 }
 
-void CHisView::OnCodecEvent(const CodecEvent& event) {
-    if (m_closing) return;
+void CHisPlayControl::OnCodecEvent(const CodecEvent& event) {
+    if (m_view.IsClosing()) return;
     const ZPlayChannelInfo* channel = event.hasChannel ? &event.channel : nullptr;
     if (event.mode == kModeDownload) {
         const int id = event.value & 0xFFFF;
@@ -355,7 +354,8 @@ void CHisView::OnCodecEvent(const CodecEvent& event) {
             const std::wstring text = Utf8ToWide(event.text);
             PostDownloadNotice(channel, event.value, std::wstring(), 2, 2, high);
             if (high == kErrorStreamLost)
-                ShowToast(Text("history", "download_tip"), text + ErrorText(kErrorStreamLost), 0, std::wstring());
+                m_view.ShowToast(m_view.Text("history", "download_tip"), text + ErrorText(kErrorStreamLost), 0,
+                                 std::wstring());
             CloseCodecAsync(1, id, std::wstring());
         } else if (event.kind == kNoticeDownload) {
             if (high == kDownloadAccepted) {
@@ -373,25 +373,25 @@ void CHisView::OnCodecEvent(const CodecEvent& event) {
         return;
     }
     const int index = WindowOfOwner(event.owner);
-    if (index < 0 || !m_playWnd) return;
+    if (index < 0 || !m_view.PlayWnd()) return;
     switch (event.kind) {
     case kNoticePosition:
-        if (!m_playWnd->IsWndSliderDragging(index)) m_playWnd->SetWndSliderPos(index, event.value);
+        if (!m_view.PlayWnd()->IsWndSliderDragging(index)) m_view.PlayWnd()->SetWndSliderPos(index, event.value);
         if (event.value == 1000) OnPlaybackEnd(index, event.channel);
         break;
     case kNoticeCaching:
-        m_playWnd->SetWndSliderLimit(index, event.value);
+        m_view.PlayWnd()->SetWndSliderLimit(index, event.value);
         break;
     case kNoticeError:
         if (event.value == kErrorStreamLost) {
-            const std::wstring window = FillTemplate(Text("history", "play_wnd"), {}, {index + 1});
-            ShowToast(m_playTipTitle, window + ErrorText(kErrorStreamLost), 0, std::wstring());
+            const std::wstring window = FillTemplate(m_view.Text("history", "play_wnd"), {}, {index + 1});
+            m_view.ShowToast(m_playTipTitle, window + ErrorText(kErrorStreamLost), 0, std::wstring());
         } else {
             CloseCodecAsync(0, index, ErrorText(event.value));
         }
         break;
     case kNoticeFeeding:
-        m_playWnd->SetWndSliderPos(index, 0);
+        m_view.PlayWnd()->SetWndSliderPos(index, 0);
         SetPlayButton(index, true);
         UpdatePlayList(index, channel, IHisRecordList::kPlayListAdd);
         break;
@@ -399,36 +399,36 @@ void CHisView::OnCodecEvent(const CodecEvent& event) {
         SetPlayButton(index, event.value == 1);
         break;
     case kNoticeMapping:
-        if (event.value == 1 && m_portMapping.empty()) m_portMapping = Text("realtime", "port_mapping");
-        m_playWnd->SetWndPromptText(index, event.value == 1 ? WideToUtf8(m_portMapping).c_str() : nullptr);
+        if (event.value == 1 && m_portMapping.empty()) m_portMapping = m_view.Text("realtime", "port_mapping");
+        m_view.PlayWnd()->SetWndPromptText(index, event.value == 1 ? WideToUtf8(m_portMapping).c_str() : nullptr);
         break;
     default:
         break;
     }
 }
 
-void CHisView::OnPlaybackEnd(int index, const ZPlayChannelInfo& channel) {
+void CHisPlayControl::OnPlaybackEnd(int index, const ZPlayChannelInfo& channel) {
     CloseCodecAsync(0, index, std::wstring());
     PlayWindowExtra extra;
-    if (!ReadExtra(index, extra) || !extra.continuePlay || !m_recordList) return;
+    if (!ReadExtra(index, extra) || !extra.continuePlay || !m_view.RecordList()) return;
     ZStoreLogQuery query{};
     ZStoreLogRecord record{};
-    if (!m_recordList->GetNextRecord(channel, extra, query, record)) return;
+    if (!m_view.RecordList()->GetNextRecord(channel, extra, query, record)) return;
     // After the close, a short moment later, in the same window.
     const int recordIndex = extra.recordIndex + 1;
-    QTimer::singleShot(10, this, [this, index, recordIndex, channel, query, record] {
+    QTimer::singleShot(10, &m_view, [this, index, recordIndex, channel, query, record] {
         ContinuePlay(index, recordIndex, channel, query, record);
     });
 }
 
-void CHisView::ContinuePlay(int index, int recordIndex, const ZPlayChannelInfo& channel, const ZStoreLogQuery& query,
-                            const ZStoreLogRecord& record) {
-    if (m_closing || !m_playWnd) return;
+void CHisPlayControl::ContinuePlay(int index, int recordIndex, const ZPlayChannelInfo& channel,
+                                   const ZStoreLogQuery& query, const ZStoreLogRecord& record) {
+    if (m_view.IsClosing() || !m_view.PlayWnd()) return;
     const std::string begText = TextFromField(record.begTime, sizeof record.begTime);
     const std::string endText = TextFromField(record.endTime, sizeof record.endTime);
     const int64_t begin = ParseRecordTime(begText.c_str()), end = ParseRecordTime(endText.c_str());
     if (begin < 0 || end <= begin) {
-        m_playWnd->SetWndPromptText(index, WideToUtf8(Text("history", "playtime_err")).c_str());
+        m_view.PlayWnd()->SetWndPromptText(index, WideToUtf8(m_view.Text("history", "playtime_err")).c_str());
         return;
     }
     ZPlayChannelInfo next = channel;
@@ -438,6 +438,6 @@ void CHisView::ContinuePlay(int index, int recordIndex, const ZPlayChannelInfo& 
     SetRecordFileSize(next, static_cast<uint32_t>(record.fileSize));
     CopyTextToField(next.property, sizeof next.property,
                     TextFromField(record.property, sizeof record.property).c_str());
-    m_playWnd->SetWndPromptText(index, nullptr);
+    m_view.PlayWnd()->SetWndPromptText(index, nullptr);
     StartPlay(TextFromField(query.begTime, sizeof query.begTime).c_str(), index, next, recordIndex);
 }

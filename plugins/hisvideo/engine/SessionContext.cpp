@@ -1,0 +1,20 @@
+#include "plugins/hisvideo/engine/SessionContext.h"
+
+#include "platform/Clock.h"
+#include "playctrl/loader/DecoderModules.h"
+
+void SessionContext::Notify(int kind, int value, void* data) {
+    if (notice) notice(owner, mode, kind, value, data, noticeUser);
+}
+
+void SessionContext::Fail(int code) {
+    error = code;
+    state = SessionState::kFailed;
+}
+
+void SessionContext::TouchData() {
+    lastDataTick = SystemClock().TickMs();
+    dataTickSet = true;
+}
+
+std::string SessionContext::ModuleFolder() const { return pluginFolder.empty() ? DecoderFolder() : pluginFolder; }
