@@ -210,27 +210,45 @@ def main():
         print("no showing %s named %r could be pressed" % (args.role or "control", args.name), file=sys.stderr)
         return 1
 
-    found = until(args.timeout, lambda: matches(args.app, args.name, args.role, args.within, args.also))
-    if not found:
-        print("no showing %s named %r" % (args.role or "control", args.name), file=sys.stderr)
-        return 1
-    node = found[0]
-    if args.command == "find":
+    # A match can go away between the look that found it and the read of its
+    # box or value (a button the window replaces as its state changes, seen on
+    # a busy machine): such a read fails and the look starts again.
+    # The read's result comes in a tuple, so an empty text is still a result.
+    def first_read(read):
+        for node in matches(args.app, args.name, args.role, args.within, args.also):
+            try:
+                result = read(node)
+            except Exception:
+                continue
+            if result is not None:
+                return (result,)
+        return None
+
+    def box_of(node):
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         width = box.width
         if args.within:  # the part that shows, where a click lands
             width = min(box.x + box.width, args.within[2]) - box.x
-        print(box.x, box.y, width, box.height)
-        return 0
-    if args.command == "value":
+        return "%d %d %d %d" % (box.x, box.y, width, box.height)
+
+    def value_of(node):
         try:
-            print(node.queryValue().currentValue)
+            return str(node.queryValue().currentValue)
         except NotImplementedError:
             text = node.queryText()
-            print(text.getText(0, text.characterCount))
-        return 0
-    return 0 if node.queryComponent().grabFocus() else 1
+            return text.getText(0, text.characterCount)
 
+    def take_focus(node):
+        return "focused" if node.queryComponent().grabFocus() else None
+
+    read = {"find": box_of, "value": value_of, "focus": take_focus}[args.command]
+    result = until(args.timeout, lambda: first_read(read))
+    if result is None:
+        print("no showing %s named %r" % (args.role or "control", args.name), file=sys.stderr)
+        return 1
+    if args.command != "focus":
+        print(result[0])
+    return 0
 
 if __name__ == "__main__":
     sys.exit(main())
