@@ -18,7 +18,9 @@ source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 
 player() { a11y --app ZevoIndiePlayer "$@"; }
-slider_value() { player value "Position" slider --timeout 10; }
+# Waits for a control to show are long: they end as soon as it shows, and on a
+# machine whose cores are busy the player's start took 15 s and more than 30 s.
+slider_value() { player value "Position" slider --timeout 30; }
 player_gone() { ! pgrep -f "$install/ZevoIndiePlayer" >/dev/null; }
 slider_beyond() { local v; v=$(slider_value) && (( ${v%.*} > $1 )); }
 
@@ -39,7 +41,7 @@ recording=${files[0]}
 
 # The tab's button starts the player.
 a11y press "Local player" "push button" || { screenshot 5-no-button; fail "the tab has no Local player button"; }
-player find "Open file" "push button" --timeout 30 >/dev/null ||
+player find "Open file" "push button" --timeout 90 >/dev/null ||
   { screenshot 5-no-player; fail "the player window did not open"; }
 screenshot 5-player-opened
 
@@ -47,14 +49,14 @@ screenshot 5-player-opened
 "$install/ZevoIndiePlayer" "$recording" >"$work/second-start.log" 2>&1
 status=$?
 [ "$status" = 0 ] || fail "the second start ended with $status: $(cat "$work/second-start.log")"
-player find "Pause" "push button" --timeout 20 >/dev/null ||
+player find "Pause" "push button" --timeout 60 >/dev/null ||
   { screenshot 6-not-playing; fail "the player does not play $recording"; }
 wait_for 20 slider_beyond 5 || { screenshot 6-slider-still; fail "the slider does not move while the file plays"; }
 screenshot 6-playing
 
 # Pause: the play button shows and the slider stands.
 player press "Pause" "push button" || fail "the pause button cannot be pressed"
-player find "Play" "push button" --timeout 10 >/dev/null || { screenshot 7-no-play; fail "pausing shows no play button"; }
+player find "Play" "push button" --timeout 30 >/dev/null || { screenshot 7-no-play; fail "pausing shows no play button"; }
 paused=$(slider_value)
 sleep 2 # the position timer ticks every second: two ticks must leave the slider where it stood
 [ "$(slider_value)" = "$paused" ] || fail "the slider moved while paused: $paused, then $(slider_value)"
