@@ -101,7 +101,9 @@ start_xvfb() {
     exec 5<> <(:)
     Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
-    deadline=$((SECONDS + 20))
+    # Generous: it ends as soon as Xvfb answers; on a machine whose cores
+    # were busy it once needed more than 20 s.
+    deadline=$((SECONDS + 60))
     while ((SECONDS < deadline)); do
       if read -r -t 1 number <&5; then
         pids+=($xvfb)
@@ -110,7 +112,11 @@ start_xvfb() {
       fi
       running "$xvfb" || break
     done
-    ours "$xvfb" && kill -KILL "$xvfb" 2>/dev/null
+    if running "$xvfb"; then
+      kill -KILL "$xvfb" 2>/dev/null
+      wait "$xvfb" 2>/dev/null
+      fail "Xvfb did not tell its display within 60 s: $(cat "$work/xvfb.log")"
+    fi
     wait "$xvfb" 2>/dev/null
     exec 5<&-
     grep -q -e SocketCreateListener -e 'already active' "$work/xvfb.log" || break
