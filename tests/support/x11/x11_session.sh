@@ -91,6 +91,9 @@ screenshot() {
     || echo "screenshot $1 not taken" >&2
 }
 
+# The helpers' start-up waits end as soon as each is ready: on a machine whose
+# cores were busy 20 s were not always enough (Xvfb, openbox).
+startup_wait=60
 # A display of its own: Xvfb picks a free number and tells it on a pipe. Two
 # servers started at the same moment can pick the same number; the one that
 # loses cannot listen ("SocketCreateListener() failed") and ends, so it is
@@ -101,9 +104,7 @@ start_xvfb() {
     exec 5<> <(:)
     Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
-    # Generous: it ends as soon as Xvfb answers; on a machine whose cores
-    # were busy it once needed more than 20 s.
-    deadline=$((SECONDS + 60))
+    deadline=$((SECONDS + startup_wait))
     while ((SECONDS < deadline)); do
       if read -r -t 1 number <&5; then
         pids+=($xvfb)
@@ -115,7 +116,7 @@ start_xvfb() {
     if running "$xvfb"; then
       kill -KILL "$xvfb" 2>/dev/null
       wait "$xvfb" 2>/dev/null
-      fail "Xvfb did not tell its display within 60 s: $(cat "$work/xvfb.log")"
+      fail "Xvfb did not tell its display within $startup_wait s: $(cat "$work/xvfb.log")"
     fi
     wait "$xvfb" 2>/dev/null
     exec 5<&-
@@ -131,8 +132,8 @@ export DISPLAY=:$number
 # stayed unmapped). Its start-up command runs once it is ready.
 openbox --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_for 20 test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-wait_for 20 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
+wait_for $startup_wait test -e "$work/openbox.ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+wait_for $startup_wait bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window" || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # Starts the CMS simulator with the configuration $1 and prepares the user's
 # folders of this run only, the remembered login naming the simulator; the
@@ -144,7 +145,7 @@ start_simulator_and_profile() {
     "${@:2}" >"$work/cms.log" 2>&1 &
   cms_pid=$!
   pids+=($cms_pid)
-  wait_for 20 test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
+  wait_for $startup_wait test -s "$work/cms.port" || fail "the CMS simulator did not start: $(cat "$work/cms.log")"
   port=$(cat "$work/cms.port")
 
   export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
@@ -166,11 +167,11 @@ start_accessibility() {
   need dbus-daemon dbus-daemon
   dbus-daemon --session --nofork --print-address=7 7>"$work/bus.address" >"$work/dbus.log" 2>&1 &
   pids+=($!)
-  wait_for 20 test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/dbus.log")"
+  wait_for $startup_wait test -s "$work/bus.address" || fail "the session bus did not start: $(cat "$work/dbus.log")"
   export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
   pids+=($!)
-  wait_for 20 bash -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress" ||
+  wait_for $startup_wait bash -c "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress" ||
     fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
   unset NO_AT_BRIDGE
