@@ -13,7 +13,8 @@
 #include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/ILive3DView.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* kTavAdapter = "ZevoPlayCtrlTav";
 
 }  // namespace
 
-CLive3DPositioning::CLive3DPositioning(CZRTVideoView& view) : m_view(view) {}
+CLive3DPositioning::CLive3DPositioning(ILive3DView& view) : m_view(view) {}
 
 CLive3DPositioning::~CLive3DPositioning() = default;
 
@@ -43,8 +44,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
     if (!playWnd) return;
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, kPtzRight)) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_right_control"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     if (m_layer && m_layer->Video()) Exit();
@@ -55,8 +56,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
         return;
     }
     if (channel.ptz == 0) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_gu_ptz_right"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_gu_ptz_right"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     m_view.WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
@@ -73,7 +74,7 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
         const std::string domainId = TextFromField(channel.domainId, sizeof channel.domainId);
         IDeviceConfig* config = m_view.DevConfig();
         if (config) config->Attach(m_view.CommandChannel(), "", domainId.c_str(), m_view.SessionId().c_str());
-        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, &m_view, config);
+        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, m_view.ViewWidget(), config);
         m_layerIndex = index;
         playWnd->SetWndMouseMode(index, 1);
         decoder.EnableDrawNotify(surface, 1);
@@ -117,7 +118,7 @@ void CLive3DPositioning::Undo() {
 void CLive3DPositioning::OnResult(int code, int kind) {
     const std::wstring text = m_view.Panel() ? m_view.Panel()->GetErrorTextW(code, L"") : std::wstring();
     if (kind == 0) {
-        m_view.ShowMessageBox(&m_view, text, m_view.Text("public", "p_prompt"), kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), text, m_view.Text("public", "p_prompt"), kMessageStyleWarning);
     } else {
         m_view.ShowToast(m_view.Text("realtime", "PTZ_control"), text, 0, L"", 255);
     }

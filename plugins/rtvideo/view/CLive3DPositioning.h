@@ -10,11 +10,11 @@
 #include "playwnd/ZPlayWndNotice.h"
 
 class CMyLayerWnd;
-class CZRTVideoView;
+class ILive3DView;
 
 class CLive3DPositioning {
 public:
-    explicit CLive3DPositioning(CZRTVideoView& view);
+    explicit CLive3DPositioning(ILive3DView& view);
     ~CLive3DPositioning();
     CLive3DPositioning(const CLive3DPositioning&) = delete;
     CLive3DPositioning& operator=(const CLive3DPositioning&) = delete;
@@ -45,7 +45,7 @@ private:
     void Detach();
     int WindowOfSurface(HWND surface) const;
 
-    CZRTVideoView& m_view;
+    ILive3DView& m_view;
     std::unique_ptr<CMyLayerWnd> m_layer;
     int m_layerIndex = -1;
     int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none

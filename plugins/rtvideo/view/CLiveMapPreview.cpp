@@ -8,7 +8,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveMapPreviewView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kMapSection = "realtime";
 }  // namespace
 
-CLiveMapPreview::CLiveMapPreview(CZRTVideoView& view) : m_view(view) {}
+CLiveMapPreview::CLiveMapPreview(ILiveMapPreviewView& view) : m_view(view) {}
 
 CLiveMapPreview::~CLiveMapPreview() = default;
 
@@ -25,7 +25,7 @@ QWidget* CLiveMapPreview::Miniature() const { return m_miniature.get(); }
 void CLiveMapPreview::Open(int index) {
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, "6")) {
-        m_view.ShowMessageBox(m_view.parentWidget(), m_view.Text("public", "p_right_control"),
+        m_view.ShowMessageBox(m_view.ViewWidget()->parentWidget(), m_view.Text("public", "p_right_control"),
                               m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
         return;
     }
@@ -51,7 +51,8 @@ void CLiveMapPreview::Open(int index) {
     }
     if (m_view.Host().HandOverMapLocation(Utf8ToWide(text1), location) == 0) return;
     if (!m_miniature) m_miniature = std::make_unique<CMapMiniatureDlg>(m_view.DialogParent());
-    m_miniature->move(m_view.mapToGlobal(m_view.rect().center()) -
+    const QWidget* view = m_view.ViewWidget();
+    m_miniature->move(view->mapToGlobal(view->rect().center()) -
                       QPoint(m_miniature->width() / 2, m_miniature->height() / 2));
     m_miniature->Open();
     MapPreviewRequest request;

@@ -12,7 +12,9 @@
 #include "plugins/rtvideo/models/TalkAddress.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/CellToolButtons.h"
+#include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/ILiveTalkView.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int kTalkNoObject = 4008;
 
 }  // namespace
 
-CLiveTalk::CLiveTalk(CZRTVideoView& view) : m_view(view) {}
+CLiveTalk::CLiveTalk(ILiveTalkView& view) : m_view(view) {}
 
 CLiveTalk::~CLiveTalk() { Close(); }
 
@@ -148,7 +150,7 @@ void CLiveTalk::OpenManager() {
         m_view.Language(), panel ? panel->GetNodeTree() : nullptr,
         [this](const std::string& device, const std::string& domain, const std::string& route,
                ZMediaUrlAnswer* answer) { return GetDeviceMediaUrl(device, domain, route, answer); },
-        &m_view);
+        m_view.ViewWidget());
     if (m_managerHook) {
         m_managerHook(dialog);
         return;

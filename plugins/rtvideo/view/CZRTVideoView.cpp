@@ -56,13 +56,13 @@
 #include "plugins/rtvideo/view/CViewSettingsOwner.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "plugins/rtvideo/view/LiveViewCommands.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
 constexpr const char* kSection = "realtime";
-constexpr int kLayoutCounts[kLayoutButtonCount] = {1, 4, 6, 9, 16, 25, 36};
 
 struct BottomButtonLook {
     const char* normal;
@@ -92,7 +92,7 @@ std::string SkinName(const char* name) { return std::string("realtime\\") + name
 
 int LayoutIndexOfPosition(int position) {
     for (int i = 0; i < kLayoutButtonCount; ++i)
-        if (kLayoutCounts[i] - 1 == position) return i;
+        if (kLayoutWindowCounts[i] - 1 == position) return i;
     return -1;
 }
 
@@ -122,7 +122,7 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
     m_tours = std::make_unique<CLiveTours>(*this);
     m_alarms = std::make_unique<CLiveAlarms>(*this);
     m_account = std::make_unique<CLiveAccount>(*this);
-    m_restore = std::make_unique<CLiveRestore>(*this);
+    m_restore = std::make_unique<CLiveRestore>(*this, *m_tours);
     m_ptz = std::make_unique<CLivePtzDialog>(*this);
     m_positioning = std::make_unique<CLive3DPositioning>(*this);
     m_talk = std::make_unique<CLiveTalk>(*this);
@@ -220,8 +220,8 @@ void CZRTVideoView::CreateBottomBar() {
             button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
         } else {
             // A layout button shows only its picture: named after its window count.
-            button->setAccessibleName(
-                QString::fromStdWString(FillTemplate(Text("realtime", "layout_windows"), {}, {kLayoutCounts[i]})));
+            button->setAccessibleName(QString::fromStdWString(
+                FillTemplate(Text("realtime", "layout_windows"), {}, {kLayoutWindowCounts[i]})));
         }
         button->show();
         m_bottom[i] = std::move(button);
@@ -351,7 +351,7 @@ void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
     if (index < 0 || !m_playWnd) return;
     if (index == m_markedLayout) return;
     const int zoomedBefore = m_playWnd->GetZoomedCell();
-    const int count = kLayoutCounts[index];
+    const int count = kLayoutWindowCounts[index];
     int refused = 0;
     if (count == 6) {
         refused = m_playWnd->SetSpecialSplit(1, notify);
@@ -632,129 +632,7 @@ void CZRTVideoView::ShowContextMenu() {
     menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
 }
 
-void CZRTVideoView::OnCommand(UINT id) {
-    const int index = m_lastNotice.index;
-    if (id >= static_cast<UINT>(kFirstBottomButtonId) &&
-        id < static_cast<UINT>(kFirstBottomButtonId + kLayoutButtonCount)) {
-        const int count = kLayoutCounts[id - kFirstBottomButtonId];
-        SetLayout(count - 1, m_interceptShow, TRUE);
-        return;
-    }
-    switch (id) {
-    case kSplitterButtonId:
-        ToggleOrganPanel();
-        break;
-    case kFirstBottomButtonId + kFullScreenButton:
-        EnterFullScreen();
-        break;
-    case kFirstBottomButtonId + kPictureButton:
-        m_picture->Open();
-        break;
-    case kFirstBottomButtonId + kPtzButton:
-    case kCmdPtzDialog:
-        m_ptz->Open();
-        break;
-    case kCmdStartTalk:
-        m_talk->Start(index);
-        break;
-    case kCmdStopTalk:
-        m_talk->Stop(index);
-        break;
-    case kFirstBottomButtonId + kTalkManageButton:
-        m_talk->OpenManager();
-        break;
-    case kCmd3DPositioning:
-        m_positioning->Start(index);
-        break;
-    case kCmdUndo3D:
-        m_positioning->Undo();
-        break;
-    case kCmdExit3D:
-        m_positioning->Exit();
-        break;
-    case kFirstBottomButtonId + kLocalSettingsButton:
-        OpenLocalSettings();
-        break;
-    case kFirstBottomButtonId + kToursButton:
-        m_tours->OpenConfig();
-        break;
-    case kCmdTourPlan:
-        m_tours->OpenPlan();
-        break;
-    case kCmdStopPreview:
-    case kCmdStopAll: {
-        // A closed window is not brought back at the next login.
-        CWaitCursor wait;
-        CloseChannelDialogs();
-        if (id == kCmdStopAll)
-            m_tours->Runner().StopAll();
-        else
-            m_tours->Runner().StopWindow(index);
-        m_ptz->StopChannels();
-        m_picture->Unbind();  // the picture parameters follow no channel now
-        m_restore->CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
-        m_picture->TellSelection(-1);
-        break;
-    }
-    case kCmdScreenFull:
-    case kCmdScreenNormal:
-    case kCmdScreenWide1:
-    case kCmdScreenWide2: {
-        // The aspect mode goes to the decoder without the token, as the window's own setting.
-        if (!m_playWnd) break;
-        const int mode = id == kCmdScreenFull ? 0 : id == kCmdScreenNormal ? 1 : id == kCmdScreenWide1 ? 2 : 3;
-        if (IZevoPlayCtrl* decoder = m_playWnd->GetDecoder(index)) {
-            decoder->SetScreenScale(m_playWnd->GetVideoHwnd(index), mode);
-            decoder->Release();
-        }
-        break;
-    }
-    case kCmdPlayRealtime:
-    case kCmdPlayDelay:
-    case kCmdPlaySmooth:
-        if (m_playWnd) {
-            CWaitCursor wait;
-            m_playWnd->SetPlayMode(index, static_cast<int>(id - kCmdPlayRealtime));
-        }
-        break;
-    case kCmdAudioFilter:
-        WithDecoder(index,
-                    [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
-        break;
-    case kCmdVideoParam: {
-        ZPlayChannelInfo channel{};
-        if (m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0) {
-            // As from the device panel: the sheet may change the picture the picture dialog holds.
-            ClosePictureDialog();
-            if (m_panel) RunWithoutEscHotKey([&] { OpenVideoParamSheet(*m_panel, channel); });
-        }
-        break;
-    }
-    case kCmdEMapPreview:
-        m_mapPreview->Open(index);
-        break;
-    case kCmdVideoCapture:
-        m_media->Snapshot(index);
-        break;
-    case kCmdStartRecord:
-        m_media->StartWindowRecord(index);
-        break;
-    case kCmdStopRecord:
-        m_media->StopWindowRecord(index);
-        break;
-    case kCmdDigitalZoom:
-        m_channelDialogs->OpenDigitalZoom(index);
-        break;
-    case kCmdVideoPos:
-        m_channelDialogs->ShowChannelInfo(index, 0);
-        break;
-    case kCmdExitFullScreen:
-        ExitFullScreen();
-        break;
-    default:
-        break;
-    }
-}
+void CZRTVideoView::OnCommand(UINT id) { RunLiveCommand(*this, id, m_lastNotice.index); }
 
 void CZRTVideoView::LocateChannelOf(int index) {
     ZPlayChannelInfo info{};
