@@ -5,7 +5,6 @@
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
-#include "device/IDeviceConfig.h"
 #include "device/config/IPTZCfg.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -72,9 +71,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
         const RECT client{0, 0, video ? video->width() : 0, video ? video->height() : 0};
         m_layer->Attach(video, client, {0, 0, info.width, info.height});
         const std::string domainId = TextFromField(channel.domainId, sizeof channel.domainId);
-        IDeviceConfig* config = m_view.DevConfig();
-        if (config) config->Attach(m_view.CommandChannel(), "", domainId.c_str(), m_view.SessionId().c_str());
-        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, m_view.ViewWidget(), config);
+        m_device = DeviceConfigFor({m_view.CommandChannel(), "", domainId, m_view.SessionId()});
+        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, m_view.ViewWidget(), m_device.get());
         m_layerIndex = index;
         playWnd->SetWndMouseMode(index, 1);
         decoder.EnableDrawNotify(surface, 1);
@@ -104,10 +102,9 @@ void CLive3DPositioning::Exit() {
 }
 
 void CLive3DPositioning::Undo() {
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!m_layer || !m_layer->Video() || !config) return;
+    if (!m_layer || !m_layer->Video() || !m_device) return;
     CWaitCursor wait;
-    IPTZCfg* ptz = config->GetPTZCfg();
+    IPTZCfg* ptz = m_device->GetPTZCfg();
     if (!ptz) return;
     const ZPlayChannelInfo& channel = m_layer->Channel();
     const int result = ptz->Goback3D(TextFromField(channel.channelId, sizeof channel.channelId).c_str());
@@ -165,4 +162,7 @@ void CLive3DPositioning::OnRenderSwapped(HWND now, HWND before) {
     m_layerIndex = nowIndex;
 }
 
-void CLive3DPositioning::Close() { m_layer.reset(); }
+void CLive3DPositioning::Close() {
+    m_layer.reset();
+    m_device.reset();
+}

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/WinTypes.h"
+#include "device/DeviceConfigPtr.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
 
@@ -46,6 +47,8 @@ private:
     int WindowOfSurface(HWND surface) const;
 
     ILive3DView& m_view;
+    // The layer's own device object, made for its channel's domain when it starts.
+    DeviceConfigPtr m_device;
     std::unique_ptr<CMyLayerWnd> m_layer;
     int m_layerIndex = -1;
     int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none

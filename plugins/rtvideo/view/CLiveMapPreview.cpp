@@ -1,8 +1,8 @@
 #include "plugins/rtvideo/view/CLiveMapPreview.h"
 
 #include "common/StringUtil.h"
+#include "device/DeviceConfigPtr.h"
 #include "device/DeviceRecords.h"
-#include "device/IDeviceConfig.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -30,8 +30,7 @@ void CLiveMapPreview::Open(int index) {
         return;
     }
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!playWnd || !config) return;
+    if (!playWnd) return;
     CWaitCursor wait;
     ZPlayChannelInfo info{};
     std::string text1, text2;
@@ -39,7 +38,8 @@ void CLiveMapPreview::Open(int index) {
     const std::string deviceId = TextFromField(info.deviceId, sizeof(info.deviceId));
     const std::string domainId = TextFromField(info.domainId, sizeof(info.domainId));
     const std::string route = TextFromField(info.domainRoute, sizeof(info.domainRoute));
-    config->Attach(m_view.CommandChannel(), deviceId.c_str(), domainId.c_str(), m_view.SessionId().c_str());
+    const DeviceConfigPtr config = DeviceConfigFor({m_view.CommandChannel(), deviceId, domainId, m_view.SessionId()});
+    if (!config) return;
     const size_t slash = text1.rfind('\\');
     if (slash == std::string::npos) return;
     const std::string channelName = text1.substr(slash + 1);

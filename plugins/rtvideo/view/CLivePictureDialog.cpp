@@ -2,7 +2,6 @@
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
-#include "device/ZevoDevice.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
@@ -51,8 +50,7 @@ void CLivePictureDialog::Show() {
             return panel && panel->GetDeviceAbility(&channel, number, out) != 0;
         };
         links.toolTip = [this] { return m_view.GetToolTip(); };
-        m_dialog = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_view.Language(),
-                                                    m_view.ViewWidget());
+        m_dialog = std::make_unique<CImageParamDlg>(std::move(links), m_view.Language(), m_view.ViewWidget());
         m_dialog->setWindowFlag(Qt::Window);
     }
     // Placed before it shows, so its window appears where it stays (no jump

@@ -5,7 +5,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
-#include "device/IDeviceConfig.h"
+#include "device/DeviceConfigPtr.h"
 #include "platform/ui/WaitCursor.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CTalkManageDlg.h"
@@ -55,10 +55,8 @@ int CLiveTalk::FillRequest(const std::string& channelId, const std::string& doma
     CopyTextToField(request.route, sizeof request.route, domainPath.c_str());
     IZevoCommand* command = m_view.CommandChannel();
     if (command) command->GetServer(request.cmsIp, sizeof request.cmsIp);
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!config) return -1;
-    config->Attach(command, "", domainId.c_str(), m_view.SessionId().c_str());
-    return config->GetMediaURL(&request, answer);
+    const DeviceConfigPtr config = DeviceConfigFor({command, "", domainId, m_view.SessionId()});
+    return config ? config->GetMediaURL(&request, answer) : -1;
 }
 
 int CLiveTalk::GetDeviceMediaUrl(const std::string& deviceId, const std::string& domainId,

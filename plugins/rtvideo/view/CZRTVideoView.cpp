@@ -17,8 +17,6 @@
 #include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
@@ -116,7 +114,6 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
         m_config = m_parser->GetConfig();
         if (m_config) m_config->Load("cu_config.xml");
     }
-    m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
     m_tours = std::make_unique<CLiveTours>(*this);
@@ -134,7 +131,6 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
 
 CZRTVideoView::~CZRTVideoView() {
     Shutdown();
-    if (m_devConfig) m_devConfig->Release();
     if (m_config) m_config->Release();
     if (m_parser) m_parser->Release();
     if (m_language) m_language->Release();

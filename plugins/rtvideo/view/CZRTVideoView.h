@@ -56,7 +56,6 @@ class CZDialog;
 class CLocalBrowseStrategy;
 class COrganDevDlg;
 class ICuConfig;
-class IDeviceConfig;
 class ILiveViewHost;
 class IVideoPlayWnd;
 class IZevoCommand;
@@ -195,7 +194,6 @@ public:
     QPoint BottomRightAboveBar() const override;
     IZLanguage* Language() const override { return m_language; }
     IZXmlParser* Parser() const override { return m_parser; }
-    IDeviceConfig* DevConfig() const override { return m_devConfig; }
     const std::string& DomainId() const override { return m_domainId; }
     QWidget* ViewWidget() override { return this; }
 
@@ -253,7 +251,6 @@ private:
     IZLanguage* m_language = nullptr;
     IZXmlParser* m_parser = nullptr;
     ICuConfig* m_config = nullptr;
-    IDeviceConfig* m_devConfig = nullptr;
     IZMessageWnd* m_toast = nullptr;
 
     std::unique_ptr<CImgButton> m_splitter;

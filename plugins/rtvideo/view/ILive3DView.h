@@ -8,7 +8,6 @@
 
 class COrganDevDlg;
 class DecoderTokenMap;
-class IDeviceConfig;
 class IZLanguage;
 
 class ILive3DView : public virtual ILiveViewBasics, public virtual ILiveViewSession {
@@ -20,7 +19,6 @@ public:
     virtual IZLanguage* Language() const = 0;
     // The panel's texts of CMS error codes; null before it is made and after the closing.
     virtual COrganDevDlg* Panel() const = 0;
-    virtual IDeviceConfig* DevConfig() const = 0;
 
 protected:
     ~ILive3DView() = default;

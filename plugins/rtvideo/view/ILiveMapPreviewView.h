@@ -4,7 +4,6 @@
 #include "plugins/rtvideo/view/ILiveViewBasics.h"
 #include "plugins/rtvideo/view/ILiveViewSession.h"
 
-class IDeviceConfig;
 class ILiveViewHost;
 
 class ILiveMapPreviewView : public virtual ILiveViewBasics, public virtual ILiveViewSession {
@@ -13,7 +12,6 @@ public:
     virtual ILiveViewHost& Host() = 0;
     virtual QWidget* DialogParent() = 0;
     virtual void SendHostViewMessage(WPARAM request, LPARAM value) = 0;
-    virtual IDeviceConfig* DevConfig() const = 0;
 
 protected:
     ~ILiveMapPreviewView() = default;

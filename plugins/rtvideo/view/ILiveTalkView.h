@@ -7,7 +7,6 @@
 
 class COrganDevDlg;
 class DecoderTokenMap;
-class IDeviceConfig;
 class IZLanguage;
 
 class ILiveTalkView : public virtual ILiveViewBasics, public virtual ILiveViewSession {
@@ -18,7 +17,6 @@ public:
     virtual IZLanguage* Language() const = 0;
     // The device tree the talk manager lists; null before it is made and after the closing.
     virtual COrganDevDlg* Panel() const = 0;
-    virtual IDeviceConfig* DevConfig() const = 0;
 
 protected:
     ~ILiveTalkView() = default;
