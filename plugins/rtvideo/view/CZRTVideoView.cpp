@@ -184,22 +184,15 @@ void CZRTVideoView::OnCreate() {
 }
 
 void CZRTVideoView::CreatePlayWnd() {
-    m_playWnd = m_playWndFactory ? m_playWndFactory() : nullptr;
+    const EmbeddedPlayWnd made = MakeEmbeddedPlayWnd(m_playWndFactory, this, kPlayWndControlId,
+                                                     {TRUE, Palette::kLiveVideoBack, Palette::kLivePromptText});
+    m_playWnd = made.playWnd;
+    m_playWidget = made.widget;
     if (!m_playWnd) return;
-    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndControlId);
-    if (!m_playWidget) {
-        m_playWnd = nullptr;
-        return;
-    }
-    m_playWnd->ShowStatusStrip(FALSE);
-    m_playWnd->ShowToolStrip(TRUE);
     m_playWnd->SetToolStripImage(&m_toolStrip);
-    m_playWnd->SetGroupFrameColor(0);
-    m_playWnd->SetVideoBackColor(Palette::kLiveVideoBack);
     m_playWnd->SetSelectFrameColor(Palette::kLiveSelection);
-    m_playWnd->SetPromptTextColor(Palette::kLivePromptText);
     m_playWnd->SetCaptionTextColor(Palette::kLiveCaptionText);
-    if (m_playWidget) m_playWidget->show();
+    m_playWidget->show();
 }
 
 void CZRTVideoView::CreateBottomBar() {
