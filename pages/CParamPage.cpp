@@ -6,17 +6,11 @@
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinImage.h"
-#include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/DialogItems.h"
 
 CParamPage::CParamPage(int templateId, IParamPageContext& context, PageTarget target, QWidget* parent)
-    : CZPropertyPage(templateId, parent), m_context(context), m_target(std::move(target)) {
-    if (IDeviceConfig* config = m_context.DeviceConfig()) {
-        config->Attach(m_context.Command(), m_target.puId.c_str(), m_target.domainId.c_str(),
-                       m_context.SessionId().c_str());
-    }
-}
+    : CZPropertyPage(templateId, parent), m_context(context), m_target(std::move(target)) {}
 
 LRESULT CParamPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_CHECKBOX_CLICKED) return CZPropertyPage::WindowProc(msg, wParam, lParam);

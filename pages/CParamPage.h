@@ -33,9 +33,8 @@ struct PageLabel {
 
 class CParamPage : public CZPropertyPage {
 public:
-    // Binds the context's device-configuration object to the target device
-    // (Attach with the context's channel and session); every page does, so the
-    // shared object always addresses this sheet's device.
+    // The page edits `target` through the context's device-configuration
+    // object, which the sheet made for its device; no page re-targets it.
     CParamPage(int templateId, IParamPageContext& context, PageTarget target, QWidget* parent = nullptr);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

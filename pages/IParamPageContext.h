@@ -1,7 +1,8 @@
 #pragma once
 // What a parameter page reaches through the panel that built its sheet: the
-// language, the device-configuration object all pages share (borrowed, never
-// released by a page), the CMS channel and session, and the live view's
+// language, the device-configuration object all pages share (made for the
+// sheet's device when the sheet opens; borrowed, never released or re-targeted
+// by a page), the CMS channel and session, and the live view's
 // message box.
 #include <string>
 

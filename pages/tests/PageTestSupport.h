@@ -51,7 +51,9 @@ protected:
         context.m_channel = ZevoCreateCommandWithClock(&clock);
         ASSERT_NE(context.m_channel, nullptr);
         ASSERT_EQ(context.m_channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // As a sheet's: made for the sheet's device, the pages only borrow it.
         context.m_device = new CDeviceConfig(clock);
+        context.m_device->Attach(context.m_channel, kPu, "1000", context.SessionId().c_str());
         context.m_language = ZevoCreateLanguage();
         const std::string texts = std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_en.xml";
         ASSERT_NE(context.m_language->Load(texts.c_str(), TRUE), -1) << "language file missing: " << texts;

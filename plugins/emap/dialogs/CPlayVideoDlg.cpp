@@ -6,8 +6,7 @@
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "controls/EMapPopupPalette.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
+#include "device/DeviceConfigPtr.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -91,9 +90,8 @@ bool CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& session
 
     char host[512] = {};
     if (command) command->GetServer(host, sizeof host);
-    IDeviceConfig* config = CreateDevConfig();
+    const DeviceConfigPtr config = DeviceConfigFor({command, "", domainId, sessionId});
     if (!config) return true;
-    config->Attach(command, "", domainId.c_str(), sessionId.c_str());
     ZMediaUrlRequest request{};
     request.media = 0;
     request.connectMode = m_connectMode;
@@ -107,7 +105,6 @@ bool CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& session
     const QPointer<CPlayVideoDlg> self(this);
     ZMediaUrlAnswer answer{};
     if (config->GetMediaURL(&request, &answer) != 0) answer = ZMediaUrlAnswer{};
-    config->Release();
     if (!self) return false;
     m_answer = answer;
     return true;

@@ -16,8 +16,6 @@
 #include "controls/CZListCtrl.h"
 #include "controls/SkinImage.h"
 #include "controls/ZMenuEx.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
@@ -72,8 +70,7 @@ const wchar_t* const kTextKeys[] = {
 
 }  // namespace
 
-CHisLogDlg::CHisLogDlg(IHisView* view, QWidget* parent)
-    : QWidget(parent), m_view(view), m_config(CreateDevConfig()), m_query(m_config), m_locator(m_config) {
+CHisLogDlg::CHisLogDlg(IHisView* view, QWidget* parent) : QWidget(parent), m_view(view) {
     SetDlgCtrlID(this, kHisLogTemplate);
     setAccessibleName(QString::fromStdWString(Text(L"rttable")));
     LoadTexts();
@@ -84,10 +81,7 @@ CHisLogDlg::CHisLogDlg(IHisView* view, QWidget* parent)
     LayOut();
 }
 
-CHisLogDlg::~CHisLogDlg() {
-    m_worker.Shutdown();
-    if (m_config) m_config->Release();
-}
+CHisLogDlg::~CHisLogDlg() { m_worker.Shutdown(); }
 
 std::wstring CHisLogDlg::Text(const wchar_t* key, const wchar_t* section) const {
     if (std::wcscmp(section, L"history") == 0) {
@@ -338,12 +332,7 @@ void CHisLogDlg::SetSession(IZevoCommand* command, const std::string& sessionId)
     m_command = command;
     m_sessionId = sessionId;
     m_locator.SetSession(command, m_sessionId);
-    if (m_config) {
-        ZStoreLogQuery search{};
-        ZPlayChannelInfo channel{};
-        SearchSnapshot(search, channel);
-        m_config->Attach(command, channel.deviceId, channel.domainId, m_sessionId.c_str());
-    }
+    m_query.SetSession(command, m_sessionId);
 }
 
 bool CHisLogDlg::SearchSnapshot(ZStoreLogQuery& search, ZPlayChannelInfo& channel) {

@@ -26,7 +26,6 @@
 class CImgButton;
 class CZEdit;
 class CZListCtrl;
-class IDeviceConfig;
 class IHisView;
 class ZMenuEx;
 struct DownloadFileNames;
@@ -156,7 +155,6 @@ private:
     void ShowDownloadInFolder(const std::string& path);
 
     IHisView* m_view;
-    IDeviceConfig* m_config = nullptr;
     CRecordQuery m_query;
     CRecordLocator m_locator;
     IZevoCommand* m_command = nullptr;

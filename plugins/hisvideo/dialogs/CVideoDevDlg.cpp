@@ -19,8 +19,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/RecordSearchPalette.h"
 #include "controls/SkinImage.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
+#include "device/DeviceConfigPtr.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
@@ -73,12 +72,8 @@ PickedTime Picked(const QDate& date, const QTime& time) {
 
 }  // namespace
 
-void CVideoDevDlg::ConfigRelease::operator()(IDeviceConfig* config) const {
-    if (config) config->Release();
-}
-
-CVideoDevDlg::CVideoDevDlg(IHisView& view, QWidget* parent, IRecordSearchTarget* target, IDeviceConfig* devConfig)
-    : QWidget(parent), m_view(view), m_target(target), m_devConfig(devConfig ? devConfig : CreateDevConfig()) {
+CVideoDevDlg::CVideoDevDlg(IHisView& view, QWidget* parent, IRecordSearchTarget* target)
+    : QWidget(parent), m_view(view), m_target(target) {
     SetDlgCtrlID(this, kTemplateId);
     LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_leftBorder);
     LoadSkinImage("realtime\\cu_tree_right.jpg", m_rightBorder);
@@ -229,19 +224,18 @@ void CVideoDevDlg::SetChannel(NodeInfo device, NodeInfo channel) {
 
     m_servers = ZGuMssList{};
     int result = -8001;
-    if (m_devConfig) {
+    // The request's own device object: the panel may close, or ask for another channel, during the wait.
+    if (const DeviceConfigPtr config =
+            DeviceConfigFor({m_command, TextFromField(m_play.deviceId, sizeof m_play.deviceId),
+                             TextFromField(m_play.domainId, sizeof m_play.domainId), m_sessionId})) {
         // The wait runs other events, which may close this panel: the answer
         // goes to a local list first.
         const QPointer<CVideoDevDlg> self(this);
-        IDeviceConfig* config = m_devConfig.get();  // held: the panel may release its own during the wait
-        config->AddRef();
         ZGuMssList servers{};
         {
             CWaitCursor wait;
-            config->Attach(m_command, m_play.deviceId, m_play.domainId, m_sessionId.c_str());
             result = config->GetGuMss(m_play.channelId, m_play.domainId, m_play.domainRoute, &servers);
         }
-        config->Release();
         if (!self) return;
         m_servers = servers;
     }

@@ -16,7 +16,6 @@
 #include "platform/ui/MessageHandler.h"
 #include "playwnd/ZPlayChannelInfo.h"
 
-class IDeviceConfig;
 class IHisView;
 class IRecordSearchTarget;
 class IZevoCommand;
@@ -54,9 +53,8 @@ public:
     static constexpr int kWidth = 250;
 
     // Builds the panel as a child of `parent`; searches go to `target` (may be
-    // set later). `devConfig` (owned) is made by ZevoDevice when null.
-    CVideoDevDlg(IHisView& view, QWidget* parent, IRecordSearchTarget* target = nullptr,
-                 IDeviceConfig* devConfig = nullptr);
+    // set later).
+    CVideoDevDlg(IHisView& view, QWidget* parent, IRecordSearchTarget* target = nullptr);
     ~CVideoDevDlg() override;
     CVideoDevDlg(const CVideoDevDlg&) = delete;
     CVideoDevDlg& operator=(const CVideoDevDlg&) = delete;
@@ -80,10 +78,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct ConfigRelease {
-        void operator()(IDeviceConfig* config) const;
-    };
-
     std::wstring Text(const char* key) const;
     void BuildControls();
     void OnPlaceChanged();
@@ -93,7 +87,6 @@ private:
 
     IHisView& m_view;
     IRecordSearchTarget* m_target;
-    std::unique_ptr<IDeviceConfig, ConfigRelease> m_devConfig;
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId;
     ZPlayChannelInfo m_play{};

@@ -5,7 +5,6 @@
 #include "command/IZevoCommand.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
-#include "device/IDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
 #include "record/RecordTime.h"
@@ -23,6 +22,11 @@ std::string CompactTime(const char* field, size_t size) {
 
 }  // namespace
 
+DeviceConfigPtr CRecordLocator::DeviceOf(const std::string& deviceId, const char* domainId) const {
+    return DeviceConfigFor(
+        {m_command, deviceId, TextFromField(domainId, sizeof ZPlayChannelInfo::domainId), m_sessionId});
+}
+
 void CRecordLocator::SetSession(IZevoCommand* command, const std::string& sessionId) {
     m_command = command;
     m_sessionId = sessionId;
@@ -30,7 +34,6 @@ void CRecordLocator::SetSession(IZevoCommand* command, const std::string& sessio
 
 int CRecordLocator::LocateRecord(const ZStoreLogQuery& search, const ZStoreLogRecord& row, uint8_t connectType,
                                  ZPlayChannelInfo& channel) {
-    if (m_config == nullptr) return -8001;
     ZMediaUrlRequest request{};
     request.media = kMediaRecord;
     CopyTextToField(request.mssId, sizeof request.mssId, TextFromField(search.mssId, sizeof search.mssId).c_str());
@@ -43,9 +46,10 @@ int CRecordLocator::LocateRecord(const ZStoreLogQuery& search, const ZStoreLogRe
                     TextFromField(channel.domainRoute, sizeof channel.domainRoute).c_str());
     if (m_command) m_command->GetServer(request.cmsIp, sizeof request.cmsIp);
 
-    m_config->Attach(m_command, channel.deviceId, channel.domainId, m_sessionId.c_str());
+    const DeviceConfigPtr config = DeviceOf(TextFromField(channel.deviceId, sizeof channel.deviceId), channel.domainId);
+    if (!config) return -8001;
     ZMediaUrlAnswer answer{};
-    const int result = m_config->GetMediaURL(&request, &answer);
+    const int result = config->GetMediaURL(&request, &answer);
     if (result != 0) return result;
     const std::string url = TextFromField(answer.url, sizeof answer.url);
     const std::string decoder = TextFromField(answer.decodeName, sizeof answer.decodeName);
@@ -77,9 +81,9 @@ int CRecordLocator::GetP2PId(ZPlayChannelInfo& channel) {
     const std::string channelId = TextFromField(channel.channelId, sizeof channel.channelId);
     if (deviceId.empty() && !channelId.empty()) deviceId = GetGuIdField(channelId, kGuIdDeviceId);
     if (FindCachedP2PId(deviceId, channel.p2pId)) return 0;
-    if (m_config == nullptr) return -8001;
-    m_config->Attach(m_command, deviceId.c_str(), channel.domainId, m_sessionId.c_str());
-    if (IZDevCfg* device = m_config->GetDevCfg()) {
+    const DeviceConfigPtr config = DeviceOf(deviceId, channel.domainId);
+    if (!config) return -8001;
+    if (IZDevCfg* device = config->GetDevCfg()) {
         char id[33] = {};
         const int result = device->GetP2PID(deviceId.c_str(), id);
         device->Release();

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
+#include "device/DeviceConfigPtr.h"
 #include "device/DeviceRecords.h"
 #include "playwnd/ZPlayChannelInfo.h"
 
-class IDeviceConfig;
 class IZevoCommand;
 
 // A URL longer than the channel record holds: refused, never cut.
@@ -18,8 +18,6 @@ constexpr int kRecordUrlTooLong = -8100;
 
 class CRecordLocator {
 public:
-    explicit CRecordLocator(IDeviceConfig* config) : m_config(config) {}
-
     void SetSession(IZevoCommand* command, const std::string& sessionId);
 
     // Asks the media URL of `row` (found by `search` on `channel`) and fills
@@ -34,7 +32,9 @@ public:
     bool FindCachedP2PId(const std::string& deviceId, char (&p2pId)[32]) const;
 
 private:
-    IDeviceConfig* m_config;
+    // A device object of its own for each request, made for `deviceId` in `domainId`.
+    DeviceConfigPtr DeviceOf(const std::string& deviceId, const char* domainId) const;
+
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId;
     std::map<std::string, std::string> m_p2pIds;  // device id -> P2P id

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "common/StringUtil.h"
-#include "device/IDeviceConfig.h"
 #include "plugins/hisvideo/models/CRecordCB.h"
 
 std::string FormatRecordType(int32_t mask, bool storageServer, const RecordTypeNames& names) {
@@ -36,7 +35,7 @@ std::string FormatFileSize(int32_t size) {
     return text;
 }
 
-CRecordQuery::CRecordQuery(IDeviceConfig* config) : m_config(config), m_callback(new CRecordCB(this)) {}
+CRecordQuery::CRecordQuery() : m_callback(new CRecordCB(this)) {}
 
 CRecordQuery::~CRecordQuery() {
     if (m_callback) m_callback->Release();
@@ -66,11 +65,17 @@ std::string CRecordQuery::PageLabel() const {
 }
 
 int CRecordQuery::Fetch() {
-    if (m_config == nullptr || m_callback == nullptr) return -8001;
+    const DeviceConfigPtr config = m_callback ? DeviceConfigFor(m_device) : nullptr;
+    if (!config) return -8001;
     ++m_requests;
-    return m_config->GetStoreLog(m_channel.channelId, m_channel.domainId,
-                                 TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &m_query,
-                                 m_callback);
+    return config->GetStoreLog(m_channel.channelId, m_channel.domainId,
+                               TextFromField(m_channel.domainRoute, sizeof m_channel.domainRoute).c_str(), &m_query,
+                               m_callback);
+}
+
+void CRecordQuery::SetSession(IZevoCommand* command, const std::string& sessionId) {
+    m_device.channel = command;
+    m_device.sessionId = sessionId;
 }
 
 int CRecordQuery::StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo& channel, void* command,
@@ -79,9 +84,8 @@ int CRecordQuery::StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo
     m_channel = channel;
     m_query = query;
     m_query.endNode = m_query.begNode + m_pageSize - 1;
-    if (m_config)
-        m_config->Attach(static_cast<IZevoCommand*>(command), m_channel.deviceId, m_channel.domainId,
-                         sessionId.c_str());
+    m_device = {static_cast<IZevoCommand*>(command), TextFromField(m_channel.deviceId, sizeof m_channel.deviceId),
+                TextFromField(m_channel.domainId, sizeof m_channel.domainId), sessionId};
     int result = Fetch();
     if (result != 0) return result;
     m_currentPage = 1;

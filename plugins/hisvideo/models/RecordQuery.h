@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
+#include "device/DeviceConfigPtr.h"
 #include "device/DeviceRecords.h"
 #include "playwnd/ZPlayChannelInfo.h"
 
-class IDeviceConfig;
 class CRecordCB;
 
 // The record-type names of section "history", read once from the language file.
@@ -36,7 +36,7 @@ struct PagingControls {
 
 class CRecordQuery {
 public:
-    explicit CRecordQuery(IDeviceConfig* config);
+    CRecordQuery();
     ~CRecordQuery();
     CRecordQuery(const CRecordQuery&) = delete;
     CRecordQuery& operator=(const CRecordQuery&) = delete;
@@ -48,6 +48,8 @@ public:
     int StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo& channel, void* command,
                    const std::string& sessionId);
     void ResetQuery();
+    // A new login: the search's further pages go out on `command` with `sessionId`.
+    void SetSession(IZevoCommand* command, const std::string& sessionId);
 
     // Page commands; 0 or the request's code (the previous page stays). Commands that
     // do not apply (GO to a page out of range, first page without rows) return 0 and change nothing.
@@ -81,7 +83,8 @@ private:
     int ChangePage(int begin, int end, int page);
     void SetControls();
 
-    IDeviceConfig* m_config;
+    // The search's device; each request runs on a device object of its own made for it.
+    DeviceIdentity m_device;
     CRecordCB* m_callback;
     ZStoreLogQuery m_query{};
     ZPlayChannelInfo m_channel{};

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "command/IZevoCommand.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "plugins/hisvideo/models/RecordQuery.h"
 #include "plugins/hisvideo/tests/StoreLogSearch.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -26,12 +24,9 @@ protected:
         command = ZevoCreateCommand();
         ASSERT_NE(command, nullptr);
         ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        config = CreateDevConfig();
-        ASSERT_NE(config, nullptr);
         channel = SimRecordedChannel();
     }
     void TearDown() override {
-        if (config) config->Release();
         if (command) command->Release();
     }
     ZStoreLogQuery Search(int storeType) { return StoreLogSearch(storeType, "2026-01-08 00:00:00"); }
@@ -48,7 +43,6 @@ protected:
     cmssim::CmsSimulator sim;
     cmssim::SimDeviceSettings settings;
     IZevoCommand* command = nullptr;
-    IDeviceConfig* config = nullptr;
     ZPlayChannelInfo channel{};
 };
 
@@ -60,7 +54,7 @@ TEST_F(RecordQueryTest, PagingOverTenThousandRowsAsksOnlyForNewPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE("store type " + std::to_string(c.storeType));
         sim.ClearRequests();
-        CRecordQuery query(config);
+        CRecordQuery query;
         query.SetPageSize(40);
         ASSERT_EQ(query.StartQuery(Search(c.storeType), channel, command, "session-1"), 0);
         EXPECT_EQ(query.RowTotal(), kRows);
@@ -110,7 +104,7 @@ TEST_F(RecordQueryTest, PagingOverTenThousandRowsAsksOnlyForNewPages) {
 }
 
 TEST_F(RecordQueryTest, GoIgnoresWhatIsNotAPageAndAFailedPageKeepsTheOldOne) {
-    CRecordQuery query(config);
+    CRecordQuery query;
     query.SetPageSize(40);
     ASSERT_EQ(query.StartQuery(Search(0), channel, command, "session-1"), 0);
     size_t requests = ServerRequests(0);
@@ -133,7 +127,7 @@ TEST_F(RecordQueryTest, GoIgnoresWhatIsNotAPageAndAFailedPageKeepsTheOldOne) {
 TEST_F(RecordQueryTest, ASearchWithoutRowsShowsOnePageAndEnablesNothing) {
     settings.storeLogRows = 0;
     cmssim::InstallDeviceHandlers(sim, settings);
-    CRecordQuery query(config);
+    CRecordQuery query;
     ASSERT_EQ(query.StartQuery(Search(0), channel, command, "session-1"), 0);
     EXPECT_TRUE(query.PageRows().empty());
     EXPECT_EQ(query.PageLabel(), "1/1");

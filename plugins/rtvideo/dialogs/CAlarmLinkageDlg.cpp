@@ -109,13 +109,10 @@ CAlarmLinkageDlg::CAlarmLinkageDlg(const ZPlayChannelInfo& channel, IParamPageCo
     : CZPublicDlg(kTemplateId, parent),
       m_context(context),
       m_channel(channel),
-      m_model(context.DeviceConfig(), LinkageTarget(channel), LinkageCalls(LinkageTarget(channel), alarmKind)) {
-    if (IDeviceConfig* config = m_context.DeviceConfig()) {
-        const std::string pu = GetGuIdField(TextFromField(m_channel.channelId, sizeof m_channel.channelId), 2);
-        config->Attach(m_context.Command(), pu.c_str(),
-                       TextFromField(m_channel.domainId, sizeof m_channel.domainId).c_str(),
-                       m_context.SessionId().c_str());
-    }
+      m_config(DeviceConfigFor({context.Command(),
+                                GetGuIdField(TextFromField(channel.channelId, sizeof channel.channelId), 2),
+                                TextFromField(channel.domainId, sizeof channel.domainId), context.SessionId()})),
+      m_model(m_config.get(), LinkageTarget(channel), LinkageCalls(LinkageTarget(channel), alarmKind)) {
     SetButtonTexts(QString::fromStdWString(Text(L"public", L"p_OK")),
                    QString::fromStdWString(Text(L"public", L"p_cancel")));
 }
@@ -190,7 +187,7 @@ void CAlarmLinkageDlg::ShowFormatted(const wchar_t* key, int result) {
 }
 
 bool CAlarmLinkageDlg::LoadLinkage() {
-    IDeviceConfig* config = m_context.DeviceConfig();
+    IDeviceConfig* config = m_config.get();
     if (!config) return false;
     for (const LinkageColumn& column : kColumns)
         static_cast<CZListCtrl*>(GetDlgItem(this, column.listId))->DeleteAllItems();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/CZPublicDlg.h"
+#include "device/DeviceConfigPtr.h"
 #include "device/config/ConfigRecords.h"
 #include "device/config/IAlarmCfg.h"
 #include "pages/ParamPageModel.h"
@@ -52,6 +53,8 @@ private:
 
     IParamPageContext& m_context;
     ZPlayChannelInfo m_channel;
+    // A device object of its own for the channel's device: the sheet's object stays with the sheet's.
+    DeviceConfigPtr m_config;
     // What the device last reported or accepted; never applied before it was read.
     ParamPageModel<IAlarmCfg, JointParameter> m_model;
 };

@@ -7,7 +7,6 @@
 #include "controls/CZTransStatic.h"
 #include "controls/SkinImage.h"
 #include "controls/VideoPagePalette.h"
-#include "device/IDeviceConfig.h"
 #include "language/IZLanguage.h"
 #include "pages/ParamPageModel.h"
 #include "platform/ui/DialogItems.h"
@@ -26,16 +25,8 @@ constexpr int kPictureClientHeight = 210;
 
 }  // namespace
 
-void CImageParamDlg::ConfigRelease::operator()(IDeviceConfig* config) const {
-    if (config) config->Release();
-}
-
-CImageParamDlg::CImageParamDlg(PictureDialogLinks links, IDeviceConfig* config, IZLanguage* language, QWidget* parent)
-    : CZPublicDlg(kTemplateId, parent),
-      m_links(std::move(links)),
-      m_config(config),
-      m_language(language),
-      m_model(config) {
+CImageParamDlg::CImageParamDlg(PictureDialogLinks links, IZLanguage* language, QWidget* parent)
+    : CZPublicDlg(kTemplateId, parent), m_links(std::move(links)), m_language(language) {
     setModal(false);
     SetClientSize(kPictureClientWidth, kPictureClientHeight);
     LoadSkinImage("realtime\\cu_slider_bk.jpg", m_sliderBack);

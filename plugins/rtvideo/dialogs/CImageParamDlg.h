@@ -19,7 +19,6 @@
 class CToolTipCtrl;
 class CZImgSliderCtrl;
 class CZTransStatic;
-class IDeviceConfig;
 class IZLanguage;
 class IZevoCommand;
 
@@ -40,9 +39,8 @@ public:
     static constexpr int kFirstSliderId = 26001;
     static constexpr int IDC_DEFAULT = 2197;
 
-    // Takes `config` (its own device-configuration object; released with the
-    // dialog) and `language` (borrowed).
-    CImageParamDlg(PictureDialogLinks links, IDeviceConfig* config, IZLanguage* language, QWidget* parent);
+    // Borrows `language`.
+    CImageParamDlg(PictureDialogLinks links, IZLanguage* language, QWidget* parent);
     ~CImageParamDlg() override;
 
     // A record of another channel rebinds (reads the picture); the same
@@ -61,10 +59,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct ConfigRelease {
-        void operator()(IDeviceConfig* config) const;
-    };
-
     std::wstring Text(const wchar_t* section, const wchar_t* key) const;
     void ShowSliders();
     void ShowCurrent();
@@ -79,7 +73,6 @@ private:
     void LayoutRows();
 
     PictureDialogLinks m_links;
-    std::unique_ptr<IDeviceConfig, ConfigRelease> m_config;
     IZLanguage* m_language;
     PictureParamModel m_model;
     DisplayParameter m_shown{};  // the sliders read back right after they showed the model's values

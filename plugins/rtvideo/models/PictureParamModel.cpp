@@ -4,7 +4,6 @@
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
-#include "device/IDeviceConfig.h"
 #include "device/config/ConfigTables.h"
 #include "device/config/IZVideoCfg.h"
 #include "pages/FieldBinding.h"
@@ -56,8 +55,9 @@ PictureParamModel::Bind PictureParamModel::BindChannel(const ZPlayChannelInfo* c
     m_hasValues = false;
     m_hasAbility = ability != nullptr;
     m_adjustMask = ability ? ReadChannelAbility(*ability).imageAdjustMask : 0;
-    if (!IsBound() || !AttachBound()) return Bind::Unbound;
-    VideoCfgRef video(m_config);
+    const DeviceConfigPtr config = IsBound() ? BoundDevice() : nullptr;
+    if (!config) return Bind::Unbound;
+    VideoCfgRef video(config.get());
     if (!video) return Bind::Unbound;
     m_lowest = DisplayParameter{};
     m_highest = DisplayParameter{};
@@ -71,18 +71,16 @@ PictureParamModel::Bind PictureParamModel::BindChannel(const ZPlayChannelInfo* c
     return Bind::Bound;
 }
 
-bool PictureParamModel::AttachBound() {
-    if (!m_config) return false;
-    m_config->Attach(m_command, Text(m_channel.deviceId, 32).c_str(), Text(m_channel.domainId, 32).c_str(),
-                     m_sessionId.c_str());
-    return true;
+DeviceConfigPtr PictureParamModel::BoundDevice() const {
+    if (!m_command) return nullptr;
+    return DeviceConfigFor({m_command, Text(m_channel.deviceId, 32), Text(m_channel.domainId, 32), m_sessionId});
 }
 
 bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const DisplayParameter& values) {
     if (!selected || !m_hasValues || !Follows(*selected)) return false;
     if (std::memcmp(&values, &m_current, sizeof values) == 0) return true;  // a release in place: nothing to send
-    if (!AttachBound()) return false;
-    VideoCfgRef video(m_config);
+    const DeviceConfigPtr config = BoundDevice();
+    VideoCfgRef video(config.get());
     if (!video) return false;
     if (video->SetDisplayParameter(GuOf(*selected).c_str(), Text(m_channel.domainId, 32).c_str(),
                                    Text(m_channel.domainRoute, 96).c_str(), &values) != 0)
@@ -92,8 +90,9 @@ bool PictureParamModel::SendValues(const ZPlayChannelInfo* selected, const Displ
 }
 
 bool PictureParamModel::ApplyDefaults(const ZPlayChannelInfo* selected) {
-    if (!selected || !Follows(*selected) || !AttachBound()) return false;
-    VideoCfgRef video(m_config);
+    if (!selected || !Follows(*selected)) return false;
+    const DeviceConfigPtr config = BoundDevice();
+    VideoCfgRef video(config.get());
     if (!video) return false;
     const std::string gu = GuOf(*selected), domain = Text(m_channel.domainId, 32),
                       route = Text(m_channel.domainRoute, 96);

@@ -5,18 +5,17 @@
 // messages: a failure tells the caller to put the sliders back.
 #include <string>
 
+#include "device/DeviceConfigPtr.h"
 #include "device/config/ConfigRecords.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
-class IDeviceConfig;
 class IZevoCommand;
 
 class PictureParamModel {
 public:
-    // The dialog's own device-configuration object (borrowed here).
-    explicit PictureParamModel(IDeviceConfig* config) : m_config(config) {}
-
+    // Each request runs on a device object of its own, made for the bound
+    // channel's device on the session's channel.
     void SetSession(IZevoCommand* command, std::string sessionId) {
         m_command = command;
         m_sessionId = std::move(sessionId);
@@ -57,9 +56,9 @@ public:
     static void SetField(DisplayParameter& values, int row, int value);
 
 private:
-    bool AttachBound();
+    // A device object for the bound channel's device; null without a channel or object.
+    DeviceConfigPtr BoundDevice() const;
 
-    IDeviceConfig* m_config;
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId;
     ZPlayChannelInfo m_channel{};

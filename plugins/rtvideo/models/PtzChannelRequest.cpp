@@ -5,8 +5,6 @@
 
 #include "common/StringUtil.h"
 #include "device/DeviceConfigPtr.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "device/config/IPTZCfg.h"
 #include "playwnd/IVideoPlayWnd.h"
 
@@ -42,12 +40,10 @@ bool CPtzRequester::SelectedChannel(ZPlayChannelInfo* out) const {
 int CPtzRequester::Run(const Request& request) {
     ZPlayChannelInfo selected{};
     if (!SelectedChannel(&selected)) return kPtzNotSent;
-    const DeviceConfigPtr config(CreateDevConfig());
-    if (!config) return kPtzNotSent;
-    const std::string deviceId = TextFromField(selected.deviceId, sizeof selected.deviceId);
-    const std::string domainId = TextFromField(selected.domainId, sizeof selected.domainId);
-    config->Attach(m_session.command, deviceId.c_str(), domainId.c_str(), m_session.sessionId.c_str());
-    IPTZCfg* ptz = config->GetPTZCfg();
+    const DeviceConfigPtr config =
+        DeviceConfigFor({m_session.command, TextFromField(selected.deviceId, sizeof selected.deviceId),
+                         TextFromField(selected.domainId, sizeof selected.domainId), m_session.sessionId});
+    IPTZCfg* ptz = config ? config->GetPTZCfg() : nullptr;
     if (!ptz) return kPtzNotSent;
     const int result = request(*ptz, selected);
     ptz->Release();

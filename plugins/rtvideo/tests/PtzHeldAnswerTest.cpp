@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
@@ -22,11 +23,15 @@
 #include "plugins/rtvideo/dialogs/CPTZPresetPage.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "plugins/rtvideo/view/CLive3DPositioning.h"
 #include "plugins/rtvideo/view/CLivePtzDialog.h"
+#include "plugins/rtvideo/view/CLiveTalk.h"
+#include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/HeldAnswer.h"
+#include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -205,6 +210,48 @@ TEST_F(PtzHeldAnswerTest, AListRequestWhoseWindowClosedInItsWaitTouchesNothing) 
         EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
             sim, request.type, [&] { result = request.ask(*dialog); }, [this] { view.reset(); }));
         EXPECT_EQ(result, 0);
+    }
+}
+
+// The 3D layer over a dome of another domain and the talk manager ask for
+// different devices, one inside the other's wait: each request goes out for
+// its own device and domain, the layer's later ones too, and the talk gets
+// the address of the device it asked for.
+TEST_F(PtzHeldAnswerTest, TheLayerAndTheTalkEachAskForTheirOwnDeviceEvenInsideTheOthersWait) {
+    cmssim::SimDeviceSettings settings;
+    settings.mediaUrlTemplate = "rtsp://127.0.0.1:8554/live/{guId}";
+    cmssim::InstallDeviceHandlers(sim, settings);
+    play = std::make_unique<FakePlayWnd>();
+    view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return play.get(); });
+    view->setGeometry(0, 0, 1000, 700);
+    view->OnCreate();
+    LogIn("session-1");
+    Play(kDome);
+    ZPlayChannelInfo dome{};
+    play->GetChannelInfo(0, &dome);
+    std::snprintf(dome.domainId, sizeof dome.domainId, "domain-2");
+    play->SetPlaying(0, true, &dome);
+    view->Positioning().Start(0);
+    ASSERT_NE(view->Positioning().Layer(), nullptr);
+    ASSERT_NE(view->Positioning().Layer()->Video(), nullptr);
+
+    ZMediaUrlAnswer answer{};
+    int talkResult = -1;
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "3DGoback", [this] { view->Positioning().Undo(); },
+        [&] { talkResult = view->Talk().GetDeviceMediaUrl("DEV0000000000002", "domain-1", "domain-1", &answer); }));
+    view->Positioning().Undo();  // after the talk's request
+
+    EXPECT_EQ(talkResult, 0);
+    EXPECT_NE(std::string(answer.url).find("DEV0000000000002"), std::string::npos) << answer.url;
+    const std::vector<cmssim::SimRequest> urls = sim.RequestsOfType("GetMediaURL");
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0].message.Field("domainId").value_or(""), "domain-1");
+    const std::vector<cmssim::SimRequest> undos = sim.RequestsOfType("3DGoback");
+    ASSERT_EQ(undos.size(), 2u);
+    for (const cmssim::SimRequest& undo : undos) {
+        EXPECT_EQ(undo.message.Field("domainId").value_or(""), "domain-2");
+        EXPECT_EQ(undo.message.Field("guId").value_or(""), kDome);
     }
 }
 

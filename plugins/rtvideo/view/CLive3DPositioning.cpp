@@ -5,7 +5,6 @@
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
-#include "device/IDeviceConfig.h"
 #include "device/config/IPTZCfg.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
@@ -13,7 +12,8 @@
 #include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/ILive3DView.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr const char* kTavAdapter = "ZevoPlayCtrlTav";
 
 }  // namespace
 
-CLive3DPositioning::CLive3DPositioning(CZRTVideoView& view) : m_view(view) {}
+CLive3DPositioning::CLive3DPositioning(ILive3DView& view) : m_view(view) {}
 
 CLive3DPositioning::~CLive3DPositioning() = default;
 
@@ -43,8 +43,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
     if (!playWnd) return;
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, kPtzRight)) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_right_control"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     if (m_layer && m_layer->Video()) Exit();
@@ -55,8 +55,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
         return;
     }
     if (channel.ptz == 0) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_gu_ptz_right"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_gu_ptz_right"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     m_view.WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
@@ -71,9 +71,8 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
         const RECT client{0, 0, video ? video->width() : 0, video ? video->height() : 0};
         m_layer->Attach(video, client, {0, 0, info.width, info.height});
         const std::string domainId = TextFromField(channel.domainId, sizeof channel.domainId);
-        IDeviceConfig* config = m_view.DevConfig();
-        if (config) config->Attach(m_view.CommandChannel(), "", domainId.c_str(), m_view.SessionId().c_str());
-        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, &m_view, config);
+        m_device = DeviceConfigFor({m_view.CommandChannel(), "", domainId, m_view.SessionId()});
+        m_layer->Bind(m_view.Language(), channel, fromMouse ? 1 : 0, m_view.ViewWidget(), m_device.get());
         m_layerIndex = index;
         playWnd->SetWndMouseMode(index, 1);
         decoder.EnableDrawNotify(surface, 1);
@@ -103,10 +102,9 @@ void CLive3DPositioning::Exit() {
 }
 
 void CLive3DPositioning::Undo() {
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!m_layer || !m_layer->Video() || !config) return;
+    if (!m_layer || !m_layer->Video() || !m_device) return;
     CWaitCursor wait;
-    IPTZCfg* ptz = config->GetPTZCfg();
+    IPTZCfg* ptz = m_device->GetPTZCfg();
     if (!ptz) return;
     const ZPlayChannelInfo& channel = m_layer->Channel();
     const int result = ptz->Goback3D(TextFromField(channel.channelId, sizeof channel.channelId).c_str());
@@ -117,7 +115,7 @@ void CLive3DPositioning::Undo() {
 void CLive3DPositioning::OnResult(int code, int kind) {
     const std::wstring text = m_view.Panel() ? m_view.Panel()->GetErrorTextW(code, L"") : std::wstring();
     if (kind == 0) {
-        m_view.ShowMessageBox(&m_view, text, m_view.Text("public", "p_prompt"), kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), text, m_view.Text("public", "p_prompt"), kMessageStyleWarning);
     } else {
         m_view.ShowToast(m_view.Text("realtime", "PTZ_control"), text, 0, L"", 255);
     }
@@ -164,4 +162,7 @@ void CLive3DPositioning::OnRenderSwapped(HWND now, HWND before) {
     m_layerIndex = nowIndex;
 }
 
-void CLive3DPositioning::Close() { m_layer.reset(); }
+void CLive3DPositioning::Close() {
+    m_layer.reset();
+    m_device.reset();
+}

@@ -6,15 +6,16 @@
 #include <memory>
 
 #include "common/WinTypes.h"
+#include "device/DeviceConfigPtr.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
 
 class CMyLayerWnd;
-class CZRTVideoView;
+class ILive3DView;
 
 class CLive3DPositioning {
 public:
-    explicit CLive3DPositioning(CZRTVideoView& view);
+    explicit CLive3DPositioning(ILive3DView& view);
     ~CLive3DPositioning();
     CLive3DPositioning(const CLive3DPositioning&) = delete;
     CLive3DPositioning& operator=(const CLive3DPositioning&) = delete;
@@ -45,7 +46,9 @@ private:
     void Detach();
     int WindowOfSurface(HWND surface) const;
 
-    CZRTVideoView& m_view;
+    ILive3DView& m_view;
+    // The layer's own device object, made for its channel's domain when it starts.
+    DeviceConfigPtr m_device;
     std::unique_ptr<CMyLayerWnd> m_layer;
     int m_layerIndex = -1;
     int m_layerRateMode = -1;  // the window's rate mode before the layer, -1 none

@@ -5,7 +5,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/models/PasswordChange.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveAccountView.h"
 #include "xml/ICuConfig.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // and the change of the CMS password.
 #include <string>
 
-class CZRTVideoView;
+class ILiveAccountView;
 
 class CLiveAccount {
 public:
-    explicit CLiveAccount(CZRTVideoView& view) : m_view(view) {}
+    explicit CLiveAccount(ILiveAccountView& view) : m_view(view) {}
 
     // Stores the settings and hands them to the host (HostViewMessage 100).
     void SetIdleLock(int enable, int minutes);
@@ -23,7 +23,7 @@ public:
                            const std::wstring& repeated);
 
 private:
-    CZRTVideoView& m_view;
+    ILiveAccountView& m_view;
     int m_idleLock = 1;
     int m_idleMinutes = 5;
 };

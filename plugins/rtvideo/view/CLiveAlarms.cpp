@@ -4,9 +4,9 @@
 #include "common/StringUtil.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/models/CAlarmSound.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveAlarmsView.h"
 
-CLiveAlarms::CLiveAlarms(CZRTVideoView& view) : m_view(view) {}
+CLiveAlarms::CLiveAlarms(ILiveAlarmsView& view) : m_view(view) {}
 
 CLiveAlarms::~CLiveAlarms() = default;
 

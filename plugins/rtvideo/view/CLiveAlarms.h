@@ -8,11 +8,11 @@
 #include "plugins/rtvideo/view/AlarmReaction.h"
 
 class CAlarmSound;
-class CZRTVideoView;
+class ILiveAlarmsView;
 
 class CLiveAlarms {
 public:
-    explicit CLiveAlarms(CZRTVideoView& view);
+    explicit CLiveAlarms(ILiveAlarmsView& view);
     ~CLiveAlarms();
     CLiveAlarms(const CLiveAlarms&) = delete;
     CLiveAlarms& operator=(const CLiveAlarms&) = delete;
@@ -29,7 +29,7 @@ public:
     CAlarmSound* Sound() const { return m_sound.get(); }
 
 private:
-    CZRTVideoView& m_view;
+    ILiveAlarmsView& m_view;
     AlarmReactionSettings m_settings;
     std::unique_ptr<CAlarmSound> m_sound;
 };

@@ -10,7 +10,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveChannelDialogsView.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void CentreOnScreen(QWidget& dialog) {
 
 }  // namespace
 
-CLiveChannelDialogs::CLiveChannelDialogs(CZRTVideoView& view) : m_view(view) {}
+CLiveChannelDialogs::CLiveChannelDialogs(ILiveChannelDialogsView& view) : m_view(view) {}
 
 CLiveChannelDialogs::~CLiveChannelDialogs() = default;
 

@@ -9,11 +9,11 @@
 
 class CVideoPosDlg;
 class CVideoZoomDlg;
-class CZRTVideoView;
+class ILiveChannelDialogsView;
 
 class CLiveChannelDialogs {
 public:
-    explicit CLiveChannelDialogs(CZRTVideoView& view);
+    explicit CLiveChannelDialogs(ILiveChannelDialogsView& view);
     ~CLiveChannelDialogs();
     CLiveChannelDialogs(const CLiveChannelDialogs&) = delete;
     CLiveChannelDialogs& operator=(const CLiveChannelDialogs&) = delete;
@@ -37,7 +37,7 @@ public:
     CVideoPosDlg* InfoDialog() const { return m_posDlg.get(); }
 
 private:
-    CZRTVideoView& m_view;
+    ILiveChannelDialogsView& m_view;
     std::unique_ptr<CVideoZoomDlg> m_zoomDlg;
     std::unique_ptr<CVideoPosDlg> m_posDlg;
 };

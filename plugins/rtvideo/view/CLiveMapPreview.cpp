@@ -1,14 +1,14 @@
 #include "plugins/rtvideo/view/CLiveMapPreview.h"
 
 #include "common/StringUtil.h"
+#include "device/DeviceConfigPtr.h"
 #include "device/DeviceRecords.h"
-#include "device/IDeviceConfig.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveMapPreviewView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kMapSection = "realtime";
 }  // namespace
 
-CLiveMapPreview::CLiveMapPreview(CZRTVideoView& view) : m_view(view) {}
+CLiveMapPreview::CLiveMapPreview(ILiveMapPreviewView& view) : m_view(view) {}
 
 CLiveMapPreview::~CLiveMapPreview() = default;
 
@@ -25,13 +25,12 @@ QWidget* CLiveMapPreview::Miniature() const { return m_miniature.get(); }
 void CLiveMapPreview::Open(int index) {
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, "6")) {
-        m_view.ShowMessageBox(m_view.parentWidget(), m_view.Text("public", "p_right_control"),
+        m_view.ShowMessageBox(m_view.ViewWidget()->parentWidget(), m_view.Text("public", "p_right_control"),
                               m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
         return;
     }
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!playWnd || !config) return;
+    if (!playWnd) return;
     CWaitCursor wait;
     ZPlayChannelInfo info{};
     std::string text1, text2;
@@ -39,7 +38,8 @@ void CLiveMapPreview::Open(int index) {
     const std::string deviceId = TextFromField(info.deviceId, sizeof(info.deviceId));
     const std::string domainId = TextFromField(info.domainId, sizeof(info.domainId));
     const std::string route = TextFromField(info.domainRoute, sizeof(info.domainRoute));
-    config->Attach(m_view.CommandChannel(), deviceId.c_str(), domainId.c_str(), m_view.SessionId().c_str());
+    const DeviceConfigPtr config = DeviceConfigFor({m_view.CommandChannel(), deviceId, domainId, m_view.SessionId()});
+    if (!config) return;
     const size_t slash = text1.rfind('\\');
     if (slash == std::string::npos) return;
     const std::string channelName = text1.substr(slash + 1);
@@ -51,7 +51,8 @@ void CLiveMapPreview::Open(int index) {
     }
     if (m_view.Host().HandOverMapLocation(Utf8ToWide(text1), location) == 0) return;
     if (!m_miniature) m_miniature = std::make_unique<CMapMiniatureDlg>(m_view.DialogParent());
-    m_miniature->move(m_view.mapToGlobal(m_view.rect().center()) -
+    const QWidget* view = m_view.ViewWidget();
+    m_miniature->move(view->mapToGlobal(view->rect().center()) -
                       QPoint(m_miniature->width() / 2, m_miniature->height() / 2));
     m_miniature->Open();
     MapPreviewRequest request;

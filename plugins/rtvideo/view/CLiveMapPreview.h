@@ -6,12 +6,12 @@
 #include <memory>
 
 class CMapMiniatureDlg;
-class CZRTVideoView;
+class ILiveMapPreviewView;
 class QWidget;
 
 class CLiveMapPreview {
 public:
-    explicit CLiveMapPreview(CZRTVideoView& view);
+    explicit CLiveMapPreview(ILiveMapPreviewView& view);
     ~CLiveMapPreview();
     CLiveMapPreview(const CLiveMapPreview&) = delete;
     CLiveMapPreview& operator=(const CLiveMapPreview&) = delete;
@@ -28,6 +28,6 @@ public:
     QWidget* Miniature() const;
 
 private:
-    CZRTVideoView& m_view;
+    ILiveMapPreviewView& m_view;
     std::unique_ptr<CMapMiniatureDlg> m_miniature;
 };

@@ -11,7 +11,8 @@
 #include "plugins/kit/CMediaFileNamer.h"
 #include "plugins/kit/MediaFolders.h"
 #include "plugins/kit/MediaSettings.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/CellToolButtons.h"
+#include "plugins/rtvideo/view/ILiveMediaView.h"
 #include "xml/ICuConfig.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string CellSkinName(const char* name) { return std::string("realtime\\") + 
 
 }  // namespace
 
-CLiveMedia::CLiveMedia(CZRTVideoView& view) : m_view(view), m_namer(std::make_unique<CMediaFileNamer>()) {}
+CLiveMedia::CLiveMedia(ILiveMediaView& view) : m_view(view), m_namer(std::make_unique<CMediaFileNamer>()) {}
 
 CLiveMedia::~CLiveMedia() = default;
 
@@ -60,7 +61,7 @@ void CLiveMedia::EnsureMediaFolders() { ::EnsureMediaFolders(m_view.Config(), Ge
 bool CLiveMedia::RequireRight(const char* right) {
     std::string rights = m_view.Rights();
     if (IsInSemicolonList(rights, right)) return true;
-    m_view.ShowMessageBox(m_view.parentWidget(), m_view.Text("public", "p_right_control"),
+    m_view.ShowMessageBox(m_view.ViewWidget()->parentWidget(), m_view.Text("public", "p_right_control"),
                           m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
     return false;
 }

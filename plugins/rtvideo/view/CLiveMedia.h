@@ -9,11 +9,11 @@
 #include "common/WinTypes.h"
 
 class CMediaFileNamer;
-class CZRTVideoView;
+class ILiveMediaView;
 
 class CLiveMedia {
 public:
-    explicit CLiveMedia(CZRTVideoView& view);
+    explicit CLiveMedia(ILiveMediaView& view);
     ~CLiveMedia();
     CLiveMedia(const CLiveMedia&) = delete;
     CLiveMedia& operator=(const CLiveMedia&) = delete;
@@ -44,7 +44,7 @@ private:
     bool RequireRight(const char* right);
     int ChannelNumberOf(int index, bool* known);
 
-    CZRTVideoView& m_view;
+    ILiveMediaView& m_view;
     std::unique_ptr<CMediaFileNamer> m_namer;
     QImage m_toolCamera, m_toolCameraSelected;
     std::wstring m_photoTitle, m_recordTitle, m_stopRecordTitle;

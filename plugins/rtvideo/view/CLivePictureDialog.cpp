@@ -2,16 +2,15 @@
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
-#include "device/ZevoDevice.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILivePictureView.h"
 
-CLivePictureDialog::CLivePictureDialog(CZRTVideoView& view) : m_view(view) {}
+CLivePictureDialog::CLivePictureDialog(ILivePictureView& view) : m_view(view) {}
 
 CLivePictureDialog::~CLivePictureDialog() = default;
 
@@ -51,7 +50,7 @@ void CLivePictureDialog::Show() {
             return panel && panel->GetDeviceAbility(&channel, number, out) != 0;
         };
         links.toolTip = [this] { return m_view.GetToolTip(); };
-        m_dialog = std::make_unique<CImageParamDlg>(std::move(links), CreateDevConfig(), m_view.Language(), &m_view);
+        m_dialog = std::make_unique<CImageParamDlg>(std::move(links), m_view.Language(), m_view.ViewWidget());
         m_dialog->setWindowFlag(Qt::Window);
     }
     // Placed before it shows, so its window appears where it stays (no jump

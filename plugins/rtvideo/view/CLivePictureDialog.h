@@ -9,7 +9,7 @@
 #include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class CImageParamDlg;
-class CZRTVideoView;
+class ILivePictureView;
 
 class CLivePictureDialog {
 public:
@@ -21,7 +21,7 @@ public:
         DeviceAbilityRecord ability{};
     };
 
-    explicit CLivePictureDialog(CZRTVideoView& view);
+    explicit CLivePictureDialog(ILivePictureView& view);
     ~CLivePictureDialog();
     CLivePictureDialog(const CLivePictureDialog&) = delete;
     CLivePictureDialog& operator=(const CLivePictureDialog&) = delete;
@@ -43,7 +43,7 @@ public:
 private:
     void Show();
 
-    CZRTVideoView& m_view;
+    ILivePictureView& m_view;
     Binding m_binding;
     std::unique_ptr<CImageParamDlg> m_dialog;
 };

@@ -9,10 +9,10 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILivePtzView.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
-CLivePtzDialog::CLivePtzDialog(CZRTVideoView& view) : m_view(view) {}
+CLivePtzDialog::CLivePtzDialog(ILivePtzView& view) : m_view(view) {}
 
 CLivePtzDialog::~CLivePtzDialog() = default;
 
@@ -20,8 +20,8 @@ void CLivePtzDialog::Open() {
     if (!m_view.IsLinkUp()) return;
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, kPtzRight)) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_right_control"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
     IVideoPlayWnd* playWnd = m_view.PlayWnd();

@@ -6,11 +6,11 @@
 #include <memory>
 
 class CPTZControlExDlg;
-class CZRTVideoView;
+class ILivePtzView;
 
 class CLivePtzDialog {
 public:
-    explicit CLivePtzDialog(CZRTVideoView& view);
+    explicit CLivePtzDialog(ILivePtzView& view);
     ~CLivePtzDialog();
     CLivePtzDialog(const CLivePtzDialog&) = delete;
     CLivePtzDialog& operator=(const CLivePtzDialog&) = delete;
@@ -31,6 +31,6 @@ public:
     CPTZControlExDlg* Dialog() const { return m_dialog.get(); }
 
 private:
-    CZRTVideoView& m_view;
+    ILivePtzView& m_view;
     std::unique_ptr<CPTZControlExDlg> m_dialog;
 };

@@ -13,24 +13,26 @@
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 #include "plugins/rtvideo/view/CLiveTours.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveRestoreView.h"
+#include "plugins/rtvideo/view/LiveViewLayout.h"
 #include "xml/ICuConfig.h"
 
 namespace {
 
 constexpr int kRestoreStaggerMs = 20;
 constexpr int kLastWindowIndex = 35;
-constexpr int kLayouts[] = {1, 4, 6, 9, 16, 25, 36};
 
 bool IsLayoutCount(int count) {
-    for (int layout : kLayouts)
+    for (int layout : kLayoutWindowCounts)
         if (layout == count) return true;
     return false;
 }
 
 }  // namespace
 
-CLiveRestore::CLiveRestore(CZRTVideoView& view) : m_view(view) { m_endedEvent.Create(nullptr, 1); }
+CLiveRestore::CLiveRestore(ILiveRestoreView& view, CLiveTours& tours) : m_view(view), m_tours(tours) {
+    m_endedEvent.Create(nullptr, 1);
+}
 
 CLiveRestore::~CLiveRestore() { Shutdown(); }
 
@@ -44,7 +46,7 @@ void CLiveRestore::StartAfterLogin() {
     if (!sameLogin) {
         // Another operator (or another CMS) sees nothing of the last one's windows and tours.
         if (browse) browse->DeleteWindows(-1, -1);
-        m_view.Tours().EmptyTourFile();
+        m_tours.EmptyTourFile();
         if (!last.Record(current)) LogWrite("the last login could not be written to the settings file");
         config->SetValue("TVWall", "serial_auto", "0");
         return;
@@ -59,7 +61,7 @@ void CLiveRestore::StartAfterLogin() {
     if (!IsInSemicolonList(rights, "5")) {
         // Without the live-view right nothing plays, and nothing is kept for later.
         if (browse) browse->DeleteWindows(-1, -1);
-        m_view.Tours().EmptyTourFile();
+        m_tours.EmptyTourFile();
         return;
     }
     if (browse && count <= kLastWindowIndex) browse->DeleteWindows(count < 0 ? 0 : count, kLastWindowIndex);
@@ -101,9 +103,9 @@ void CLiveRestore::CloseWindows(BOOL tour, int window) {
     // A tour left running would play its next channel into the closed window.
     if (tour) {
         if (window < 0)
-            m_view.Tours().Runner().StopAll();
+            m_tours.Runner().StopAll();
         else
-            m_view.Tours().Runner().StopWindow(window);
+            m_tours.Runner().StopWindow(window);
     }
     if (window < 0) {
         m_stopAutoPlay = true;

@@ -11,12 +11,14 @@
 #include "common/WinTypes.h"
 #include "platform/ui/UiWorker.h"
 
-class CZRTVideoView;
+class CLiveTours;
+class ILiveRestoreView;
 struct PlaySettings;
 
 class CLiveRestore {
 public:
-    explicit CLiveRestore(CZRTVideoView& view);
+    // `tours` stop with the windows they play into and are forgotten with them.
+    CLiveRestore(ILiveRestoreView& view, CLiveTours& tours);
     ~CLiveRestore();
     CLiveRestore(const CLiveRestore&) = delete;
     CLiveRestore& operator=(const CLiveRestore&) = delete;
@@ -45,7 +47,8 @@ private:
     // Whether the restore was given up (stop_all or the view's closing).
     bool Abandoned();
 
-    CZRTVideoView& m_view;
+    ILiveRestoreView& m_view;
+    CLiveTours& m_tours;
     std::atomic<bool> m_stopAutoPlay{false};
     std::atomic<bool> m_ended{false};
     CWinEvent m_endedEvent;  // set with m_ended: ends the workers' staggered waits

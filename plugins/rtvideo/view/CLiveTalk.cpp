@@ -5,14 +5,16 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
-#include "device/IDeviceConfig.h"
+#include "device/DeviceConfigPtr.h"
 #include "platform/ui/WaitCursor.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/rtvideo/dialogs/CTalkManageDlg.h"
 #include "plugins/rtvideo/models/TalkAddress.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/CellToolButtons.h"
+#include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/ILiveTalkView.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int kTalkNoObject = 4008;
 
 }  // namespace
 
-CLiveTalk::CLiveTalk(CZRTVideoView& view) : m_view(view) {}
+CLiveTalk::CLiveTalk(ILiveTalkView& view) : m_view(view) {}
 
 CLiveTalk::~CLiveTalk() { Close(); }
 
@@ -53,10 +55,8 @@ int CLiveTalk::FillRequest(const std::string& channelId, const std::string& doma
     CopyTextToField(request.route, sizeof request.route, domainPath.c_str());
     IZevoCommand* command = m_view.CommandChannel();
     if (command) command->GetServer(request.cmsIp, sizeof request.cmsIp);
-    IDeviceConfig* config = m_view.DevConfig();
-    if (!config) return -1;
-    config->Attach(command, "", domainId.c_str(), m_view.SessionId().c_str());
-    return config->GetMediaURL(&request, answer);
+    const DeviceConfigPtr config = DeviceConfigFor({command, "", domainId, m_view.SessionId()});
+    return config ? config->GetMediaURL(&request, answer) : -1;
 }
 
 int CLiveTalk::GetDeviceMediaUrl(const std::string& deviceId, const std::string& domainId,
@@ -148,7 +148,7 @@ void CLiveTalk::OpenManager() {
         m_view.Language(), panel ? panel->GetNodeTree() : nullptr,
         [this](const std::string& device, const std::string& domain, const std::string& route,
                ZMediaUrlAnswer* answer) { return GetDeviceMediaUrl(device, domain, route, answer); },
-        &m_view);
+        m_view.ViewWidget());
     if (m_managerHook) {
         m_managerHook(dialog);
         return;

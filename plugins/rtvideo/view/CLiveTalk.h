@@ -11,12 +11,12 @@
 
 class CTalkManageDlg;
 class CVoiceIntercom;
-class CZRTVideoView;
+class ILiveTalkView;
 struct ZMediaUrlAnswer;
 
 class CLiveTalk {
 public:
-    explicit CLiveTalk(CZRTVideoView& view);
+    explicit CLiveTalk(ILiveTalkView& view);
     ~CLiveTalk();
     CLiveTalk(const CLiveTalk&) = delete;
     CLiveTalk& operator=(const CLiveTalk&) = delete;
@@ -52,7 +52,7 @@ private:
     int FillRequest(const std::string& channelId, const std::string& domainId, const std::string& domainPath,
                     ZMediaUrlAnswer* answer);
 
-    CZRTVideoView& m_view;
+    ILiveTalkView& m_view;
     CVoiceIntercom* m_intercom = nullptr;
     HWND m_talkingSurface = nullptr;
     QImage m_talkNormal, m_talkSelected;

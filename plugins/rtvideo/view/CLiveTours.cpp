@@ -10,7 +10,7 @@
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/view/CViewTourDialogOwner.h"
 #include "plugins/rtvideo/view/CViewTourPlayer.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveToursView.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string TourFilePath() { return GetModuleDirectory() + "tav/config/cu_tourco
 
 }  // namespace
 
-CLiveTours::CLiveTours(CZRTVideoView& view)
+CLiveTours::CLiveTours(ILiveToursView& view)
     : m_view(view),
       m_player(std::make_unique<CViewTourPlayer>(view)),
       m_runner(std::make_unique<CTourRunner>(SystemClock())) {
@@ -51,19 +51,19 @@ void CLiveTours::EmptyTourFile() {
 
 void CLiveTours::OpenConfig() {
     if (!m_view.IsLinkUp()) return;
-    CViewTourDialogOwner owner(m_view, *m_player);
-    CTourCfgDlg dialog(owner, TourFilePath(), &m_view);
+    CViewTourDialogOwner owner(m_view, *this);
+    CTourCfgDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
     m_view.RunDialog(dialog);
 }
 
 void CLiveTours::OpenPlan() {
     std::string rights = m_view.Rights();
     if (!IsInSemicolonList(rights, "5")) {
-        m_view.ShowMessageBox(&m_view, m_view.Text("public", "p_right_control"), m_view.Text("public", "p_prompt"),
-                              kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
+                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
         return;
     }
-    CViewTourDialogOwner owner(m_view, *m_player);
-    CTourPlanDlg dialog(owner, TourFilePath(), &m_view);
+    CViewTourDialogOwner owner(m_view, *this);
+    CTourPlanDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
     m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(dialog); });
 }

@@ -6,14 +6,14 @@
 
 class CTourRunner;
 class CViewTourPlayer;
-class CZRTVideoView;
+class ILiveToursView;
 class IClock;
 class ITourView;
 
 class CLiveTours {
 public:
     // Starts the timer that runs the tours' passes.
-    explicit CLiveTours(CZRTVideoView& view);
+    explicit CLiveTours(ILiveToursView& view);
     ~CLiveTours();
     CLiveTours(const CLiveTours&) = delete;
     CLiveTours& operator=(const CLiveTours&) = delete;
@@ -32,7 +32,7 @@ public:
     void OpenPlan();
 
 private:
-    CZRTVideoView& m_view;
+    ILiveToursView& m_view;
     std::unique_ptr<CViewTourPlayer> m_player;
     std::unique_ptr<CTourRunner> m_runner;
     QTimer m_timer;

@@ -3,10 +3,10 @@
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "plugins/rtvideo/view/CLiveTours.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveToursView.h"
 
-CViewTourDialogOwner::CViewTourDialogOwner(CZRTVideoView& view, ITourView& tourView)
-    : m_view(view), m_tourView(tourView), m_language(ZevoCreateLanguage()) {}
+CViewTourDialogOwner::CViewTourDialogOwner(ILiveToursView& view, CLiveTours& tours)
+    : m_view(view), m_tours(tours), m_language(ZevoCreateLanguage()) {}
 
 CViewTourDialogOwner::~CViewTourDialogOwner() {
     if (m_language) m_language->Release();
@@ -16,7 +16,9 @@ std::wstring CViewTourDialogOwner::TourText(const char* section, const char* key
     return m_language ? m_language->GetText(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str()) : std::wstring();
 }
 
-CTourRunner& CViewTourDialogOwner::TourRunner() { return m_view.Tours().Runner(); }
+ITourView& CViewTourDialogOwner::TourView() { return m_tours.Player(); }
+
+CTourRunner& CViewTourDialogOwner::TourRunner() { return m_tours.Runner(); }
 
 int CViewTourDialogOwner::SelectedWindow() { return m_view.GetViewSelectedWindow(); }
 

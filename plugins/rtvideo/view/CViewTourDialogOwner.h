@@ -2,18 +2,19 @@
 // The tour dialogs' way into the live view.
 #include "plugins/rtvideo/dialogs/ITourDialogOwner.h"
 
-class CZRTVideoView;
+class CLiveTours;
+class ILiveToursView;
 class IZLanguage;
 
 class CViewTourDialogOwner : public ITourDialogOwner {
 public:
-    CViewTourDialogOwner(CZRTVideoView& view, ITourView& tourView);
+    CViewTourDialogOwner(ILiveToursView& view, CLiveTours& tours);
     ~CViewTourDialogOwner() override;
     CViewTourDialogOwner(const CViewTourDialogOwner&) = delete;
     CViewTourDialogOwner& operator=(const CViewTourDialogOwner&) = delete;
 
     std::wstring TourText(const char* section, const char* key) override;
-    ITourView& TourView() override { return m_tourView; }
+    ITourView& TourView() override;
     CTourRunner& TourRunner() override;
     int SelectedWindow() override;
     CToolTipCtrl* TourToolTips() override;
@@ -23,7 +24,7 @@ public:
     std::string TourRootAreaName() override;
 
 private:
-    CZRTVideoView& m_view;
-    ITourView& m_tourView;
+    ILiveToursView& m_view;
+    CLiveTours& m_tours;
     IZLanguage* m_language = nullptr;
 };

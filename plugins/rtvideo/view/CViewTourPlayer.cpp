@@ -8,7 +8,7 @@
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
-#include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/ILiveToursView.h"
 
 void TourEntryToFavorite(const TourEntry& entry, int streamLevel, FavoriteItem& item) {
     std::memset(&item, 0, sizeof item);

@@ -3,19 +3,19 @@
 // favourites play path, stops through the play window.
 #include "plugins/rtvideo/models/ITourView.h"
 
-class CZRTVideoView;
+class ILiveToursView;
 struct FavoriteItem;
 
 class CViewTourPlayer : public ITourView {
 public:
-    explicit CViewTourPlayer(CZRTVideoView& view) : m_view(view) {}
+    explicit CViewTourPlayer(ILiveToursView& view) : m_view(view) {}
 
     void PlayTourNode(const TourEntry& entry, int window, int streamLevel) override;
     void CloseTourWindows(int window) override;
     int TourWindowCount() override;
 
 private:
-    CZRTVideoView& m_view;
+    ILiveToursView& m_view;
 };
 
 // The favourites item a tour entry plays as, at the tour's stream level.

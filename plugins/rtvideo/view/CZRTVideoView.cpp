@@ -17,8 +17,6 @@
 #include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"
-#include "device/IDeviceConfig.h"
-#include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
@@ -56,13 +54,13 @@
 #include "plugins/rtvideo/view/CViewSettingsOwner.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
 #include "plugins/rtvideo/view/LiveContextMenu.h"
+#include "plugins/rtvideo/view/LiveViewCommands.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
 
 constexpr const char* kSection = "realtime";
-constexpr int kLayoutCounts[kLayoutButtonCount] = {1, 4, 6, 9, 16, 25, 36};
 
 struct BottomButtonLook {
     const char* normal;
@@ -92,7 +90,7 @@ std::string SkinName(const char* name) { return std::string("realtime\\") + name
 
 int LayoutIndexOfPosition(int position) {
     for (int i = 0; i < kLayoutButtonCount; ++i)
-        if (kLayoutCounts[i] - 1 == position) return i;
+        if (kLayoutWindowCounts[i] - 1 == position) return i;
     return -1;
 }
 
@@ -116,13 +114,12 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
         m_config = m_parser->GetConfig();
         if (m_config) m_config->Load("cu_config.xml");
     }
-    m_devConfig = CreateDevConfig();
     m_toast = ZCreateMessageWnd(nullptr);
     m_browse = std::make_unique<CLocalBrowseStrategy>();
     m_tours = std::make_unique<CLiveTours>(*this);
     m_alarms = std::make_unique<CLiveAlarms>(*this);
     m_account = std::make_unique<CLiveAccount>(*this);
-    m_restore = std::make_unique<CLiveRestore>(*this);
+    m_restore = std::make_unique<CLiveRestore>(*this, *m_tours);
     m_ptz = std::make_unique<CLivePtzDialog>(*this);
     m_positioning = std::make_unique<CLive3DPositioning>(*this);
     m_talk = std::make_unique<CLiveTalk>(*this);
@@ -134,7 +131,6 @@ CZRTVideoView::CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactor
 
 CZRTVideoView::~CZRTVideoView() {
     Shutdown();
-    if (m_devConfig) m_devConfig->Release();
     if (m_config) m_config->Release();
     if (m_parser) m_parser->Release();
     if (m_language) m_language->Release();
@@ -188,22 +184,15 @@ void CZRTVideoView::OnCreate() {
 }
 
 void CZRTVideoView::CreatePlayWnd() {
-    m_playWnd = m_playWndFactory ? m_playWndFactory() : nullptr;
+    const EmbeddedPlayWnd made = MakeEmbeddedPlayWnd(m_playWndFactory, this, kPlayWndControlId,
+                                                     {TRUE, Palette::kLiveVideoBack, Palette::kLivePromptText});
+    m_playWnd = made.playWnd;
+    m_playWidget = made.widget;
     if (!m_playWnd) return;
-    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndControlId);
-    if (!m_playWidget) {
-        m_playWnd = nullptr;
-        return;
-    }
-    m_playWnd->ShowStatusStrip(FALSE);
-    m_playWnd->ShowToolStrip(TRUE);
     m_playWnd->SetToolStripImage(&m_toolStrip);
-    m_playWnd->SetGroupFrameColor(0);
-    m_playWnd->SetVideoBackColor(Palette::kLiveVideoBack);
     m_playWnd->SetSelectFrameColor(Palette::kLiveSelection);
-    m_playWnd->SetPromptTextColor(Palette::kLivePromptText);
     m_playWnd->SetCaptionTextColor(Palette::kLiveCaptionText);
-    if (m_playWidget) m_playWidget->show();
+    m_playWidget->show();
 }
 
 void CZRTVideoView::CreateBottomBar() {
@@ -220,8 +209,8 @@ void CZRTVideoView::CreateBottomBar() {
             button->SetToolTip(m_host.Tooltips(), Text(look.tipSection, look.tipKey).c_str());
         } else {
             // A layout button shows only its picture: named after its window count.
-            button->setAccessibleName(
-                QString::fromStdWString(FillTemplate(Text("realtime", "layout_windows"), {}, {kLayoutCounts[i]})));
+            button->setAccessibleName(QString::fromStdWString(
+                FillTemplate(Text("realtime", "layout_windows"), {}, {kLayoutWindowCounts[i]})));
         }
         button->show();
         m_bottom[i] = std::move(button);
@@ -351,7 +340,7 @@ void CZRTVideoView::SetLayout(int position, BOOL notify, BOOL store) {
     if (index < 0 || !m_playWnd) return;
     if (index == m_markedLayout) return;
     const int zoomedBefore = m_playWnd->GetZoomedCell();
-    const int count = kLayoutCounts[index];
+    const int count = kLayoutWindowCounts[index];
     int refused = 0;
     if (count == 6) {
         refused = m_playWnd->SetSpecialSplit(1, notify);
@@ -632,129 +621,7 @@ void CZRTVideoView::ShowContextMenu() {
     menus.menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
 }
 
-void CZRTVideoView::OnCommand(UINT id) {
-    const int index = m_lastNotice.index;
-    if (id >= static_cast<UINT>(kFirstBottomButtonId) &&
-        id < static_cast<UINT>(kFirstBottomButtonId + kLayoutButtonCount)) {
-        const int count = kLayoutCounts[id - kFirstBottomButtonId];
-        SetLayout(count - 1, m_interceptShow, TRUE);
-        return;
-    }
-    switch (id) {
-    case kSplitterButtonId:
-        ToggleOrganPanel();
-        break;
-    case kFirstBottomButtonId + kFullScreenButton:
-        EnterFullScreen();
-        break;
-    case kFirstBottomButtonId + kPictureButton:
-        m_picture->Open();
-        break;
-    case kFirstBottomButtonId + kPtzButton:
-    case kCmdPtzDialog:
-        m_ptz->Open();
-        break;
-    case kCmdStartTalk:
-        m_talk->Start(index);
-        break;
-    case kCmdStopTalk:
-        m_talk->Stop(index);
-        break;
-    case kFirstBottomButtonId + kTalkManageButton:
-        m_talk->OpenManager();
-        break;
-    case kCmd3DPositioning:
-        m_positioning->Start(index);
-        break;
-    case kCmdUndo3D:
-        m_positioning->Undo();
-        break;
-    case kCmdExit3D:
-        m_positioning->Exit();
-        break;
-    case kFirstBottomButtonId + kLocalSettingsButton:
-        OpenLocalSettings();
-        break;
-    case kFirstBottomButtonId + kToursButton:
-        m_tours->OpenConfig();
-        break;
-    case kCmdTourPlan:
-        m_tours->OpenPlan();
-        break;
-    case kCmdStopPreview:
-    case kCmdStopAll: {
-        // A closed window is not brought back at the next login.
-        CWaitCursor wait;
-        CloseChannelDialogs();
-        if (id == kCmdStopAll)
-            m_tours->Runner().StopAll();
-        else
-            m_tours->Runner().StopWindow(index);
-        m_ptz->StopChannels();
-        m_picture->Unbind();  // the picture parameters follow no channel now
-        m_restore->CloseWindows(TRUE, id == kCmdStopAll ? -1 : index);
-        m_picture->TellSelection(-1);
-        break;
-    }
-    case kCmdScreenFull:
-    case kCmdScreenNormal:
-    case kCmdScreenWide1:
-    case kCmdScreenWide2: {
-        // The aspect mode goes to the decoder without the token, as the window's own setting.
-        if (!m_playWnd) break;
-        const int mode = id == kCmdScreenFull ? 0 : id == kCmdScreenNormal ? 1 : id == kCmdScreenWide1 ? 2 : 3;
-        if (IZevoPlayCtrl* decoder = m_playWnd->GetDecoder(index)) {
-            decoder->SetScreenScale(m_playWnd->GetVideoHwnd(index), mode);
-            decoder->Release();
-        }
-        break;
-    }
-    case kCmdPlayRealtime:
-    case kCmdPlayDelay:
-    case kCmdPlaySmooth:
-        if (m_playWnd) {
-            CWaitCursor wait;
-            m_playWnd->SetPlayMode(index, static_cast<int>(id - kCmdPlayRealtime));
-        }
-        break;
-    case kCmdAudioFilter:
-        WithDecoder(index,
-                    [&](IZevoPlayCtrl& decoder, HWND) { m_playWnd->SetWndSound(index, decoder.GetMute() ? 0 : 1); });
-        break;
-    case kCmdVideoParam: {
-        ZPlayChannelInfo channel{};
-        if (m_playWnd && m_playWnd->GetChannelInfo(index, &channel) == 0) {
-            // As from the device panel: the sheet may change the picture the picture dialog holds.
-            ClosePictureDialog();
-            if (m_panel) RunWithoutEscHotKey([&] { OpenVideoParamSheet(*m_panel, channel); });
-        }
-        break;
-    }
-    case kCmdEMapPreview:
-        m_mapPreview->Open(index);
-        break;
-    case kCmdVideoCapture:
-        m_media->Snapshot(index);
-        break;
-    case kCmdStartRecord:
-        m_media->StartWindowRecord(index);
-        break;
-    case kCmdStopRecord:
-        m_media->StopWindowRecord(index);
-        break;
-    case kCmdDigitalZoom:
-        m_channelDialogs->OpenDigitalZoom(index);
-        break;
-    case kCmdVideoPos:
-        m_channelDialogs->ShowChannelInfo(index, 0);
-        break;
-    case kCmdExitFullScreen:
-        ExitFullScreen();
-        break;
-    default:
-        break;
-    }
-}
+void CZRTVideoView::OnCommand(UINT id) { RunLiveCommand(*this, id, m_lastNotice.index); }
 
 void CZRTVideoView::LocateChannelOf(int index) {
     ZPlayChannelInfo info{};

@@ -25,7 +25,19 @@
 #include "playwnd/ZPlayChannelInfo.h"
 #include "playwnd/ZPlayWndNotice.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
+#include "plugins/rtvideo/view/CellToolButtons.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
+#include "plugins/rtvideo/view/ILive3DView.h"
+#include "plugins/rtvideo/view/ILiveAccountView.h"
+#include "plugins/rtvideo/view/ILiveAlarmsView.h"
+#include "plugins/rtvideo/view/ILiveChannelDialogsView.h"
+#include "plugins/rtvideo/view/ILiveMapPreviewView.h"
+#include "plugins/rtvideo/view/ILiveMediaView.h"
+#include "plugins/rtvideo/view/ILivePictureView.h"
+#include "plugins/rtvideo/view/ILivePtzView.h"
+#include "plugins/rtvideo/view/ILiveRestoreView.h"
+#include "plugins/rtvideo/view/ILiveTalkView.h"
+#include "plugins/rtvideo/view/ILiveToursView.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 
 class CImgButton;
@@ -44,7 +56,6 @@ class CZDialog;
 class CLocalBrowseStrategy;
 class COrganDevDlg;
 class ICuConfig;
-class IDeviceConfig;
 class ILiveViewHost;
 class IVideoPlayWnd;
 class IZevoCommand;
@@ -61,13 +72,22 @@ using PlayWndFactory = std::function<IVideoPlayWnd*()>;
 constexpr UINT kPlayWndControlId = 230;
 constexpr UINT kViewControlId = 0xE900;
 constexpr int kReservedWindows = 36;
-// Command codes of the buttons on every cell's tool strip (their tooltip codes are 1301-1304).
-constexpr UINT kToolRecord = 1401;
-constexpr UINT kToolSnapshot = 1402;
-constexpr UINT kToolTalk = 1403;
-constexpr UINT kToolZoom = 1404;
 
-class CZRTVideoView : public QWidget, public IMessageHandler, public IOrganPanelOwner {
+// Each part reaches the view through the narrow interface of its own header.
+class CZRTVideoView : public QWidget,
+                      public IMessageHandler,
+                      public IOrganPanelOwner,
+                      public ILiveToursView,
+                      public ILiveAlarmsView,
+                      public ILiveAccountView,
+                      public ILiveRestoreView,
+                      public ILivePtzView,
+                      public ILive3DView,
+                      public ILiveTalkView,
+                      public ILiveMediaView,
+                      public ILiveChannelDialogsView,
+                      public ILivePictureView,
+                      public ILiveMapPreviewView {
 public:
     // `playWnd` makes the play window (null: the ZevoPlayWnd library beside the plug-in).
     CZRTVideoView(ILiveViewHost& host, QWidget* parent, PlayWndFactory playWnd = nullptr);
@@ -101,7 +121,7 @@ public:
     void OnNodeRemoved(const std::string& nodeId, const std::string& domainId);
     void OnChildDomainDeleted(const std::string& domainId);
     // The layout a restore brings back: `count` windows, not stored again.
-    void RestoreLayout(int count);
+    void RestoreLayout(int count) override;
 
     // The view's parts, each with one job.
     CLiveTours& Tours() { return *m_tours; }
@@ -116,10 +136,10 @@ public:
     CLivePictureDialog& Picture() { return *m_picture; }
     CLiveMapPreview& MapPreview() { return *m_mapPreview; }
 
-    int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style);
+    int ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style) override;
     // The pop-up at the screen's corner; from any thread (others are handed to the user-interface thread).
     void ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
-                   COLORREF colour);
+                   COLORREF colour) override;
 
     LRESULT OnPlayWndNotice(WPARAM wParam, ZPlayWndNotice* notice);
     void OnCommand(UINT id);
@@ -130,10 +150,10 @@ public:
 
     // The local settings sheet (button 3328), modal.
     void OpenLocalSettings();
-    ILiveViewHost& Host() { return m_host; }
-    IZevoCommand* CommandChannel() const { return m_command; }
-    const std::string& RootAreaId() const { return m_rootAreaId; }
-    const std::string& RootAreaName() const { return m_rootAreaName; }
+    ILiveViewHost& Host() override { return m_host; }
+    IZevoCommand* CommandChannel() const override { return m_command; }
+    const std::string& RootAreaId() const override { return m_rootAreaId; }
+    const std::string& RootAreaName() const override { return m_rootAreaName; }
     // Test seam: what runs a modal dialog of the view instead of DoModal.
     void SetDialogHook(std::function<void(CZDialog&)> hook) { m_dialogHook = std::move(hook); }
 
@@ -154,47 +174,47 @@ public:
     CLocalBrowseStrategy* GetBrowseStrategy() override { return m_browse.get(); }
 
     // What the parts share.
-    std::wstring Text(const char* section, const char* key);
-    int SettingInt(const char* key, int fallback);
+    std::wstring Text(const char* section, const char* key) override;
+    int SettingInt(const char* key, int fallback) override;
     // Runs `use` with the window's decoder while holding its token; false when
     // the token cannot be taken or the window has no decoder; `tokenHeld` tells the two apart.
     bool WithDecoder(int index, const std::function<void(IZevoPlayCtrl&, HWND surface)>& use,
-                     bool* tokenHeld = nullptr);
-    void SendHostViewMessage(WPARAM request, LPARAM value);
-    int RunDialog(CZDialog& dialog);
+                     bool* tokenHeld = nullptr) override;
+    void SendHostViewMessage(WPARAM request, LPARAM value) override;
+    int RunDialog(CZDialog& dialog) override;
     // Runs a modal sheet with Esc left to it: in full screen Esc no longer ends full screen while it runs.
-    void RunWithoutEscHotKey(const std::function<void()>& run);
+    void RunWithoutEscHotKey(const std::function<void()>& run) override;
     // Selects the channel of a window in the device tree.
-    void LocateChannelOf(int index);
+    void LocateChannelOf(int index) override;
     // Hands a call of any thread to the user-interface thread; it runs only while the view lives.
-    void PostToView(std::function<void()> call);
+    void PostToView(std::function<void()> call) override;
     // What a floating dialog is a child of: the play window in full screen, else the view.
-    QWidget* DialogParent();
+    QWidget* DialogParent() override;
     // The view's bottom right corner just above the bottom bar, on the screen.
-    QPoint BottomRightAboveBar() const;
-    IZLanguage* Language() const { return m_language; }
-    IZXmlParser* Parser() const { return m_parser; }
-    IDeviceConfig* DevConfig() const { return m_devConfig; }
-    const std::string& DomainId() const { return m_domainId; }
+    QPoint BottomRightAboveBar() const override;
+    IZLanguage* Language() const override { return m_language; }
+    IZXmlParser* Parser() const override { return m_parser; }
+    const std::string& DomainId() const override { return m_domainId; }
+    QWidget* ViewWidget() override { return this; }
 
     // State as the tests and the table read it.
-    IVideoPlayWnd* PlayWnd() const { return m_playWnd; }
-    DecoderTokenMap& Tokens() { return m_tokens; }
+    IVideoPlayWnd* PlayWnd() const override { return m_playWnd; }
+    DecoderTokenMap& Tokens() override { return m_tokens; }
     bool IsFullScreen() const { return m_fullScreen; }
-    bool IsLinkUp() const { return m_linkUp; }
+    bool IsLinkUp() const override { return m_linkUp; }
     bool IsFirstStart() const { return m_firstStart; }
     bool IsPanelHidden() const { return m_panelHidden; }
-    bool IsClosing() const { return m_closing; }
+    bool IsClosing() const override { return m_closing; }
     int InterceptShow() const { return m_interceptShow; }
     int WindowCount() const { return m_windowCount; }
     int MarkedLayoutButton() const { return m_markedLayout; }
     const ZPlayWndNotice& LastNotice() const { return m_lastNotice; }
-    const std::string& Rights() const { return m_rights; }
-    const std::string& SessionId() const { return m_sessionId; }
+    const std::string& Rights() const override { return m_rights; }
+    const std::string& SessionId() const override { return m_sessionId; }
     CImgButton* BottomButton(int index) const { return m_bottom[index].get(); }
     CImgButton* SplitterButton() const { return m_splitter.get(); }
-    COrganDevDlg* Panel() const { return m_panel.get(); }
-    ICuConfig* Config() const { return m_config; }
+    COrganDevDlg* Panel() const override { return m_panel.get(); }
+    ICuConfig* Config() const override { return m_config; }
     LiveViewLayout CurrentLayout() const;
 
     // Test seams: what a modal message box and the context menu do instead of
@@ -231,7 +251,6 @@ private:
     IZLanguage* m_language = nullptr;
     IZXmlParser* m_parser = nullptr;
     ICuConfig* m_config = nullptr;
-    IDeviceConfig* m_devConfig = nullptr;
     IZMessageWnd* m_toast = nullptr;
 
     std::unique_ptr<CImgButton> m_splitter;

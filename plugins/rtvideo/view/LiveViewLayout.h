@@ -14,6 +14,8 @@ constexpr int kFirstBottomButtonId = 3321;
 constexpr int kBottomButtonCount = 13;
 constexpr int kSplitterButtonId = 3320;
 constexpr int kLayoutButtonCount = 7;
+// The window count of each layout button.
+constexpr int kLayoutWindowCounts[kLayoutButtonCount] = {1, 4, 6, 9, 16, 25, 36};
 constexpr int kLocalSettingsButton = 7;  // indexes into the bottom buttons
 constexpr int kPtzButton = 8;
 constexpr int kPictureButton = 9;

@@ -1,18 +1,19 @@
 #pragma once
-// The keyboard's PTZ commands for one camera through a device-configuration
-// object of its own on the wall's command channel.
+// The keyboard's PTZ commands for one camera, each through a
+// device-configuration object of its own for the camera's domain on the
+// wall's command channel.
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "plugins/tvwall/models/WallRecords.h"
 
-class IDeviceConfig;
+class IPTZCfg;
 class IZevoCommand;
 
 class CKeyPtz {
 public:
-    CKeyPtz();
-    ~CKeyPtz();
+    CKeyPtz() = default;
     CKeyPtz(const CKeyPtz&) = delete;
     CKeyPtz& operator=(const CKeyPtz&) = delete;
 
@@ -24,10 +25,10 @@ public:
     int Preset(const ST_GUID_KEY_INFO& camera, int action, int presetNo);
 
 private:
-    class IPTZCfg* Begin(const ST_GUID_KEY_INFO& camera);
+    // The request on a device object made for the camera's domain; -1 without a channel or object.
+    int Run(const ST_GUID_KEY_INFO& camera, const std::function<int(IPTZCfg& ptz)>& request);
 
     std::mutex m_lock;  // the attachment, set on the user-interface thread, used by the executor
-    IDeviceConfig* m_config;
     IZevoCommand* m_command = nullptr;
     std::string m_sessionId, m_domainId;
 };

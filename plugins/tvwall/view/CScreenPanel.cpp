@@ -43,19 +43,12 @@ CScreenPanel::CScreenPanel(IWallView& view, QWidget* parent, WallPlayWndFactory 
 CScreenPanel::~CScreenPanel() { Shutdown(); }
 
 void CScreenPanel::CreatePlayWnd(WallPlayWndFactory factory) {
-    m_playWnd = factory ? factory() : nullptr;
+    // A grid of texts: no tool strip, no video.
+    const EmbeddedPlayWnd made =
+        MakeEmbeddedPlayWnd(factory, this, kPlayWndControlId, {FALSE, WallPalette::kCellBack, WallPalette::kCellText});
+    m_playWnd = made.playWnd;
+    m_playWidget = made.widget;
     if (!m_playWnd) return;
-    m_playWidget = EmbedPlayWnd(*m_playWnd, this, kPlayWndControlId);
-    if (!m_playWidget) {
-        m_playWnd = nullptr;
-        return;
-    }
-    // A grid of texts: no status or tool strip, no video.
-    m_playWnd->ShowStatusStrip(FALSE);
-    m_playWnd->ShowToolStrip(FALSE);
-    m_playWnd->SetVideoBackColor(WallPalette::kCellBack);
-    m_playWnd->SetGroupFrameColor(0);
-    m_playWnd->SetPromptTextColor(WallPalette::kCellText);
     m_playWnd->EnableSplitterDrag(FALSE);
     m_playWnd->SetPromptMultiLine(TRUE);
     m_playWnd->ReserveWindows(kMostCells);

@@ -35,7 +35,7 @@ protected:
             return true;
         };
         links.ability = [](const ZPlayChannelInfo&, int, DeviceAbilityRecord*) { return false; };
-        dialog = std::make_unique<CImageParamDlg>(links, new CDeviceConfig(clock), context.Language(), nullptr);
+        dialog = std::make_unique<CImageParamDlg>(links, context.Language(), nullptr);
         dialog->show();
         QCoreApplication::processEvents();
     }

@@ -31,9 +31,9 @@ protected:
         model.SetSession(context.Command(), context.SessionId());
         state->Store("DisplayParameter", kPictureGu, Picture(120, 90));
     }
-    PictureParamModel model{nullptr};
+    PictureParamModel model;
     PictureParamModel& Bound() {
-        model = PictureParamModel(context.DeviceConfig());
+        model = PictureParamModel();
         model.SetSession(context.Command(), context.SessionId());
         return model;
     }

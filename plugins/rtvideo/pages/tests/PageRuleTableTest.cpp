@@ -170,7 +170,7 @@ protected:
             return true;
         };
         links.ability = [](const ZPlayChannelInfo&, int, DeviceAbilityRecord*) { return false; };
-        auto dialog = std::make_unique<CImageParamDlg>(links, new CDeviceConfig(clock), context.Language(), nullptr);
+        auto dialog = std::make_unique<CImageParamDlg>(links, context.Language(), nullptr);
         CImageParamDlg* shown = dialog.get();
         shown->show();
         shown->WindowProc(WM_SELECTED_WINDOW_CHANGED, 0, 0);
