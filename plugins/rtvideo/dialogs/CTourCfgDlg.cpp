@@ -12,6 +12,7 @@
 #include "controls/LiveDialogPalette.h"
 #include "controls/SkinImage.h"
 #include "nodetree/IZNodeTree.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -23,7 +24,6 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

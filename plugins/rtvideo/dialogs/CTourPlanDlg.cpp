@@ -10,6 +10,7 @@
 #include "controls/CZListCtrl.h"
 #include "controls/CZTransStatic.h"
 #include "controls/LiveDialogPalette.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
@@ -17,7 +18,6 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "device/config/ConfigRecords.h"
+#include "device/config/DeviceAbilityCache.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class IDeviceConfig;
 class IZevoCommand;

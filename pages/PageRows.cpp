@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/pages/PageRows.h"
+#include "pages/PageRows.h"
 
 #include <QRegularExpressionValidator>
 

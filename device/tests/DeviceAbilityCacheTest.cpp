@@ -1,7 +1,7 @@
 // The capability cache keeps the first record of a key.
 #include <gtest/gtest.h>
 
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+#include "device/config/DeviceAbilityCache.h"
 
 TEST(DeviceAbilityCacheTest, EntriesAreAddedOnlyAndClearedWhole) {
     DeviceAbilityCache cache;

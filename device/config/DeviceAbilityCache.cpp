@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+#include "device/config/DeviceAbilityCache.h"
 
 bool DeviceAbilityCache::Find(const std::string& key, DeviceAbilityRecord* out) const {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "controls/CZPropertySheet.h"
+#include "pages/CParamSheet.h"
 
 class CAlarmCfgPage;
 class CLocalSettingPage;
@@ -21,13 +21,10 @@ struct LocalSettingsPlaces {
     std::string soundFolder;  // tav/sound/ of the installation, with its slash
 };
 
-class CRTPropertySheet : public CZPropertySheet {
+class CRTPropertySheet : public CParamSheet {
 public:
     CRTPropertySheet(ILocalSettingsOwner& owner, const LocalSettingsPlaces& places, QWidget* parent);
     ~CRTPropertySheet() override;
-
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
 
 private:
     std::unique_ptr<CLocalSettingPage> m_file;

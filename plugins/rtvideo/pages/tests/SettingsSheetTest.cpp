@@ -21,9 +21,9 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
 #include "plugins/rtvideo/models/tests/SettingsTestSupport.h"
 #include "plugins/rtvideo/pages/CModifyPwdPage.h"
+#include "plugins/rtvideo/pages/CRTPropertySheet.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.
 namespace settings_sheet_tests {

@@ -10,8 +10,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include "pages/ScheduleCells.h"
 #include "platform/ui/MessageHandler.h"
-#include "plugins/rtvideo/pages/ScheduleCells.h"
 
 class CToolTipCtrl;
 

@@ -2,7 +2,7 @@
 // fills itself from a device's record and writes its runs into the record.
 #include <gtest/gtest.h>
 
-#include "plugins/rtvideo/pages/ScheduleCells.h"
+#include "pages/ScheduleCells.h"
 
 namespace {
 

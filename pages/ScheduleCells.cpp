@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/pages/ScheduleCells.h"
+#include "pages/ScheduleCells.h"
 
 #include <algorithm>
 #include <cstdio>

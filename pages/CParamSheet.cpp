@@ -1,19 +1,19 @@
-#include "plugins/rtvideo/pages/CParamSheet.h"
+#include "pages/CParamSheet.h"
 
 #include "controls/CListCtrlSheet.h"
-#include "controls/CZPropertyPage.h"
 #include "language/IZLanguage.h"
-#include "platform/ui/WaitCursor.h"
+#include "pages/IParamPageContext.h"
 #include "platform/ui/WindowMessages.h"
 
 CParamSheet::CParamSheet(const std::wstring& title, const std::wstring& caption, QWidget* parent,
                          std::wstring pageListName)
     : CZPropertySheet(title, caption, parent), m_pageListName(std::move(pageListName)) {}
 
-std::wstring CParamSheet::PageListName(IParamPageContext& context) {
-    IZLanguage* language = context.Language();
+std::wstring CParamSheet::PageListName(IZLanguage* language) {
     return language ? language->GetText(L"realtime", L"page_list") : std::wstring();
 }
+
+std::wstring CParamSheet::PageListName(IParamPageContext& context) { return PageListName(context.Language()); }
 
 bool CParamSheet::OnInitDialog() {
     const bool built = CZPropertySheet::OnInitDialog();
@@ -22,14 +22,6 @@ bool CParamSheet::OnInitDialog() {
 }
 
 LRESULT CParamSheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && (LOWORD(wParam) == ID_PROPSHEET_OK || LOWORD(wParam) == ID_PROPSHEET_APPLY)) {
-        BOOL applied = FALSE;
-        {
-            CWaitCursor wait;
-            if (CZPropertyPage* page = GetActivePage()) applied = page->ApplyPage();
-        }
-        if (LOWORD(wParam) == ID_PROPSHEET_OK && applied) CloseSheet();
-        return 0;
-    }
+    if (msg == WM_COMMAND && ApplyActivePageCommand(LOWORD(wParam))) return 0;
     return CZPropertySheet::WindowProc(msg, wParam, lParam);
 }

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "plugins/rtvideo/pages/CTimeSegWnd.h"
+#include "pages/CTimeSegWnd.h"
 
 class IZLanguage;
 

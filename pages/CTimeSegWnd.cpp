@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/pages/CTimeSegWnd.h"
+#include "pages/CTimeSegWnd.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
+#include "pages/SettingsPageControls.h"
 
 #include <QGroupBox>
 #include <QRegularExpressionValidator>
@@ -50,6 +50,12 @@ CZComboBox* AddPageCombo(QWidget* page, int id, const QRect& rect, const std::ws
     auto* combo = Place(new CZComboBox(page), id, rect);
     for (const auto& [text, value] : items) combo->addItem(QString::fromStdWString(text), value);
     combo->setAccessibleName(QString::fromStdWString(name));
+    return combo;
+}
+
+CZComboBox* AddPageArrowCombo(QWidget* page, int id, const QRect& rect, const std::wstring& name) {
+    CZComboBox* combo = AddPageCombo(page, id, rect, name, {});
+    combo->SetArrowImages("realtime\\cu_ptz_pre.jpg", "realtime\\cu_sel_ptz_pre.jpg");
     return combo;
 }
 

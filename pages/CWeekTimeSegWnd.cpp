@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
+#include "pages/CWeekTimeSegWnd.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 // base: the device's capability record (through the panel's cache), the
 // login language that widens the sheet's page list, and the CMS version type
 // that trims the platform page.
+#include "device/config/DeviceAbilityCache.h"
 #include "pages/IParamPageContext.h"
 #include "pages/PageTarget.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class IDevParamContext : public IParamPageContext {
 public:

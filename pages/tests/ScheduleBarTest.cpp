@@ -12,9 +12,9 @@
 
 #include "controls/CToolTipCtrl.h"
 #include "language/IZLanguage.h"
+#include "pages/CWeekTimeSegWnd.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
 
 namespace {
 

@@ -1,11 +1,15 @@
 #pragma once
-// The OK and Apply of the parameter sheets: both apply the page shown (under
-// the wait cursor); OK then closes the sheet when the page has nothing left to
-// send, Apply keeps it open. Cancel closes without applying (the base).
+// The sheet of every plug-in's parameter and settings pages: OK and Apply
+// apply the page shown (under the wait cursor); OK then closes the sheet when
+// the page has nothing left to send, Apply keeps it open. Cancel closes
+// without applying (the base). The page list carries the accessible name the
+// sheet is given.
 #include <string>
 
 #include "controls/CZPropertySheet.h"
-#include "pages/IParamPageContext.h"
+
+class IParamPageContext;
+class IZLanguage;
 
 class CParamSheet : public CZPropertySheet {
 public:
@@ -16,7 +20,8 @@ public:
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-protected:
+    // "realtime" / "page_list" in the language (empty without one).
+    static std::wstring PageListName(IZLanguage* language);
     static std::wstring PageListName(IParamPageContext& context);
 
 private:

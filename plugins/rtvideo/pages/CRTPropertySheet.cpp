@@ -1,8 +1,5 @@
-#include "plugins/rtvideo/dialogs/CRTPropertySheet.h"
+#include "plugins/rtvideo/pages/CRTPropertySheet.h"
 
-#include "controls/SheetMessages.h"
-#include "platform/ui/WindowConstants.h"
-#include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/pages/CAlarmCfgPage.h"
 #include "plugins/rtvideo/pages/CLocalSettingPage.h"
@@ -11,8 +8,8 @@
 #include "plugins/rtvideo/pages/CVersionInfoPage.h"
 
 CRTPropertySheet::CRTPropertySheet(ILocalSettingsOwner& owner, const LocalSettingsPlaces& places, QWidget* parent)
-    : CZPropertySheet(owner.LanguageText("realtime", "system_cfg"), owner.LanguageText("realtime", "system_cfg"),
-                      parent, FALSE, 0) {
+    : CParamSheet(owner.LanguageText("realtime", "system_cfg"), owner.LanguageText("realtime", "system_cfg"), parent,
+                  owner.LanguageText("realtime", "page_list")) {
     // Made in this order, shown with the play page first.
     m_file = std::make_unique<CLocalSettingPage>(owner);
     m_version = std::make_unique<CVersionInfoPage>(owner);
@@ -38,9 +35,4 @@ CRTPropertySheet::~CRTPropertySheet() {
     m_play.reset();
     m_version.reset();
     m_file.reset();
-}
-
-LRESULT CRTPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && ApplyActivePageCommand(LOWORD(wParam))) return 0;
-    return CZPropertySheet::WindowProc(msg, wParam, lParam);
 }
