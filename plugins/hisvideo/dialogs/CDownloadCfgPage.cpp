@@ -14,8 +14,8 @@
 #include "pages/SettingsPageControls.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
-#include "plugins/hisvideo/view/IHisView.h"
 
 namespace {
 

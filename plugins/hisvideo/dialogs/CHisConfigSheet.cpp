@@ -2,7 +2,7 @@
 
 #include "language/IZLanguage.h"
 #include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
-#include "plugins/hisvideo/view/IHisView.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 
 CHisConfigSheet::CHisConfigSheet(const std::wstring& title, const std::wstring& caption, IHisView& view,
                                  const std::string& moduleFolder, QWidget* parent)

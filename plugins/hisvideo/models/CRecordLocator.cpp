@@ -7,7 +7,7 @@
 #include "common/StringUtil.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "record/RecordTime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/organ/CDataLogCB.h"
+#include "plugins/rtvideo/models/CDataLogCB.h"
 
 void CDataLogCB::Call(int32_t kind, const void* row, int32_t size) const {
     if (handler) handler(requestCode, kind, row, size, user);

@@ -1,4 +1,4 @@
-#include "plugins/rtvideo/dialogs/COSDRectDlg.h"
+#include "plugins/rtvideo/pages/COSDRectDlg.h"
 
 #include <QDateTime>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
-#include "plugins/rtvideo/organ/PresetPointList.h"
+#include "plugins/rtvideo/models/PresetPointList.h"
 
 #include <memory>
 
 #include "device/config/IPTZCfg.h"
-#include "plugins/rtvideo/organ/CDataLogCB.h"
+#include "plugins/rtvideo/models/CDataLogCB.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ui/MessageHandler.h"
-#include "plugins/tvwall/dialogs/CWallListLoad.h"
+#include "plugins/tvwall/view/CWallListLoad.h"
 
 class CTreeCtrlEx;
 class IWallView;

@@ -14,10 +14,10 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
-#include "plugins/tvwall/dialogs/CWallListLoad.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/IWallConfigSink.h"
 #include "plugins/tvwall/models/WallGeometry.h"
+#include "plugins/tvwall/view/CWallListLoad.h"
 
 class CImgButton;
 class CTreeCtrlEx;

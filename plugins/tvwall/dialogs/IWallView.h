@@ -22,6 +22,11 @@ public:
     virtual void EnterSelectedScreen() = 0;
     // The split-mode bar with the mode pressed; 0 hides it.
     virtual void ShowModeBar(int mode) = 0;
+    // When the screen panel shows `screen`: the cell shows `division`.
+    virtual void ShowCellOfScreen(const ST_SCREEN_INFO& screen, int cell, const ST_DIVISION_INFO& division) = 0;
+    // When the screen panel shows `screen`: it takes the split mode as the
+    // split-mode bar does (and tells the CMS). False when it shows another.
+    virtual bool DivideShownScreen(const ST_SCREEN_INFO& screen, int mode) = 0;
     // Tells the operator (UTF-8).
     virtual void ShowFailure(const std::string& text) = 0;
     // Tells the operator why the wall request just made failed: the CMS's

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "plugins/rtvideo/organ/CDataLogCB.h"
+#include "plugins/rtvideo/models/CDataLogCB.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/view/CTreeCtrlEx.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
+#include "plugins/tvwall/view/CWallConfigWnd.h"
 
 #include <algorithm>
 #include <deque>
@@ -8,16 +8,16 @@
 #include "controls/CImgButton.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
-#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
-#include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
-#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/models/CScreenListSink.h"
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
+#include "plugins/tvwall/view/CTreeCtrlEx.h"
+#include "plugins/tvwall/view/CVideoGroupPlay.h"
+#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 namespace {

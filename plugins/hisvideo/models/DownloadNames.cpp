@@ -1,4 +1,4 @@
-#include "plugins/hisvideo/engine/DownloadNames.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
+#include "plugins/tvwall/view/CVideoTourPlay.h"
 
 #include <string>
 #include <vector>
@@ -8,11 +8,11 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
-#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/view/CTreeCtrlEx.h"
 #include "plugins/tvwall/view/WallCommands.h"
 #include "plugins/tvwall/view/WallMenus.h"
 

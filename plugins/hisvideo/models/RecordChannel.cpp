@@ -1,4 +1,4 @@
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 #include <cstring>
 
