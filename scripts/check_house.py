@@ -14,7 +14,10 @@ The rules (a finding fails the check):
   - every code folder has a level; includes only downwards through the levels
     (the plug-in kit `plugins/kit/` stands below the plug-ins),
   - plug-ins sealed: no include, compiled source, object or link from one
-    plug-in into another, nor into a library's private folder or header,
+    plug-in into another, nor into a library's private folder or header; inside a
+    plug-in, role folders include one another in one direction only (no
+    ring of two) and models/ include only models/ and what is below the
+    plug-in,
   - each struct or class defined in one header (one-line, `alignas` and
     exported ones alike; nested ones by their full name),
   - colours (literals, hex, colour names, `QColor::from...`, `Qt::GlobalColor`)
@@ -50,7 +53,7 @@ ALLOWED = {
         "the surface is no window: its last owner, a decoder's card, may let it go on any thread, and its "
         "repaints run inside waits so video goes on; a CUiWorker's posts wait for a wait's end and guard only "
         "an owner that goes on the user-interface thread, so the repaint locks the surface's weak_ptr",
-    ("plugins/rtvideo/dialogs/COSDRectDlg.cpp", "timer"):
+    ("plugins/rtvideo/pages/COSDRectDlg.cpp", "timer"):
         "the overlay box is placed once the dialog is mapped by the X server; the timer's context is the dialog",
     ("net/CDataIoStream.cpp", "sleep"):
         "the close waits (bounded) for the socket stream's steps in flight to drop their references; no event "
@@ -473,6 +476,49 @@ for path in project_files:
         walk([path], [], default_dirs)
 
 
+def role_of(path):
+    """(plug-in, role folder) of a file of a plug-in: `view`, `dialogs`, `models`, ..., or `.` for the files at its
+    top (the table); None outside the plug-ins."""
+    parts = path.split("/")
+    if not plugin_of(path):
+        return None
+    return plugin_of(path), parts[2] if len(parts) > 3 else "."
+
+
+# Includes between two role folders of one plug-in: (plug-in, from, to) -> [(path, line, target)].
+role_includes = {}
+
+
+def note_role_include(path, number, target):
+    src, dst = role_of(path), role_of(target)
+    if src and dst and src[0] == dst[0] and src[1] != dst[1]:
+        role_includes.setdefault((src[0], src[1], dst[1]), []).append((path, number, target))
+
+
+def folder_name(role):
+    return "the top" if role == "." else role + "/"
+
+
+def check_role_includes():
+    """Role folders of a plug-in include one another in one direction only, and models/ include only models/."""
+    for (plugin, src, dst), found in sorted(role_includes.items()):
+        path, number, target = min(found)
+        if src == "models":
+            report(path, number, 'include "%s": models/ of a plug-in hold plain logic and include only models/ and '
+                   "the libraries below the plug-in; move what it needs into models/ or below" % target)
+        back = role_includes.get((plugin, dst, src))
+        if not back or src == "models" or dst == "models":
+            continue
+        # One finding a ring, at the direction with fewer includes (the cheaper one to turn round).
+        if (len(found), src) > (len(back), dst):
+            continue
+        back_path, back_number, _ = min(back)
+        report(path, number, 'include "%s" makes a ring between %s and %s of %s (%s:%d includes back): role '
+               "folders include one another in one direction; move the shared part to the lower folder (an "
+               "owner's interface, a record into models/) or the file to the folder its role names"
+               % (target, folder_name(src), folder_name(dst), plugin, back_path, back_number))
+
+
 def check_include(path, number, target):
     """The level, seal and test rules of one resolved include of `path` (both relative to the tree)."""
     src_unit = unit(path)
@@ -483,6 +529,7 @@ def check_include(path, number, target):
     if why:
         report(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
         return
+    note_role_include(path, number, target)
     dst_unit = unit(target)
     if not src_unit or not dst_unit or dst_unit == src_unit:
         return
@@ -520,6 +567,7 @@ for path in files:
             name = os.path.normpath(name)
             if name.split("/")[0] in top_folders:
                 check_include(path, number, name)
+check_role_includes()
 for folder, path in sorted(no_level.items()):
     report(path, 1, "%s/ has no level: give it one in LEVELS (scripts/check_house.py) and in the level table of "
            "docs/architecture.md" % folder)

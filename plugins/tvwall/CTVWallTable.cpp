@@ -4,9 +4,9 @@
 #include "platform/ProfileFile.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/kit/PlayWndLibrary.h"
-#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
+#include "plugins/tvwall/view/CWallConfigWnd.h"
 
 CTVWallTable::CTVWallTable(WallPlayWndFactory playWnd) : m_playWnd(playWnd ? playWnd : CreatePlayWndFromLibrary) {}
 

@@ -15,6 +15,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/DevStatusPalette.h"
 #include "controls/SkinImage.h"
+#include "controls/TreeItems.h"
 #include "controls/ZMenuEx.h"
 #include "language/TextTemplate.h"
 #include "platform/ui/UiLook.h"
@@ -158,16 +159,8 @@ void CDevStatusWnd::ShowTree() {
 
 QTreeWidgetItem* CDevStatusWnd::AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node) {
     if (node.name.empty()) return nullptr;
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, Wide(Utf8ToWide(node.name)));
-    item->setData(0, kNodeIdRole, node.nodeId);
-    SetItemLook(item, node);
-    if (parent) {
-        parent->addChild(item);
-    } else {
-        m_tree->addTopLevelItem(item);
-    }
-    return item;
+    return InsertTreeItem(m_tree, parent, Wide(Utf8ToWide(node.name)), node.nodeId,
+                          [&](QTreeWidgetItem* item) { SetItemLook(item, node); });
 }
 
 void CDevStatusWnd::SetItemLook(QTreeWidgetItem* item, const RegionNode& node) {

@@ -5,7 +5,7 @@
 // tab goes. The play detail dialog is one for all of them.
 #include "plugins/emap/dialogs/CPlayVideoDlg.h"
 #include "plugins/emap/dialogs/IPlayVideoOwner.h"
-#include "plugins/emap/view/IEMapLayerOwner.h"
+#include "plugins/emap/models/MapVideoRequest.h"
 
 #include <QPointer>
 #include <map>

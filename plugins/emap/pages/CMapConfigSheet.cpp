@@ -1,12 +1,11 @@
 #include "plugins/emap/pages/CMapConfigSheet.h"
 
-#include "platform/ui/WindowMessages.h"
 #include "plugins/emap/pages/CLinkagePage.h"
 #include "plugins/emap/pages/ILinkageSettingsOwner.h"
 
 CMapConfigSheet::CMapConfigSheet(const std::wstring& title, ILinkageSettingsOwner& owner, bool wideList,
                                  QWidget* parent)
-    : CZPropertySheet(title, title, parent, FALSE, 0) {
+    : CParamSheet(title, title, parent, owner.Text("realtime", "page_list")) {
     SetWideTabList(wideList ? TRUE : FALSE);
     m_page = std::make_unique<CLinkagePage>(owner);
     m_page->SetTitle(owner.Text("EMap", "linkage_cfg"));
@@ -16,9 +15,4 @@ CMapConfigSheet::CMapConfigSheet(const std::wstring& title, ILinkageSettingsOwne
 CMapConfigSheet::~CMapConfigSheet() {
     // The page is a child of the sheet once shown: it goes first.
     m_page.reset();
-}
-
-LRESULT CMapConfigSheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && ApplyActivePageCommand(LOWORD(wParam))) return 0;
-    return CZPropertySheet::WindowProc(msg, wParam, lParam);
 }

@@ -14,6 +14,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/EMapTabPalette.h"
 #include "controls/SkinImage.h"
+#include "controls/TreeItems.h"
 #include "platform/Clock.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
@@ -154,16 +155,8 @@ void CEMapManager::SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node) {
 }
 
 QTreeWidgetItem* CEMapManager::AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node) {
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, QString::fromUtf8(Field(node.name, sizeof node.name).c_str()));
-    item->setData(0, kNodeIdRole, node.nodeId);
-    SetItemLook(item, node);
-    if (parent) {
-        parent->addChild(item);
-    } else {
-        m_tree->addTopLevelItem(item);
-    }
-    return item;
+    return InsertTreeItem(m_tree, parent, QString::fromUtf8(Field(node.name, sizeof node.name).c_str()), node.nodeId,
+                          [&](QTreeWidgetItem* item) { SetItemLook(item, node); });
 }
 
 void CEMapManager::AddChildItems(QTreeWidgetItem* item, uint32_t nodeId) {

@@ -2,17 +2,9 @@
 // What the map layer needs of the map manager that owns it.
 #include <string>
 
-class IZevoCommand;
+#include "plugins/emap/models/MapVideoRequest.h"
 
-// A video pop-up the layer asks for: the manager's pop-up window plays it.
-struct MapVideoRequest {
-    std::string guId;
-    std::string name;  // UTF-8
-    std::string domainId;
-    std::string domainPath;
-    std::string playKey;   // the GU id with the chosen stream digit
-    std::string popupKey;  // GU id followed by domain id
-};
+class IZevoCommand;
 
 class IEMapLayerOwner {
 public:

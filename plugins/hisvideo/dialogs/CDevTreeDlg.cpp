@@ -17,8 +17,8 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DevTreeGeometry.h"
-#include "plugins/hisvideo/view/IHisView.h"
 
 namespace {
 

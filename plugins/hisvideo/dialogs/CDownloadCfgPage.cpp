@@ -11,11 +11,11 @@
 #include "controls/ControlPlacement.h"
 #include "controls/RecordSearchPalette.h"
 #include "language/IZLanguage.h"
-#include "platform/ui/DialogItems.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DownloadSettingsFile.h"
-#include "plugins/hisvideo/view/IHisView.h"
 
 namespace {
 
@@ -23,16 +23,6 @@ namespace {
 constexpr size_t kLongestPath = sizeof DownloadSettings::savePath / sizeof DownloadSettings::savePath[0] - 1;
 
 QString PageText(const std::wstring& text) { return QString::fromStdWString(text); }
-
-template <class Control>
-Control* PageItem(const QWidget* page, int id) {
-    return static_cast<Control*>(GetDlgItem(page, id));
-}
-
-void SelectByData(QComboBox* combo, int value) {
-    const int index = combo->findData(value);
-    combo->setCurrentIndex(index >= 0 ? index : 0);
-}
 
 }  // namespace
 
@@ -49,18 +39,12 @@ std::wstring CDownloadCfgPage::Text(const wchar_t* section, const wchar_t* key) 
 BOOL CDownloadCfgPage::OnInitDialog() {
     CZPropertyPage::OnInitDialog();
     auto label = [this](int id, const QRect& rect, const std::wstring& text) {
-        auto* control = new CZTransStatic(this);
-        CreateControl(control, this, rect, id);
-        control->SetWindowText(PageText(text));
+        CZTransStatic* control = AddPageLabel(this, id, rect, text);
         control->setWordWrap(true);
         return control;
     };
     auto combo = [this](int id, const QRect& rect, const std::wstring& name) {
-        auto* control = new CZComboBox(this);
-        CreateControl(control, this, rect, id);
-        control->SetArrowImages("realtime\\cu_ptz_pre.jpg", "realtime\\cu_sel_ptz_pre.jpg");
-        control->setAccessibleName(PageText(name));
-        return control;
+        return AddPageArrowCombo(this, id, rect, name);
     };
 
     // The labels' column is as wide as the longest of their texts (110 at least); the controls follow it.
@@ -98,27 +82,24 @@ BOOL CDownloadCfgPage::OnInitDialog() {
     format->addItem("MKV", 0);
     label(IDC_DLCFG_FORMAT_NOTE, QRect(noteLeft, 153, 455 - noteLeft, 36), Text(L"realtime", L"fformat_desc"));
 
-    const std::wstring promptName = Text(L"history", L"tip_downloaded");
-    auto* prompt = new CZCheckBox(this);
-    CreateControl(prompt, this, QRect(20, 200, 430, 20), IDC_DLCFG_PROMPT);
-    prompt->setText(PageText(promptName));
-    prompt->setAccessibleName(PageText(promptName));
+    CZCheckBox* prompt =
+        AddPageCheck(this, IDC_DLCFG_PROMPT, QRect(20, 200, 430, 20), Text(L"history", L"tip_downloaded"));
 
     DownloadSettings settings{};
     LoadDownloadSettings(m_view.Config(), m_moduleFolder, settings);
     path->SetPath(QString::fromStdString(SavePathUtf8(settings)));
-    SelectByData(format, settings.fileFormat);
-    SelectByData(count, settings.maxDownloads);
+    SelectComboValue(this, IDC_DLCFG_FORMAT, settings.fileFormat);
+    SelectComboValue(this, IDC_DLCFG_COUNT, settings.maxDownloads);
     prompt->SetCheck(settings.promptOnCompletion ? 1 : 0);
     return TRUE;
 }
 
 DownloadSettings CDownloadCfgPage::ReadControls() const {
     DownloadSettings settings{};
-    SetSavePath(settings, PageItem<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdString());
-    settings.fileFormat = PageItem<QComboBox>(this, IDC_DLCFG_FORMAT)->currentData().toInt();
-    settings.maxDownloads = PageItem<QComboBox>(this, IDC_DLCFG_COUNT)->currentData().toInt();
-    settings.promptOnCompletion = PageItem<CZCheckBox>(this, IDC_DLCFG_PROMPT)->GetCheck() ? 1 : 0;
+    SetSavePath(settings, PageControl<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdString());
+    settings.fileFormat = PageControl<QComboBox>(this, IDC_DLCFG_FORMAT)->currentData().toInt();
+    settings.maxDownloads = PageControl<QComboBox>(this, IDC_DLCFG_COUNT)->currentData().toInt();
+    settings.promptOnCompletion = PageControl<CZCheckBox>(this, IDC_DLCFG_PROMPT)->GetCheck() ? 1 : 0;
     return settings;
 }
 
@@ -126,7 +107,7 @@ BOOL CDownloadCfgPage::ApplyPage() {
     const DownloadSettings settings = ReadControls();
     if (settings == m_lastApplied) return TRUE;
     // A longer path would name another folder once cut to the record.
-    const bool fits = PageItem<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdWString().size() <= kLongestPath;
+    const bool fits = PageControl<CZPathEdit>(this, IDC_DLCFG_PATH)->Path().toStdWString().size() <= kLongestPath;
     if (fits && SaveDownloadSettings(m_view.Config(), settings)) {
         m_lastApplied = settings;
         return TRUE;
@@ -136,7 +117,7 @@ BOOL CDownloadCfgPage::ApplyPage() {
 }
 
 void CDownloadCfgPage::BrowseFolder() {
-    auto* path = PageItem<CZPathEdit>(this, IDC_DLCFG_PATH);
+    auto* path = PageControl<CZPathEdit>(this, IDC_DLCFG_PATH);
     const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->Path());
     if (!folder.isEmpty()) path->SetPath(folder);
 }

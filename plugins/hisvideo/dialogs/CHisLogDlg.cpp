@@ -23,10 +23,10 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/ContinuousPlay.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
-#include "plugins/hisvideo/view/IHisView.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "record/RecordTime.h"
 
 namespace {

@@ -17,11 +17,11 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/hisvideo/dialogs/IHisRecordList.h"
 #include "plugins/hisvideo/dialogs/IRecordSearchTarget.h"
 #include "plugins/hisvideo/models/CRecordLocator.h"
 #include "plugins/hisvideo/models/DownloadSettings.h"
 #include "plugins/hisvideo/models/RecordQuery.h"
-#include "plugins/hisvideo/view/IHisRecordList.h"
 
 class CImgButton;
 class CZEdit;

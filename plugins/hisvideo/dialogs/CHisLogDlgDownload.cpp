@@ -19,11 +19,11 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
-#include "plugins/hisvideo/view/IHisView.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 namespace {
 

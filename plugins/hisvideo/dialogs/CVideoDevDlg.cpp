@@ -27,10 +27,10 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/dialogs/IRecordSearchTarget.h"
 #include "plugins/hisvideo/models/RecordSearch.h"
 #include "plugins/hisvideo/models/ResultCodeText.h"
-#include "plugins/hisvideo/view/IHisView.h"
 
 namespace {
 

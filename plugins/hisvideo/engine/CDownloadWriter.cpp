@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugins/hisvideo/engine/DownloadNames.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 #include "plugins/hisvideo/engine/SessionContext.h"
 #include "record/CH264ToAvi.h"
 #include "record/CMatroskaRec.h"

@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "playctrl/loader/StreamUrl.h"
-#include "plugins/hisvideo/engine/DownloadNames.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
 #include "record/RecordCache.h"
 

@@ -32,7 +32,6 @@
 #include "plugins/hisvideo/engine/CPlaybackReader.h"
 #include "plugins/hisvideo/engine/CStreamIntake.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionContext.h"
 #include "plugins/hisvideo/engine/SessionState.h"

@@ -7,10 +7,10 @@
 #include "language/IZLanguage.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
-#include "plugins/hisvideo/engine/DownloadNames.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "common/WinTypes.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionState.h"
 

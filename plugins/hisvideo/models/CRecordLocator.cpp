@@ -6,7 +6,7 @@
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "device/config/IZDevCfg.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "record/RecordTime.h"
 
 namespace {

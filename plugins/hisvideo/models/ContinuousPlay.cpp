@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "common/StringUtil.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 bool IsNextOfSameSearch(const ZStoreLogQuery& search, const ZPlayChannelInfo& searchChannel,
                         const ZPlayChannelInfo& played, const PlayWindowExtra& extra) {

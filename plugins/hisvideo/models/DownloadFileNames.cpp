@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/StringUtil.h"
-#include "plugins/hisvideo/engine/DownloadNames.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 #include "record/RecordTime.h"
 
 namespace {

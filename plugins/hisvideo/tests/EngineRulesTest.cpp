@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "plugins/hisvideo/engine/CFileCodec.h"
-#include "plugins/hisvideo/engine/DownloadNames.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/engine/SessionThread.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 namespace {
 

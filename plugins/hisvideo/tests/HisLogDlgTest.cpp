@@ -8,9 +8,9 @@
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "plugins/hisvideo/tests/HisLogSupport.h"
 #include "tests/support/media/TestMedia.h"
 

@@ -25,12 +25,12 @@
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/hisvideo/CHisFrameWnd.h"
+#include "plugins/hisvideo/dialogs/IHisRecordList.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
 #include "plugins/hisvideo/tests/HisViewTestSupport.h"
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 #include "plugins/hisvideo/view/HisContextMenu.h"
-#include "plugins/hisvideo/view/IHisRecordList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "record/RecordTime.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/rtsp/RtspTestServer.h"

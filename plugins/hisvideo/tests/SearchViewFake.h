@@ -9,8 +9,8 @@
 
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DownloadSettings.h"
-#include "plugins/hisvideo/view/IHisView.h"
 #include "tests/support/InstallFolder.h"
 #include "xml/ICuConfig.h"
 #include "xml/IZXmlParser.h"

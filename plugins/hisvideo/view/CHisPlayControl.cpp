@@ -14,13 +14,13 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/hisvideo/dialogs/IHisRecordList.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
-#include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 #include "plugins/hisvideo/view/CHisMedia.h"
 #include "plugins/hisvideo/view/CHisView.h"
 #include "plugins/hisvideo/view/HisContextMenu.h"
-#include "plugins/hisvideo/view/IHisRecordList.h"
 #include "record/RecordTime.h"
 
 namespace {

@@ -31,10 +31,10 @@
 #include "playwnd/ZPlayWndNotice.h"
 #include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
 #include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
+#include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DownloadSettings.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/view/HisViewLayout.h"
-#include "plugins/hisvideo/view/IHisView.h"
 
 class CHisMedia;
 class CHisPlayControl;

@@ -17,7 +17,7 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
-#include "plugins/rtvideo/organ/PresetPointList.h"
+#include "plugins/rtvideo/models/PresetPointList.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/dialogs/CPTZCruiseDlg.h"
-#include "plugins/rtvideo/organ/PresetPointList.h"
+#include "plugins/rtvideo/models/PresetPointList.h"
 
 namespace {
 

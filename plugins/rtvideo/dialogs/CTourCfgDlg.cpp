@@ -23,7 +23,6 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 
@@ -58,13 +57,7 @@ uint32_t KeyOf(const QTreeWidgetItem* item) { return item->data(0, kValueRole).t
 
 CTourCfgDlg::CTourCfgDlg(ITourDialogOwner& owner, const std::string& tourFile, QWidget* parent,
                          std::unique_ptr<ITourNodeSource> nodes)
-    : CZCustomDlg(kTemplateId, parent),
-      m_owner(owner),
-      m_file(OpenTourFile(owner, tourFile)),
-      m_nodes(std::move(nodes)) {
-    m_faceColour = Palette::kTourDialogFace;
-    SetClientSize(560, 440);
-}
+    : CTourDialogBase(kTemplateId, owner, tourFile, 560, 440, parent), m_nodes(std::move(nodes)) {}
 
 // The device tree's window is a child of the dialog and goes with it.
 CTourCfgDlg::~CTourCfgDlg() = default;
@@ -131,13 +124,7 @@ bool CTourCfgDlg::OnInitDialog() {
         button->setGeometry(left + 255, y, 30, 24);
         y += 40;
     }
-    const std::pair<int, const char*> closing[] = {{kOk, "p_OK"}, {kCancel, "p_cancel"}};
-    int x = left + 180;
-    for (const auto& [id, key] : closing) {
-        const std::wstring text = m_owner.TourText("public", key);
-        AddPageButton(this, id, QRect(x, top + height + 20, 80, 26), text, text);
-        x += 100;
-    }
+    AddClosingButtons(kOk, m_owner.TourText("public", "p_OK"), QPoint(left + 180, top + height + 20));
     // The values every added entry gets; kept in hidden controls as the dialog always had them.
     auto* dwell = new CZEdit(this);
     SetDlgCtrlID(dwell, 2084);
@@ -371,12 +358,9 @@ LRESULT CTourCfgDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             m_file->Save();
             EndDialog(IDOK);
             return 0;
-        case kCancel:
-            EndDialog(IDCANCEL);
-            return 0;
         default:
             break;
         }
     }
-    return CZCustomDlg::WindowProc(msg, wParam, lParam);
+    return CTourDialogBase::WindowProc(msg, wParam, lParam);
 }

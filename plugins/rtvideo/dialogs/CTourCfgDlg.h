@@ -6,17 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "controls/CZCustomDlg.h"
+#include "plugins/rtvideo/dialogs/CTourDialogBase.h"
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
 
-class CTourConfigFile;
 class CZTreeCtrl;
 class ITourDialogOwner;
 
 class IZNodeTree;
 class QTreeWidgetItem;
 
-class CTourCfgDlg : public CZCustomDlg {
+class CTourCfgDlg : public CTourDialogBase {
 public:
     static constexpr int kTemplateId = 2050;
     static constexpr int kDeviceTree = 7001;
@@ -27,7 +26,6 @@ public:
     static constexpr int kRemove = 2143;
     static constexpr int kClear = 2144;
     static constexpr int kOk = 2145;
-    static constexpr int kCancel = 2146;
     static constexpr int kCmdTourParams = 32867;
     static constexpr int kCmdRename = 32869;
     static constexpr int kTourNameLimit = 21;
@@ -63,8 +61,6 @@ private:
     void WriteDefaultHeader(int tour);
     void OnItemRenamed(QTreeWidgetItem* item);
 
-    ITourDialogOwner& m_owner;
-    std::unique_ptr<CTourConfigFile> m_file;
     std::unique_ptr<ITourNodeSource> m_nodes;
     IZNodeTree* m_deviceTree = nullptr;
     CZTreeCtrl* m_tours = nullptr;

@@ -17,7 +17,6 @@
 #include "plugins/rtvideo/dialogs/TourDialogControls.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 
@@ -26,10 +25,7 @@ constexpr int kTourLabel = 2236;
 }  // namespace
 
 CTourPlanDlg::CTourPlanDlg(ITourDialogOwner& owner, const std::string& tourFile, QWidget* parent)
-    : CZCustomDlg(kTemplateId, parent), m_owner(owner), m_file(OpenTourFile(owner, tourFile)) {
-    m_faceColour = Palette::kTourDialogFace;
-    SetClientSize(320, 330);
-}
+    : CTourDialogBase(kTemplateId, owner, tourFile, 320, 330, parent) {}
 
 CTourPlanDlg::~CTourPlanDlg() = default;
 
@@ -69,10 +65,7 @@ bool CTourPlanDlg::OnInitDialog() {
     all->setAccessibleName(QString::fromStdWString(allText));
     all->setGeometry(left, top + 240, 290, 20);
 
-    const std::wstring start = m_owner.TourText("realtime", "preset_do");
-    const std::wstring cancel = m_owner.TourText("public", "p_cancel");
-    AddPageButton(this, kStart, QRect(left + 60, top + 274, 80, 26), start, start);
-    AddPageButton(this, kCancel, QRect(left + 160, top + 274, 80, 26), cancel, cancel);
+    AddClosingButtons(kStart, m_owner.TourText("realtime", "preset_do"), QPoint(left + 60, top + 274));
 
     ShowCreatedControls(this);
     for (int tour = 1; tour <= kTourCount; ++tour) {
@@ -133,12 +126,9 @@ LRESULT CTourPlanDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kStart:
             Start();
             return 0;
-        case kCancel:
-            EndDialog(IDCANCEL);
-            return 0;
         default:
             break;
         }
     }
-    return CZCustomDlg::WindowProc(msg, wParam, lParam);
+    return CTourDialogBase::WindowProc(msg, wParam, lParam);
 }

@@ -4,19 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "controls/CZCustomDlg.h"
+#include "plugins/rtvideo/dialogs/CTourDialogBase.h"
 
-class CTourConfigFile;
 class ITourDialogOwner;
 
-class CTourPlanDlg : public CZCustomDlg {
+class CTourPlanDlg : public CTourDialogBase {
 public:
     static constexpr int kTemplateId = 2052;
     static constexpr int kTours = 2207;
     static constexpr int kEntries = 2116;
     static constexpr int kAllWindows = 2218;
     static constexpr int kStart = 2145;
-    static constexpr int kCancel = 2146;
 
     // `tourFile`: the path of cu_tourconfig.xml.
     CTourPlanDlg(ITourDialogOwner& owner, const std::string& tourFile, QWidget* parent);
@@ -33,8 +31,6 @@ public:
 private:
     int ChosenTour() const;
 
-    ITourDialogOwner& m_owner;
-    std::unique_ptr<CTourConfigFile> m_file;
     int m_dwell = 10;
     int m_streamLevel = 0;
 };

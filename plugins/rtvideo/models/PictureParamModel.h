@@ -7,8 +7,8 @@
 
 #include "device/DeviceConfigPtr.h"
 #include "device/config/ConfigRecords.h"
+#include "device/config/DeviceAbilityCache.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class IZevoCommand;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+#include "device/config/DeviceAbilityCache.h"
 
 struct ValueItem {
     std::wstring text;

@@ -21,11 +21,11 @@
 
 #include "collect/FavoriteItem.h"
 #include "common/WinTypes.h"
+#include "device/config/DeviceAbilityCache.h"
 #include "nodetree/NodeInfo.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 #include "plugins/rtvideo/organ/OrganDeviceQueries.h"
 #include "plugins/rtvideo/organ/OrganMenus.h"
 #include "plugins/rtvideo/organ/OrganPanelParts.h"

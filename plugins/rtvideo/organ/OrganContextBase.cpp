@@ -1,9 +1,9 @@
 #include "plugins/rtvideo/organ/OrganContextBase.h"
 
+#include "pages/IDevParamContext.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganSession.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
 
 template <class Context>

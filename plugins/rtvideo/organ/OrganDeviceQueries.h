@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "device/config/DeviceAbilityCache.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class OrganSession;
 

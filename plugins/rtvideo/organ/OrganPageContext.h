@@ -2,8 +2,8 @@
 // What a device, screen or alarm sheet opened from the organisation panel
 // reaches through it beyond every sheet's share (OrganContextBase): the
 // capability cache, the login language and the CMS version type.
+#include "pages/IDevParamContext.h"
 #include "plugins/rtvideo/organ/OrganContextBase.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
 
 class OrganPageContext final : public OrganContextBase<IDevParamContext> {
 public:

@@ -3,12 +3,12 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZRadioButton.h"
 #include "controls/ControlMessages.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/models/CAlarmSound.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // Cancel closes without sending.
 #include <string>
 
-#include "controls/CZPropertySheet.h"
+#include "pages/CParamSheet.h"
 #include "plugins/rtvideo/pages/CAlarmIOParamPage.h"
 
-class CAlarmIOParamSheet : public CZPropertySheet {
+class CAlarmIOParamSheet : public CParamSheet {
 public:
     static constexpr int kOkId = 3200;
     static constexpr int kCancelId = 3201;
@@ -19,7 +19,6 @@ public:
                        IParamPageContext& context, QWidget* parent, BOOL wideTabList = FALSE);
 
     CAlarmIOParamPage& Page() { return m_page; }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CAlarmIOParamPage m_page;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controls/CZPublicDlg.h"
-#include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
+#include "pages/CWeekTimeSegWnd.h"
 
 class IZLanguage;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "plugins/rtvideo/pages/CParamSheet.h"
+#include "pages/CParamSheet.h"
+#include "pages/IDevParamContext.h"
 #include "plugins/rtvideo/pages/DevParamPageSet.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
 
 class CDevInfoPage;
 class CDevPlatformInfoPage;

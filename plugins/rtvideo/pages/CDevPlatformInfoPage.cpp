@@ -4,8 +4,8 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "device/config/ConfigTables.h"
+#include "pages/PageRows.h"
 #include "platform/ui/DialogItems.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // known under, and the data protocol, the one value the operator changes.
 #include "device/config/IZDevCfg.h"
 #include "pages/CParamPage.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
+#include "pages/IDevParamContext.h"
 
 class CDevPlatformInfoPage : public CParamPage {
 public:

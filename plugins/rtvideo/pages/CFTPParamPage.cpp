@@ -3,7 +3,7 @@
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "device/config/ConfigTables.h"
-#include "plugins/rtvideo/pages/PageRows.h"
+#include "pages/PageRows.h"
 
 namespace {
 

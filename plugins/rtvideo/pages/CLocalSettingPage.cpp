@@ -5,12 +5,12 @@
 
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/models/FileSettingsModel.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "common/StringUtil.h"
 #include "controls/CZEdit.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/models/PasswordChange.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "controls/ControlMessages.h"
 #include "controls/Palette.h"
 #include "device/config/ConfigTables.h"
+#include "pages/PageRows.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/pages/DevParamPageSet.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // password is shown masked.
 #include "device/config/IZDevCfg.h"
 #include "pages/CParamPage.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
+#include "pages/IDevParamContext.h"
 
 class CNetworkParamPage : public CParamPage {
 public:

@@ -3,10 +3,10 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZEdit.h"
 #include "controls/ControlMessages.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/models/PlaySettingsModel.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "device/config/ConfigTables.h"
+#include "pages/PageRows.h"
 #include "plugins/rtvideo/pages/MailAddressCheck.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "controls/CZTransStatic.h"
 #include "controls/SkinImage.h"
 #include "pages/CParamPage.h"
+#include "pages/CWeekTimeSegWnd.h"
 #include "platform/ui/DialogItems.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
-#include "plugins/rtvideo/pages/CWeekTimeSegWnd.h"
 #include "plugins/rtvideo/pages/ChannelTarget.h"
 
 template <class Interface, class Record>

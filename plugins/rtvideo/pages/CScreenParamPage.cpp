@@ -2,8 +2,8 @@
 
 #include "controls/CZComboBox.h"
 #include "device/config/ConfigTables.h"
+#include "pages/PageRows.h"
 #include "platform/ui/DialogItems.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 const char* const kScreenResolutions[18] = {
     "800 × 600",  "1024 × 768", "1152 × 864",  "1280 × 600",  "1280 × 720",  "1280 × 768",

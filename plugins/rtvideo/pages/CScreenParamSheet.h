@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "plugins/rtvideo/pages/CParamSheet.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
+#include "pages/CParamSheet.h"
+#include "pages/IDevParamContext.h"
 
 class CScreenParamPage;
 

@@ -9,10 +9,10 @@
 #include "device/IDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
 #include "pages/PageControls.h"
+#include "pages/PageRows.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "plugins/rtvideo/pages/DevCfgRef.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "device/config/IZDevCfg.h"
 #include "pages/FieldBinding.h"
 #include "pages/PageControls.h"
+#include "pages/PageRows.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/pages/DevCfgRef.h"
-#include "plugins/rtvideo/pages/PageRows.h"
 
 namespace {
 

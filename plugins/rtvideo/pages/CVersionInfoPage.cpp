@@ -1,10 +1,10 @@
 #include "plugins/rtvideo/pages/CVersionInfoPage.h"
 
 #include "controls/CZTransStatic.h"
+#include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/models/VersionText.h"
-#include "plugins/rtvideo/pages/SettingsPageControls.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
-#include "plugins/rtvideo/dialogs/COSDRectDlg.h"
 #include "plugins/rtvideo/models/PictureParamModel.h"
 #include "plugins/rtvideo/models/VideoCfgRef.h"
+#include "plugins/rtvideo/pages/COSDRectDlg.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
 #include "plugins/rtvideo/pages/VideoPageControls.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
+#include "device/config/DeviceAbilityCache.h"
 
 enum class DevParamPage { Info, Platform, Serial, Time, Network, Ftp, Smtp, Ddns, Upnp, Disk, Control };
 

@@ -4,9 +4,9 @@
 // capability cache, the rights check and the preview of a channel's picture.
 #include <string>
 
+#include "device/config/DeviceAbilityCache.h"
 #include "pages/IParamPageContext.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class QWidget;
 

@@ -5,8 +5,8 @@
 // window is about to play another.
 #include <memory>
 
+#include "device/config/DeviceAbilityCache.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/rtvideo/organ/DeviceAbilityCache.h"
 
 class CImageParamDlg;
 class ILivePictureView;

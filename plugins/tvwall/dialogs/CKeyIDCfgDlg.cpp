@@ -5,8 +5,8 @@
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 CKeyIDCfgDlg::CKeyIDCfgDlg(KeyIdKind kind, int id, int twId, int keyId, IWallView& view, QWidget* parent)
     : CZPublicDlg(kTemplateId, parent), m_kind(kind), m_id(id), m_twId(twId), m_keyId(keyId), m_view(view) {

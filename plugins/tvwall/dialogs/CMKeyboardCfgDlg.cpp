@@ -15,8 +15,8 @@
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/SerialPortPath.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 namespace {
 

@@ -11,12 +11,11 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/tvwall/dialogs/CSerialPortDlg.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/models/SerialPortPath.h"
 #include "plugins/tvwall/models/WallTexts.h"
-#include "plugins/tvwall/view/CScreenPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 CWallKeyboard::CWallKeyboard(IWallView& view, CWallConfig& config, QWidget* owner)
     : m_view(view), m_config(config), m_owner(owner), m_executor(config, m_ptz, *this) {
@@ -114,22 +113,13 @@ bool CWallKeyboard::HasPtzRight() {
 }
 
 void CWallKeyboard::OnKeyboardPlay(const ST_SCREEN_INFO& screen, int cell, const NodeInfo& camera) {
-    m_worker.Post([this, screen, cell, camera] {
-        CScreenPanel& panel = m_view.ScreenPanel();
-        if (!panel.Shown() || panel.ShownInfo().id != screen.id || panel.ShownInfo().twId != screen.twId) return;
-        panel.SetCellText(cell, CameraDivision(camera, cell, 0));
-    });
+    m_worker.Post(
+        [this, screen, cell, camera] { m_view.ShowCellOfScreen(screen, cell, CameraDivision(camera, cell, 0)); });
 }
 
 bool CWallKeyboard::HandDivisionToPanel(const ST_SCREEN_INFO& screen, int mode) {
     bool shown = false;
-    CallOnUiThread([&] {
-        CScreenPanel& panel = m_view.ScreenPanel();
-        shown = panel.Shown() && panel.ShownInfo().id == screen.id && panel.ShownInfo().twId == screen.twId;
-        if (!shown) return;
-        // As the split-mode bar does: the panel takes the mode and tells the CMS.
-        if (panel.SetDivisionMode(mode, false)) m_view.ShowModeBar(mode);
-    });
+    CallOnUiThread([&] { shown = m_view.DivideShownScreen(screen, mode); });
     return shown;
 }
 

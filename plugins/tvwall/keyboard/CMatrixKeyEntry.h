@@ -4,7 +4,7 @@
 // An entry left 10 s or more after its last digit or sending key starts over.
 #include "platform/Clock.h"
 #include "plugins/tvwall/keyboard/MatrixKeyCodes.h"
-#include "plugins/tvwall/keyboard/MatrixKeyEvent.h"
+#include "plugins/tvwall/models/MatrixKeyEvent.h"
 
 #include <functional>
 

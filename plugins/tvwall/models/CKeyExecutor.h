@@ -15,7 +15,7 @@
 
 #include "common/ZThreadOwner.h"
 
-#include "plugins/tvwall/keyboard/MatrixKeyEvent.h"
+#include "plugins/tvwall/models/MatrixKeyEvent.h"
 #include "plugins/tvwall/models/WallRecords.h"
 
 class CKeyPtz;

@@ -2,7 +2,7 @@
 // Reading a matrix keyboard's key sequence: the number typed before a code,
 // the joystick's PTZ direction and speed, and the division mode a window
 // count asks for.
-#include "plugins/tvwall/keyboard/MatrixKeyEvent.h"
+#include "plugins/tvwall/models/MatrixKeyEvent.h"
 
 // A keyboard number (camera, screen, tour, group, window) is 1..999.
 bool IsValidKeyNumber(int number);

@@ -14,7 +14,7 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
-#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/view/CTreeCtrlEx.h"
 
 // A parent that keeps every report and answers a drag's start as told.
 class TreeReportLog : public QWidget, public IMessageHandler {

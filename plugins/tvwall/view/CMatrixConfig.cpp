@@ -9,8 +9,8 @@
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/WallGeometry.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 CMatrixConfig::CMatrixConfig(IWallView& view, QWidget* parent)
     : QWidget(parent),

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/view/CVideoConfigWnd.h"
+#include "plugins/tvwall/view/CWallConfigWnd.h"
 
 class CImgButton;
 

@@ -7,9 +7,9 @@
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "controls/WallPalette.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CWallPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 namespace {
 

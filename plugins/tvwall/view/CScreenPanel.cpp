@@ -14,7 +14,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/PlayWndEmbedding.h"
 #include "playwnd/ZPlayWndNotice.h"
-#include "plugins/tvwall/dialogs/CTreeCtrlEx.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/ChannelDrop.h"
 #include "plugins/tvwall/models/ChannelIds.h"
@@ -22,7 +22,7 @@
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/models/WallXmlRead.h"
 #include "plugins/tvwall/view/CScreen.h"
-#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/view/CTreeCtrlEx.h"
 #include "plugins/tvwall/view/WallCommands.h"
 
 namespace {

@@ -14,9 +14,6 @@
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"
 #include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
-#include "plugins/tvwall/dialogs/CVideoGroupPlay.h"
-#include "plugins/tvwall/dialogs/CVideoTourPlay.h"
-#include "plugins/tvwall/dialogs/CWallConfigWnd.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/ChannelDrop.h"
@@ -25,7 +22,11 @@
 #include "plugins/tvwall/view/CMatrixConfig.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
+#include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
+#include "plugins/tvwall/view/CVideoGroupPlay.h"
+#include "plugins/tvwall/view/CVideoTourPlay.h"
+#include "plugins/tvwall/view/CWallConfigWnd.h"
 
 CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFactory playWnd)
     : QWidget(parent), m_language(ZevoCreateLanguage()), m_tooltips(tooltips) {
@@ -171,6 +172,20 @@ void CTVWallView::ShowModeBar(int mode) {
     }
     m_modeBar->ShowMode(mode);
     m_modeBar->show();
+}
+
+void CTVWallView::ShowCellOfScreen(const ST_SCREEN_INFO& screen, int cell, const ST_DIVISION_INFO& division) {
+    CScreenPanel& panel = ScreenPanel();
+    if (!panel.Shown() || panel.ShownInfo().id != screen.id || panel.ShownInfo().twId != screen.twId) return;
+    panel.SetCellText(cell, division);
+}
+
+bool CTVWallView::DivideShownScreen(const ST_SCREEN_INFO& screen, int mode) {
+    CScreenPanel& panel = ScreenPanel();
+    if (!panel.Shown() || panel.ShownInfo().id != screen.id || panel.ShownInfo().twId != screen.twId) return false;
+    // As the split-mode bar does: the panel takes the mode and tells the CMS.
+    if (panel.SetDivisionMode(mode, false)) ShowModeBar(mode);
+    return true;
 }
 
 void CTVWallView::ShowFailure(const std::string& text) {

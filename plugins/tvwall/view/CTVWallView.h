@@ -9,8 +9,8 @@
 #include <string>
 
 #include "plugins/kit/TableSession.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 class CImgButton;
 class CMatrixConfig;
@@ -37,6 +37,8 @@ public:
     void BackToWall() override;
     void EnterSelectedScreen() override;
     void ShowModeBar(int mode) override;
+    void ShowCellOfScreen(const ST_SCREEN_INFO& screen, int cell, const ST_DIVISION_INFO& division) override;
+    bool DivideShownScreen(const ST_SCREEN_INFO& screen, int mode) override;
     void ShowFailure(const std::string& text) override;
     void ShowRequestFailure(int result) override;
     std::string Text(const char* section, const char* key) override;

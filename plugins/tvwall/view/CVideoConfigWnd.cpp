@@ -4,8 +4,8 @@
 
 #include "nodetree/IZNodeTree.h"
 #include "platform/ui/WindowHandle.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
-#include "plugins/tvwall/view/IWallView.h"
 
 namespace {
 constexpr UINT kTreeControlId = 6321;

@@ -9,10 +9,10 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/WallGeometry.h"
 #include "plugins/tvwall/view/CScreen.h"
-#include "plugins/tvwall/view/IWallView.h"
 #include "plugins/tvwall/view/WallCommands.h"
 #include "plugins/tvwall/view/WallMenus.h"
 

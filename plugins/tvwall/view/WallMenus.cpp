@@ -4,7 +4,7 @@
 
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
-#include "plugins/tvwall/view/IWallView.h"
+#include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/view/WallCommands.h"
 
 namespace {

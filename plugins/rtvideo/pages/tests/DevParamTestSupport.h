@@ -19,8 +19,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include "pages/IDevParamContext.h"
 #include "pages/tests/PageTestSupport.h"
-#include "plugins/rtvideo/pages/IDevParamContext.h"
 #include "tests/support/cms/SimDeviceDefaults.h"
 
 class SimDevParamContext : public IDevParamContext {

@@ -12,7 +12,7 @@
 #include "controls/CAlphaWnd.h"
 #include "controls/CAlphaWndCluster.h"
 #include "language/IZLanguage.h"
-#include "plugins/rtvideo/dialogs/COSDRectDlg.h"
+#include "plugins/rtvideo/pages/COSDRectDlg.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
 #include "tests/support/InstallFolder.h"
 
