@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugins/hisvideo/models/DownloadNames.h"
 #include "plugins/hisvideo/engine/SessionContext.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 #include "record/CH264ToAvi.h"
 #include "record/CMatroskaRec.h"
 #include "record/CPrivateRec.h"

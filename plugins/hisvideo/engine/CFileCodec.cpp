@@ -15,8 +15,8 @@
 #include "platform/Clock.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "playctrl/loader/StreamUrl.h"
-#include "plugins/hisvideo/models/DownloadNames.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
+#include "plugins/hisvideo/models/DownloadNames.h"
 #include "record/RecordCache.h"
 
 namespace {

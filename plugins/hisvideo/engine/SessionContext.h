@@ -13,9 +13,9 @@
 
 #include "common/WinTypes.h"
 #include "playwnd/ZPlayChannelInfo.h"
-#include "plugins/hisvideo/models/RecordChannel.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionState.h"
+#include "plugins/hisvideo/models/RecordChannel.h"
 
 struct SessionContext {
     // Identity.
