@@ -156,10 +156,7 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     CP2PTestDevice device;
     {
         CNetNamespaceScope inside(network.ClientB());
-        ASSERT_TRUE(echo.Start(
-            {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"},
-            error))
-            << error;
+        ASSERT_TRUE(StartTcpEcho(echo, echoPort, error)) << error;
         ASSERT_TRUE(device.Start(server.Port(0), error, server.Address(0))) << error;
     }
     CServerLink link{SystemClock(), FastLink()};
