@@ -215,6 +215,23 @@ protected:
         });
         return m_events.Has(kind);
     }
+    // Swaps the zoom's owner (m_window) for `other`, then closes `other`: the
+    // zoom's parent, whose notices are `told`, hears that the zoom follows
+    // `other` (one swap event), then that it lost its owner.
+    void SwapZoomOwnerThenCloseIt(HWND other, HWND zoom, RECT source, const std::vector<LPARAM>& told) {
+        m_adapter->SwapRender(other, m_window, zoom, &source);
+        DispatchPending();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(other)) << "the zoom now follows the other window";
+        std::vector<EventLog::Event> swapped = m_events.Take();
+        ASSERT_EQ(swapped.size(), 1u);
+        EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
+
+        m_adapter->ClosePlayRender(other);
+        DispatchPending();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    }
 
     SharedLibrary m_library;
     AdapterPtr m_adapter;

@@ -235,18 +235,7 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     EXPECT_NE(owner.zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
     m_events.Take();
 
-    m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
-    std::vector<EventLog::Event> swapped = m_events.Take();
-    ASSERT_EQ(swapped.size(), 1u);
-    EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
-
-    m_adapter->ClosePlayRender(otherWindow);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    ASSERT_NO_FATAL_FAILURE(SwapZoomOwnerThenCloseIt(otherWindow, zoomWindow, quarter, told));
     EXPECT_EQ(m_events.Take().size(), 1u);
     m_adapter->Close();
     DispatchPending();
