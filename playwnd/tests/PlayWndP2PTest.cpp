@@ -48,12 +48,8 @@ TEST(PlayWndP2P, TheTestCameraPlaysThroughATunnelOfTheP2PManager) {
     SetP2PServerSetting(p2pServer.Port(0));
 
     auto parent = std::make_unique<QWidget>();
-    parent->resize(640, 480);
-    IVideoPlayWnd* play = ZCreatePlayWnd();
+    IVideoPlayWnd* play = ShowPlayWnd(*parent, 640, 480);
     ASSERT_NE(play, nullptr);
-    RECT rect{0, 0, 640, 480};
-    ASSERT_EQ(play->Create(WindowHandle(parent.get()), &rect, 100), 0);
-    parent->show();
 
     // The device's port is the camera's; its host is one the camera does not listen on.
     std::string url = camera.Url();
