@@ -88,17 +88,7 @@ class NatTraversal : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(network.Create(GetParam(), error)) << error;
-        P2PTestServerOptions options;
-        options.servers = 2;
-        options.keepAliveInterval = 1;
-        options.relayServer = 1;
-        options.addressPrefix = CNatNetwork::kServerAddressPrefix;
-        {
-            CNetNamespaceScope inside(network.Server());
-            ASSERT_TRUE(inside.Entered());
-            ASSERT_TRUE(server.Start(options, error)) << error;
-        }
+        ASSERT_TRUE(network.CreateWithServer(GetParam(), server, error)) << error;
     }
     bool RandomPorts() const { return GetParam(); }
 

@@ -62,6 +62,21 @@ bool CNatNetwork::Create(bool randomPorts, std::string& error) {
            Masquerade(m_routerB, randomPorts, error);
 }
 
+bool CNatNetwork::CreateWithServer(bool randomPorts, CP2PTestServer& server, std::string& error) {
+    if (!Create(randomPorts, error)) return false;
+    P2PTestServerOptions options;
+    options.servers = 2;
+    options.keepAliveInterval = 1;
+    options.relayServer = 1;
+    options.addressPrefix = kServerAddressPrefix;
+    CNetNamespaceScope inside(m_server);
+    if (!inside.Entered()) {
+        error = "cannot enter the server's namespace";
+        return false;
+    }
+    return server.Start(options, error);
+}
+
 bool CNatNetwork::SetClientLoss(int percent, std::string& error) {
     return m_clientA.Run({"/usr/sbin/nft", "-f", "-"}, error, InputLossRules(percent)) &&
            m_clientB.Run({"/usr/sbin/nft", "-f", "-"}, error, InputLossRules(percent));
