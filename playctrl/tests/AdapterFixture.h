@@ -4,11 +4,13 @@
 // at test time, an offscreen window and the adapter's events.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -141,6 +143,17 @@ struct ReleaseAdapter {
     }
 };
 using AdapterPtr = std::unique_ptr<IZevoPlayCtrl, ReleaseAdapter>;
+
+// Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
+inline int OverlayPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
+        }
+    return count;
+}
 
 class PlayCtrlConformance : public ::testing::TestWithParam<std::string> {
 protected:

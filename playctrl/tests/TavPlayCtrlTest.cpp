@@ -15,16 +15,6 @@ namespace {
 
 class TavPlayCtrl : public PlayCtrlConformance {
 protected:
-    // Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
-    static int OverlayPixels(const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                QColor c = image.pixelColor(x, y);
-                count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
-            }
-        return count;
-    }
     QImage Shown() {
         DispatchPending();
         QCoreApplication::processEvents();
