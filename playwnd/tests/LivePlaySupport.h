@@ -17,6 +17,7 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "stream/KolStream.h"
+#include "tests/support/DispatchUntil.h"
 
 // A play window (ZCreatePlayWnd) filling `parent`, which is resized to
 // width x height and shown; it goes with the parent. Null when it cannot be made.
@@ -27,16 +28,6 @@ inline IVideoPlayWnd* ShowPlayWnd(QWidget& parent, int width, int height) {
     if (play == nullptr || play->Create(WindowHandle(&parent), &rect, 100) != 0) return nullptr;
     parent.show();
     return play;
-}
-
-// Dispatches the user-interface thread until done() or the seconds have passed.
-inline bool DispatchUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    PumpUntil([&] {
-        QCoreApplication::processEvents();
-        return done() || std::chrono::steady_clock::now() > deadline;
-    });
-    return done();
 }
 
 // A live request of the maker's adapter over interleaved RTSP, sound off.
