@@ -9,7 +9,7 @@
 #include "platform/ui/WindowMessage.h"
 
 // Dispatches the user-interface thread until done() or the seconds have passed.
-inline bool DispatchUntil(const std::function<bool()>& done, double seconds) {
+inline bool DispatchUntil(const std::function<bool()>& done, double seconds = 20) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     PumpUntil([&] {
         QCoreApplication::processEvents();
