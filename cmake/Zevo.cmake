@@ -97,7 +97,7 @@ function(zevo_program name)
 endfunction()
 
 function(zevo_test name)
-  cmake_parse_arguments(A "SANITIZE;TEMP_INSTALL" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZE;TEMP_INSTALL" "TIMEOUT" "SOURCES;LINKS;LABELS;DEPENDS" ${ARGN})
   # Each test program is built in one build only: a SANITIZE test in the
   # sanitizer build, every other one in the main build (building and running
   # the sanitizer tests twice cost a quarter of the main build).
@@ -106,6 +106,10 @@ function(zevo_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # What the test loads or reads at run time (modules, programs, pictures) is built before it.
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
     ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -83,21 +83,22 @@ std::string RtspClient::PeerAddress() const { return m_url.host + ":" + std::to_
 
 std::string RtspClient::Context(unsigned cseq) const { return "CSeq " + std::to_string(cseq) + " to " + PeerAddress(); }
 
-unsigned RtspClient::SendOptionsCommand(ResponseHandler handler) {
+unsigned RtspClient::SendPlainRequest(const char* method, std::string url, ResponseHandler handler,
+                                      std::string extraHeaders) {
     Request request;
-    request.method = "OPTIONS";
-    request.url = m_url.urlWithoutCredentials;
+    request.method = method;
+    request.url = std::move(url);
+    request.extraHeaders = std::move(extraHeaders);
     request.handler = std::move(handler);
     return SendRequest(std::move(request));
 }
 
+unsigned RtspClient::SendOptionsCommand(ResponseHandler handler) {
+    return SendPlainRequest("OPTIONS", m_url.urlWithoutCredentials, std::move(handler));
+}
+
 unsigned RtspClient::SendDescribeCommand(ResponseHandler handler) {
-    Request request;
-    request.method = "DESCRIBE";
-    request.url = m_url.urlWithoutCredentials;
-    request.extraHeaders = "Accept: application/sdp\r\n";
-    request.handler = std::move(handler);
-    return SendRequest(std::move(request));
+    return SendPlainRequest("DESCRIBE", m_url.urlWithoutCredentials, std::move(handler), "Accept: application/sdp\r\n");
 }
 
 unsigned RtspClient::SendSetupCommand(MediaSubsession& subsession, ResponseHandler handler, RtspTransport transport) {
@@ -134,36 +135,20 @@ unsigned RtspClient::SendSetupCommand(MediaSubsession& subsession, ResponseHandl
 }
 
 unsigned RtspClient::SendPlayCommand(MediaSession& session, ResponseHandler handler, double start, double end) {
-    Request request;
-    request.method = "PLAY";
-    request.url = session.AggregateUrl(m_baseUrl);
-    request.extraHeaders = "Range: npt=" + FormatNpt(start) + "-" + (end > start ? FormatNpt(end) : "") + "\r\n";
-    request.handler = std::move(handler);
-    return SendRequest(std::move(request));
+    return SendPlainRequest("PLAY", session.AggregateUrl(m_baseUrl), std::move(handler),
+                            "Range: npt=" + FormatNpt(start) + "-" + (end > start ? FormatNpt(end) : "") + "\r\n");
 }
 
 unsigned RtspClient::SendResumeCommand(MediaSession& session, ResponseHandler handler) {
-    Request request;
-    request.method = "PLAY";
-    request.url = session.AggregateUrl(m_baseUrl);
-    request.handler = std::move(handler);
-    return SendRequest(std::move(request));
+    return SendPlainRequest("PLAY", session.AggregateUrl(m_baseUrl), std::move(handler));
 }
 
 unsigned RtspClient::SendPauseCommand(MediaSession& session, ResponseHandler handler) {
-    Request request;
-    request.method = "PAUSE";
-    request.url = session.AggregateUrl(m_baseUrl);
-    request.handler = std::move(handler);
-    return SendRequest(std::move(request));
+    return SendPlainRequest("PAUSE", session.AggregateUrl(m_baseUrl), std::move(handler));
 }
 
 unsigned RtspClient::SendSetParameterCommand(MediaSession& session, ResponseHandler handler) {
-    Request request;
-    request.method = "SET_PARAMETER";
-    request.url = session.AggregateUrl(m_baseUrl);
-    request.handler = std::move(handler);
-    return SendRequest(std::move(request));
+    return SendPlainRequest("SET_PARAMETER", session.AggregateUrl(m_baseUrl), std::move(handler));
 }
 
 std::string RtspClient::BuildRequestText(const Request& request) {

@@ -102,6 +102,9 @@ private:
     };
 
     unsigned SendRequest(Request request);
+    // A request of `method` on `url` with no more than its extra headers.
+    unsigned SendPlainRequest(const char* method, std::string url, ResponseHandler handler,
+                              std::string extraHeaders = std::string());
     std::string BuildRequestText(const Request& request);
     bool EnsureConnection(std::string& error, int& errorCode);
     void UpdateSocketHandler();

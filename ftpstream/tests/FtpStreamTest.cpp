@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,6 +104,32 @@ protected:
     }
     int Connect(uint32_t timeoutMs = 10000) {
         return m_stream->Connect("127.0.0.1", m_server.Port(), kUser, kPassword, timeoutMs);
+    }
+    struct DrippedRead {
+        bool gaveUp = false;  // the read ended by itself
+        int drips = 0;
+        int result = 1;
+        char* buffer = nullptr;
+    };
+    // Reads `path` on a thread while the server drips it, calling `onDrip`
+    // after each drip, until the read ends (at most 100 drips or 500 waits);
+    // a read still going then is ended by stopping the server.
+    DrippedRead ReadWhileDripping(const char* path, const std::function<void()>& onDrip) {
+        std::atomic<int> result{1};
+        DrippedRead read;
+        read.buffer = reinterpret_cast<char*>(1);  // the read must set it
+        uint32_t size[2] = {};
+        std::thread reader([&] { result = m_stream->ReadFile(path, &read.buffer, size); });
+        for (int waits = 0; result == 1 && read.drips < 100 && waits < 500; ++waits) {
+            if (!m_server.WaitForDrip(100)) continue;  // the reader may be giving up meanwhile
+            ++read.drips;
+            onDrip();
+        }
+        read.gaveUp = result != 1;
+        if (!read.gaveUp) m_server.Stop();  // ends the transfer so the reader returns
+        reader.join();
+        read.result = result;
+        return read;
     }
     std::string CurlCopy(const std::string& urlPath) {
         std::string content;
@@ -219,24 +246,12 @@ TEST_F(FtpStreamTest, ADrippingServerHoldsTheReaderNoLongerThanTheFilesSizeAllow
     options.dripAfter = 5000;
     StartServer(options);
     ASSERT_EQ(Connect(3000), 0);
-    std::atomic<int> result{1};
-    char* buffer = reinterpret_cast<char*>(1);
-    uint32_t size[2] = {};
-    std::thread reader([&] { result = m_stream->ReadFile("map.jpg", &buffer, size); });
-    int drips = 0;
     // Each drip moves simulated time on by less than the stall time-out.
-    for (int waits = 0; result == 1 && drips < 100 && waits < 500; ++waits) {
-        if (!m_server.WaitForDrip(100)) continue;  // the reader may be giving up meanwhile
-        ++drips;
-        m_clock.Advance(1000);
-    }
-    const bool gaveUp = result != 1;
-    if (!gaveUp) m_server.Stop();  // ends the transfer so the reader returns
-    reader.join();
-    EXPECT_TRUE(gaveUp) << "still reading after " << drips << " s of simulated time";
-    EXPECT_LT(drips, 10);
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(buffer, nullptr);
+    const DrippedRead read = ReadWhileDripping("map.jpg", [&] { m_clock.Advance(1000); });
+    EXPECT_TRUE(read.gaveUp) << "still reading after " << read.drips << " s of simulated time";
+    EXPECT_LT(read.drips, 10);
+    EXPECT_EQ(read.result, -1);
+    EXPECT_EQ(read.buffer, nullptr);
 }
 
 // Whatever the file's size allows, a read ends at the caller's cap on the
@@ -250,27 +265,17 @@ TEST_F(FtpStreamTest, AReadEndsAtItsTotalCapOrWhenTheCallerEndsIt) {
         std::atomic<bool> cancel{false};
         m_stream->SetReadLimit(5000, &cancel);  // stall.bin at the minimum rate: 3 s + 24 s
         ASSERT_EQ(Connect(3000), 0);
-        std::atomic<int> result{1};
-        char* buffer = nullptr;
-        uint32_t size[2] = {};
-        std::thread reader([&] { result = m_stream->ReadFile("stall.bin", &buffer, size); });
-        int drips = 0;
-        for (int waits = 0; result == 1 && drips < 100 && waits < 500; ++waits) {
-            if (!m_server.WaitForDrip(100)) continue;
-            ++drips;
+        const DrippedRead read = ReadWhileDripping("stall.bin", [&] {
             if (byFlag) {
                 cancel = true;
             } else {
                 m_clock.Advance(1000);
             }
-        }
-        const bool gaveUp = result != 1;
-        if (!gaveUp) m_server.Stop();
-        reader.join();
-        EXPECT_TRUE(gaveUp) << "still reading after " << drips << " drips";
-        EXPECT_LE(drips, byFlag ? 2 : 7);
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(buffer, nullptr);
+        });
+        EXPECT_TRUE(read.gaveUp) << "still reading after " << read.drips << " drips";
+        EXPECT_LE(read.drips, byFlag ? 2 : 7);
+        EXPECT_EQ(read.result, -1);
+        EXPECT_EQ(read.buffer, nullptr);
     }
 }
 

@@ -19,10 +19,41 @@ struct Step {
     int phase;
 };
 
+// A higher stream without sockets: always active, reads and writes nothing,
+// posts its events to its owner; what it polls and completes is the test's.
+class SocketlessStream : public IZevoStream {
+public:
+    int32_t AddRef() override { return ++m_refs; }
+    int32_t Release() override {
+        const int32_t before = m_refs--;
+        if (before == 1) delete this;
+        return before;
+    }
+    int Attach(intptr_t) override { return 0; }
+    int Detach() override { return ZEVO_NO_SOCKET; }
+    void SetOwner(IZevoDispatchStream* owner) override { m_owner = owner; }
+    int GetChannelCount() override { return 2; }
+    int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
+    int IsActive(int, uint32_t) override { return 1; }
+    int SetRingBuffer(int, int) override { return 0; }
+    int Read(int, void*, int) override { return -1; }
+    int Write(int, const void*, int) override { return -1; }
+    void Post(int direction, int phase) override { m_owner->QueueEvent(this, direction, phase); }
+    void AddTraffic(int, int) override {}
+    int GetRate(int) override { return 0; }
+
+protected:
+    ~SocketlessStream() override = default;
+
+private:
+    std::atomic<int32_t> m_refs{1};
+    IZevoDispatchStream* m_owner = nullptr;
+};
+
 // A higher stream without sockets whose receive direction follows a script:
 // Poll(0, phase) answers from `polls`, OnComplete from `answers`, in order;
 // afterwards polls answer 0 and completions -1. The send direction stays idle.
-class ScriptedStream : public IZevoStream {
+class ScriptedStream : public SocketlessStream {
 public:
     struct Record {
         std::mutex mutex;
@@ -35,23 +66,7 @@ public:
     ScriptedStream(std::shared_ptr<Record> record, std::vector<int> polls, std::vector<int> answers)
         : m_record(std::move(record)), m_polls(std::move(polls)), m_answers(std::move(answers)) {}
 
-    int32_t AddRef() override { return ++m_refs; }
-    int32_t Release() override {
-        const int32_t before = m_refs--;
-        if (before == 1) delete this;
-        return before;
-    }
-    int Attach(intptr_t) override { return 0; }
-    int Detach() override { return ZEVO_NO_SOCKET; }
-    void SetOwner(IZevoDispatchStream* owner) override { m_owner = owner; }
-    int GetChannelCount() override { return 2; }
-    int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
     void Close() override { ++m_record->closes; }
-    int IsActive(int, uint32_t) override { return 1; }
-    int SetRingBuffer(int, int) override { return 0; }
-    int Read(int, void*, int) override { return -1; }
-    int Write(int, const void*, int) override { return -1; }
-    void Post(int direction, int phase) override { m_owner->QueueEvent(this, direction, phase); }
     int Poll(int direction, int phase) override {
         if (direction != ZEVO_DIR_RECEIVE) return 0;
         std::lock_guard<std::mutex> lock(m_record->mutex);
@@ -60,16 +75,12 @@ public:
         return m_nextPoll < m_polls.size() ? m_polls[m_nextPoll++] : 0;
     }
     int OnComplete(int, int, int) override { return m_nextAnswer < m_answers.size() ? m_answers[m_nextAnswer++] : -1; }
-    void AddTraffic(int, int) override {}
-    int GetRate(int) override { return 0; }
     int GetPollInterval(int, int) override { return 30; }
 
 private:
     ~ScriptedStream() override { m_record->destroyed = true; }
 
     std::shared_ptr<Record> m_record;
-    std::atomic<int32_t> m_refs{1};
-    IZevoDispatchStream* m_owner = nullptr;
     std::vector<int> m_polls;
     std::vector<int> m_answers;
     size_t m_nextPoll = 0;
@@ -156,30 +167,14 @@ TEST(Dispatcher, ComesBackAfterEveryHolderReleasedIt) {
 namespace {
 // A stream whose receive step (phase 1) finds something only once `ready` is
 // set, polled at an interval no test waits for; it closes after that step.
-class WaitingStream : public IZevoStream {
+class WaitingStream : public SocketlessStream {
 public:
     std::atomic<bool> ready{false};
     std::atomic<int> polls{0};
     std::atomic<int> closes{0};
     std::atomic<bool>* setOnDeliver = nullptr;  // set when its receive phase 0 moves bytes
 
-    int32_t AddRef() override { return ++m_refs; }
-    int32_t Release() override {
-        const int32_t before = m_refs--;
-        if (before == 1) delete this;
-        return before;
-    }
-    int Attach(intptr_t) override { return 0; }
-    int Detach() override { return ZEVO_NO_SOCKET; }
-    void SetOwner(IZevoDispatchStream* owner) override { m_owner = owner; }
-    int GetChannelCount() override { return 2; }
-    int GetHandle(int, int) override { return ZEVO_NO_SOCKET; }
     void Close() override { ++closes; }
-    int IsActive(int, uint32_t) override { return 1; }
-    int SetRingBuffer(int, int) override { return 0; }
-    int Read(int, void*, int) override { return -1; }
-    int Write(int, const void*, int) override { return -1; }
-    void Post(int direction, int phase) override { m_owner->QueueEvent(this, direction, phase); }
     int Poll(int direction, int phase) override {
         if (direction != ZEVO_DIR_RECEIVE) return 0;
         if (phase == 0) return 5;
@@ -190,14 +185,10 @@ public:
         if (phase == 0 && setOnDeliver != nullptr) *setOnDeliver = true;
         return phase == 1 ? 1 : -1;
     }
-    void AddTraffic(int, int) override {}
-    int GetRate(int) override { return 0; }
     int GetPollInterval(int, int) override { return 600000; }
 
 private:
     ~WaitingStream() override = default;
-    std::atomic<int32_t> m_refs{1};
-    IZevoDispatchStream* m_owner = nullptr;
 };
 }  // namespace
 

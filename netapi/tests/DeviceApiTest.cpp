@@ -72,6 +72,21 @@ protected:
         if (device) m_devices.push_back(device);
         return device;
     }
+    // The simulator answers GetMediaURL with this URL ("": no URL at all).
+    void ServeMediaFrom(const std::string& url) {
+        m_settings.mediaUrlTemplate = url;
+        cmssim::InstallDeviceHandlers(m_sim, m_settings);
+    }
+    // Logged in with the GStreamer test camera as the channels' media; null when either fails.
+    KolNetDevice* LoginWithCamera(RtspTestServer& camera) {
+        std::string error;
+        if (!camera.Start(error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        ServeMediaFrom(camera.Url());
+        return Login();
+    }
     void Logout(KolNetDevice* device) {
         kol_net_logout(device);
         m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), device), m_devices.end());
@@ -250,11 +265,7 @@ public:
 
 TEST_F(DeviceApiTest, StreamsFromTheTestCamera) {
     RtspTestServer camera;
-    std::string error;
-    ASSERT_TRUE(camera.Start(error)) << error;
-    m_settings.mediaUrlTemplate = camera.Url();
-    cmssim::InstallDeviceHandlers(m_sim, m_settings);
-    KolNetDevice* device = Login();
+    KolNetDevice* device = LoginWithCamera(camera);
     ASSERT_NE(device, nullptr);
 
     FrameCounter counter;
@@ -274,9 +285,9 @@ TEST_F(DeviceApiTest, StreamsFromTheTestCamera) {
     RtspTestServerOptions storageOptions;
     storageOptions.path = "/rec/recordType=0&startTime=20260101000000&endTime=20260101010000";
     RtspTestServer storage(storageOptions);
+    std::string error;
     ASSERT_TRUE(storage.Start(error)) << error;
-    m_settings.mediaUrlTemplate = "rtsp://127.0.0.1:" + std::to_string(storage.Port()) + "/rec";
-    cmssim::InstallDeviceHandlers(m_sim, m_settings);
+    ServeMediaFrom("rtsp://127.0.0.1:" + std::to_string(storage.Port()) + "/rec");
     FrameCounter recorded;
     KolNetStreamRecord recordedRecord{&recorded, &FrameCounter::Callback};
     KolNetStream* recording =
@@ -287,8 +298,7 @@ TEST_F(DeviceApiTest, StreamsFromTheTestCamera) {
     EXPECT_EQ(kol_net_rec_close(recording), 0);
 
     // No media URL, no stream; a disabled recording opens nothing.
-    m_settings.mediaUrlTemplate.clear();
-    cmssim::InstallDeviceHandlers(m_sim, m_settings);
+    ServeMediaFrom("");
     EXPECT_EQ(kol_net_stream_open(device, 1, 3, 0, 0, &record), nullptr);
     EXPECT_EQ(kol_net_rec_open4time(device, 1, 2, "2026-01-01 00:00:00", "2026-01-01 01:00:00", 0, 0, &record),
               nullptr);
@@ -296,11 +306,7 @@ TEST_F(DeviceApiTest, StreamsFromTheTestCamera) {
 
 TEST_F(DeviceApiTest, ClosingStreamsWhileFramesFlow) {
     RtspTestServer camera;
-    std::string error;
-    ASSERT_TRUE(camera.Start(error)) << error;
-    m_settings.mediaUrlTemplate = camera.Url();
-    cmssim::InstallDeviceHandlers(m_sim, m_settings);
-    KolNetDevice* device = Login();
+    KolNetDevice* device = LoginWithCamera(camera);
     ASSERT_NE(device, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int round = 0; round < 30 && std::chrono::steady_clock::now() < deadline; ++round) {

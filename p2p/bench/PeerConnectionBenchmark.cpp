@@ -90,21 +90,9 @@ struct Client {
 // The routed network with its server; false with the reason printed.
 bool StartNetwork(CNatNetwork& network, CP2PTestServer& server, bool randomPorts) {
     std::string error;
-    if (!network.Create(randomPorts, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    P2PTestServerOptions options;
-    options.servers = 2;
-    options.keepAliveInterval = 1;
-    options.relayServer = 1;
-    options.addressPrefix = CNatNetwork::kServerAddressPrefix;
-    CNetNamespaceScope inside(network.Server());
-    if (!server.Start(options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    return true;
+    if (network.CreateWithServer(randomPorts, server, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }
 
 // Median seconds to a connected peer over `rounds` connections, and whether they were relayed.

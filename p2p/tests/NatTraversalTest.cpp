@@ -88,17 +88,7 @@ class NatTraversal : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(network.Create(GetParam(), error)) << error;
-        P2PTestServerOptions options;
-        options.servers = 2;
-        options.keepAliveInterval = 1;
-        options.relayServer = 1;
-        options.addressPrefix = CNatNetwork::kServerAddressPrefix;
-        {
-            CNetNamespaceScope inside(network.Server());
-            ASSERT_TRUE(inside.Entered());
-            ASSERT_TRUE(server.Start(options, error)) << error;
-        }
+        ASSERT_TRUE(network.CreateWithServer(GetParam(), server, error)) << error;
     }
     bool RandomPorts() const { return GetParam(); }
 
@@ -156,10 +146,7 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     CP2PTestDevice device;
     {
         CNetNamespaceScope inside(network.ClientB());
-        ASSERT_TRUE(echo.Start(
-            {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"},
-            error))
-            << error;
+        ASSERT_TRUE(StartTcpEcho(echo, echoPort, error)) << error;
         ASSERT_TRUE(device.Start(server.Port(0), error, server.Address(0))) << error;
     }
     CServerLink link{SystemClock(), FastLink()};

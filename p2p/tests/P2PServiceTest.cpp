@@ -8,10 +8,10 @@
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
+#include "P2PServerTestSetting.h"
 #include "common/TavUnknown.h"
 #include "p2p/CTunnelClientUsers.h"
 #include "p2p/ZevoNetP2P.h"
-#include "xml/IZXmlParser.h"
 
 #include <gtest/gtest.h>
 
@@ -89,21 +89,10 @@ protected:
         ASSERT_TRUE(server.Start(options, error)) << error;
         for (int i = 0; i < 2; ++i) {
             echoPorts[i] = FreePort();
-            ASSERT_TRUE(echoes[i].Start(
-                {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPorts[i]) + ",bind=127.0.0.1,reuseaddr,fork",
-                 "PIPE"},
-                error))
-                << error;
+            ASSERT_TRUE(StartTcpEcho(echoes[i], echoPorts[i], error)) << error;
         }
         ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
-        // The service finds its server in the installation's settings.
-        IZXmlParser* parser = ZevoCreateParser();
-        ICuConfig* config = parser->GetConfig();
-        config->Load("cu_config.xml");
-        config->SetValue("P2P", "server_host", "127.0.0.1");
-        config->SetValue("P2P", "server_port", std::to_string(server.Port(0)).c_str());
-        config->Release();
-        parser->Release();
+        SetP2PServerSetting(server.Port(0));
     }
     void TearDown() override { EXPECT_EQ(0, p2p::CTunnelClientUsers::Instance().Users()) << "a client user is left"; }
 

@@ -57,10 +57,7 @@ protected:
         serverOptions.keepAliveInterval = 1;
         ASSERT_TRUE(server.Start(serverOptions, error)) << error;
         echoPort = FreePort();
-        ASSERT_TRUE(echo.Start(
-            {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"},
-            error))
-            << error;
+        ASSERT_TRUE(StartTcpEcho(echo, echoPort, error)) << error;
         ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(echoPort).empty(); }, 5000)) << "socat does not listen";
         ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
         ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));

@@ -7,8 +7,8 @@
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
+#include "P2PServerTestSetting.h"
 #include "p2pmanage/IZP2PManage.h"
-#include "xml/IZXmlParser.h"
 
 #include <gtest/gtest.h>
 
@@ -52,21 +52,11 @@ TEST(P2PManage, MapsARegisteredPortToALocalPortThatReachesTheDevice) {
     ASSERT_TRUE(server.Start(options, error)) << error;
     const uint16_t echoPort = FreePort();
     ChildProcess echo;
-    ASSERT_TRUE(echo.Start(
-        {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(echoPort) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"}, error))
-        << error;
+    ASSERT_TRUE(StartTcpEcho(echo, echoPort, error)) << error;
     CP2PTestDevice device;
     ASSERT_TRUE(device.Start(server.Port(0), error)) << error;
     const std::string id = device.Id();
-    {
-        IZXmlParser* parser = ZevoCreateParser();
-        ICuConfig* config = parser->GetConfig();
-        config->Load("cu_config.xml");
-        config->SetValue("P2P", "server_host", "127.0.0.1");
-        config->SetValue("P2P", "server_port", std::to_string(server.Port(0)).c_str());
-        config->Release();
-        parser->Release();
-    }
+    SetP2PServerSetting(server.Port(0));
 
     IZP2PManage* manager = ZCreateP2PManage();
     ASSERT_NE(nullptr, manager);

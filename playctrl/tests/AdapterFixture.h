@@ -4,11 +4,13 @@
 // at test time, an offscreen window and the adapter's events.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -142,6 +144,17 @@ struct ReleaseAdapter {
 };
 using AdapterPtr = std::unique_ptr<IZevoPlayCtrl, ReleaseAdapter>;
 
+// Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
+inline int OverlayPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
+        }
+    return count;
+}
+
 class PlayCtrlConformance : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
@@ -214,6 +227,23 @@ protected:
             return false;
         });
         return m_events.Has(kind);
+    }
+    // Swaps the zoom's owner (m_window) for `other`, then closes `other`: the
+    // zoom's parent, whose notices are `told`, hears that the zoom follows
+    // `other` (one swap event), then that it lost its owner.
+    void SwapZoomOwnerThenCloseIt(HWND other, HWND zoom, RECT source, const std::vector<LPARAM>& told) {
+        m_adapter->SwapRender(other, m_window, zoom, &source);
+        DispatchPending();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(other)) << "the zoom now follows the other window";
+        std::vector<EventLog::Event> swapped = m_events.Take();
+        ASSERT_EQ(swapped.size(), 1u);
+        EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
+
+        m_adapter->ClosePlayRender(other);
+        DispatchPending();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
     }
 
     SharedLibrary m_library;

@@ -15,16 +15,6 @@ namespace {
 
 class TavPlayCtrl : public PlayCtrlConformance {
 protected:
-    // Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
-    static int OverlayPixels(const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                QColor c = image.pixelColor(x, y);
-                count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
-            }
-        return count;
-    }
     QImage Shown() {
         DispatchPending();
         QCoreApplication::processEvents();
@@ -68,19 +58,7 @@ TEST_P(TavPlayCtrl, ZoomWindowFollowsItsOwnerAndIsDroppedWithTheStream) {
     EXPECT_EQ(added[1].change.action, kRenderAdded);
     EXPECT_EQ(added[1].change.added, 1);
 
-    RECT source{0, 0, 176, 144};
-    m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &source);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
-    std::vector<EventLog::Event> swapped = m_events.Take();
-    ASSERT_EQ(swapped.size(), 1u);
-    EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
-
-    m_adapter->ClosePlayRender(otherWindow);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    ASSERT_NO_FATAL_FAILURE(SwapZoomOwnerThenCloseIt(otherWindow, zoomWindow, RECT{0, 0, 176, 144}, told));
     std::vector<EventLog::Event> removed = m_events.Take();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].change.action, kRenderRemoved);

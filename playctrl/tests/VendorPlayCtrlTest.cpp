@@ -16,6 +16,7 @@
 
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/DispatchUntil.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ protected:
         for (int y = 0; y < shown.height(); y += 4)
             for (int x = 0; x < shown.width(); x += 4, ++total) differing += shown.pixel(x, y) != background;
         return total > 0 ? double(differing) / total : 0.0;
-    }
-    // Waits, dispatching, until `done` or `seconds` pass.
-    static bool WaitFor(const std::function<bool()>& done, int seconds) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        PumpUntil([&] {
-            QCoreApplication::processEvents();
-            return done() || std::chrono::steady_clock::now() > deadline;
-        });
-        return done();
     }
     // A stream made by ffmpeg: `encoder` options, `format` the container.
     static std::string MakeStream(const std::string& path, const std::string& encoder, const std::string& format,
@@ -235,18 +227,7 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
     EXPECT_NE(owner.zoom->grab().toImage(), other.widget.grab().toImage()) << "the zoom shows a part, enlarged";
     m_events.Take();
 
-    m_adapter->SwapRender(otherWindow, m_window, zoomWindow, &quarter);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], reinterpret_cast<LPARAM>(otherWindow)) << "the zoom now follows the other window";
-    std::vector<EventLog::Event> swapped = m_events.Take();
-    ASSERT_EQ(swapped.size(), 1u);
-    EXPECT_EQ(swapped[0].kind, kPlayEventSwapRender);
-
-    m_adapter->ClosePlayRender(otherWindow);
-    DispatchPending();
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[1], 0) << "closing the owner drops the zoom view";
+    ASSERT_NO_FATAL_FAILURE(SwapZoomOwnerThenCloseIt(otherWindow, zoomWindow, quarter, told));
     EXPECT_EQ(m_events.Take().size(), 1u);
     m_adapter->Close();
     DispatchPending();
@@ -254,16 +235,6 @@ TEST_P(VendorPlayCtrl, ZoomWindowShowsItsOwnersPartAndFollowsItThroughSwaps) {
 }
 
 TEST_P(VendorPlayCtrl, OverlayTextIsDrawnOverRecordedStreamsOnly) {
-    // Pixels of the overlay colour (255, 100, 50), allowing for smoothing.
-    auto overlayPixels = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                QColor c = image.pixelColor(x, y);
-                count += c.red() > 230 && std::abs(c.green() - 100) < 30 && std::abs(c.blue() - 50) < 30;
-            }
-        return count;
-    };
     std::vector<Bytes> frames = Frames(Wrapping::Plain);
     ASSERT_EQ(OpenRecorded(m_window), 0);
     ASSERT_EQ(m_adapter->SetOverlayText(m_window, "CAMERA 7"), 0);
@@ -274,7 +245,7 @@ TEST_P(VendorPlayCtrl, OverlayTextIsDrawnOverRecordedStreamsOnly) {
     Feed(frames);
     PaintedShare();
     QImage cleared = m_widget.grab().toImage();
-    int drawn = overlayPixels(withText) - overlayPixels(cleared);
+    int drawn = OverlayPixels(withText) - OverlayPixels(cleared);
     if (IsHbn())
         EXPECT_LE(drawn, 0) << "HBPlaySDK's adapter draws no text";
     else
@@ -285,7 +256,7 @@ TEST_P(VendorPlayCtrl, OverlayTextIsDrawnOverRecordedStreamsOnly) {
     ASSERT_EQ(m_adapter->SetOverlayText(m_window, "CAMERA 7"), 0);
     Feed(frames);
     PaintedShare();
-    EXPECT_LE(overlayPixels(m_widget.grab().toImage()) - overlayPixels(cleared), 0) << "live streams get no text";
+    EXPECT_LE(OverlayPixels(m_widget.grab().toImage()) - OverlayPixels(cleared), 0) << "live streams get no text";
 }
 
 TEST_P(VendorPlayCtrl, PlaysH265AndTheLibrarysContainer) {
@@ -323,10 +294,10 @@ TEST_P(VendorPlayCtrl, PlaysAFileAtItsPaceAndSeeks) {
     ASSERT_EQ(m_adapter->OpenFile(m_window, path.c_str()), 0);
     EXPECT_EQ(m_adapter->GetOpenMode(), kOpenModeFile);
     EXPECT_EQ(m_adapter->GetFileTotalTime(), 3u) << "75 pictures at 25 a second";
-    ASSERT_TRUE(WaitFor([&] { return Painted(m_widget) > 0.5; }, 20)) << "the file's pictures are drawn";
-    ASSERT_TRUE(WaitFor([&] { return m_adapter->GetCurPlayTime() >= 400; }, 20)) << "played time advances";
+    ASSERT_TRUE(DispatchUntil([&] { return Painted(m_widget) > 0.5; }, 20)) << "the file's pictures are drawn";
+    ASSERT_TRUE(DispatchUntil([&] { return m_adapter->GetCurPlayTime() >= 400; }, 20)) << "played time advances";
     m_adapter->SetCurPlayTime(2400, 0);
-    ASSERT_TRUE(WaitFor([&] { return m_adapter->GetCurPlayTime() >= 2400; }, 20)) << "the seek lands";
+    ASSERT_TRUE(DispatchUntil([&] { return m_adapter->GetCurPlayTime() >= 2400; }, 20)) << "the seek lands";
     m_adapter->Close();
     EXPECT_EQ(m_events.Take().size(), 1u);
 }
@@ -452,7 +423,7 @@ TEST_P(VendorPlayCtrl, RecordingsAreTheVendorHeaderWhereKeptThenEveryPayloadAsRe
     Cell viewer;
     std::string play = folder.File("play") + Extension();
     ASSERT_EQ(m_adapter->OpenFile(viewer.window, play.c_str()), 0);
-    EXPECT_TRUE(WaitFor([&] { return Painted(viewer.widget) > 0.5; }, 20)) << "the recording plays back";
+    EXPECT_TRUE(DispatchUntil([&] { return Painted(viewer.widget) > 0.5; }, 20)) << "the recording plays back";
 }
 
 TEST_P(VendorPlayCtrl, LimitsEndRecordingsAtTheFirstFrameAtOrBeyondThemCountingTheHeader) {

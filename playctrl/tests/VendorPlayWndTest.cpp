@@ -28,12 +28,8 @@ TEST(VendorPlayWnd, ChannelsOfEveryVendorAdapterPlayInTheirCells) {
     ASSERT_TRUE(server.Start(error)) << error;
 
     auto parent = std::make_unique<QWidget>();
-    parent->resize(704, 576);
-    IVideoPlayWnd* play = ZCreatePlayWnd();
+    IVideoPlayWnd* play = ShowPlayWnd(*parent, 704, 576);
     ASSERT_NE(play, nullptr);
-    RECT rect{0, 0, 704, 576};
-    ASSERT_EQ(play->Create(WindowHandle(parent.get()), &rect, 100), 0);
-    parent->show();
     play->ReserveWindows(4);
     ASSERT_EQ(play->SetSplit(2, 2, FALSE), 0);
 

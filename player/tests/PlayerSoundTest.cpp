@@ -21,6 +21,7 @@
 #include "record/CH264ToAvi.h"
 #include "record/CMatroskaRec.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/DispatchUntil.h"
 
 #include <QCoreApplication>
 #include <QSlider>
@@ -33,15 +34,6 @@ constexpr int kFrames = 200;         // 8 s at 25 a second
 constexpr size_t kAudioBytes = 320;  // 40 ms of G.711 at 8000 a second
 constexpr int kSinkRate = 8000;      // the test server's sink
 constexpr int kToneHz = 440;
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] {
-        QCoreApplication::processEvents();
-        return done() || std::chrono::steady_clock::now() > deadline;
-    });
-    return done();
-}
 
 // Whether a quarter second of the sink's samples from `from` on is the tone:
 // loud enough, and crossing zero as often as 440 Hz does (a wrong rate or
@@ -146,12 +138,12 @@ protected:
     // Opens the file and waits for the open's result; whether it was asked for.
     bool Open(const std::string& path) {
         if (m_player->OpenFile(Utf8ToWide(path).c_str()) != 0) return false;
-        return WaitFor([&] { return !m_player->Opening(); }, 30);
+        return DispatchUntil([&] { return !m_player->Opening(); }, 30);
     }
 
     // Waits (dispatching) until `heard` finds its sound in what the sink gave after `from`.
     bool Hears(bool (*heard)(const std::vector<int16_t>&, size_t), size_t from) {
-        return WaitFor([&] { return heard(Sink(), from); }, 20);
+        return DispatchUntil([&] { return heard(Sink(), from); }, 20);
     }
 
     PulseTestServer m_pulse;
@@ -212,14 +204,14 @@ TEST_F(PlayerSound, AFileWithoutSoundPlaysSilentlyAndTheButtonStillTurns) {
     ASSERT_TRUE(Open(path));
     IZevoPlayCtrl* decoder = m_player->Decoder();
     ASSERT_NE(decoder, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "the pictures play";
+    ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "the pictures play";
     EXPECT_TRUE(m_player->SoundOn());
     m_player->OnSound();
     EXPECT_FALSE(m_player->SoundOn());
     m_player->OnSound();
     EXPECT_TRUE(m_player->SoundOn());
     EXPECT_TRUE(m_errors.empty());
-    WaitFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     const std::vector<int16_t> sink = Sink();
     ASSERT_GT(sink.size(), mark + kSinkRate / 2) << "the sink runs";
     for (size_t i = mark; i < sink.size(); ++i) ASSERT_EQ(sink[i], 0) << "sample " << i;
@@ -234,7 +226,7 @@ TEST_F(PlayerSound, FilesWithSoundCloseAtOnceWhileTheSoundServerHangs) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(m_player->OpenFile(file.c_str()), 0) << i;
-        if (i % 2 == 0) WaitFor([] { return false; }, 0);
+        if (i % 2 == 0) DispatchUntil([] { return false; }, 0);
         if (i % 3 == 0) m_player->OnSound();
         if (i % 5 == 0) m_player->findChild<QSlider*>()->setValue(i % 100);
         m_player->OnStop();

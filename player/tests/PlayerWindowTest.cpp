@@ -39,6 +39,7 @@
 #include "record/CMatroskaRec.h"
 #include "record/CPrivateRec.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/DispatchUntil.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,15 +59,6 @@ namespace {
 constexpr int kWidth = 352;
 constexpr int kHeight = 288;
 constexpr int kFrames = 100;  // 4 s at 25 a second
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] {
-        QCoreApplication::processEvents();
-        return done() || std::chrono::steady_clock::now() > deadline;
-    });
-    return done();
-}
 
 // Share of sampled pixels of the picture area that are not black.
 double Painted(QWidget* widget) {
@@ -222,7 +214,7 @@ protected:
     // Opens the file and waits for the open's result; whether it was asked for.
     bool Open(const std::string& path) {
         if (m_player->OpenFile(Utf8ToWide(path).c_str()) != 0) return false;
-        return WaitFor([&] { return !m_player->Opening(); }, 30);
+        return DispatchUntil([&] { return !m_player->Opening(); }, 30);
     }
 
     static inline IZLanguage* s_language = nullptr;
@@ -289,13 +281,13 @@ TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasures
         EXPECT_EQ(m_player->TotalSeconds(), std::floor(probed)) << "whole seconds of ffprobe's " << probed;
         const std::wstring atStart = PlayTimeText(0, std::floor(probed));
         EXPECT_EQ(m_player->TimeText(), atStart);
-        ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
+        ASSERT_TRUE(DispatchUntil([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
 
         // The slider seeks: half way is half the file's length in.
         const uint32_t halfWay = uint32_t(SeekMilliseconds(50, std::floor(probed)));
         Slider()->setValue(50);
         IZevoPlayCtrl* decoder = m_player->Decoder();
-        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= halfWay; }, 30));
+        ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= halfWay; }, 30));
         EXPECT_LT(decoder->GetCurPlayTime(), halfWay + 1500);
         m_player->OnPositionTimer();
         EXPECT_GE(m_player->SliderValue(), 50);
@@ -303,7 +295,7 @@ TEST_F(PlayerWindow, FilesOfOurWritersAndOfFfmpegPlaySeekAndEndAsFfprobeMeasures
 
         // Faster reaches the end, which the timer finds.
         m_player->OnFaster();
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(DispatchUntil(
             [&] {
                 m_player->OnPositionTimer();
                 return m_player->Ended();
@@ -331,15 +323,16 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
     ASSERT_TRUE(m_player->HasDecoder());
     EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlHBN");
     IZevoPlayCtrl* decoder = m_player->Decoder();
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 400; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 400; }, 30));
     m_player->OnPause();
     EXPECT_TRUE(m_player->PlayShown());
     const uint32_t paused = decoder->GetCurPlayTime();
-    WaitFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     EXPECT_LE(decoder->GetCurPlayTime(), paused + 40) << "a paused file stands";
     m_player->OnPlay();
     EXPECT_FALSE(m_player->PlayShown());
-    ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() > paused + 200; }, 30)) << "and goes on after play";
+    ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() > paused + 200; }, 30))
+        << "and goes on after play";
 
     EXPECT_TRUE(m_player->SoundOn());
     m_player->OnSound();
@@ -380,7 +373,7 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
 TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {
     const std::string path = Ffmpeg(m_folder, "clip.mp4", "-g 25");
     ASSERT_TRUE(Open(path));
-    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
     const std::string saved = m_folder.File("shot.jpg");
     int asked = 0;
     m_player->chooseSnapshotDestination = [&] {
@@ -457,7 +450,7 @@ TEST_F(PlayerWindow, DroppedRecordingsOpenAndOtherFilesAreIgnored) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
         EXPECT_EQ(m_player->OnDroppedFiles(&data), path == dah) << path;
-        ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30));
+        ASSERT_TRUE(DispatchUntil([&] { return !m_player->Opening(); }, 30));
         EXPECT_EQ(m_player->HasDecoder(), path == dah) << path;
     }
     EXPECT_EQ(m_player->AdapterName(), "ZevoPlayCtrlDAH");
@@ -472,9 +465,9 @@ TEST_F(PlayerWindow, OpensStopsAndClosesWhileAFileIsPlayingOverAndOver) {
         // Some rounds let the open end and the file's thread draw before the
         // next step; the others step while the open runs.
         if (i % 2 == 0) {
-            ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30)) << i;
+            ASSERT_TRUE(DispatchUntil([&] { return !m_player->Opening(); }, 30)) << i;
             ASSERT_TRUE(m_player->HasDecoder()) << i;
-            WaitFor([] { return false; }, 0);
+            DispatchUntil([] { return false; }, 0);
         }
         switch (i % 3) {
         case 0:
@@ -532,12 +525,12 @@ TEST_F(PlayerWindow, FilesAbove256MiBPlayAndSeekInBoundedMemory) {
         ASSERT_TRUE(m_player->HasDecoder());
         EXPECT_TRUE(m_errors.empty());
         EXPECT_NEAR(m_player->TotalSeconds(), seconds, 1.0);
-        ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
+        ASSERT_TRUE(DispatchUntil([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30)) << "pictures are drawn";
         IZevoPlayCtrl* decoder = m_player->Decoder();
-        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "and go on";
+        ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 1000; }, 30)) << "and go on";
         const uint32_t nearEnd = uint32_t(SeekMilliseconds(90, m_player->TotalSeconds()));
         Slider()->setValue(90);
-        ASSERT_TRUE(WaitFor([&] { return decoder->GetCurPlayTime() >= nearEnd + 500; }, 30))
+        ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= nearEnd + 500; }, 30))
             << "it plays on near its end";
         const long grownKb = MemoryKb("VmHWM:") - before;
         EXPECT_LT(grownKb, 96 * 1024) << "of a file of " << fs::file_size(big) / (1 << 20) << " MiB";
@@ -554,18 +547,18 @@ TEST_F(PlayerWindow, TheWindowAnswersWhileAFileOpensAndClosesDuringTheOpen) {
     {
         HeldRecording held(m_folder.File("held.mkv"), source);
         ASSERT_EQ(m_player->OpenFile(Utf8ToWide(m_folder.File("held.mkv")).c_str()), 0);
-        ASSERT_TRUE(WaitFor([&] { return held.Reading(); }, 30));
+        ASSERT_TRUE(DispatchUntil([&] { return held.Reading(); }, 30));
         EXPECT_TRUE(m_player->Opening());
         EXPECT_FALSE(m_player->HasDecoder());
         // The window still does what it is asked meanwhile.
         m_player->ToggleFullScreen();
-        EXPECT_TRUE(WaitFor([&] { return m_player->isFullScreen(); }, 10));
+        EXPECT_TRUE(DispatchUntil([&] { return m_player->isFullScreen(); }, 10));
         m_player->OnCancel();
         EXPECT_FALSE(m_player->isVisible());
         held.Release();
         // The open ends on its own thread; its result is dropped on this one.
-        ASSERT_TRUE(WaitFor([&] { return !m_player->Opening(); }, 30));
-        WaitFor([] { return false; }, 1);
+        ASSERT_TRUE(DispatchUntil([&] { return !m_player->Opening(); }, 30));
+        DispatchUntil([] { return false; }, 1);
         EXPECT_FALSE(m_player->HasDecoder());
         EXPECT_TRUE(m_errors.empty());
     }
@@ -573,13 +566,13 @@ TEST_F(PlayerWindow, TheWindowAnswersWhileAFileOpensAndClosesDuringTheOpen) {
     m_player->show();
     ASSERT_TRUE(Open(source));
     ASSERT_TRUE(m_player->HasDecoder());
-    ASSERT_TRUE(WaitFor([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return Painted(m_player->PictureArea()) > 0.5; }, 30));
 
     // Destroyed during an open: the bytes come once the window has hidden,
     // while its destruction waits for the open.
     HeldRecording held(m_folder.File("held2.mkv"), source);
     ASSERT_EQ(m_player->OpenFile(Utf8ToWide(m_folder.File("held2.mkv")).c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] { return held.Reading(); }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return held.Reading(); }, 30));
     OnHide release([&held] { held.Release(); });
     m_player->installEventFilter(&release);
     m_player.release()->Destroy();
@@ -588,12 +581,12 @@ TEST_F(PlayerWindow, TheWindowAnswersWhileAFileOpensAndClosesDuringTheOpen) {
 TEST_F(PlayerWindow, FullScreenGrowsThePictureAndEscapeLeavesIt) {
     const QSize normal = m_player->PictureArea()->size();
     m_player->ToggleFullScreen();
-    ASSERT_TRUE(WaitFor([&] { return m_player->isFullScreen(); }, 10));
-    WaitFor([&] { return m_player->PictureArea()->width() > normal.width(); }, 10);
+    ASSERT_TRUE(DispatchUntil([&] { return m_player->isFullScreen(); }, 10));
+    DispatchUntil([&] { return m_player->PictureArea()->width() > normal.width(); }, 10);
     EXPECT_GT(m_player->PictureArea()->width(), normal.width());
     EXPECT_GT(m_player->PictureArea()->height(), normal.height());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(m_player.get(), &escape);
-    ASSERT_TRUE(WaitFor([&] { return !m_player->isFullScreen(); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !m_player->isFullScreen(); }, 10));
     EXPECT_TRUE(m_player->isVisible()) << "the first Escape only leaves full screen";
 }

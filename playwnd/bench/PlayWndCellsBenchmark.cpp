@@ -258,14 +258,11 @@ int main(int argc, char** argv) {
     }
 
     auto parent = std::make_unique<QWidget>();
-    parent->resize(1920, 1080);
-    IVideoPlayWnd* play = ZCreatePlayWnd();
-    RECT rect{0, 0, 1920, 1080};
-    if (play == nullptr || play->Create(WindowHandle(parent.get()), &rect, 100) != 0) {
+    IVideoPlayWnd* play = ShowPlayWnd(*parent, 1920, 1080);
+    if (play == nullptr) {
         std::fprintf(stderr, "the play window was not made\n");
         return 1;
     }
-    parent->show();
     play->ReserveWindows(36);
     play->SetSplit(6, 6, FALSE);
     DispatchUntil([] { return false; }, 1);

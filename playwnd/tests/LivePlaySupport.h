@@ -1,27 +1,33 @@
 #pragma once
-// What the offscreen test and the cells benchmark share: waiting while the
-// user-interface thread runs, a live request for the maker's adapter, and
-// whether a cell's picture shows the test pattern (a white ball over black).
+// What the play window tests and the cells benchmark share: a play window
+// made as an owner makes it, waiting while the user-interface thread runs, a
+// live request for the maker's adapter, and whether a cell's picture shows the
+// test pattern (a white ball over black).
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "stream/KolStream.h"
+#include "tests/support/DispatchUntil.h"
 
-// Dispatches the user-interface thread until done() or the seconds have passed.
-inline bool DispatchUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    PumpUntil([&] {
-        QCoreApplication::processEvents();
-        return done() || std::chrono::steady_clock::now() > deadline;
-    });
-    return done();
+// A play window (ZCreatePlayWnd) filling `parent`, which is resized to
+// width x height and shown; it goes with the parent. Null when it cannot be made.
+inline IVideoPlayWnd* ShowPlayWnd(QWidget& parent, int width, int height) {
+    parent.resize(width, height);
+    IVideoPlayWnd* play = ZCreatePlayWnd();
+    RECT rect{0, 0, width, height};
+    if (play == nullptr || play->Create(WindowHandle(&parent), &rect, 100) != 0) return nullptr;
+    parent.show();
+    return play;
 }
 
 // A live request of the maker's adapter over interleaved RTSP, sound off.

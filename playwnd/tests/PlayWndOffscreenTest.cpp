@@ -52,12 +52,8 @@ TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
     ASSERT_TRUE(server.Start(error)) << error;
 
     auto parent = std::make_unique<QWidget>();
-    parent->resize(960, 720);
-    IVideoPlayWnd* play = ZCreatePlayWnd();
+    IVideoPlayWnd* play = ShowPlayWnd(*parent, 960, 720);
     ASSERT_NE(play, nullptr);
-    RECT rect{0, 0, 960, 720};
-    ASSERT_EQ(play->Create(WindowHandle(parent.get()), &rect, 100), 0);
-    parent->show();
     play->ReserveWindows(36);  // the owner reserves the cells of its largest layout
 
     for (int cells : {1, 4, 9, 16, 36}) {

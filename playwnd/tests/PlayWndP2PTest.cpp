@@ -15,6 +15,7 @@
 
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
+#include "P2PServerTestSetting.h"
 #include "RtspTestServer.h"
 #include "device/ZevoDevice.h"
 #include "platform/ui/WindowHandle.h"
@@ -23,22 +24,10 @@
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/tests/LivePlaySupport.h"
 #include "stream/KolStream.h"
-#include "xml/IZXmlParser.h"
 
 namespace {
 
 constexpr double kLitShare = 0.005;
-
-// The P2P service finds its server in the installation's settings.
-void SetP2PServer(uint16_t port) {
-    IZXmlParser* parser = ZevoCreateParser();
-    ICuConfig* config = parser->GetConfig();
-    config->Load("cu_config.xml");
-    config->SetValue("P2P", "server_host", "127.0.0.1");
-    config->SetValue("P2P", "server_port", std::to_string(port).c_str());
-    config->Release();
-    parser->Release();
-}
 
 }  // namespace
 
@@ -56,15 +45,11 @@ TEST(PlayWndP2P, TheTestCameraPlaysThroughATunnelOfTheP2PManager) {
     ASSERT_TRUE(device.Start(p2pServer.Port(0), error)) << error;
     const std::string deviceId = device.Id();
     ASSERT_LE(deviceId.size(), sizeof(ZPlayChannelInfo::p2pId));  // a full field has no terminating zero
-    SetP2PServer(p2pServer.Port(0));
+    SetP2PServerSetting(p2pServer.Port(0));
 
     auto parent = std::make_unique<QWidget>();
-    parent->resize(640, 480);
-    IVideoPlayWnd* play = ZCreatePlayWnd();
+    IVideoPlayWnd* play = ShowPlayWnd(*parent, 640, 480);
     ASSERT_NE(play, nullptr);
-    RECT rect{0, 0, 640, 480};
-    ASSERT_EQ(play->Create(WindowHandle(parent.get()), &rect, 100), 0);
-    parent->show();
 
     // The device's port is the camera's; its host is one the camera does not listen on.
     std::string url = camera.Url();

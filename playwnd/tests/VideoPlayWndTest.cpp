@@ -20,17 +20,9 @@
 #include "playctrl/loader/DecoderModules.h"
 #include "playwnd/CVideoPlayWnd.h"
 #include "stream/KolStream.h"
+#include "tests/support/DispatchUntil.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] { return done() || Clock::now() > deadline; });
-    QCoreApplication::processEvents();
-    return done();
-}
 
 ZPlayChannelInfo Record(const std::string& url, uint8_t levelMode = 0,
                         const char* channelId = "3301IPC000000001-AV-1-01") {
@@ -67,6 +59,14 @@ protected:
 
     bool Playing(int index) {
         return DispatchUntil([&] { return play_->IsPlaying(index) == 1; });
+    }
+    // An adaptive stream (level 1) played in window 0 and viewed by window 1.
+    void ShareAdaptiveStream() {
+        ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
+        play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_TRUE(Playing(0));
+        play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
+        ASSERT_EQ(play_->Viewers(), 1u);
     }
 
     RtspTestServer server_;
@@ -272,11 +272,7 @@ TEST_F(VideoPlayWndTest, NoticesAreRelayedToTheOwnersWindow) {
 }
 
 TEST_F(VideoPlayWndTest, ASwitchOfASharedStreamLeavesTheOtherWindowOnTheOldLevel) {
-    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
-    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
-    ASSERT_TRUE(Playing(0));
-    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
-    ASSERT_EQ(play_->Viewers(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ShareAdaptiveStream());
     HWND owner = play_->GetVideoHwnd(0);
     HWND viewer = play_->GetVideoHwnd(1);
 
@@ -305,11 +301,7 @@ TEST_F(VideoPlayWndTest, ASwitchOfASharedStreamLeavesTheOtherWindowOnTheOldLevel
 }
 
 TEST_F(VideoPlayWndTest, StoppingAViewerEndsItsPendingSwitch) {
-    ZPlayChannelInfo adaptive = Record(server_.Url() + "?level=1", 8);
-    play_->PlayWindow(0, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
-    ASSERT_TRUE(Playing(0));
-    play_->PlayWindow(1, &adaptive, nullptr, nullptr, nullptr, nullptr, FALSE);
-    ASSERT_EQ(play_->Viewers(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ShareAdaptiveStream());
     ASSERT_EQ(play_->SwitchStreamLevel(1, 2), 0);
     EXPECT_EQ(play_->PendingSessions(), 1u);
     EXPECT_EQ(play_->StopWindow(1), 0);

@@ -50,18 +50,24 @@ protected:
         ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
         ASSERT_EQ(MissingProgram("/usr/bin/mediainfo", "mediainfo"), "");
     }
+    // The sources of a recording: 50 pictures of 320 x 240 (m_h264, and as
+    // access units) and 2 s of a 440 Hz tone in A-law (m_alaw).
+    void MakeSources(std::vector<Bytes>& units) {
+        ASSERT_EQ(MakeH264(m_h264, 320, 240, 50), "");
+        Tool("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i sine=frequency=440:sample_rate=8000 -t 2 -ac 1 -f alaw '" +
+             m_alaw + "'");
+        units = SplitAccessUnits(ReadFileBytes(m_h264));
+        ASSERT_EQ(units.size(), 50u);
+    }
     TempFolder m_folder{"avi"};
+    const std::string m_h264 = m_folder.File("source.h264");
+    const std::string m_alaw = m_folder.File("source.alaw");
 };
 
 TEST_F(AviWriterTest, ToolsReadBothStreamsAndGetThePayloadsBack) {
-    std::string h264 = m_folder.File("source.h264");
-    ASSERT_EQ(MakeH264(h264, 320, 240, 50), "");
-    std::string alaw = m_folder.File("source.alaw");
-    Tool("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i sine=frequency=440:sample_rate=8000 -t 2 -ac 1 -f alaw '" +
-         alaw + "'");
-    std::vector<Bytes> units = SplitAccessUnits(ReadFileBytes(h264));
-    Bytes sound = ReadFileBytes(alaw);
-    ASSERT_EQ(units.size(), 50u);
+    std::vector<Bytes> units;
+    ASSERT_NO_FATAL_FAILURE(MakeSources(units));
+    Bytes sound = ReadFileBytes(m_alaw);
 
     std::string file = m_folder.File("rec.avi");
     WriteAvi(file, units, sound);
@@ -114,12 +120,8 @@ TEST_F(AviWriterTest, ToolsReadBothStreamsAndGetThePayloadsBack) {
 // it says of ffmpeg's own AVI of the same streams (where ffmpeg guesses the
 // layout of mono sound and a copy finds no presentation times).
 TEST_F(AviWriterTest, ToolsTakeEveryRecordingAsTheyTakeFfmpegsOwn) {
-    std::string h264 = m_folder.File("source.h264");
-    ASSERT_EQ(MakeH264(h264, 320, 240, 50), "");
-    std::string alaw = m_folder.File("source.alaw");
-    Tool("/usr/bin/ffmpeg -nostdin -v error -f lavfi -i sine=frequency=440:sample_rate=8000 -t 2 -ac 1 -f alaw '" +
-         alaw + "'");
-    std::vector<Bytes> units = SplitAccessUnits(ReadFileBytes(h264));
+    std::vector<Bytes> units;
+    ASSERT_NO_FATAL_FAILURE(MakeSources(units));
     struct Case {
         const char* name;
         Bytes sound;
@@ -128,7 +130,7 @@ TEST_F(AviWriterTest, ToolsTakeEveryRecordingAsTheyTakeFfmpegsOwn) {
         const char* copy;
     } cases[] = {
         {"silent", {}, "", "h264\n", ".mp4"},
-        {"sound", ReadFileBytes(alaw), " -f alaw -ar 8000 -ac 1 -i '" + alaw + "'", "h264\npcm_alaw\n", ".mkv"},
+        {"sound", ReadFileBytes(m_alaw), " -f alaw -ar 8000 -ac 1 -i '" + m_alaw + "'", "h264\npcm_alaw\n", ".mkv"},
     };
     // What a tool prints, without the addresses of its objects.
     auto said = [](const std::string& command) {
@@ -139,7 +141,8 @@ TEST_F(AviWriterTest, ToolsTakeEveryRecordingAsTheyTakeFfmpegsOwn) {
         const std::string ours = m_folder.File(std::string(c.name) + ".avi");
         WriteAvi(ours, units, c.sound);
         const std::string theirs = m_folder.File(std::string(c.name) + "-ffmpeg.avi");
-        Tool("/usr/bin/ffmpeg -nostdin -v error -r 25 -i '" + h264 + "'" + c.soundInput + " -c copy '" + theirs + "'");
+        Tool("/usr/bin/ffmpeg -nostdin -v error -r 25 -i '" + m_h264 + "'" + c.soundInput + " -c copy '" + theirs +
+             "'");
         for (const std::string& file : {ours, theirs}) {
             EXPECT_EQ(said("/usr/bin/ffprobe -v warning -show_entries stream=codec_name -of csv=p=0 '" + file + "'"),
                       c.streams)

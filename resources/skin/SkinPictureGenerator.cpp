@@ -3,7 +3,8 @@
 //
 // Usage: SkinPictureGenerator <picture folder>
 //
-// To add a picture, add one line to kPictures below.
+// To add a picture, add one line to kPictures below; a button drawn in several
+// states (normal, hot, pressed), one line to kButtonSets.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "SkinSymbols.h"
 
@@ -60,12 +64,32 @@ enum class Look {
 };
 
 struct Picture {
-    const char* name;  // below the picture folder, "\" or "/" separated
+    std::string name;  // below the picture folder, "\\" or "/" separated
     int width;
     int height;
     Look look;
     QRgb first;
     QRgb second;
+};
+
+struct Colours {
+    QRgb first;
+    QRgb second;
+};
+
+// One state of a button drawn in several: the mark its name carries and its colours.
+struct ButtonState {
+    const char* mark;
+    Colours colours;
+};
+
+// A button drawn once per state, all states alike but for their colours.
+struct ButtonSet {
+    const char* name;  // "%s" stands for the state's mark
+    int width;
+    int height;
+    Look look;
+    const std::vector<ButtonState>& states;
 };
 
 constexpr QRgb kFace = qRgb(235, 236, 237);
@@ -75,76 +99,38 @@ constexpr QRgb kOffline = qRgb(150, 150, 150);
 constexpr QRgb kTitleTop = qRgb(62, 88, 128);
 constexpr QRgb kTitleBottom = qRgb(36, 56, 90);
 
+// The states of the button sets: normal, hot ("sel") and pressed faces.
+constexpr Colours kDarkFace{qRgb(72, 84, 100), qRgb(44, 52, 64)};
+constexpr Colours kGreyFace{qRgb(120, 124, 130), qRgb(84, 88, 94)};
+constexpr Colours kBlueFace{qRgb(96, 136, 200), qRgb(54, 90, 160)};
+constexpr Colours kBrightBlueFace{qRgb(126, 176, 240), qRgb(72, 122, 212)};
+constexpr Colours kArrowFace{qRgb(188, 196, 210), qRgb(60, 72, 96)};
+constexpr Colours kThumbFace{qRgb(210, 214, 222), qRgb(150, 156, 170)};
+constexpr Colours kHotThumbFace{qRgb(150, 172, 210), qRgb(104, 130, 180)};
+const std::vector<ButtonState> kBarButtons = {{"", kDarkFace}, {"sel_", kBlueFace}, {"press_", kBrightBlueFace}};
+const std::vector<ButtonState> kBarButtonPairs = {{"", kDarkFace}, {"sel_", kBlueFace}};
+const std::vector<ButtonState> kGreyTabs = {{"", kGreyFace}, {"sel_", kBlueFace}, {"press_", kBrightBlueFace}};
+const std::vector<ButtonState> kGreyButtons = {{"", kGreyFace}, {"sel_", kBlueFace}};
+const std::vector<ButtonState> kBlueButtons = {{"", kBlueFace}, {"sel_", kBrightBlueFace}};
+const std::vector<ButtonState> kPadButtons = {{"", {qRgb(150, 160, 176), qRgb(60, 72, 96)}},
+                                              {"sel_", {qRgb(126, 176, 240), qRgb(54, 90, 160)}}};
+const std::vector<ButtonState> kToolButtons = {{"", {qRgb(44, 47, 53), qRgb(200, 204, 210)}},
+                                               {"sel_", {qRgb(72, 110, 170), qRgb(255, 255, 255)}}};
+const std::vector<ButtonState> kLightGlyphs = {{"", {qRgb(120, 124, 130), qRgb(230, 232, 236)}},
+                                               {"sel_", {qRgb(96, 136, 200), qRgb(255, 255, 255)}}};
+const std::vector<ButtonState> kTitleButtons = {{"", {qRgb(72, 100, 144), qRgb(230, 232, 236)}},
+                                                {"sel_", {qRgb(110, 150, 210), qRgb(255, 255, 255)}}};
+const std::vector<ButtonState> kMapButtons = {{"", kArrowFace}, {"_sel", {qRgb(150, 172, 210), qRgb(30, 40, 60)}}};
+const std::vector<ButtonState> kDropArrows = {{"", kArrowFace}, {"sel_", {qRgb(214, 220, 232), qRgb(30, 40, 60)}}};
+const std::vector<ButtonState> kThumbs = {{"", kThumbFace}, {"sel_", kHotThumbFace}};
+
 // clang-format off
 const Picture kPictures[] = {
-    // Live view: splitter, bottom bar and the bottom-bar buttons.
+    // Live view: splitter and bottom bar.
     {"realtime/cu_splite_right.jpg",            8, 64, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_splite_right_left.jpg",       8, 64, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_bottom_bar.jpg",             16, 36, Look::Bar,    qRgb(92, 104, 122), qRgb(52, 60, 74)},
-    {"realtime/cu_R1.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R1.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R1.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R4.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R4.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R4.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R6.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R6.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R6.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R9.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R9.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R9.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R16.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R16.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R16.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R25.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R25.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R25.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_R36.jpg", 30, 22, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_R36.jpg", 30, 22, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_press_R36.jpg", 30, 22, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_local_cfg.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_local_cfg.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_PTZ.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_PTZ.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_param.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_param.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_full_screen.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_full_screen.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_tour_cfg.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_tour_cfg.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_talk_manage.jpg", 26, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_talk_manage.jpg", 26, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    // PTZ dialog: pad, zoom, focus and iris buttons, tabs, slider and list buttons.
-    {"realtime/cu_ptz_lefttop.jpg", 32, 32, Look::ArrowUpLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_lefttop.jpg", 32, 32, Look::ArrowUpLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_top.jpg", 32, 32, Look::ArrowUp, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_top.jpg", 32, 32, Look::ArrowUp, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_righttop.jpg", 32, 32, Look::ArrowUpRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_righttop.jpg", 32, 32, Look::ArrowUpRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_left.jpg", 32, 32, Look::ArrowLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_left.jpg", 32, 32, Look::ArrowLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_auto.jpg", 32, 32, Look::PtzAuto, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_auto.jpg", 32, 32, Look::PtzAuto, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_right.jpg", 32, 32, Look::ArrowRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_right.jpg", 32, 32, Look::ArrowRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_leftbottom.jpg", 32, 32, Look::ArrowDownLeft, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_leftbottom.jpg", 32, 32, Look::ArrowDownLeft, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_bottom.jpg", 32, 32, Look::ArrowDown, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_bottom.jpg", 32, 32, Look::ArrowDown, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_rightbottom.jpg", 32, 32, Look::ArrowDownRight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_rightbottom.jpg", 32, 32, Look::ArrowDownRight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_light.jpg", 32, 32, Look::PtzLight, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_light.jpg", 32, 32, Look::PtzLight, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_rain.jpg", 32, 32, Look::PtzWiper, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_rain.jpg", 32, 32, Look::PtzWiper, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_inc.jpg", 32, 32, Look::PtzPlus, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_inc.jpg", 32, 32, Look::PtzPlus, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_dec.jpg", 32, 32, Look::PtzMinus, qRgb(150, 160, 176), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_dec.jpg", 32, 32, Look::PtzMinus, qRgb(126, 176, 240), qRgb(54, 90, 160)},
-    {"realtime/cu_ptz_page.jpg", 72, 24, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_sel_ptz_page.jpg", 72, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_wall_btn.jpg", 72, 20, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_wall_sel_btn.jpg", 72, 20, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    // The centre mark.
     {"custom/center.png", 32, 32, Look::Pin, qRgb(0, 200, 0), 0},
     // Dialog and sheet skin.
     {"realtime/cu_property_title.jpg",         16, 26, Look::Bar,    kTitleTop, kTitleBottom},
@@ -154,8 +140,6 @@ const Picture kPictures[] = {
     {"realtime/cu_page_title.jpg",             16, 22, Look::Bar,    qRgb(128, 164, 222), qRgb(86, 124, 194)},
     {"realtime/cu_title_close.jpg",            22, 20, Look::Close,  qRgb(210, 214, 222), 0},
     {"realtime/cu_sel_title_close.jpg",        22, 20, Look::Close,  qRgb(255, 255, 255), qRgb(200, 64, 60)},
-    {"realtime/cu_property_btn.jpg",           72, 23, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_property_sel_btn.jpg",       72, 23, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     // Small buttons and combo-box arrows of the PTZ and tour dialogs.
     {"realtime/cu_ptz_btn.jpg",                30, 24, Look::Button, qRgb(210, 214, 222), qRgb(170, 176, 188)},
     {"realtime/cu_sel_ptz_btn.jpg",            30, 24, Look::Button, qRgb(236, 238, 242), qRgb(196, 202, 214)},
@@ -163,26 +147,6 @@ const Picture kPictures[] = {
     {"realtime/cu_sel_ptz_combobox.jpg",       18, 20, Look::ArrowDown, qRgb(150, 172, 210), qRgb(40, 52, 80)},
     // Message box.
     {"history/cu_message_box.png",            380, 180, Look::MessageBox, kTitleTop, kTitleBottom},
-    // Record list panel: paging bar, download buttons and the three tabs.
-    {"history/cu_log_first.jpg", 20, 18, Look::ArrowLeft, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_log_first.jpg", 20, 18, Look::ArrowLeft, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_log_front.jpg", 20, 18, Look::ArrowLeft, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_log_front.jpg", 20, 18, Look::ArrowLeft, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_log_next.jpg", 20, 18, Look::ArrowRight, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_log_next.jpg", 20, 18, Look::ArrowRight, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_log_last.jpg", 20, 18, Look::ArrowRight, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_log_last.jpg", 20, 18, Look::ArrowRight, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_log_go.jpg", 32, 20, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_log_go.jpg", 32, 20, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_down_save.jpg", 72, 18, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_down_save.jpg", 72, 18, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_clear_list.jpg", 72, 18, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_clear_list.jpg", 72, 18, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_cancel_download.jpg", 90, 18, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_sel_cancel_download.jpg", 90, 18, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_list_btn.jpg", 90, 24, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"history/cu_list_sel_btn.jpg", 90, 24, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_list_press_btn.jpg", 90, 24, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     // Report list: check tick and go-map icons.
     {"history/cu_lt_tick.jpg",                 10, 10, Look::Tick,   qRgb(0, 128, 0), 0},
     {"history/cu_gomap.png",                   14, 14, Look::Pin,    qRgb(214, 52, 40), 0},
@@ -197,22 +161,13 @@ const Picture kPictures[] = {
     {"realtime/cu_vscroll_thumb.png",          14, 28, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     // The picture sliders of the picture parameter dialog and the image page, the colour buttons.
     {"realtime/cu_slider_bk.jpg",              170, 12, Look::Bar,       qRgb(150, 150, 150), qRgb(90, 90, 90)},
-    {"realtime/cu_slider_btn.jpg",             10, 16, Look::Button,     qRgb(210, 214, 222), qRgb(150, 156, 170)},
-    {"realtime/cu_sel_slider_btn.jpg",         10, 16, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     {"realtime/cu_slider_bk.png",              90, 12, Look::Bar,        qRgb(200, 200, 200), qRgb(150, 150, 150)},
     {"realtime/cu_map_thmub.png",              10, 16, Look::Button,     qRgb(210, 214, 222), qRgb(150, 156, 170)},
     {"realtime/cu_map_thmub_sel.png",          10, 16, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     {"realtime/cu_page_color.jpg",             24, 20, Look::Button,     qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"realtime/cu_sel_page_color.jpg",         24, 20, Look::Button,     qRgb(120, 160, 220), qRgb(70, 110, 180)},
     {"realtime/cu_vscroll_down.png",           14, 16, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    // Organisation tree and favourites.
-    // Organisation panel: refresh button, the two tab buttons and the frame
-    // around the trees (26 + 90 + 90 pixels fill the panel's 206).
-    {"realtime/cu_update_dev.jpg",             26, 26, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"realtime/cu_sel_update_dev.jpg",         26, 26, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_list_btn.jpg",               90, 26, Look::Button, qRgb(120, 124, 130), qRgb(84, 88, 94)},
-    {"realtime/cu_list_press_btn.jpg",         90, 26, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_list_sel_btn.jpg",           90, 26, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
+    // Organisation tree and favourites: the frame around the trees.
     {"realtime/cu_tree_left_border.jpg",        3, 16, Look::Flat,   qRgb(100, 100, 100), 0},
     {"realtime/cu_tree_right.jpg",              3, 16, Look::Flat,   qRgb(100, 100, 100), 0},
     {"realtime/cu_tree_top.jpg",               16,  3, Look::Flat,   qRgb(100, 100, 100), 0},
@@ -244,24 +199,12 @@ const Picture kPictures[] = {
     // the tab row, room for two lines of figures).
     {"realtime/cu_login_bk_neutral.jpg",      548, 421, Look::Bar,    qRgb(44, 70, 112), qRgb(18, 30, 52)},
     {"realtime/cu_login_bk_neutral_en.jpg",   548, 421, Look::Bar,    qRgb(44, 70, 112), qRgb(18, 30, 52)},
-    {"realtime/cu_login.jpg",                  52, 23, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_sel_login.jpg",              52, 23, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     {"realtime/cu_exit.jpg",                   52, 23, Look::Button, qRgb(236, 238, 241), qRgb(200, 204, 210)},
     {"realtime/cu_sel_exit.jpg",               52, 23, Look::Button, qRgb(255, 255, 255), qRgb(220, 224, 230)},
-    {"realtime/cu_language.jpg",               16, 20, Look::ArrowDown, qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_language.jpg",           16, 20, Look::ArrowDown, qRgb(214, 220, 232), qRgb(30, 40, 60)},
-    {"realtime/cu_ptz_pre.jpg",                16, 20, Look::ArrowDown, qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_sel_ptz_pre.jpg",            16, 20, Look::ArrowDown, qRgb(214, 220, 232), qRgb(30, 40, 60)},
     {"realtime/cu_title_left.jpg",              4, 26, Look::Flat,   qRgb(48, 72, 108), 0},
     {"realtime/cu_title_mid.jpg",              16, 26, Look::Bar,    kTitleTop, kTitleBottom},
     {"realtime/cu_title_right.jpg",             4, 26, Look::Flat,   qRgb(48, 72, 108), 0},
     {"realtime/cu_title_ico_neutral.jpg",      16, 20, Look::Pin,    qRgb(110, 220, 11), 0},
-    {"realtime/cu_title_max.jpg",              22, 20, Look::PtzPlus,  qRgb(72, 100, 144), qRgb(230, 232, 236)},
-    {"realtime/cu_sel_title_max.jpg",          22, 20, Look::PtzPlus,  qRgb(110, 150, 210), qRgb(255, 255, 255)},
-    {"realtime/cu_title_restore.jpg",          22, 20, Look::ArrowDownLeft, qRgb(72, 100, 144), qRgb(230, 232, 236)},
-    {"realtime/cu_sel_title_restore.jpg",      22, 20, Look::ArrowDownLeft, qRgb(110, 150, 210), qRgb(255, 255, 255)},
-    {"realtime/cu_title_min.jpg",              22, 20, Look::PtzMinus, qRgb(72, 100, 144), qRgb(230, 232, 236)},
-    {"realtime/cu_sel_title_min.jpg",          22, 20, Look::PtzMinus, qRgb(110, 150, 210), qRgb(255, 255, 255)},
     {"realtime/cu_frame_border_left.jpg",       4, 16, Look::Flat,   qRgb(48, 72, 108), 0},
     {"realtime/cu_frame_border_right.jpg",      4, 16, Look::Flat,   qRgb(48, 72, 108), 0},
     {"realtime/cu_frame_border_bottom.jpg",    16,  4, Look::Flat,   qRgb(48, 72, 108), 0},
@@ -273,67 +216,16 @@ const Picture kPictures[] = {
     {"custom/cu_keyboard_normal.jpg",          24, 18, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
     {"custom/cu_keyboard_sel.jpg",             24, 18, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
     {"custom/cu_keyboard_hit.jpg",             24, 18, Look::Button, qRgb(240, 180, 60), qRgb(200, 130, 30)},
-    {"realtime/cu_btn_RT.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_RT.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_RT.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_HIS.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_HIS.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_HIS.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    // The device-status tab is wider: its English caption needs the room.
-    {"realtime/cu_btn_Pic.jpg", 116, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_Pic.jpg", 116, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_Pic.jpg", 116, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_Alarm.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_Alarm.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_Alarm.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_emap.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_emap.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_emap.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    {"realtime/cu_btn_TVWall.jpg", 96, 40, Look::Button, qRgb(72, 84, 100), qRgb(44, 52, 64)},
-    {"realtime/cu_btn_sel_TVWall.jpg", 96, 40, Look::Button, qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"realtime/cu_btn_press_TVWall.jpg", 96, 40, Look::Button, qRgb(126, 176, 240), qRgb(72, 122, 212)},
-    // Play cells: the tool strip under the video and its buttons (normal, hot).
+    // Play cells: the tool strip under the video.
     {"realtime/cu_palytool_bk.jpg",            16, 24, Look::Bar,        qRgb(58, 62, 70), qRgb(30, 32, 36)},
-    {"realtime/cu_tool_camera.jpg",            20, 16, Look::ToolCamera, qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"realtime/cu_sel_tool_camera.jpg",        20, 16, Look::ToolCamera, qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"realtime/cu_tool_photo.jpg",             20, 16, Look::ToolPhoto,  qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"realtime/cu_sel_tool_photo.jpg",         20, 16, Look::ToolPhoto,  qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"realtime/cu_tool_talk.jpg",              20, 16, Look::ToolTalk,   qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"realtime/cu_sel_tool_talk.jpg",          20, 16, Look::ToolTalk,   qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"realtime/cu_tool_zoom.jpg",              20, 16, Look::ToolZoom,   qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"realtime/cu_sel_tool_zoom.jpg",          20, 16, Look::ToolZoom,   qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    // Playback cells: tool buttons (normal, hot), the position slider, the bar's list buttons.
-    {"history/cu_his_play.jpg",                20, 16, Look::ArrowRight, qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"history/cu_his_sel_play.jpg",            20, 16, Look::ArrowRight, qRgb(72, 110, 170), qRgb(255, 255, 255)},
+    // Playback cells: tool buttons, the position slider, the bar's list buttons.
     {"history/cu_his_pause.jpg",               20, 16, Look::Button,     qRgb(200, 204, 210), qRgb(120, 124, 130)},
     {"history/cu_his_sel_pause.jpg",           20, 16, Look::Button,     qRgb(150, 172, 210), qRgb(104, 130, 180)},
     {"history/cu_his_stop.jpg",                20, 16, Look::Flat,       qRgb(170, 60, 50), 0},
     {"history/cu_his_sel_stop.jpg",            20, 16, Look::Flat,       qRgb(220, 80, 60), 0},
-    {"history/cu_his_slow.jpg",                20, 16, Look::ArrowLeft,  qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"history/cu_his_sel_slow.jpg",            20, 16, Look::ArrowLeft,  qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"history/cu_his_fast.jpg",                20, 16, Look::ArrowUp,    qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"history/cu_his_sel_fast.jpg",            20, 16, Look::ArrowUp,    qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"history/cu_his_sound.jpg",               20, 16, Look::ToolTalk,   qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"history/cu_his_sel_sound.jpg",           20, 16, Look::ToolTalk,   qRgb(72, 110, 170), qRgb(255, 255, 255)},
-    {"history/cu_his_photo.jpg",               20, 16, Look::ToolPhoto,  qRgb(44, 47, 53), qRgb(200, 204, 210)},
-    {"history/cu_his_sel_photo.jpg",           20, 16, Look::ToolPhoto,  qRgb(72, 110, 170), qRgb(255, 255, 255)},
     {"history/slider_bk.jpg",                 120, 6, Look::Bar,         qRgb(60, 64, 72), qRgb(90, 96, 108)},
     {"history/slider_cache_bar.jpg",          120, 6, Look::Bar,         qRgb(96, 136, 200), qRgb(54, 90, 160)},
-    {"history/cu_his_slider.jpg",              8, 14, Look::Button,      qRgb(210, 214, 222), qRgb(150, 156, 170)},
-    {"history/cu_his_sel_slider.jpg",          8, 14, Look::Button,      qRgb(150, 172, 210), qRgb(104, 130, 180)},
-    {"history/cu_wnd_change.png",             22, 18, Look::PtzAuto,     qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"history/cu_wnd_sel_change.png",         22, 18, Look::PtzAuto,     qRgb(96, 136, 200), qRgb(255, 255, 255)},
-    {"history/cu_wnd_extend.png",             22, 18, Look::ArrowUp,     qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"history/cu_wnd_sel_extend.png",         22, 18, Look::ArrowUp,     qRgb(96, 136, 200), qRgb(255, 255, 255)},
-    {"history/cu_wnd_shrink.png",             22, 18, Look::ArrowDown,   qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"history/cu_wnd_sel_shrink.png",         22, 18, Look::ArrowDown,   qRgb(96, 136, 200), qRgb(255, 255, 255)},
-    {"history/cu_local_play.jpg",             30, 22, Look::ArrowRight,  qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"history/cu_sel_local_play.jpg",         30, 22, Look::ArrowRight,  qRgb(96, 136, 200), qRgb(255, 255, 255)},
     // TV wall: navigation, title box, pane buttons and tabs, tree pictures, screen frames.
-    {"realtime/cu_wall_left.jpg",              30, 24, Look::ArrowLeft,  qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"realtime/cu_wall_sel_left.jpg",          30, 24, Look::ArrowLeft,  qRgb(96, 136, 200), qRgb(255, 255, 255)},
-    {"realtime/cu_wall_right.jpg",             30, 24, Look::ArrowRight, qRgb(120, 124, 130), qRgb(230, 232, 236)},
-    {"realtime/cu_wall_sel_right.jpg",         30, 24, Look::ArrowRight, qRgb(96, 136, 200), qRgb(255, 255, 255)},
     {"realtime/cu_wall_txtbk_left.jpg",         6, 22, Look::Bar,        qRgb(40, 48, 60), qRgb(24, 30, 40)},
     {"realtime/cu_wall_txtbk_center.jpg",      16, 22, Look::Bar,        qRgb(40, 48, 60), qRgb(24, 30, 40)},
     {"realtime/cu_wall_txtbk_right.jpg",        6, 22, Look::Bar,        qRgb(40, 48, 60), qRgb(24, 30, 40)},
@@ -355,24 +247,8 @@ const Picture kPictures[] = {
     // Electronic map: the layer's scroll, fit, zoom and overview buttons, its
     // zoom slider, the picture of a map that could not be fetched, the
     // elements (normal, offline, in alarm) and the overview's view rectangle.
-    {"realtime/cu_map_left.png",               20, 20, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_left_sel.png",           20, 20, Look::ArrowLeft,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_top.png",                20, 20, Look::ArrowUp,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_top_sel.png",            20, 20, Look::ArrowUp,    qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_right.png",              20, 20, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_right_sel.png",          20, 20, Look::ArrowRight, qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_bottom.png",             20, 20, Look::ArrowDown,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_bottom_sel.png",         20, 20, Look::ArrowDown,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
     {"realtime/cu_map_center.png",             20, 20, Look::ToolZoom,   qRgb(188, 196, 210), qRgb(60, 72, 96)},
     {"realtime/cu_map_center_sel.png",         20, 20, Look::ToolZoom,   qRgb(150, 172, 210), qRgb(255, 255, 255)},
-    {"realtime/cu_map_zoomin.png",             20, 20, Look::PtzPlus,    qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_zoomin_sel.png",         20, 20, Look::PtzPlus,    qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_zoomout.png",            20, 20, Look::PtzMinus,   qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_zoomout_sel.png",        20, 20, Look::PtzMinus,   qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_dock_aleft.png",         16, 40, Look::ArrowLeft,  qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_dock_aleft_sel.png",     16, 40, Look::ArrowLeft,  qRgb(150, 172, 210), qRgb(30, 40, 60)},
-    {"realtime/cu_map_dock_aright.png",        16, 40, Look::ArrowRight, qRgb(188, 196, 210), qRgb(60, 72, 96)},
-    {"realtime/cu_map_dock_aright_sel.png",    16, 40, Look::ArrowRight, qRgb(150, 172, 210), qRgb(30, 40, 60)},
     {"realtime/cu_map_slider.png",             20, 110, Look::Bar,       qRgb(200, 204, 210), qRgb(150, 156, 170)},
     {"realtime/cu_404_map.jpg",               400, 300, Look::Bar,       qRgb(120, 120, 120), qRgb(80, 80, 80)},
     {"realtime/cu_tree_POS.png",               16, 16, Look::TreeCamera, qRgb(52, 84, 140), qRgb(200, 220, 250)},
@@ -384,6 +260,100 @@ const Picture kPictures[] = {
     {"realtime/cu_hotspot.png",                20, 20, Look::Pin,        qRgb(40, 120, 200), 0},
     {"realtime/cu_sel_hotspot.png",            20, 20, Look::Pin,        qRgb(250, 170, 30), 0},
     {"realtime/cu_alpha_wnd.png",              32, 32, Look::Flat,       qRgba(60, 110, 200, 140), 0},
+};
+
+// Buttons drawn once per state; "%s" in the name stands for the state's mark.
+const ButtonSet kButtonSets[] = {
+    // Live view: the bottom-bar buttons.
+    {"realtime/cu_%sR1.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR4.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR6.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR9.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR16.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR25.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%sR36.jpg", 30, 22, Look::Button, kBarButtons},
+    {"realtime/cu_%slocal_cfg.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_%sPTZ.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_%sparam.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_%sfull_screen.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_%stour_cfg.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_%stalk_manage.jpg", 26, 24, Look::Button, kBarButtonPairs},
+    // PTZ dialog: pad, zoom, focus and iris buttons, tabs.
+    {"realtime/cu_%sptz_lefttop.jpg", 32, 32, Look::ArrowUpLeft, kPadButtons},
+    {"realtime/cu_%sptz_top.jpg", 32, 32, Look::ArrowUp, kPadButtons},
+    {"realtime/cu_%sptz_righttop.jpg", 32, 32, Look::ArrowUpRight, kPadButtons},
+    {"realtime/cu_%sptz_left.jpg", 32, 32, Look::ArrowLeft, kPadButtons},
+    {"realtime/cu_%sptz_auto.jpg", 32, 32, Look::PtzAuto, kPadButtons},
+    {"realtime/cu_%sptz_right.jpg", 32, 32, Look::ArrowRight, kPadButtons},
+    {"realtime/cu_%sptz_leftbottom.jpg", 32, 32, Look::ArrowDownLeft, kPadButtons},
+    {"realtime/cu_%sptz_bottom.jpg", 32, 32, Look::ArrowDown, kPadButtons},
+    {"realtime/cu_%sptz_rightbottom.jpg", 32, 32, Look::ArrowDownRight, kPadButtons},
+    {"realtime/cu_%sptz_light.jpg", 32, 32, Look::PtzLight, kPadButtons},
+    {"realtime/cu_%sptz_rain.jpg", 32, 32, Look::PtzWiper, kPadButtons},
+    {"realtime/cu_%sptz_inc.jpg", 32, 32, Look::PtzPlus, kPadButtons},
+    {"realtime/cu_%sptz_dec.jpg", 32, 32, Look::PtzMinus, kPadButtons},
+    {"realtime/cu_%sptz_page.jpg", 72, 24, Look::Button, kBarButtonPairs},
+    {"realtime/cu_wall_%sbtn.jpg", 72, 20, Look::Button, kBarButtonPairs},
+    // Dialog and sheet buttons.
+    {"realtime/cu_property_%sbtn.jpg", 72, 23, Look::Button, kBlueButtons},
+    // Record list panel: paging bar, download buttons and the tabs.
+    {"history/cu_%slog_first.jpg", 20, 18, Look::ArrowLeft, kGreyButtons},
+    {"history/cu_%slog_front.jpg", 20, 18, Look::ArrowLeft, kGreyButtons},
+    {"history/cu_%slog_next.jpg", 20, 18, Look::ArrowRight, kGreyButtons},
+    {"history/cu_%slog_last.jpg", 20, 18, Look::ArrowRight, kGreyButtons},
+    {"history/cu_%slog_go.jpg", 32, 20, Look::Button, kGreyButtons},
+    {"history/cu_%sdown_save.jpg", 72, 18, Look::Button, kGreyButtons},
+    {"history/cu_%sclear_list.jpg", 72, 18, Look::Button, kGreyButtons},
+    {"history/cu_%scancel_download.jpg", 90, 18, Look::Button, kGreyButtons},
+    {"history/cu_list_%sbtn.jpg", 90, 24, Look::Button, kGreyTabs},
+    // The picture sliders' thumbs.
+    {"realtime/cu_%sslider_btn.jpg", 10, 16, Look::Button, kThumbs},
+    // Organisation panel: refresh button and the two tab buttons (26 + 90 + 90
+    // pixels fill the panel's 206).
+    {"realtime/cu_%supdate_dev.jpg", 26, 26, Look::Button, kGreyButtons},
+    {"realtime/cu_list_%sbtn.jpg", 90, 26, Look::Button, kGreyTabs},
+    // Client shell: login dialog, main frame, the tab row.
+    {"realtime/cu_%slogin.jpg", 52, 23, Look::Button, kBlueButtons},
+    {"realtime/cu_%slanguage.jpg", 16, 20, Look::ArrowDown, kDropArrows},
+    {"realtime/cu_%sptz_pre.jpg", 16, 20, Look::ArrowDown, kDropArrows},
+    {"realtime/cu_%stitle_max.jpg", 22, 20, Look::PtzPlus, kTitleButtons},
+    {"realtime/cu_%stitle_restore.jpg", 22, 20, Look::ArrowDownLeft, kTitleButtons},
+    {"realtime/cu_%stitle_min.jpg", 22, 20, Look::PtzMinus, kTitleButtons},
+    {"realtime/cu_btn_%sRT.jpg", 96, 40, Look::Button, kBarButtons},
+    {"realtime/cu_btn_%sHIS.jpg", 96, 40, Look::Button, kBarButtons},
+    // The device-status tab is wider: its English caption needs the room.
+    {"realtime/cu_btn_%sPic.jpg", 116, 40, Look::Button, kBarButtons},
+    {"realtime/cu_btn_%sAlarm.jpg", 96, 40, Look::Button, kBarButtons},
+    {"realtime/cu_btn_%semap.jpg", 96, 40, Look::Button, kBarButtons},
+    {"realtime/cu_btn_%sTVWall.jpg", 96, 40, Look::Button, kBarButtons},
+    // Play cells: the tool strip's buttons.
+    {"realtime/cu_%stool_camera.jpg", 20, 16, Look::ToolCamera, kToolButtons},
+    {"realtime/cu_%stool_photo.jpg", 20, 16, Look::ToolPhoto, kToolButtons},
+    {"realtime/cu_%stool_talk.jpg", 20, 16, Look::ToolTalk, kToolButtons},
+    {"realtime/cu_%stool_zoom.jpg", 20, 16, Look::ToolZoom, kToolButtons},
+    // Playback cells: tool buttons, the position slider's thumb, the bar's list buttons.
+    {"history/cu_his_%splay.jpg", 20, 16, Look::ArrowRight, kToolButtons},
+    {"history/cu_his_%sslow.jpg", 20, 16, Look::ArrowLeft, kToolButtons},
+    {"history/cu_his_%sfast.jpg", 20, 16, Look::ArrowUp, kToolButtons},
+    {"history/cu_his_%ssound.jpg", 20, 16, Look::ToolTalk, kToolButtons},
+    {"history/cu_his_%sphoto.jpg", 20, 16, Look::ToolPhoto, kToolButtons},
+    {"history/cu_his_%sslider.jpg", 8, 14, Look::Button, kThumbs},
+    {"history/cu_wnd_%schange.png", 22, 18, Look::PtzAuto, kLightGlyphs},
+    {"history/cu_wnd_%sextend.png", 22, 18, Look::ArrowUp, kLightGlyphs},
+    {"history/cu_wnd_%sshrink.png", 22, 18, Look::ArrowDown, kLightGlyphs},
+    {"history/cu_%slocal_play.jpg", 30, 22, Look::ArrowRight, kLightGlyphs},
+    // TV wall: navigation.
+    {"realtime/cu_wall_%sleft.jpg", 30, 24, Look::ArrowLeft, kLightGlyphs},
+    {"realtime/cu_wall_%sright.jpg", 30, 24, Look::ArrowRight, kLightGlyphs},
+    // Electronic map: the layer's scroll, zoom and dock buttons.
+    {"realtime/cu_map_left%s.png", 20, 20, Look::ArrowLeft, kMapButtons},
+    {"realtime/cu_map_top%s.png", 20, 20, Look::ArrowUp, kMapButtons},
+    {"realtime/cu_map_right%s.png", 20, 20, Look::ArrowRight, kMapButtons},
+    {"realtime/cu_map_bottom%s.png", 20, 20, Look::ArrowDown, kMapButtons},
+    {"realtime/cu_map_zoomin%s.png", 20, 20, Look::PtzPlus, kMapButtons},
+    {"realtime/cu_map_zoomout%s.png", 20, 20, Look::PtzMinus, kMapButtons},
+    {"realtime/cu_map_dock_aleft%s.png", 16, 40, Look::ArrowLeft, kMapButtons},
+    {"realtime/cu_map_dock_aright%s.png", 16, 40, Look::ArrowRight, kMapButtons},
 };
 // clang-format on
 
@@ -770,14 +740,29 @@ void Draw(QImage& image, const Picture& p) {
     }
 }
 
+// The pictures of kPictures and every state of kButtonSets.
+std::vector<Picture> AllPictures() {
+    std::vector<Picture> all(std::begin(kPictures), std::end(kPictures));
+    for (const ButtonSet& set : kButtonSets) {
+        const std::string name = set.name;
+        const size_t mark = name.find("%s");
+        for (const ButtonState& state : set.states) {
+            std::string stateName = name;
+            stateName.replace(mark, 2, state.mark);
+            all.push_back({stateName, set.width, set.height, set.look, state.colours.first, state.colours.second});
+        }
+    }
+    return all;
+}
+
 bool Write(const QString& folder, const Picture& p) {
-    const QString path = folder + "/" + QString::fromLatin1(p.name).replace('\\', '/');
+    const QString path = folder + "/" + QString::fromStdString(p.name).replace('\\', '/');
     QDir().mkpath(QFileInfo(path).absolutePath());
     const bool png = path.endsWith(".png", Qt::CaseInsensitive);
     QImage image(p.width, p.height, png ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(kFace);
     Draw(image, p);
-    DrawSymbol(image, p.name);
+    DrawSymbol(image, p.name.c_str());
     if (!image.save(path, png ? "PNG" : "JPEG", png ? -1 : 95)) {
         std::fprintf(stderr, "SkinPictureGenerator: cannot write %s\n", qPrintable(path));
         return false;
@@ -794,7 +779,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    for (const Picture& picture : kPictures) {
+    for (const Picture& picture : AllPictures()) {
         if (!Write(folder, picture)) {
             return 1;
         }

@@ -123,6 +123,31 @@ protected:
     Widget* Control(QWidget* dialog, int id) {
         return qobject_cast<Widget*>(GetDlgItem(dialog, id));
     }
+    // Shows the sheet on its second page, the registration.
+    void ShowRegisterPage(CPropertySheetCfg& sheet) {
+        sheet.show();
+        sheet.Tabs()->setCurrentIndex(1);
+    }
+    void TypeOnRegisterPage(CPropertySheetCfg& sheet, int id, const QString& text) {
+        Control<QLineEdit>(sheet.Tabs()->widget(1), id)->setText(text);
+    }
+    void ClickOk(CPropertySheetCfg& sheet) { Control<QPushButton>(&sheet, 1)->click(); }
+    // OK that a check or the decoder refuses: one more message, naming
+    // `mention`, and the sheet stays open.
+    void ExpectOkRefused(CPropertySheetCfg& sheet, MessageBoxAnswerer& answers, const std::string& mention) {
+        const size_t before = answers.texts.size();
+        ClickOk(sheet);
+        ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == before + 1; }));
+        EXPECT_NE(answers.texts.back().find(mention), std::string::npos) << answers.texts.back();
+        EXPECT_TRUE(sheet.isVisible());
+    }
+    // A sheet shown and closed with OK without a change closes at once.
+    void ExpectUntouchedOkCloses(CDecoderSearch& search, const DecoderRow& row) {
+        CPropertySheetCfg sheet(search, row);
+        ShowRegisterPage(sheet);
+        ClickOk(sheet);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
+    }
 };
 
 TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSeconds) {
@@ -171,7 +196,7 @@ TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
         sheet.show();
         Control<QLineEdit>(&sheet, CNetworkParamPage::IDC_IP)->setText("192.168.5.55");
         MessageBoxAnswerer answers(one.confirm);
-        Control<QPushButton>(&sheet, 1)->click();
+        ClickOk(sheet);
         if (one.recordsAfter > 0) {
             ASSERT_TRUE(ProcessUntil([&] { return sheet.result() == QDialog::Accepted && !sheet.isVisible(); }));
             ASSERT_EQ(answers.texts.size(), 1u);
@@ -193,22 +218,12 @@ TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
     const DecoderRow row = SearchedRow(search, decoder, 0);
     {
         CPropertySheetCfg sheet(search, row);
-        sheet.show();
-        sheet.Tabs()->setCurrentIndex(1);
-        Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_PLATFORM_PORT)->setText("abc");
+        ShowRegisterPage(sheet);
+        TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_PLATFORM_PORT, "abc");
         MessageBoxAnswerer answers(kOk);
-        Control<QPushButton>(&sheet, 1)->click();
-        ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
-        EXPECT_NE(answers.texts[0].find("平台端口"), std::string::npos) << answers.texts[0];
-        EXPECT_TRUE(sheet.isVisible());
+        ExpectOkRefused(sheet, answers, "平台端口");
     }
-    {
-        CPropertySheetCfg sheet(search, row);
-        sheet.show();
-        sheet.Tabs()->setCurrentIndex(1);
-        Control<QPushButton>(&sheet, 1)->click();
-        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
-    }
+    ExpectUntouchedOkCloses(search, row);
     // Each closing of a shown network page switched the test output off (message 9), nothing else came.
     ASSERT_TRUE(decoder.WaitForConfigurations(2, 10000)) << decoder.Decoders()[0].configurations;
     EXPECT_EQ(decoder.Decoders()[0].configurations, 2);
@@ -222,20 +237,13 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     CDecoderSearch search;
     const DecoderRow row = SearchedRow(search, decoder, 0);
     CPropertySheetCfg sheet(search, row);
-    sheet.show();
-    sheet.Tabs()->setCurrentIndex(1);
-    Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
+    ShowRegisterPage(sheet);
+    TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
-    Control<QPushButton>(&sheet, 1)->click();
-    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
-    EXPECT_NE(answers.texts[0].find("4"), std::string::npos) << answers.texts[0];
-    EXPECT_TRUE(sheet.isVisible());
+    ExpectOkRefused(sheet, answers, "4");
 
     decoder.Stop();  // no answer at all
-    Control<QPushButton>(&sheet, 1)->click();
-    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 2; }));
-    EXPECT_NE(answers.texts[1].find("没有应答"), std::string::npos) << answers.texts[1];
-    EXPECT_TRUE(sheet.isVisible());
+    ExpectOkRefused(sheet, answers, "没有应答");
     EXPECT_FALSE(sheet.Applied());
 }
 
@@ -255,7 +263,7 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
     Control<QLineEdit>(&sheet, CNetworkParamPage::IDC_IP)->setText("192.168.12.50");
     decoder.HoldAnswers(true);
     MessageBoxAnswerer answers(kYes, kOk);
-    Control<QPushButton>(&sheet, 1)->click();
+    ClickOk(sheet);
     ASSERT_TRUE(ProcessUntil([&] { return decoder.Decoders()[0].recordWrites == 1; }));
     EXPECT_FALSE(test->isEnabled()) << "the test output can be switched while the answer is awaited";
     EXPECT_FALSE(screen->isEnabled());
@@ -275,19 +283,12 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     DecoderRow row = SearchedRow(search, decoder, 0);
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
-    {
-        CPropertySheetCfg sheet(search, row);
-        sheet.show();
-        sheet.Tabs()->setCurrentIndex(1);
-        Control<QPushButton>(&sheet, 1)->click();
-        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
-    }
+    ExpectUntouchedOkCloses(search, row);
     CPropertySheetCfg sheet(search, row);
-    sheet.show();
-    sheet.Tabs()->setCurrentIndex(1);
-    Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->setText("Lobby wall");
+    ShowRegisterPage(sheet);
+    TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
-    Control<QPushButton>(&sheet, 1)->click();
+    ClickOk(sheet);
     ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }));
     EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
     EXPECT_TRUE(sheet.Applied());

@@ -34,6 +34,7 @@
 #include "simpletool/dialogs/CNetworkParamPage.h"
 #include "simpletool/dialogs/CPropertySheetCfg.h"
 #include "simpletool/dialogs/CZevoSimpleToolDlg.h"
+#include "tests/tour/AccessibilityChecker.h"
 #include "tests/tour/TourChecks.h"
 #include "tests/tour/TourLanguage.h"
 
@@ -171,28 +172,8 @@ private:
             Fault(name, "", "did not open");
             return;
         }
-        char arguments[160];
-        std::snprintf(arguments, sizeof arguments, " --pid %lld --box %d %d %d %d",
-                      static_cast<long long>(QCoreApplication::applicationPid()), box.x(), box.y(), box.width(),
-                      box.height());
-        const std::string command = "timeout 60 /usr/bin/python3 '" + m_places.checker + "'" + arguments + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            Fault(name, "", "the accessibility checker did not start");
-            return;
-        }
-        char line[2048];
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::string text(line);
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            const size_t tab = text.find('\t');
-            if (tab == std::string::npos)
-                Fault(name, "", "accessibility checker: " + text);
-            else
-                Fault(name, text.substr(0, tab), text.substr(tab + 1));
-        }
-        const int status = ::pclose(pipe);
-        if (status != 0 && status != 256) Fault(name, "", "the accessibility checker failed");
+        for (const TourFault& fault : RunAccessibilityChecker(m_places.checker, name, box, 60))
+            m_faults.push_back(fault);
     }
     void Fault(const std::string& window, const std::string& control, const std::string& fault) {
         m_faults.push_back({window, control, fault});

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,43 +287,66 @@ Bytes Interleaved(const Bytes& packet) {
     return b;
 }
 
+// A back-connect session of `sdp` whose one subsession listens for the server
+// at `server`; null when it cannot.
+ZMediaSubsession* ListenForServer(std::unique_ptr<ZMediaSession>& session, rtsp::UsageEnvironment& env, const char* sdp,
+                                  const int32_t* option, const char* server) {
+    session = ZMediaSession::CreateNew(env, sdp, rtsp::RtspTransport::BackConnect, option, server);
+    if (!session) return nullptr;
+    auto* subsession = static_cast<ZMediaSubsession*>(session->Subsessions().front().get());
+    return subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect) ? subsession : nullptr;
+}
+
+// Starts `sink` on the listening subsession; the server's connection to it
+// once the loop took it (none when the sink does not start).
+template <class Sink>
+rtsp::UniqueFd PlayInto(rtsp::TaskScheduler& scheduler, ZMediaSubsession& subsession, std::unique_ptr<Sink> sink) {
+    Sink* started = sink.get();
+    subsession.SetSink(std::move(sink));
+    if (subsession.FrameSource() == nullptr || !started->StartPlaying(*subsession.FrameSource(), [] {})) return {};
+    rtsp::UniqueFd server = ConnectTo(subsession.ClientPortNum());
+    Steps(scheduler, 5);
+    return server;
+}
+
+// The server sends the packets, interleaved on its connection, and the loop takes them.
+void SendInterleaved(rtsp::TaskScheduler& scheduler, const rtsp::UniqueFd& server, const std::vector<Bytes>& packets) {
+    Bytes stream;
+    for (const Bytes& packet : packets) {
+        Bytes framed = Interleaved(packet);
+        stream.insert(stream.end(), framed.begin(), framed.end());
+    }
+    ASSERT_EQ(send(server.get(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    Steps(scheduler, 20);
+}
+
 TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
     rtsp::TaskScheduler scheduler;
     rtsp::UsageEnvironment env(scheduler);
     int32_t option = 1;
 
     // A listener that waits for another server refuses us.
-    auto foreign = ZMediaSession::CreateNew(env, kSdp, rtsp::RtspTransport::BackConnect, &option, "10.9.8.7");
-    ASSERT_TRUE(foreign);
-    auto* refusing = static_cast<ZMediaSubsession*>(foreign->Subsessions().front().get());
-    ASSERT_TRUE(refusing->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
+    std::unique_ptr<ZMediaSession> foreign;
+    ZMediaSubsession* refusing = ListenForServer(foreign, env, kSdp, &option, "10.9.8.7");
+    ASSERT_NE(refusing, nullptr);
     rtsp::UniqueFd refused = ConnectTo(refusing->ClientPortNum());
     Steps(scheduler, 5);
     char byte;
     EXPECT_EQ(recv(refused.get(), &byte, 1, 0), 0);  // closed at once
 
-    auto session = ZMediaSession::CreateNew(env, kSdp, rtsp::RtspTransport::BackConnect, &option, "127.0.0.1");
-    ASSERT_TRUE(session);
-    auto* subsession = static_cast<ZMediaSubsession*>(session->Subsessions().front().get());
-    ASSERT_TRUE(subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
+    std::unique_ptr<ZMediaSession> session;
+    ZMediaSubsession* subsession = ListenForServer(session, env, kSdp, &option, "127.0.0.1");
+    ASSERT_NE(subsession, nullptr);
     StreamCollector frames;
-    auto sink = std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option);
-    ZH264FrameVideoSink* started = sink.get();
-    subsession->SetSink(std::move(sink));
-    ASSERT_NE(subsession->FrameSource(), nullptr);
-    ASSERT_TRUE(started->StartPlaying(*subsession->FrameSource(), [] {}));
-    rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
-    Steps(scheduler, 5);
+    rtsp::UniqueFd server =
+        PlayInto(scheduler, *subsession,
+                 std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option));
+    ASSERT_GE(server.get(), 0);
 
     const Bytes slice = {0x41, 0x9a, 0x02};
-    Bytes stream;
-    for (const Bytes& packet : {Rtp(1, 3000, slice), Rtp(2, 6000, Bytes(16000, 0x41)), Rtp(3, 9000, slice),
-                                Rtp(4, 12000, slice), Rtp(5, 15000, slice)}) {
-        Bytes framed = Interleaved(packet);
-        stream.insert(stream.end(), framed.begin(), framed.end());
-    }
-    ASSERT_EQ(send(server.get(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
-    Steps(scheduler, 20);
+    ASSERT_NO_FATAL_FAILURE(SendInterleaved(scheduler, server,
+                                            {Rtp(1, 3000, slice), Rtp(2, 6000, Bytes(16000, 0x41)), Rtp(3, 9000, slice),
+                                             Rtp(4, 12000, slice), Rtp(5, 15000, slice)}));
     // The packet longer than the packet buffer is skipped, never cut into a frame;
     // the frame around the gap it leaves is dropped.
     auto got = frames.Frames();
@@ -377,21 +401,16 @@ TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
     rtsp::TaskScheduler scheduler;
     rtsp::UsageEnvironment env(scheduler);
     int32_t option = 1;
-    auto session = ZMediaSession::CreateNew(env, kGenericSdp, rtsp::RtspTransport::BackConnect, &option, "127.0.0.1");
-    ASSERT_TRUE(session);
-    auto* subsession = static_cast<ZMediaSubsession*>(session->Subsessions().front().get());
-    ASSERT_TRUE(subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect));
-    ASSERT_NE(subsession->FrameSource(), nullptr);
+    std::unique_ptr<ZMediaSession> session;
+    ZMediaSubsession* subsession = ListenForServer(session, env, kGenericSdp, &option, "127.0.0.1");
+    ASSERT_NE(subsession, nullptr);
     StreamCollector frames;
-    auto sink = std::make_unique<ZGenericFrameSink>(env, 5, &StreamCollector::OnFrame, &frames);
-    ZGenericFrameSink* started = sink.get();
-    subsession->SetSink(std::move(sink));
-    ASSERT_TRUE(started->StartPlaying(*subsession->FrameSource(), [] {}));
-    rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
-    Steps(scheduler, 5);
+    rtsp::UniqueFd server = PlayInto(scheduler, *subsession,
+                                     std::make_unique<ZGenericFrameSink>(env, 5, &StreamCollector::OnFrame, &frames));
+    ASSERT_GE(server.get(), 0);
 
     // Two frames of two fragments each; the device's 20 trailing bytes follow the payload.
-    Bytes stream;
+    std::vector<Bytes> packets;
     for (uint8_t number : {7, 8}) {
         const uint16_t seq = static_cast<uint16_t>(number * 2);
         const uint32_t ts = number * 3000u;
@@ -399,14 +418,10 @@ TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
         first.insert(first.end(), 24, number);
         Bytes second = {0xAA, number, 2, 2};
         second.insert(second.end(), 16, 0xEE);
-        for (const Bytes& packet : {ExtendedRtp(seq, ts, false, 6, 33, number, 20, first),
-                                    ExtendedRtp(seq + 1, ts, true, 6, 33, number, 20, second)}) {
-            Bytes framed = Interleaved(packet);
-            stream.insert(stream.end(), framed.begin(), framed.end());
-        }
+        packets.push_back(ExtendedRtp(seq, ts, false, 6, 33, number, 20, first));
+        packets.push_back(ExtendedRtp(seq + 1, ts, true, 6, 33, number, 20, second));
     }
-    ASSERT_EQ(send(server.get(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
-    Steps(scheduler, 20);
+    ASSERT_NO_FATAL_FAILURE(SendInterleaved(scheduler, server, packets));
 
     auto got = frames.Frames();
     ASSERT_EQ(got.size(), 2u);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/tour/AccessibilityChecker.h"
 #include "tests/tour/TourActions.h"
 #include "tests/tour/TourChecks.h"
 
@@ -298,30 +299,8 @@ void CWindowTour::RunChecker(const std::string& name, const QPointer<QWidget>& a
         box = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
     });
     if (box.isEmpty()) return;
-    char arguments[160];
-    std::snprintf(arguments, sizeof arguments, " --pid %lld --box %d %d %d %d", QCoreApplication::applicationPid(),
-                  box.x(), box.y(), box.width(), box.height());
-    const std::string command = "timeout " + std::to_string(kCheckerSeconds) + " /usr/bin/python3 '" +
-                                m_places.checker + "'" + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        Fault(name, "", "the accessibility checker did not start");
-        return;
-    }
-    char line[2048];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        const size_t tab = text.find('\t');
-        if (tab == std::string::npos) {
-            Fault(name, "", "accessibility checker: " + text);
-        } else {
-            Fault(name, text.substr(0, tab), text.substr(tab + 1));
-        }
-    }
-    const int status = ::pclose(pipe);
-    if (status != 0 && status != 256)
-        Fault(name, "", "the accessibility checker failed (" + std::to_string(status) + ")");
+    for (const TourFault& fault : RunAccessibilityChecker(m_places.checker, name, box, kCheckerSeconds))
+        m_faults.push_back(fault);
 }
 
 void CWindowTour::Fault(const std::string& window, const std::string& control, const std::string& fault) {

@@ -31,6 +31,7 @@
 #include "playwnd/session/CStreamDataEx.h"
 #include "stream/KolStream.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/DispatchUntil.h"
 #include "tests/support/ResidentMemory.h"
 
 namespace {
@@ -112,14 +113,6 @@ ZPlayChannelInfo Record(const std::string& url, const char* adapter) {
     record.transport = ZSTREAM_TRANSPORT_INTERLEAVED;
     record.mute = 1;
     return record;
-}
-
-// Dispatches the user-interface thread's queue until done() or the time-out.
-bool DispatchUntil(const std::function<bool()>& done, int seconds = 20) {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    PumpUntil([&] { return done() || Clock::now() > deadline; });
-    QCoreApplication::processEvents();
-    return done();
 }
 
 struct SessionRelease {

@@ -1,33 +1,13 @@
 #include "tests/support/cms/SimConfigFile.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <tinyxml.h>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimConfigAttributes.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
 namespace cmssim {
 namespace {
-
-std::string TextAttribute(const TiXmlElement& element, const char* name, const std::string& fallback) {
-    const char* value = element.Attribute(name);
-    return value ? value : fallback;
-}
-
-bool NumberAttribute(const TiXmlElement& element, const char* name, long long& value, std::string& error) {
-    const char* text = element.Attribute(name);
-    if (!text) return true;
-    char* end = nullptr;
-    long long parsed = std::strtoll(text, &end, 0);
-    if (end == text || *end != '\0') {
-        error = std::string("attribute ") + name + " of <" + element.Value() + "> is not a number: " + text;
-        return false;
-    }
-    value = parsed;
-    return true;
-}
 
 bool PortAttribute(const TiXmlElement& element, uint16_t& port, std::string& error) {
     long long value = port;
@@ -43,14 +23,9 @@ bool PortAttribute(const TiXmlElement& element, uint16_t& port, std::string& err
 }  // namespace
 
 std::optional<SimConfigFile> SimConfigFile::Load(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), error);
+    const std::optional<std::string> text = ReadConfigText(path, error);
+    if (!text) return std::nullopt;
+    return Parse(*text, error);
 }
 
 std::optional<SimConfigFile> SimConfigFile::Parse(const std::string& text, std::string& error) {

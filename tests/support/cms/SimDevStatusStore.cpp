@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimListRequest.h"
 
 namespace cmssim {
 namespace {
@@ -10,9 +11,7 @@ namespace {
 constexpr int kUnknownTarget = 1;
 
 const SimArea* AreaOf(const SimOrganisation& organisation, const SimRequest& request) {
-    std::string domain = request.message.Field("domainId").value_or("");
-    if (domain.empty()) domain = organisation.OwnDomainId();
-    return organisation.FindArea(domain, request.message.Field("areaId").value_or(""));
+    return organisation.FindArea(DomainOf(request, organisation), request.message.Field("areaId").value_or(""));
 }
 
 }  // namespace
@@ -24,15 +23,12 @@ SimDevStatusStore::SimDevStatusStore(CmsSimulator& simulator, std::shared_ptr<co
                                const SimArea* area = m_organisation ? AreaOf(*m_organisation, request) : nullptr;
                                if (!area) return CmsSimulator::MakeAnswer(request, kUnknownTarget);
                                const std::vector<const SimDevice*> devices = m_organisation->Devices(*area);
-                               long long start = std::max(0LL, request.message.FieldInt("startRow", 0));
-                               long long size = request.message.FieldInt("pageSize", 50);
-                               if (size <= 0) size = 50;
+                               const SimPage page = PageOf(request, devices.size(), 50);
                                SimMessage answer = CmsSimulator::MakeAnswer(request);
                                answer.Add("puCount", static_cast<long long>(devices.size()));
                                SimElement& list = answer.Add("deviceList");
                                std::lock_guard<std::mutex> lock(m_mutex);
-                               const size_t end = std::min(devices.size(), static_cast<size_t>(start + size));
-                               for (size_t i = std::min(devices.size(), static_cast<size_t>(start)); i < end; ++i) {
+                               for (size_t i = page.first; i < page.end; ++i) {
                                    const SimDevice& device = *devices[i];
                                    auto changed = m_states.find(device.id);
                                    const int state = changed == m_states.end() ? device.state : changed->second;

@@ -1,19 +1,14 @@
 // The <device> element of the simulator's configuration file.
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <tinyxml.h>
 
+#include "tests/support/cms/SimConfigAttributes.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 
 namespace cmssim {
 
 namespace {
-
-std::string Text(const TiXmlElement& element, const char* name, const std::string& fallback = std::string()) {
-    const char* value = element.Attribute(name);
-    return value ? value : fallback;
-}
 
 bool Number(const TiXmlElement& element, const char* name, int& value, std::string& error) {
     const char* text = element.Attribute(name);
@@ -49,13 +44,13 @@ std::optional<SimDeviceSettings> ParseDeviceSettings(const std::string& text, st
     const TiXmlElement* root = document.FirstChildElement("cmsSimulator");
     const TiXmlElement* device = root ? root->FirstChildElement("device") : nullptr;
     if (!device) return settings;
-    settings.userName = Text(*device, "userName");
-    settings.password = Text(*device, "password");
-    settings.mediaUrlTemplate = Text(*device, "mediaUrlTemplate");
-    settings.recordUrlTemplate = Text(*device, "recordUrlTemplate");
-    settings.decodeName = Text(*device, "decodeName", settings.decodeName);
-    settings.decodePath = Text(*device, "decodePath");
-    settings.serverTime = Text(*device, "serverTime", settings.serverTime);
+    settings.userName = TextAttribute(*device, "userName");
+    settings.password = TextAttribute(*device, "password");
+    settings.mediaUrlTemplate = TextAttribute(*device, "mediaUrlTemplate");
+    settings.recordUrlTemplate = TextAttribute(*device, "recordUrlTemplate");
+    settings.decodeName = TextAttribute(*device, "decodeName", settings.decodeName);
+    settings.decodePath = TextAttribute(*device, "decodePath");
+    settings.serverTime = TextAttribute(*device, "serverTime", settings.serverTime);
     if (!Number(*device, "keepAliveTime", settings.keepAliveTime, error) ||
         !Number(*device, "badLoginCode", settings.badLoginCode, error) ||
         !Number(*device, "storeLogRows", settings.storeLogRows, error) ||
@@ -67,29 +62,25 @@ std::optional<SimDeviceSettings> ParseDeviceSettings(const std::string& text, st
     }
     for (const TiXmlElement* media = device->FirstChildElement("media"); media;
          media = media->NextSiblingElement("media"))
-        settings.mediaUrls[Text(*media, "guId")] = Text(*media, "url");
+        settings.mediaUrls[TextAttribute(*media, "guId")] = TextAttribute(*media, "url");
     for (const TiXmlElement* mss = device->FirstChildElement("mss"); mss; mss = mss->NextSiblingElement("mss"))
-        settings.mss.push_back({Text(*mss, "id"), Text(*mss, "name"), CommaList(Text(*mss, "hdGroups"))});
+        settings.mss.push_back(
+            {TextAttribute(*mss, "id"), TextAttribute(*mss, "name"), CommaList(TextAttribute(*mss, "hdGroups"))});
     for (const TiXmlElement* map = device->FirstChildElement("mapLocation"); map;
          map = map->NextSiblingElement("mapLocation")) {
         SimMapLocation location;
         if (!Number(*map, "defenceId", location.defenceId, error) || !Number(*map, "mapId", location.mapId, error) ||
             !Number(*map, "x", location.coordinateX, error) || !Number(*map, "y", location.coordinateY, error))
             return std::nullopt;
-        settings.mapLocations[Text(*map, "guId")] = location;
+        settings.mapLocations[TextAttribute(*map, "guId")] = location;
     }
     return settings;
 }
 
 std::optional<SimDeviceSettings> LoadDeviceSettings(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + path;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseDeviceSettings(text.str(), error);
+    const std::optional<std::string> text = ReadConfigText(path, error);
+    if (!text) return std::nullopt;
+    return ParseDeviceSettings(*text, error);
 }
 
 }  // namespace cmssim

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimListRequest.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
 namespace cmssim {
@@ -11,21 +12,7 @@ namespace {
 
 constexpr int kUnknownTarget = 1;
 
-struct Rows {
-    size_t first = 0;
-    size_t end = 0;
-};
-
-Rows RowsOf(const SimRequest& request, size_t total, long long defaultSize = 20) {
-    long long start = request.message.FieldInt("startRow", 0);
-    long long size = request.message.FieldInt("pageSize", defaultSize);
-    if (start < 0) start = 0;
-    if (size <= 0) size = defaultSize;
-    Rows rows;
-    rows.first = std::min(static_cast<size_t>(start), total);
-    rows.end = std::min(rows.first + static_cast<size_t>(size), total);
-    return rows;
-}
+constexpr long long kPageSize = 20;
 
 std::string Fraction(double value) {
     char text[32];
@@ -37,37 +24,16 @@ std::string Fraction(double value) {
 
 SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation)
     : m_simulator(simulator), m_organisation(std::move(organisation)) {
-    auto domainOf = [this](const SimRequest& request) {
-        const std::string domain = request.message.Field("domainId").value_or("");
-        return domain.empty() ? m_organisation->OwnDomainId() : domain;
-    };
-    Install("GetDefenceArea", [this, domainOf](const SimRequest& request) {
-        const std::string domain = domainOf(request);
-        const std::string areaId = request.message.Field("areaId").value_or("");
-        std::vector<const SimArea*> areas;
-        if (areaId == "-1") {
-            if (const SimArea* root = m_organisation->RootArea(domain)) areas.push_back(root);
-        } else if (const SimArea* parent = Area(domain, areaId)) {
-            areas = m_organisation->SubAreas(*parent);
-        } else {
-            return CmsSimulator::MakeAnswer(request, kUnknownTarget);
-        }
-        SimMessage answer = CmsSimulator::MakeAnswer(request);
-        answer.Add("count", static_cast<long long>(areas.size()));
-        SimElement& list = answer.Add("areaList");
-        const Rows rows = RowsOf(request, areas.size());
-        for (size_t i = rows.first; i < rows.end; ++i) {
-            SimElement& area = list.Add("area");
-            area.Add("id", areas[i]->id);
-            area.Add("name", areas[i]->name);
-            area.Add("isActive", 1);
-            area.Add("defenceEnable", 1);
-            area.Add("policy", 0);
-        }
-        return answer;
+    Install("GetDefenceArea", [this](const SimRequest& request) {
+        return AnswerAreaList(*m_organisation, request, DomainOf(request, *m_organisation), kPageSize,
+                              [](SimElement& area) {
+                                  area.Add("isActive", 1);
+                                  area.Add("defenceEnable", 1);
+                                  area.Add("policy", 0);
+                              });
     });
-    Install("GetDefenceMap", [this, domainOf](const SimRequest& request) {
-        const std::string domain = domainOf(request);
+    Install("GetDefenceMap", [this](const SimRequest& request) {
+        const std::string domain = DomainOf(request, *m_organisation);
         const std::string areaId = request.message.Field("defenceId").value_or("");
         if (!Area(domain, areaId)) return CmsSimulator::MakeAnswer(request, kUnknownTarget);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,7 +44,7 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         answer.Add("count", static_cast<long long>(maps.size()));
         if (!m_ftpIp.empty()) answer.Add("ftpIp", m_ftpIp);
         SimElement& list = answer.Add("maps");
-        const Rows rows = RowsOf(request, maps.size());
+        const SimPage rows = PageOf(request, maps.size(), kPageSize);
         for (size_t i = rows.first; i < rows.end; ++i) {
             SimElement& map = list.Add("map");
             map.Add("id", maps[i]->id);
@@ -87,8 +53,8 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         }
         return answer;
     });
-    auto onMap = [this, domainOf](const SimRequest& request, bool hotspots) {
-        const std::string domain = domainOf(request);
+    auto onMap = [this](const SimRequest& request, bool hotspots) {
+        const std::string domain = DomainOf(request, *m_organisation);
         const long long mapId = request.message.FieldInt("mapId", -1);
         std::lock_guard<std::mutex> lock(m_mutex);
         const SimMap* found = nullptr;
@@ -99,7 +65,7 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         if (hotspots) {
             answer.Add("count", static_cast<long long>(found->hotspots.size()));
             SimElement& list = answer.Add("hrefMaps");
-            const Rows rows = RowsOf(request, found->hotspots.size());
+            const SimPage rows = PageOf(request, found->hotspots.size(), kPageSize);
             for (size_t i = rows.first; i < rows.end; ++i) {
                 const SimHotspot& spot = found->hotspots[i];
                 SimElement& item = list.Add("hrefMap");
@@ -113,7 +79,7 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         }
         answer.Add("count", static_cast<long long>(found->channels.size()));
         SimElement& list = answer.Add("guList");
-        const Rows rows = RowsOf(request, found->channels.size());
+        const SimPage rows = PageOf(request, found->channels.size(), kPageSize);
         for (size_t i = rows.first; i < rows.end; ++i) {
             const SimMapChannel& channel = found->channels[i];
             SimElement& item = list.Add("gu");

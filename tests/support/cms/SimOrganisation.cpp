@@ -1,29 +1,12 @@
 #include "tests/support/cms/SimOrganisation.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <tinyxml.h>
+
+#include "tests/support/cms/SimConfigAttributes.h"
 
 namespace cmssim {
 namespace {
-
-std::string Text(const TiXmlElement& element, const char* name, const std::string& fallback = "") {
-    const char* value = element.Attribute(name);
-    return value ? value : fallback;
-}
-
-bool Number(const TiXmlElement& element, const char* name, int& value, std::string& error) {
-    const char* text = element.Attribute(name);
-    if (!text) return true;
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 0);
-    if (end == text || *end != '\0') {
-        error = std::string("attribute ") + name + " of <" + element.Value() + "> is not a number: " + text;
-        return false;
-    }
-    value = static_cast<int>(parsed);
-    return true;
-}
 
 bool Required(const TiXmlElement& element, const char* name, std::string& value, std::string& error) {
     const char* text = element.Attribute(name);
@@ -108,38 +91,40 @@ bool SimOrganisation::Read(const TiXmlElement& element, std::string& error) {
         if (kind == "domain") {
             SimDomain domain;
             if (!Required(*child, "id", domain.id, error)) return false;
-            domain.name = Text(*child, "name", domain.id);
-            domain.parentId = Text(*child, "parent", m_ownDomainId);
-            if (!Number(*child, "auth", domain.authStatus, error) ||
-                !Number(*child, "online", domain.childStatus, error)) {
+            domain.name = TextAttribute(*child, "name", domain.id);
+            domain.parentId = TextAttribute(*child, "parent", m_ownDomainId);
+            if (!NumberAttribute(*child, "auth", domain.authStatus, error) ||
+                !NumberAttribute(*child, "online", domain.childStatus, error)) {
                 return false;
             }
-            AddDomain(domain, Text(*child, "rootAreaId", "1"), Text(*child, "rootAreaName", domain.name));
+            AddDomain(domain, TextAttribute(*child, "rootAreaId", "1"),
+                      TextAttribute(*child, "rootAreaName", domain.name));
         } else if (kind == "area") {
             SimArea area;
             if (!Required(*child, "id", area.id, error)) return false;
-            area.name = Text(*child, "name", area.id);
-            area.domainId = Text(*child, "domain", m_ownDomainId);
-            area.parentId = Text(*child, "parent");
+            area.name = TextAttribute(*child, "name", area.id);
+            area.domainId = TextAttribute(*child, "domain", m_ownDomainId);
+            area.parentId = TextAttribute(*child, "parent");
             AddArea(area);
         } else if (kind == "device") {
             SimDevice device;
             if (!Required(*child, "id", device.id, error) || !Required(*child, "area", device.areaId, error)) {
                 return false;
             }
-            device.name = Text(*child, "name", device.id);
-            device.domainId = Text(*child, "domain", m_ownDomainId);
-            if (!Number(*child, "state", device.state, error) || !Number(*child, "type", device.type, error)) {
+            device.name = TextAttribute(*child, "name", device.id);
+            device.domainId = TextAttribute(*child, "domain", m_ownDomainId);
+            if (!NumberAttribute(*child, "state", device.state, error) ||
+                !NumberAttribute(*child, "type", device.type, error)) {
                 return false;
             }
             for (const TiXmlElement* gu = child->FirstChildElement("channel"); gu;
                  gu = gu->NextSiblingElement("channel")) {
                 SimChannel channel;
                 if (!Required(*gu, "id", channel.id, error)) return false;
-                channel.name = Text(*gu, "name", channel.id);
-                if (!Number(*gu, "type", channel.type, error) ||
-                    !Number(*gu, "attributes", channel.attributes, error) ||
-                    !Number(*gu, "number", channel.number, error)) {
+                channel.name = TextAttribute(*gu, "name", channel.id);
+                if (!NumberAttribute(*gu, "type", channel.type, error) ||
+                    !NumberAttribute(*gu, "attributes", channel.attributes, error) ||
+                    !NumberAttribute(*gu, "number", channel.number, error)) {
                     return false;
                 }
                 device.channels.push_back(channel);
@@ -147,12 +132,13 @@ bool SimOrganisation::Read(const TiXmlElement& element, std::string& error) {
             AddDevice(device);
         } else if (kind == "generate") {
             int areas = 0, devices = 0, channels = 0, offline = 0;
-            if (!Number(*child, "areas", areas, error) || !Number(*child, "devicesPerArea", devices, error) ||
-                !Number(*child, "channelsPerDevice", channels, error) ||
-                !Number(*child, "offlineEvery", offline, error)) {
+            if (!NumberAttribute(*child, "areas", areas, error) ||
+                !NumberAttribute(*child, "devicesPerArea", devices, error) ||
+                !NumberAttribute(*child, "channelsPerDevice", channels, error) ||
+                !NumberAttribute(*child, "offlineEvery", offline, error)) {
                 return false;
             }
-            Generate(Text(*child, "domain", m_ownDomainId), areas, devices, channels, offline);
+            Generate(TextAttribute(*child, "domain", m_ownDomainId), areas, devices, channels, offline);
         } else {
             error = "unknown element <" + kind + "> in <organisation>";
             return false;

@@ -4,55 +4,18 @@
 #include <cstdlib>
 
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimListRequest.h"
 
 namespace cmssim {
 namespace {
 
 constexpr int kUnknownTarget = 1;
 
-struct Page {
-    size_t first = 0;
-    size_t end = 0;  // one past the last row of the page
-};
-
-Page PageOf(const SimRequest& request, size_t total) {
-    long long start = request.message.FieldInt("startRow", 0);
-    long long size = request.message.FieldInt("pageSize", 100);
-    if (start < 0) start = 0;
-    if (size <= 0) size = 100;
-    Page page;
-    page.first = std::min(static_cast<size_t>(start), total);
-    page.end = std::min(page.first + static_cast<size_t>(size), total);
-    return page;
-}
-
-std::string DomainOf(const SimRequest& request, const SimOrganisation& organisation) {
-    std::string domain = request.message.Field("domainId").value_or("");
-    return domain.empty() ? organisation.OwnDomainId() : domain;
-}
+constexpr long long kPageSize = 100;
 
 std::optional<SimMessage> AnswerAreas(const SimOrganisation& organisation, const SimRequest& request) {
-    const std::string areaId = request.message.Field("areaId").value_or("");
     const bool anyDomain = !request.message.Field("domainId");
-    const std::string domain = DomainOf(request, organisation);
-    std::vector<const SimArea*> areas;
-    if (areaId == "-1") {
-        if (const SimArea* root = organisation.RootArea(domain)) areas.push_back(root);
-    } else if (const SimArea* parent = organisation.FindArea(anyDomain ? "" : domain, areaId)) {
-        areas = organisation.SubAreas(*parent);
-    } else {
-        return CmsSimulator::MakeAnswer(request, kUnknownTarget);
-    }
-    SimMessage answer = CmsSimulator::MakeAnswer(request);
-    answer.Add("count", static_cast<long long>(areas.size()));
-    SimElement& list = answer.Add("areaList");
-    const Page page = PageOf(request, areas.size());
-    for (size_t i = page.first; i < page.end; ++i) {
-        SimElement& area = list.Add("area");
-        area.Add("id", areas[i]->id);
-        area.Add("name", areas[i]->name);
-    }
-    return answer;
+    return AnswerAreaList(organisation, request, anyDomain ? "" : DomainOf(request, organisation), kPageSize);
 }
 
 SimElement& AddDevice(SimElement& list, const SimDevice& device) {
@@ -76,7 +39,7 @@ std::optional<SimMessage> AnswerDevices(const SimOrganisation& organisation, con
     if (!withChannels) {
         answer.Add("count", static_cast<long long>(devices.size()));
         SimElement& list = answer.Add("deviceList");
-        const Page page = PageOf(request, devices.size());
+        const SimPage page = PageOf(request, devices.size(), kPageSize);
         for (size_t i = page.first; i < page.end; ++i) AddDevice(list, *devices[i]);
         return answer;
     }
@@ -92,7 +55,7 @@ std::optional<SimMessage> AnswerDevices(const SimOrganisation& organisation, con
     }
     answer.Add("count", static_cast<long long>(rows.size()));
     SimElement& list = answer.Add("deviceList");
-    const Page page = PageOf(request, rows.size());
+    const SimPage page = PageOf(request, rows.size(), kPageSize);
     const SimDevice* current = nullptr;
     SimElement* guList = nullptr;
     for (size_t i = page.first; i < page.end; ++i) {
@@ -118,7 +81,7 @@ std::optional<SimMessage> AnswerChannels(const SimOrganisation& organisation, co
     SimMessage answer = CmsSimulator::MakeAnswer(request);
     answer.Add("totalCount", static_cast<long long>(device->channels.size()));
     SimElement& list = answer.Add("guList");
-    const Page page = PageOf(request, device->channels.size());
+    const SimPage page = PageOf(request, device->channels.size(), kPageSize);
     list.SetAttribute("count", std::to_string(page.end - page.first));
     for (size_t i = page.first; i < page.end; ++i) {
         const SimChannel& channel = device->channels[i];
@@ -133,12 +96,36 @@ std::optional<SimMessage> AnswerChannels(const SimOrganisation& organisation, co
 
 }  // namespace
 
+SimMessage AnswerAreaList(const SimOrganisation& organisation, const SimRequest& request, const std::string& lookIn,
+                          long long pageSize, const std::function<void(SimElement&)>& more) {
+    const std::string areaId = request.message.Field("areaId").value_or("");
+    std::vector<const SimArea*> areas;
+    if (areaId == "-1") {
+        if (const SimArea* root = organisation.RootArea(DomainOf(request, organisation))) areas.push_back(root);
+    } else if (const SimArea* parent = organisation.FindArea(lookIn, areaId)) {
+        areas = organisation.SubAreas(*parent);
+    } else {
+        return CmsSimulator::MakeAnswer(request, kUnknownTarget);
+    }
+    SimMessage answer = CmsSimulator::MakeAnswer(request);
+    answer.Add("count", static_cast<long long>(areas.size()));
+    SimElement& list = answer.Add("areaList");
+    const SimPage page = PageOf(request, areas.size(), pageSize);
+    for (size_t i = page.first; i < page.end; ++i) {
+        SimElement& area = list.Add("area");
+        area.Add("id", areas[i]->id);
+        area.Add("name", areas[i]->name);
+        if (more) more(area);
+    }
+    return answer;
+}
+
 std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation, const SimRequest& request) {
     const std::vector<const SimDomain*> domains = organisation.ChildDomains(DomainOf(request, organisation));
     SimMessage answer = CmsSimulator::MakeAnswer(request);
     answer.Add("count", static_cast<long long>(domains.size()));
     SimElement& list = answer.Add("childDomainList");
-    const Page page = PageOf(request, domains.size());
+    const SimPage page = PageOf(request, domains.size(), kPageSize);
     list.SetAttribute("count", std::to_string(page.end - page.first));
     for (size_t i = page.first; i < page.end; ++i) {
         SimElement& domain = list.Add("childDomain");

@@ -8,6 +8,7 @@
 // - GetGuList: the channels of one device;
 // - GetChildDomain: the child domains of a domain.
 // Unknown areas and devices are answered with resultCode 1.
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,12 @@ class CmsSimulator;
 struct SimRequest;
 
 void InstallTreeHandlers(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation);
+
+// The answer listing the areas below the request's areaId (-1: its domain's
+// root area), `pageSize` a page, each row with id, name and what `more` adds;
+// resultCode 1 when no area of that id is found in domain `lookIn` ("" any domain).
+SimMessage AnswerAreaList(const SimOrganisation& organisation, const SimRequest& request, const std::string& lookIn,
+                          long long pageSize, const std::function<void(SimElement&)>& more = {});
 
 // The GetChildDomain answer, for stores that answer it beside requests of their own.
 std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation, const SimRequest& request);

@@ -1,6 +1,7 @@
 #include "CNatNetwork.h"
 
 #include "ChildProcess.h"
+#include "LossNamespace.h"
 
 namespace {
 
@@ -8,17 +9,6 @@ const char* const kIp = "/usr/sbin/ip";
 
 bool Forward(CNetNamespace& router, std::string& error) {
     return router.Run({"/bin/sh", "-c", "echo 1 > /proc/sys/net/ipv4/ip_forward"}, error);
-}
-
-std::string LossRules(int percent) {
-    std::string rules =
-        "table inet zevo_loss\n"
-        "delete table inet zevo_loss\n"
-        "table inet zevo_loss {\n"
-        "  chain input {\n"
-        "    type filter hook input priority 0; policy accept;\n";
-    if (percent > 0) rules += "    numgen random mod 100 < " + std::to_string(percent) + " drop\n";
-    return rules + "  }\n}\n";
 }
 
 }  // namespace
@@ -72,7 +62,22 @@ bool CNatNetwork::Create(bool randomPorts, std::string& error) {
            Masquerade(m_routerB, randomPorts, error);
 }
 
+bool CNatNetwork::CreateWithServer(bool randomPorts, CP2PTestServer& server, std::string& error) {
+    if (!Create(randomPorts, error)) return false;
+    P2PTestServerOptions options;
+    options.servers = 2;
+    options.keepAliveInterval = 1;
+    options.relayServer = 1;
+    options.addressPrefix = kServerAddressPrefix;
+    CNetNamespaceScope inside(m_server);
+    if (!inside.Entered()) {
+        error = "cannot enter the server's namespace";
+        return false;
+    }
+    return server.Start(options, error);
+}
+
 bool CNatNetwork::SetClientLoss(int percent, std::string& error) {
-    return m_clientA.Run({"/usr/sbin/nft", "-f", "-"}, error, LossRules(percent)) &&
-           m_clientB.Run({"/usr/sbin/nft", "-f", "-"}, error, LossRules(percent));
+    return m_clientA.Run({"/usr/sbin/nft", "-f", "-"}, error, InputLossRules(percent)) &&
+           m_clientB.Run({"/usr/sbin/nft", "-f", "-"}, error, InputLossRules(percent));
 }

@@ -11,6 +11,7 @@
 // namespace holds 10.9.0.1 and 10.9.0.2 for the P2P test servers and routes
 // between the routers. Needs root, iproute2 and nftables.
 #include "CNetNamespace.h"
+#include "CP2PTestServer.h"
 
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     static constexpr const char* kServerAddressPrefix = "10.9.0.";
 
     bool Create(bool randomPorts, std::string& error);
+    // Create, then `server` started in the server namespace on two addresses,
+    // the second relaying.
+    bool CreateWithServer(bool randomPorts, CP2PTestServer& server, std::string& error);
 
     CNetNamespace& ClientA() { return m_clientA; }
     CNetNamespace& ClientB() { return m_clientB; }

@@ -48,16 +48,7 @@ bool CNetNamespace::Run(const std::vector<std::string>& argv, std::string& error
         }
         if (!child.Start(argv, error)) return false;  // the child is made inside
     }
-    if (!input.empty()) child.WriteInput(input.data(), input.size());
-    child.CloseInput();
-    std::string output;
-    child.ReadToEnd(output, 10000);
-    const int status = child.Wait(10000);
-    if (status == 0) return true;
-    std::string command;
-    for (const auto& word : argv) command += word + " ";
-    error = command + "failed with status " + std::to_string(status) + ": " + output;
-    return false;
+    return FinishChild(child, argv, input, error);
 }
 
 CNetNamespaceScope::CNetNamespaceScope(const CNetNamespace& target) {

@@ -12,15 +12,7 @@ namespace {
 
 bool Run(const std::vector<std::string>& argv, const std::string& input, std::string& error) {
     ChildProcess child;
-    if (!child.Start(argv, error)) return false;
-    if (!input.empty()) child.WriteInput(input.data(), input.size());
-    child.CloseInput();
-    std::string output;
-    child.ReadToEnd(output, 10000);
-    const int status = child.Wait(10000);
-    if (status == 0) return true;
-    error = argv[0] + " failed with status " + std::to_string(status) + ": " + output;
-    return false;
+    return child.Start(argv, error) && FinishChild(child, argv, input, error);
 }
 
 }  // namespace
@@ -38,7 +30,7 @@ bool EnterLossNamespace(std::string& error) {
     return Run({"/usr/sbin/ip", "link", "set", "lo", "mtu", "1500", "up"}, "", error);
 }
 
-bool SetInputLoss(int percent, std::string& error, const std::string& only) {
+std::string InputLossRules(int percent, const std::string& only) {
     std::string rules =
         "table inet zevo_loss\n"
         "delete table inet zevo_loss\n"
@@ -50,6 +42,9 @@ bool SetInputLoss(int percent, std::string& error, const std::string& only) {
         std::string chance = percent >= 100 ? "" : "numgen random mod 100 < " + std::to_string(percent) + " ";
         rules += "    " + (only.empty() ? std::string() : only + " ") + chance + "drop\n";
     }
-    rules += "  }\n}\n";
-    return Run({"/usr/sbin/nft", "-f", "-"}, rules, error);
+    return rules + "  }\n}\n";
+}
+
+bool SetInputLoss(int percent, std::string& error, const std::string& only) {
+    return Run({"/usr/sbin/nft", "-f", "-"}, InputLossRules(percent, only), error);
 }

@@ -11,3 +11,5 @@ bool EnterLossNamespace(std::string& error);
 // Replaces the loss rule of the current namespace: `percent` of 100 dropped (0:
 // none); with `only` (an nftables match) just of the packets it matches.
 bool SetInputLoss(int percent, std::string& error, const std::string& only = std::string());
+// The nftables script that replaces the loss rule (what SetInputLoss loads).
+std::string InputLossRules(int percent, const std::string& only = std::string());

@@ -146,17 +146,44 @@ int ChildProcess::Wait(int timeoutMs) {
 
 void ChildProcess::Stop() {
     CloseInput();
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        if (Wait(2000) < 0 && m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
+    EndProcess(m_pid);
+    m_pid = -1;
     if (m_output >= 0) close(m_output);
     m_output = -1;
     m_pending.clear();
+}
+
+bool StartTcpEcho(ChildProcess& echo, uint16_t port, std::string& error) {
+    return echo.Start(
+        {"/usr/bin/socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork", "PIPE"}, error);
+}
+
+bool FinishChild(ChildProcess& child, const std::vector<std::string>& argv, const std::string& input,
+                 std::string& error) {
+    if (!input.empty()) child.WriteInput(input.data(), input.size());
+    child.CloseInput();
+    std::string output;
+    child.ReadToEnd(output, 10000);
+    const int status = child.Wait(10000);
+    if (status == 0) return true;
+    std::string command;
+    for (const std::string& word : argv) command += word + " ";
+    error = command + "failed with status " + std::to_string(status) + ": " + output;
+    return false;
+}
+
+void EndProcess(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    for (;;) {
+        const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+        if (ended == pid || ended < 0) return;
+        if (MillisecondsLeft(deadline) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 bool RequireProgram(const char* program, const char* package, std::string& error) {

@@ -3,6 +3,8 @@
 // output, stopped by its process id (SIGTERM, then SIGKILL) when the object goes.
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,19 @@ private:
     int m_output = -1;
     std::string m_pending;  // output read but not yet returned
 };
+
+// socat echoing every connection to 127.0.0.1:`port` back to it.
+bool StartTcpEcho(ChildProcess& echo, uint16_t port, std::string& error);
+
+// Feeds `input` to the started child, closes its input and waits for its end
+// (10 s at most); false, with the command, its status and its output in
+// `error`, unless it ended with status 0.
+bool FinishChild(ChildProcess& child, const std::vector<std::string>& argv, const std::string& input,
+                 std::string& error);
+
+// Asks the process to end (SIGTERM), kills it when it has not ended within
+// 2 s, and reaps it.
+void EndProcess(pid_t pid);
 
 // Fails with a message that names the Debian package when `program` is missing.
 bool RequireProgram(const char* program, const char* package, std::string& error);

@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,15 +67,7 @@ bool SocatPtyPair::Start(std::string& error) {
 }
 
 void SocatPtyPair::Stop() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        for (int tries = 0; tries < 200 && waitpid(m_pid, &status, WNOHANG) == 0; ++tries) usleep(10000);
-        if (waitpid(m_pid, &status, WNOHANG) == 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-        }
-    }
+    EndProcess(m_pid);
     m_pid = -1;
     m_first.clear();
     m_second.clear();

@@ -1,0 +1,19 @@
+#pragma once
+// Waiting in a test while the user-interface thread runs: posted calls, Qt's
+// events and timers go on meanwhile.
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+
+#include "platform/ui/WindowMessage.h"
+
+// Dispatches the user-interface thread until done() or the seconds have passed.
+inline bool DispatchUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    PumpUntil([&] {
+        QCoreApplication::processEvents();
+        return done() || std::chrono::steady_clock::now() > deadline;
+    });
+    return done();
+}
