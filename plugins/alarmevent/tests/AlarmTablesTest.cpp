@@ -45,6 +45,9 @@ protected:
         channel = ZevoCreateCommand();
         ASSERT_NE(channel, nullptr);
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // Pushes reach only connections the simulator has taken: a push made
+        // before it accepts this one would be lost.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
         language = ZevoCreateLanguage();
         ASSERT_EQ(language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE), 0);
         CServerEventForwarder::UiAccess ui;

@@ -65,6 +65,9 @@ protected:
         channel = ZevoCreateCommand();
         ASSERT_NE(channel, nullptr);
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // Pushes reach only connections the simulator has taken: a push made
+        // before it accepts this one would be lost.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
     }
     void TearDown() override {
         if (channel) channel->Release();

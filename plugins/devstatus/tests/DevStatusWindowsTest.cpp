@@ -90,6 +90,9 @@ protected:
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         channel = ZevoCreateCommand();
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // Pushes reach only connections the simulator has taken: a push made
+        // before it accepts this one would be lost.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
         ASSERT_TRUE(ProfileFile(DefaultProfilePath()).SetString("CU_LOGIN", "LOGIN_USER", "watcher"));
     }
     void TearDown() override {

@@ -135,6 +135,9 @@ protected:
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         channel = ZevoCreateCommand();
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // Pushes reach only connections the simulator has taken: a push made
+        // before it accepts this one would be lost.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
 
         // The map account and the settings the tab starts from, in the test installation's file.
         ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());

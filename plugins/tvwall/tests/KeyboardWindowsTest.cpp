@@ -61,6 +61,9 @@ protected:
         store.LoadSample(organisation.get());
         channel = ZevoCreateCommand();
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
+        // Pushes reach only connections the simulator has taken: a push made
+        // before it accepts this one would be lost.
+        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
         table = new CTVWallTable([] { return ZCreatePlayWnd(); });
         const RECT rect{0, 0, 1200, 800};
         ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);
