@@ -131,7 +131,10 @@ def exempt(path):
             or "testing" in parts)
 
 
-COMMON_BASE = {"common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/AtomicAddFetch.h"}
+COMMON_BASE = {
+    "common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/TavUnknownImpl.h",
+    "common/AtomicAddFetch.h",
+}
 LEVELS = {
     "common-base": 0, "platform": 1, "common": 2, "codec": 2,
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3, "platform/serial": 3,

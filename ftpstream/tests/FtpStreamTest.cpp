@@ -14,6 +14,7 @@
 #include "FtpTestServer.h"
 #include "NamespaceEnvironment.h"
 #include "ftpstream/CZFtpStream.h"
+#include "platform/SimulatedClock.h"
 
 namespace {
 

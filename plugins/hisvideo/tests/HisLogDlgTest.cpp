@@ -9,6 +9,7 @@
 #include "controls/CZListCtrl.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/RecordChannel.h"
+#include "plugins/hisvideo/engine/RecordPlayTexts.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/tests/HisLogSupport.h"

@@ -14,6 +14,7 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {

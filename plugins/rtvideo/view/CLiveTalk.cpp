@@ -13,6 +13,7 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 
 namespace {
 
