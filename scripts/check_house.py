@@ -41,6 +41,8 @@ import shlex
 import subprocess
 import sys
 
+from compile_units import unit_sources
+
 FILE_LINES = 1000
 FUNCTION_LINES = 150
 
@@ -368,13 +370,7 @@ for entry in commands:
                 into.append(os.path.normpath(os.path.join(entry["directory"], words[at + 1])))
             elif word.startswith(flag) and len(word) > len(flag) and flag != "-isystem":
                 into.append(os.path.normpath(os.path.join(entry["directory"], word[len(flag):])))
-    sources = [source]
-    if "/Unity/unity_" in source:
-        try:
-            with open(source, encoding="utf-8") as batch:
-                sources = [os.path.normpath(p) for p in re.findall(r'#include\s+"([^"]+)"', batch.read())]
-        except OSError:
-            pass
+    sources = unit_sources(source)
     units.append({"object": output, "target": target, "folder": folder, "sources": sources,
                   "quote": quote, "dirs": dirs, "file": source})
 
