@@ -10,6 +10,7 @@
 
 #include "client/SessionEvent.h"
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 
 class IClock;
 class ICuConfig;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "command/CCommandStream.h"
+#include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "net/ZevoNet.h"

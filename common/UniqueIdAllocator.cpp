@@ -1,5 +1,7 @@
 #include "common/UniqueIdAllocator.h"
 
+#include "common/CWinMutexLock.h"
+
 #include <climits>
 
 int32_t CUniqueIdAllocator::AllocId() {

@@ -212,5 +212,3 @@ void CZCustomMessageBox::mousePressEvent(QMouseEvent* event) {
     }
     CZDialog::mousePressEvent(event);
 }
-
-CMessageBoxDlg::CMessageBoxDlg(QWidget* parent) : CZCustomMessageBox(2049, parent) {}

@@ -70,9 +70,3 @@ private:
     QFont m_textFont;
     CImgButton* m_defaultButton = nullptr;
 };
-
-// The message box on the module's empty message-box template.
-class CMessageBoxDlg : public CZCustomMessageBox {
-public:
-    explicit CMessageBoxDlg(QWidget* parent = nullptr);
-};

@@ -1,6 +1,7 @@
 #pragma once
 // One decoder channel of libvdecode.
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "decode/FFmpegOwners.h"
 #include "decode/VDecode.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "device/IDeviceConfig.h"
 
 class IClock;

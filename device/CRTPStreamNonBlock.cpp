@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/CWinMutexLock.h"
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"
 #include "device/RecordUrl.h"

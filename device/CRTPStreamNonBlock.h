@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
 #include "device/IVideoStream.h"
 #include "device/VendorFrameConverter.h"

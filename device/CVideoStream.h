@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "device/IVideoStream.h"
 #include "stream/KolStream.h"
 

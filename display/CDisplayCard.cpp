@@ -1,5 +1,6 @@
 #include "display/CDisplayCard.h"
 
+#include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
 #include "display/BmpCapture.h"
 #include "display/RateMode.h"

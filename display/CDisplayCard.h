@@ -4,6 +4,7 @@
 // surface, which converts it to RGB as it paints. With an overlay callback the
 // card converts it to RGB itself and lets the callback draw on it first.
 // Captures are written from the picture itself.
+#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
 #include "decode/FFmpegOwners.h"
 #include "display/PictureConverter.h"

@@ -6,6 +6,7 @@
 
 #include "FuzzInputFile.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

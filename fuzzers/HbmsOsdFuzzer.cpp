@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "playctrl/tav/FrameExtension.h"
 #include "playctrl/tav/OsdItems.h"
 

@@ -1,5 +1,6 @@
 // Feeds outside bytes, as a serial line delivers them in reads of any size, to
 // the keyboard's frame decoder and the key entry behind it.
+#include "platform/SimulatedClock.h"
 #include "plugins/tvwall/keyboard/CMatrixKeyEntry.h"
 #include "plugins/tvwall/keyboard/MatrixFrameDecoder.h"
 

@@ -14,19 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "net/IDataStreamOwner.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
-
-class IDataStreamOwner {
-public:
-    // Moves the oldest queued buffer into `buffer` (growing it); its length, 0 when none.
-    virtual int FetchQueued(std::vector<uint8_t>& buffer) = 0;
-    // Hands received bytes on.
-    virtual void DeliverReceived(const char* data, int length) = 0;
-
-protected:
-    ~IDataStreamOwner() = default;
-};
 
 class CDataIoStream : public IZevoStream {
 public:

@@ -4,6 +4,7 @@
 // socket stream's ring, which stops reading from the socket once full.
 #include "common/TavUnknown.h"
 #include "net/CDataIoStream.h"
+#include "net/IDataStreamOwner.h"
 
 class CZDataStream : public CDataIoStream, public ITavUnknown {
 public:

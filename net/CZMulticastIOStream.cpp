@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "net/CZevoUdpStream.h"
+#include "net/IDataStreamOwner.h"
 
 CZMulticastIOStream::CZMulticastIOStream(IZevoStream* udpStream, IZevoDispatchStream* dispatcher,
                                          IDataStreamOwner* owner)

@@ -7,6 +7,7 @@
 // the next fill.
 #include "common/TavUnknown.h"
 #include "net/CDataIoStream.h"
+#include "net/IDataStreamOwner.h"
 
 class CZMulticastIOStream : public CDataIoStream, public ITavUnknown {
 public:

@@ -7,6 +7,7 @@
 
 #include "net/CZDataStream.h"
 #include "net/DataSendQueue.h"
+#include "net/IDataStreamOwner.h"
 #include "net/ZevoDataStream.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"

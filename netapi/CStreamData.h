@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "device/IStreamCB.h"
 #include "netapi/KolNetApi.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/ZThreadOwner.h"
 #include "device/INotifyEventCB.h"
 #include "netapi/KolNetApi.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "netapi/KolNetApi.h"
 #include "talk/koltalk/KolTalk.h"
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "netapi/KolNetApi.h"
 
 class CZDevice;

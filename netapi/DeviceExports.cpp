@@ -14,6 +14,7 @@
 #include "device/ZevoDevice.h"
 #include "netapi/CUpdateStream.h"
 #include "netapi/DeviceHandles.h"
+#include "netapi/HandleRef.h"
 #include "netapi/KolNetApi.h"
 #include "netapi/UpgradeAddress.h"
 

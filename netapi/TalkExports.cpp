@@ -5,6 +5,7 @@
 #include "netapi/CZTalkVoice.h"
 #include "netapi/CZVoiceBroadcast.h"
 #include "netapi/DeviceHandles.h"
+#include "netapi/HandleRef.h"
 #include "netapi/KolNetApi.h"
 
 namespace {

@@ -9,6 +9,7 @@
 // The service is one user of the process's NAT-traversal client, from its
 // start to its destruction.
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/ZThreadOwner.h"
 #include "p2p/CManagerDevMapPort.h"
 #include "p2p/P2PServerSetting.h"

@@ -1,7 +1,6 @@
 #pragma once
 // A wrapping 32-bit millisecond tick, read through an interface so that
 // time-outs, retries, heartbeats and pacing can run on simulated time in tests.
-#include <atomic>
 #include <cstdint>
 
 class IClock {
@@ -14,19 +13,6 @@ public:
 
 // The steady clock of the machine.
 IClock& SystemClock();
-
-// Time that only moves when a test moves it.
-class SimulatedClock : public IClock {
-public:
-    explicit SimulatedClock(uint32_t startMs = 0) : m_now(startMs) {}
-    uint32_t TickMs() override { return m_now.load(); }
-    // Sleeping on simulated time advances it at once.
-    void SleepMs(uint32_t ms) override { Advance(ms); }
-    void Advance(uint32_t ms) { m_now.fetch_add(ms); }
-
-private:
-    std::atomic<uint32_t> m_now;
-};
 
 // A wait time that means "without limit".
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;

@@ -3,6 +3,7 @@
 // (and with it the block length) changes. Used by one thread at a time (the
 // channel's sound thread, see CSoundPlayer).
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "platform/vendor/audtone/AudTone.h"
 
 // The three functions of the audio codec library (replaceable in tests).

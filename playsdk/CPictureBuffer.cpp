@@ -1,5 +1,6 @@
 #include "playsdk/CPictureBuffer.h"
 
+#include "common/CWinMutexLock.h"
 #include "platform/DebugOutput.h"
 
 #include <algorithm>

@@ -17,6 +17,7 @@
 // spare while the ring is within its bytes, so buffers are as many as
 // pictures wait, not as many as there are slots.
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
 #include "display/PlanarScaler.h"
 

@@ -1,5 +1,6 @@
 #include "playsdk/CPlayerChannel.h"
 
+#include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
 #include "display/WindowWatch.h"
 #include "stream/ZFrameHeader.h"
@@ -35,16 +36,6 @@ std::shared_ptr<const void> HoldDecodedPicture(FFChannel decoder) {
 }
 
 }  // namespace
-
-CVideoCodec::~CVideoCodec() {
-    if (m_handle != nullptr) FFCloseChannel(m_handle);
-}
-
-bool CVideoCodec::Open(FFPictureCallbackEx callback, void* user) {
-    // The decoder's own planes and line sizes: drawn without a copy.
-    m_handle = FFOpenChannelEx(FF_FORM_YUV420P, callback, user);
-    return m_handle != nullptr;
-}
 
 CPlayerChannel::CPlayerChannel(IClock& clock)
     : m_smooth([this](SmoothPicture& picture) { DrawSmoothPicture(picture); }, clock) {}

@@ -6,12 +6,15 @@
 // input takes no lock: size and number checks, the decoder and the sound
 // belong to the one thread that feeds the channel.
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
 #include "decode/VDecode.h"
 #include "display/VShow.h"
 #include "platform/Clock.h"
+#include "playsdk/CDrawShow.h"
 #include "playsdk/CSmoothDisplay.h"
 #include "playsdk/CSoundPlayer.h"
+#include "playsdk/CVideoCodec.h"
 #include "playsdk/TavPlaySdkEx.h"
 
 #include <atomic>
@@ -19,35 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Holds the decoder channel; closing the holder closes the channel.
-class CVideoCodec {
-public:
-    CVideoCodec() = default;
-    ~CVideoCodec();
-    CVideoCodec(const CVideoCodec&) = delete;
-    CVideoCodec& operator=(const CVideoCodec&) = delete;
-    bool Open(FFPictureCallbackEx callback, void* user);
-    FFChannel Handle() const { return m_handle; }
-
-private:
-    FFChannel m_handle = nullptr;
-};
-
-// Holds a window's display card; closing the holder closes the card.
-class CDrawShow {
-public:
-    explicit CDrawShow(IVideoShow* card) : m_card(card) {}
-    ~CDrawShow() {
-        if (m_card != nullptr) CloseCard(m_card);
-    }
-    CDrawShow(const CDrawShow&) = delete;
-    CDrawShow& operator=(const CDrawShow&) = delete;
-    IVideoShow* Card() const { return m_card; }
-
-private:
-    IVideoShow* m_card;
-};
 
 // What the window operations set for a window. Kept on the target, so a
 // setting made before the window's card exists (a channel opened off the

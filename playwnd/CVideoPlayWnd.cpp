@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/CWinMutexLock.h"
 #include "common/DebugPrintf.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"

@@ -44,6 +44,8 @@ import shlex
 import subprocess
 import sys
 
+from compile_units import unit_sources
+
 FILE_LINES = 1000
 FUNCTION_LINES = 150
 
@@ -135,7 +137,10 @@ def exempt(path):
             or "testing" in parts)
 
 
-COMMON_BASE = {"common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/AtomicAddFetch.h"}
+COMMON_BASE = {
+    "common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/TavUnknownImpl.h",
+    "common/AtomicAddFetch.h",
+}
 LEVELS = {
     "common-base": 0, "platform": 1, "common": 2, "codec": 2,
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3, "platform/serial": 3,
@@ -369,13 +374,7 @@ for entry in commands:
                 into.append(os.path.normpath(os.path.join(entry["directory"], words[at + 1])))
             elif word.startswith(flag) and len(word) > len(flag) and flag != "-isystem":
                 into.append(os.path.normpath(os.path.join(entry["directory"], word[len(flag):])))
-    sources = [source]
-    if "/Unity/unity_" in source:
-        try:
-            with open(source, encoding="utf-8") as batch:
-                sources = [os.path.normpath(p) for p in re.findall(r'#include\s+"([^"]+)"', batch.read())]
-        except OSError:
-            pass
+    sources = unit_sources(source)
     units.append({"object": output, "target": target, "folder": folder, "sources": sources,
                   "quote": quote, "dirs": dirs, "file": source})
 

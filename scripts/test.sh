@@ -35,6 +35,8 @@ stage "build" cmake --build build -j "$jobs"
 # The house check reads the configured and built tree: its compile commands,
 # CMake's target graph and the compiler's dependency output.
 stage "house check" bash scripts/check-house.sh --build build
+# Every header of the deliverables compiles on its own with its target's flags.
+stage "header check" bash scripts/check-headers.sh -j "$jobs" --build build
 # Tests write nothing into build/bin or build/tests: compared after the run.
 bash scripts/check-untouched.sh record build build/untouched-listing.txt
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600

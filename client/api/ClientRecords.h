@@ -5,6 +5,7 @@
 // less one byte). Plug-ins include this folder, never client/models/.
 #include <cstdint>
 
+#include "client/api/ClientTableVersion.h"
 #include "device/config/AlarmRecord.h"
 
 struct PuOnlineState {
@@ -12,7 +13,7 @@ struct PuOnlineState {
     char domainId[32];
     int32_t puState;  // 1 online
 };
-static_assert(sizeof(PuOnlineState) == 60, "PuOnlineState crosses library boundaries");
+static_assert(sizeof(PuOnlineState) == kPuOnlineStateSize, "PuOnlineState crosses library boundaries");
 
 struct ChildDomainState {
     int32_t kind;  // always 35, a domain node
@@ -21,12 +22,15 @@ struct ChildDomainState {
     char reserved[96];
     int32_t childState;  // 1 online
 };
-static_assert(sizeof(ChildDomainState) == 168, "ChildDomainState crosses library boundaries");
+static_assert(sizeof(ChildDomainState) == kChildDomainStateSize, "ChildDomainState crosses library boundaries");
 
 struct NodeRemovedNotice {
     char domainId[32];
     char nodeId[32];
 };
-static_assert(sizeof(NodeRemovedNotice) == 64, "NodeRemovedNotice crosses library boundaries");
+static_assert(sizeof(NodeRemovedNotice) == kNodeRemovedNoticeSize, "NodeRemovedNotice crosses library boundaries");
 
 constexpr int32_t kDomainNodeKind = 35;
+
+// The alarm record lives below; held to this version here.
+static_assert(sizeof(AlarmRecord) == kAlarmRecordSize, "AlarmRecord crosses library boundaries");

@@ -2,11 +2,13 @@
 // The interface of a client-table plug-in. Every table library exports
 //   extern "C" IZClientTable* ZCreateClientTable();
 // which makes one table object; the object has no reference count and lives
-// until Close. The operations keep this slot order.
+// until Close. The operations keep this slot order. Beside it every library
+// exports its interface version (ClientTableVersion.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "client/api/ClientTableVersion.h"
 #include "common/WinTypes.h"
 
 class IZevoCommand;
@@ -64,6 +66,8 @@ protected:
 };
 
 using ZCreateClientTableFn = IZClientTable* (*)();
+
+static_assert(sizeof(std::wstring) == kCaptionStringSize, "the caption's std::wstring crosses library boundaries");
 
 // The message tables send to the host view (wParam selects the request).
 constexpr UINT WM_HOSTVIEW_MESSAGE = WM_USER + 88;  // 1112

@@ -1,6 +1,6 @@
 #include "client/app/ShowMessageBox.h"
 
-#include "controls/CZCustomMessageBox.h"
+#include "controls/CMessageBoxDlg.h"
 #include "language/IZLanguage.h"
 
 int ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, int type,

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -39,9 +40,22 @@ bool CTableHost::LoadTable(int id, const std::wstring& caption, HWND parent) {
     const TableDescriptor* descriptor = FindTable(id);
     if (!descriptor) return false;
     auto entry = std::make_unique<TableEntry>();
+    const std::string file = TableLibraryFile(descriptor->library);
     // Only the installation folder's own file, never a search path.
-    if (!entry->library.Open(m_folder + TableLibraryFile(descriptor->library))) {
+    if (!entry->library.Open(m_folder + file)) {
         m_lastError = entry->library.LastError();
+        return false;
+    }
+    // Before anything of the module runs: a module built for another interface is never used.
+    auto version = entry->library.Get<ZClientTableVersionFn>("ZClientTableVersion");
+    if (!version) {
+        m_lastError = file + " exports no ZClientTableVersion (built for an older plug-in interface); not loaded";
+        return false;
+    }
+    const uint32_t moduleVersion = version();
+    if (moduleVersion != kClientTableVersion) {
+        m_lastError = file + " is built for plug-in interface version " + std::to_string(moduleVersion) +
+                      ", the client's is " + std::to_string(kClientTableVersion) + "; not loaded";
         return false;
     }
     auto create = entry->library.Get<ZCreateClientTableFn>("ZCreateClientTable");

@@ -18,6 +18,7 @@
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
+#include "platform/SimulatedClock.h"
 
 TEST(LoginProfileTest, PasswordsAreSealedAndReadBack) {
     ScopedConfigHome home;

@@ -90,9 +90,43 @@ TEST_F(PluginHostTest, FailingCreateOrNoContentIsAbsent) {
     TableLog map(kFailing, "ZevoEMap");
     LoadAll(host);
     EXPECT_EQ(host.LoadedIds(), (std::vector<int>{1100}));
-    EXPECT_EQ(recorded.Take(), "ZCreateClientTable;Create 3601;Close;");
-    EXPECT_EQ(map.Take(), "ZCreateClientTable;Create 3602;SetCaption tab;Close;");
+    EXPECT_EQ(recorded.Take(), "ZClientTableVersion;ZCreateClientTable;Create 3601;Close;");
+    EXPECT_EQ(map.Take(), "ZClientTableVersion;ZCreateClientTable;Create 3602;SetCaption tab;Close;");
     EXPECT_EQ(host.LastLoadError(), "no content window");
+}
+
+TEST_F(PluginHostTest, ModuleOfAnotherInterfaceVersionIsRefused) {
+    // Live video speaks the client's version; the others are refused before
+    // the host makes a table of them, and the ones after them still load.
+    const std::string kVersions = ClientTablesFolder() + "versions/";
+    const std::string next = std::to_string(kClientTableVersion + 1);
+    const std::string client = std::to_string(kClientTableVersion);
+    struct Case {
+        int id;
+        const char* library;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kTableRecordedVideo, "ZevoHisVideo",
+         "ZevoHisVideo.so is built for plug-in interface version 0, the client's is " + client + "; not loaded"},
+        {kTableEMap, "ZevoEMap",
+         "ZevoEMap.so is built for plug-in interface version " + next + ", the client's is " + client + "; not loaded"},
+        {kTableTvWall, "ZevoTVWall",
+         "ZevoTVWall.so exports no ZClientTableVersion (built for an older plug-in interface); not loaded"},
+    };
+    CTableHost host(kVersions);
+    host.SetSessionFacts(kAllRights, 0x38, 0);
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.library);
+        TableLog log(kVersions, refused.library);
+        EXPECT_FALSE(host.LoadTable(refused.id, L"tab", WindowHandle(&parent)));
+        EXPECT_EQ(host.LastLoadError(), refused.error);
+        EXPECT_EQ(log.Take(), refused.id == kTableTvWall ? "" : "ZClientTableVersion;");
+    }
+    TableLog live(kVersions, "ZevoRTVideo");
+    LoadAll(host);
+    EXPECT_EQ(host.LoadedIds(), (std::vector<int>{kTableLiveVideo}));
+    EXPECT_EQ(live.Take(), "ZClientTableVersion;ZCreateClientTable;Create 3600;SetCaption tab;");
 }
 
 TEST_F(PluginHostTest, SessionHandOverAndClose) {
@@ -102,7 +136,7 @@ TEST_F(PluginHostTest, SessionHandOverAndClose) {
         CTableHost host(kAll);
         host.SetSessionFacts(kAllRights, 0x38, 0);
         LoadAll(host);
-        EXPECT_EQ(live.Take(), "ZCreateClientTable;Create 3600;SetCaption tab;");
+        EXPECT_EQ(live.Take(), "ZClientTableVersion;ZCreateClientTable;Create 3600;SetCaption tab;");
         list.Take();
         host.InitTables(nullptr, L"S1", L"D", L"Domain", L"R", L"Root", kAllRights);
         EXPECT_EQ(live.Take(), "Init S1 Domain 1;2;6;7;8;;Control 0 0 0;Control 1 0 0;Control 5 0 0;");

@@ -18,6 +18,7 @@
 #include "common/LogWrite.h"
 #include "net/tests/LoopbackPair.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "xml/IZXmlParser.h"
 
 namespace {

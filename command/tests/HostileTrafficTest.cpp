@@ -14,6 +14,7 @@
 #include "command/CZCommand.h"
 #include "command/CommandInbox.h"
 #include "command/IZevoCommand.h"
+#include "platform/SimulatedClock.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimFrameIo.h"

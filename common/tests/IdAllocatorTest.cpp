@@ -1,5 +1,6 @@
 #include "common/AtomicAddFetch.h"
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/UniqueIdAllocator.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "controls/CMessageBoxDlg.h"
 #include "controls/CZCustomDlg.h"
 #include "controls/CZCustomMessageBox.h"
 #include "controls/CZDialog.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TavUnknownImpl.h"
 #include "device/config/IAlarmCfg.h"
 #include "device/config/IPTZCfg.h"
 #include "device/config/IZDevCfg.h"

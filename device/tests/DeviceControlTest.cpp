@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/TavUnknownImpl.h"
 #include "device/DeviceErrors.h"
 #include "device/INotifyEventCB.h"
 #include "device/IStreamCB.h"

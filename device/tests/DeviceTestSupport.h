@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command/IZevoCommand.h"
+#include "common/TavUnknownImpl.h"
 #include "device/CDeviceConfig.h"
 #include "device/IDataLogCB.h"
 #include "tests/support/cms/ChannelTestSupport.h"

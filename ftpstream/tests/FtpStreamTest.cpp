@@ -15,6 +15,7 @@
 #include "FtpTestServer.h"
 #include "NamespaceEnvironment.h"
 #include "ftpstream/CZFtpStream.h"
+#include "platform/SimulatedClock.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "messagewnd/CZMessageWnd.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"

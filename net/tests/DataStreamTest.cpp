@@ -16,8 +16,10 @@
 #include "net/CZNetStream.h"
 #include "net/CZevoNet.h"
 #include "net/CZevoTcpStream.h"
+#include "net/IDataStreamOwner.h"
 #include "net/ZevoDataStream.h"
 #include "net/tests/LoopbackPair.h"
+#include "platform/SimulatedClock.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "net/CZevoUdpStream.h"
 #include "net/ZevoNet.h"
 #include "net/tests/LoopbackPair.h"
+#include "platform/SimulatedClock.h"
 
 namespace {
 std::vector<uint8_t> Pattern(size_t count) {

@@ -7,6 +7,7 @@
 #include "p2p/ByteOrder.h"
 #include "p2p/CServerLink.h"
 #include "p2p/ServerWire.h"
+#include "platform/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 

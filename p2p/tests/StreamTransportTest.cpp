@@ -6,6 +6,7 @@
 #include "StreamPair.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/StreamWire.h"
+#include "platform/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 

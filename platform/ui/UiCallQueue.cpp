@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-void QueuedCall::Finish(bool didRun) {
-    std::lock_guard<std::mutex> lock(mutex);
-    done = true;
-    ran = didRun;
-    finished.notify_all();
-}
-
 CUiCallQueue& CUiCallQueue::Instance() {
     static CUiCallQueue queue;
     return queue;

@@ -10,26 +10,14 @@
 // order and run once the outermost hold has closed, from the event loop.
 #include <QCoreApplication>
 
+#include "platform/ui/QueuedCall.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
-
-// One call waiting for the user-interface thread. A sender waits on it until
-// the call has run or has been dropped because the application went away.
-struct QueuedCall {
-    std::function<void()> call;
-    bool duringWaits = false;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool ran = false;
-
-    void Finish(bool didRun);
-};
 
 class CUiCallQueue {
 public:

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowMessage.h"
 
+#include "platform/ui/QueuedCall.h"
 #include "platform/ui/UiCallQueue.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WaitHold.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/CWinMutexLock.h"
 #include "playctrl/IZevoPlayCtrl.h"
 
 CAdapterRecorder::CAdapterRecorder(CWinMutex& lock, WriterMaker maker, EventSink events, IClock& clock)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/WinMutex.h"

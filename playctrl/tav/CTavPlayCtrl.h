@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "platform/ui/UiWorker.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/record/CAdapterRecorder.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "playctrl/tav/OsdItems.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/CWinMutexLock.h"
 #include "platform/DebugOutput.h"
 
 CPortPlayCtrl::CPortPlayCtrl(const PortLibrary& library, const PortTraits& traits)

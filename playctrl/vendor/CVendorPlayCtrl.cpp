@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/CWinMutexLock.h"
 #include "controls/Palette.h"
 #include "platform/ui/WindowHandle.h"
 #include "playctrl/record/RecordingWriters.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/SpeedFactor.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SimulatedClock.h"
 #include "playsdk/CAudioCodec.h"
 #include "playsdk/CPictureBuffer.h"
 #include "playsdk/CSmoothDisplay.h"

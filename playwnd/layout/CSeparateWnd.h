@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>

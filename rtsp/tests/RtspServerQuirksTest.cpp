@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "rtsp/MediaSession.h"
 #include "rtsp/RtspClient.h"
 #include "rtsp/UdpSocket.h"

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SimulatedClock.h"
 #include "rtsp/TaskScheduler.h"
 
 namespace rtsp {

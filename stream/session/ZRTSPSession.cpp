@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtsp/MediaSubsessionIterator.h"
 #include "rtsp/NetUtil.h"
 #include "stream/log/KsLog.h"
 #include "stream/rtp/ZFramedRTPSource.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rtsp/MediaSession.h"
+#include "rtsp/MediaSubsessionIterator.h"
 #include "rtsp/RtspClient.h"
 #include "rtsp/UsageEnvironment.h"
 #include "stream/KolStream.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "rtsp/TaskScheduler.h"
 #include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/SimulatedClock.h"
 #include "stream/thread/ZUsageEnvironment.h"
 #include "stream/thread/ZpuTaskScheduler.h"
 

@@ -2,6 +2,8 @@
 // names of the real tables; its behaviour is chosen at build time:
 //   TEST_TABLE_FAIL_CREATE  Create answers -1
 //   TEST_TABLE_NO_CONTENT   the frame window has no child
+//   TEST_TABLE_VERSION=n    exports plug-in interface version n (default: the client's)
+//   TEST_TABLE_NO_VERSION   exports no interface version, as a module of an older interface
 // Every call is appended to a log that the test reads with TestTableCalls().
 // TestTableWaitInInit(ms) makes Init wait as a CMS request does (posted calls
 // keep running); an Init entered inside another logs "Nested".
@@ -108,6 +110,16 @@ private:
 };
 
 }  // namespace
+
+#ifndef TEST_TABLE_NO_VERSION
+#ifndef TEST_TABLE_VERSION
+#define TEST_TABLE_VERSION kClientTableVersion
+#endif
+extern "C" ZEVO_EXPORT uint32_t ZClientTableVersion() {
+    Log("ZClientTableVersion");
+    return TEST_TABLE_VERSION;
+}
+#endif
 
 extern "C" ZEVO_EXPORT IZClientTable* ZCreateClientTable() {
     Log("ZCreateClientTable");

@@ -13,6 +13,7 @@
 #include "StrayDatagramSender.h"
 #include "device/search/CQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
+#include "platform/SimulatedClock.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SimulatedClock.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playctrl/record/CAdapterRecorder.h"
 #include "stream/ZFrameHeader.h"

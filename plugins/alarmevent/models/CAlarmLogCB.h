@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "device/IDataLogCB.h"
 #include "plugins/alarmevent/models/CAlarmPages.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/AlarmViewPalette.h"
-#include "controls/CZCustomMessageBox.h"
+#include "controls/CMessageBoxDlg.h"
 #include "controls/SkinImage.h"
 #include "device/ZevoDevice.h"
 #include "platform/ui/UiLook.h"

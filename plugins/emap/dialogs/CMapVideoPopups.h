@@ -3,6 +3,7 @@
 // followed by the domain id): opened on the layer's request, brought forward
 // and re-aimed when asked for again, all closed when the map changes or the
 // tab goes. The play detail dialog is one for all of them.
+#include "plugins/emap/dialogs/CPlayDetailDlg.h"
 #include "plugins/emap/dialogs/CPlayVideoDlg.h"
 #include "plugins/emap/dialogs/IPlayVideoOwner.h"
 #include "plugins/emap/models/MapVideoRequest.h"
@@ -11,7 +12,6 @@
 #include <map>
 #include <string>
 
-class CPlayDetailDlg;
 class IZevoCommand;
 class QWidget;
 

@@ -9,6 +9,7 @@
 
 #include "controls/SkinImage.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/emap/view/CAlarmInEle.h"
 #include "plugins/emap/view/CHotspotEle.h"

@@ -28,6 +28,7 @@
 #include "controls/ControlMessages.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"

@@ -4,7 +4,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
-#include "controls/CZCustomMessageBox.h"
+#include "controls/CMessageBoxDlg.h"
 #include "controls/ControlPlacement.h"
 #include "controls/EMapTabPalette.h"
 #include "controls/SkinImage.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "language/IZLanguage.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
@@ -17,16 +16,6 @@ namespace {
 constexpr int kRecordTaken = 1002;
 
 }  // namespace
-
-RecordPlayTexts RecordPlayTexts::FromLanguage(IZLanguage* language) {
-    RecordPlayTexts texts;
-    if (language == nullptr) return texts;
-    texts.speedFormat = language->GetTextA("history", "ticker");
-    texts.normalSpeed = language->GetTextA("history", "ticker_noraml");
-    texts.renamePrefix = language->GetTextA("history", "prefix_dl");
-    texts.recordTaken = language->GetTextA("history", "rec_taken");
-    return texts;
-}
 
 CRecordPlay::CRecordPlay(const std::string& pluginFolder, RecordPlayTexts texts)
     : m_pluginFolder(pluginFolder), m_cacheFolder(pluginFolder + "cache/"), m_texts(std::move(texts)) {

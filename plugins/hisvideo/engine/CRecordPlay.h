@@ -19,21 +19,11 @@
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
+#include "plugins/hisvideo/engine/RecordPlayTexts.h"
 
 class CFileCodec;
 class IFileCodec;
 class IRecordCells;
-class IZLanguage;
-
-// The texts the registry gives sessions and cells (section "history").
-struct RecordPlayTexts {
-    std::string speedFormat = "Speed：%s";     // "ticker"
-    std::string normalSpeed = "Normal Speed";  // "ticker_noraml"
-    std::string renamePrefix = "P";            // "prefix_dl"
-    std::string recordTaken;                   // "rec_taken"
-
-    static RecordPlayTexts FromLanguage(IZLanguage* language);
-};
 
 // The pair sent with notice 359; the receiver owns it (and the path) and deletes both.
 struct DownloadAcceptInfo {

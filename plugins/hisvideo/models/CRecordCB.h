@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 #include "device/DeviceRecords.h"
 #include "device/IDataLogCB.h"
 

@@ -8,6 +8,7 @@
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
+#include "plugins/hisvideo/engine/RecordPlayTexts.h"
 #include "plugins/hisvideo/models/DownloadFileNames.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
 #include "plugins/hisvideo/models/RecordChannel.h"

@@ -12,6 +12,7 @@
 #include "controls/CZListCtrl.h"
 #include "platform/ui/WindowMessage.h"
 #include "playctrl/loader/DecoderModules.h"
+#include "plugins/hisvideo/engine/RecordPlayTexts.h"
 #include "plugins/hisvideo/tests/HisLogSupport.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "record/CMatroskaRec.h"

@@ -10,6 +10,7 @@
 #include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IRecordCells.h"
+#include "plugins/hisvideo/engine/RecordPlayTexts.h"
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "record/CMatroskaRec.h"
 #include "tests/support/InstallFolder.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/TavUnknownImpl.h"
 #include "common/ZevoExport.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/CWinMutexLock.h"
 #include "controls/CAlphaWndCluster.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"

@@ -5,6 +5,7 @@
 // for the request, so one handler serves several kinds of request.
 #include <cstdint>
 
+#include "common/TavUnknownImpl.h"
 #include "device/IDataLogCB.h"
 
 // Event kinds handed to the handler.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/CWinMutexLock.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"

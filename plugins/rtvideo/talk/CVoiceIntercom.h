@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/TavUnknown.h"
+#include "common/TavUnknownImpl.h"
 
 class IZTalkBase;
 

@@ -24,6 +24,7 @@
 #include "common/StringUtil.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"

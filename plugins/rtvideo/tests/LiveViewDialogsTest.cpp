@@ -8,6 +8,7 @@
 
 #include "command/IZevoCommand.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/testing/QtTestEnvironment.h"

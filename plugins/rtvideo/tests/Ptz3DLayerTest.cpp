@@ -11,6 +11,7 @@
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"

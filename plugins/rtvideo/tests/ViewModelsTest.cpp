@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/DeviceRecords.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"

@@ -14,6 +14,7 @@
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/ILive3DView.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "plugins/rtvideo/view/CellToolButtons.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/ILiveTalkView.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 
 namespace {
 

@@ -33,22 +33,3 @@ private:
     mutable std::mutex m_mutex;  // guards the map's structure; tokens are atomics
     std::map<HWND, std::unique_ptr<std::atomic<int32_t>>> m_tokens;
 };
-
-// Holds a window's token for a scope and gives it back at the end.
-class DecoderTokenHold {
-public:
-    DecoderTokenHold(DecoderTokenMap& map, HWND surface) : m_map(map), m_surface(surface) {
-        m_held = map.Take(surface);
-    }
-    ~DecoderTokenHold() {
-        if (m_held) m_map.GiveBack(m_surface);
-    }
-    DecoderTokenHold(const DecoderTokenHold&) = delete;
-    DecoderTokenHold& operator=(const DecoderTokenHold&) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    DecoderTokenMap& m_map;
-    HWND m_surface;
-    bool m_held = false;
-};

@@ -1,6 +1,7 @@
 #pragma once
 // What each cell of one screen plays, as last heard from the CMS: one record
 // per division number; a new record for a number replaces the old one.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 

@@ -2,6 +2,7 @@
 // Reading the fields of the wall's CMS answers and notices: a child's text,
 // its value as a decimal (a text that is not a number gives 0), and the cell
 // records that answers and notices share.
+#include <cstddef>
 #include <initializer_list>
 
 #include "plugins/tvwall/models/WallRecords.h"

@@ -1,11 +1,11 @@
 #include "plugins/tvwall/view/CTVWallView.h"
+#include "controls/CMessageBoxDlg.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 #include <QPainter>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
-#include "controls/CZCustomMessageBox.h"
 #include "controls/SkinImage.h"
 #include "controls/WallPalette.h"
 #include "language/IZLanguage.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/SimulatedClock.h"
 #include "talk/zevotalk/CReconnectBackoff.h"
 #include "talk/zevotalk/HbnSubFrames.h"
 #include "talk/zevotalk/TalkBlockQueue.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 
 class SteppedClock : public SimulatedClock {
 public:

@@ -20,6 +20,7 @@
 #include "controls/CZTreeCtrl.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"

@@ -9,6 +9,7 @@
 
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 
 // Named, not anonymous: the fixtures share unity batches with other tests.

@@ -10,6 +10,7 @@
 
 #include "common/LogWrite.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 
 namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/StringUtil.h"
+#include "common/TavUnknownImpl.h"
 #include "device/ZevoDevice.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/organ/OrganPageContext.h"

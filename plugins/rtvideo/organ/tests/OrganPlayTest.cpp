@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/TavUnknownImpl.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
 #include "platform/ui/testing/QtTestEnvironment.h"

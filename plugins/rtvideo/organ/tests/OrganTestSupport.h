@@ -29,6 +29,7 @@
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "platform/Clock.h"
+#include "platform/SimulatedClock.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"

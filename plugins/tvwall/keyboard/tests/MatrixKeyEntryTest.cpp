@@ -1,4 +1,5 @@
 // Key sequences on a stepped clock: what the owner receives for what is keyed.
+#include "platform/SimulatedClock.h"
 #include "plugins/tvwall/keyboard/CMatrixKeyEntry.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The header check on a tiny configured tree: a header that compiles only
+after what its includer happened to include first fails the check (named,
+with the compiler's message), although the tree builds; mended, it passes.
+Usage: header_check_test.py [-v]"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-headers.sh")
+
+ROOT_CMAKE = """cmake_minimum_required(VERSION 3.20)
+project(Mini CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_UNITY_BUILD ON)
+add_subdirectory(lib)
+add_subdirectory(lib/tests)
+"""
+
+# The unity batch and the includes' order hide every planted fault from the build.
+BASE = {
+    "CMakeLists.txt": ROOT_CMAKE,
+    "lib/CMakeLists.txt": ("add_library(Lib STATIC First.cpp Second.cpp)\n"
+                           "target_include_directories(Lib PUBLIC ${PROJECT_SOURCE_DIR})\n"
+                           "target_compile_definitions(Lib PUBLIC LIB_WIDTH=4)\n"),
+    "lib/First.cpp": '#include <cstddef>\n#include <string>\n\n#include "lib/Record.h"\n#include "lib/Sizes.h"\n',
+    "lib/Second.cpp": '#include "lib/Record.h"\n#include "lib/Table.h"\n',
+    "lib/Record.h": "#pragma once\nstruct Record {\n    int width = LIB_WIDTH;\n};\n",
+    "lib/Sizes.h": "#pragma once\n#include <cstddef>\n\nstd::size_t SizeOf(int kind);\n",
+    "lib/Table.h": '#pragma once\n#include "lib/Record.h"\n\nstruct Table {\n    Record first;\n};\n',
+    # Tests' own headers are no deliverable: not checked.
+    "lib/tests/CMakeLists.txt": "add_library(LibTests STATIC Probe.cpp)\ntarget_link_libraries(LibTests Lib)\n",
+    "lib/tests/Probe.cpp": '#include <string>\n#include "lib/tests/Probe.h"\n',
+    "lib/tests/Probe.h": "#pragma once\nstd::string Probe();\n",
+}
+
+SIZES = "lib/Sizes.h"
+TABLE = "lib/Table.h"
+
+# (name, the planted header, what the check says about it, the mend)
+CASES = [
+    ("a standard type without its header", {SIZES: "#pragma once\nsize_t SizeOf(int kind);\n"},
+     "'size_t' does not name a type", {SIZES: BASE[SIZES]}),
+    ("a standard class without its header", {SIZES: "#pragma once\nstd::string Name(int kind);\n"},
+     "'string' in namespace 'std' does not name a type",
+     {SIZES: "#pragma once\n#include <string>\n\nstd::string Name(int kind);\n"}),
+    ("a project type without its header", {TABLE: "#pragma once\nstruct Table {\n    Record first;\n};\n"},
+     "'Record' does not name a type", {TABLE: BASE[TABLE]}),
+]
+
+
+class HeaderCheckTest(unittest.TestCase):
+    def setUp(self):
+        for tool, package in (("cmake", "cmake"), ("ninja", "ninja-build"), ("g++", "g++")):
+            if shutil.which(tool) is None:
+                self.fail("%s is missing (Debian package %s)" % (tool, package))
+        self.tree = tempfile.mkdtemp(prefix="header-check-tree-")
+        self.build = tempfile.mkdtemp(prefix="header-check-build-")
+        self.write(BASE)
+        run = subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja"], capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def tearDown(self):
+        shutil.rmtree(self.tree)
+        shutil.rmtree(self.build)
+
+    def write(self, files):
+        for path, content in files.items():
+            full = os.path.join(self.tree, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(content)
+
+    def check(self):
+        run = subprocess.run(["bash", CHECK, "-j", "2", "--build", self.build, self.tree], capture_output=True,
+                             text=True)
+        self.assertNotEqual(run.returncode, 2, run.stderr)
+        return run.returncode, run.stdout
+
+    def test_clean_tree_passes(self):
+        self.assertEqual(self.check(), (0, ""))
+
+    def test_header_missing_an_include_fails_though_the_tree_builds(self):
+        for name, fault, message, mend in CASES:
+            with self.subTest(name):
+                try:
+                    self.write(fault)
+                    built = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
+                    self.assertEqual(built.returncode, 0, built.stdout)
+                    code, out = self.check()
+                    self.assertEqual(code, 1, out)
+                    header = list(fault)[0]
+                    self.assertTrue(out.startswith("%s: does not compile on its own:" % header), out)
+                    self.assertIn(message, out.replace("\u2018", "'").replace("\u2019", "'"))
+                    self.assertNotIn("lib/Record.h:", out)
+                    self.write(mend)
+                    self.assertEqual(self.check(), (0, ""))
+                finally:
+                    self.write(BASE)
+
+    def test_header_checked_with_its_targets_flags(self):
+        # LIB_WIDTH comes from the library's compile definitions only.
+        self.write({"lib/CMakeLists.txt": BASE["lib/CMakeLists.txt"].replace("LIB_WIDTH=4", "OTHER=1")})
+        subprocess.run(["cmake", "-S", self.tree, "-B", self.build], capture_output=True, check=True)
+        code, out = self.check()
+        self.assertEqual(code, 1, out)
+        self.assertIn("lib/Record.h: does not compile on its own:", out)
+        self.assertIn("LIB_WIDTH", out)
+
+    def test_unconfigured_build_is_refused(self):
+        run = subprocess.run(["bash", CHECK, "--build", os.path.join(self.build, "none"), self.tree],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("configure it first", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
