@@ -12,9 +12,9 @@
 #include "playwnd/LayoutMessages.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/ILive3DView.h"
-#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/LiveViewPrompts.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/talk/CVoiceIntercom.h"
 #include "plugins/rtvideo/view/CellToolButtons.h"
+#include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/ILiveTalkView.h"
-#include "plugins/rtvideo/view/DecoderTokenHold.h"
 
 namespace {
 
