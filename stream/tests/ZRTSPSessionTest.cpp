@@ -265,19 +265,22 @@ const char kSdp[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
 
+// `value` as `bytes` big-endian bytes at the end of `out`.
+void AppendBigEndian(Bytes& out, uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+// An RTP header of payload type 96 and SSRC 01020304; the extension bit set when `extended`.
+Bytes RtpHeader(uint16_t seq, uint32_t ts, bool marker, bool extended) {
+    Bytes b = {uint8_t(extended ? 0x90 : 0x80), uint8_t((marker ? 0x80 : 0) | 96)};
+    AppendBigEndian(b, seq, 2);
+    AppendBigEndian(b, ts, 4);
+    AppendBigEndian(b, 0x01020304, 4);
+    return b;
+}
+
 Bytes Rtp(uint16_t seq, uint32_t ts, const Bytes& payload) {
-    Bytes b = {0x80,
-               0x80 | 96,
-               uint8_t(seq >> 8),
-               uint8_t(seq),
-               uint8_t(ts >> 24),
-               uint8_t(ts >> 16),
-               uint8_t(ts >> 8),
-               uint8_t(ts),
-               1,
-               2,
-               3,
-               4};
+    Bytes b = RtpHeader(seq, ts, true, false);
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
@@ -366,34 +369,13 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
 // (the generic media format number), frame number and frame length.
 Bytes ExtendedRtp(uint16_t seq, uint32_t ts, bool marker, uint8_t frameType, uint16_t word, uint32_t number,
                   uint32_t length, const Bytes& payload) {
-    Bytes b = {0x90,
-               uint8_t((marker ? 0x80 : 0) | 96),
-               uint8_t(seq >> 8),
-               uint8_t(seq),
-               uint8_t(ts >> 24),
-               uint8_t(ts >> 16),
-               uint8_t(ts >> 8),
-               uint8_t(ts),
-               1,
-               2,
-               3,
-               4,
-               uint8_t(0x40 | frameType << 2),
-               0,
-               0,
-               3,
-               uint8_t(word >> 8),
-               uint8_t(word),
-               0,
-               0,
-               uint8_t(number >> 24),
-               uint8_t(number >> 16),
-               uint8_t(number >> 8),
-               uint8_t(number),
-               uint8_t(length >> 24),
-               uint8_t(length >> 16),
-               uint8_t(length >> 8),
-               uint8_t(length)};
+    Bytes b = RtpHeader(seq, ts, marker, true);
+    // The extension: its profile word carries the frame type, then 3 words of length.
+    b.insert(b.end(), {uint8_t(0x40 | frameType << 2), 0, 0, 3});
+    AppendBigEndian(b, word, 2);
+    AppendBigEndian(b, 0, 2);
+    AppendBigEndian(b, number, 4);
+    AppendBigEndian(b, length, 4);
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
