@@ -3,11 +3,14 @@
 #   zevo_shared_library(NAME SOURCES ... [LINKS ...])   libNAME.so in bin/
 #   zevo_module(NAME [DIR sub] SOURCES ... [LINKS ...]) NAME.so in bin/ or bin/<sub>/, loaded by dlopen
 #   zevo_program(NAME SOURCES ... [LINKS ...])          program in bin/
-#   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [TEMP_INSTALL] [LABELS ...])
+#   zevo_test(NAME SOURCES ... [LINKS ...] [SANITIZE] [TEMP_INSTALL] [LABELS ...] [DEPENDS ...])
 #                                                       (SANITIZE: built and run by the sanitizer build only)
 #   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; the sanitizer build runs its seeds
 #                                                       as a test (with ZEVO_FUZZ: built by target zevo_fuzzers)
-#   zevo_benchmark(NAME SOURCES ... [LINKS ...])        program in build/bench/, not a test
+#   zevo_benchmark(NAME SOURCES ... [LINKS ...] [DEPENDS ...])
+#                                                       program in build/bench/, not a test
+# DEPENDS names what the program loads or reads at run time (modules, programs,
+# pictures): it is built before the program.
 #
 # Symbols are hidden by default: every library carries its own copy of the
 # common helpers, and only what is marked ZEVO_EXPORT leaves a library.
@@ -183,12 +186,15 @@ function(zevo_fuzzer name)
 endfunction()
 
 function(zevo_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;DEPENDS" ${ARGN})
   if(ZEVO_SANITIZE OR ZEVO_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} Threads::Threads)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BENCH_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")

@@ -246,15 +246,8 @@ void CZCollectWnd::AddItem(const FavoriteItem* item) {
 // ---------------------------------------------------------------- mouse and notices
 
 int32_t CZCollectWnd::Notify(int32_t event, const FavoriteItem& item, const QPoint& screen) {
-    auto notify = std::make_unique<FavoriteNotify>();
-    *notify = FavoriteNotify{};
-    notify->event = event;
-    notify->item = item;
-    notify->point = {screen.x(), screen.y()};
-    if (!SendNotice(m_window ? m_window->parentWidget() : nullptr, notify.get(),
-                    reinterpret_cast<LPARAM>(static_cast<IZCollectWnd*>(this))))
-        return 0;
-    return notify->result;
+    return NotifyOwner(m_window ? m_window->parentWidget() : nullptr,
+                       reinterpret_cast<LPARAM>(static_cast<IZCollectWnd*>(this)), event, item, screen);
 }
 
 int32_t CZCollectWnd::BeginDragNotice(QTreeWidgetItem* item, const QPoint& screen) {

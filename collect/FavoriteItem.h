@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/WinTypes.h"
+#include "controls/TreeNotice.h"
 
 // Kinds of favourite (the `type` byte).
 constexpr uint8_t kFavoriteRoot = '0';
@@ -25,6 +26,7 @@ struct FavoriteItem {
     char videoPathID[512];
     char videoPathName[512];
 };
+#pragma pack(pop)
 
 enum FavoriteEvent : int32_t {
     kFavoriteRightClick = 333,
@@ -34,13 +36,8 @@ enum FavoriteEvent : int32_t {
     kFavoriteDrop = 337,
 };
 
-struct FavoriteNotify {
-    int32_t event;  // FavoriteEvent
-    FavoriteItem item;
-    POINT point;     // screen position where the event gives one
-    int32_t result;  // set by the receiver (BeginDrag: the window the drag runs over, 0 refuses)
-};
-#pragma pack(pop)
+// event: a FavoriteEvent; node: the favourite.
+using FavoriteNotify = TreeNotice<FavoriteItem>;
 
 static_assert(sizeof(FavoriteItem) == 1289, "FavoriteItem crosses library boundaries byte by byte");
 static_assert(sizeof(FavoriteNotify) == 1305, "FavoriteNotify crosses library boundaries byte by byte");

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "common/WinTypes.h"
+#include "controls/TreeNotice.h"
 
 class QLabel;
 class QTreeWidget;
@@ -42,6 +43,17 @@ protected:
     void UseNotifyMessage(UINT message) { m_notifyMessage = message; }
     // False when there is no window to tell.
     bool SendNotice(QWidget* fallback, void* notice, LPARAM self);
+    // Tells the owner of `event` about `node`: the receiver's result, 0 when
+    // there is no window to tell.
+    template <typename Node>
+    int32_t NotifyOwner(QWidget* fallback, LPARAM self, int32_t event, const Node& node, const QPoint& screen) {
+        TreeNotice<Node> notice{};
+        notice.event = event;
+        notice.node = node;
+        notice.point = {screen.x(), screen.y()};
+        if (!SendNotice(fallback, &notice, self)) return 0;
+        return notice.result;
+    }
 
     // The gesture, fed by the derived class's viewport events.
     void NoteLeftPress(QTreeWidgetItem* item, const QPoint& viewportPos);

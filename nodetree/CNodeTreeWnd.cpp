@@ -504,12 +504,7 @@ void CNodeTreeWnd::LocateNode(const char* domainIdText, const char* domainRoute,
 // ---------------------------------------------------------------- mouse and notices
 
 int32_t CNodeTreeWnd::Notify(int32_t event, const NodeInfo& node, const QPoint& screen) {
-    NodeTreeNotify notify{};
-    notify.event = event;
-    notify.node = node;
-    notify.point = {screen.x(), screen.y()};
-    if (!SendNotice(parentWidget(), &notify, reinterpret_cast<LPARAM>(static_cast<IZNodeTree*>(this)))) return 0;
-    return notify.result;
+    return NotifyOwner(parentWidget(), reinterpret_cast<LPARAM>(static_cast<IZNodeTree*>(this)), event, node, screen);
 }
 
 void CNodeTreeWnd::OnSelectionChanged() {

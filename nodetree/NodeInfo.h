@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/WinTypes.h"
+#include "controls/TreeNotice.h"
 
 // Kinds of node. Channel kinds are the CMS's guType; any other guType is kept
 // as it comes and treated like a channel.
@@ -33,6 +34,7 @@ struct NodeInfo {
     int32_t routeCount;  // valid entries of route, 0 to 2
     char route[2][32];   // child domains from our domain down to the node's domain
 };
+#pragma pack(pop)
 
 enum NodeTreeEvent : int32_t {
     kNodeTreeSelect = 11,
@@ -43,13 +45,8 @@ enum NodeTreeEvent : int32_t {
     kNodeTreeDrop = 16,
 };
 
-struct NodeTreeNotify {
-    int32_t event;  // NodeTreeEvent
-    NodeInfo node;
-    POINT point;     // screen position where the event gives one
-    int32_t result;  // set by the receiver (BeginDrag: the window the drag runs over, 0 refuses)
-};
-#pragma pack(pop)
+// event: a NodeTreeEvent.
+using NodeTreeNotify = TreeNotice<NodeInfo>;
 
 static_assert(sizeof(NodeInfo) == 225, "NodeInfo crosses library boundaries byte by byte");
 static_assert(sizeof(NodeTreeNotify) == 241, "NodeTreeNotify crosses library boundaries byte by byte");

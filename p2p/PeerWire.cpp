@@ -7,40 +7,26 @@
 
 namespace p2p {
 
-namespace {
-
-void PutHead(uint8_t* out, uint16_t type) {
-    PutLe16(out, kServerMagic);
-    PutLe16(out + 2, type);
-}
-
-void PutText(uint8_t* out, size_t width, const std::string& text) {
-    std::memset(out, 0, width);
-    std::memcpy(out, text.data(), text.size() < width ? text.size() : width - 1);
-}
-
-}  // namespace
-
 size_t BuildConnectMessage(uint8_t* out, const ConnectMessage& message) {
     std::memset(out, 0, kConnectMessageBytes);
-    PutHead(out, kConnectRequest);
+    PutServerHead(out, kConnectRequest);
     PutLe32(out + 4, message.connectionId);
-    PutText(out + 8, 100, message.clientId);
-    PutText(out + 108, 100, message.targetId);
-    PutText(out + 208, 16, message.mappedAddress);
+    PutFixedText(out + 8, 100, message.clientId);
+    PutFixedText(out + 108, 100, message.targetId);
+    PutFixedText(out + 208, 16, message.mappedAddress);
     PutLe16(out + 224, message.mappedPort);
     PutLe16(out + 226, message.localPort);
-    PutText(out + 228, 100, message.localAddresses);
+    PutFixedText(out + 228, 100, message.localAddresses);
     PutLe32(out + 328, message.peerConnectionId);
-    PutText(out + 332, 16, message.relayAddress);
+    PutFixedText(out + 332, 16, message.relayAddress);
     PutLe16(out + 348, message.relayPort);
     out[351] = message.mode;
     PutLe32(out + 352, message.time);
     PutLe32(out + 356, message.version);
     PutLe32(out + 360, static_cast<uint32_t>(message.natType));
-    PutText(out + 364, 100, message.publicAddresses);
+    PutFixedText(out + 364, 100, message.publicAddresses);
     PutLe32(out + 464, static_cast<uint32_t>(message.result));
-    PutText(out + 468, 36, message.passwordDigest);
+    PutFixedText(out + 468, 36, message.passwordDigest);
     return kConnectMessageBytes;
 }
 
@@ -67,7 +53,7 @@ bool ParseConnectMessage(const uint8_t* data, size_t length, ConnectMessage& mes
 }
 
 size_t BuildConnectResult(uint8_t* out, uint32_t connectionId, int32_t state) {
-    PutHead(out, kConnectResult);
+    PutServerHead(out, kConnectResult);
     PutLe32(out + 4, connectionId);
     PutLe32(out + 8, static_cast<uint32_t>(state));
     return kConnectResultBytes;
@@ -82,9 +68,9 @@ bool ParseConnectResult(const uint8_t* data, size_t length, uint32_t& connection
 
 size_t BuildProbe(uint8_t* out, const Probe& probe) {
     std::memset(out, 0, kProbeBytes);
-    PutHead(out, kProbe);
+    PutServerHead(out, kProbe);
     PutLe32(out + 4, probe.connectionId);
-    PutText(out + 8, 100, probe.clientId);
+    PutFixedText(out + 8, 100, probe.clientId);
     PutLe32(out + 108, probe.counter);
     PutLe32(out + 112, probe.version);
     PutLe32(out + 116, probe.isProbe);
@@ -107,16 +93,16 @@ size_t BuildProbeAnswer(uint8_t* out, const uint8_t* probe, size_t length, uint3
     if (length > kProbeBytes) length = kProbeBytes;
     std::memcpy(out, probe, length);
     if (length < kProbeBytes) std::memset(out + length, 0, kProbeBytes - length);
-    PutHead(out, kProbeAnswer);
+    PutServerHead(out, kProbeAnswer);
     PutLe32(out + 4, connectionId);
-    PutText(out + 8, 100, clientId);
+    PutFixedText(out + 8, 100, clientId);
     PutLe32(out + 116, 0);
     return kProbeBytes;
 }
 
 size_t BuildPeerKeepAlive(uint8_t* out, uint32_t counter) {
     std::memset(out, 0, kPeerKeepAliveBytes);
-    PutHead(out, kPeerKeepAlive);
+    PutServerHead(out, kPeerKeepAlive);
     PutLe32(out + 4, counter);
     PutLe32(out + 8, kProtocolVersion);
     PutLe32(out + 12, 1);
@@ -131,24 +117,24 @@ bool ParsePeerKeepAlive(const uint8_t* data, size_t length, uint32_t& version) {
 
 size_t BuildPeerClose(uint8_t* out) {
     std::memset(out, 0, kPeerCloseBytes);
-    PutHead(out, kPeerClose);
+    PutServerHead(out, kPeerClose);
     return kPeerCloseBytes;
 }
 
 size_t BuildPeerQueryAnswer(uint8_t* out, const uint8_t* query, size_t length, int32_t result) {
     if (length < 24) return 0;
     std::memcpy(out, query, 24);
-    PutHead(out, kPeerQueryAnswer);
+    PutServerHead(out, kPeerQueryAnswer);
     PutLe32(out + 4, static_cast<uint32_t>(result));
     return 24;
 }
 
 size_t BuildRelayMessage(uint8_t* out, uint16_t type, const RelayMessage& message) {
     std::memset(out, 0, kRelayMessageBytes);
-    PutHead(out, type);
-    PutText(out + 4, 100, message.clientId);
+    PutServerHead(out, type);
+    PutFixedText(out + 4, 100, message.clientId);
     PutLe32(out + 104, message.connectionId);
-    PutText(out + 108, 100, message.peerId);
+    PutFixedText(out + 108, 100, message.peerId);
     PutLe32(out + 208, message.peerConnectionId);
     return kRelayMessageBytes;
 }

@@ -11,16 +11,6 @@ namespace p2p {
 
 namespace {
 
-void PutServerHead(uint8_t* out, uint16_t type) {
-    PutLe16(out, kServerMagic);
-    PutLe16(out + 2, type);
-}
-
-void PutFixedText(uint8_t* out, size_t width, const std::string& text) {
-    std::memset(out, 0, width);
-    std::memcpy(out, text.data(), text.size() < width ? text.size() : width - 1);
-}
-
 // Copies `text` with its NUL to `out` and enciphers it with the message's first
 // 16 bytes; the ciphered length.
 size_t PutCiphered(uint8_t* message, size_t offset, const std::string& text, size_t room) {
@@ -34,6 +24,16 @@ size_t PutCiphered(uint8_t* message, size_t offset, const std::string& text, siz
 }
 
 }  // namespace
+
+void PutServerHead(uint8_t* out, uint16_t type) {
+    PutLe16(out, kServerMagic);
+    PutLe16(out + 2, type);
+}
+
+void PutFixedText(uint8_t* out, size_t width, const std::string& text) {
+    std::memset(out, 0, width);
+    std::memcpy(out, text.data(), text.size() < width ? text.size() : width - 1);
+}
 
 uint16_t ServerTypeOf(const uint8_t* data, size_t length) {
     if (length < 4 || GetLe16(data) != kServerMagic) return 0;

@@ -71,6 +71,11 @@ struct CheckedAnswer {
 // The type of a server datagram; 0 when it is shorter than 4 bytes or has another magic.
 uint16_t ServerTypeOf(const uint8_t* data, size_t length);
 
+// Writes the magic and `type`: the head of every server and peer message.
+void PutServerHead(uint8_t* out, uint16_t type);
+// Writes `text` into a fixed field of `width` bytes, cut to keep its NUL.
+void PutFixedText(uint8_t* out, size_t width, const std::string& text);
+
 // Reads the NUL-terminated text of a fixed field of `width` bytes at `offset`,
 // stopping at the datagram's end.
 std::string ReadFixedText(const uint8_t* data, size_t length, size_t offset, size_t width);

@@ -20,20 +20,27 @@ namespace {
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-}  // namespace
-
-TEST(CrashReportTest, SegmentationFaultWritesAReport) {
-    char pattern[] = "/tmp/zevo-crash-XXXXXX";
-    const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+// The wait status of a child that installed the report into `folder` and
+// then touched a forbidden address; -1 when there was no child to wait for.
+int StatusOfCrashingChild(const std::string& folder) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         InstallCrashReport(folder);
         TouchForbiddenAddress();
         ::_exit(0);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+
+}  // namespace
+
+TEST(CrashReportTest, SegmentationFaultWritesAReport) {
+    char pattern[] = "/tmp/zevo-crash-XXXXXX";
+    const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+    const int status = StatusOfCrashingChild(folder);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
@@ -54,15 +61,8 @@ TEST(CrashReportTest, SegmentationFaultWritesAReport) {
 }
 
 TEST(CrashReportTest, UnwritableFolderStillEndsTheProcess) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        InstallCrashReport("/proc/no-such-folder/");
-        TouchForbiddenAddress();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = StatusOfCrashingChild("/proc/no-such-folder/");
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 }

@@ -51,7 +51,16 @@ protected:
             if (host.ShouldLoad(table.id)) host.LoadTable(table.id, L"tab", WindowHandle(&parent));
         }
     }
+    // A host view's services over the test tables of `folder`, without the idle monitor.
+    CChildView::Services ViewServices(const std::string& folder) {
+        CChildView::Services services;
+        services.flags = &flags;
+        services.folder = folder;
+        services.startMonitor = false;
+        return services;
+    }
     QWidget parent;
+    ShellFlags flags;
 };
 
 }  // namespace
@@ -203,11 +212,7 @@ TEST_F(PluginHostTest, TickerWithoutAlarmListGetsNothing) {
 }
 
 TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
-    ShellFlags flags;
-    CChildView::Services services;
-    services.flags = &flags;
-    services.folder = kAll;
-    services.startMonitor = false;
+    CChildView::Services services = ViewServices(kAll);
     std::wstring password;
     services.setSessionPassword = [&](const std::wstring& text) { password = text; };
     // Longer than the field: cut on a character, zero-terminated.
@@ -265,12 +270,7 @@ TEST_F(PluginHostTest, HostViewButtonsLockAndMessages) {
 }
 
 TEST_F(PluginHostTest, HostViewHasNoTabForAnAbsentTable) {
-    ShellFlags flags;
-    CChildView::Services services;
-    services.flags = &flags;
-    services.folder = kFailing;
-    services.startMonitor = false;
-    CChildView view(services, nullptr);
+    CChildView view(ViewServices(kFailing), nullptr);
     view.SetSessionFacts(kAllRights, 0x38, 0);
     view.CreateContent();
     EXPECT_NE(view.TabButton(kTableLiveVideo), nullptr);
@@ -280,13 +280,8 @@ TEST_F(PluginHostTest, HostViewHasNoTabForAnAbsentTable) {
 }
 
 TEST_F(PluginHostTest, AlreadyLockedAtCreation) {
-    ShellFlags flags;
     flags.locked = 1;
-    CChildView::Services services;
-    services.flags = &flags;
-    services.folder = kAll;
-    services.startMonitor = false;
-    CChildView view(services, nullptr);
+    CChildView view(ViewServices(kAll), nullptr);
     view.SetSessionFacts("", 0, 0);
     TableLog live(kAll, "ZevoRTVideo");
     view.CreateContent();

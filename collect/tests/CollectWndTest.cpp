@@ -80,7 +80,7 @@ public:
             if (msg != WM_FAVORITE_NOTIFY) return 0;
             auto* notify = reinterpret_cast<FavoriteNotify*>(wParam);
             events.push_back(notify->event);
-            names.push_back(notify->item.name);
+            names.push_back(notify->node.name);
             if (notify->event == kFavoriteBeginDrag) notify->result = dragAnswer;
             return 0;
         });

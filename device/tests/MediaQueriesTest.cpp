@@ -52,6 +52,15 @@ std::vector<std::string> PagesAsked(CmsSimulator& sim, const std::string& type) 
     return pages;
 }
 
+// A row of a store-log answer: `recType` from "b" to "e".
+cmssim::SimElement& AddRecNode(cmssim::SimElement& info, int recType) {
+    cmssim::SimElement& node = info.Add("recNode");
+    node.Add("recType", recType);
+    node.Add("begTime", "b");
+    node.Add("endTime", "e");
+    return node;
+}
+
 }  // namespace
 
 TEST_F(AttachedDeviceTest, EachRequestCarriesItsFieldsInOrder) {
@@ -403,16 +412,10 @@ TEST_F(AttachedDeviceTest, StoreLogRowsAndAnswerFaults) {
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         auto& info = answer.Add("recInfo");
         info.SetAttribute("count", "2");
-        auto& whole = info.Add("recNode");
-        whole.Add("recType", 2);
-        whole.Add("begTime", "b");
-        whole.Add("endTime", "e");
+        auto& whole = AddRecNode(info, 2);
         whole.Add("fileSize", 9);
         whole.Add("property", std::string(300, 'p'));
-        auto& partial = info.Add("recNode");
-        partial.Add("recType", 2);
-        partial.Add("begTime", "b");
-        partial.Add("endTime", "e");
+        AddRecNode(info, 2);
         answer.Add("logCount", 2);
         answer.Add("sessId", 11);
         return std::optional<SimMessage>(answer);
@@ -438,11 +441,7 @@ TEST_F(AttachedDeviceTest, StoreLogRowsAndAnswerFaults) {
             SimMessage answer = CmsSimulator::MakeAnswer(request);
             auto& info = answer.Add("recInfo");
             info.SetAttribute("count", "1");
-            auto& node = info.Add("recNode");
-            node.Add("recType", 1);
-            node.Add("begTime", "b");
-            node.Add("endTime", "e");
-            node.Add("fileSize", 1);
+            AddRecNode(info, 1).Add("fileSize", 1);
             answer.Add("logCount", 1);
             answer.Fields().RemoveChild(drop);
             return std::optional<SimMessage>(answer);

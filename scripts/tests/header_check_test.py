@@ -4,11 +4,11 @@ after what its includer happened to include first fails the check (named,
 with the compiler's message), although the tree builds; mended, it passes.
 Usage: header_check_test.py [-v]"""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+from configured_tree import ConfiguredTreeTest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-headers.sh")
 
@@ -52,27 +52,9 @@ CASES = [
 ]
 
 
-class HeaderCheckTest(unittest.TestCase):
-    def setUp(self):
-        for tool, package in (("cmake", "cmake"), ("ninja", "ninja-build"), ("g++", "g++")):
-            if shutil.which(tool) is None:
-                self.fail("%s is missing (Debian package %s)" % (tool, package))
-        self.tree = tempfile.mkdtemp(prefix="header-check-tree-")
-        self.build = tempfile.mkdtemp(prefix="header-check-build-")
-        self.write(BASE)
-        run = subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja"], capture_output=True, text=True)
-        self.assertEqual(run.returncode, 0, run.stderr)
-
-    def tearDown(self):
-        shutil.rmtree(self.tree)
-        shutil.rmtree(self.build)
-
-    def write(self, files):
-        for path, content in files.items():
-            full = os.path.join(self.tree, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(content)
+class HeaderCheckTest(ConfiguredTreeTest):
+    BASE = BASE
+    PREFIX = "header-check-"
 
     def check(self):
         run = subprocess.run(["bash", CHECK, "-j", "2", "--build", self.build, self.tree], capture_output=True,

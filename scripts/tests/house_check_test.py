@@ -7,8 +7,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+from configured_tree import ConfiguredTreeTest
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-house.sh")
 
@@ -309,40 +310,10 @@ NEW_CASES = [
 ]
 
 
-class HouseCheckTest(unittest.TestCase):
-    def setUp(self):
-        # The check reads a configured build of its tree (compile_commands.json, CMake's target graph).
-        self.tree = tempfile.mkdtemp(prefix="house-check-")
-        self.build = tempfile.mkdtemp(prefix="house-check-build-")
-        self.write(BASE)
-        for tool, package in (("cmake", "cmake"), ("ninja", "ninja-build"), ("g++", "g++")):
-            if shutil.which(tool) is None:
-                self.fail("%s is missing (Debian package %s)" % (tool, package))
-        run = subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-G", "Ninja"], capture_output=True, text=True)
-        self.assertEqual(run.returncode, 0, run.stderr)
-
-    def tearDown(self):
-        shutil.rmtree(self.tree)
-        shutil.rmtree(self.build)
-
-    def write(self, files):
-        for path, content in files.items():
-            full = os.path.join(self.tree, path)
-            if callable(content):
-                with open(full, encoding="utf-8") as f:
-                    content = content(f.read())
-            if content is None:
-                os.remove(full)
-                continue
-            try:
-                with open(full, encoding="utf-8") as f:
-                    if f.read() == content:
-                        continue  # unchanged: the build stays configured
-            except OSError:
-                pass
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(content)
+class HouseCheckTest(ConfiguredTreeTest):
+    # The check reads a configured build of its tree (compile_commands.json, CMake's target graph).
+    BASE = BASE
+    PREFIX = "house-check-"
 
     def check(self, *options, env=None):
         run = subprocess.run(["bash", CHECK, *options, "--build", self.build, self.tree], capture_output=True, text=True,

@@ -265,19 +265,22 @@ const char kSdp[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=test\r\nt=0 0\r\n"
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
 
+// `value` as `bytes` big-endian bytes at the end of `out`.
+void AppendBigEndian(Bytes& out, uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+// An RTP header of payload type 96 and SSRC 01020304; the extension bit set when `extended`.
+Bytes RtpHeader(uint16_t seq, uint32_t ts, bool marker, bool extended) {
+    Bytes b = {uint8_t(extended ? 0x90 : 0x80), uint8_t((marker ? 0x80 : 0) | 96)};
+    AppendBigEndian(b, seq, 2);
+    AppendBigEndian(b, ts, 4);
+    AppendBigEndian(b, 0x01020304, 4);
+    return b;
+}
+
 Bytes Rtp(uint16_t seq, uint32_t ts, const Bytes& payload) {
-    Bytes b = {0x80,
-               0x80 | 96,
-               uint8_t(seq >> 8),
-               uint8_t(seq),
-               uint8_t(ts >> 24),
-               uint8_t(ts >> 16),
-               uint8_t(ts >> 8),
-               uint8_t(ts),
-               1,
-               2,
-               3,
-               4};
+    Bytes b = RtpHeader(seq, ts, true, false);
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
@@ -298,17 +301,30 @@ ZMediaSubsession* ListenForServer(std::unique_ptr<ZMediaSession>& session, rtsp:
     return subsession->InitiateWithTransport(rtsp::RtspTransport::BackConnect) ? subsession : nullptr;
 }
 
-// Starts `sink` on the listening subsession; the server's connection to it
-// once the loop took it (none when the sink does not start).
-template <class Sink>
-rtsp::UniqueFd PlayInto(rtsp::TaskScheduler& scheduler, ZMediaSubsession& subsession, std::unique_ptr<Sink> sink) {
-    Sink* started = sink.get();
-    subsession.SetSink(std::move(sink));
-    if (subsession.FrameSource() == nullptr || !started->StartPlaying(*subsession.FrameSource(), [] {})) return {};
-    rtsp::UniqueFd server = ConnectTo(subsession.ClientPortNum());
-    Steps(scheduler, 5);
-    return server;
-}
+// An event loop with a back-connect session that listens for the server at
+// 127.0.0.1; the frames of the sink that plays on it go to `frames`.
+struct BackConnectLoop {
+    rtsp::TaskScheduler scheduler;
+    rtsp::UsageEnvironment env{scheduler};
+    int32_t option = 1;
+    std::unique_ptr<ZMediaSession> session;
+    StreamCollector frames;
+
+    // Starts `sink` on a session of `sdp`; the server's connection to it once
+    // the loop took it (none when the session or the sink does not start).
+    template <class Sink>
+    rtsp::UniqueFd Play(const char* sdp, std::unique_ptr<Sink> sink) {
+        ZMediaSubsession* subsession = ListenForServer(session, env, sdp, &option, "127.0.0.1");
+        if (!subsession) return {};
+        Sink* started = sink.get();
+        subsession->SetSink(std::move(sink));
+        if (subsession->FrameSource() == nullptr || !started->StartPlaying(*subsession->FrameSource(), [] {}))
+            return {};
+        rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
+        Steps(scheduler, 5);
+        return server;
+    }
+};
 
 // The server sends the packets, interleaved on its connection, and the loop takes them.
 void SendInterleaved(rtsp::TaskScheduler& scheduler, const rtsp::UniqueFd& server, const std::vector<Bytes>& packets) {
@@ -322,35 +338,28 @@ void SendInterleaved(rtsp::TaskScheduler& scheduler, const rtsp::UniqueFd& serve
 }
 
 TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
-    rtsp::TaskScheduler scheduler;
-    rtsp::UsageEnvironment env(scheduler);
-    int32_t option = 1;
+    BackConnectLoop loop;
 
     // A listener that waits for another server refuses us.
     std::unique_ptr<ZMediaSession> foreign;
-    ZMediaSubsession* refusing = ListenForServer(foreign, env, kSdp, &option, "10.9.8.7");
+    ZMediaSubsession* refusing = ListenForServer(foreign, loop.env, kSdp, &loop.option, "10.9.8.7");
     ASSERT_NE(refusing, nullptr);
     rtsp::UniqueFd refused = ConnectTo(refusing->ClientPortNum());
-    Steps(scheduler, 5);
+    Steps(loop.scheduler, 5);
     char byte;
     EXPECT_EQ(recv(refused.get(), &byte, 1, 0), 0);  // closed at once
 
-    std::unique_ptr<ZMediaSession> session;
-    ZMediaSubsession* subsession = ListenForServer(session, env, kSdp, &option, "127.0.0.1");
-    ASSERT_NE(subsession, nullptr);
-    StreamCollector frames;
-    rtsp::UniqueFd server =
-        PlayInto(scheduler, *subsession,
-                 std::make_unique<ZH264FrameVideoSink>(env, 5, &StreamCollector::OnFrame, &frames, &option));
+    rtsp::UniqueFd server = loop.Play(kSdp, std::make_unique<ZH264FrameVideoSink>(
+                                                loop.env, 5, &StreamCollector::OnFrame, &loop.frames, &loop.option));
     ASSERT_GE(server.get(), 0);
 
     const Bytes slice = {0x41, 0x9a, 0x02};
-    ASSERT_NO_FATAL_FAILURE(SendInterleaved(scheduler, server,
+    ASSERT_NO_FATAL_FAILURE(SendInterleaved(loop.scheduler, server,
                                             {Rtp(1, 3000, slice), Rtp(2, 6000, Bytes(16000, 0x41)), Rtp(3, 9000, slice),
                                              Rtp(4, 12000, slice), Rtp(5, 15000, slice)}));
     // The packet longer than the packet buffer is skipped, never cut into a frame;
     // the frame around the gap it leaves is dropped.
-    auto got = frames.Frames();
+    auto got = loop.frames.Frames();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].payload, (Bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02}));
     EXPECT_EQ(got[0].header.microseconds, 133000u);  // ts 12000
@@ -360,34 +369,13 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
 // (the generic media format number), frame number and frame length.
 Bytes ExtendedRtp(uint16_t seq, uint32_t ts, bool marker, uint8_t frameType, uint16_t word, uint32_t number,
                   uint32_t length, const Bytes& payload) {
-    Bytes b = {0x90,
-               uint8_t((marker ? 0x80 : 0) | 96),
-               uint8_t(seq >> 8),
-               uint8_t(seq),
-               uint8_t(ts >> 24),
-               uint8_t(ts >> 16),
-               uint8_t(ts >> 8),
-               uint8_t(ts),
-               1,
-               2,
-               3,
-               4,
-               uint8_t(0x40 | frameType << 2),
-               0,
-               0,
-               3,
-               uint8_t(word >> 8),
-               uint8_t(word),
-               0,
-               0,
-               uint8_t(number >> 24),
-               uint8_t(number >> 16),
-               uint8_t(number >> 8),
-               uint8_t(number),
-               uint8_t(length >> 24),
-               uint8_t(length >> 16),
-               uint8_t(length >> 8),
-               uint8_t(length)};
+    Bytes b = RtpHeader(seq, ts, marker, true);
+    // The extension: its profile word carries the frame type, then 3 words of length.
+    b.insert(b.end(), {uint8_t(0x40 | frameType << 2), 0, 0, 3});
+    AppendBigEndian(b, word, 2);
+    AppendBigEndian(b, 0, 2);
+    AppendBigEndian(b, number, 4);
+    AppendBigEndian(b, length, 4);
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
@@ -399,15 +387,9 @@ const char kGenericSdp[] =
 // The frame number, type and media format a generic stream's packets carry
 // reach the caller's header with the frame, through the real source and sink.
 TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
-    rtsp::TaskScheduler scheduler;
-    rtsp::UsageEnvironment env(scheduler);
-    int32_t option = 1;
-    std::unique_ptr<ZMediaSession> session;
-    ZMediaSubsession* subsession = ListenForServer(session, env, kGenericSdp, &option, "127.0.0.1");
-    ASSERT_NE(subsession, nullptr);
-    StreamCollector frames;
-    rtsp::UniqueFd server = PlayInto(scheduler, *subsession,
-                                     std::make_unique<ZGenericFrameSink>(env, 5, &StreamCollector::OnFrame, &frames));
+    BackConnectLoop loop;
+    rtsp::UniqueFd server = loop.Play(
+        kGenericSdp, std::make_unique<ZGenericFrameSink>(loop.env, 5, &StreamCollector::OnFrame, &loop.frames));
     ASSERT_GE(server.get(), 0);
 
     // Two frames of two fragments each; the device's 20 trailing bytes follow the payload.
@@ -422,9 +404,9 @@ TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
         packets.push_back(ExtendedRtp(seq, ts, false, 6, 33, number, 20, first));
         packets.push_back(ExtendedRtp(seq + 1, ts, true, 6, 33, number, 20, second));
     }
-    ASSERT_NO_FATAL_FAILURE(SendInterleaved(scheduler, server, packets));
+    ASSERT_NO_FATAL_FAILURE(SendInterleaved(loop.scheduler, server, packets));
 
-    auto got = frames.Frames();
+    auto got = loop.frames.Frames();
     ASSERT_EQ(got.size(), 2u);
     for (size_t i = 0; i < got.size(); ++i) {
         const uint32_t number = 7 + static_cast<uint32_t>(i);

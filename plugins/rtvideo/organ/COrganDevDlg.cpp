@@ -452,7 +452,7 @@ LRESULT COrganDevDlg::OnTreeNotify(NodeTreeNotify* notify) {
 
 LRESULT COrganDevDlg::OnFavoriteNotify(FavoriteNotify* notify) {
     if (!notify) return 0;
-    FavoriteItem& item = notify->item;
+    FavoriteItem& item = notify->node;
     IVideoPlayWnd* playWnd = m_owner.GetPlayWnd();
     switch (notify->event) {
     case kFavoriteRightClick:

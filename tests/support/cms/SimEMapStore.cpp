@@ -43,14 +43,11 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         answer.Add("count", static_cast<long long>(maps.size()));
         if (!m_ftpIp.empty()) answer.Add("ftpIp", m_ftpIp);
-        SimElement& list = answer.Add("maps");
-        const SimPage rows = PageOf(request, maps.size(), kPageSize);
-        for (size_t i = rows.first; i < rows.end; ++i) {
-            SimElement& map = list.Add("map");
+        AddPage(answer.Add("maps"), request, maps.size(), kPageSize, "map", [&](SimElement& map, size_t i) {
             map.Add("id", maps[i]->id);
             map.Add("name", maps[i]->name);
             map.Add("location", maps[i]->location);
-        }
+        });
         return answer;
     });
     auto onMap = [this](const SimRequest& request, bool hotspots) {
@@ -64,33 +61,29 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         if (hotspots) {
             answer.Add("count", static_cast<long long>(found->hotspots.size()));
-            SimElement& list = answer.Add("hrefMaps");
-            const SimPage rows = PageOf(request, found->hotspots.size(), kPageSize);
-            for (size_t i = rows.first; i < rows.end; ++i) {
-                const SimHotspot& spot = found->hotspots[i];
-                SimElement& item = list.Add("hrefMap");
-                item.Add("id", spot.targetMapId);
-                item.Add("name", spot.name);
-                item.Add("location", spot.location);
-                item.Add("coordinateX", Fraction(spot.x));
-                item.Add("coordinateY", Fraction(spot.y));
-            }
+            AddPage(answer.Add("hrefMaps"), request, found->hotspots.size(), kPageSize, "hrefMap",
+                    [&](SimElement& item, size_t i) {
+                        const SimHotspot& spot = found->hotspots[i];
+                        item.Add("id", spot.targetMapId);
+                        item.Add("name", spot.name);
+                        item.Add("location", spot.location);
+                        item.Add("coordinateX", Fraction(spot.x));
+                        item.Add("coordinateY", Fraction(spot.y));
+                    });
             return answer;
         }
         answer.Add("count", static_cast<long long>(found->channels.size()));
-        SimElement& list = answer.Add("guList");
-        const SimPage rows = PageOf(request, found->channels.size(), kPageSize);
-        for (size_t i = rows.first; i < rows.end; ++i) {
-            const SimMapChannel& channel = found->channels[i];
-            SimElement& item = list.Add("gu");
-            item.Add("guId", channel.guId);
-            item.Add("guType", channel.guType);
-            item.Add("guName", channel.name);
-            item.Add("guDomain", channel.guDomain);
-            item.Add("coordinateX", Fraction(channel.x));
-            item.Add("coordinateY", Fraction(channel.y));
-            if (channel.online >= 0) item.Add("puOnlineState", channel.online);
-        }
+        AddPage(answer.Add("guList"), request, found->channels.size(), kPageSize, "gu",
+                [&](SimElement& item, size_t i) {
+                    const SimMapChannel& channel = found->channels[i];
+                    item.Add("guId", channel.guId);
+                    item.Add("guType", channel.guType);
+                    item.Add("guName", channel.name);
+                    item.Add("guDomain", channel.guDomain);
+                    item.Add("coordinateX", Fraction(channel.x));
+                    item.Add("coordinateY", Fraction(channel.y));
+                    if (channel.online >= 0) item.Add("puOnlineState", channel.online);
+                });
         return answer;
     };
     Install("GetDefenceGu", [onMap](const SimRequest& request) { return onMap(request, false); });

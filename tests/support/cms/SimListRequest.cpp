@@ -18,6 +18,13 @@ SimPage PageOf(const SimRequest& request, size_t total, long long defaultSize) {
     return page;
 }
 
+SimPage AddPage(SimElement& list, const SimRequest& request, size_t total, long long defaultSize, const char* rowName,
+                const std::function<void(SimElement& row, size_t index)>& fill) {
+    const SimPage page = PageOf(request, total, defaultSize);
+    for (size_t i = page.first; i < page.end; ++i) fill(list.Add(rowName), i);
+    return page;
+}
+
 std::string DomainOf(const SimRequest& request, const SimOrganisation& organisation) {
     std::string domain = request.message.Field("domainId").value_or("");
     return domain.empty() ? organisation.OwnDomainId() : domain;

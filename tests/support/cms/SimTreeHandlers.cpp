@@ -81,16 +81,15 @@ std::optional<SimMessage> AnswerChannels(const SimOrganisation& organisation, co
     SimMessage answer = CmsSimulator::MakeAnswer(request);
     answer.Add("totalCount", static_cast<long long>(device->channels.size()));
     SimElement& list = answer.Add("guList");
-    const SimPage page = PageOf(request, device->channels.size(), kPageSize);
+    const SimPage page =
+        AddPage(list, request, device->channels.size(), kPageSize, "gu", [&](SimElement& gu, size_t i) {
+            const SimChannel& channel = device->channels[i];
+            gu.Add("guId", channel.id);
+            gu.Add("guName", channel.name);
+            gu.Add("guType", channel.type);
+            gu.Add("guAttribute", channel.attributes);
+        });
     list.SetAttribute("count", std::to_string(page.end - page.first));
-    for (size_t i = page.first; i < page.end; ++i) {
-        const SimChannel& channel = device->channels[i];
-        SimElement& gu = list.Add("gu");
-        gu.Add("guId", channel.id);
-        gu.Add("guName", channel.name);
-        gu.Add("guType", channel.type);
-        gu.Add("guAttribute", channel.attributes);
-    }
     return answer;
 }
 
@@ -109,14 +108,11 @@ SimMessage AnswerAreaList(const SimOrganisation& organisation, const SimRequest&
     }
     SimMessage answer = CmsSimulator::MakeAnswer(request);
     answer.Add("count", static_cast<long long>(areas.size()));
-    SimElement& list = answer.Add("areaList");
-    const SimPage page = PageOf(request, areas.size(), pageSize);
-    for (size_t i = page.first; i < page.end; ++i) {
-        SimElement& area = list.Add("area");
+    AddPage(answer.Add("areaList"), request, areas.size(), pageSize, "area", [&](SimElement& area, size_t i) {
         area.Add("id", areas[i]->id);
         area.Add("name", areas[i]->name);
         if (more) more(area);
-    }
+    });
     return answer;
 }
 
@@ -125,15 +121,14 @@ std::optional<SimMessage> AnswerChildDomains(const SimOrganisation& organisation
     SimMessage answer = CmsSimulator::MakeAnswer(request);
     answer.Add("count", static_cast<long long>(domains.size()));
     SimElement& list = answer.Add("childDomainList");
-    const SimPage page = PageOf(request, domains.size(), kPageSize);
+    const SimPage page =
+        AddPage(list, request, domains.size(), kPageSize, "childDomain", [&](SimElement& domain, size_t i) {
+            domain.Add("id", domains[i]->id);
+            domain.Add("name", domains[i]->name);
+            domain.Add("authStatus", domains[i]->authStatus);
+            domain.Add("childStatus", domains[i]->childStatus);
+        });
     list.SetAttribute("count", std::to_string(page.end - page.first));
-    for (size_t i = page.first; i < page.end; ++i) {
-        SimElement& domain = list.Add("childDomain");
-        domain.Add("id", domains[i]->id);
-        domain.Add("name", domains[i]->name);
-        domain.Add("authStatus", domains[i]->authStatus);
-        domain.Add("childStatus", domains[i]->childStatus);
-    }
     return answer;
 }
 

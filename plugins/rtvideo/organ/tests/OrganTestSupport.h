@@ -499,7 +499,7 @@ protected:
     LRESULT FavoriteNotice(int event, const FavoriteItem& item, POINT point = {10, 10}) {
         FavoriteNotify notify{};
         notify.event = event;
-        notify.item = item;
+        notify.node = item;
         notify.point = point;
         return SendMessage(WindowHandle(panel), WM_FAVORITE_NOTIFY, reinterpret_cast<WPARAM>(&notify), 0);
     }
