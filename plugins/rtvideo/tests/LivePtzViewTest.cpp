@@ -43,10 +43,7 @@ class LivePtzViewTest : public ::testing::Test {
 protected:
     void Open(const char* rights) {
         LoadEnglishTexts();
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", rights);
         view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, int style) {

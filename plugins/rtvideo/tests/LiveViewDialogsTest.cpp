@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         LoadEnglishTexts();
         SharedTestSettings().Config()->SetValue("realtime", "wndCount", "");
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->SetDialogHook([this](CZDialog& dialog) {
             if (dynamic_cast<CRTPropertySheet*>(&dialog)) opened.push_back("sheet");

@@ -64,9 +64,7 @@ protected:
     CPTZControlExDlg* OpenDialog() {
         view.reset();
         play = std::make_unique<FakePlayWnd>();  // its windows go with the view that made them
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return play.get(); });
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return play.get(); });
         LogIn("session-1");
         Play(kDome);
         SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(kCmdPtzDialog), 0), 0);
@@ -222,9 +220,7 @@ TEST_F(PtzHeldAnswerTest, TheLayerAndTheTalkEachAskForTheirOwnDeviceEvenInsideTh
     settings.mediaUrlTemplate = "rtsp://127.0.0.1:8554/live/{guId}";
     cmssim::InstallDeviceHandlers(sim, settings);
     play = std::make_unique<FakePlayWnd>();
-    view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return play.get(); });
-    view->setGeometry(0, 0, 1000, 700);
-    view->OnCreate();
+    view = CreateLiveView(host, parent, [this] { return play.get(); });
     LogIn("session-1");
     Play(kDome);
     ZPlayChannelInfo dome{};

@@ -65,3 +65,13 @@ public:
     std::vector<std::wstring> handOvers;
     int handOverResult = 1;
 };
+
+// The view over the play window `playWnd` gives, 1000 x 700 inside `parent`
+// (which the caller shows when its test needs it), its windows created.
+inline std::unique_ptr<CZRTVideoView> CreateLiveView(FakeViewHost& host, QWidget& parent, PlayWndFactory playWnd) {
+    auto view = std::make_unique<CZRTVideoView>(host, &parent, std::move(playWnd));
+    parent.resize(1000, 700);
+    view->setGeometry(0, 0, 1000, 700);
+    view->OnCreate();
+    return view;
+}
