@@ -22,7 +22,6 @@
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimPasswordHandler.h"
-#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -120,10 +119,7 @@ TEST_F(LiveViewDialogsTest, PasswordChangeGoesToTheCmsAndThenToTheHost) {
     cmssim::CmsSimulator sim;
     auto account = std::make_shared<cmssim::SimPasswordAccount>("session-1", "old_pw1");
     cmssim::InstallPasswordHandler(sim, account);
-    // The panel's tree loads on the session: an organisation of one root area answers it.
-    auto organisation = std::make_shared<cmssim::SimOrganisation>();
-    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
-    cmssim::InstallTreeHandlers(sim, organisation);
+    InstallOwnDomainTree(sim);
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     IZevoCommand* command = ZevoCreateCommand();
     ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);

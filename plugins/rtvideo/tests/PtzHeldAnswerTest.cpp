@@ -33,8 +33,6 @@
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
-#include "tests/support/cms/SimOrganisation.h"
-#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -45,9 +43,7 @@ class PtzHeldAnswerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadEnglishTexts();
-        auto organisation = std::make_shared<cmssim::SimOrganisation>();
-        organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
-        cmssim::InstallTreeHandlers(sim, organisation);
+        InstallOwnDomainTree(sim);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         command = ZevoCreateCommand();
         ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);

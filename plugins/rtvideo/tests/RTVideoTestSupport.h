@@ -29,6 +29,8 @@
 #include "tests/support/InstallFolder.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/TestSettings.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 // The host's window: records every HostViewMessage; fills the e-map's names
 // into a map preview request as the e-map table does.
@@ -74,4 +76,12 @@ inline std::unique_ptr<CZRTVideoView> CreateLiveView(FakeViewHost& host, QWidget
     view->setGeometry(0, 0, 1000, 700);
     view->OnCreate();
     return view;
+}
+
+// The view's own domain ("domain-1", root area "area-1", as the tests log in)
+// as the simulator's organisation: the panel's tree loads it on the session.
+inline void InstallOwnDomainTree(cmssim::CmsSimulator& sim) {
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
+    cmssim::InstallTreeHandlers(sim, organisation);
 }
