@@ -1,7 +1,8 @@
 # What the end-to-end runs of the client share, sourced after x11_session.sh
 # and temporary_installation.sh (needs $source_dir, $build, $work, $artifacts):
 # controls by accessible name through AT-SPI, and the client started from a
-# temporary installation with English texts and logged in as admin.
+# temporary installation with English texts, logged in as admin and closed
+# through its exit question at the end of the run.
 
 # Controls by accessible name (and role): their screen box, a click on their centre.
 a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
