@@ -42,22 +42,38 @@ FavoriteItem FavoriteOf(const NodeInfo& node, uint8_t type, const char* indexPre
     return item;
 }
 
+// A device's item goes in first; its channels' items extend its route and paths.
+struct DeviceItemPlace {
+    std::string route;
+    std::string idPath;
+    std::string namePath;
+};
+
+DeviceItemPlace AddDeviceItem(IZNodeTree& tree, IZCollectWnd& favorites, const NodeInfo& device) {
+    DeviceItemPlace place;
+    NodePaths(&tree, device, place.idPath, place.namePath);
+    place.route = BuildRouteText(device.routeCount, device.route);
+    const FavoriteItem deviceItem =
+        FavoriteOf(device, kFavoriteDevice, "DEVI", place.route, place.idPath, place.namePath);
+    favorites.AddItem(&deviceItem);
+    return place;
+}
+
+void AddChannelItem(IZCollectWnd& favorites, const NodeInfo& channel, const DeviceItemPlace& device) {
+    const FavoriteItem channelItem = FavoriteOf(channel, kFavoriteChannel, "GAVI", device.route,
+                                                device.idPath + "\\" + Field(channel.id, sizeof channel.id),
+                                                device.namePath + "\\" + Field(channel.name, sizeof channel.name));
+    favorites.AddItem(&channelItem);
+}
+
 }  // namespace
 
 void AddDeviceToFavorites(IZNodeTree& tree, IZCollectWnd& favorites, const NodeInfo& device) {
-    std::string idPath;
-    std::string namePath;
-    NodePaths(&tree, device, idPath, namePath);
-    const std::string route = BuildRouteText(device.routeCount, device.route);
-    const FavoriteItem deviceItem = FavoriteOf(device, kFavoriteDevice, "DEVI", route, idPath, namePath);
-    favorites.AddItem(&deviceItem);
+    const DeviceItemPlace place = AddDeviceItem(tree, favorites, device);
     for (int child = tree.GetFirstChildId(device.nodeId); child > 0; child = tree.GetNextSiblingId(child)) {
         NodeInfo channel{};
         if (!tree.GetNodeInfo(child, &channel) || channel.kind != kNodeVideoChannel) continue;
-        const FavoriteItem channelItem =
-            FavoriteOf(channel, kFavoriteChannel, "GAVI", route, idPath + "\\" + Field(channel.id, sizeof channel.id),
-                       namePath + "\\" + Field(channel.name, sizeof channel.name));
-        favorites.AddItem(&channelItem);
+        AddChannelItem(favorites, channel, place);
     }
 }
 
@@ -65,14 +81,5 @@ void AddChannelToFavorites(IZNodeTree& tree, IZCollectWnd& favorites, const Node
     NodeInfo device{};
     const int parentId = tree.GetParentId(channel.nodeId);
     if (parentId <= 0 || tree.GetNodeInfo(parentId, &device) == 0) return;
-    std::string idPath;
-    std::string namePath;
-    NodePaths(&tree, device, idPath, namePath);
-    const std::string route = BuildRouteText(device.routeCount, device.route);
-    const FavoriteItem deviceItem = FavoriteOf(device, kFavoriteDevice, "DEVI", route, idPath, namePath);
-    favorites.AddItem(&deviceItem);
-    const FavoriteItem channelItem =
-        FavoriteOf(channel, kFavoriteChannel, "GAVI", route, idPath + "\\" + Field(channel.id, sizeof channel.id),
-                   namePath + "\\" + Field(channel.name, sizeof channel.name));
-    favorites.AddItem(&channelItem);
+    AddChannelItem(favorites, channel, AddDeviceItem(tree, favorites, device));
 }

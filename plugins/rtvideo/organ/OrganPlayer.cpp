@@ -324,6 +324,42 @@ int BatchConnectType(const PlaySettings& settings) {
     return settings.cmsVersionType == 1 ? kConnectTypeP2P : kConnectTypeNormal;
 }
 
+// The two trees a batch plays from, as the batch sees them: an item's
+// children, which items are channels, which devices of an area play, and the
+// panel's play of one channel.
+struct NodeBatchTree {
+    using Item = NodeInfo;
+    IZNodeTree* tree;
+    std::vector<NodeInfo> Children(int id) const { return TreeChildren(tree, id); }
+    static int IdOf(const NodeInfo& item) { return item.nodeId; }
+    static bool IsChannel(const NodeInfo& item) { return item.kind == kNodeVideoChannel; }
+    static bool PlaysAsDevice(const NodeInfo& item) { return item.kind == kNodeDevice && item.state != 0; }
+    static void Play(COrganDevDlg& panel, int window, const NodeInfo& item, int connectType) {
+        panel.PlayNode(window, item, FALSE, connectType);
+    }
+};
+
+struct FavoriteBatchTree {
+    using Item = FavoriteItem;
+    IZCollectWnd* favorites;
+    std::vector<FavoriteItem> Children(int id) const { return FavoriteChildren(favorites, id); }
+    static int IdOf(const FavoriteItem& item) { return item.id; }
+    static bool IsChannel(const FavoriteItem& item) { return item.type == kFavoriteChannel; }
+    static bool PlaysAsDevice(const FavoriteItem& item) { return item.type == kFavoriteDevice; }
+    static void Play(COrganDevDlg& panel, int window, const FavoriteItem& item, int connectType) {
+        panel.PlayFavorite(window, item, FALSE, connectType);
+    }
+};
+
+// The devices of an area (or of the favourites' root) whose channels a batch plays.
+template <typename Tree>
+std::vector<typename Tree::Item> PlayingDevices(const Tree& tree, int areaId) {
+    std::vector<typename Tree::Item> devices;
+    for (const auto& child : tree.Children(areaId))
+        if (Tree::PlaysAsDevice(child)) devices.push_back(child);
+    return devices;
+}
+
 }  // namespace
 
 // The batch's last step, on the user-interface thread: empty windows first..end-1
@@ -343,82 +379,51 @@ void OrganPlayer::PostBatch(int first, int end, std::vector<std::pair<int, Item>
 }
 
 
-void OrganPlayer::PlayDeviceWorker(int first, NodeInfo device, const PlaySettings& settings) {
-    if (IsStopped()) return;
+// The channels of `devices`, in order, get the windows from `first` on while
+// windows last; the batch then plays them on the user-interface thread.
+template <typename Tree>
+void OrganPlayer::PlayBatch(int first, const Tree& tree, const std::vector<typename Tree::Item>& devices,
+                            bool closeDialogs, const PlaySettings& settings) {
     const int count = WindowCountOf(m_owner);
-    std::vector<std::pair<int, NodeInfo>> assigned;
+    std::vector<std::pair<int, typename Tree::Item>> assigned;
     int w = first;
-    for (const NodeInfo& child : TreeChildren(m_panel.GetNodeTree(), device.nodeId)) {
+    for (const auto& device : devices) {
         if (IsStopped() || w >= count) break;
-        if (child.kind == kNodeVideoChannel) assigned.emplace_back(w++, child);
+        for (const auto& channel : tree.Children(Tree::IdOf(device))) {
+            if (IsStopped() || w >= count) break;
+            if (Tree::IsChannel(channel)) assigned.emplace_back(w++, channel);
+        }
     }
     if (IsStopped() || assigned.empty()) return;
     const int connectType = BatchConnectType(settings);
-    PostBatch(first, w, std::move(assigned), false,
-              [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
-                  target.PlayNode(window, item, FALSE, connectType);
+    PostBatch(first, w, std::move(assigned), closeDialogs,
+              [connectType](COrganDevDlg& target, int window, const typename Tree::Item& item) {
+                  Tree::Play(target, window, item, connectType);
               });
+}
+
+void OrganPlayer::PlayDeviceWorker(int first, NodeInfo device, const PlaySettings& settings) {
+    if (IsStopped()) return;
+    PlayBatch(first, NodeBatchTree{m_panel.GetNodeTree()}, {device}, false, settings);
 }
 
 void OrganPlayer::PlayAreaWorker(int first, int areaNodeId, const PlaySettings& settings) {
     AreaPlayGuard guard(m_areaPlaying);
     if (IsStopped()) return;
-    const int count = WindowCountOf(m_owner);
-    std::vector<std::pair<int, NodeInfo>> assigned;
-    int w = first;
-    for (const NodeInfo& child : TreeChildren(m_panel.GetNodeTree(), areaNodeId)) {
-        if (IsStopped() || w >= count) break;
-        if (child.kind != kNodeDevice || child.state == 0) continue;
-        for (const NodeInfo& channel : TreeChildren(m_panel.GetNodeTree(), child.nodeId)) {
-            if (IsStopped() || w >= count) break;
-            if (channel.kind == kNodeVideoChannel) assigned.emplace_back(w++, channel);
-        }
-    }
-    if (IsStopped() || assigned.empty()) return;
-    const int connectType = BatchConnectType(settings);
-    PostBatch(first, w, std::move(assigned), true,
-              [connectType](COrganDevDlg& target, int window, const NodeInfo& item) {
-                  target.PlayNode(window, item, FALSE, connectType);
-              });
+    const NodeBatchTree tree{m_panel.GetNodeTree()};
+    PlayBatch(first, tree, PlayingDevices(tree, areaNodeId), true, settings);
 }
 
 void OrganPlayer::PlayFavoriteDeviceWorker(int first, FavoriteItem device, const PlaySettings& settings) {
     if (IsStopped()) return;
-    const int count = WindowCountOf(m_owner);
-    std::vector<std::pair<int, FavoriteItem>> assigned;
-    int w = first;
-    for (const FavoriteItem& child : FavoriteChildren(m_panel.GetCollectWnd(), device.id)) {
-        if (IsStopped() || w >= count) break;
-        if (child.type == kFavoriteChannel) assigned.emplace_back(w++, child);
-    }
-    if (IsStopped() || assigned.empty()) return;
-    const int connectType = BatchConnectType(settings);
-    PostBatch(first, w, std::move(assigned), false,
-              [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
-                  target.PlayFavorite(window, item, FALSE, connectType);
-              });
+    PlayBatch(first, FavoriteBatchTree{m_panel.GetCollectWnd()}, {device}, false, settings);
 }
 
 void OrganPlayer::PlayFavoriteRootWorker(int first, int rootId, const PlaySettings& settings) {
     AreaPlayGuard guard(m_areaPlaying);
     if (IsStopped()) return;
-    const int count = WindowCountOf(m_owner);
-    std::vector<std::pair<int, FavoriteItem>> assigned;
-    int w = first;
-    for (const FavoriteItem& child : FavoriteChildren(m_panel.GetCollectWnd(), rootId)) {
-        if (IsStopped() || w >= count) break;
-        if (child.type != kFavoriteDevice) continue;
-        for (const FavoriteItem& channel : FavoriteChildren(m_panel.GetCollectWnd(), child.id)) {
-            if (IsStopped() || w >= count) break;
-            if (channel.type == kFavoriteChannel) assigned.emplace_back(w++, channel);
-        }
-    }
-    if (IsStopped() || assigned.empty()) return;
-    const int connectType = BatchConnectType(settings);
-    PostBatch(first, w, std::move(assigned), true,
-              [connectType](COrganDevDlg& target, int window, const FavoriteItem& item) {
-                  target.PlayFavorite(window, item, FALSE, connectType);
-              });
+    const FavoriteBatchTree tree{m_panel.GetCollectWnd()};
+    PlayBatch(first, tree, PlayingDevices(tree, rootId), true, settings);
 }
 
 // ---- Entries ----

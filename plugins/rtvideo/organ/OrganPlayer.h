@@ -95,6 +95,10 @@ private:
     void PlayAreaWorker(int first, int areaNodeId, const PlaySettings& settings);
     void PlayFavoriteDeviceWorker(int first, FavoriteItem device, const PlaySettings& settings);
     void PlayFavoriteRootWorker(int first, int rootId, const PlaySettings& settings);
+    // The channels below devices of one tree (`Tree`, the worker's view of it) into windows.
+    template <typename Tree>
+    void PlayBatch(int first, const Tree& tree, const std::vector<typename Tree::Item>& devices, bool closeDialogs,
+                   const PlaySettings& settings);
     // A batch's last step, on the user-interface thread.
     template <typename Item, typename PlayOne>
     void PostBatch(int first, int end, std::vector<std::pair<int, Item>> assigned, bool closeDialogs, PlayOne playOne);

@@ -22,7 +22,7 @@ const FieldBindings& HideAlarmBindings() {
 }  // namespace
 
 CHideAlarmPage::CHideAlarmPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent)
-    : CDetectAreaPage(
+    : CScheduledAreaPage(
           kTemplateId, context, channel, kEditorId, kHideAlarmAreaMaxByte,
           {&IDeviceConfig::GetAlarmCfg, &IAlarmCfg::GetHideAlarmParameter, &IAlarmCfg::SetHideAlarmParameter},
           &HideAlarmParameter::areaCount, parent) {}
@@ -36,7 +36,7 @@ BOOL CHideAlarmPage::OnInitDialog() {
     enable->resize(std::max(enable->width(), 18 + enable->fontMetrics().horizontalAdvance(enable->text())),
                    enable->height());
     GetDlgItem(this, 2080)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
-    CreateScheduleAndLinkage(24, kAlarmKindMasking, m_schedule);
+    CreateScheduleAndLinkage(24, kAlarmKindMasking, Schedule());
     CreateEditorAndLoad(HideAlarmBindings(), {2107, 2108, 2143, 2144});
     return TRUE;
 }

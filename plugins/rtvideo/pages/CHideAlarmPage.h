@@ -3,9 +3,9 @@
 // raises an alarm when one of its areas is covered, the detection interval,
 // the areas over the live picture, the arming schedule and the linkage.
 #include "device/config/IAlarmCfg.h"
-#include "plugins/rtvideo/pages/CDetectAreaPage.h"
+#include "plugins/rtvideo/pages/CScheduledAreaPage.h"
 
-class CHideAlarmPage : public CDetectAreaPage<IAlarmCfg, HideAlarmParameter> {
+class CHideAlarmPage : public CScheduledAreaPage<IAlarmCfg, HideAlarmParameter> {
 public:
     static constexpr int kTemplateId = 2021;
     static constexpr int kEditorId = 35520;
@@ -13,11 +13,4 @@ public:
     CHideAlarmPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent = nullptr);
 
     BOOL OnInitDialog() override;
-
-protected:
-    void ShowExtra(const HideAlarmParameter& stored) override { m_schedule = stored.schedule; }
-    void ReadExtra(HideAlarmParameter& fresh) override { fresh.schedule = m_schedule; }
-
-private:
-    WeekSchedule m_schedule{};
 };

@@ -20,7 +20,7 @@ const FieldBindings& MotionBindings() {
 }  // namespace
 
 CMDParamPage::CMDParamPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent)
-    : CDetectAreaPage(
+    : CScheduledAreaPage(
           kTemplateId, context, channel, kEditorId, kMotionAreaMaxByte,
           {&IDeviceConfig::GetVideoCfg, &IZVideoCfg::GetMoveAlarmParameter, &IZVideoCfg::SetMoveAlarmParameter},
           &MoveAlarmParameter::areaCount, parent) {}
@@ -41,7 +41,7 @@ BOOL CMDParamPage::OnInitDialog() {
     GetDlgItem(this, 2080)->setAccessibleName(GetDlgItem(this, 2100)->accessibleName());
     level->setAccessibleName(levelLabel->accessibleName());
     ShareComboArrows();
-    CreateScheduleAndLinkage(27, kAlarmKindMotion, m_schedule);  // below the sensitivity box
+    CreateScheduleAndLinkage(27, kAlarmKindMotion, Schedule());  // below the sensitivity box
     CreateEditorAndLoad(MotionBindings(), {2107, 2115, 2143, 2144});
     return TRUE;
 }

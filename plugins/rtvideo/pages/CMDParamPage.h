@@ -3,9 +3,9 @@
 // or off, the detection interval, the sensitivity, up to the device's number
 // of areas drawn over the live picture, the arming schedule and the linkage.
 #include "device/config/IZVideoCfg.h"
-#include "plugins/rtvideo/pages/CDetectAreaPage.h"
+#include "plugins/rtvideo/pages/CScheduledAreaPage.h"
 
-class CMDParamPage : public CDetectAreaPage<IZVideoCfg, MoveAlarmParameter> {
+class CMDParamPage : public CScheduledAreaPage<IZVideoCfg, MoveAlarmParameter> {
 public:
     static constexpr int kTemplateId = 2015;
     static constexpr int kEditorId = 35020;
@@ -14,11 +14,4 @@ public:
     CMDParamPage(IParamPageContext& context, const ZPlayChannelInfo& channel, QWidget* parent = nullptr);
 
     BOOL OnInitDialog() override;
-
-protected:
-    void ShowExtra(const MoveAlarmParameter& stored) override { m_schedule = stored.schedule; }
-    void ReadExtra(MoveAlarmParameter& fresh) override { fresh.schedule = m_schedule; }
-
-private:
-    WeekSchedule m_schedule{};
 };

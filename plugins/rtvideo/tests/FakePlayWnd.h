@@ -13,6 +13,7 @@
 
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "tests/support/playwnd/VideoPlayWndStub.h"
 
 // A decoder that records what the view asks of it.
 class FakeDecoder : public IZevoPlayCtrl {
@@ -92,7 +93,7 @@ public:
     int drawNotify = 0;
 };
 
-class FakePlayWnd : public IVideoPlayWnd {
+class FakePlayWnd : public VideoPlayWndStub {
 public:
     static constexpr int kPool = 36;
 
@@ -140,79 +141,25 @@ public:
         const int active = special == 1 ? 6 : rows * cols;
         return withPool ? kPool : active;
     }
-    void SplitCell(int, int, int) override {}
-    int GetSubWindowCount(int) override { return 1; }
-    BOOL IsCellSplit(int) override { return FALSE; }
     int GetTotalWindowCount() override { return kPool; }
-    int ToWindowIndex(int cell, int) override { return cell; }
-    void FromWindowIndex(int index, int* cell, int* sub) override { *cell = index, *sub = 0; }
-    int GetSelectedWindow() override { return 0; }
-    void SelectWindow(int) override {}
-    int HitTest(const POINT*) override { return -1; }
     HWND GetVideoHwnd(int index) override {
         return index >= 0 && index < kPool && m_widget ? WindowHandle(m_surfaces[index]) : nullptr;
     }
-    void SetWndUserValue(int, int) override {}
-    int GetWndUserValue(int) override { return 0; }
-    void ShowToolStrip(BOOL) override {}
     BOOL IsToolStripShown() override { return TRUE; }
-    void AddToolButton(UINT, UINT, int, int, const QImage&, const QImage*, int) override {}
-    void SetWndToolButtonState(int, UINT, const QImage*, BOOL) override {}
-    void SetToolStripSlider(UINT, UINT, int, int, const QImage&, const QImage&, const QImage*, const QImage*) override {
-    }
-    void SetSliderMargin(int) override {}
-    void SetSliderName(const wchar_t*) override {}
-    void SetSliderOption(int) override {}
-    void SetWndSliderRange(int, int, int) override {}
-    void GetWndSliderRange(int, int*, int*) override {}
-    void SetWndSliderPos(int, int) override {}
-    int GetWndSliderPos(int) override { return -1; }
-    int SetWndSliderStep(int, int) override { return 0; }
-    BOOL IsWndSliderDragging(int) override { return FALSE; }
-    void SetWndSliderLimit(int, int) override {}
-    void ShowStatusStrip(BOOL) override {}
-    BOOL IsStatusStripShown() override { return FALSE; }
-    void SetWndStatusText(int, const char*) override {}
-    void SetWndPromptText(int, const char*) override {}
-    void SetAspectRatio(int, int) override {}
-    void GetAspectRatio(int*, int*) override {}
-    void SetGroupFrameColor(COLORREF) override {}
-    void SetSelectFrameColor(COLORREF) override {}
-    void SetVideoBackColor(COLORREF) override {}
-    void SetPromptTextColor(COLORREF) override {}
-    void SetToolStripColor(COLORREF) override {}
-    void SetStatusStripColor(COLORREF) override {}
-    void SetStatusTextColor(COLORREF) override {}
-    void SetCaptionTextColor(COLORREF) override {}
-    void SetToolStripImage(const QImage*) override {}
-    void SetWndCaption(int, const char*) override {}
-    HWND CreateSubstituteWnd(int) override { return nullptr; }
-    void DestroySubstituteWnd(int) override {}
-    void SwapWindows(int, int) override {}
     BOOL IsLargeWindow(int cell) override { return zoomed == cell || (special == 1 && cell == 0); }
     int GetZoomedCell() override { return zoomed; }
     void ZoomCell(BOOL on, int cell) override { zoomed = on ? cell : -1; }
-    void SetWndToolButtonImage(int, UINT, const QImage*, const QImage*) override {}
-    void EnableSplitterDrag(BOOL) override {}
-    void SetPromptMultiLine(BOOL) override {}
     void ReserveWindows(int count) override { Log("ReserveWindows " + std::to_string(count)); }
     void FlashWindowFrame(int index) override { Log("Flash " + std::to_string(index)); }
-    int SetWndExtra(int, const void*) override { return 0; }
-    int GetWndExtra(int, void*) override { return 0; }
     int SetWndMouseMode(int cell, int mode) override {
         Log("MouseMode " + std::to_string(cell) + "=" + std::to_string(mode));
         return 0;
     }
-    int GetWndMouseMode(int) override { return 0; }
-
-    int PlayOnHwnd(HWND, const ZPlayChannelInfo*) override { return -1; }
     int PlayWindow(int index, const ZPlayChannelInfo* info, const char* text1, const char*, ZPlayCtrlEventProc, void*,
                    BOOL) override {
         SetPlaying(index, true, info, text1);
         return 0;
     }
-    int PlayWindowEx(int, const ZPlayChannelInfo*, ZPlayCtrlEventProc, void*) override { return -1; }
-    int StopHwnd(HWND) override { return 0; }
     int StopWindow(int index) override {
         Log("StopWindow " + std::to_string(index));
         m_decoders.erase(index);
@@ -223,8 +170,6 @@ public:
         m_decoders.clear();
         return 0;
     }
-    IVideoStream* GetStreamByHwnd(HWND) override { return nullptr; }
-    IVideoStream* GetStream(int) override { return nullptr; }
     IZevoPlayCtrl* GetDecoderByHwnd(HWND surface) override {
         for (auto& [index, decoder] : m_decoders) {
             if (GetVideoHwnd(index) == surface) {
@@ -239,7 +184,6 @@ public:
         if (decoder) decoder->AddRef();
         return decoder;
     }
-    int GetChannelInfoByHwnd(HWND, ZPlayChannelInfo*) override { return -1; }
     int GetWndTexts(int index, std::string* text1, std::string* text2) override {
         if (!Decoder(index)) return -1;
         *text1 = m_texts[index];
@@ -251,9 +195,7 @@ public:
         *out = m_infos[index];
         return 0;
     }
-    int IsPlayingHwnd(HWND) override { return 0; }
     int IsPlaying(int index) override { return Decoder(index) ? 1 : 0; }
-    int MoveSharedStream(int, BOOL, HWND, const RECT*, int, int) override { return 0; }
     int SwitchStreamLevel(int index, int level) override {
         Log("Level " + std::to_string(index) + "=" + std::to_string(level));
         return 0;
@@ -263,7 +205,6 @@ public:
         if (FakeDecoder* decoder = Decoder(index)) decoder->mute = mute;
         return 0;
     }
-    BYTE GetWndPlayState(HWND) override { return 0xFF; }
     int SetPlayMode(int index, int mode) override {
         Log("PlayMode " + std::to_string(index) + "=" + std::to_string(mode));
         playMode = mode;

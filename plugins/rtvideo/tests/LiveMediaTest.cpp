@@ -93,10 +93,7 @@ protected:
         LoadEnglishTexts();
         config = SharedTestSettings().Config();
         config->SetValue("culogin", "cmsVerType", "0");
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "0;1;2;6;");
         view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, int) {

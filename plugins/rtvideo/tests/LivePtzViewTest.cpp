@@ -25,8 +25,6 @@
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceState.h"
-#include "tests/support/cms/SimOrganisation.h"
-#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -43,10 +41,7 @@ class LivePtzViewTest : public ::testing::Test {
 protected:
     void Open(const char* rights) {
         LoadEnglishTexts();
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", rights);
         view->SetMessageBoxHook([this](const std::wstring& text, const std::wstring&, int style) {
@@ -149,9 +144,7 @@ TEST_F(LivePtzViewTest, MiddleButtonStartsTheJoystickOnlyOnPtzChannelsOfTheMaker
 TEST_F(LivePtzViewTest, MiddleButtonAgainStopsTheCameraAndLeavesDirectionMode) {
     cmssim::CmsSimulator sim;
     cmssim::SimDeviceState state{sim};
-    auto organisation = std::make_shared<cmssim::SimOrganisation>();
-    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
-    cmssim::InstallTreeHandlers(sim, organisation);
+    InstallOwnDomainTree(sim);
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     IZevoCommand* command = ZevoCreateCommand();
     ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);

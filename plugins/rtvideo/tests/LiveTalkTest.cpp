@@ -42,10 +42,7 @@ protected:
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         TalkSoundServer::WriteTone(folder.File("tone.raw"), 8000, 30);
         LoadEnglishTexts();
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "4");
         ASSERT_NE(view->Talk().Intercom(), nullptr);
     }

@@ -22,7 +22,6 @@
 #include "plugins/rtvideo/view/LiveContextMenu.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimPasswordHandler.h"
-#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -39,10 +38,7 @@ protected:
     void SetUp() override {
         LoadEnglishTexts();
         SharedTestSettings().Config()->SetValue("realtime", "wndCount", "");
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->SetDialogHook([this](CZDialog& dialog) {
             if (dynamic_cast<CRTPropertySheet*>(&dialog)) opened.push_back("sheet");
@@ -123,10 +119,7 @@ TEST_F(LiveViewDialogsTest, PasswordChangeGoesToTheCmsAndThenToTheHost) {
     cmssim::CmsSimulator sim;
     auto account = std::make_shared<cmssim::SimPasswordAccount>("session-1", "old_pw1");
     cmssim::InstallPasswordHandler(sim, account);
-    // The panel's tree loads on the session: an organisation of one root area answers it.
-    auto organisation = std::make_shared<cmssim::SimOrganisation>();
-    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
-    cmssim::InstallTreeHandlers(sim, organisation);
+    InstallOwnDomainTree(sim);
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     IZevoCommand* command = ZevoCreateCommand();
     ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);

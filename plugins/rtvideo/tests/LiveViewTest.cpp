@@ -37,10 +37,7 @@ protected:
         config->SetValue("realtime", "intercept_show", "0");
         config->SetValue("realtime", "wndCount", "");
         config->SetValue("culogin", "cmsVerType", "0");
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return &play; });
-        parent.resize(1000, 700);
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return &play; });
         parent.show();
         view->InitFromHost(nullptr, "session-1", "domain-1", "Domain", "area-1", "Root", "1;2;6;");
         play.TakeLog();

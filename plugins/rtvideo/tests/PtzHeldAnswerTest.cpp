@@ -33,8 +33,6 @@
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
-#include "tests/support/cms/SimOrganisation.h"
-#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -45,9 +43,7 @@ class PtzHeldAnswerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadEnglishTexts();
-        auto organisation = std::make_shared<cmssim::SimOrganisation>();
-        organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
-        cmssim::InstallTreeHandlers(sim, organisation);
+        InstallOwnDomainTree(sim);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         command = ZevoCreateCommand();
         ASSERT_EQ(command->Connect("127.0.0.1", sim.Port(), 3000), 0);
@@ -64,9 +60,7 @@ protected:
     CPTZControlExDlg* OpenDialog() {
         view.reset();
         play = std::make_unique<FakePlayWnd>();  // its windows go with the view that made them
-        view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return play.get(); });
-        view->setGeometry(0, 0, 1000, 700);
-        view->OnCreate();
+        view = CreateLiveView(host, parent, [this] { return play.get(); });
         LogIn("session-1");
         Play(kDome);
         SendMessage(WindowHandle(view.get()), WM_COMMAND, MAKEWPARAM(static_cast<int>(kCmdPtzDialog), 0), 0);
@@ -222,9 +216,7 @@ TEST_F(PtzHeldAnswerTest, TheLayerAndTheTalkEachAskForTheirOwnDeviceEvenInsideTh
     settings.mediaUrlTemplate = "rtsp://127.0.0.1:8554/live/{guId}";
     cmssim::InstallDeviceHandlers(sim, settings);
     play = std::make_unique<FakePlayWnd>();
-    view = std::make_unique<CZRTVideoView>(host, &parent, [this] { return play.get(); });
-    view->setGeometry(0, 0, 1000, 700);
-    view->OnCreate();
+    view = CreateLiveView(host, parent, [this] { return play.get(); });
     LogIn("session-1");
     Play(kDome);
     ZPlayChannelInfo dome{};

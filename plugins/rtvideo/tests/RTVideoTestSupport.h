@@ -29,6 +29,8 @@
 #include "tests/support/InstallFolder.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/TestSettings.h"
+#include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 // The host's window: records every HostViewMessage; fills the e-map's names
 // into a map preview request as the e-map table does.
@@ -65,3 +67,21 @@ public:
     std::vector<std::wstring> handOvers;
     int handOverResult = 1;
 };
+
+// The view over the play window `playWnd` gives, 1000 x 700 inside `parent`
+// (which the caller shows when its test needs it), its windows created.
+inline std::unique_ptr<CZRTVideoView> CreateLiveView(FakeViewHost& host, QWidget& parent, PlayWndFactory playWnd) {
+    auto view = std::make_unique<CZRTVideoView>(host, &parent, std::move(playWnd));
+    parent.resize(1000, 700);
+    view->setGeometry(0, 0, 1000, 700);
+    view->OnCreate();
+    return view;
+}
+
+// The view's own domain ("domain-1", root area "area-1", as the tests log in)
+// as the simulator's organisation: the panel's tree loads it on the session.
+inline void InstallOwnDomainTree(cmssim::CmsSimulator& sim) {
+    auto organisation = std::make_shared<cmssim::SimOrganisation>();
+    organisation->SetOwnDomain("domain-1", "Domain", "area-1", "Root");
+    cmssim::InstallTreeHandlers(sim, organisation);
+}

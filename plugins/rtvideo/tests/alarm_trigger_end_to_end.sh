@@ -50,9 +50,5 @@ grep -q " timeLen=5" <<<"$sent" || fail "not 5 seconds: $sent"
 grep -q " data=gate left open" <<<"$sent" || fail "the remark did not travel: $sent"
 
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-ask_to_exit "$frame" 7
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+quit_client 7
 echo "PASS"

@@ -75,9 +75,5 @@ a11y press "OK" "push button" || fail "no OK button"
 a11y gone "Domain name" --timeout 15 || { screenshot 8-still-open; fail "OK did not close the sheet"; }
 
 frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-ask_to_exit "$frame" 9
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+quit_client 9
 echo "PASS"

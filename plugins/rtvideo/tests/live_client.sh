@@ -76,19 +76,3 @@ start_client_and_login() {
   xdotool key --window "$frame" super+Up 2>/dev/null || true
   a11y find "Device list" "push button" >/dev/null || fail "no device list tab"
 }
-
-# Closes the frame, confirms the exit question and checks a clean end
-# (status 0, no crash report); $1 names the screenshots of a failure.
-quit_client() {
-  ask_to_exit "$frame" "$1"
-  screenshot "$1-question"
-  a11y press "OK" "push button" || fail "the exit question has no OK button"
-  wait_for 30 bash -c "! kill -0 $client" || {
-    screenshot "$1-not-ended"; dump_client_stacks "$1-not-ended-stacks"; fail "the client did not end: $(cat "$work/client.log")"; }
-  wait "$client"
-  local rc=$?
-  (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-  local reports
-  reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
-  [ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
-}

@@ -1,7 +1,8 @@
 # What the end-to-end runs of the client share, sourced after x11_session.sh
 # and temporary_installation.sh (needs $source_dir, $build, $work, $artifacts):
 # controls by accessible name through AT-SPI, and the client started from a
-# temporary installation with English texts and logged in as admin.
+# temporary installation with English texts, logged in as admin and closed
+# through its exit question at the end of the run.
 
 # Controls by accessible name (and role): their screen box, a click on their centre.
 a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
@@ -134,4 +135,20 @@ start_client_and_log_in() {
   xdotool key Return
   a11y find "Simulated domain" filler --timeout 30 >/dev/null || {
     screenshot 2-no-frame; fail "the main frame was not shown: $(cat "$work/client.log")"; }
+}
+
+# Closes the main frame ($frame), confirms the exit question and checks a
+# clean end (status 0, no crash report); $1 names the screenshots of a failure.
+quit_client() {
+  ask_to_exit "$frame" "$1"
+  screenshot "$1-question"
+  a11y press "OK" "push button" || fail "the exit question has no OK button"
+  wait_for 30 bash -c "! kill -0 $client" || {
+    screenshot "$1-not-ended"; dump_client_stacks "$1-not-ended-stacks"; fail "the client did not end: $(cat "$work/client.log")"; }
+  wait "$client"
+  local rc=$?
+  (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+  local reports
+  reports=$(find "$install" "$XDG_STATE_HOME" -name "*.dmp" 2>/dev/null)
+  [ -z "$reports" ] || fail "the client left a crash report: $(cat $reports)"
 }

@@ -46,6 +46,7 @@
 #include "tests/support/cms/SimDeviceState.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
+#include "tests/support/playwnd/VideoPlayWndStub.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -62,17 +63,13 @@ struct PlayWndCall {
     int last = 0;
 };
 
-class FakePlayWnd : public IVideoPlayWnd {
+class FakePlayWnd : public VideoPlayWndStub {
 public:
     QWidget* GetWnd() override { return &widget; }
     int GetSelectedWindow() override { return selected; }
     int HitTest(const POINT*) override { return hit; }
     int GetWindowCount(BOOL) override { return windowCount; }
     BOOL IsLargeWindow(int cell) override { return cell == largeCell; }
-    void FromWindowIndex(int index, int* cell, int* sub) override {
-        if (cell) *cell = index;
-        if (sub) *sub = 0;
-    }
     void SetWndPromptText(int index, const char* text) override { Note("prompt", index, text); }
     void SetWndCaption(int index, const char* text) override { Note("caption", index, text); }
     int PlayWindow(int index, const ZPlayChannelInfo* info, const char* text1, const char* text2,
@@ -102,85 +99,6 @@ public:
         Add(Make("stop", index, nullptr));
         return 0;
     }
-
-    int Create(HWND parent, const RECT* rect, UINT id) override { return {}; }
-    HWND SetNotifyWnd(HWND window) override { return HWND{}; }
-    void SetNotifyMsg(UINT msg) override {}
-    int SetSplit(int rows, int cols, BOOL notify) override { return {}; }
-    int SetSpecialSplit(int type, BOOL notify) override { return {}; }
-    void SplitCell(int cell, int rows, int cols) override {}
-    int GetSubWindowCount(int cell) override { return {}; }
-    BOOL IsCellSplit(int cell) override { return {}; }
-    int GetTotalWindowCount() override { return {}; }
-    int ToWindowIndex(int cell, int sub) override { return {}; }
-    void SelectWindow(int index) override {}
-    HWND GetVideoHwnd(int index) override { return HWND{}; }
-    void SetWndUserValue(int index, int value) override {}
-    int GetWndUserValue(int index) override { return {}; }
-    void ShowToolStrip(BOOL show) override {}
-    BOOL IsToolStripShown() override { return {}; }
-    void AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot,
-                       int align) override {}
-    void SetWndToolButtonState(int index, UINT commandCode, const QImage* image, BOOL alternateHot) override {}
-    void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background,
-                            const QImage& thumb, const QImage* thumbHot, const QImage* fill) override {}
-    void SetSliderMargin(int pixels) override {}
-    void SetSliderName(const wchar_t*) override {}
-    void SetSliderOption(int pixels) override {}
-    void SetWndSliderRange(int index, int min, int max) override {}
-    void GetWndSliderRange(int index, int* min, int* max) override {}
-    void SetWndSliderPos(int index, int pos) override {}
-    int GetWndSliderPos(int index) override { return {}; }
-    int SetWndSliderStep(int index, int step) override { return {}; }
-    BOOL IsWndSliderDragging(int index) override { return {}; }
-    void SetWndSliderLimit(int index, int limit) override {}
-    void ShowStatusStrip(BOOL show) override {}
-    BOOL IsStatusStripShown() override { return {}; }
-    void SetWndStatusText(int index, const char* text) override {}
-    void SetAspectRatio(int w, int h) override {}
-    void GetAspectRatio(int* w, int* h) override {}
-    void SetGroupFrameColor(COLORREF colour) override {}
-    void SetSelectFrameColor(COLORREF colour) override {}
-    void SetVideoBackColor(COLORREF colour) override {}
-    void SetPromptTextColor(COLORREF colour) override {}
-    void SetToolStripColor(COLORREF colour) override {}
-    void SetStatusStripColor(COLORREF colour) override {}
-    void SetStatusTextColor(COLORREF colour) override {}
-    void SetCaptionTextColor(COLORREF colour) override {}
-    void SetToolStripImage(const QImage* image) override {}
-    HWND CreateSubstituteWnd(int index) override { return HWND{}; }
-    void DestroySubstituteWnd(int index) override {}
-    void SwapWindows(int a, int b) override {}
-    int GetZoomedCell() override { return {}; }
-    void ZoomCell(BOOL on, int cell) override {}
-    void SetWndToolButtonImage(int index, UINT commandCode, const QImage* normal, const QImage* hot) override {}
-    void EnableSplitterDrag(BOOL enable) override {}
-    void SetPromptMultiLine(BOOL multiLine) override {}
-    void ReserveWindows(int count) override {}
-    void FlashWindowFrame(int cell) override {}
-    int SetWndExtra(int cell, const void* record) override { return {}; }
-    int GetWndExtra(int cell, void* record) override { return {}; }
-    int SetWndMouseMode(int cell, int mode) override { return {}; }
-    int GetWndMouseMode(int cell) override { return {}; }
-    int PlayWindowEx(int index, const ZPlayChannelInfo* info, ZPlayCtrlEventProc callback, void* user) override {
-        return {};
-    }
-    int StopHwnd(HWND window) override { return {}; }
-    int StopAll(BOOL final) override { return {}; }
-    IVideoStream* GetStreamByHwnd(HWND window) override { return {}; }
-    IVideoStream* GetStream(int index) override { return {}; }
-    IZevoPlayCtrl* GetDecoderByHwnd(HWND window) override { return {}; }
-    IZevoPlayCtrl* GetDecoder(int index) override { return {}; }
-    int GetChannelInfoByHwnd(HWND window, ZPlayChannelInfo* out) override { return {}; }
-    int GetWndTexts(int index, std::string* text1, std::string* text2) override { return {}; }
-    int GetChannelInfo(int index, ZPlayChannelInfo* out) override { return {}; }
-    int IsPlayingHwnd(HWND window) override { return {}; }
-    int IsPlaying(int index) override { return {}; }
-    int SwitchStreamLevel(int index, int level) override { return {}; }
-    int SetWndSound(int index, int mute) override { return {}; }
-    BYTE GetWndPlayState(HWND window) override { return {}; }
-    int SetPlayMode(int index, int mode) override { return {}; }
-    int GetPlayMode(int index) override { return {}; }
 
     std::vector<PlayWndCall> Calls() {
         std::lock_guard<std::mutex> lock(mutex);

@@ -1,7 +1,8 @@
 #pragma once
 // What the detection-area tests share: a record's areas as the simulator
 // stores them, the rectangles a set request carried, and an area drawn over
-// the editor with the mouse as the operator draws it.
+// the editor with the mouse as the operator draws it, and a preview context
+// that borrows the test's CMS channel, device and texts.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "controls/CAlphaWndCluster.h"
 #include "device/config/ConfigRecords.h"
+#include "pages/tests/PageTestSupport.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/cms/SimElement.h"
 
@@ -50,4 +52,17 @@ inline void DragOverEditor(CAlphaWndCluster* editor, QPoint from, QPoint to) {
     }
     QTest::mouseRelease(editor, Qt::LeftButton, Qt::NoModifier, to);
     DispatchPending();
+}
+
+// Points `borrower` at the CMS channel, device and texts of `owner`, which
+// keeps and releases them: `borrower` lets go of them in ReturnContext.
+inline void BorrowContext(SimPageContext& borrower, const SimPageContext& owner) {
+    borrower.m_channel = owner.m_channel;
+    borrower.m_device = owner.m_device;
+    borrower.m_language = owner.m_language;
+}
+inline void ReturnContext(SimPageContext& borrower) {
+    borrower.m_channel = nullptr;
+    borrower.m_device = nullptr;
+    borrower.m_language = nullptr;
 }

@@ -53,14 +53,10 @@ class DetectAreaPagesTest : public SimPageTest {
 protected:
     void SetUp() override {
         SimPageTest::SetUp();
-        preview.m_channel = context.m_channel;
-        preview.m_device = context.m_device;
-        preview.m_language = context.m_language;
+        BorrowContext(preview, context);
     }
     void TearDown() override {
-        preview.m_channel = nullptr;
-        preview.m_device = nullptr;
-        preview.m_language = nullptr;
+        ReturnContext(preview);
         SimPageTest::TearDown();
     }
     void StoreMotion(int width, int height, const std::vector<AreaRect>& rects, int level = 2) {

@@ -139,21 +139,12 @@ TEST_F(DevParamPagesTest, OneChangedFieldReachesTheDeviceAndEveryOtherStaysAsItW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cmssim::StoreDeviceDefaults(*state, kPu, 1);
-        sim.ClearRequests();
-        const std::string target = c.kind == Kind::Screen ? kScreen : kPu;
-        FlatSetting expected = Flat(state->Stored(c.setting, target));
-        ASSERT_TRUE(expected.count(c.field)) << c.field;
-        expected[c.field] = c.value;
+        ResetDevice();
+        const std::string target = TargetOf(c.kind);
+        const FlatSetting expected = StoredWith(c.setting, target, c.field, c.value);
         auto page = Open(c.kind);
         c.edit(page.get());
-        EXPECT_EQ(page->ApplyPage(), TRUE);
-        EXPECT_TRUE(context.messages.empty());
-        EXPECT_EQ(Count(std::string("Set") + c.setting), 1u);
-        EXPECT_EQ(Sets(), 1u) << "only the record that changed is sent";
-        EXPECT_EQ(Flat(state->Stored(c.setting, target)), expected);
-        EXPECT_EQ(page->ApplyPage(), TRUE);
-        EXPECT_EQ(Sets(), 1u) << "a second OK sends nothing";
+        ExpectSentOnce(*page, c.setting, target, expected, [this] { return Sets(); });
     }
 }
 
@@ -195,17 +186,13 @@ TEST_F(DevParamPagesTest, ChecksRefuseWhatTheyMustAndNoMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cmssim::StoreDeviceDefaults(*state, kPu, 1);
-        sim.ClearRequests();
-        context.messages.clear();
+        ResetDevice();
         auto page = Open(c.kind);
         c.edit(page.get());
-        EXPECT_EQ(page->ApplyPage(), c.message ? FALSE : TRUE);
         if (c.message) {
-            ASSERT_EQ(context.messages.size(), 1u);
-            EXPECT_EQ(context.messages[0].text, c.message);
-            EXPECT_EQ(Sets(), 0u);
+            ExpectRefused(*page, c.message, [this] { return Sets(); });
         } else {
+            EXPECT_EQ(page->ApplyPage(), TRUE);
             EXPECT_TRUE(context.messages.empty());
             // An automatic address keeps the device's own: the garbage never reaches it.
             EXPECT_EQ(Flat(state->Stored("NetworkInfo", kPu)).at("network[0].ip"), "192.168.1.11");

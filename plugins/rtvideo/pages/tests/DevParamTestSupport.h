@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -138,6 +139,41 @@ protected:
         page.show();
         QDir().mkpath(ZEVO_ARTIFACT_DIR);
         EXPECT_TRUE(sheet.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/" + name + ".png")) << name;
+    }
+
+    // The device's records as the simulator starts them, no request and no message yet.
+    void ResetDevice() {
+        cmssim::StoreDeviceDefaults(*state, kPu, 1);
+        sim.ClearRequests();
+        context.messages.clear();
+    }
+    // What `setting` of `target` holds now, with `field` at `value`.
+    FlatSetting StoredWith(const char* setting, const std::string& target, const char* field,
+                           const std::string& value) const {
+        FlatSetting expected = Flat(state->Stored(setting, target));
+        EXPECT_TRUE(expected.count(field)) << "no field " << field;
+        expected[field] = value;
+        return expected;
+    }
+    // OK on the edited page sends `setting` once and no other record (`sets`
+    // counts the Set requests of every page under test), the device then holds
+    // `expected`, and a second OK sends nothing.
+    void ExpectSentOnce(CParamPage& page, const char* setting, const std::string& target, const FlatSetting& expected,
+                        const std::function<size_t()>& sets) {
+        EXPECT_EQ(page.ApplyPage(), TRUE);
+        EXPECT_TRUE(context.messages.empty());
+        EXPECT_EQ(Count(std::string("Set") + setting), 1u);
+        EXPECT_EQ(sets(), 1u) << "only the record that changed is sent";
+        EXPECT_EQ(Flat(state->Stored(setting, target)), expected);
+        EXPECT_EQ(page.ApplyPage(), TRUE);
+        EXPECT_EQ(sets(), 1u) << "a second OK sends nothing";
+    }
+    // OK on the edited page is refused with `message` alone, and nothing is sent.
+    void ExpectRefused(CParamPage& page, const wchar_t* message, const std::function<size_t()>& sets) {
+        EXPECT_EQ(page.ApplyPage(), FALSE);
+        ASSERT_EQ(context.messages.size(), 1u);
+        EXPECT_EQ(context.messages[0].text, message);
+        EXPECT_EQ(sets(), 0u);
     }
 
     SimDevParamContext devContext{context};

@@ -110,19 +110,11 @@ TEST_F(MailPagesTest, OneChangedFieldReachesTheDeviceAndEveryOtherStaysAsItWas) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cmssim::StoreDeviceDefaults(*state, kPu, 1);
-        sim.ClearRequests();
-        FlatSetting expected = Flat(state->Stored(c.setting, kPu));
-        ASSERT_TRUE(expected.count(c.field)) << c.field;
-        expected[c.field] = c.value;
+        ResetDevice();
+        const FlatSetting expected = StoredWith(c.setting, kPu, c.field, c.value);
         auto page = Open(c.kind);
         c.edit(page.get());
-        EXPECT_EQ(page->ApplyPage(), TRUE);
-        EXPECT_TRUE(context.messages.empty());
-        EXPECT_EQ(Sets(), 1u);
-        EXPECT_EQ(Flat(state->Stored(c.setting, kPu)), expected);
-        EXPECT_EQ(page->ApplyPage(), TRUE);
-        EXPECT_EQ(Sets(), 1u) << "a second OK sends nothing";
+        ExpectSentOnce(*page, c.setting, kPu, expected, [this] { return Sets(); });
     }
 }
 
@@ -155,15 +147,10 @@ TEST_F(MailPagesTest, ChecksRefuseInTheirOrderAndNothingIsSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cmssim::StoreDeviceDefaults(*state, kPu, 1);
-        sim.ClearRequests();
-        context.messages.clear();
+        ResetDevice();
         auto page = Open(c.kind);
         c.edit(page.get());
-        EXPECT_EQ(page->ApplyPage(), FALSE);
-        ASSERT_EQ(context.messages.size(), 1u);
-        EXPECT_EQ(context.messages[0].text, c.message);
-        EXPECT_EQ(Sets(), 0u);
+        ExpectRefused(*page, c.message, [this] { return Sets(); });
     }
 }
 

@@ -136,14 +136,10 @@ class PageRuleTableTest : public DevParamPageTest {
 protected:
     void SetUp() override {
         DevParamPageTest::SetUp();
-        previewContext.m_channel = context.m_channel;
-        previewContext.m_device = context.m_device;
-        previewContext.m_language = context.m_language;
+        BorrowContext(previewContext, context);
     }
     void TearDown() override {
-        previewContext.m_channel = nullptr;
-        previewContext.m_device = nullptr;
-        previewContext.m_language = nullptr;
+        ReturnContext(previewContext);
         DevParamPageTest::TearDown();
     }
 
