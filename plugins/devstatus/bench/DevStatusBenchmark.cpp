@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
+#include "tests/support/UiStallProbe.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -87,20 +87,13 @@ Storm RunStorm(const std::function<void(int)>& deliver) {
         }
         done = true;
     });
-    QElapsedTimer gap;
-    gap.start();
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-    });
-    tick.start();
+    CUiStallProbe stalls;
     while (!done) Dispatch();
     QElapsedTimer after;
     after.start();
     while (after.elapsed() < 600) Dispatch();
     worker.join();
+    figures.longestStallMs = stalls.LongestMs();
     return figures;
 }
 
