@@ -29,6 +29,7 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/devstatus/CDevStatusTable.h"
+#include "plugins/devstatus/tests/NumberedCameras.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
@@ -48,15 +49,7 @@ std::shared_ptr<cmssim::SimOrganisation> BigArea() {
     auto organisation = std::make_shared<cmssim::SimOrganisation>();
     organisation->SetOwnDomain("1000", "Benchmark domain", "1", "Root area");
     organisation->AddArea({"10", "Big area", "1000", "1"});
-    for (int i = 1; i <= kDevices; ++i) {
-        cmssim::SimDevice device;
-        device.id = "PU-IPC-" + std::to_string(i);
-        device.name = "Camera " + std::to_string(i);
-        device.domainId = "1000";
-        device.areaId = "10";
-        device.state = i % 7 == 0 ? 0 : 1;
-        organisation->AddDevice(device);
-    }
+    AddNumberedCameras(*organisation, kDevices, 7);
     return organisation;
 }
 
