@@ -1,7 +1,5 @@
 #include "plugins/devstatus/CDevStatusTable.h"
 
-#include <cstring>
-
 #include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
 #include "platform/ProfileFile.h"
@@ -11,13 +9,6 @@ namespace {
 
 // The user of this login: the login dialog has just written it to the profile.
 std::string SessionUser() { return ProfileFile(DefaultProfilePath()).GetString("CU_LOGIN", "LOGIN_USER"); }
-
-template <class Record>
-bool CopyRecord(const std::string& bytes, Record& record) {
-    if (bytes.size() < sizeof record) return false;
-    std::memcpy(&record, bytes.data(), sizeof record);
-    return true;
-}
 
 }  // namespace
 

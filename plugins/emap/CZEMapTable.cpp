@@ -5,26 +5,9 @@
 
 #include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
-#include "platform/ui/WindowMessage.h"
 #include "plugins/emap/view/CEMapManager.h"
 
 namespace {
-
-// The session's user, as the host logged in (HostViewMessage 105); empty
-// without a host that answers.
-std::string SessionUser(HWND host) {
-    char user[kSessionUserSize] = {};
-    if (!host || SendMessage(host, WM_HOSTVIEW_MESSAGE, kHostViewSessionUser, reinterpret_cast<LPARAM>(user)) == 0)
-        return std::string();
-    return TextFromField(user, sizeof user);
-}
-
-template <class Record>
-bool CopyRecord(const std::string& bytes, Record& record) {
-    if (bytes.size() < sizeof record) return false;
-    std::memcpy(&record, bytes.data(), sizeof record);
-    return true;
-}
 
 // The preview record of the live-video tab (196 bytes): the window to draw
 // into, the channel and its domain; the e-map names the map and its area.
@@ -50,7 +33,7 @@ QWidget* CZEMapTable::MakeView(CToolTipCtrl* tooltips) {
 
 void CZEMapTable::OnSession(const TableSession& session) {
     m_view->Manager()->InitSession(session.command, session.sessionId, session.domainId, session.domainName,
-                                   session.rootAreaId, session.rootAreaName, SessionUser(Host()));
+                                   session.rootAreaId, session.rootAreaName, HostSessionUser());
 }
 
 void CZEMapTable::OnShutdown() {

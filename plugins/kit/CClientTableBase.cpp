@@ -3,6 +3,7 @@
 #include "common/StringUtil.h"
 #include "controls/CToolTipCtrl.h"
 #include "platform/ui/WindowHandle.h"
+#include "platform/ui/WindowMessage.h"
 
 CClientTableBase::CClientTableBase() = default;
 
@@ -96,4 +97,11 @@ int CClientTableBase::Notify(int type, void* data, int length, int flag) {
         if (m_view) OnPostedNotice(type, record);
     });
     return 1;
+}
+
+std::string CClientTableBase::HostSessionUser() const {
+    char user[kSessionUserSize] = {};
+    if (!m_host || SendMessage(m_host, WM_HOSTVIEW_MESSAGE, kHostViewSessionUser, reinterpret_cast<LPARAM>(user)) == 0)
+        return std::string();
+    return TextFromField(user, sizeof user);
 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     CToolTipCtrl* Tooltips() const { return m_tooltips.get(); }
     // The window Create was given, where the view sends its requests to the host.
     HWND Host() const { return m_host; }
+    // The session's user, as the host logged in (HostViewMessage 105); empty
+    // without a host that answers.
+    std::string HostSessionUser() const;
 
 protected:
     // The plug-in's view, a child of this frame.
@@ -67,6 +71,13 @@ protected:
     virtual bool IsPostedNotice(int /*type*/) const { return false; }
     // A posted record (its bytes as the sender gave them), on the user-interface thread.
     virtual void OnPostedNotice(int /*type*/, const std::string& /*record*/) {}
+    // A posted record's bytes into its struct; false when they are too few.
+    template <class Record>
+    static bool CopyRecord(const std::string& bytes, Record& record) {
+        if (bytes.size() < sizeof record) return false;
+        std::memcpy(&record, bytes.data(), sizeof record);
+        return true;
+    }
     // Every other Notify, on the caller's thread; the answer goes back to the caller.
     virtual int OnNotify(int /*type*/, void* /*data*/, int /*length*/, int /*flag*/) { return 1; }
 

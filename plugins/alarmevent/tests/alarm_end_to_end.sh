@@ -82,10 +82,4 @@ wait_for 20 searched || fail "the search sent no GetAlarm"
 a11y find "Treated" --timeout 20 >/dev/null || { screenshot 7-search; fail "the search lists no handled alarm"; }
 screenshot 7-searched
 
-frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-ask_to_exit "$frame" 8
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks 8-not-ended-stacks; fail "the client did not end"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-echo "PASS"
+exit_client_and_pass 8

@@ -8,8 +8,6 @@
 //
 //   AlarmTickerBenchmark [rounds]
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +23,7 @@
 #include "plugins/alarmtipbar/CAlarmTipbarTable.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
+#include "tests/support/UiStallProbe.h"
 
 namespace {
 
@@ -58,22 +57,13 @@ Figures Run(int alarms, const std::function<void(int)>& push, QWidget& clickTarg
         }
         done = true;
     });
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        figures.longestStallMs = std::max(figures.longestStallMs, (now - last) / 1e6);
-        last = now;
-    });
-    probe.start(1);
+    CUiStallProbe stalls;
     while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
     clicks.Stop();
     for (int i = 0; i < 50; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     worker.join();
     figures.longestClickMs = clicks.LongestMs();
+    figures.longestStallMs = stalls.LongestMs();
     return figures;
 }
 

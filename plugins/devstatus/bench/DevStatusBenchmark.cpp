@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -30,9 +29,11 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/devstatus/CDevStatusTable.h"
+#include "plugins/devstatus/tests/NumberedCameras.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
+#include "tests/support/UiStallProbe.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -48,15 +49,7 @@ std::shared_ptr<cmssim::SimOrganisation> BigArea() {
     auto organisation = std::make_shared<cmssim::SimOrganisation>();
     organisation->SetOwnDomain("1000", "Benchmark domain", "1", "Root area");
     organisation->AddArea({"10", "Big area", "1000", "1"});
-    for (int i = 1; i <= kDevices; ++i) {
-        cmssim::SimDevice device;
-        device.id = "PU-IPC-" + std::to_string(i);
-        device.name = "Camera " + std::to_string(i);
-        device.domainId = "1000";
-        device.areaId = "10";
-        device.state = i % 7 == 0 ? 0 : 1;
-        organisation->AddDevice(device);
-    }
+    AddNumberedCameras(*organisation, kDevices, 7);
     return organisation;
 }
 
@@ -87,20 +80,13 @@ Storm RunStorm(const std::function<void(int)>& deliver) {
         }
         done = true;
     });
-    QElapsedTimer gap;
-    gap.start();
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-    });
-    tick.start();
+    CUiStallProbe stalls;
     while (!done) Dispatch();
     QElapsedTimer after;
     after.start();
     while (after.elapsed() < 600) Dispatch();
     worker.join();
+    figures.longestStallMs = stalls.LongestMs();
     return figures;
 }
 

@@ -15,6 +15,7 @@
 
 #include "command/IZevoCommand.h"
 #include "plugins/devstatus/models/CDevStatusConfig.h"
+#include "plugins/devstatus/tests/NumberedCameras.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
@@ -31,15 +32,7 @@ std::shared_ptr<cmssim::SimOrganisation> SampleOrganisation() {
     organisation->AddArea({"11", std::string(70, 'N'), "1000", "1"});
     for (int i = 1; i <= 120; ++i)
         organisation->AddArea({std::to_string(100 + i), "Floor " + std::to_string(i), "1000", "11"});
-    for (int i = 1; i <= 120; ++i) {
-        cmssim::SimDevice device;
-        device.id = "PU-IPC-" + std::to_string(i);
-        device.name = "Camera " + std::to_string(i);
-        device.domainId = "1000";
-        device.areaId = "10";
-        device.state = i % 4 == 0 ? 0 : 1;
-        organisation->AddDevice(device);
-    }
+    AddNumberedCameras(*organisation, 120, 4);
     organisation->AddDomain({"D1", "Branch", "1000", 1, 1}, "1", "Branch root");
     organisation->AddDomain({"D2", "Sub-branch", "D1", 1, 1}, "5", "Sub-branch root");
     organisation->AddDomain({"D3", "Closed branch", "1000", 1, 0}, "1", "Closed root");

@@ -16,8 +16,6 @@
 //
 //   EMapBenchmark [rounds]
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +40,7 @@
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/ILinkageListOwner.h"
 #include "tests/support/ClickLatencyProbe.h"
+#include "tests/support/UiStallProbe.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimEMapStore.h"
 
@@ -162,17 +161,7 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
     Figures figures;
     g_lastBeatNs = 0;
     g_longestBeatGapNs = 0;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        figures.longestStallMs = std::max(figures.longestStallMs, (now - last) / 1e6);
-        last = now;
-    });
-    probe.start(1);
+    CUiStallProbe stalls;
     DispatchMs(2500);
     CClickLatencyProbe clicks(clickTarget);
     clicks.Start();
@@ -186,6 +175,7 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
     // Two more heartbeats after the burst show the worker kept its pace.
     DispatchMs(2500);
     figures.longestHeartbeatGapMs = g_longestBeatGapNs / 1e6;
+    figures.longestStallMs = stalls.LongestMs();
     return figures;
 }
 

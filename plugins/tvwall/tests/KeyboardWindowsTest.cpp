@@ -31,7 +31,7 @@
 #include "plugins/tvwall/dialogs/CSerialPortDlg.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/models/CWallConfig.h"
-#include "plugins/tvwall/tests/GateEncoderOrganisation.h"
+#include "plugins/tvwall/tests/WallCmsStart.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
@@ -55,15 +55,7 @@ protected:
     void SetUp() override {
         SerialPairTest::SetUp();
         LoadEnglishTexts();
-        auto organisation = GateEncoderOrganisation();
-        cmssim::InstallTreeHandlers(sim, organisation);
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        store.LoadSample(organisation.get());
-        channel = ZevoCreateCommand();
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(StartWallCms(sim, store, channel));
         table = new CTVWallTable([] { return ZCreatePlayWnd(); });
         const RECT rect{0, 0, 1200, 800};
         ASSERT_EQ(table->Create(WindowHandle(&host), &rect, 1), 0);

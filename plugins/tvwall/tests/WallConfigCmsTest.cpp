@@ -16,24 +16,12 @@
 #include "common/StringUtil.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/tests/RecordingWallSink.h"
+#include "plugins/tvwall/tests/WallChannelNode.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimWallStore.h"
 
 namespace {
-
-NodeInfo Channel(const char* guId, const char* name, int level, std::vector<const char*> route = {}) {
-    NodeInfo node;
-    std::memset(&node, 0, sizeof node);
-    node.kind = kNodeVideoChannel;
-    CopyTextToField(node.id, sizeof node.id, guId);
-    CopyTextToField(node.domainId, sizeof node.domainId, "1000");
-    CopyTextToField(node.name, sizeof node.name, name);
-    node.streamLevel = level;
-    node.routeCount = static_cast<int32_t>(route.size());
-    for (size_t i = 0; i < route.size(); ++i) CopyTextToField(node.route[i], sizeof node.route[i], route[i]);
-    return node;
-}
 
 ST_SCREEN_INFO Screen(int twId, int id, int mode) {
     ST_SCREEN_INFO screen{};
@@ -252,7 +240,7 @@ TEST_F(WallConfigCmsTest, RequestsCarryTheirFieldsInOrderAndAreWellFormed) {
     config.GetScreens(1, 0, total);
     config.GetScreenState(1, 101, 0, 0);
     config.GetScreenSpliteMode(1, 101, mode);
-    config.SendTWRequest(Channel("PU00000000000001-AV-0-01", "Gate <&> camera", 1, {"D1", "D2"}), screen, 3);
+    config.SendTWRequest(WallChannel("PU00000000000001-AV-0-01", "Gate <&> camera", 1, {"D1", "D2"}), screen, 3);
     config.FullScreen(screen, 3);
     config.ExitFullScreen(1, 101);
     config.SendChangeSpliteMode(1, 101, 5);
@@ -332,7 +320,8 @@ TEST_F(WallConfigCmsTest, RequestsCarryTheirFieldsInOrderAndAreWellFormed) {
 TEST_F(WallConfigCmsTest, RequestsStayWellFormedWhateverTheNamesCarry) {
     store.LoadSample(nullptr);
     const ST_SCREEN_INFO screen = Screen(1, 101, 4);
-    config.SendTWRequest(Channel("PU00000000000001-AV-1-01", "Gate\x01\x1b camera \xE8\xA7", 1, {"D\x02"}), screen, 3);
+    config.SendTWRequest(WallChannel("PU00000000000001-AV-1-01", "Gate\x01\x1b camera \xE8\xA7", 1, {"D\x02"}), screen,
+                         3);
     ST_GUID_KEY_INFO key{};
     key.uKeyID = 4294967295u;
     CopyTextToField(key.szGuID, sizeof key.szGuID, "PU00000000000002-AV-0-02");
@@ -370,7 +359,7 @@ TEST_F(WallConfigCmsTest, StreamLevelTravelsInTheGuIdAndTheRouteMayBeEmpty) {
     const std::vector<std::pair<int, std::string>> cases = {
         {2, "PU00000000000001-AV-2-01"}, {8, "PU00000000000001-AV-0-01"}, {1, "PU00000000000001-AV-1-01"}};
     for (const auto& each : cases) {
-        ASSERT_EQ(config.SendTWRequest(Channel("PU00000000000001-AV-3-01", "Gate", each.first), screen, 0), 0);
+        ASSERT_EQ(config.SendTWRequest(WallChannel("PU00000000000001-AV-3-01", "Gate", each.first), screen, 0), 0);
         EXPECT_EQ(Last("TwRunStep").Field("guId").value_or(""), each.second) << each.first;
         EXPECT_EQ(store.Screen(101).cells.at(0).guId, each.second);
     }
@@ -386,12 +375,12 @@ TEST_F(WallConfigCmsTest, CommandsChangeTheCmsStateAndComeBackAsNotices) {
     store.SetKnownChannels({"PU00000000000001-AV-0-01"});
     ST_SCREEN_INFO screen = Screen(1, 102, 4);
 
-    ASSERT_EQ(config.SendTWRequest(Channel("PU00000000000001-AV-0-01", "Gate camera", 1), screen, 4), 0);
+    ASSERT_EQ(config.SendTWRequest(WallChannel("PU00000000000001-AV-0-01", "Gate camera", 1), screen, 4), 0);
     ASSERT_TRUE(sink.WaitFor("division 1/102 mode 4 cell 4 action 1"));
     EXPECT_TRUE(sink.WaitFor("play 1/102 mode 4 keep 1"));
     EXPECT_EQ(store.Screen(102).cells.at(4).encoderName, "Gate camera");
     // An unknown camera is refused with the CMS's code and changes nothing.
-    EXPECT_EQ(config.SendTWRequest(Channel("PU00000000000009-AV-0-01", "Other", 0), screen, 5), 301);
+    EXPECT_EQ(config.SendTWRequest(WallChannel("PU00000000000009-AV-0-01", "Other", 0), screen, 5), 301);
     EXPECT_EQ(store.Screen(102).cells.count(5), 0u);
 
     ASSERT_EQ(config.FullScreen(screen, 4), 0);
@@ -457,7 +446,7 @@ TEST_F(WallConfigCmsTest, ResultCodeRules) {
     const std::vector<Case> cases = {
         {"GetTw", [&] { return config.GetTw(0, total); }, -2, 0},
         {"GetScreenState", [&] { return config.GetScreenState(1, 101, 0, 0); }, -2, 0},
-        {"TwRunStep", [&] { return config.SendTWRequest(Channel("A-0-1", "A", 0), screen, 0); }, 7, 0},
+        {"TwRunStep", [&] { return config.SendTWRequest(WallChannel("A-0-1", "A", 0), screen, 0); }, 7, 0},
         {"ClearDivision", [&] { return config.ClearDivision(1, 101, -1, 0); }, 7, 0},
         {"TwStopGroup", [&] { return config.SendGroupStop(1); }, 7, 0},
         {"TwRunGroup", [&] { return config.SendGroupPlay(1); }, 7, 0},
@@ -504,7 +493,7 @@ TEST_F(WallConfigCmsTest, ResultCodeRules) {
     CWallConfig detached(otherSink);
     const size_t before = sim.Requests().size();
     EXPECT_EQ(detached.GetTw(0, total), kWallNoChannel);
-    EXPECT_EQ(detached.SendTWRequest(Channel("A-0-1", "A", 0), screen, 0), kWallNoChannel);
+    EXPECT_EQ(detached.SendTWRequest(WallChannel("A-0-1", "A", 0), screen, 0), kWallNoChannel);
     EXPECT_EQ(detached.QueryGuid(1, key), kWallNoChannel);
     EXPECT_EQ(detached.SaveUserGuids({}).result, kWallNoChannel);
     EXPECT_EQ(sim.Requests().size(), before);

@@ -25,7 +25,8 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/tvwall/CTVWallTable.h"
-#include "plugins/tvwall/tests/GateEncoderOrganisation.h"
+#include "plugins/tvwall/tests/WallChannelNode.h"
+#include "plugins/tvwall/tests/WallCmsStart.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CScreen.h"
@@ -43,34 +44,11 @@
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
 
-namespace {
-
-NodeInfo Camera(const char* guId, const char* name) {
-    NodeInfo node;
-    std::memset(&node, 0, sizeof node);
-    node.kind = kNodeVideoChannel;
-    CopyTextToField(node.id, sizeof node.id, guId);
-    CopyTextToField(node.domainId, sizeof node.domainId, "1000");
-    CopyTextToField(node.name, sizeof node.name, name);
-    node.streamLevel = 8;
-    return node;
-}
-
-}  // namespace
-
 class WallWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadEnglishTexts();
-        auto organisation = GateEncoderOrganisation();
-        cmssim::InstallTreeHandlers(sim, organisation);
-        ASSERT_TRUE(sim.Start()) << sim.LastError();
-        store.LoadSample(organisation.get());
-        channel = ZevoCreateCommand();
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(StartWallCms(sim, store, channel));
         OpenTable();
     }
     // The tab as the host opens it, up to its first wall's screens.
@@ -312,7 +290,7 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_FALSE(view->ModeBar().isHidden());
     EXPECT_EQ(view->ModeBar().CurrentMode(), 4);
 
-    Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4);
+    Drop(WallChannel("PU00000000000001-AV-0-01", "Gate camera", 8), 4);
     EXPECT_TRUE(failures.empty());
     ASSERT_EQ(store.Screen(102).cells.count(4), 1u);
     EXPECT_EQ(store.Screen(102).cells.at(4).encoderName, "Gate camera");
@@ -321,7 +299,7 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
 
     // A camera the CMS refuses: a message, the cell as it was.
     const std::string before = Panel().CellText(5);
-    Drop(Camera("PU00000000000009-AV-0-01", "Stranger"), 5);
+    Drop(WallChannel("PU00000000000009-AV-0-01", "Stranger", 8), 5);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "The camera cannot be played on this wall.");
     EXPECT_EQ(Panel().CellText(5), before);
@@ -621,7 +599,7 @@ TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
     ASSERT_FALSE(Panel().isHidden());
     const auto insideTheWait = [this](const std::function<void()>& inside) {
         return cmssim::RunInsideHeldAnswer(
-            sim, "TwRunStep", [&] { Drop(Camera("PU00000000000001-AV-0-01", "Gate camera"), 4); }, inside);
+            sim, "TwRunStep", [&] { Drop(WallChannel("PU00000000000001-AV-0-01", "Gate camera", 8), 4); }, inside);
     };
     // The notice is held while the drop waits and applied after it, over the
     // drop's own guess (an empty channel): the CMS's channel stays.

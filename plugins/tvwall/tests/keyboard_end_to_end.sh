@@ -79,10 +79,4 @@ screenshot 8-four-windows
 
 a11y press "Exit" "push button" || fail "the dialog has no \"Exit\" button"
 a11y gone "Matrix keyboard" dialog --timeout 10 || fail "the dialog did not close"
-frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-ask_to_exit "$frame" 9
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-echo "PASS"
+exit_client_and_pass 9

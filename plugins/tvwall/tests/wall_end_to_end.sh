@@ -81,10 +81,4 @@ click_on 1 "Back to the wall" || fail "no \"Back to the wall\" button"
 a11y find "Monitor 5" --timeout 20 >/dev/null || { screenshot 10-no-wall; fail "back did not show the wall"; }
 screenshot 10-back-to-the-wall
 
-frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-ask_to_exit "$frame" 11
-a11y press "OK" "push button" || fail "the exit question has no OK button"
-wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks not-ended-stacks; fail "the client did not end"; }
-wait "$client"; rc=$?
-(( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
-echo "PASS"
+exit_client_and_pass 11

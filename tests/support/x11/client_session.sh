@@ -75,6 +75,20 @@ ask_to_exit() {
   fail "no exit question: $(cat "$work/client.log")"
 }
 
+# The run's end: the operator closes the main frame and confirms; the client
+# must end within 30 s with status 0, and the run passes. $1 names the
+# screenshots and stacks of a failure.
+exit_client_and_pass() {
+  local frame rc
+  frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
+  ask_to_exit "$frame" "$1"
+  a11y press "OK" "push button" || fail "the exit question has no OK button"
+  wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks "$1-not-ended-stacks"; fail "the client did not end"; }
+  wait "$client"; rc=$?
+  (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+  echo "PASS"
+}
+
 # A client that does not end: every thread's stack into the artifacts ($1.txt),
 # so the hang can be read after the run (needs gdb, Debian package gdb).
 dump_client_stacks() {
