@@ -76,16 +76,12 @@ ask_to_exit() {
 }
 
 # The run's end: the operator closes the main frame and confirms; the client
-# must end within 30 s with status 0, and the run passes. $1 names the
+# must end within 30 s with status 0 and no crash report, and the run passes. $1 names the
 # screenshots and stacks of a failure.
 exit_client_and_pass() {
-  local frame rc
+  local frame
   frame=$(xdotool search --onlyvisible --name "Simulated domain" | head -1)
-  ask_to_exit "$frame" "$1"
-  a11y press "OK" "push button" || fail "the exit question has no OK button"
-  wait_for 30 bash -c "! kill -0 $client" || { dump_client_stacks "$1-not-ended-stacks"; fail "the client did not end"; }
-  wait "$client"; rc=$?
-  (( rc == 0 )) || fail "the client ended with $rc: $(cat "$work/client.log")"
+  quit_client "$1"
   echo "PASS"
 }
 
