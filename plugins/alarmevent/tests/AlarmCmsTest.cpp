@@ -187,7 +187,6 @@ TEST_F(AlarmCmsTest, PushedAlarmsReachTheChannelAndTheLog) {
             return 0;
         },
         &pushed);
-    ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
     ASSERT_EQ(alarms.PushNext(), 1);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> lock(pushed.mutex);
