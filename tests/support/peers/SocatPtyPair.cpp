@@ -33,10 +33,15 @@ bool SocatPtyPair::Start(std::string& error) {
         close(messages[0]);
         return false;
     }
-    // socat names each terminal on a line "... N PTY is /dev/pts/N".
+    // socat names each terminal on a line "... N PTY is /dev/pts/N", then sets
+    // the second one raw (a TCSETSW, which waits for that terminal's writers)
+    // and only then relays. A test that wrote into a terminal before that could
+    // block in its write holding the terminal, and socat in its set-up behind
+    // it, for good: the pair is ready once socat says it starts relaying.
     std::string text;
+    bool relaying = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_second.empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!relaying && std::chrono::steady_clock::now() < deadline) {
         pollfd watched{messages[0], POLLIN, 0};
         if (poll(&watched, 1, 200) <= 0) continue;
         char chunk[512];
@@ -56,10 +61,11 @@ bool SocatPtyPair::Start(std::string& error) {
             m_first = names[0];
             m_second = names[1];
         }
+        relaying = found == 2 && text.find("starting data transfer loop", at) != std::string::npos;
     }
     close(messages[0]);
-    if (m_second.empty()) {
-        error = "socat named no terminal pair: " + text;
+    if (!relaying) {
+        error = "socat named no terminal pair, or did not start relaying: " + text;
         Stop();
         return false;
     }

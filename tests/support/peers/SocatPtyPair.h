@@ -14,7 +14,7 @@ public:
     SocatPtyPair(const SocatPtyPair&) = delete;
     SocatPtyPair& operator=(const SocatPtyPair&) = delete;
 
-    // Starts socat and waits for both terminal names. False with a reason
+    // Starts socat and waits for both terminal names and its relaying. False with a reason
     // (naming the Debian package when socat is missing).
     bool Start(std::string& error);
     void Stop();
