@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "FuzzInputFile.h"
-#include "platform/vendor/playcore/CContainerFile.h"
+#include "vendor/playcore/CContainerFile.h"
 
 namespace {
 // Reads at most `limit` packets: their times never go back.

@@ -10,7 +10,7 @@ extern "C" {
 }
 
 #include "FuzzInputFile.h"
-#include "platform/vendor/playcore/CElementaryFile.h"
+#include "vendor/playcore/CElementaryFile.h"
 
 namespace {
 // Reads the units to the end: each has bytes and the next frame's time.

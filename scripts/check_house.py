@@ -10,9 +10,14 @@ The structure is read from a configured build of the tree, not from text:
     generator expressions resolved), objects of other targets from the link
     steps of build.ninja (`$<TARGET_OBJECTS:...>`), compiled sources from
     compile_commands.json (the batches of a unity build opened).
-The rules (a finding fails the check):
+The code stands in groups at the root, each on the groups below it: base/,
+media/, links/, ui/, plugins/, programs/ (GROUPS). A library is named by its
+folder inside its group (`common/...` for base/common/): includes name it so,
+and the rules below read paths so. The rules (a finding fails the check):
+  - no include from a group into a group above it;
   - every code folder has a level; includes only downwards through the levels
-    (the plug-in kit `plugins/kit/` stands below the plug-ins),
+    (the plug-in kit `plugins/kit/` and the host's interface `plugins/api/`
+    stand below the plug-ins),
   - plug-ins sealed: no include, compiled source, object or link from one
     plug-in into another, nor into a library's private folder or header; inside a
     plug-in, role folders include one another in one direction only (no
@@ -137,37 +142,57 @@ def exempt(path):
             or "testing" in parts)
 
 
+# The root's groups, lowest first: a file's group is the folder it stands in.
+GROUPS = ["base", "media", "links", "ui", "plugins", "programs"]
+# Groups whose folders are include roots (plugins/ is named from the root).
+ROOTED_GROUPS = {"base", "media", "links", "ui", "programs"}
+
+
+def logical(path):
+    """A path as includes and the rules name it: without its group folder (base/common/X.h -> common/X.h)."""
+    parts = path.split("/", 1)
+    return parts[1] if len(parts) == 2 and parts[0] in ROOTED_GROUPS else path
+
+
+def group_of(path):
+    """The group a tree path stands in, or None (tests, scripts, resources and the like)."""
+    top = path.split("/", 1)[0]
+    return top if top in GROUPS and "/" in path else None
+
+
 COMMON_BASE = {
     "common/WinTypes.h", "common/ZevoExport.h", "common/TavUnknown.h", "common/TavUnknownImpl.h",
     "common/AtomicAddFetch.h",
 }
 LEVELS = {
-    "common-base": 0, "platform": 1, "common": 2, "codec": 2,
+    "common-base": 0, "platform": 1, "palette": 1, "common": 2, "codec": 2,
     "xml": 3, "rtsp": 3, "decode": 3, "platform/ui": 3, "platform/serial": 3,
     "language": 4, "net": 4, "stream": 4, "display": 4, "ftpstream": 4, "p2p": 4,
-    "command": 5, "controls": 5, "p2pmanage": 5, "playsdk": 5, "platform/vendor": 5, "recordmkv": 5,
+    "command": 5, "controls": 5, "p2pmanage": 5, "playsdk": 5, "vendor": 5, "recordmkv": 5,
     "device": 6, "nodetree": 6, "collect": 6, "messagewnd": 6, "record": 6,
     "playctrl": 7,
-    "pages": 8, "playwnd": 8, "client": 8, "talk": 8, "player": 8,
+    "pages": 8, "playwnd": 8, "plugins/api": 8, "talk": 8, "player": 8,
     "plugins/kit": 9, "netapi": 9, "indieplayer": 9, "avoiduac": 9,
-    "plugins": 10, "simpletool": 10, "resources": 10,
+    "plugins": 10, "simpletool": 10, "resources": 10, "client": 11,
 }
 
 
 def unit(path):
     """The folder a file belongs to for the levels, or None for a folder without a level."""
+    path = logical(path)
     if path in COMMON_BASE:
         return "common-base"
     if path.startswith("platform/ui/"):
         return "platform/ui"
     if path.startswith("platform/serial/"):
         return "platform/serial"
-    if path.startswith("platform/vendor/audtone/"):
+    if path.startswith("vendor/audtone/"):
         return "platform"  # the G.711 stand-in stands beside the sound layer; the play engine uses it
-    if path.startswith("platform/vendor/"):
-        return "platform/vendor"
-    if path.startswith("plugins/kit/"):
-        return "plugins/kit"
+    if path.startswith("vendor/"):
+        return "vendor"
+    for below in ("plugins/kit", "plugins/api"):
+        if path.startswith(below + "/"):
+            return below
     top = path.split("/")[0]
     return top if top in LEVELS else None
 
@@ -175,13 +200,14 @@ def unit(path):
 def plugin_of(path):
     """`plugins/<name>/` for a path inside a plug-in, else None (the kit is below the plug-ins, no plug-in)."""
     parts = path.split("/")
-    if len(parts) > 2 and parts[0] == "plugins" and parts[1] != "kit":
+    if len(parts) > 2 and parts[0] == "plugins" and parts[1] not in ("kit", "api"):
         return "plugins/%s/" % parts[1]
     return None
 
 
 def sealed_from(user, target):
     """Why `user` (a path) may not use `target` (a path), or None when it may."""
+    user, target = logical(user), logical(target)
     target_plugin = plugin_of(target)
     if target_plugin and plugin_of(user) != target_plugin:
         return "%s belongs to the plug-in %s" % (target, target_plugin)
@@ -203,7 +229,7 @@ def report(path, line, text):
 
 
 def allowed(path, rule):
-    return (path, rule) in ALLOWED
+    return (logical(path), rule) in ALLOWED
 
 
 # ---------------------------------------------------------------- reading code
@@ -419,7 +445,8 @@ def resolve(path, quoted, name, quote, dirs):
     return resolved_cache[key]
 
 
-default_dirs = [root]
+# A file no compiled unit reaches is read with the root and the groups as include roots, as CMake sets them.
+default_dirs = [root] + [os.path.join(root, g) for g in GROUPS if g in ROOTED_GROUPS]
 reach_dirs = {}  # file -> (quote, dirs) of the unit that first reached it
 edges = {}  # file -> [(line, target absolute)]
 
@@ -521,20 +548,22 @@ def check_role_includes():
 def check_include(path, number, target):
     """The level, seal and test rules of one resolved include of `path` (both relative to the tree)."""
     src_unit = unit(path)
+    shown = logical(target)  # as the include names it
     if target.startswith("tests/") or "/tests/" in target or "/testing/" in target:
         report(path, number, 'includes test code "%s": deliverables never include tests or test support' % target)
         return
     why = sealed_from(path, target)
     if why:
-        report(path, number, 'include "%s": %s; %s' % (target, why, SEALED_ADVICE))
+        report(path, number, 'include "%s": %s; %s' % (shown, why, SEALED_ADVICE))
         return
     note_role_include(path, number, target)
+    src_group, dst_group = group_of(path), group_of(target)
+    if src_group and dst_group and GROUPS.index(dst_group) > GROUPS.index(src_group):
+        report(path, number, 'include "%s" goes up from %s/ into %s/: each group of the root stands only on the '
+               "groups below it (%s); move the shared part down" % (shown, src_group, dst_group, " < ".join(GROUPS)))
+        return
     dst_unit = unit(target)
     if not src_unit or not dst_unit or dst_unit == src_unit:
-        return
-    if src_unit in ("plugins", "plugins/kit") and dst_unit == "client" and not target.startswith("client/api/"):
-        report(path, number, 'plug-ins and their kit reach the program only through client/api/: "%s" is not there '
-               "(move what the plug-in needs into client/api/)" % target)
         return
     if LEVELS[dst_unit] < LEVELS[src_unit]:
         return
@@ -543,17 +572,17 @@ def check_include(path, number, target):
         return
     report(path, number, 'include "%s" goes %s: %s/ (level %d) may include only lower levels; move the '
            "shared part down or list `%s` -> `%s` with a reason in docs/architecture.md" %
-           (target, "beside" if LEVELS[dst_unit] == LEVELS[src_unit] else "up", src_unit,
+           (shown, "beside" if LEVELS[dst_unit] == LEVELS[src_unit] else "up", src_unit,
             LEVELS[src_unit], src_dir, dst_dir))
 
 
 no_level = {}
-top_folders = {p.split("/")[0] for p in files if "/" in p}
+top_folders = {logical(p).split("/")[0] for p in files if "/" in logical(p)}
 for path in files:
     if exempt(path):
         continue
     if unit(path) is None:
-        no_level.setdefault(path.split("/")[0], path)
+        no_level.setdefault(logical(path).split("/")[0], path)
     for number, target in sorted(edges.get(os.path.join(root, path), ())):
         name = rel(target)
         if name:
@@ -727,7 +756,7 @@ for path in files:
     except OSError:
         continue
     text = without_comments(contents[path])
-    if not path.startswith("platform/ui/") and posts.search(text):
+    if not logical(path).startswith("platform/ui/") and posts.search(text):
         posting_stems.add(os.path.splitext(path)[0])
     for m in string_constant.finditer(text):
         constants.setdefault(m.group(1) or m.group(3), set()).add(m.group(2) if m.group(1) else m.group(4))
@@ -738,9 +767,9 @@ for path, whole in contents.items():
     text = without_comments(whole)
     lines = text.split("\n")
     guard_pointers = set(guard_pointer.findall(text))
-    in_ui_layer = path.startswith("platform/ui/")
-    palette = re.fullmatch(r"controls/\w*Palette\.h", path)
-    colour_free = palette or path in colour_exceptions
+    in_ui_layer = logical(path).startswith("platform/ui/")
+    palette = re.fullmatch(r"palette/\w*Palette\.h", logical(path))
+    colour_free = palette or logical(path) in colour_exceptions
     if len(lines) - (1 if lines and lines[-1] == "" else 0) > FILE_LINES:
         report(path, 1, "%d lines, more than %d: split it into classes of one job each, one class per file"
                % (len(lines) - 1, FILE_LINES))
@@ -755,7 +784,7 @@ for path, whole in contents.items():
             defined.setdefault(value, []).append((path, line))
     for number, code in enumerate(lines, 1):
         if colour.search(code) and not colour_free:
-            report(path, number, "colour literal: name it as a role in a palette header (controls/Palette.h) and use"
+            report(path, number, "colour literal: name it as a role in a palette header (palette/Palette.h) and use"
                    " Palette::kRole"
                    " (ToQColor(Palette::kRole) where a QColor is needed)")
         if not colour_free and not colour.search(code):
@@ -764,9 +793,9 @@ for path, whole in contents.items():
             named = qt_colour.search(code)
             if hexes or named:
                 report(path, number, "colour %s outside the palette: name it as a role in a palette header "
-                           "(controls/Palette.h) and use Palette::kRole (ToQColor(Palette::kRole) for a QColor)"
+                           "(palette/Palette.h) and use Palette::kRole (ToQColor(Palette::kRole) for a QColor)"
                            % ("Qt::" + named.group(1) if named else "in hex"))
-        if thread.search(code) and path not in THREAD_BASE:
+        if thread.search(code) and logical(path) not in THREAD_BASE:
             report(path, number, "thread started outside the thread base (%s): start it through CZThreadOwner "
                    "(common/ZThreadOwner.h), or CUiWorker (platform/ui/UiWorker.h) for work of a window"
                    % thread.search(code).group(0))

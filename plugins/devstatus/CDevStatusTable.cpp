@@ -1,8 +1,8 @@
 #include "plugins/devstatus/CDevStatusTable.h"
 
-#include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
 #include "platform/ProfileFile.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "client/api/IZClientTable.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/kit/TableSession.h"
 
 class CToolTipCtrl;

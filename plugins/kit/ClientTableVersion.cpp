@@ -1,6 +1,6 @@
 // The plug-in interface version every plug-in module exports; the host asks
 // for it before anything else and uses no module of another version.
-#include "client/api/ClientTableVersion.h"
+#include "plugins/api/ClientTableVersion.h"
 #include "common/ZevoExport.h"
 
 ZEVO_EXTERN_C uint32_t ZClientTableVersion() { return kClientTableVersion; }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/api/ClientRecords.h"
 #include "common/StringUtil.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/rtvideo/view/CLiveChannelDialogs.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "plugins/tvwall/CTVWallTable.h"
 
-#include "client/api/IZClientTable.h"
 #include "platform/ProfileFile.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/kit/PlayWndLibrary.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
 #include "plugins/tvwall/view/CMatrixConfig.h"

@@ -37,7 +37,7 @@ DOC = """# Architecture
 
 VIEW = """#include "plugins/beta/view/View.h"
 
-#include "controls/Palette.h"
+#include "palette/Palette.h"
 #include "platform/ui/UiWorker.h"
 #include "plugins/kit/TableBase.h"
 
@@ -53,7 +53,8 @@ void View::Start() {
 ROOT_CMAKE = """cmake_minimum_required(VERSION 3.20)
 project(Mini CXX)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-include_directories(${CMAKE_SOURCE_DIR})
+include_directories(${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/base ${CMAKE_SOURCE_DIR}/media ${CMAKE_SOURCE_DIR}/links
+  ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR}/programs)
 add_library(Qt6::Widgets INTERFACE IMPORTED)
 function(zevo_target kind name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
@@ -69,7 +70,7 @@ endmacro()
 macro(zevo_test)
   zevo_target(STATIC ${ARGV})
 endmacro()
-add_subdirectory(playwnd)
+add_subdirectory(ui/playwnd)
 add_subdirectory(plugins/kit)
 add_subdirectory(plugins/alpha)
 add_subdirectory(plugins/beta)
@@ -78,25 +79,27 @@ add_subdirectory(plugins/beta)
 BASE = {
     "CMakeLists.txt": ROOT_CMAKE,
     "docs/architecture.md": DOC,
-    "playwnd/layout/Cell.h": "#pragma once\n",
-    "playctrl/tav/Tav.h": "#pragma once\n",
-    "playctrl/IZevoPlayCtrl.h": "#pragma once\n",
-    "p2pmanage/IZP2PManage.h": '#pragma once\n#include "common/Thing.h"\n',
+    "ui/playwnd/layout/Cell.h": "#pragma once\n",
+    "media/playctrl/tav/Tav.h": "#pragma once\n",
+    "media/playctrl/IZevoPlayCtrl.h": "#pragma once\n",
+    "links/p2pmanage/IZP2PManage.h": '#pragma once\n#include "common/Thing.h"\n',
     "plugins/beta/Table.cpp": "",
-    "controls/Palette.h": "#pragma once\nconstexpr COLORREF kFace = RGB(1, 2, 3);\n",
-    "common/Thing.h": "#pragma once\nstruct Thing {\n    int value;\n};\n",
-    "common/ZThreadOwner.cpp": "#include <thread>\nstd::thread m_thread;\n",
-    "playwnd/IVideoPlayWnd.h": "#pragma once\n",
-    "playwnd/CVideoPlayWnd.h": '#pragma once\n#include "playwnd/IVideoPlayWnd.h"\n',
-    "playwnd/PlayWnd.cpp": '#include "playwnd/session/Loader.h"\n',
-    "playwnd/session/Loader.h": "#pragma once\n",
-    "playwnd/session/Loader.cpp": '#include "playwnd/session/Loader.h"\n',
-    "playwnd/session/CMakeLists.txt": "add_library(PlayWndSession STATIC Loader.cpp)\n",
-    "playwnd/CMakeLists.txt": ("add_subdirectory(session)\n"
+    "base/palette/Palette.h": "#pragma once\nconstexpr COLORREF kFace = RGB(1, 2, 3);\n",
+    "base/common/Thing.h": "#pragma once\nstruct Thing {\n    int value;\n};\n",
+    "base/common/ZThreadOwner.cpp": "#include <thread>\nstd::thread m_thread;\n",
+    "ui/playwnd/IVideoPlayWnd.h": "#pragma once\n",
+    "ui/playwnd/CVideoPlayWnd.h": '#pragma once\n#include "playwnd/IVideoPlayWnd.h"\n',
+    "ui/playwnd/PlayWnd.cpp": '#include "playwnd/session/Loader.h"\n',
+    "ui/playwnd/session/Loader.h": "#pragma once\n",
+    "ui/playwnd/session/Loader.cpp": '#include "playwnd/session/Loader.h"\n',
+    "ui/playwnd/session/CMakeLists.txt": "add_library(PlayWndSession STATIC Loader.cpp)\n",
+    "ui/playwnd/CMakeLists.txt": ("add_subdirectory(session)\n"
                                "zevo_shared_library(PlayWnd SOURCES PlayWnd.cpp LINKS PlayWndSession)\n"),
-    "client/api/IZClientTable.h": "#pragma once\n",
-    "client/models/Login.h": "#pragma once\n",
-    "plugins/kit/TableBase.h": '#pragma once\n#include "client/api/IZClientTable.h"\n',
+    "plugins/api/IZClientTable.h": "#pragma once\n",
+    "links/device/IDevice.h": "#pragma once\n",
+    "ui/pages/Page.h": "#pragma once\n",
+    "programs/client/models/Login.h": "#pragma once\n",
+    "plugins/kit/TableBase.h": '#pragma once\n#include "plugins/api/IZClientTable.h"\n',
     "plugins/kit/TableBase.cpp": '#include "plugins/kit/TableBase.h"\n',
     "plugins/kit/CMakeLists.txt": "add_library(PluginKit STATIC TableBase.cpp)\n",
     "plugins/alpha/CMakeLists.txt": "add_library(AlphaModels STATIC models/Model.cpp)\n",
@@ -113,6 +116,10 @@ BASE = {
     "plugins/beta/tests/T.cpp": ('#include "plugins/alpha/models/Model.h"\n#include "playwnd/session/Loader.h"\n'
                                  'std::thread t;\nauto c = QColor("#ff0000");\n'),
 }
+
+
+PAL = "base/palette/Palette.h"
+PALETTE_WITH_THING = BASE[PAL].replace("#pragma once\n", '#pragma once\n#include "common/Thing.h"\n')
 
 
 def view_with(line):
@@ -148,8 +155,8 @@ CASES = [
      {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ../alpha/models/Model.cpp)")},
      (CM, 3, "compiles plugins/alpha/models/Model.cpp"), {CM: BETA_CMAKE}),
     ("compiled source of a private folder",
-     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ${PROJECT_SOURCE_DIR}/playwnd/session/Loader.cpp)")},
-     (CM, 3, "compiles playwnd/session/Loader.cpp: playwnd/session/ is private"), {CM: BETA_CMAKE}),
+     {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp ${PROJECT_SOURCE_DIR}/ui/playwnd/session/Loader.cpp)")},
+     (CM, 3, "compiles ui/playwnd/session/Loader.cpp: playwnd/session/ is private"), {CM: BETA_CMAKE}),
     ("link of another plug-in's target",
      {CM: BETA_CMAKE.replace("PUBLIC Common", "PUBLIC Common\n  AlphaModels")},
      (CM, 5, "links AlphaModels (defined in plugins/alpha/CMakeLists.txt)"), {CM: BETA_CMAKE}),
@@ -203,26 +210,29 @@ CASES = [
      (V, 13, 'thread "play-*"'), {"docs/architecture.md": thread_row("play-*")}),
     ("the kit includes a plug-in", {K: BASE[K] + '#include "plugins/beta/view/View.h"\n'},
      (K, 3, "belongs to the plug-in plugins/beta/"), {K: BASE[K]}),
-    ("a library below includes the kit", {"pages/Page.h": '#pragma once\n#include "plugins/kit/TableBase.h"\n'},
-     ("pages/Page.h", 2, 'include "plugins/kit/TableBase.h" goes up'), {"pages/Page.h": "#pragma once\n"}),
+    ("a library below includes the kit", {"ui/pages/Page.h": '#pragma once\n#include "plugins/kit/TableBase.h"\n'},
+     ("ui/pages/Page.h", 2, 'include "plugins/kit/TableBase.h" goes up'), {"ui/pages/Page.h": "#pragma once\n"}),
     ("the kit includes the program beside its interface", {K: BASE[K] + '#include "client/models/Login.h"\n'},
-     (K, 3, "reach the program only through client/api/"), {K: BASE[K]}),
+     (K, 3, "goes up from plugins/ into programs/"), {K: BASE[K]}),
     ("colour literal", {V: view_with("    pen.setColor(QColor(10, 20, 30));")},
      (V, 13, "colour literal"), {V: VIEW}),
     ("std::thread outside the thread base", {V: view_with("    std::thread worker([] {});")},
      (V, 13, "thread started outside the thread base (std::thread)"), {V: VIEW}),
     ("struct defined twice", {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),
-    ("include up a level", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
-     ("common/Thing.h", 2, 'include "controls/Palette.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
-    ("include up a level, listed as an exception", {"common/Thing.h": '#pragma once\n#include "controls/Palette.h"\n'},
-     ("common/Thing.h", 2, "goes up"), {"docs/architecture.md": exception("house-exceptions", "`common/` -> `controls/`")}),
-    ("a program includes a level above", {"player/Dlg.cpp": '#include "plugins/kit/TableBase.h"\n'},
-     ("player/Dlg.cpp", 1, 'include "plugins/kit/TableBase.h" goes up'), {"player/Dlg.cpp": '#include "controls/Palette.h"\n'}),
+    ("include up a level", {PAL: PALETTE_WITH_THING},
+     (PAL, 2, 'include "common/Thing.h" goes up: palette/ (level 1)'), {PAL: BASE[PAL]}),
+    ("include up a level, listed as an exception", {PAL: PALETTE_WITH_THING},
+     (PAL, 2, "goes up"), {"docs/architecture.md": exception("house-exceptions", "`palette/` -> `common/`")}),
+    ("a group includes a group above it", {"media/playctrl/IZevoPlayCtrl.h": '#pragma once\n#include "pages/Page.h"\n'},
+     ("media/playctrl/IZevoPlayCtrl.h", 2, 'include "pages/Page.h" goes up from media/ into ui/'),
+     {"media/playctrl/IZevoPlayCtrl.h": '#pragma once\n#include "palette/Palette.h"\n'}),
+    ("a program includes a level above", {"programs/player/Dlg.cpp": '#include "plugins/kit/TableBase.h"\n'},
+     ("programs/player/Dlg.cpp", 1, 'include "plugins/kit/TableBase.h" goes up'), {"programs/player/Dlg.cpp": '#include "palette/Palette.h"\n'}),
     ("a deliverable includes test code", {V: view_with('#include "plugins/beta/tests/FakeHost.h"')},
      (V, 13, "includes test code"), {V: VIEW}),
     ("a plug-in includes the program beside its interface", {V: view_with('#include "client/models/Login.h"')},
-     (V, 13, "reach the program only through client/api/"), {V: view_with('#include "client/api/IZClientTable.h"')}),
+     (V, 13, "goes up from plugins/ into programs/"), {V: view_with('#include "plugins/api/IZClientTable.h"')}),
     ("struct defined twice, listed as one name for two things",
      {"plugins/beta/view/View.h": "#pragma once\nstruct Thing {\n    int value;\n};\n"},
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"),
@@ -232,16 +242,16 @@ CASES = [
 ]
 
 
-P2 = "p2pmanage/IZP2PManage.h"
+P2 = "links/p2pmanage/IZP2PManage.h"
 BIG_FUNCTION = "void Long() {\n" + "    Step();\n" * 400 + "}\n"
 NEW_CASES = [
     # (name, planted fault, where and what, the mend): the forms an earlier, textual check missed.
-    ("a library without a level", {"newlib/Part.h": "#pragma once\n"},
-     ("newlib/Part.h", 1, "newlib/ has no level"), {"newlib/Part.h": None}),
-    ("p2pmanage/ includes up", {P2: '#pragma once\n#include "playwnd/IVideoPlayWnd.h"\n'},
-     (P2, 2, 'include "playwnd/IVideoPlayWnd.h" goes up: p2pmanage/ (level 5)'), {P2: BASE[P2]}),
-    ("a lower library includes p2pmanage/", {"common/Thing.h": '#pragma once\n#include "p2pmanage/IZP2PManage.h"\n'},
-     ("common/Thing.h", 2, 'include "p2pmanage/IZP2PManage.h" goes up'), {"common/Thing.h": BASE["common/Thing.h"]}),
+    ("a library without a level", {"base/newlib/Part.h": "#pragma once\n"},
+     ("base/newlib/Part.h", 1, "newlib/ has no level"), {"base/newlib/Part.h": None}),
+    ("p2pmanage/ includes up", {P2: '#pragma once\n#include "device/IDevice.h"\n'},
+     (P2, 2, 'include "device/IDevice.h" goes up: p2pmanage/ (level 5)'), {P2: BASE[P2]}),
+    ("a lower library includes p2pmanage/", {"base/common/Thing.h": '#pragma once\n#include "p2pmanage/IZP2PManage.h"\n'},
+     ("base/common/Thing.h", 2, 'include "p2pmanage/IZP2PManage.h" goes up'), {"base/common/Thing.h": BASE["base/common/Thing.h"]}),
     ("relative include of another plug-in", {V: view_with('#include "../../alpha/models/Model.h"')},
      (V, 13, "plugins/alpha/models/Model.h belongs to the plug-in plugins/alpha/"), {V: VIEW}),
     ("angle-bracket include of another plug-in", {V: view_with("#include <plugins/alpha/models/Model.h>")},
@@ -260,7 +270,7 @@ NEW_CASES = [
      {CM: BETA_CMAKE.replace("  view/View.cpp)", "  view/View.cpp $<TARGET_OBJECTS:AlphaModels>)")},
      (CM, 3, "links AlphaModels"), {CM: BETA_CMAKE}),
     ("one-line struct in a second header", {"plugins/beta/view/View.h": "#pragma once\nstruct Thing { int value; };\n"},
-     ("plugins/beta/view/View.h", 2, "Thing is also defined in common/Thing.h:2"), {"plugins/beta/view/View.h": "#pragma once\n"}),
+     ("plugins/beta/view/View.h", 2, "Thing is also defined in base/common/Thing.h:2"), {"plugins/beta/view/View.h": "#pragma once\n"}),
     ("alignas struct in a second header",
      {"plugins/beta/view/View.h": "#pragma once\nstruct alignas(8) Thing {\n    int value;\n};\n"},
      ("plugins/beta/view/View.h", 2, "Thing is also defined in"), {"plugins/beta/view/View.h": "#pragma once\n"}),

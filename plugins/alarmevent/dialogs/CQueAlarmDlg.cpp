@@ -9,9 +9,9 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
-#include "controls/Palette.h"
 #include "controls/SkinImage.h"
 #include "language/TextTemplate.h"
+#include "palette/Palette.h"
 #include "platform/ui/UiLook.h"
 
 namespace {

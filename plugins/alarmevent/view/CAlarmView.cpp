@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "common/StringUtil.h"
-#include "controls/AlarmViewPalette.h"
 #include "controls/CMessageBoxDlg.h"
 #include "controls/SkinImage.h"
 #include "device/ZevoDevice.h"
+#include "palette/AlarmViewPalette.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/alarmevent/dialogs/CAlarmInfoDlg.h"
 #include "plugins/alarmevent/dialogs/CQueAlarmDlg.h"

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "common/StringUtil.h"
-#include "controls/TickerPalette.h"
 #include "language/TextTemplate.h"
+#include "palette/TickerPalette.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/alarmtipbar/models/ScrollPeriod.h"
 #include "plugins/alarmtipbar/models/TickerText.h"

@@ -24,10 +24,10 @@
 #include <memory>
 #include <thread>
 
-#include "client/api/ClientRecords.h"
 #include "command/IZevoCommand.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/devstatus/CDevStatusTable.h"
 #include "plugins/devstatus/tests/NumberedCameras.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"

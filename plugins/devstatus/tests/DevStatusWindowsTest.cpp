@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "client/api/ClientRecords.h"
 #include "command/IZevoCommand.h"
 #include "platform/ProfileFile.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitHold.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/devstatus/CDevStatusTable.h"
 #include "plugins/devstatus/dialogs/CRegionUnitsInfoDlg.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"

@@ -5,8 +5,8 @@
 
 #include "common/StringUtil.h"
 #include "controls/ControlPlacement.h"
-#include "controls/DevStatusPalette.h"
 #include "controls/SkinImage.h"
+#include "palette/DevStatusPalette.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 

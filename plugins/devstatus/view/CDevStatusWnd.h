@@ -16,11 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "client/api/ClientRecords.h"
 #include "controls/CImgButton.h"
 #include "controls/CZTreeCtrl.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/devstatus/models/CDevStatusConfig.h"
 #include "plugins/devstatus/models/CDeviceRoster.h"
 #include "xml/ZXmlPtr.h"

@@ -1,9 +1,9 @@
 #include "plugins/emap/dialogs/CZPublicDlgEx.h"
 
 #include "controls/ControlPlacement.h"
-#include "controls/EMapPopupPalette.h"
 #include "controls/SkinLook.h"
 #include "controls/ZMenuEx.h"
+#include "palette/EMapPopupPalette.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"

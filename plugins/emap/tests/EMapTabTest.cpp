@@ -24,7 +24,6 @@
 #include <utility>
 
 #include "FtpTestServer.h"
-#include "client/api/ClientRecords.h"
 #include "command/IZevoCommand.h"
 #include "controls/CImgButton.h"
 #include "controls/CZCheckBox.h"
@@ -39,6 +38,7 @@
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/emap/CZEMapTable.h"
 #include "plugins/emap/pages/CLinkagePage.h"
 #include "plugins/emap/pages/CMapConfigSheet.h"

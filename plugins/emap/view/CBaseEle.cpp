@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "controls/EMapPalette.h"
+#include "palette/EMapPalette.h"
 #include "platform/Clock.h"
 
 CBaseEle::CBaseEle(std::string id, IClock& clock)

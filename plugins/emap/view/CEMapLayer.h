@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/api/ClientRecords.h"
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/emap/models/ILinkageSink.h"
 #include "plugins/emap/models/MapFtpAccount.h"
 #include "plugins/emap/view/IBaseEle.h"

@@ -9,7 +9,7 @@
 
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
-#include "controls/EMapPalette.h"
+#include "palette/EMapPalette.h"
 #include "platform/Clock.h"
 #include "plugins/emap/models/MapViewMath.h"
 #include "plugins/emap/view/CEMapLayer.h"

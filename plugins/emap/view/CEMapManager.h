@@ -18,10 +18,10 @@
 #include <set>
 #include <string>
 
-#include "client/api/ClientRecords.h"
 #include "device/DeviceRecords.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/UiWorker.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "plugins/emap/models/CLinkageQueue.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"

@@ -11,7 +11,7 @@
 #include "controls/CZListCtrl.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
-#include "controls/EMapTabPalette.h"
+#include "palette/EMapTabPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowMessages.h"

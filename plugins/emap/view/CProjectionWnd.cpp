@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "controls/EMapPalette.h"
 #include "controls/SkinImage.h"
+#include "palette/EMapPalette.h"
 #include "platform/Clock.h"
 #include "plugins/emap/models/MapViewMath.h"
 

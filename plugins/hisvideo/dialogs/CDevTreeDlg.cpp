@@ -7,10 +7,10 @@
 #include <QWindow>
 
 #include "controls/CImgButton.h"
-#include "controls/RecordSearchPalette.h"
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
+#include "palette/RecordSearchPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"

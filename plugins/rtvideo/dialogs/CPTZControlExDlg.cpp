@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "controls/PtzPalette.h"
 #include "language/IZLanguage.h"
+#include "palette/PtzPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "playwnd/IVideoPlayWnd.h"

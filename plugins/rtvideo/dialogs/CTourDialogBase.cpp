@@ -3,8 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
-#include "controls/LiveDialogPalette.h"
 #include "pages/SettingsPageControls.h"
+#include "palette/LiveDialogPalette.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/dialogs/ITourDialogOwner.h"

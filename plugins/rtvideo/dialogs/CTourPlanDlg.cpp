@@ -9,7 +9,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZListCtrl.h"
 #include "controls/CZTransStatic.h"
-#include "controls/LiveDialogPalette.h"
+#include "palette/LiveDialogPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"

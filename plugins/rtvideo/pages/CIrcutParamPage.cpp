@@ -7,7 +7,7 @@
 #include "controls/CZRadioButton.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
-#include "controls/VideoPagePalette.h"
+#include "palette/VideoPagePalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/models/IrcutEntryModel.h"

@@ -16,12 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "client/api/IZClientTable.h"
 #include "controls/CToolTipCtrl.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/MessageHandler.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/rtvideo/tests/FakePlayWnd.h"
 #include "plugins/rtvideo/view/CZRTVideoView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"

@@ -3,11 +3,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "client/api/IZClientTable.h"
 #include "controls/CAlphaWndCluster.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/rtvideo/view/CVideoPosDlg.h"
 #include "plugins/rtvideo/view/CVideoZoomDlg.h"
 #include "plugins/rtvideo/view/ILiveChannelDialogsView.h"

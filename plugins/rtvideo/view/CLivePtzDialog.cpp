@@ -1,12 +1,12 @@
 #include "plugins/rtvideo/view/CLivePtzDialog.h"
 
-#include "client/api/IZClientTable.h"
 #include "common/StringUtil.h"
 #include "device/config/ConfigRecords.h"
 #include "language/TextTemplate.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/view/ILivePtzView.h"

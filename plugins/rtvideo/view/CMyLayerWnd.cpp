@@ -6,11 +6,11 @@
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
-#include "controls/PtzPalette.h"
 #include "controls/SkinImage.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IPTZCfg.h"
 #include "language/IZLanguage.h"
+#include "palette/PtzPalette.h"
 #include "platform/Clock.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WaitCursor.h"

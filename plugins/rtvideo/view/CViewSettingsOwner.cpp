@@ -1,9 +1,9 @@
 #include "plugins/rtvideo/view/CViewSettingsOwner.h"
 
-#include "client/api/IZClientTable.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/rtvideo/models/PasswordChange.h"
 #include "plugins/rtvideo/models/RealtimeSettings.h"
 #include "plugins/rtvideo/view/CLiveAlarms.h"

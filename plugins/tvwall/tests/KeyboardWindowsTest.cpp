@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "client/api/IZClientTable.h"
 #include "command/IZevoCommand.h"
 #include "controls/CImgButton.h"
 #include "controls/CZComboBox.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/IZClientTable.h"
 #include "plugins/tvwall/CTVWallTable.h"
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"
 #include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"

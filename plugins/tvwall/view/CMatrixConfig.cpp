@@ -5,8 +5,8 @@
 
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
-#include "controls/WallPalette.h"
 #include "nodetree/IZNodeTree.h"
+#include "palette/WallPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/tvwall/dialogs/IWallView.h"

@@ -6,7 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
-#include "controls/WallPalette.h"
+#include "palette/WallPalette.h"
 #include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/WallTexts.h"
 #include "plugins/tvwall/view/CWallPanel.h"

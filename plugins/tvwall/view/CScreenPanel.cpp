@@ -3,9 +3,9 @@
 #include <QCursor>
 
 #include "common/StringUtil.h"
-#include "controls/WallPalette.h"
 #include "controls/ZMenuEx.h"
 #include "nodetree/IZNodeTree.h"
+#include "palette/WallPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"

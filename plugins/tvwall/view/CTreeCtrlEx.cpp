@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/SkinImage.h"
-#include "controls/WallPalette.h"
+#include "palette/WallPalette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/DragPicture.h"
 #include "platform/ui/WindowHandle.h"

@@ -3,9 +3,9 @@
 
 #include <QPainter>
 
-#include "controls/WallPalette.h"
 #include "controls/ZMenuEx.h"
 #include "language/TextTemplate.h"
+#include "palette/WallPalette.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/dialogs/CKeyIDCfgDlg.h"

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <thread>
 
-#include "client/api/ClientRecords.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/tests/OrganTestSupport.h"
 #include "xml/ICuConfig.h"
