@@ -62,11 +62,7 @@ int32_t CZFtpStream::Release() {
     return before;
 }
 
-void CZFtpStream::SetDataCallback(FtpDataCallback callback, void* user) {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_callback = callback;
-    m_user = user;
-}
+void CZFtpStream::SetDataCallback(FtpDataCallback callback, void* user) { m_callback.Set(callback, user); }
 
 std::unique_ptr<CurlSession> CZFtpStream::LogIn(const Login& login, uint32_t timeoutMs) {
     if (!IsSafeFtpText(login.user) || !IsSafeFtpText(login.password)) return nullptr;
@@ -270,17 +266,11 @@ void CZFtpStream::ThreadProc(int) {
 }
 
 void CZFtpStream::Deliver(const char* data, size_t length) {
-    FtpDataCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        callback = m_callback;
-        user = m_user;
-    }
-    if (callback == nullptr) return;
+    const auto target = m_callback.Get();
+    if (target.callback == nullptr) return;
     for (size_t done = 0; done < length;) {
         const size_t piece = std::min<size_t>(length - done, kPieceBytes);
-        callback(data + done, static_cast<int>(piece), user);
+        target.callback(data + done, static_cast<int>(piece), target.user);
         done += piece;
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GuardedCallback.h"
 #include "common/ZThreadBase.h"
 #include "ftpstream/CurlSession.h"
 #include "ftpstream/IZFtpStream.h"
@@ -66,9 +67,7 @@ private:
     std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
 
-    std::mutex m_callbackMutex;
-    FtpDataCallback m_callback = nullptr;
-    void* m_user = nullptr;
+    GuardedCallback<FtpDataCallback> m_callback;
 
     // The asynchronous way: the worker's session and where it logs in.
     Login m_openLogin;

@@ -98,11 +98,7 @@ void CZMulticastData::CloseSocket() {
     }
 }
 
-void CZMulticastData::SetDataCallback(StreamDataCallback callback, void* user) {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_callback = callback;
-    m_user = user;
-}
+void CZMulticastData::SetDataCallback(StreamDataCallback callback, void* user) { m_callback.Set(callback, user); }
 
 int CZMulticastData::Send(const char* data, int length) {
     m_queue.Push(data, length, m_clock.TickMs());
@@ -111,16 +107,7 @@ int CZMulticastData::Send(const char* data, int length) {
 
 int CZMulticastData::FetchQueued(std::vector<uint8_t>& buffer) { return m_queue.PopOldest(buffer); }
 
-void CZMulticastData::DeliverReceived(const char* data, int length) {
-    StreamDataCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        callback = m_callback;
-        user = m_user;
-    }
-    if (callback != nullptr) callback(this, data, length, user);
-}
+void CZMulticastData::DeliverReceived(const char* data, int length) { m_callback.Call(this, data, length); }
 
 ZEVO_EXTERN_C IZMulticastStream* ZevoCreateMulticastStream() {
     IZevoNet* net = ZCreateCUNet();

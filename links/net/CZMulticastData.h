@@ -5,6 +5,7 @@
 // object's life, the dispatcher and the I/O stream while it is open.
 #include <mutex>
 
+#include "common/GuardedCallback.h"
 #include "net/CZMulticastIOStream.h"
 #include "net/DataSendQueue.h"
 #include "net/IDataStreamOwner.h"
@@ -47,9 +48,7 @@ private:
     IZevoDispatchStream* m_dispatcher = nullptr;
     CZMulticastIOStream* m_ioStream = nullptr;
 
-    std::mutex m_callbackMutex;
-    StreamDataCallback m_callback = nullptr;
-    void* m_user = nullptr;
+    GuardedCallback<StreamDataCallback> m_callback;
 
     CDataSendQueue m_queue;
 };

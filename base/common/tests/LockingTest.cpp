@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "common/GuardedCallback.h"
 #include "common/WinEvent.h"
 #include "common/WinMutex.h"
 #include "common/WinTypes.h"
@@ -170,4 +171,33 @@ TEST(ZThreadBase, RunsEveryIndexUntilStopped) {
     EXPECT_EQ(workers.passes, after);
     ASSERT_EQ(workers.Start(), 0);  // can run again
     workers.Stop();
+}
+
+namespace {
+
+using CountProc = void (*)(int amount, void* user);
+
+struct Counted {
+    GuardedCallback<CountProc> callback;
+    int total = 0;
+};
+
+}  // namespace
+
+// The user pointer comes last, and a callback may replace itself while it runs:
+// it is called outside the lock.
+TEST(GuardedCallback, CallsWithTheUserLastAndMayBeReplacedFromInside) {
+    Counted counted;
+    EXPECT_FALSE(counted.callback.Call(1)) << "nothing set";
+    counted.callback.Set(
+        [](int amount, void* user) {
+            auto* self = static_cast<Counted*>(user);
+            self->total += amount;
+            self->callback.Set(nullptr, nullptr);
+        },
+        &counted);
+    EXPECT_TRUE(counted.callback.Call(5));
+    EXPECT_EQ(5, counted.total);
+    EXPECT_FALSE(counted.callback.Call(7)) << "the callback cleared itself";
+    EXPECT_EQ(5, counted.total);
 }

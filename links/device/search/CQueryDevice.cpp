@@ -90,11 +90,7 @@ void CQueryDevice::Close() {
     m_ring.Free();
 }
 
-void CQueryDevice::SetCallback(SearchReplyCallback callback, void* user) {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_callback = callback;
-    m_user = user;
-}
+void CQueryDevice::SetCallback(SearchReplyCallback callback, void* user) { m_callback.Set(callback, user); }
 
 std::string CQueryDevice::RequestTag() {
     std::lock_guard<std::mutex> lock(m_requestMutex);
@@ -181,20 +177,16 @@ void CQueryDevice::Handle(const SearchPacket& packet) {
         if (m_regno == -1 || packet.regno != m_regno || packet.destination != m_requestTag) return;
         regno = m_regno;
     }
-    SearchReplyCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        callback = m_callback;
-        user = m_user;
-    }
+    const auto target = m_callback.Get();
     if (packet.length <= 0) {
-        if (callback != nullptr) callback(packet.source.c_str(), packet.msgId, nullptr, packet.err, user);
+        if (target.callback != nullptr)
+            target.callback(packet.source.c_str(), packet.msgId, nullptr, packet.err, target.user);
         return;
     }
     DebugPrintf("#######Multicast=%s, dest=%s, msgid=%d, regno=%d, args=%d, port=%d, err=%d\n", packet.source.c_str(),
                 packet.destination.c_str(), packet.msgId, packet.regno, packet.args, packet.port, packet.err);
-    if (callback != nullptr) callback(packet.source.c_str(), packet.msgId, packet.payload, packet.length, user);
+    if (target.callback != nullptr)
+        target.callback(packet.source.c_str(), packet.msgId, packet.payload, packet.length, target.user);
     const int count = ++m_matchCount;
     DebugPrintf("count=%d\n", count);
     GetUniqueIdAllocator().FreeId(regno);

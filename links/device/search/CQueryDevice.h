@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GuardedCallback.h"
 #include "common/ZThreadBase.h"
 #include "device/search/IQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
@@ -65,9 +66,7 @@ private:
     int32_t m_regno = -1;
     std::string m_requestTag;
 
-    std::mutex m_callbackMutex;
-    SearchReplyCallback m_callback = nullptr;
-    void* m_user = nullptr;
+    GuardedCallback<SearchReplyCallback> m_callback;
 
     std::atomic<int> m_localPort{kDefaultLocalPort};
     std::atomic<int> m_matchCount{0};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GuardedCallback.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
 #include "platform/ui/UiWorker.h"
@@ -95,9 +96,7 @@ private:
     HWND m_playWindow = nullptr;
     HWND m_zoomWindow = nullptr;
     HWND m_zoomOwner = nullptr;
-    std::mutex m_callbackMutex;
-    ZPlayCtrlEventProc m_callback = nullptr;
-    void* m_user = nullptr;
+    GuardedCallback<ZPlayCtrlEventProc> m_callback;
     std::atomic<int32_t> m_mute{1};
     std::mutex m_overlayMutex;
     HWND m_overlayWindow = nullptr;

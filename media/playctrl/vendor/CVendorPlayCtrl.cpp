@@ -65,20 +65,11 @@ void CVendorPlayCtrl::KeepVendorHeader(std::vector<uint8_t> header) {
 }
 
 void CVendorPlayCtrl::Notify(int32_t kind, int32_t flag, void* data, void* extra) {
-    ZPlayCtrlEventProc callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(m_callbackMutex);
-        callback = m_callback;
-        user = m_user;
-    }
-    if (callback != nullptr) callback(kind, flag, data, extra, user);
+    m_callback.Call(kind, flag, data, extra);
 }
 
 int32_t CVendorPlayCtrl::SetCallback(ZPlayCtrlEventProc callback, void* user) {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    m_callback = callback;
-    m_user = user;
+    m_callback.Set(callback, user);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GuardedCallback.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
@@ -120,9 +121,7 @@ private:
     // Opens the raw file of a recording; called by the recorder under the lock.
     int32_t OpenRecording(const RecordRequest& request, RecordingFile& file);
 
-    std::mutex m_callbackMutex;
-    ZPlayCtrlEventProc m_callback = nullptr;
-    void* m_user = nullptr;
+    GuardedCallback<ZPlayCtrlEventProc> m_callback;
     const char* m_adapterName;
     RecordedHeader m_recordedHeader;
     CAdapterRecorder::EndName m_swapEndName;
