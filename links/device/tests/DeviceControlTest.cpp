@@ -16,6 +16,7 @@
 #include "device/INotifyEventCB.h"
 #include "device/IStreamCB.h"
 #include "device/tests/ConfigTestSupport.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 using cmssim::SimElement;
 using cmssim::SimMessage;
@@ -70,13 +71,7 @@ class UpgradeReceiver {
 public:
     UpgradeReceiver() {
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listen, 4) == 0 &&
-            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
+        m_port = BindLoopback(m_listen, 4);
     }
     ~UpgradeReceiver() {
         if (m_reader.joinable()) m_reader.join();

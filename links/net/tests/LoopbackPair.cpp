@@ -9,18 +9,12 @@
 #include <stdexcept>
 
 #include "net/ZevoNet.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 int ListenLoopback(int& port) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 16) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
+    port = BindLoopback(listener, 16);
+    if (port == 0) throw std::runtime_error("cannot listen on 127.0.0.1");
     return listener;
 }
 

@@ -16,6 +16,7 @@
 #include "net/ZevoNet.h"
 #include "net/tests/LoopbackPair.h"
 #include "platform/SimulatedClock.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 namespace {
 std::vector<uint8_t> Pattern(size_t count) {
@@ -186,13 +187,7 @@ TEST(TcpStream, DetachHandsBackTheSocketOpenAndBlocking) {
 TEST(UdpStream, SendsDatagramsAndIgnoresEmptyOnes) {
     auto bound = [](int& port) {
         const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        port = BindLoopback(s);
         return s;
     };
     int streamPort = 0;

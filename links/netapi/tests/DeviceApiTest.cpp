@@ -19,20 +19,16 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
 #include "tests/support/cms/SimDeviceState.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 namespace {
 
 // A port nobody listens on (bound, then let go).
 uint16_t DeadPort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const uint16_t port = BindLoopback(fd);
     close(fd);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 // Whether something listens on 127.0.0.<host>:port (from the kernel's table, without connecting).

@@ -1,6 +1,7 @@
 #include "StreamPair.h"
 
 #include "ChildProcess.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -14,15 +15,9 @@ namespace p2p::test {
 
 CSocketFd BindLoopbackUdp(uint16_t& port) {
     CSocketFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (!fd.Valid() || bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        return CSocketFd();
-    }
-    port = ntohs(address.sin_port);
+    const uint16_t bound = BindLoopback(fd.Get());
+    if (bound == 0) return CSocketFd();
+    port = bound;
     return fd;
 }
 

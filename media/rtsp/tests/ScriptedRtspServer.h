@@ -16,20 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/peers/LoopbackPort.h"
+
 namespace rtsp {
 
 class ScriptedRtspServer {
 public:
     explicit ScriptedRtspServer(std::vector<std::string> replies) : m_replies(std::move(replies)) {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_port = BindLoopback(m_listener, 1);
         m_thread = std::thread([this] { Serve(); });
     }
     ~ScriptedRtspServer() {

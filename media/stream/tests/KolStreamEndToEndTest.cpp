@@ -26,6 +26,7 @@
 #include "common/ModulePath.h"
 #include "stream/KolStream.h"
 #include "stream/tests/StreamCollector.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 namespace {
 
@@ -286,16 +287,12 @@ TEST_F(KolStreamEndToEnd, CloseWhilePlayingStopsTheCallbacks) {
 int ListenOnLoopback(uint16_t& port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const uint16_t bound = BindLoopback(fd, 4);
+    if (bound == 0) {
         close(fd);
         return -1;
     }
-    port = ntohs(address.sin_port);
+    port = bound;
     return fd;
 }
 

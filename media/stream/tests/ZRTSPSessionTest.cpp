@@ -27,6 +27,7 @@
 #include "stream/sinks/ZGenericFrameSink.h"
 #include "stream/sinks/ZH264FrameVideoSink.h"
 #include "stream/tests/StreamCollector.h"
+#include "tests/support/peers/LoopbackPort.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ using Bytes = std::vector<uint8_t>;
 
 rtsp::UniqueFd ListenOnLoopback(uint16_t& port) {
     rtsp::UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd.get(), 4);
-    socklen_t length = sizeof address;
-    getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = BindLoopback(fd.get(), 4);
     return fd;
 }
 

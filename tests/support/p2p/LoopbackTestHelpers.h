@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/peers/LoopbackPort.h"
+
 // True once `condition` holds, polled every 10 ms for up to `timeoutMs`.
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -34,14 +36,9 @@ inline sockaddr_in LoopbackAddress(uint16_t port) {
 // A TCP port on 127.0.0.1 that was free a moment ago.
 inline uint16_t FreePort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const uint16_t port = BindLoopback(fd);
     close(fd);
-    return ntohs(address.sin_port);
+    return port;
 }
 
 // A connection to 127.0.0.1:`port` whose reads give up after 10 s; -1 when refused.

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/peers/LoopbackPort.h"
+
 namespace {
 
 const char kCvlc[] = "/usr/bin/cvlc";
@@ -30,15 +32,7 @@ const char kFfmpeg[] = "/usr/bin/ffmpeg";
 // A port nobody listens on right now (VLC takes no port 0); a clash is retried.
 uint16_t FreeLoopbackPort() {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    uint16_t port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
+    const uint16_t port = BindLoopback(fd);
     close(fd);
     return port;
 }
