@@ -8,6 +8,7 @@
 #include "device/DeviceErrors.h"
 #include "device/DeviceRequest.h"
 #include "device/IDataLogCB.h"
+#include "device/config/ConfigCall.h"
 #include "xml/IZXmlParser.h"
 
 namespace {
@@ -63,9 +64,7 @@ int CDeviceMediaQueries::StoreLogPage(const char* guId, const char* domainId, co
                                       int& session) {
     const bool onStorageServer = page.storeType == 1;
     DeviceRequest message(m_owner.Parser(), onStorageServer ? "GetMssStoreLog" : "GetStoreLog");
-    message.Add("sessionId", m_owner.SessionId());
-    message.Add("guId", guId);
-    message.AddDomainRoute(domainId, route);
+    AddChannelFirstEnvelope(m_owner, message, guId, domainId, route);
     if (onStorageServer) {
         message.Add("mssId", AnsiToUtf8(Field(page.mssId)));
         message.Add("hdGroupId", AnsiToUtf8(Field(page.hdGroupId)));
@@ -146,9 +145,7 @@ int32_t CDeviceMediaQueries::GetStoreLog(const char* guId, const char* domainId,
 int32_t CDeviceMediaQueries::GetGuMss(const char* guId, const char* domainId, const char* route, ZGuMssList* result) {
     if (!result) return ZDEV_ERR_ARGUMENT;
     DeviceRequest message(m_owner.Parser(), "GetGuMss");
-    message.Add("sessionId", m_owner.SessionId());
-    message.Add("guId", TextOrEmpty(guId));
-    message.AddDomainRoute(domainId, route);
+    AddChannelFirstEnvelope(m_owner, message, guId, domainId, route);
     int sent = m_owner.SendRequest(message, kGuMssTimeoutMs, "GetGuMss");
     if (sent != 0) return sent;
     IZXmlElement* reply = message.AnswerMessage();
@@ -191,9 +188,7 @@ int32_t CDeviceMediaQueries::GetGuMapLocation(const char* guId, const char* doma
                                               GuMapLocation* result) {
     if (!result) return ZDEV_ERR_ARGUMENT;
     DeviceRequest message(m_owner.Parser(), "GetGuMapLocation");
-    message.Add("sessionId", m_owner.SessionId());
-    message.Add("guId", TextOrEmpty(guId));
-    message.AddDomainRoute(domainId, route);
+    AddChannelFirstEnvelope(m_owner, message, guId, domainId, route);
     if (m_owner.SendRequest(message, kMapLocationTimeoutMs, "GetGuMapLocation") != 0 || !message.Answer())
         return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* reply = message.AnswerMessage();

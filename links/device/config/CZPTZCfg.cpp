@@ -29,9 +29,7 @@ int32_t CZPTZCfg::GetPTZParameter(const char* guId, const char* domainId, const 
     if (!parameter) return ZDEV_ERR_ARGUMENT;
     // These two requests name the channel before the domain.
     DeviceRequest request(m_owner.Parser(), "GetPTZParameter");
-    request.Add("sessionId", m_owner.SessionId());
-    request.Add("guId", TextOrEmpty(guId));
-    request.AddDomainRoute(domainId, route);
+    AddChannelFirstEnvelope(m_owner, request, guId, domainId, route);
     if (m_owner.SendRequest(request, kParameterTimeoutMs, "GetPTZParameter") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kPtzFields)) return ZDEV_ERR_GET_PTZ;
@@ -43,9 +41,7 @@ int32_t CZPTZCfg::SetPTZParameter(const char* guId, const char* domainId, const 
                                   const PTZParameter* parameter) {
     if (!parameter) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "SetPTZParameter");
-    request.Add("sessionId", m_owner.SessionId());
-    request.Add("guId", TextOrEmpty(guId));
-    request.AddDomainRoute(domainId, route);
+    AddChannelFirstEnvelope(m_owner, request, guId, domainId, route);
     WriteFields(m_owner.Parser(), request.Root(), parameter, kPtzFields);
     if (m_owner.SendRequest(request, kParameterTimeoutMs, "SetPTZParameter") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_SET_PTZ;

@@ -15,6 +15,13 @@ void AddEnvelope(CDeviceConfig& owner, DeviceRequest& request, const char* domai
     request.Add(targetName, TextOrEmpty(target));
 }
 
+void AddChannelFirstEnvelope(CDeviceConfig& owner, DeviceRequest& request, const char* guId, const char* domainId,
+                             const char* route) {
+    request.Add("sessionId", owner.SessionId());
+    request.Add("guId", TextOrEmpty(guId));
+    request.AddDomainRoute(domainId, route);
+}
+
 int32_t AnswerResult(IZXmlParser* parser, IZXmlElement* message) {
     return message && parser ? parser->GetChildInt(message, "resultCode") : -1;
 }

@@ -33,6 +33,10 @@ struct ConfigOp {
 // sessionId, domainId, domainNode, then the target element.
 void AddEnvelope(CDeviceConfig& owner, DeviceRequest& request, const char* domainId, const char* route,
                  const char* targetName, const char* target);
+// sessionId, the channel (empty for null), then domainId and domainNode: the
+// requests that name the channel before the domain.
+void AddChannelFirstEnvelope(CDeviceConfig& owner, DeviceRequest& request, const char* guId, const char* domainId,
+                             const char* route);
 // The answer message's resultCode; -1 when the message or the code is missing.
 int32_t AnswerResult(IZXmlParser* parser, IZXmlElement* message);
 
