@@ -10,8 +10,6 @@ using cmssim::SimMessage;
 namespace {
 
 constexpr const char* kGu = "GU-5";
-constexpr const char* kDomain = "1000";
-constexpr const char* kRoute = "11\\22";
 
 // An untreated motion alarm of the simulator's alarm store.
 cmssim::SimAlarm StoredAlarm(int index) {

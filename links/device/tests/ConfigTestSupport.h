@@ -20,6 +20,10 @@
 
 using Names = std::vector<std::string>;
 
+// The domain and route the table tests send with every request.
+constexpr const char* kDomain = "1000";
+constexpr const char* kRoute = "11\\22";
+
 // The envelope fields, then the rest.
 inline Names Envelope(std::initializer_list<std::string> rest) {
     Names names = {"sessionId", "domainId", "domainNode"};

@@ -12,8 +12,6 @@ using cmssim::SimMessage;
 namespace {
 
 constexpr const char* kPu = "PU-7";
-constexpr const char* kDomain = "1000";
-constexpr const char* kRoute = "11\\22";
 
 }  // namespace
 

@@ -10,8 +10,6 @@ using cmssim::SimMessage;
 namespace {
 
 constexpr const char* kGu = "GU-3";
-constexpr const char* kDomain = "1000";
-constexpr const char* kRoute = "11\\22";
 
 void FillSchedule(WeekSchedule& schedule, int seed) {
     schedule.days[seed % 8][0] = {1, 8, 0, 0, 24, 0, 0};
