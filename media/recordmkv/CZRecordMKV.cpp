@@ -17,33 +17,33 @@ void MakeSegmentUid(uint8_t uid[16]) {
     for (int i = 0; i < 16 && text[i] != '\0'; ++i) uid[i] = uint8_t(text[i]);
 }
 
+// What both tracks share: number, UID and type are one figure (1 video, 2
+// audio), default and not forced, language undetermined.
+TrackTemplate Track(uint32_t number, const char* name, const char* codecId, const char* codecName) {
+    TrackTemplate track;
+    track.trackNumber = track.trackUid = track.trackType = number;
+    track.flagDefault = 1;
+    track.flagForced = 0;
+    track.name = name;
+    track.language = "und";
+    track.codecId = codecId;
+    track.codecName = codecName;
+    return track;
+}
+
 TrackTemplate VideoTemplate(int32_t width, int32_t height) {
-    TrackTemplate video;
-    video.trackNumber = video.trackUid = video.trackType = 1;
-    video.flagDefault = 1;
+    TrackTemplate video = Track(1, "video", "V_MPEG4/ISO/AVC", "h264");
     video.flagEnabled = 1;
-    video.flagForced = 0;
     video.lacing = 0;
-    video.name = "video";
-    video.language = "und";
-    video.codecId = "V_MPEG4/ISO/AVC";
-    video.codecName = "h264";
     video.pixelWidth = video.displayWidth = width;
     video.pixelHeight = video.displayHeight = height;
     return video;
 }
 
 TrackTemplate AudioTemplate(float audioRate) {
-    TrackTemplate audio;
-    audio.trackNumber = audio.trackUid = audio.trackType = 2;
-    audio.flagDefault = 1;
+    TrackTemplate audio = Track(2, "audio", "A_PCM/INT/LIT", "G711A/G711U");
     audio.flagEnabled = 0;
-    audio.flagForced = 0;
     audio.lacing = 1;
-    audio.name = "audio";
-    audio.language = "und";
-    audio.codecId = "A_PCM/INT/LIT";
-    audio.codecName = "G711A/G711U";
     audio.samplingFrequency = audioRate;
     audio.outputSamplingFrequency = 8000.0f;
     audio.channels = 1;
