@@ -16,6 +16,7 @@
 #include "device/config/AlarmRecord.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/alarmtipbar/CAlarmTipbarTable.h"
+#include "tests/support/ClientTableStub.h"
 #include "tests/support/PluginTestSupport.h"
 
 namespace {
@@ -29,17 +30,8 @@ AlarmRecord Alarm(int number) {
 }
 
 // The alarm table's side of the hand-over: each Notify as "id/flag", "-" for no record.
-class RecordingTable : public IZClientTable {
+class RecordingTable : public ClientTableStub {
 public:
-    int Init(IZevoCommand*, const char*, const char*, const char*, const char*, const char*, const char*) override {
-        return 0;
-    }
-    int Create(HWND, const RECT*, int) override { return 0; }
-    int SetUserData(int) override { return 0; }
-    HWND GetHwnd() override { return nullptr; }
-    int Close() override { return 0; }
-    void SetCaption(const std::wstring&) override {}
-    int Control(int, intptr_t, intptr_t) override { return 0; }
     int Notify(int type, void* data, int length, int flag) override {
         const std::string id = data ? static_cast<AlarmRecord*>(data)->alarmId : "-";
         calls.push_back(std::to_string(type) + ":" + id + "/" + std::to_string(length) + "/" + std::to_string(flag));

@@ -13,21 +13,13 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/rtvideo/CZRTVideoTable.h"
 #include "plugins/rtvideo/tests/RTVideoTestSupport.h"
+#include "tests/support/ClientTableStub.h"
 
 namespace {
 
 // The e-map side of a hand-over: records each Notify as "type/flag/length".
-class PeerTable : public IZClientTable {
+class PeerTable : public ClientTableStub {
 public:
-    int Init(IZevoCommand*, const char*, const char*, const char*, const char*, const char*, const char*) override {
-        return 0;
-    }
-    int Create(HWND, const RECT*, int) override { return 0; }
-    int SetUserData(int) override { return 0; }
-    HWND GetHwnd() override { return nullptr; }
-    int Close() override { return 0; }
-    void SetCaption(const std::wstring&) override {}
-    int Control(int, intptr_t, intptr_t) override { return 0; }
     int Notify(int type, void* data, int length, int flag) override {
         calls += std::to_string(type) + "/" + std::to_string(flag) + "/" + std::to_string(length) + ";";
         if (flag == 1) text.assign(static_cast<const wchar_t*>(data));
