@@ -11,16 +11,8 @@ source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" hisvideo-tree-window-x11 zevo-treewindow-x11
 need xprop x11-utils
 
-# What the window writes, in a temporary installation: nothing reaches build/bin.
-make_temporary_installation "$build/bin" "$work/install"
-export ZEVO_INSTALL_DIR=$work/install LD_LIBRARY_PATH=$work/install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-unset QT_QPA_PLATFORM
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
-
 geometry=$work/geometry
-"$build/tests/HisVideoTreeWindowX11" "$geometry" >"$work/window.log" 2>&1 &
-pids+=($!)
-wait_for 30 test -s "$geometry" || fail "the tree window did not show: $(cat "$work/window.log")"
+start_window_test HisVideoTreeWindowX11 "$geometry" "the tree window did not show"
 wait_for 20 xdotool search --onlyvisible --name "Device list" || fail "no window named Device list"
 window=$(xdotool search --onlyvisible --name "Device list" | head -1)
 activate_window "$window" || true

@@ -15,3 +15,19 @@ begin_end_to_end() {
   source "$source_dir/tests/support/x11/x11_session.sh"
   source "$source_dir/tests/support/temporary_installation.sh"
 }
+
+#   start_window_test <program of build/tests> <report file> <failure text>
+#
+# runs a window test program from a temporary installation (what it writes
+# never reaches build/bin) on this display, without a session bus, and waits
+# until it has written its report into the file it is given; fails with the
+# text and the program's output when it does not.
+start_window_test() {
+  make_temporary_installation "$build/bin" "$work/install"
+  export ZEVO_INSTALL_DIR=$work/install LD_LIBRARY_PATH=$work/install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+  unset QT_QPA_PLATFORM
+  export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
+  "$build/tests/$1" "$2" >"$work/$1.log" 2>&1 &
+  pids+=($!)
+  wait_for 30 test -s "$2" || fail "$3: $(cat "$work/$1.log")"
+}

@@ -12,16 +12,8 @@ begin_end_to_end "$1" rtvideo-osd-dialog-x11 zevo-osd-x11
 need xwininfo x11-utils
 [ -x /usr/bin/python3 ] || fail "python3 is missing: install the Debian package python3"
 
-# What the dialog writes, in a temporary installation: nothing reaches build/bin.
-make_temporary_installation "$build/bin" "$work/install"
-export ZEVO_INSTALL_DIR=$work/install LD_LIBRARY_PATH=$work/install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-unset QT_QPA_PLATFORM
-export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
-
 box=$work/box
-"$build/tests/RTVideoOsdDialogX11" "$box" >"$work/dialog.log" 2>&1 &
-pids+=($!)
-wait_for 30 test -s "$box" || fail "the dialog did not show its box: $(cat "$work/dialog.log")"
+start_window_test RTVideoOsdDialogX11 "$box" "the dialog did not show its box"
 # The window manager may still place the dialog: wait until the box stays put.
 settled() {
   local before
