@@ -15,14 +15,9 @@ source "$source_dir/tests/support/x11/client_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # The requests the simulator received so far, as it writes them on SIGUSR1.
-requests_now() {
-  rm -f "$work/cms-requests.log"
-  kill -USR1 "$simulator"
-  wait_for 10 test -s "$work/cms-requests.log"
-}
+requests_now() { simulator_writes "$work/cms-requests.log"; }
 
 start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
-simulator=${pids[-1]}
 start_accessibility
 start_client_and_log_in
 

@@ -15,15 +15,10 @@ source "$source_dir/tests/support/x11/client_session.sh"
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # The simulator's device settings, as it writes them on SIGUSR1.
-settings_now() {
-  rm -f "$work/settings.txt"
-  kill -USR1 "$simulator"
-  wait_for 10 test -s "$work/settings.txt"
-}
+settings_now() { simulator_writes "$work/settings.txt"; }
 ddns_of() { grep "^DdnsConfig|PU00000000000001 " "$work/settings.txt" | grep -v " account=" | sort; }
 
 start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml" --settings-file "$work/settings.txt"
-simulator=${pids[-1]}
 start_accessibility
 settings_now || fail "the simulator wrote no settings: $(cat "$work/cms.log")"
 ddns_of >"$work/ddns-before.txt"

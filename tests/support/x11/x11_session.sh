@@ -158,6 +158,15 @@ start_simulator_and_profile() {
   export DBUS_SESSION_BUS_ADDRESS=disabled: QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 }
 
+# Has the simulator started by start_simulator_and_profile write what it
+# holds into the file $1 (its request log, or its --settings-file) and waits
+# until the file is there.
+simulator_writes() {
+  rm -f "$1"
+  kill -USR1 "$cms_pid"
+  wait_for 10 test -s "$1"
+}
+
 # A session bus and the accessibility bus on it, with Qt's AT-SPI bridge on,
 # so the client started afterwards can be driven through atspi_driver.py.
 # Call after start_simulator_and_profile.
