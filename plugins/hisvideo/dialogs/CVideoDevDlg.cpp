@@ -118,28 +118,29 @@ void CVideoDevDlg::BuildControls() {
     };
 
     int y = 10;
+    // A row of a label and the field it names, both with the text of one key.
+    auto editRow = [&](int labelId, int id, const char* key) {
+        label(labelId, y, Text(key));
+        edit(id, y, Text(key));
+        y += kRowStep;
+    };
+    auto comboRow = [&](int labelId, int id, const char* key) {
+        label(labelId, y, Text(key));
+        CZComboBox* control = combo(id, y, Text(key));
+        y += kRowStep;
+        return control;
+    };
+
     button(IDC_SEARCH_SELECT, kLabelX, y, Text("selectguid"));
     y += 34;
-    label(IDC_SEARCH_DEVICE_LABEL, y, Text("puname"));
-    edit(IDC_SEARCH_DEVICE_NAME, y, Text("puname"));
-    y += kRowStep;
-    label(IDC_SEARCH_CHANNEL_LABEL, y, Text("guname"));
-    edit(IDC_SEARCH_CHANNEL_NAME, y, Text("guname"));
-    y += kRowStep;
-    label(IDC_SEARCH_DEVICE_ID_LABEL, y, Text("puid"));
-    edit(IDC_SEARCH_DEVICE_ID, y, Text("puid"));
-    y += kRowStep;
-    label(IDC_SEARCH_PLACE_LABEL, y, Text("recpath"));
-    CZComboBox* place = combo(IDC_SEARCH_PLACE, y, Text("recpath"));
+    editRow(IDC_SEARCH_DEVICE_LABEL, IDC_SEARCH_DEVICE_NAME, "puname");
+    editRow(IDC_SEARCH_CHANNEL_LABEL, IDC_SEARCH_CHANNEL_NAME, "guname");
+    editRow(IDC_SEARCH_DEVICE_ID_LABEL, IDC_SEARCH_DEVICE_ID, "puid");
+    CZComboBox* place = comboRow(IDC_SEARCH_PLACE_LABEL, IDC_SEARCH_PLACE, "recpath");
     place->addItem(Q(Text("dev")), kStoreOnDevice);
     place->addItem(Q(Text("storesvr")), kStoreOnServer);
-    y += kRowStep;
-    label(IDC_SEARCH_SERVER_LABEL, y, Text("storesvr"));
-    CZComboBox* server = combo(IDC_SEARCH_SERVER, y, Text("storesvr"));
-    y += kRowStep;
-    label(IDC_SEARCH_GROUP_LABEL, y, Text("hdgroup"));
-    combo(IDC_SEARCH_GROUP, y, Text("hdgroup"));
-    y += kRowStep;
+    CZComboBox* server = comboRow(IDC_SEARCH_SERVER_LABEL, IDC_SEARCH_SERVER, "storesvr");
+    comboRow(IDC_SEARCH_GROUP_LABEL, IDC_SEARCH_GROUP, "hdgroup");
     label(IDC_SEARCH_TYPE_LABEL, y, Text("rectype"));
     CZComboBox* deviceTypes = combo(IDC_SEARCH_DEVICE_TYPES, y, Text("rectype"));
     for (const RecordTypeItem& item : kDeviceTypes) deviceTypes->addItem(Q(Text(item.key)), item.mask);
