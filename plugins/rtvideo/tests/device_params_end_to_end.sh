@@ -12,7 +12,6 @@ source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" device-params-end-to-end zevo-devparam-e2e
 source "$source_dir/tests/support/x11/client_session.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # The simulator's device settings, as it writes them on SIGUSR1.
 settings_now() { simulator_writes "$work/settings.txt"; }

@@ -6,7 +6,6 @@
 # and login. Controls by accessible name and the installation come from
 # tests/support/x11/client_session.sh.
 source "$source_dir/tests/support/x11/client_session.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
 
