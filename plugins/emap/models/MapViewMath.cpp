@@ -4,6 +4,23 @@
 
 #include "common/GuIdField.h"
 
+namespace {
+
+// Moves the span [low, high], `length` long, back inside [lowest, highest]:
+// past the low edge it starts there, past the high edge it ends there.
+void SlideInside(int32_t& low, int32_t& high, double length, int32_t lowest, int32_t highest) {
+    if (low < lowest) {
+        low = lowest;
+        high = static_cast<int32_t>(length + lowest);
+    }
+    if (high > highest) {
+        high = highest;
+        low = static_cast<int32_t>(highest - length);
+    }
+}
+
+}  // namespace
+
 namespace MapViewMath {
 
 const std::array<double, kZoomSteps>& ZoomTable() {
@@ -123,33 +140,16 @@ RECT ProjectionViewRect(RECT inner, SIZE layer, SIZE picture, double zoom, POINT
     view.top = static_cast<int32_t>(ih * (scroll.y / zoom / picture.cy) + 0.5 + inner.top);
     view.right = static_cast<int32_t>(vw + view.left + 0.5);
     view.bottom = static_cast<int32_t>(vh + view.top + 0.5);
-    if (view.left < inner.left) {
-        view.left = inner.left;
-        view.right = static_cast<int32_t>(vw + inner.left);
-    }
-    if (view.right > inner.right) {
-        view.right = inner.right;
-        view.left = static_cast<int32_t>(inner.right - vw);
-    }
-    if (view.top < inner.top) {
-        view.top = inner.top;
-        view.bottom = static_cast<int32_t>(vh + inner.top);
-    }
-    if (view.bottom > inner.bottom) {
-        view.bottom = inner.bottom;
-        view.top = static_cast<int32_t>(inner.bottom - vh);
-    }
+    SlideInside(view.left, view.right, vw, inner.left, inner.right);
+    SlideInside(view.top, view.bottom, vh, inner.top, inner.bottom);
     return view;
 }
 
 RECT PushInside(RECT candidate, RECT inner) {
     const int32_t width = candidate.right - candidate.left;
     const int32_t height = candidate.bottom - candidate.top;
-    if (candidate.left < inner.left) candidate = {inner.left, candidate.top, inner.left + width, candidate.bottom};
-    if (candidate.right > inner.right) candidate = {inner.right - width, candidate.top, inner.right, candidate.bottom};
-    if (candidate.top < inner.top) candidate = {candidate.left, inner.top, candidate.right, inner.top + height};
-    if (candidate.bottom > inner.bottom)
-        candidate = {candidate.left, inner.bottom - height, candidate.right, inner.bottom};
+    SlideInside(candidate.left, candidate.right, width, inner.left, inner.right);
+    SlideInside(candidate.top, candidate.bottom, height, inner.top, inner.bottom);
     return candidate;
 }
 
