@@ -14,7 +14,6 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" tour zevo-window-tour
 source "$source_dir/tests/support/x11/client_session.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
 fc-list :lang=zh | grep -qi "wenquanyi\|wqy" || fail "no Chinese font: install the Debian package fonts-wqy-microhei"
@@ -24,16 +23,10 @@ rm -f "$artifacts"/*.png "$artifacts"/faults-*.txt
 # The camera, the storage server with a recording long enough for the
 # recorded-video stops, and the simulator with every channel's live video at
 # the camera and its records at the storage server.
-# A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
-  >"$work/camera.log" 2>&1 &
-pids+=($!)
-wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
-camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+start_test_camera
 source "$source_dir/plugins/hisvideo/tests/record_site.sh"
 start_storage_server 120
-sed -e "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\" recordUrlTemplate=\"$record_url\"#" \
-  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+write_camera_site_settings "recordUrlTemplate=\"$record_url\""
 grep -q "recordUrlTemplate=\"$record_url\"" "$work/cms_simulator.xml" || fail "the simulator's record URL is not set"
 # A full page of alarms in the log; wall screens 108 ("Monitor 8") and 107
 # ("Monitor 7") whose decoders refuse every command with the longest reason
@@ -50,14 +43,7 @@ start_accessibility
 # Chinese, 1: English).
 tour() {
   local language=$1 login_lang=$2
-  install=$work/install-$language
-  make_temporary_installation "$build/bin" "$install"
-  config=$install/tav/config/cu_config.xml
-  if grep -q "<login_lang>" "$config"; then
-    sed -i "s#<login_lang>[^<]*</login_lang>#<login_lang>$login_lang</login_lang>#" "$config"
-  else
-    sed -i "s#<culogin>#<culogin>\n        <login_lang>$login_lang</login_lang>#" "$config"
-  fi
+  make_installation_in_language "$work/install-$language" "$login_lang"
   set_map_server_port "$config" "$map_port" || fail "the map server's port could not be set"
   cp "$build/tests/WindowTourClient" "$install/"
   local faults=$artifacts/faults-$language.txt

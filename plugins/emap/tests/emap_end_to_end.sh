@@ -21,14 +21,8 @@ source "$source_dir/plugins/rtvideo/tests/live_client.sh"
 source "$source_dir/scripts/run_map_server.sh"
 
 # The test camera (GStreamer's RTSP server) behind every channel.
-# A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
-/usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
-  >"$work/camera.log" 2>&1 &
-pids+=($!)
-wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
-camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
-sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
-  "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+start_test_camera
+write_camera_site_settings
 start_simulator_and_profile "$work/cms_simulator.xml" --push-alarms 2 --map-list "$work/maps.txt"
 wait_for 20 test -s "$work/maps.txt" || fail "the simulator listed no maps"
 start_map_server "$work" "$work/maps.txt" || fail "the map server did not start"

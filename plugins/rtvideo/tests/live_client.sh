@@ -43,14 +43,8 @@ shows_camera() {
 # simulator with every channel's media URL at the camera, the accessibility
 # bus, and the client's installation of this run ($install, English texts).
 start_live_site() {
-  # A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
-  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
-    >"$work/camera.log" 2>&1 &
-  pids+=($!)
-  wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
-  camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
-  sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
-    "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+  start_test_camera
+  write_camera_site_settings
   # A run may change the organisation: live_site_edit <file>, when it defines one.
   if declare -F live_site_edit >/dev/null; then live_site_edit "$work/cms_simulator.xml"; fi
   start_simulator_and_profile "$work/cms_simulator.xml"

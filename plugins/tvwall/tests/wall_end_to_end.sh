@@ -12,7 +12,6 @@ source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" tvwall-end-to-end zevo-wall-e2e
 source "$source_dir/tests/support/x11/client_session.sh"
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # The walls as the simulator holds them, written on SIGUSR1.
 wall_state_now() {

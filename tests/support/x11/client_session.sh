@@ -1,6 +1,7 @@
 # What the end-to-end runs of the client share, sourced after x11_session.sh
 # and temporary_installation.sh (needs $source_dir, $build, $work, $artifacts):
-# controls by accessible name through AT-SPI, and the client started from a
+# controls by accessible name through AT-SPI, the test camera and the
+# simulator's settings pointing at it, and the client started from a
 # temporary installation with English texts, logged in as admin and closed
 # through its exit question at the end of the run.
 
@@ -53,6 +54,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # Closes the main frame (window $1) with alt+F4 until the exit question shows;
 # $2 names the screenshot of a failure. The keys go through the X server (XTEST) to openbox's
@@ -124,18 +126,39 @@ type_password() {
   xdotool type --delay 30 admin
 }
 
-# The client's own installation for this run ($install, its settings file
-# $config), with the English texts chosen.
-make_english_installation() {
-  install=$work/install
+# The test camera (GStreamer's RTSP server on a free port of 127.0.0.1): its
+# stream at $camera_url.
+start_test_camera() {
+  # A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
+  /usr/bin/python3 "$source_dir/tests/support/rtsp/rtsp_test_server.py" --port 0 --path /camera1 --unshared \
+    >"$work/camera.log" 2>&1 &
+  pids+=($!)
+  wait_for 30 grep -q "^PORT " "$work/camera.log" || fail "the RTSP test camera did not start: $(cat "$work/camera.log")"
+  camera_url="rtsp://127.0.0.1:$(awk '/^PORT / {print $2; exit}' "$work/camera.log")/camera1"
+}
+# The simulator's sample settings with every channel's live video at the
+# camera, as $work/cms_simulator.xml; $1 adds attributes to the same element.
+write_camera_site_settings() {
+  sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"${1:+ $1}#" \
+    "$source_dir/tests/support/cms/cms_simulator.xml" >"$work/cms_simulator.xml"
+}
+
+# A client installation of the run in the folder $1 ($install, its settings
+# file $config), with the login language $2 chosen (0: Chinese, 1: English).
+make_installation_in_language() {
+  install=$1
   make_temporary_installation "$build/bin" "$install"
   config=$install/tav/config/cu_config.xml
   if grep -q "<login_lang>" "$config"; then
-    sed -i 's#<login_lang>[^<]*</login_lang>#<login_lang>1</login_lang>#' "$config"
+    sed -i "s#<login_lang>[^<]*</login_lang>#<login_lang>$2</login_lang>#" "$config"
   else
-    sed -i 's#<culogin>#<culogin>\n        <login_lang>1</login_lang>#' "$config"
+    sed -i "s#<culogin>#<culogin>\n        <login_lang>$2</login_lang>#" "$config"
   fi
 }
+
+# The client's own installation for this run ($install, its settings file
+# $config), with the English texts chosen.
+make_english_installation() { make_installation_in_language "$work/install" 1; }
 
 # The client's own installation for this run (as above); starts it ($client),
 # logs in as admin and waits for the main frame.
