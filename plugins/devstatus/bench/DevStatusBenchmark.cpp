@@ -34,6 +34,7 @@
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/UiStallProbe.h"
+#include "tests/support/cms/BenchChannel.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -106,11 +107,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the simulator did not start: %s\n", sim.LastError().c_str());
         return 1;
     }
-    IZevoCommand* channel = ZevoCreateCommand();
-    if (channel->Connect("127.0.0.1", sim.Port(), 2000) != 0) {
-        std::fprintf(stderr, "no connection to the simulator\n");
-        return 1;
-    }
+    IZevoCommand* channel = ConnectBenchChannel(sim, 2000);
+    if (!channel) return 1;
 
     // Reference: the same pages read without a window.
     double pagesMs = 0;

@@ -41,6 +41,7 @@
 #include "plugins/emap/view/ILinkageListOwner.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/UiStallProbe.h"
+#include "tests/support/cms/BenchChannel.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimEMapStore.h"
 
@@ -288,11 +289,8 @@ int main(int argc, char** argv) {
         dripping.Stop();
     }
 
-    IZevoCommand* channel = ZevoCreateCommand();
-    if (!channel || channel->Connect("127.0.0.1", sim.Port(), 2000) != 0) {
-        std::fprintf(stderr, "cannot connect to the simulator\n");
-        return 1;
-    }
+    IZevoCommand* channel = ConnectBenchChannel(sim, 2000);
+    if (!channel) return 1;
     channel->SetHeartbeatInterval(1);
     channel->SetHeartbeatCallback(&OnHeartbeat, nullptr);
     {

@@ -28,6 +28,7 @@
 #include "plugins/tvwall/view/CMatrixShow.h"
 #include "plugins/tvwall/view/CWallPanel.h"
 #include "tests/support/ClickLatencyProbe.h"
+#include "tests/support/cms/BenchChannel.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
@@ -72,11 +73,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
         return 1;
     }
-    IZevoCommand* command = ZevoCreateCommand();
-    if (!command || command->Connect("127.0.0.1", sim.Port(), 3000) != 0) {
-        std::fprintf(stderr, "cannot connect to the simulator\n");
-        return 1;
-    }
+    IZevoCommand* command = ConnectBenchChannel(sim, 3000);
+    if (!command) return 1;
 
     // Reference: the walls and the first wall's screens asked straight on the channel.
     NullWallSink sink;
