@@ -31,10 +31,7 @@ QWidget* CZEMapTable::MakeView(CToolTipCtrl* tooltips) {
     return m_view;
 }
 
-void CZEMapTable::OnSession(const TableSession& session) {
-    m_view->Manager()->InitSession(session.command, session.sessionId, session.domainId, session.domainName,
-                                   session.rootAreaId, session.rootAreaName, HostSessionUser());
-}
+void CZEMapTable::OnSession(const TableSession& session) { m_view->Manager()->InitSession(session, HostSessionUser()); }
 
 void CZEMapTable::OnShutdown() {
     if (m_view) m_view->Shutdown();

@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     {
         CMapLinkageDlg list(owner, nullptr, nullptr);
         LinkingConfig config(layer, list);
-        config.Init(channel, "s", "1000", "Home", "1", "Root");
+        config.Init({channel, "s", "1000", "Home", "1", "Root", ""});
         QWidget clickTarget;  // clicks only measure the wait: they act on nothing
         clickTarget.resize(100, 100);
 

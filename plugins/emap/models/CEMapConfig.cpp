@@ -45,19 +45,13 @@ CEMapConfig::~CEMapConfig() {
     if (m_parser) m_parser->Release();
 }
 
-void CEMapConfig::Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
-                       const char* rootAreaId, const char* rootAreaName) {
+void CEMapConfig::Init(const TableSession& session) {
     FreeModel();
-    m_command = command;
-    m_sessionId = TextOrEmpty(sessionId);
-    m_domainId = TextOrEmpty(domainId);
-    m_domainName = TextOrEmpty(domainName);
-    m_rootAreaId = TextOrEmpty(rootAreaId);
-    m_rootAreaName = TextOrEmpty(rootAreaName);
+    m_session = session;
     if (m_loginUser.empty()) ReadLoginUser();
-    if (m_subscription < 0 && m_command) {
-        m_subscription = m_command->Subscribe("AlarmLinkMap", &CEMapConfig::OnAlarmLinkMap, this);
-        if (m_subscription >= 0) m_subscribedOn = m_command;
+    if (m_subscription < 0 && m_session.command) {
+        m_subscription = m_session.command->Subscribe("AlarmLinkMap", &CEMapConfig::OnAlarmLinkMap, this);
+        if (m_subscription >= 0) m_subscribedOn = m_session.command;
     }
     BuildModel();
 }
@@ -89,13 +83,13 @@ void CEMapConfig::BuildModel() {
     m_incomplete = false;
     m_root = NewNode(kMapNodeDomain, nullptr);
     m_root->info.active = 1;
-    Put(m_root->info.name, AnsiToUtf8(m_domainName));
-    Put(m_root->info.domainId, m_domainId);
+    Put(m_root->info.name, AnsiToUtf8(m_session.domainName));
+    Put(m_root->info.domainId, m_session.domainId);
 
     std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, m_root.get());
     int rootAreaId = 0;
-    if (std::sscanf(m_rootAreaId.c_str(), "%d", &rootAreaId) == 1) area->info.objectId = rootAreaId;
-    Put(area->info.name, AnsiToUtf8(m_rootAreaName));
+    if (std::sscanf(m_session.rootAreaId.c_str(), "%d", &rootAreaId) == 1) area->info.objectId = rootAreaId;
+    Put(area->info.name, AnsiToUtf8(m_session.rootAreaName));
     const uint32_t rootId = m_root->info.nodeId;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;

@@ -17,6 +17,7 @@
 #include "plugins/emap/models/AlarmLinkRecord.h"
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapTreeNode.h"
+#include "plugins/kit/TableSession.h"
 
 class CPageWalk;
 class IZevoCommand;
@@ -48,10 +49,9 @@ public:
     CEMapConfig(const CEMapConfig&) = delete;
     CEMapConfig& operator=(const CEMapConfig&) = delete;
 
-    // Frees any model, keeps the session's values (null taken as ""), reads the
+    // Frees any model, keeps the session the host handed the tab, reads the
     // login user once, subscribes the notice once and builds the model.
-    void Init(IZevoCommand* command, const char* sessionId, const char* domainId, const char* domainName,
-              const char* rootAreaId, const char* rootAreaName);
+    void Init(const TableSession& session);
     // Builds the root, its top area and the child domains; nothing while a root exists.
     void BuildModel();
     void FreeModel();
@@ -78,9 +78,9 @@ public:
     // lacks what that page would have brought.
     bool TreeIncomplete() const { return m_incomplete; }
 
-    const std::string& SessionId() const { return m_sessionId; }
-    const std::string& DomainId() const { return m_domainId; }
-    IZevoCommand* Command() const { return m_command; }
+    const std::string& SessionId() const { return m_session.sessionId; }
+    const std::string& DomainId() const { return m_session.domainId; }
+    IZevoCommand* Command() const { return m_session.command; }
     // For tests and a host without a profile: the login user sent with GetChildDomain.
     void SetLoginUser(const std::string& user) { m_loginUser = user; }
 
@@ -124,12 +124,7 @@ private:
     int LoadChildDomains(uint32_t nodeId);
     void ReadLoginUser();
 
-    IZevoCommand* m_command = nullptr;
-    std::string m_sessionId;
-    std::string m_rootAreaId;
-    std::string m_rootAreaName;
-    std::string m_domainId;
-    std::string m_domainName;
+    TableSession m_session;
     IZXmlParser* m_parser = nullptr;
     CUniqueIdAllocator m_requestIds;
     std::unique_ptr<MapTreeNode> m_root;

@@ -54,7 +54,7 @@ MapElementPlacement NewPlacement(const MapTreeNode& node, const char* id, const 
 
 IZXmlElement* CEMapConfig::NewRequest(const char* type, IZXmlDocument** document) {
     *document = nullptr;
-    if (!m_command || !m_parser) return nullptr;
+    if (!m_session.command || !m_parser) return nullptr;
     return m_parser->CreateMessage(document, type);
 }
 
@@ -76,12 +76,12 @@ void CEMapConfig::AddDomainRoute(IZXmlElement* request, const MapTreeNode& node)
 IZXmlElement* CEMapConfig::Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer) {
     *answer = nullptr;
     ZXmlPtr<IZXmlDocument> owned(request);
-    if (!m_command || !request) return nullptr;
+    if (!m_session.command || !request) return nullptr;
     SaveCmsDebugCopy(request, std::string(debugName) + "_S.xml");
     const int sequence = m_requestIds.AllocId();
     IZXmlDocument* reply = nullptr;
     const std::weak_ptr<char> alive = m_lifetime;
-    const int result = m_command->Request(sequence, request, &reply, kRequestTimeoutMs);
+    const int result = m_session.command->Request(sequence, request, &reply, kRequestTimeoutMs);
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();  // the channel's now
     if (alive.expired()) {  // closed during the wait: nothing of this object is touched
         ZXmlPtr<IZXmlDocument> dropped(reply);
@@ -100,7 +100,7 @@ bool CEMapConfig::QueryTopArea(MapTreeNode& node) {
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest("GetDefenceArea", &request);
     if (!root) return false;
-    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "sessionId", m_session.sessionId);
     AddText(root, "pageSize", "1");
     AddText(root, "startRow", "0");
     AddText(root, "areaId", "-1");
@@ -130,7 +130,7 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, 
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest(kTypes[kind], &request);
     if (!root) return false;
-    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "sessionId", m_session.sessionId);
     AddText(root, "pageSize", IntToStr(kPageRows));
     AddText(root, "startRow", IntToStr(walk.NextRow()));
     const std::string objectId = IntToStr(node.info.objectId);
@@ -223,8 +223,8 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& to
     IZXmlDocument* request = nullptr;
     IZXmlElement* root = NewRequest("GetChildDomain", &request);
     if (!root) return kDomainPageFailed;
-    AddText(root, "sessionId", m_sessionId);
-    AddText(root, "cuDomain", m_domainId);
+    AddText(root, "sessionId", m_session.sessionId);
+    AddText(root, "cuDomain", m_session.domainId);
     AddText(root, "username", AnsiToUtf8(m_loginUser));
     AddDomainRoute(root, *asked);
     AddText(root, "pageSize", IntToStr(kDomainPageRows));
@@ -235,7 +235,7 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& to
     IZXmlDocument* reply = nullptr;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
-    const int result = m_command->Request(sequence, request, &reply, kRequestTimeoutMs);
+    const int result = m_session.command->Request(sequence, request, &reply, kRequestTimeoutMs);
     if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();
     ZXmlPtr<IZXmlDocument> answer(reply);
     if (alive.expired()) return kDomainPageGone;  // closed during the wait

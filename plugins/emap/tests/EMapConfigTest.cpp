@@ -103,7 +103,7 @@ protected:
         holder.reset();  // unsubscribes while the channel exists
         if (channel) channel->Release();
     }
-    void Init() { config.Init(channel, "session-9", "1000", "Home", "1", "Root area"); }
+    void Init() { config.Init({channel, "session-9", "1000", "Home", "1", "Root area", ""}); }
     std::vector<std::string> StartRows(const std::string& type) {
         std::vector<std::string> rows;
         for (const cmssim::SimRequest& request : sim.RequestsOfType(type))
@@ -325,7 +325,7 @@ TEST_F(EMapConfigTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryPagedLoadA
 }
 
 TEST_F(EMapConfigTest, WithoutACommandNothingIsAsked) {
-    config.Init(nullptr, "s", "1000", "Home", "1", "Root area");
+    config.Init({nullptr, "s", "1000", "Home", "1", "Root area", ""});
     ASSERT_NE(config.Root(), nullptr);
     EXPECT_EQ(config.LoadPages(TopArea().info.nodeId, kPageAreas), -1);
     EXPECT_TRUE(sim.Requests().empty());
@@ -407,7 +407,7 @@ TEST_F(EMapConfigTest, ModelsComeAndGoWhileNoticesPour) {
     for (int round = 0; round < 200; ++round) {
         auto model = std::make_unique<RecordingConfig>();
         model->SetLoginUser("operator");
-        model->Init(channel, "s", "1000", "Home", "1", "Root area");
+        model->Init({channel, "s", "1000", "Home", "1", "Root area", ""});
         if (round % 20 == 0) model->WaitForLinks(1);
         std::lock_guard<std::mutex> lock(model->linkMutex);
         seen += model->links.size();

@@ -106,17 +106,15 @@ std::wstring CEMapManager::Text(const char* key) const {
     return m_language ? Utf8ToWide(m_language->GetTextA("EMap", key)) : std::wstring();
 }
 
-void CEMapManager::InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
-                               const std::string& domainName, const std::string& rootAreaId,
-                               const std::string& rootAreaName, const std::string& user) {
+void CEMapManager::InitSession(const TableSession& session, const std::string& user) {
     ClearTree();
     m_shownMapNode = -1;
     // The requests name the session's user; without one the login profile's.
     SetLoginUser(user);
     CWaitCursor wait;
-    Init(command, sessionId.c_str(), domainId.c_str(), domainName.c_str(), rootAreaId.c_str(), rootAreaName.c_str());
+    Init(session);
     char server[512] = {};
-    if (command) command->GetServer(server, sizeof server);  // answers the port
+    if (session.command) session.command->GetServer(server, sizeof server);  // answers the port
     m_cmsHost = Field(server, sizeof server);
     RebuildTree();
 }

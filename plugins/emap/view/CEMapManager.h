@@ -26,6 +26,7 @@
 #include "plugins/emap/models/CLinkageQueue.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/ILinkageListOwner.h"
+#include "plugins/kit/TableSession.h"
 #include "xml/ICuConfig.h"
 #include "xml/ZXmlPtr.h"
 
@@ -57,9 +58,7 @@ public:
     void SetLinkageList(CMapLinkageDlg* list) { m_linkageList = list; }
 
     // The session: the model is built anew and the tree shows its top.
-    void InitSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
-                     const std::string& domainName, const std::string& rootAreaId, const std::string& rootAreaName,
-                     const std::string& user);
+    void InitSession(const TableSession& session, const std::string& user);
     // The CMS link is lost: the model and every tree item go.
     void FreeModelAndTree();
     void RebuildTree();
