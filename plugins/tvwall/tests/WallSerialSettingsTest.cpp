@@ -2,9 +2,20 @@
 // defaults of an empty section and what is written, read back.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/SerialPortPath.h"
 #include "plugins/tvwall/tests/RecordingWallSink.h"
+
+namespace {
+
+// The record's fields as one value: a failure shows them all.
+std::tuple<int, int, int, int, int> Fields(const ST_SERIAL_CONFIG& serial) {
+    return {serial.port, serial.baudRate, serial.byteSize, serial.parity, serial.stopBits};
+}
+
+}  // namespace
 
 TEST(WallSerialSettings, DefaultsThenWrittenValuesReadBack) {
     RecordingWallSink sink;
@@ -13,22 +24,14 @@ TEST(WallSerialSettings, DefaultsThenWrittenValuesReadBack) {
     int autoOpen = 7;
     ASSERT_EQ(config.GetSerialConfig(serial, autoOpen), 0);
     EXPECT_EQ(autoOpen, 0);
-    EXPECT_EQ(serial.port, 1);
-    EXPECT_EQ(serial.baudRate, 9600);
-    EXPECT_EQ(serial.byteSize, 8);
-    EXPECT_EQ(serial.parity, 0);
-    EXPECT_EQ(serial.stopBits, 0);
+    EXPECT_EQ(Fields(serial), std::make_tuple(1, 9600, 8, 0, 0));
 
     const ST_SERIAL_CONFIG chosen{3, 19200, 7, 2, 2};
     ASSERT_EQ(config.SetSerialConfig(1, &chosen), 0);
     ASSERT_EQ(config.SetSerialConfig(0, nullptr), 0);  // only the automatic opening changes
     ASSERT_EQ(config.GetSerialConfig(serial, autoOpen), 0);
     EXPECT_EQ(autoOpen, 0);
-    EXPECT_EQ(serial.port, 3);
-    EXPECT_EQ(serial.baudRate, 19200);
-    EXPECT_EQ(serial.byteSize, 7);
-    EXPECT_EQ(serial.parity, 2);
-    EXPECT_EQ(serial.stopBits, 2);
+    EXPECT_EQ(Fields(serial), Fields(chosen));
 }
 
 TEST(WallSerialSettings, ThePortPathIsKeptBesideTheNumber) {
