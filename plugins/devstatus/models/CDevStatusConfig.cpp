@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "command/ChannelRequest.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
 #include "common/PageWalk.h"
 #include "common/StringUtil.h"
-#include "common/UniqueIdAllocator.h"
 #include "plugins/devstatus/models/DeviceKind.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlElement.h"
@@ -146,21 +146,16 @@ IZXmlElement* CDevStatusConfig::Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPt
                                          int& failure) {
     failure = kAreaInfoFailed;
     if (!m_command || !request) return nullptr;
-    const int sequence = GetUniqueIdAllocator().AllocId();
-    IZXmlDocument* reply = nullptr;
     const std::weak_ptr<char> alive = m_lifetime;
     const uint64_t tree = m_treeSerial;
-    const int result = m_command->Request(sequence, request.get(), &reply, kTimeoutMs);
-    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) request.release();  // the channel's now
-    GetUniqueIdAllocator().FreeId(sequence);
-    answer.reset(reply);
+    const int result = RequestOnChannel(*m_command, request, answer, kTimeoutMs);
     // Closed, or a new tree built, during the wait: the answer belongs to nothing shown.
     if (alive.expired() || tree != m_treeSerial) return nullptr;
     if (result != 0) return nullptr;
     failure = kAreaInfoNoAnswer;
-    if (!reply) return nullptr;
+    if (!answer) return nullptr;
     failure = kAreaInfoUnusable;
-    IZXmlElement* message = reply->FirstChildElement("message");
+    IZXmlElement* message = answer->FirstChildElement("message");
     if (!message || ReadNumber(ChildText(message, "resultCode"), -1) != 0) return nullptr;
     return message;
 }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "command/ChannelRequest.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
 #include "common/PageWalk.h"
 #include "common/StringUtil.h"
-#include "common/UniqueIdAllocator.h"
 #include "plugins/tvwall/models/ChannelIds.h"
 #include "plugins/tvwall/models/DivisionModes.h"
 #include "plugins/tvwall/models/IWallConfigSink.h"
@@ -30,25 +30,19 @@ constexpr const char* kSerialSection = "TVWall";
 class CWallConfig::Exchange {
 public:
     explicit Exchange(IZXmlParser* parser) : m_parser(parser) {}
-    ~Exchange() {
-        if (m_request) m_request->Release();
-        if (m_answer) m_answer->Release();
-    }
-    Exchange(const Exchange&) = delete;
-    Exchange& operator=(const Exchange&) = delete;
 
-    IZXmlElement* Create(const char* type) { return m_parser ? m_parser->CreateMessage(&m_request, type) : nullptr; }
+    IZXmlElement* Create(const char* type) {
+        if (!m_parser) return nullptr;
+        IZXmlDocument* document = nullptr;
+        IZXmlElement* root = m_parser->CreateMessage(&document, type);
+        m_request.reset(document);
+        return root;
+    }
     // The channel's result: 0, or its error code.
     int Send(IZevoCommand* command) {
         if (!m_request) return ZEVO_CMD_NO_TYPE;
-        CUniqueIdAllocator& ids = GetUniqueIdAllocator();
-        const int sequence = ids.AllocId();
-        const int sent = command->Request(sequence, m_request, &m_answer, kRequestTimeoutMs);
-        ids.FreeId(sequence);
-        // The channel keeps the request unless it refused it.
-        if (sent != ZEVO_CMD_NOT_CONNECTED && sent != ZEVO_CMD_NO_TYPE) m_request = nullptr;
-        m_sent = sent;
-        return sent;
+        m_sent = RequestOnChannel(*command, m_request, m_answer, kRequestTimeoutMs);
+        return m_sent;
     }
     int Sent() const { return m_sent; }
     // The answer's "message" root, null when there is none.
@@ -59,8 +53,8 @@ public:
 
 private:
     IZXmlParser* m_parser;
-    IZXmlDocument* m_request = nullptr;
-    IZXmlDocument* m_answer = nullptr;
+    ZXmlPtr<IZXmlDocument> m_request;
+    ZXmlPtr<IZXmlDocument> m_answer;
     int m_sent = -1;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command/ChannelRequest.h"
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
@@ -61,16 +62,10 @@ void CNodeQueries::AddDomainNode(IZXmlElement* parent, const NodeInfo& node) {
 IZXmlElement* CNodeQueries::Exchange(IZXmlDocument* request, const char* debugName, ZXmlPtr<IZXmlDocument>& answer) {
     ZXmlPtr<IZXmlDocument> owned(request);
     if (!m_command || !request) return nullptr;
-    const int sequence = GetUniqueIdAllocator().AllocId();
     if (debugName) SaveCmsDebugCopy(request, std::string(debugName) + "_S.xml");
-    IZXmlDocument* reply = nullptr;
-    const int result = m_command->Request(sequence, request, &reply, m_requestTimeoutMs);
-    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();  // the channel's now
-    GetUniqueIdAllocator().FreeId(sequence);
-    answer.reset(reply);
-    if (result != 0 || !reply) return nullptr;
-    if (debugName) SaveCmsDebugCopy(reply, std::string(debugName) + ".xml");
-    IZXmlElement* message = reply->FirstChildElement("message");
+    if (RequestOnChannel(*m_command, owned, answer, m_requestTimeoutMs) != 0 || !answer) return nullptr;
+    if (debugName) SaveCmsDebugCopy(answer.get(), std::string(debugName) + ".xml");
+    IZXmlElement* message = answer->FirstChildElement("message");
     if (!message || ReadInt(XmlChildText(message, "resultCode"), -1) != 0) return nullptr;
     return message;
 }
