@@ -5,9 +5,6 @@
 # temporary installation with English texts, logged in as admin and closed
 # through its exit question at the end of the run.
 
-# The controls are reached through atspi_driver.py.
-[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
-
 # Controls by accessible name (and role): their screen box, a click on their centre.
 a11y() { /usr/bin/python3 "$source_dir/tests/support/x11/atspi_driver.py" "$@"; }
 box_of() { a11y find "$@"; }
@@ -54,6 +51,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+# The controls are reached through atspi_driver.py.
 [ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: install the Debian package python3"
 
 # Closes the main frame (window $1) with alt+F4 until the exit question shows;
