@@ -69,7 +69,16 @@ protected:
         ASSERT_EQ(play_->Viewers(), 1u);
     }
 
-    RtspTestServer server_;
+    // Each client its own pipeline: gst-rtsp-server 1.22 can hang for good when the PLAY
+    // of a second client (with its Range, as RFC 2326 allows) seeks a shared live media
+    // that a first client plays (two channels at one URL, a level switch); under load the
+    // second window then never played. The windows' sharing of one stream is the play
+    // window's own and needs none of the server's.
+    RtspTestServer server_{[] {
+        RtspTestServerOptions options;
+        options.shared = false;
+        return options;
+    }()};
     QWidget parent_;
     PlainSeparateWnd* layout_ = nullptr;
     std::unique_ptr<CVideoPlayWnd> play_;
