@@ -8,6 +8,7 @@
 
 #include "command/IZevoCommand.h"
 #include "common/UniqueIdAllocator.h"
+#include "xml/IZXmlDocument.h"
 #include "xml/ZXmlPtr.h"
 
 // The channel's result: 0, or its error code; `answer` holds what came back.
