@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang and libFuzzer (every library they link is
 # instrumented) and runs each for a while, several side by side.
 #
-#   scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-c CORPUS_ROOT] [-b BUILD_DIR] [TARGET ...]
+#   scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-c CORPUS_ROOT] [-b BUILD_DIR] [-n] [TARGET ...]
 #
 #   -t  time per target (default 300 s)
 #   -j  targets run at the same time, one process each (default: the number of
@@ -11,6 +11,7 @@
 #       fuzzers/corpus/); new inputs go there, the seeds (fuzzers/seeds/TARGET/)
 #       are read as well and never written
 #   -b  the clang build folder (default build-fuzz)
+#   -n  only build the targets (a later call runs them)
 #   TARGET  only these targets (default: every target the build has)
 #
 # A crash, leak or sanitizer report stops that target; its input is kept in
@@ -25,13 +26,15 @@ seconds=300
 corpus_root=$source_dir/fuzzers/corpus
 build_dir=$source_dir/build-fuzz
 jobs=$(nproc)
-while getopts "t:j:c:b:" option; do
+build_only=false
+while getopts "t:j:c:b:n" option; do
   case $option in
     t) seconds=$OPTARG ;;
     j) jobs=$OPTARG ;;
     c) corpus_root=$OPTARG ;;
     b) build_dir=$OPTARG ;;
-    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    n) build_only=true ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -52,6 +55,9 @@ if ! command -v clang++ >/dev/null; then
 fi
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DZEVO_FUZZ=ON >/dev/null
 cmake --build "$build_dir" -j "${ZEVO_BUILD_JOBS:-$(nproc)}" --target zevo_fuzzers
+if $build_only; then
+  exit 0
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -3,6 +3,10 @@
 # first the full build, then the parsers of outside data under ASan and UBSan,
 # then every fuzz target briefly under libFuzzer (side by side, one per core).
 # Each stage prints its wall time; a summary closes the run.
+#
+# The tests mostly wait on sockets, peers and X servers, so the next stages'
+# builds run beside them at idle priority: they take only the time the tests
+# leave unused and never delay a test's wake-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -22,12 +26,47 @@ stage() {
   "$@"
   timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
 }
-summary() {
+
+# Stages beside the tests: each in a session of its own (so that a failed run
+# can stop all of it), its output kept until it is awaited.
+beside_dir=$(mktemp -d)
+declare -A beside_pids=()
+if chrt --idle 0 true 2>/dev/null; then
+  idle=(chrt --idle 0 nice -n 19)
+else
+  idle=(nice -n 19)
+fi
+beside() {
+  local name=$1
+  shift
+  local log=$beside_dir/${name// /-}
+  setsid "${idle[@]}" bash -c 'start=$SECONDS; "$@"; status=$?; echo $((SECONDS - start)) >"$0.time"; exit $status' \
+    "$log" "$@" >"$log.log" 2>&1 &
+  beside_pids[$name]=$!
+}
+await() {
+  local name=$1 status=0
+  local log=$beside_dir/${name// /-}
+  local start=$SECONDS
+  wait "${beside_pids[$name]}" || status=$?
+  unset "beside_pids[$name]"
+  echo "=== $name (beside the tests; waited $((SECONDS - start)) s more)"
+  cat "$log.log"
+  timings+=("$(printf '%5s s  %s (beside the tests)' "$(cat "$log.time" 2>/dev/null || echo '?')" "$name")")
+  return "$status"
+}
+
+finish() {
+  local pid
+  for pid in "${beside_pids[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
+  rm -rf "$beside_dir"
   echo "=== stage times (${jobs} cores)"
   printf '%s\n' "${timings[@]}"
   printf '%5d s  total\n' "$SECONDS"
 }
-trap summary EXIT
+trap finish EXIT
 
 stage "format check" bash scripts/check-format.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
@@ -35,24 +74,31 @@ stage "build" cmake --build build -j "$jobs"
 # The house check reads the configured and built tree: its compile commands,
 # CMake's target graph and the compiler's dependency output.
 stage "house check" bash scripts/check-house.sh --build build
-# Every header of the deliverables compiles on its own with its target's flags.
-stage "header check" bash scripts/check-headers.sh -j "$jobs" --build build
+
+# Every header of the deliverables compiles on its own with its target's
+# flags; the sanitizer build goes on meanwhile.
+beside "header check" bash scripts/check-headers.sh -j "$jobs" --build build
+beside "sanitizer build" bash -c 'cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON >/dev/null &&
+  cmake --build build-asan -j "$1" --target zevo_sanitized' _ "$jobs"
 # Tests write nothing into build/bin or build/tests: compared after the run.
 bash scripts/check-untouched.sh record build build/untouched-listing.txt
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600
 stage "tests left build/bin and build/tests as they were" \
   bash scripts/check-untouched.sh compare build build/untouched-listing.txt
+await "header check"
+await "sanitizer build"
 
-stage "sanitizer configure" cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON
-stage "sanitizer build" cmake --build build-asan -j "$jobs" --target zevo_sanitized
+# The fuzz targets are built with clang and libFuzzer beside the sanitizer
+# tests and then each run for a short while from its seeds and the kept corpus
+# (a copy: the run leaves the tree as it was).
+beside "fuzz build" bash scripts/fuzz.sh -n
 bash scripts/check-untouched.sh record build-asan build-asan/untouched-listing.txt
 stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -L sanitize --timeout 900
 stage "sanitizer tests left build-asan/bin and build-asan/tests as they were" \
   bash scripts/check-untouched.sh compare build-asan build-asan/untouched-listing.txt
+await "fuzz build"
 
-# The fuzz targets, built with clang and libFuzzer, each run for a short while
-# from its seeds and the kept corpus (a copy: the run leaves the tree as it was).
 rm -rf build-fuzz/ci-corpus
 mkdir -p build-fuzz
 cp -r fuzzers/corpus build-fuzz/ci-corpus
-stage "fuzz build and run" bash scripts/fuzz.sh -t 20 -j "$jobs" -c build-fuzz/ci-corpus
+stage "fuzz run" bash scripts/fuzz.sh -t 20 -j "$jobs" -c build-fuzz/ci-corpus
