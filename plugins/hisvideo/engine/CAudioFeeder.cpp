@@ -29,7 +29,7 @@ void CAudioFeeder::Stop() {
 void CAudioFeeder::Loop() {
     uint32_t delay = 0;
     uint32_t base = 0;
-    uint32_t lastDelivery = SystemClock().TickMs();
+    uint32_t lastDelivery = m_context.clock.TickMs();
     while (!m_thread.StopAsked(delay)) {
         SessionState state = m_context.state;
         if (state == SessionState::kEnded || state == SessionState::kStopping) break;
@@ -53,7 +53,7 @@ void CAudioFeeder::Loop() {
         std::memcpy(&header, frame.data(), sizeof header);
         float speed = m_context.speed;
         int wait =
-            static_cast<int>(base / speed * 0.7f) - static_cast<int>(TickDiff(SystemClock().TickMs(), lastDelivery));
+            static_cast<int>(base / speed * 0.7f) - static_cast<int>(TickDiff(m_context.clock.TickMs(), lastDelivery));
         if (header.payloadLength > 160)
             base = 40;
         else if (header.payloadLength > 0)
@@ -62,7 +62,7 @@ void CAudioFeeder::Loop() {
         if (speed == 1.0f && m_context.sound && m_decoder)
             m_decoder->InputData(frame.data(), static_cast<int32_t>(header.payloadLength + sizeof header),
                                  static_cast<int32_t>(header.frameType));
-        lastDelivery = SystemClock().TickMs();
+        lastDelivery = m_context.clock.TickMs();
         delay = 0;
     }
 }

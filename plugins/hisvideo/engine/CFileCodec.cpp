@@ -12,7 +12,6 @@
 #include "device/ZevoDevice.h"
 #include "language/TextTemplate.h"
 #include "p2pmanage/IZP2PManage.h"
-#include "platform/Clock.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "playctrl/loader/StreamUrl.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
@@ -41,9 +40,9 @@ int64_t LocalSeconds(const ZFrameTime& time) {
 }  // namespace
 
 // The interface's allocator gives null on exhaustion.
-CFileCodec* CFileCodec::Create() { return new CFileCodec(); }
+CFileCodec* CFileCodec::Create(IClock& clock) { return new CFileCodec(clock); }
 
-CFileCodec::CFileCodec() = default;
+CFileCodec::CFileCodec(IClock& clock) : m_context(clock) {}
 
 CFileCodec::~CFileCodec() { Stop(); }
 
@@ -134,7 +133,8 @@ void CFileCodec::StartNoticeThread() {
 void CFileCodec::NoticeLoop() {
     while (!m_noticeThread.StopAsked(500)) {
         SessionState state = m_context.state;
-        bool lost = m_context.dataTickSet && TickDiff(SystemClock().TickMs(), m_context.lastDataTick) >= kStreamLossMs;
+        bool lost =
+            m_context.dataTickSet && TickDiff(m_context.clock.TickMs(), m_context.lastDataTick) >= kStreamLossMs;
         switch (state) {
         case SessionState::kPlaying:
         case SessionState::kPaused: {
@@ -148,7 +148,7 @@ void CFileCodec::NoticeLoop() {
                     }
                 }
             }
-            if (m_speedTextShown && TickDiff(SystemClock().TickMs(), m_speedTextTick) >= 3000) {
+            if (m_speedTextShown && TickDiff(m_context.clock.TickMs(), m_speedTextTick) >= kSpeedTextMs) {
                 std::lock_guard<std::mutex> lock(m_decoderMutex);
                 if (m_decoder) m_decoder->SetOverlayText(m_context.owner, nullptr);
                 m_speedTextShown = false;
@@ -537,7 +537,7 @@ void CFileCodec::ShowSpeedText() {
     std::string text = SpeedText(m_context.speed, m_context.text1, m_context.text2);
     std::lock_guard<std::mutex> lock(m_decoderMutex);
     if (m_decoder) m_decoder->SetOverlayText(m_context.owner, text.c_str());
-    m_speedTextTick = SystemClock().TickMs();
+    m_speedTextTick = m_context.clock.TickMs();
     m_speedTextShown = true;
 }
 

@@ -25,6 +25,7 @@
 
 #include "common/TavUnknown.h"
 #include "device/IStreamCB.h"
+#include "platform/Clock.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/hisvideo/engine/CAudioFeeder.h"
@@ -41,8 +42,9 @@ class IVideoStream;
 
 class CFileCodec : public IFileCodec, public IStreamCB {
 public:
-    // A new session with one reference, or null when memory is short.
-    static CFileCodec* Create();
+    // A new session with one reference, or null when memory is short. Its
+    // times (stream loss, speed text, pacing) run on `clock`.
+    static CFileCodec* Create(IClock& clock = SystemClock());
 
     // IStreamCB
     int32_t AddRef() override;
@@ -78,9 +80,11 @@ public:
     static constexpr size_t kPreHeaderLimit = CStreamIntake::kPreHeaderLimit;
     // Silence after which the stream counts as lost.
     static constexpr uint32_t kStreamLossMs = 15000;
+    // How long a speed text stays on the picture.
+    static constexpr uint32_t kSpeedTextMs = 3000;
 
 protected:
-    CFileCodec();
+    explicit CFileCodec(IClock& clock);
     ~CFileCodec() override;
 
 private:

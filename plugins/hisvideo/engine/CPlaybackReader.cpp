@@ -71,7 +71,7 @@ void CPlaybackReader::FeedMaker(IZevoPlayCtrl* decoder) {
     const char* log = "CFileCodec::OnPlayFunc  ";
     std::vector<uint8_t> data;
     uint32_t delay = 5;
-    m_lastDeliveryTick = SystemClock().TickMs();
+    m_lastDeliveryTick = m_context.clock.TickMs();
     while (!m_worker.StopAsked(delay)) {
         SessionState state = m_context.state;
         if (Finished(state)) break;
@@ -163,11 +163,11 @@ void CPlaybackReader::PaceVideo(IZevoPlayCtrl* decoder, const std::vector<uint8_
     m_delayMs = delayMs;
     float divisor = speed == 2.0f ? 1.8f : speed == 4.0f ? 3.6f : speed;
     int wait =
-        static_cast<int>(delayMs / divisor) - static_cast<int>(TickDiff(SystemClock().TickMs(), m_lastDeliveryTick));
+        static_cast<int>(delayMs / divisor) - static_cast<int>(TickDiff(m_context.clock.TickMs(), m_lastDeliveryTick));
     if (wait > 0 && m_worker.StopAsked(static_cast<uint32_t>(wait))) return;
     if (!skip) {
         decoder->InputData(frame.data(), static_cast<int32_t>(frame.size()), static_cast<int32_t>(type));
-        m_lastDeliveryTick = SystemClock().TickMs();
+        m_lastDeliveryTick = m_context.clock.TickMs();
     }
     m_current = time;
     m_lastNumber = number;

@@ -1,6 +1,5 @@
 #include "plugins/hisvideo/engine/SessionContext.h"
 
-#include "platform/Clock.h"
 #include "playctrl/loader/DecoderModules.h"
 
 void SessionContext::Notify(int kind, int value, void* data) {
@@ -13,7 +12,7 @@ void SessionContext::Fail(int code) {
 }
 
 void SessionContext::TouchData() {
-    lastDataTick = SystemClock().TickMs();
+    lastDataTick = clock.TickMs();
     dataTickSet = true;
 }
 

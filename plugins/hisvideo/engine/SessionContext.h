@@ -1,23 +1,31 @@
 #pragma once
 // What the parts of one record session share: who it is for (owner window,
 // mode, record, stream family, download id), its texts and folder, its
-// status, the time data last came, and the notices to its owner.
+// clock, its status, the time data last came, and the notices to its owner.
 //
 // Identity, texts, folder and notice callback are set by the owner's thread
 // before the session's threads start (Stop forgets the callback after the
 // notice thread ended); the status and the data time are atomics any thread
-// reads and sets.
+// reads and sets. The clock is the session's for its whole life: the stream
+// loss, the speed text and the pacing read it, so tests can step it.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "common/WinTypes.h"
+#include "platform/Clock.h"
 #include "playwnd/ZPlayChannelInfo.h"
 #include "plugins/hisvideo/engine/RecordNotice.h"
 #include "plugins/hisvideo/engine/SessionState.h"
 #include "plugins/hisvideo/models/RecordChannel.h"
 
 struct SessionContext {
+    explicit SessionContext(IClock& sessionClock) : clock(sessionClock) {}
+    SessionContext(const SessionContext&) = delete;
+    SessionContext& operator=(const SessionContext&) = delete;
+
+    IClock& clock;
+
     // Identity.
     HWND owner = nullptr;
     int mode = kModePlayback;
