@@ -2,6 +2,9 @@
 // by ffmpeg, as a storage server serves it: downloads into each format
 // (checked with ffprobe and mkvinfo), a cancel, a server that dies, playback
 // into a recording adapter with pause, speeds, seeks and its pacing printed.
+// Sessions whose pacing is measured run on the system clock; where a test
+// waits out the session's own times (stream loss, speed text) it steps a
+// simulated clock instead.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -9,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "record/CacheIndexEntry.h"
 
 #include "p2pmanage/IZP2PManage.h"
+#include "platform/SimulatedClock.h"
 #include "playctrl/loader/DecoderModules.h"
 #include "plugins/hisvideo/engine/CFileCodec.h"
 #include "plugins/hisvideo/engine/RecordP2P.h"
@@ -69,9 +74,9 @@ protected:
         if (m_adapter) dlclose(m_adapter);
     }
     std::string Plugin() const { return m_plugin->Path() + "/"; }
-    SessionPtr Download(const ZPlayChannelInfo& record, uint16_t id, const std::string& path,
-                        NoticeCollector& notices) {
-        SessionPtr session(CFileCodec::Create());
+    SessionPtr Download(const ZPlayChannelInfo& record, uint16_t id, const std::string& path, NoticeCollector& notices,
+                        IClock& clock = SystemClock()) {
+        SessionPtr session(CFileCodec::Create(clock));
         session->SetPluginFolder(Plugin());
         session->SetTexts("P", "");
         session->SetupDownload(id, path, record, &NoticeCollector::Proc, &notices);
@@ -90,8 +95,8 @@ protected:
                                     20000));
         return session;
     }
-    SessionPtr Play(const ZPlayChannelInfo& record, NoticeCollector& notices) {
-        SessionPtr session(CFileCodec::Create());
+    SessionPtr Play(const ZPlayChannelInfo& record, NoticeCollector& notices, IClock& clock = SystemClock()) {
+        SessionPtr session(CFileCodec::Create(clock));
         session->SetPluginFolder(Plugin());
         session->SetupPlay(CellWindow(), record, &NoticeCollector::Proc, &notices, nullptr, nullptr);
         return session;
@@ -110,11 +115,25 @@ protected:
         std::lock_guard<std::mutex> lock(m_log->mutex);
         return m_log->calls;
     }
-    bool WaitForInputs(size_t count, int ms) {
+    // Waits (real time, at most `ms`) until `done` holds.
+    static bool Eventually(const std::function<bool()>& done, int ms) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            if (VideoInputs().size() >= count) return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    bool WaitForInputs(size_t count, int ms) {
+        return Eventually([&] { return VideoInputs().size() >= count; }, ms);
+    }
+    // A silence on the session's clock, a second a step, until the notice
+    // `wanted` comes; the notice thread looks twice a (real) second.
+    static bool SilenceUntil(SimulatedClock& clock, NoticeCollector& notices,
+                             const std::function<bool(const Notice&)>& wanted, Notice* found = nullptr) {
+        for (int step = 0; step < 300; ++step) {
+            clock.Advance(1000);
+            if (notices.WaitFor(wanted, 100, found)) return true;
         }
         return false;
     }
@@ -231,13 +250,15 @@ TEST_F(RecordSessionTest, AServerThatDiesLeavesAPartialFileAndNoCompleteOne) {
     TempFolder target("hisvideo-lost");
     std::string path = target.File("lost.avi");
     NoticeCollector notices;
-    SessionPtr session = Download(RecordOn(server.Url(), 12), 3, path, notices);
+    SimulatedClock clock;
+    SessionPtr session = Download(RecordOn(server.Url(), 12), 3, path, notices, clock);
     ASSERT_TRUE(notices.WaitFor(
         [](const Notice& n) { return n.kind == kNoticeDownload && (n.value >> 16) >= 15 && (n.value >> 16) < 100; },
         30000));
     server.Stop();
     Notice partial;
-    ASSERT_TRUE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadPartial); }, 30000, &partial));
+    ASSERT_TRUE(SilenceUntil(
+        clock, notices, [](const Notice& n) { return IsDownload(n, kDownloadPartial); }, &partial));
     EXPECT_FALSE(notices.WaitFor([](const Notice& n) { return IsDownload(n, kDownloadComplete); }, 0));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(partial.text)) << partial.text;
@@ -358,17 +379,30 @@ TEST_F(RecordSessionTest, ALostStreamEndsTheCacheInAGapAndIsReportedOnce) {
     RtspTestServer server(RecordServerOptions(s_long, false));
     StartRecordServer(server);
     NoticeCollector notices;
-    SessionPtr session = Play(RecordOn(server.Url(), 12), notices);
+    // Until the loss the clock stands still: each picture then waits its whole interval.
+    SimulatedClock clock;
+    SessionPtr session = Play(RecordOn(server.Url(), 12), notices, clock);
     ASSERT_TRUE(WaitForInputs(25, 20000));
     server.Stop();
-    ASSERT_TRUE(
-        notices.WaitFor([](const Notice& n) { return n.kind == kNoticeError && n.value == kErrorStreamLost; }, 30000));
+    ASSERT_TRUE(SilenceUntil(clock, notices,
+                             [](const Notice& n) { return n.kind == kNoticeError && n.value == kErrorStreamLost; }));
     // What the cache holds still plays, up to the gap.
     CFileEdit cache;
     cache.SetFileName(session->CacheBaseName());
     ASSERT_EQ(cache.OpenCueFile(CFileEdit::OPEN_EXISTING), 1);
     EXPECT_EQ(cache.GetLastType(), kCacheTypeGap);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    // A second loss time passes with no second report. The speed text, taken
+    // away once its own time has passed on the session's clock, shows that
+    // the notice thread has looked since.
+    clock.Advance(CFileCodec::kStreamLossMs);
+    session->Control(kControlFaster, 0, nullptr);
+    clock.Advance(CFileCodec::kSpeedTextMs);
+    ASSERT_TRUE(Eventually(
+        [this] {
+            auto all = Calls();
+            return std::find(all.begin(), all.end(), "SetOverlayText:(none)") != all.end();
+        },
+        10000));
     int reports = 0;
     for (const Notice& n : notices.All()) reports += n.kind == kNoticeError;
     EXPECT_EQ(reports, 1);
