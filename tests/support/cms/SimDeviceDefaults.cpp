@@ -1,34 +1,56 @@
 #include "tests/support/cms/SimDeviceDefaults.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include "tests/support/cms/SimDeviceState.h"
 
 namespace cmssim {
+namespace {
+
+// One element of a stored setting: its name and its text (a number as its digits).
+struct Field {
+    Field(const char* name, std::string text) : name(name), text(std::move(text)) {}
+    Field(const char* name, long long number) : name(name), text(std::to_string(number)) {}
+    const char* name;
+    std::string text;
+};
+
+// A setting of plain elements, in their order.
+SimElement Fields(std::initializer_list<Field> fields) {
+    SimElement setting;
+    for (const Field& field : fields) setting.Add(field.name, field.text);
+    return setting;
+}
+
+}  // namespace
 
 SimElement DefaultDeviceInfo(const std::string& puId) {
-    SimElement fields;
-    fields.Add("manuInfo", "Zevo Vision");
-    fields.Add("releaseDate", "2024-03-18");
-    fields.Add("devVersion", "V2.4.1 " + puId);
-    fields.Add("puType", 3);
-    fields.Add("puSubType", 12);
-    fields.Add("hwVersion", "HW-B2");
-    fields.Add("channelNum", 4);
-    fields.Add("diNum", 2);
-    fields.Add("doNum", 1);
-    fields.Add("RS485Num", 1);
-    fields.Add("RS232Num", 1);
-    return fields;
+    return Fields({
+        {"manuInfo", "Zevo Vision"},
+        {"releaseDate", "2024-03-18"},
+        {"devVersion", "V2.4.1 " + puId},
+        {"puType", 3},
+        {"puSubType", 12},
+        {"hwVersion", "HW-B2"},
+        {"channelNum", 4},
+        {"diNum", 2},
+        {"doNum", 1},
+        {"RS485Num", 1},
+        {"RS232Num", 1},
+    });
 }
 
 SimElement DefaultPlatformInfo() {
-    SimElement fields;
-    fields.Add("cmsIp", "127.0.0.1");
-    fields.Add("cmsPort", 7000);
-    fields.Add("mdsIp", "127.0.0.1");
-    fields.Add("mdsPort", 7100);
-    fields.Add("protocol", 0);
-    fields.Add("isConCms", 1);
-    return fields;
+    return Fields({
+        {"cmsIp", "127.0.0.1"},
+        {"cmsPort", 7000},
+        {"mdsIp", "127.0.0.1"},
+        {"mdsPort", 7100},
+        {"protocol", 0},
+        {"isConCms", 1},
+    });
 }
 
 SimElement DefaultNetworkInfo(int deviceNumber) {
@@ -53,63 +75,63 @@ SimElement DefaultNetworkInfo(int deviceNumber) {
 }
 
 SimElement DefaultPppoeInfo() {
-    SimElement fields;
-    fields.Add("pppoeEnable", 0);
-    fields.Add("pppoeIp", "");
-    fields.Add("pppoeAccount", "dialup");
-    fields.Add("pppoePasswd", "dial-secret");
-    fields.Add("pppoeInterface", 0);
-    return fields;
+    return Fields({
+        {"pppoeEnable", 0},
+        {"pppoeIp", ""},
+        {"pppoeAccount", "dialup"},
+        {"pppoePasswd", "dial-secret"},
+        {"pppoeInterface", 0},
+    });
 }
 
 SimElement DefaultDdnsConfig() {
-    SimElement fields;
-    fields.Add("open", 1);
-    fields.Add("type", 0);
-    fields.Add("port", 30000);
-    fields.Add("times", 24);
-    fields.Add("account", "camera.dyndns.org");
-    fields.Add("userName", "owner");
-    fields.Add("password", "ddns-secret");
-    return fields;
+    return Fields({
+        {"open", 1},
+        {"type", 0},
+        {"port", 30000},
+        {"times", 24},
+        {"account", "camera.dyndns.org"},
+        {"userName", "owner"},
+        {"password", "ddns-secret"},
+    });
 }
 
 SimElement DefaultUpnpParameter() {
-    SimElement fields;
-    fields.Add("upnpIp", "192.168.1.1");
-    fields.Add("upnpEnable", 1);
-    fields.Add("upnpEthNo", 0);
-    fields.Add("upnpModel", 0);
-    fields.Add("upnpRefreshTime", 60);
-    fields.Add("upnpDataPort", 5001);
-    fields.Add("upnpWebPort", 80);
-    fields.Add("upnpDataPortResult", 1);
-    fields.Add("upnpWebPortResult", 1);
-    return fields;
+    return Fields({
+        {"upnpIp", "192.168.1.1"},
+        {"upnpEnable", 1},
+        {"upnpEthNo", 0},
+        {"upnpModel", 0},
+        {"upnpRefreshTime", 60},
+        {"upnpDataPort", 5001},
+        {"upnpWebPort", 80},
+        {"upnpDataPortResult", 1},
+        {"upnpWebPortResult", 1},
+    });
 }
 
 SimElement DefaultFtpParameter() {
-    SimElement fields;
-    fields.Add("ftpIp", "ftp.example.com");
-    fields.Add("ftpPort", 21);
-    fields.Add("ftpUsr", "uploader");
-    fields.Add("ftpPwd", "ftp-secret");
-    fields.Add("ftpPath", "/snapshots");
-    return fields;
+    return Fields({
+        {"ftpIp", "ftp.example.com"},
+        {"ftpPort", 21},
+        {"ftpUsr", "uploader"},
+        {"ftpPwd", "ftp-secret"},
+        {"ftpPath", "/snapshots"},
+    });
 }
 
 SimElement DefaultSmtpParameter() {
-    SimElement fields;
-    fields.Add("mailIp", "smtp.example.com");
-    fields.Add("mailPort", 25);
-    fields.Add("mailAddr", "camera@example.com");
-    fields.Add("mailUsr", "camera");
-    fields.Add("mailPwd", "mail-secret");
-    fields.Add("mailRctp1", "guard@example.com");
-    fields.Add("mailRctp2", "");
-    fields.Add("mailRctp3", "");
-    fields.Add("SSLEnable", 0);
-    return fields;
+    return Fields({
+        {"mailIp", "smtp.example.com"},
+        {"mailPort", 25},
+        {"mailAddr", "camera@example.com"},
+        {"mailUsr", "camera"},
+        {"mailPwd", "mail-secret"},
+        {"mailRctp1", "guard@example.com"},
+        {"mailRctp2", ""},
+        {"mailRctp3", ""},
+        {"SSLEnable", 0},
+    });
 }
 
 // Two disks: number 1 in use, number 2 not formatted.
@@ -133,44 +155,44 @@ SimElement DefaultDiskInfo() {
 
 // Port kind 0 (RS-485) at 9600 8N1, kind 1 (RS-232) at 115200 8N1.
 SimElement DefaultSerialParameter(int serialNo) {
-    SimElement fields;
-    fields.Add("serialNo", serialNo);
-    fields.Add("baudRate", serialNo == 0 ? 9600 : 115200);
-    fields.Add("dataBit", 8);
-    fields.Add("stopBit", 1);
-    fields.Add("verify", 0);
-    return fields;
+    return Fields({
+        {"serialNo", serialNo},
+        {"baudRate", serialNo == 0 ? 9600 : 115200},
+        {"dataBit", 8},
+        {"stopBit", 1},
+        {"verify", 0},
+    });
 }
 
 // The device keeps its time with an NTP server, in zone +8.
 SimElement DefaultDeviceTime() {
-    SimElement fields;
-    fields.Add("time", "2026-01-02 03:04:05");
-    fields.Add("timeZone", 8);
-    fields.Add("syncEnable", 0);
-    return fields;
+    return Fields({
+        {"time", "2026-01-02 03:04:05"},
+        {"timeZone", 8},
+        {"syncEnable", 0},
+    });
 }
 
 SimElement DefaultDeviceNtpInfo() {
-    SimElement fields;
-    fields.Add("ntpServerIp", "pool.ntp.org");
-    fields.Add("timeZone", 8);
-    fields.Add("timeInterval", 24);
-    fields.Add("ntpEnable", 1);
-    fields.Add("dstEnable", 0);
-    fields.Add("reserve", "");
-    return fields;
+    return Fields({
+        {"ntpServerIp", "pool.ntp.org"},
+        {"timeZone", 8},
+        {"timeInterval", 24},
+        {"ntpEnable", 1},
+        {"dstEnable", 0},
+        {"reserve", ""},
+    });
 }
 
 SimElement DefaultDisplayParameter() {
     // Mid-range on the 0..255 scale: every slider can move both ways.
-    SimElement fields;
-    fields.Add("contrast", 128);
-    fields.Add("bright", 128);
-    fields.Add("hue", 128);
-    fields.Add("saturation", 128);
-    fields.Add("sharpness", 128);
-    return fields;
+    return Fields({
+        {"contrast", 128},
+        {"bright", 128},
+        {"hue", 128},
+        {"saturation", 128},
+        {"sharpness", 128},
+    });
 }
 
 void StoreDeviceDefaults(SimDeviceState& state, const std::string& puId, int deviceNumber) {
