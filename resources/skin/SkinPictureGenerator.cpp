@@ -370,14 +370,40 @@ void FillBar(QPainter& painter, const QRectF& area, QRgb top, QRgb bottom) {
     painter.fillRect(area, gradient);
 }
 
-void DrawArrow(QPainter& painter, const Picture& p) {
-    const QRectF all(0, 0, p.width, p.height);
+// The picture's outline with rounded corners, on the middle of its edge pixels.
+QPainterPath RoundedFace(const QRectF& all, double xRadius, double yRadius) {
     QPainterPath face;
-    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), xRadius, yRadius);
+    return face;
+}
+
+// The face of the arrow and PTZ buttons: the first colour, framed a little darker.
+void DrawButtonFace(QPainter& painter, const Picture& p) {
+    const QPainterPath face = RoundedFace(QRectF(0, 0, p.width, p.height), 2, 2);
     painter.fillPath(face, QColor(p.first));
     painter.setPen(QPen(Mix(p.first, qRgb(0, 0, 0), 0.3), 1));
     painter.drawPath(face);
-    const QPointF c = all.center();
+}
+
+// A box with transparent corners, a caption band of the picture's two colours
+// `captionHeight` high and a frame.
+void DrawCaptionedBox(QImage& image, QPainter& painter, const Picture& p, double xRadius, double yRadius,
+                      const QBrush& face, double captionHeight) {
+    image.fill(Qt::transparent);
+    const QPainterPath box = RoundedFace(QRectF(0, 0, p.width, p.height), xRadius, yRadius);
+    painter.fillPath(box, face);
+    painter.save();
+    painter.setClipPath(box);
+    FillBar(painter, QRectF(0, 0, p.width, captionHeight), p.first, p.second);
+    painter.restore();
+    painter.setPen(QPen(QColor(96, 108, 130), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(box);
+}
+
+void DrawArrow(QPainter& painter, const Picture& p) {
+    DrawButtonFace(painter, p);
+    const QPointF c = QRectF(0, 0, p.width, p.height).center();
     const double r = std::min(p.width, p.height) / 4.0;
     QPolygonF triangle;
     switch (p.look) {
@@ -413,14 +439,9 @@ void DrawArrow(QPainter& painter, const Picture& p) {
 
 // The PTZ buttons that are no arrow: the face of the arrow buttons with a glyph.
 void DrawPtzGlyph(QPainter& painter, const Picture& p) {
-    const QRectF all(0, 0, p.width, p.height);
-    QPainterPath face;
-    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    painter.fillPath(face, QColor(p.first));
-    painter.setPen(QPen(Mix(p.first, qRgb(0, 0, 0), 0.3), 1));
-    painter.drawPath(face);
+    DrawButtonFace(painter, p);
     const QColor glyph(p.second);
-    const QPointF c = all.center();
+    const QPointF c = QRectF(0, 0, p.width, p.height).center();
     const double r = std::min(p.width, p.height) / 4.0;
     painter.setBrush(Qt::NoBrush);
     switch (p.look) {
@@ -565,9 +586,7 @@ void DrawTreePicture(QPainter& painter, const Picture& p) {
 
 void DrawToolGlyph(QPainter& painter, const Picture& p) {
     const QRectF all(0, 0, p.width, p.height);
-    QPainterPath face;
-    face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    painter.fillPath(face, QColor(p.first));
+    painter.fillPath(RoundedFace(all, 3, 3), QColor(p.first));
     const QColor glyph(p.second);
     painter.setPen(QPen(glyph, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -618,8 +637,7 @@ void Draw(QImage& image, const Picture& p) {
         break;
     case Look::Button: {
         painter.fillRect(all, QColor(kFace));
-        QPainterPath face;
-        face.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const QPainterPath face = RoundedFace(all, 3, 3);
         QLinearGradient gradient(all.topLeft(), all.bottomLeft());
         gradient.setColorAt(0, QColor(p.first));
         gradient.setColorAt(1, QColor(p.second));
@@ -701,42 +719,22 @@ void Draw(QImage& image, const Picture& p) {
         DrawToolGlyph(painter, p);
         break;
     case Look::Toast: {
-        image.fill(Qt::transparent);
-        QPainterPath box;
-        box.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         QLinearGradient face(all.topLeft(), all.bottomLeft());
         face.setColorAt(0, QColor(250, 251, 253));
         face.setColorAt(1, QColor(226, 232, 242));
-        painter.fillPath(box, face);
-        painter.save();
-        painter.setClipPath(box);
-        FillBar(painter, QRectF(0, 0, p.width, 26), p.first, p.second);
-        painter.restore();
-        // The notice's mark beside the title.
+        DrawCaptionedBox(image, painter, p, 6, 6, face, 26);
+        // The notice's mark beside the title, well inside the frame.
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(52, 110, 200));
         painter.drawEllipse(QRectF(22, 44, 30, 30));
         painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(37, 51), QPointF(37, 61));
         painter.drawPoint(QPointF(37, 67));
-        painter.setPen(QPen(QColor(96, 108, 130), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(box);
         break;
     }
-    case Look::MessageBox: {
-        image.fill(Qt::transparent);
-        QPainterPath box;
-        box.addRoundedRect(all.adjusted(0.5, 0.5, -0.5, -0.5), 5, 3);
-        painter.fillPath(box, QColor(kFace));
-        painter.save();
-        painter.setClipPath(box);
-        FillBar(painter, QRectF(0, 0, p.width, 22), p.first, p.second);
-        painter.restore();
-        painter.setPen(QPen(QColor(96, 108, 130), 1));
-        painter.drawPath(box);
+    case Look::MessageBox:
+        DrawCaptionedBox(image, painter, p, 5, 3, QColor(kFace), 22);
         break;
-    }
     }
 }
 
