@@ -100,6 +100,12 @@ protected:
         options.statusError = statusError;
         ASSERT_EQ(decoder.Start(options), "");
     }
+    // Fake decoders started as StartDecoders does, found by `search`: the row of the first, for a sheet.
+    DecoderRow StartAndFind(int count, int firstId, FakeDecoder& decoder, CDecoderSearch& search,
+                            int32_t statusError = 0) {
+        StartDecoders(count, firstId, decoder, statusError);
+        return SearchedRow(search, decoder, 0);
+    }
     // A search made and answered, for a sheet of the decoder at `index`.
     DecoderRow SearchedRow(CDecoderSearch& search, FakeDecoder& decoder, size_t index) {
         std::mutex mutex;
@@ -128,7 +134,9 @@ protected:
         sheet.show();
         sheet.Tabs()->setCurrentIndex(1);
     }
+    // Types into a control of the registration page, shown first.
     void TypeOnRegisterPage(CPropertySheetCfg& sheet, int id, const QString& text) {
+        ShowRegisterPage(sheet);
         Control<QLineEdit>(sheet.Tabs()->widget(1), id)->setText(text);
     }
     void ClickOk(CPropertySheetCfg& sheet) { Control<QPushButton>(&sheet, 1)->click(); }
@@ -180,9 +188,8 @@ TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSecon
 
 TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
     FakeDecoder decoder;
-    StartDecoders(1, 5, decoder);
     CDecoderSearch search;
-    const DecoderRow row = SearchedRow(search, decoder, 0);
+    const DecoderRow row = StartAndFind(1, 5, decoder, search);
     ASSERT_EQ(row.source, "decoder-5");
 
     struct Case {
@@ -213,12 +220,10 @@ TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
 
 TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
     FakeDecoder decoder;
-    StartDecoders(1, 6, decoder);
     CDecoderSearch search;
-    const DecoderRow row = SearchedRow(search, decoder, 0);
+    const DecoderRow row = StartAndFind(1, 6, decoder, search);
     {
         CPropertySheetCfg sheet(search, row);
-        ShowRegisterPage(sheet);
         TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_PLATFORM_PORT, "abc");
         MessageBoxAnswerer answers(kOk);
         ExpectOkRefused(sheet, answers, "平台端口");
@@ -233,11 +238,9 @@ TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
 
 TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
     FakeDecoder decoder;
-    StartDecoders(1, 8, decoder, 4);
     CDecoderSearch search;
-    const DecoderRow row = SearchedRow(search, decoder, 0);
+    const DecoderRow row = StartAndFind(1, 8, decoder, search, 4);
     CPropertySheetCfg sheet(search, row);
-    ShowRegisterPage(sheet);
     TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
     ExpectOkRefused(sheet, answers, "4");
@@ -252,9 +255,8 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
 // by the decoder until then, still closes the sheet as applied.
 TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
     FakeDecoder decoder;
-    StartDecoders(1, 12, decoder);
     CDecoderSearch search;
-    const DecoderRow row = SearchedRow(search, decoder, 0);
+    const DecoderRow row = StartAndFind(1, 12, decoder, search);
     CPropertySheetCfg sheet(search, row);
     sheet.show();
     auto* test = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT);
@@ -278,14 +280,12 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
 // gateway sends nothing; a rename on it is sent with those bytes kept.
 TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     FakeDecoder decoder;
-    StartDecoders(1, 14, decoder);
     CDecoderSearch search;
-    DecoderRow row = SearchedRow(search, decoder, 0);
+    DecoderRow row = StartAndFind(1, 14, decoder, search);
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
     ExpectUntouchedOkCloses(search, row);
     CPropertySheetCfg sheet(search, row);
-    ShowRegisterPage(sheet);
     TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
     ClickOk(sheet);
@@ -301,9 +301,8 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
     FakeDecoder decoder;
-    StartDecoders(2, 10, decoder);
     CDecoderSearch search;
-    const DecoderRow row = SearchedRow(search, decoder, 0);
+    const DecoderRow row = StartAndFind(2, 10, decoder, search);
     {
         CPropertySheetCfg sheet(search, row);
         sheet.show();
