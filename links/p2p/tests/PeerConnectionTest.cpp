@@ -167,6 +167,15 @@ protected:
         std::string error;
         ASSERT_TRUE(server.Start(options, error)) << error;
     }
+    // The viewer started, asking for a connection to the hand-played peer,
+    // whose link has caught the request; `number` is the connection's.
+    void ConnectToHandPlayed(Client& viewer, HandPlayedPeer& peer, int& number) {
+        ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+        ASSERT_TRUE(peer.Start(server.Port(0)));
+        number = viewer.peers->Connect(peer.Id(), nullptr, false);
+        ASSERT_GE(number, 1);
+        ASSERT_TRUE(peer.WaitForRequest());
+    }
     CP2PTestServer server;
 };
 
@@ -329,12 +338,9 @@ TEST_F(PeerConnections, StrangersCannotFillTheTable) {
 // probe with its id) may close it; keep-alives and closes of others are dropped.
 TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
     Client viewer;
-    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
     HandPlayedPeer ghost;
-    ASSERT_TRUE(ghost.Start(server.Port(0)));
-    int number = viewer.peers->Connect(ghost.Id(), nullptr, false);
-    ASSERT_GE(number, 1);
-    ASSERT_TRUE(ghost.WaitForRequest());
+    int number = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectToHandPlayed(viewer, ghost, number));
     ConnectMessage request = ghost.request;
     sockaddr_in viewerSlot = LoopbackAddress(request.mappedPort);
 
@@ -388,12 +394,9 @@ TEST_F(PeerConnections, ForeignDatagramsNeitherConnectNorFreeTheSlot) {
 // is never delivered.
 TEST_F(PeerConnections, AnOlderPeerGetsFragmentsWithTheirStatus) {
     Client viewer;
-    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
     HandPlayedPeer old;
-    ASSERT_TRUE(old.Start(server.Port(0)));
-    int number = viewer.peers->Connect(old.Id(), nullptr, false);
-    ASSERT_GE(number, 1);
-    ASSERT_TRUE(old.WaitForRequest());
+    int number = 0;
+    ASSERT_NO_FATAL_FAILURE(ConnectToHandPlayed(viewer, old, number));
     Probe probe;
     probe.connectionId = 777;
     probe.clientId = old.Id();
