@@ -103,6 +103,12 @@ protected:
         std::string error;
         ASSERT_TRUE(m_server.Start(options, error)) << error;
     }
+    // A server that sends the first 5000 bytes of a download, then one byte every 20 ms.
+    void StartDrippingServer() {
+        FtpTestServerOptions options;
+        options.dripAfter = 5000;
+        StartServer(options);
+    }
     int Connect(uint32_t timeoutMs = 10000) {
         return m_stream->Connect("127.0.0.1", m_server.Port(), kUser, kPassword, timeoutMs);
     }
@@ -131,6 +137,13 @@ protected:
         reader.join();
         read.result = result;
         return read;
+    }
+    // The read gave up by itself within `maxDrips`, failing with no buffer.
+    static void ExpectGaveUp(const DrippedRead& read, int maxDrips) {
+        EXPECT_TRUE(read.gaveUp) << "still reading after " << read.drips << " drips";
+        EXPECT_LE(read.drips, maxDrips);
+        EXPECT_EQ(read.result, -1);
+        EXPECT_EQ(read.buffer, nullptr);
     }
     std::string CurlCopy(const std::string& urlPath) {
         std::string content;
@@ -243,24 +256,16 @@ TEST_F(FtpStreamTest, AStalledTransferFailsAfterTheReadTimeOut) {
 TEST_F(FtpStreamTest, ADrippingServerHoldsTheReaderNoLongerThanTheFilesSizeAllows) {
     // One byte every 20 ms never trips a stall time-out; the whole transfer's
     // time is bounded by the file's size at a minimum rate instead.
-    FtpTestServerOptions options;
-    options.dripAfter = 5000;
-    StartServer(options);
+    StartDrippingServer();
     ASSERT_EQ(Connect(3000), 0);
-    // Each drip moves simulated time on by less than the stall time-out.
-    const DrippedRead read = ReadWhileDripping("map.jpg", [&] { m_clock.Advance(1000); });
-    EXPECT_TRUE(read.gaveUp) << "still reading after " << read.drips << " s of simulated time";
-    EXPECT_LT(read.drips, 10);
-    EXPECT_EQ(read.result, -1);
-    EXPECT_EQ(read.buffer, nullptr);
+    // Each drip moves simulated time on by a second, less than the stall time-out.
+    ExpectGaveUp(ReadWhileDripping("map.jpg", [&] { m_clock.Advance(1000); }), 9);
 }
 
 // Whatever the file's size allows, a read ends at the caller's cap on the
 // whole read, and at once when the caller's flag says so.
 TEST_F(FtpStreamTest, AReadEndsAtItsTotalCapOrWhenTheCallerEndsIt) {
-    FtpTestServerOptions options;
-    options.dripAfter = 5000;
-    StartServer(options);
+    StartDrippingServer();
     for (const bool byFlag : {false, true}) {
         SCOPED_TRACE(byFlag ? "ended by the flag" : "ended by the cap");
         std::atomic<bool> cancel{false};
@@ -273,10 +278,7 @@ TEST_F(FtpStreamTest, AReadEndsAtItsTotalCapOrWhenTheCallerEndsIt) {
                 m_clock.Advance(1000);
             }
         });
-        EXPECT_TRUE(read.gaveUp) << "still reading after " << read.drips << " drips";
-        EXPECT_LE(read.drips, byFlag ? 2 : 7);
-        EXPECT_EQ(read.result, -1);
-        EXPECT_EQ(read.buffer, nullptr);
+        ExpectGaveUp(read, byFlag ? 2 : 7);
     }
 }
 
@@ -342,9 +344,7 @@ TEST_F(FtpStreamTest, AServerThatHoldsItsClosingReplyHoldsTheReaderNoLongerThanT
 }
 
 TEST_F(FtpStreamTest, TheWorkerGivesUpADrippingTransferAndServesTheNextRequest) {
-    FtpTestServerOptions options;
-    options.dripAfter = 5000;
-    StartServer(options);
+    StartDrippingServer();
     Pieces pieces;
     m_stream->SetDataCallback(&Pieces::Callback, &pieces);
     ASSERT_EQ(m_stream->Open("127.0.0.1", m_server.Port(), kUser, kPassword), 0);
