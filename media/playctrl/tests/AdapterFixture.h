@@ -30,12 +30,8 @@
 constexpr uint16_t kWidth = 352;
 constexpr uint16_t kHeight = 288;
 
-struct Media {
-    TempFolder folder{"playctrl"};
-    std::string error;
-    std::vector<Bytes> units;  // 15 pictures, a key frame every 5
-};
-inline Media* g_media = nullptr;
+// The suite's clip: 15 pictures, a key frame every 5.
+inline std::unique_ptr<SuiteClip> g_media;
 
 inline Bytes StreamHeader(uint16_t width, uint16_t height) {
     Bytes header(10, 0);
@@ -158,17 +154,9 @@ inline int OverlayPixels(const QImage& image) {
 class PlayCtrlConformance : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
-        g_media = new Media;
-        g_media->error = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
-        if (!g_media->error.empty()) return;
-        std::string path = g_media->folder.File("main.h264");
-        g_media->error = MakeH264(path, kWidth, kHeight, 15, 5);
-        if (g_media->error.empty()) g_media->units = SplitAccessUnits(ReadFileBytes(path));
+        g_media = std::make_unique<SuiteClip>("playctrl", std::string(), kWidth, kHeight, 15, 5);
     }
-    static void TearDownTestSuite() {
-        delete g_media;
-        g_media = nullptr;
-    }
+    static void TearDownTestSuite() { g_media.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(g_media->error.empty()) << g_media->error;

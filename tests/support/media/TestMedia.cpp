@@ -15,6 +15,7 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 std::string MissingProgram(const char* program, const char* package) {
     if (access(program, X_OK) == 0) return {};
@@ -91,6 +92,14 @@ std::vector<Bytes> SplitAccessUnits(const Bytes& stream) {
     }
     if (unitStart != std::string::npos) units.emplace_back(stream.begin() + unitStart, stream.end());
     return units;
+}
+
+SuiteClip::SuiteClip(const char* what, std::string missing, int width, int height, int frames, int keyInterval)
+    : folder(what), error(std::move(missing) + MissingProgram("/usr/bin/ffmpeg", "ffmpeg")) {
+    if (!error.empty()) return;
+    const std::string path = folder.File("clip.h264");
+    error = MakeH264(path, width, height, frames, keyInterval);
+    if (error.empty()) units = SplitAccessUnits(ReadFileBytes(path));
 }
 
 bool IsKeyUnit(const Bytes& unit) {

@@ -45,6 +45,16 @@ std::vector<Bytes> SplitAccessUnits(const Bytes& stream);
 // Whether the access unit carries a sequence parameter set or an IDR slice.
 bool IsKeyUnit(const Bytes& unit);
 
+// A clip a whole suite of tests plays: MakeH264's stream in a folder of its
+// own, cut into access units. `error` says why there are none: what the
+// suite found missing before (`missing`), ffmpeg missing, or its complaint.
+struct SuiteClip {
+    SuiteClip(const char* what, std::string missing, int width, int height, int frames, int keyInterval);
+    TempFolder folder;
+    std::string error;
+    std::vector<Bytes> units;
+};
+
 // The access unit with its sequence parameter set announcing `widthMbs` x
 // `heightMbs` macroblocks instead (a camera may announce anything); the rest
 // of the parameter set and of the unit stay as they were. A unit without a

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 #include "RecordingChecks.h"
@@ -24,28 +25,14 @@
 constexpr uint16_t kRecWidth = 320;
 constexpr uint16_t kRecHeight = 240;
 
-struct RecordingMedia {
-    TempFolder folder{"adapter-recording"};
-    std::string error;
-    std::vector<Bytes> units;  // 50 pictures, a key frame every 10
-};
-
 class RecordingWritersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_media = new RecordingMedia;
-        s_media->error = RecordingTools() + MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
-        if (s_media->error.empty()) {
-            std::string path = s_media->folder.File("clip.h264");
-            s_media->error = MakeH264(path, kRecWidth, kRecHeight, 50, 10);
-            if (s_media->error.empty()) s_media->units = SplitAccessUnits(ReadFileBytes(path));
-        }
+        // 50 pictures, a key frame every 10.
+        s_media = std::make_unique<SuiteClip>("adapter-recording", RecordingTools(), kRecWidth, kRecHeight, 50, 10);
         CMatroskaRec::Instance().SetModuleDir(ZEVO_BIN_DIR);
     }
-    static void TearDownTestSuite() {
-        delete s_media;
-        s_media = nullptr;
-    }
+    static void TearDownTestSuite() { s_media.reset(); }
     void SetUp() override {
         ASSERT_TRUE(s_media->error.empty()) << s_media->error;
         ASSERT_EQ(s_media->units.size(), 50u);
@@ -60,7 +47,7 @@ protected:
         return OpenMakerRecording(request, kRecWidth, kRecHeight, {}, file);
     }
 
-    static inline RecordingMedia* s_media = nullptr;
+    static inline std::unique_ptr<SuiteClip> s_media;
     TempFolder m_folder{"recordings"};
 };
 
