@@ -12,8 +12,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" tour zevo-window-tour
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" tour zevo-window-tour tests/support/x11/client_session.sh
 /usr/bin/python3 -c "import gi; gi.require_version('GstRtspServer', '1.0')" 2>/dev/null ||
   fail "GStreamer's RTSP server is missing: install the Debian packages python3-gi and gir1.2-gst-rtsp-server-1.0"
 fc-list :lang=zh | grep -qi "wenquanyi\|wqy" || fail "no Chinese font: install the Debian package fonts-wqy-microhei"

@@ -11,8 +11,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" alarm-end-to-end zevo-alarm-e2e
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" alarm-end-to-end zevo-alarm-e2e tests/support/x11/client_session.sh
 
 # The screen rectangle x y w h as raw RGB into the file $5.
 grab_box() {

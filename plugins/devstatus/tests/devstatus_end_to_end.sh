@@ -13,8 +13,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" devstatus-end-to-end zevo-devstatus-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
+begin_end_to_end "$1" devstatus-end-to-end zevo-devstatus-e2e plugins/rtvideo/tests/live_client.sh
 
 # The simulator's sample organisation; device states come from this file on SIGUSR2.
 states=$work/device-states.txt

@@ -16,9 +16,8 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" emap-end-to-end zevo-emap-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
-source "$source_dir/scripts/run_map_server.sh"
+begin_end_to_end "$1" emap-end-to-end zevo-emap-e2e \
+  plugins/rtvideo/tests/live_client.sh scripts/run_map_server.sh
 
 # The test camera (GStreamer's RTSP server) behind every channel.
 start_test_camera

@@ -11,8 +11,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" his-end-to-end zevo-his-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
+begin_end_to_end "$1" his-end-to-end zevo-his-e2e plugins/rtvideo/tests/live_client.sh
 
 start_live_site
 start_client_and_login 1

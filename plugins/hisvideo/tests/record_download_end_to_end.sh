@@ -12,9 +12,8 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" his-download-end-to-end zevo-his-download-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
-source "$source_dir/plugins/hisvideo/tests/record_site.sh"
+begin_end_to_end "$1" his-download-end-to-end zevo-his-download-e2e \
+  plugins/rtvideo/tests/live_client.sh plugins/hisvideo/tests/record_site.sh
 
 start_client_in_playback_tab
 search_gate_camera_day 3

@@ -10,8 +10,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" alarm-trigger-end-to-end zevo-trigger-e2e
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" alarm-trigger-end-to-end zevo-trigger-e2e tests/support/x11/client_session.sh
 
 # The requests the simulator received so far, as it writes them on SIGUSR1.
 requests_now() { simulator_writes "$work/cms-requests.log"; }

@@ -10,8 +10,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" device-params-end-to-end zevo-devparam-e2e
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" device-params-end-to-end zevo-devparam-e2e tests/support/x11/client_session.sh
 
 # The simulator's device settings, as it writes them on SIGUSR1.
 settings_now() { simulator_writes "$work/settings.txt"; }

@@ -15,8 +15,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" live-end-to-end zevo-live-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
+begin_end_to_end "$1" live-end-to-end zevo-live-e2e plugins/rtvideo/tests/live_client.sh
 need identify imagemagick
 need mkvinfo mkvtoolnix
 

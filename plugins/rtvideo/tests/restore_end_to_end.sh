@@ -11,8 +11,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" restore-end-to-end zevo-restore-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
+begin_end_to_end "$1" restore-end-to-end zevo-restore-e2e plugins/rtvideo/tests/live_client.sh
 
 # The Level 2 camera is online and its channel named apart from its area.
 live_site_edit() {

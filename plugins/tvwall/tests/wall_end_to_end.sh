@@ -10,8 +10,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" tvwall-end-to-end zevo-wall-e2e
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" tvwall-end-to-end zevo-wall-e2e tests/support/x11/client_session.sh
 
 # The walls as the simulator holds them, written on SIGUSR1.
 wall_state_now() {

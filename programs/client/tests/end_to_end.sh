@@ -9,8 +9,7 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" client-end-to-end zevo-e2e
-source "$source_dir/tests/support/x11/client_session.sh"
+begin_end_to_end "$1" client-end-to-end zevo-e2e tests/support/x11/client_session.sh
 
 start_simulator_and_profile "$source_dir/tests/support/cms/cms_simulator.xml"
 start_accessibility

@@ -13,9 +13,8 @@
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
-begin_end_to_end "$1" player-end-to-end zevo-player-e2e
-source "$source_dir/plugins/rtvideo/tests/live_client.sh"
-source "$source_dir/plugins/hisvideo/tests/record_site.sh"
+begin_end_to_end "$1" player-end-to-end zevo-player-e2e \
+  plugins/rtvideo/tests/live_client.sh plugins/hisvideo/tests/record_site.sh
 
 player() { a11y --app ZevoIndiePlayer "$@"; }
 # Waits for a control to show are long: they end as soon as it shows, and on a

@@ -1,12 +1,13 @@
 # Sourced by the end-to-end runs on a real X server, with `source_dir` set to
 # the project's folder.
 #
-#   begin_end_to_end <build folder> <artifacts name> <work prefix>
+#   begin_end_to_end <build folder> <artifacts name> <work prefix> [helper...]
 #
 # sets `build` (absolute) and `artifacts` (<build>/test-artifacts/<artifacts
 # name>, made), starts the X session of tests/support/x11/x11_session.sh (its
-# work folder named after the prefix) and brings the temporary installation's
-# functions.
+# work folder named after the prefix), brings the temporary installation's
+# functions and then each helper script named (its path below the project's
+# folder, e.g. tests/support/x11/client_session.sh), in that order.
 begin_end_to_end() {
   build=$(cd "$1" && pwd)
   artifacts=$build/test-artifacts/$2
@@ -14,6 +15,11 @@ begin_end_to_end() {
   work_prefix=$3
   source "$source_dir/tests/support/x11/x11_session.sh"
   source "$source_dir/tests/support/temporary_installation.sh"
+  shift 3
+  local helper
+  for helper in "$@"; do
+    source "$source_dir/$helper"
+  done
 }
 
 #   start_window_test <program of build/tests> <report file> <failure text>
