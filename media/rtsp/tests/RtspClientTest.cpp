@@ -162,15 +162,13 @@ TEST(RtspClientAgainstServerRanges, PlayWithAnOpenRangeDeliversFrames) {
         // bound on the answer far above what that takes.
         for (double start : {0.0, 1.0}) {
             LoopHarness loop;
-            auto client = RtspClient::CreateNew(loop.env, server.Url());
-            std::unique_ptr<MediaSession> session;
-            Answer setup = DescribeAndSetUpFirst(loop, *client, transport, session);
-            ASSERT_EQ(setup.code, 0) << setup.text;
-            MediaSubsession& video = *session->Subsessions()[0];
+            SetUpClient rtsp(loop, server.Url(), transport);
+            ASSERT_EQ(rtsp.setup.code, 0) << rtsp.setup.text;
+            MediaSubsession& video = rtsp.Video();
             CountingSink sink(loop.env);
             ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
             Answer play;
-            client->SendPlayCommand(*session, Into(play), start, start);
+            rtsp.client->SendPlayCommand(*rtsp.session, Into(play), start, start);
             ASSERT_TRUE(loop.RunUntil([&] { return play.done; }, 60000)) << "from " << start;
             EXPECT_EQ(play.code, 0) << "from " << start << ": " << play.text;
             EXPECT_TRUE(loop.RunUntil([&] { return sink.frames >= 5; }, 60000)) << "from " << start;
@@ -190,30 +188,28 @@ TEST(RtspClientAgainstServerSession, SessionTimesOutAfterTheConnectionCloses) {
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     LoopHarness loop;
-    auto client = RtspClient::CreateNew(loop.env, server.Url());
-    std::unique_ptr<MediaSession> session;
-    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, session);
-    ASSERT_EQ(setup.code, 0) << setup.text;
-    MediaSubsession& video = *session->Subsessions()[0];
-    EXPECT_EQ(client->SessionTimeoutParameter(), 1u);
+    SetUpClient rtsp(loop, server.Url(), RtspTransport::Udp);
+    ASSERT_EQ(rtsp.setup.code, 0) << rtsp.setup.text;
+    MediaSubsession& video = rtsp.Video();
+    EXPECT_EQ(rtsp.client->SessionTimeoutParameter(), 1u);
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
     Answer play;
-    client->SendPlayCommand(*session, Into(play));
+    rtsp.client->SendPlayCommand(*rtsp.session, Into(play));
     ASSERT_TRUE(loop.RunUntil([&] { return play.done; }));
 
     // 3 s with a keep-alive every 400 ms: frames keep coming.
     for (int i = 0; i < 8; ++i) {
-        client->SendOptionsCommand(nullptr);
+        rtsp.client->SendOptionsCommand(nullptr);
         loop.RunUntil([] { return false; }, 400);
     }
     int before = sink.frames;
     loop.RunUntil([] { return false; }, 300);
     EXPECT_GT(sink.frames, before);
-    EXPECT_EQ(client->PendingRequestCount(), 0u);
+    EXPECT_EQ(rtsp.client->PendingRequestCount(), 0u);
 
     // GStreamer keeps a session while its connection is open; closing it leaves the time-out.
-    client.reset();
+    rtsp.client.reset();
     ASSERT_TRUE(loop.RunUntil(
         [&] {
             int seen = sink.frames;

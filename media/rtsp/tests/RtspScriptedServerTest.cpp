@@ -151,11 +151,9 @@ TEST(RtspClientScripted, RefusesASetupAnswerWithABadSession) {
                                        std::string("Session: a b\r\n"), std::string("")}) {
         ScriptedRtspServer server({SdpAnswer(kTwoMedia), "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n" + session + "\r\n"});
         LoopHarness loop;
-        auto client = RtspClient::CreateNew(loop.env, server.Url());
-        std::unique_ptr<MediaSession> media;
-        Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, media);
-        EXPECT_EQ(setup.code, -EPROTO) << session.substr(0, 30);
-        EXPECT_TRUE(Contains(setup.text, "CSeq 2 to 127.0.0.1")) << setup.text;
+        SetUpClient rtsp(loop, server.Url(), RtspTransport::Udp);
+        EXPECT_EQ(rtsp.setup.code, -EPROTO) << session.substr(0, 30);
+        EXPECT_TRUE(Contains(rtsp.setup.text, "CSeq 2 to 127.0.0.1")) << rtsp.setup.text;
     }
 }
 
@@ -168,16 +166,14 @@ TEST(RtspClientScripted, InterleavedFramesReachTheirSubsession) {
                                "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n\r\n",
                                kOk + frames + RtpFrame(0, 96, 5, "late") + "RTSP/1.0 200 OK\r\nCSeq: 77\r\n\r\n"});
     LoopHarness loop;
-    auto client = RtspClient::CreateNew(loop.env, server.Url());
-    std::unique_ptr<MediaSession> session;
-    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Interleaved, session);
-    ASSERT_EQ(setup.code, 0) << setup.text;
-    MediaSubsession& video = *session->Subsessions()[0];
+    SetUpClient rtsp(loop, server.Url(), RtspTransport::Interleaved);
+    ASSERT_EQ(rtsp.setup.code, 0) << rtsp.setup.text;
+    MediaSubsession& video = rtsp.Video();
     EXPECT_TRUE(video.RtpSourceOf()->Interface().UsesTcp());
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
     Answer play;
-    client->SendPlayCommand(*session, Into(play));
+    rtsp.client->SendPlayCommand(*rtsp.session, Into(play));
     ASSERT_TRUE(loop.RunUntil([&] { return play.done && sink.frames == 6; })) << sink.frames;
     EXPECT_EQ(std::string(sink.lastFrame.begin(), sink.lastFrame.end()), "late");
     EXPECT_TRUE(Contains(server.Requests()[1], "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"));

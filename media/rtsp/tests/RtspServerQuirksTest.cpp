@@ -134,11 +134,9 @@ TEST(RtspServerQuirks, ReceiverReportsGoToTheServersRtcpPortEveryFiveSeconds) {
                                "SILENT"});
     SimulatedClock clock;
     LoopHarness loop(clock);
-    auto client = RtspClient::CreateNew(loop.env, server.Url());
-    std::unique_ptr<MediaSession> session;
-    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Udp, session);
-    ASSERT_EQ(setup.code, 0) << setup.text;
-    uint32_t ssrc = session->Subsessions()[0]->RtpSourceOf()->Interface().OwnSsrc();
+    SetUpClient rtsp(loop, server.Url(), RtspTransport::Udp);
+    ASSERT_EQ(rtsp.setup.code, 0) << rtsp.setup.text;
+    uint32_t ssrc = rtsp.Video().RtpSourceOf()->Interface().OwnSsrc();
     auto receive = [&](int waitMs) {
         pollfd entry{serverRtcp.Fd(), POLLIN, 0};
         if (poll(&entry, 1, waitMs) != 1) return std::string();
@@ -165,15 +163,13 @@ TEST(RtspServerQuirks, ReceiverReportsGoOnTheOddInterleavedChannel) {
                                kOk + frames, "SILENT"});
     SimulatedClock clock;
     LoopHarness loop(clock);
-    auto client = RtspClient::CreateNew(loop.env, server.Url());
-    std::unique_ptr<MediaSession> session;
-    Answer setup = DescribeAndSetUpFirst(loop, *client, RtspTransport::Interleaved, session);
-    ASSERT_EQ(setup.code, 0) << setup.text;
-    MediaSubsession& video = *session->Subsessions()[0];
+    SetUpClient rtsp(loop, server.Url(), RtspTransport::Interleaved);
+    ASSERT_EQ(rtsp.setup.code, 0) << rtsp.setup.text;
+    MediaSubsession& video = rtsp.Video();
     CountingSink sink(loop.env);
     ASSERT_TRUE(sink.StartPlaying(*video.ReadSource(), nullptr));
     Answer play;
-    client->SendPlayCommand(*session, Into(play));
+    rtsp.client->SendPlayCommand(*rtsp.session, Into(play));
     // The empty "$" frame carries no packet and is passed over.
     ASSERT_TRUE(loop.RunUntil([&] { return play.done && sink.frames == 3; })) << sink.frames;
     EXPECT_EQ(std::string(sink.lastFrame.begin(), sink.lastFrame.end()), "d");

@@ -2,6 +2,7 @@
 // Drives an event loop in the test's own thread until a condition holds.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ inline Answer DescribeAndSetUpFirst(LoopHarness& loop, RtspClient& client, RtspT
     loop.RunUntil([&] { return setup.done; });
     return setup;
 }
+
+// A client of `url` whose first subsession DescribeAndSetUpFirst set up:
+// `setup` is the SETUP's answer, or the failure before it.
+struct SetUpClient {
+    SetUpClient(LoopHarness& loop, const std::string& url, RtspTransport transport)
+        : client(RtspClient::CreateNew(loop.env, url)),
+          setup(DescribeAndSetUpFirst(loop, *client, transport, session)) {}
+    MediaSubsession& Video() const { return *session->Subsessions()[0]; }
+    std::unique_ptr<RtspClient> client;
+    std::unique_ptr<MediaSession> session;
+    Answer setup;
+};
 
 // A sink that counts the frames it pulls.
 class CountingSink : public MediaSink {
