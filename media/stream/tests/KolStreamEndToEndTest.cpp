@@ -107,6 +107,14 @@ protected:
     static ZStreamHandle Open(const std::string& url, int transport, StreamCollector& c) {
         return ZStreamOpenEx(url.c_str(), transport, &StreamCollector::OnFrame, &c, &StreamCollector::OnEvent, &c);
     }
+    // Opens `url` into `c` as `h` and plays it until `frames` pictures came.
+    static void OpenAndPlay(const std::string& url, int transport, StreamCollector& c, ZStreamHandle& h,
+                            size_t frames) {
+        h = Open(url, transport, c);
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
+        ASSERT_TRUE(c.WaitFrames(frames, kCodecH264));
+    }
 
     static std::unique_ptr<RtspTestServer> m_server;
     static std::string m_startError;
@@ -249,10 +257,8 @@ TEST_F(KolStreamEndToEnd, NonBlockingOpenWithDigestRunsQueuedRequestsThenPlays) 
 
 TEST_F(KolStreamEndToEnd, PauseResumeAndKeyFrameRequest) {
     StreamCollector c;
-    ZStreamHandle h = Open(m_server->Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(c.WaitFrames(5, kCodecH264));
+    ZStreamHandle h = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(m_server->Url(), ZSTREAM_TRANSPORT_INTERLEAVED, c, h, 5));
     EXPECT_EQ(ZStreamControl(h, ZSTREAM_KEY_FRAME, nullptr), 0);
     EXPECT_TRUE(c.WaitEvent(0xFFFF2007, 0));
     EXPECT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), ZSTREAM_ERR_PLAY);  // already playing
@@ -272,10 +278,8 @@ TEST_F(KolStreamEndToEnd, PauseResumeAndKeyFrameRequest) {
 
 TEST_F(KolStreamEndToEnd, CloseWhilePlayingStopsTheCallbacks) {
     StreamCollector c;
-    ZStreamHandle h = Open(m_server->Url(), ZSTREAM_TRANSPORT_UDP, c);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(c.WaitFrames(3, kCodecH264));
+    ZStreamHandle h = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(m_server->Url(), ZSTREAM_TRANSPORT_UDP, c, h, 3));
     ZStreamClose(h);
     size_t closed = c.Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -343,10 +347,8 @@ TEST_F(KolStreamEndToEnd, KeepAliveHoldsAShortServerSession) {
     RtspTestServer server(options);
     StartOrFail(server);
     StreamCollector c;
-    ZStreamHandle h = Open(server.Url(), ZSTREAM_TRANSPORT_UDP, c);
-    ASSERT_GT(h, 0);
-    ASSERT_EQ(ZStreamControl(h, ZSTREAM_PLAY, nullptr), 0);
-    ASSERT_TRUE(c.WaitFrames(5, kCodecH264));
+    ZStreamHandle h = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(server.Url(), ZSTREAM_TRANSPORT_UDP, c, h, 5));
     // Without keep-alive the server drops the session a little after its time-out.
     std::this_thread::sleep_for(std::chrono::seconds(7));
     size_t before = c.Count(kCodecH264);
