@@ -72,23 +72,23 @@ protected:
         QApplication::processEvents();
     }
 
+    // A node of the tree as the tree window hands it over.
+    static NodeInfo Node(int nodeId, int kind, const char* id, const char* domainId, const char* name) {
+        NodeInfo node{};
+        node.nodeId = nodeId;
+        node.kind = kind;
+        CopyTextToField(node.id, sizeof node.id, id);
+        CopyTextToField(node.domainId, sizeof node.domainId, domainId);
+        CopyTextToField(node.name, sizeof node.name, name);
+        return node;
+    }
     static NodeInfo Device(int online) {
-        NodeInfo device{};
-        device.nodeId = 5;
-        device.kind = kNodeDevice;
-        CopyTextToField(device.id, sizeof device.id, kDevice);
-        CopyTextToField(device.domainId, sizeof device.domainId, "1000");
-        CopyTextToField(device.name, sizeof device.name, "Gate");
+        NodeInfo device = Node(5, kNodeDevice, kDevice, "1000", "Gate");
         device.state = online;
         return device;
     }
     static NodeInfo Channel() {
-        NodeInfo channel{};
-        channel.nodeId = 6;
-        channel.kind = kNodeVideoChannel;
-        CopyTextToField(channel.id, sizeof channel.id, kChannel);
-        CopyTextToField(channel.domainId, sizeof channel.domainId, "2000");
-        CopyTextToField(channel.name, sizeof channel.name, "Gate 1");
+        NodeInfo channel = Node(6, kNodeVideoChannel, kChannel, "2000", "Gate 1");
         channel.routeCount = 1;
         CopyTextToField(channel.route[0], sizeof channel.route[0], "2000");
         return channel;
