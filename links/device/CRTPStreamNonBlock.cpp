@@ -7,13 +7,6 @@
 #include "device/IStreamCB.h"
 #include "device/RecordUrl.h"
 
-namespace {
-
-constexpr int32_t kRecordTransport = 0;
-constexpr int kRecordSessionOption = 1;
-
-}  // namespace
-
 CRTPStreamNonBlock::CRTPStreamNonBlock() : m_header(kHeaderCapacity, 0) {}
 
 CRTPStreamNonBlock::~CRTPStreamNonBlock() { Close(); }

@@ -7,13 +7,6 @@
 #include "device/KolStreamUsers.h"
 #include "device/RecordUrl.h"
 
-namespace {
-
-constexpr int32_t kRecordTransport = 0;
-constexpr int kRecordSessionOption = 1;
-
-}  // namespace
-
 CVideoStream::CVideoStream() : m_header(kHeaderCapacity, 0) {}
 
 CVideoStream::~CVideoStream() { Close(); }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kTimeoutMs = 5000;
 constexpr uint32_t kAlarmLogTimeoutMs = 10000;
 
 
@@ -48,7 +47,7 @@ void ReadHideAlarmExtra(IZXmlElement* message, void* record) {
 
 ConfigOp AlarmOp(const char* type, FieldList fields, int32_t refused, decltype(ConfigOp::writeExtra) write,
                  decltype(ConfigOp::readExtra) read) {
-    ConfigOp op{type, "guId", fields, kTimeoutMs, ZDEV_ERR_NO_ANSWER, refused};
+    ConfigOp op{type, "guId", fields, kConfigTimeoutMs, ZDEV_ERR_NO_ANSWER, refused};
     op.requireFields = false;
     op.noDocumentIsDone = true;
     op.writeExtra = write;
@@ -95,7 +94,7 @@ int32_t CZAlarmCfg::GetJointParameter(const char* guId, int alarmType, const cha
     DeviceRequest request(m_owner.Parser(), "GetJointParameter");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     request.AddInt("alarmType", alarmType);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetJointParameter") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetJointParameter") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_GET_JOINT;
     IZXmlElement* action = message->FirstChildElement("jointAction");
@@ -120,7 +119,7 @@ int32_t CZAlarmCfg::SetJointParameter(const char* guId, int alarmType, const cha
                     parameter, group.fields);
     // This request's answer copy carries its own suffix.
     request.SetAnswerCopySuffix("_R.xml");
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetJointParameter") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetJointParameter") != 0) return ZDEV_ERR_NO_ANSWER;
     if (!request.Answer()) return ZDEV_OK;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_SET_JOINT;
     return ZDEV_OK;
@@ -160,7 +159,8 @@ int32_t CZAlarmCfg::GetAlarmState(const char* alarmId, AlarmDealInfo* info) {
     DeviceRequest request(m_owner.Parser(), "GetAlarmState");
     request.Add("sessionId", m_owner.SessionId());
     request.Add("alarmId", alarmId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetAlarmState") != 0 || !request.Answer()) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetAlarmState") != 0 || !request.Answer())
+        return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kDealFields)) return ZDEV_ERR_ALARM_STATE;
     CopyTextToField(info->alarmId, sizeof info->alarmId, alarmId);
@@ -174,7 +174,8 @@ int32_t CZAlarmCfg::DealAlarm(const char* alarmId, const AlarmDealInfo* info) {
     request.Add("sessionId", m_owner.SessionId());
     request.Add("alarmId", alarmId);
     request.Add("description", AnsiToUtf8(TextFromField(info->description, sizeof info->description)));
-    if (m_owner.SendRequest(request, kTimeoutMs, "DealAlarm") != 0 || !request.Answer()) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "DealAlarm") != 0 || !request.Answer())
+        return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_DEAL_ALARM;
     return AnswerResult(m_owner.Parser(), message);
@@ -187,7 +188,8 @@ int32_t CZAlarmCfg::AlarmLinkIO(const char* guId, const char* domainId, const ch
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     request.AddInt("timeLen", parameter->timeLen);
     request.Add("data", TextFromField(parameter->data, sizeof parameter->data));
-    if (m_owner.SendRequest(request, kTimeoutMs, "AlarmLinkIO") != 0 || !request.Answer()) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "AlarmLinkIO") != 0 || !request.Answer())
+        return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_ALARM_LINK_IO;
     return AnswerResult(m_owner.Parser(), message);

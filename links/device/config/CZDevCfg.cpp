@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr uint32_t kTimeoutMs = 5000;
-
 
 ConfigOp DeviceOp(const char* type, FieldList fields, int32_t noAnswer, int32_t refused) {
-    ConfigOp op{type, "puId", fields, kTimeoutMs, noAnswer, refused};
+    ConfigOp op{type, "puId", fields, kConfigTimeoutMs, noAnswer, refused};
     return op;
 }
 
@@ -65,7 +63,7 @@ int32_t CZDevCfg::GetDiskInfo(const char* puId, const char* domainId, const char
     if (!info) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "GetDiskInfo");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetDiskInfo") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetDiskInfo") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_DISK_INFO;
     IZXmlElement* list = message->FirstChildElement("diskInfo");
@@ -88,7 +86,7 @@ int32_t CZDevCfg::FormatDisk(const char* puId, int diskNo, const char* domainId,
     DeviceRequest request(m_owner.Parser(), "FormatDisk");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
     request.AddInt("diskNo", diskNo);
-    if (m_owner.SendRequest(request, kTimeoutMs, "FormatDisk") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "FormatDisk") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_FORMAT_DISK;
     return ZDEV_OK;
 }
@@ -99,7 +97,7 @@ int32_t CZDevCfg::GetFormatProgress(const char* puId, int diskNo, const char* do
     DeviceRequest request(m_owner.Parser(), "GetFormatProgress");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
     request.AddInt("diskNo", diskNo);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetFormatProgress") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetFormatProgress") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_FORMAT_PROGRESS;
     const char* text = ChildText(message, "fmtProgress");
@@ -114,7 +112,7 @@ int32_t CZDevCfg::GetNetworkInfo(const char* puId, const char* domainId, const c
     if (!info) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "GetNetworkInfo");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetNetworkInfo") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetNetworkInfo") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_GET_NETWORK;
     for (IZXmlElement* network = message->FirstChildElement("network"); network;
@@ -140,7 +138,7 @@ int32_t CZDevCfg::SetNetworkInfo(const char* puId, const char* domainId, const c
         WriteFields(m_owner.Parser(), network, &info->entries[type], kNetworkEntryFields);
     }
     WriteFields(m_owner.Parser(), request.Root(), info, kDnsFields);
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetNetworkInfo") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetNetworkInfo") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_SET_NETWORK;
     return ZDEV_OK;
 }
@@ -172,7 +170,7 @@ int32_t CZDevCfg::GetSerialParameter(const char* puId, int serialNo, const char*
     DeviceRequest request(m_owner.Parser(), kGetSerial.type);
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
     request.AddInt("serialNo", serialNo);
-    if (m_owner.SendRequest(request, kTimeoutMs, kGetSerial.type) != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, kGetSerial.type) != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0 || !HasFields(message, kSerialFields)) return ZDEV_ERR_GET_SERIAL;
     ReadFields(message, parameter, kSerialFields);
@@ -234,7 +232,7 @@ int32_t CZDevCfg::ControlDevice(const char* puId, int command, const char* domai
     DeviceRequest request(m_owner.Parser(), "ControlDevice");
     AddEnvelope(m_owner, request, domainId, route, "puId", puId);
     request.AddInt("command", command);
-    if (m_owner.SendRequest(request, kTimeoutMs, "ControlDevice") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "ControlDevice") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_CONTROL_DEVICE;
     return AnswerResult(m_owner.Parser(), message);
@@ -256,7 +254,7 @@ int32_t CZDevCfg::GetP2PID(const char* puId, char* id) {
     DeviceRequest request(m_owner.Parser(), "GetP2PID");
     request.Add("sessionId", m_owner.SessionId());
     request.Add("puId", puId);
-    int result = m_owner.SendRequest(request, kTimeoutMs, "GetP2PID");
+    int result = m_owner.SendRequest(request, kConfigTimeoutMs, "GetP2PID");
     if (result != 0) return result;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_ANSWER_INCOMPLETE;

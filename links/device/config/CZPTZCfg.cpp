@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kParameterTimeoutMs = 10000;
-constexpr uint32_t kTimeoutMs = 5000;
 constexpr uint32_t kCapabilityTimeoutMs = 3000;
 
 
@@ -62,7 +61,7 @@ int32_t CZPTZCfg::GetPresetPointSet(const char* guId, const char* domainId, cons
     if (!guId || !sink) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "GetPresetPointSet");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetPresetPointSet") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetPresetPointSet") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     IZXmlElement* list = message ? message->FirstChildElement("preset") : nullptr;
     if (AnswerResult(m_owner.Parser(), message) != 0 || !list) return ZDEV_ERR_PRESET_LIST;
@@ -86,7 +85,7 @@ int32_t CZPTZCfg::SetPresetPoint(const char* guId, const char* domainId, const c
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     request.AddInt("presetAction", presetAction);
     WriteFields(m_owner.Parser(), request.Root(), point, kSetPresetFields);
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetPresetPoint") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetPresetPoint") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_SET_PRESET_CRUISE;
     return ZDEV_OK;
 }
@@ -95,7 +94,7 @@ int32_t CZPTZCfg::GetCruiseWaySet(const char* guId, const char* domainId, const 
     if (!guId || !set) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "GetCruiseWaySet");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetCruiseWaySet") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetCruiseWaySet") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     IZXmlElement* list = message ? message->FirstChildElement("cruiseSet") : nullptr;
     if (AnswerResult(m_owner.Parser(), message) != 0 || !list) return ZDEV_ERR_CRUISE_LIST;
@@ -119,7 +118,7 @@ int32_t CZPTZCfg::GetCruiseWay(const char* guId, const char* domainId, const cha
     DeviceRequest request(m_owner.Parser(), "GetCruiseWay");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     request.AddInt("cruiseNo", way->cruiseNo);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetCruiseWay") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetCruiseWay") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_CRUISE_LIST;
     const char* number = ChildText(message, "cruiseNo");
@@ -151,7 +150,7 @@ int32_t CZPTZCfg::SendCruiseWay(const char* type, const char* guId, const char* 
             WriteFields(m_owner.Parser(), m_owner.Parser()->AddChildText(points, "point", ""), &source.points[i],
                         kCruisePointFields);
     }
-    if (m_owner.SendRequest(request, kTimeoutMs, type) != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, type) != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0) return ZDEV_ERR_SET_PRESET_CRUISE;
     if (!way) return ZDEV_OK;
@@ -181,7 +180,7 @@ int32_t CZPTZCfg::SetCruiseWay(const char* guId, const char* domainId, const cha
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     request.AddInt("cruiseAction", cruiseAction);
     request.AddInt("cruiseNo", cruiseNo);
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetCruiseWay") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetCruiseWay") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_SET_PRESET_CRUISE;
     return ZDEV_OK;
 }
@@ -192,7 +191,7 @@ int32_t CZPTZCfg::Control3D(const char* guId, const char* domainId, const char* 
     DeviceRequest request(m_owner.Parser(), "3DControl");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     WriteFields(m_owner.Parser(), request.Root(), parameter, k3DFields);
-    if (m_owner.SendRequest(request, kTimeoutMs, "3DControl") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "3DControl") != 0) return ZDEV_ERR_NO_ANSWER;
     return AnswerResult(m_owner.Parser(), request.AnswerMessage());
 }
 
@@ -202,7 +201,7 @@ int32_t CZPTZCfg::Goback3D(const char* guId) {
     request.Add("sessionId", m_owner.SessionId());
     request.Add("domainId", m_owner.SecondIdentity());
     request.Add("guId", guId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "3DGoback") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "3DGoback") != 0) return ZDEV_ERR_NO_ANSWER;
     if (AnswerResult(m_owner.Parser(), request.AnswerMessage()) != 0) return ZDEV_ERR_GOBACK_3D;
     return ZDEV_OK;
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kTimeoutMs = 5000;
-
 
 template <class Record>
 void WriteSchedule(IZXmlParser* parser, IZXmlElement* root, const void* record) {
@@ -53,7 +51,7 @@ void ReadHideAreas(IZXmlElement* message, void* record) {
 }
 
 ConfigOp ChannelOp(const char* type, FieldList fields, int32_t noAnswer, int32_t refused) {
-    ConfigOp op{type, "guId", fields, kTimeoutMs, noAnswer, refused};
+    ConfigOp op{type, "guId", fields, kConfigTimeoutMs, noAnswer, refused};
     return op;
 }
 
@@ -226,7 +224,7 @@ int32_t CZVideoCfg::SetResolutionInfo(const char* guId, const char* domainId, co
     DeviceRequest request(m_owner.Parser(), "SetResolutionInfo");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     WriteFields(m_owner.Parser(), request.Root(), info, kResolutionFields);
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetResolutionInfo") != 0) return ZDEV_ERR_SET_RESOLUTION;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetResolutionInfo") != 0) return ZDEV_ERR_SET_RESOLUTION;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_SET_RESOLUTION;
     return AnswerResult(m_owner.Parser(), message);
@@ -237,7 +235,7 @@ int32_t CZVideoCfg::GetIrcutControlInfo(const char* guId, const char* domainId, 
     if (!guId || !info) return ZDEV_ERR_ARGUMENT;
     DeviceRequest request(m_owner.Parser(), "GetIrcutControlInfo");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
-    if (m_owner.SendRequest(request, kTimeoutMs, "GetIrcutControlInfo") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "GetIrcutControlInfo") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (AnswerResult(m_owner.Parser(), message) != 0 || !HasValidIrcut(message)) return ZDEV_ERR_GET_IRCUT;
     ReadIrcut(message, *info);
@@ -250,7 +248,7 @@ int32_t CZVideoCfg::SetIrcutControlInfo(const char* guId, const char* domainId, 
     DeviceRequest request(m_owner.Parser(), "SetIrcutControlInfo");
     AddEnvelope(m_owner, request, domainId, route, "guId", guId);
     WriteIrcut(m_owner.Parser(), request.Root(), *info);
-    if (m_owner.SendRequest(request, kTimeoutMs, "SetIrcutControlInfo") != 0) return ZDEV_ERR_NO_ANSWER;
+    if (m_owner.SendRequest(request, kConfigTimeoutMs, "SetIrcutControlInfo") != 0) return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message) return ZDEV_ERR_SET_IRCUT;
     return AnswerResult(m_owner.Parser(), message);

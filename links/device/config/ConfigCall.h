@@ -15,6 +15,9 @@ class DeviceRequest;
 class IZXmlElement;
 class IZXmlParser;
 
+// How long a configuration request waits for its answer, unless noted otherwise.
+constexpr uint32_t kConfigTimeoutMs = 5000;
+
 struct ConfigOp {
     const char* type;    // message name
     const char* target;  // "puId" or "guId"
