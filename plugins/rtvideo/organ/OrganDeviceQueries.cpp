@@ -9,13 +9,11 @@ namespace {
 
 constexpr int kP2PIdWidth = 32;
 
-std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
-
 }  // namespace
 
 std::string OrganDeviceQueries::PuIdOf(const ZPlayChannelInfo& channel) {
-    std::string puId = Field(channel.deviceId, sizeof channel.deviceId);
-    const std::string key = Field(channel.channelId, sizeof channel.channelId);
+    std::string puId = TextFromField(channel.deviceId, sizeof channel.deviceId);
+    const std::string key = TextFromField(channel.channelId, sizeof channel.channelId);
     if (puId.empty() && !key.empty()) puId = key.substr(0, 16);
     return puId;
 }
@@ -31,7 +29,8 @@ int OrganDeviceQueries::GetP2PId(const ZPlayChannelInfo* channel, char* out) {
             return 0;
         }
     }
-    const DeviceConfigPtr config = m_session.NewDeviceConfig(puId, Field(channel->domainId, sizeof channel->domainId));
+    const DeviceConfigPtr config =
+        m_session.NewDeviceConfig(puId, TextFromField(channel->domainId, sizeof channel->domainId));
     if (!config) return ZDEV_ERR_NO_CHANNEL;
     IZDevCfg* devCfg = config->GetDevCfg();
     // Without the interface there is no id: an error, and nothing is cached.
@@ -55,16 +54,16 @@ int OrganDeviceQueries::FindDeviceAbility(DeviceAbilityRecord* out, const char* 
 int OrganDeviceQueries::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelNumber, DeviceAbilityRecord* out) {
     if (!channel) return 0;
     const std::string puId = PuIdOf(*channel);
-    const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
+    const std::string domainId = TextFromField(channel->domainId, sizeof channel->domainId);
     const std::string key = DeviceAbilityCache::KeyOf(puId, domainId);
     if (m_abilities.Find(key, out)) return 1;
     const DeviceConfigPtr config = m_session.NewDeviceConfig(puId, domainId);
     if (!config) return 0;
     DeviceAbilityRecord record{};
     int length = sizeof record;
-    const int32_t result =
-        config->GetTransparentParam(channelNumber, kDeviceAbilityParamType, &record, &length, 1, puId.c_str(),
-                                    domainId.c_str(), Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
+    const int32_t result = config->GetTransparentParam(
+        channelNumber, kDeviceAbilityParamType, &record, &length, 1, puId.c_str(), domainId.c_str(),
+        TextFromField(channel->domainRoute, sizeof channel->domainRoute).c_str());
     if (result != 0 || length != static_cast<int>(sizeof record)) return 0;
     m_abilities.Add(key, record);
     if (out) *out = record;

@@ -7,34 +7,15 @@
 
 namespace {
 
-constexpr int kRootNodeId = 1;
-
-std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
-
-// The id and name paths from the root down to the node.
-void NodePaths(IZNodeTree* tree, const NodeInfo& node, std::string& idPath, std::string& namePath) {
-    idPath = Field(node.id, sizeof node.id);
-    namePath = Field(node.name, sizeof node.name);
-    NodeInfo current = node;
-    for (int guard = 0; current.nodeId != kRootNodeId && guard < 64; ++guard) {
-        NodeInfo above{};
-        const int aboveId = tree->GetParentId(current.nodeId);
-        if (aboveId <= 0 || tree->GetNodeInfo(aboveId, &above) == 0) break;
-        idPath = Field(above.id, sizeof above.id) + "\\" + idPath;
-        namePath = Field(above.name, sizeof above.name) + "\\" + namePath;
-        current = above;
-    }
-}
-
 FavoriteItem FavoriteOf(const NodeInfo& node, uint8_t type, const char* indexPrefix, const std::string& route,
                         const std::string& idPath, const std::string& namePath) {
     FavoriteItem item{};
     item.type = type;
     item.typeAttr = static_cast<uint8_t>(node.attributes & 0xFF);
-    const std::string id = Field(node.id, sizeof node.id);
+    const std::string id = TextFromField(node.id, sizeof node.id);
     CopyTextToField(item.typeID, sizeof item.typeID, id.c_str());
-    CopyTextToField(item.domainID, sizeof item.domainID, Field(node.domainId, sizeof node.domainId).c_str());
-    CopyTextToField(item.name, sizeof item.name, AnsiToUtf8(Field(node.name, sizeof node.name)).c_str());
+    CopyTextToField(item.domainID, sizeof item.domainID, TextFromField(node.domainId, sizeof node.domainId).c_str());
+    CopyTextToField(item.name, sizeof item.name, AnsiToUtf8(TextFromField(node.name, sizeof node.name)).c_str());
     CopyTextToField(item.indexID, sizeof item.indexID, (std::string(indexPrefix) + id).c_str());
     CopyTextToField(item.domainPath, sizeof item.domainPath, route.c_str());
     CopyTextToField(item.videoPathID, sizeof item.videoPathID, AnsiToUtf8(idPath).c_str());
@@ -60,13 +41,29 @@ DeviceItemPlace AddDeviceItem(IZNodeTree& tree, IZCollectWnd& favorites, const N
 }
 
 void AddChannelItem(IZCollectWnd& favorites, const NodeInfo& channel, const DeviceItemPlace& device) {
-    const FavoriteItem channelItem = FavoriteOf(channel, kFavoriteChannel, "GAVI", device.route,
-                                                device.idPath + "\\" + Field(channel.id, sizeof channel.id),
-                                                device.namePath + "\\" + Field(channel.name, sizeof channel.name));
+    const FavoriteItem channelItem =
+        FavoriteOf(channel, kFavoriteChannel, "GAVI", device.route,
+                   device.idPath + "\\" + TextFromField(channel.id, sizeof channel.id),
+                   device.namePath + "\\" + TextFromField(channel.name, sizeof channel.name));
     favorites.AddItem(&channelItem);
 }
 
 }  // namespace
+
+void NodePaths(IZNodeTree* tree, const NodeInfo& node, std::string& idPath, std::string& namePath) {
+    constexpr int kRootNodeId = 1;
+    idPath = TextFromField(node.id, sizeof node.id);
+    namePath = TextFromField(node.name, sizeof node.name);
+    NodeInfo current = node;
+    for (int guard = 0; current.nodeId != kRootNodeId && guard < 64; ++guard) {
+        NodeInfo above{};
+        const int aboveId = tree->GetParentId(current.nodeId);
+        if (aboveId <= 0 || tree->GetNodeInfo(aboveId, &above) == 0) break;
+        idPath = TextFromField(above.id, sizeof above.id) + "\\" + idPath;
+        namePath = TextFromField(above.name, sizeof above.name) + "\\" + namePath;
+        current = above;
+    }
+}
 
 void AddDeviceToFavorites(IZNodeTree& tree, IZCollectWnd& favorites, const NodeInfo& device) {
     const DeviceItemPlace place = AddDeviceItem(tree, favorites, device);

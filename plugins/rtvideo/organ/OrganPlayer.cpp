@@ -20,12 +20,12 @@
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/organ/OrganDeviceQueries.h"
+#include "plugins/rtvideo/organ/OrganFavorites.h"
 #include "plugins/rtvideo/organ/OrganSession.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 
 namespace {
 
-constexpr int kRootNodeId = 1;
 constexpr size_t kRequestRouteWidth = 260;
 
 std::string ServerOf(IZevoCommand* command) {
@@ -33,8 +33,6 @@ std::string ServerOf(IZevoCommand* command) {
     if (command) command->GetServer(host, sizeof host);
     return TextFromField(host, sizeof host);
 }
-
-std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
 
 }  // namespace
 
@@ -137,8 +135,9 @@ void OrganPlayer::RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
 
     ZPlayChannelInfo info{};
     info.connectMode = kConnectLive;
-    CopyTextToField(info.url, sizeof info.url, Field(answer.url, sizeof answer.url).c_str());
-    CopyTextToField(info.decoder, sizeof info.decoder, Field(answer.decodeName, sizeof answer.decodeName).c_str());
+    CopyTextToField(info.url, sizeof info.url, TextFromField(answer.url, sizeof answer.url).c_str());
+    CopyTextToField(info.decoder, sizeof info.decoder,
+                    TextFromField(answer.decodeName, sizeof answer.decodeName).c_str());
     CopyTextToField(info.domainId, sizeof info.domainId, play.domainId.c_str());
     CopyTextToField(info.channelId, sizeof info.channelId, key.c_str());
     info.ptz = play.ptz;
@@ -169,14 +168,14 @@ void OrganPlayer::RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
 
     BrowseWindowRecord entry{};
     entry.connMode = static_cast<uint8_t>(play.connectType);
-    CopyTextToField(entry.guId, sizeof entry.guId, Field(info.channelId, sizeof info.channelId).c_str());
-    CopyTextToField(entry.withReg, sizeof entry.withReg, Field(info.domainId, sizeof info.domainId).c_str());
+    CopyTextToField(entry.guId, sizeof entry.guId, TextFromField(info.channelId, sizeof info.channelId).c_str());
+    CopyTextToField(entry.withReg, sizeof entry.withReg, TextFromField(info.domainId, sizeof info.domainId).c_str());
     entry.isPTZ = static_cast<uint8_t>(info.ptz);
     entry.netProtocol = static_cast<uint8_t>(info.transport);
     entry.codecLevel = static_cast<uint8_t>(play.level);
     entry.fiterAudio = info.mute;
     CopyTextToField(entry.domainPath, sizeof entry.domainPath,
-                    Field(info.domainRoute, sizeof info.domainRoute).c_str());
+                    TextFromField(info.domainRoute, sizeof info.domainRoute).c_str());
     // A failing write does not stop the play.
     if (settings.browse && play.remember) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
     if (play.stagger && !play.stagger()) return;
@@ -205,16 +204,16 @@ void OrganPlayer::PlayNodeInWindow(int window, NodeInfo node, BOOL fromOperator,
     play.window = window;
     play.fromOperator = fromOperator;
     play.connectType = connectType;
-    play.guId = Field(node.id, sizeof node.id);
+    play.guId = TextFromField(node.id, sizeof node.id);
     play.level = node.streamLevel;
-    play.domainId = Field(node.domainId, sizeof node.domainId);
+    play.domainId = TextFromField(node.domainId, sizeof node.domainId);
     play.route = BuildRouteText(node.routeCount, node.route);
     play.ptz = static_cast<uint32_t>(node.attributes) & 1u;
     IZNodeTree* tree = m_panel.GetNodeTree();
     auto describe = [tree, node](ChannelPlay& p) {
         RunOnUiThread([&] {
-            const std::string channelId = Field(node.id, sizeof node.id);
-            const std::string channelName = Field(node.name, sizeof node.name);
+            const std::string channelId = TextFromField(node.id, sizeof node.id);
+            const std::string channelName = TextFromField(node.name, sizeof node.name);
             NodeInfo parent{};
             const int parentId = tree ? tree->GetParentId(node.nodeId) : 0;
             if (!tree || parentId <= 0 || tree->GetNodeInfo(parentId, &parent) == 0) {
@@ -223,19 +222,11 @@ void OrganPlayer::PlayNodeInWindow(int window, NodeInfo node, BOOL fromOperator,
                 p.namePath = channelName;
                 return;
             }
-            p.caption = WindowCaption(AnsiToUtf8(Field(parent.name, sizeof parent.name)), AnsiToUtf8(channelName));
-            p.idPath = Field(parent.id, sizeof parent.id) + "\\" + channelId;
-            p.namePath = Field(parent.name, sizeof parent.name) + "\\" + channelName;
-            // Up to the root, each ancestor in front.
-            NodeInfo current = parent;
-            for (int guard = 0; current.nodeId != kRootNodeId && guard < 64; ++guard) {
-                NodeInfo above{};
-                const int aboveId = tree->GetParentId(current.nodeId);
-                if (aboveId <= 0 || tree->GetNodeInfo(aboveId, &above) == 0) break;
-                p.idPath = Field(above.id, sizeof above.id) + "\\" + p.idPath;
-                p.namePath = Field(above.name, sizeof above.name) + "\\" + p.namePath;
-                current = above;
-            }
+            p.caption =
+                WindowCaption(AnsiToUtf8(TextFromField(parent.name, sizeof parent.name)), AnsiToUtf8(channelName));
+            NodePaths(tree, parent, p.idPath, p.namePath);
+            p.idPath += "\\" + channelId;
+            p.namePath += "\\" + channelName;
         });
     };
     RunChannelPlay(play, settings, describe);
@@ -247,17 +238,17 @@ void OrganPlayer::PlayFavoriteInWindow(int window, FavoriteItem item, BOOL fromO
     play.window = window;
     play.fromOperator = fromOperator;
     play.connectType = connectType;
-    play.guId = Field(item.typeID, sizeof item.typeID);
+    play.guId = TextFromField(item.typeID, sizeof item.typeID);
     play.level = item.streamLevel;
-    play.domainId = Field(item.domainID, sizeof item.domainID);
-    play.route = Field(item.domainPath, sizeof item.domainPath);
+    play.domainId = TextFromField(item.domainID, sizeof item.domainID);
+    play.route = TextFromField(item.domainPath, sizeof item.domainPath);
     play.ptz = item.typeAttr & 1u;
     play.favorite = true;
-    const std::string name = Field(item.name, sizeof item.name);
-    const std::string namePath = Field(item.videoPathName, sizeof item.videoPathName);
+    const std::string name = TextFromField(item.name, sizeof item.name);
+    const std::string namePath = TextFromField(item.videoPathName, sizeof item.videoPathName);
     play.haveNames = FavoriteNames(namePath, play.deviceName, play.channelName);
     play.caption = FavoriteCaption(name, namePath);
-    play.idPath = Utf8ToAnsi(Field(item.videoPathID, sizeof item.videoPathID));
+    play.idPath = Utf8ToAnsi(TextFromField(item.videoPathID, sizeof item.videoPathID));
     play.namePath = Utf8ToAnsi(namePath);
     RunChannelPlay(play, settings, [](ChannelPlay&) {});
 }
@@ -478,10 +469,10 @@ void OrganPlayer::PlayBrowseRecord(int window, const BrowseWindowRecord& record,
     ChannelPlay play;
     play.window = window;
     play.connectType = record.connMode;
-    play.guId = Field(record.guId, sizeof record.guId);
+    play.guId = TextFromField(record.guId, sizeof record.guId);
     play.level = record.codecLevel;
-    play.domainId = Field(record.withReg, sizeof record.withReg);
-    play.route = Field(record.domainPath, sizeof record.domainPath);
+    play.domainId = TextFromField(record.withReg, sizeof record.withReg);
+    play.route = TextFromField(record.domainPath, sizeof record.domainPath);
     play.ptz = record.isPTZ;
     play.caption = AnsiToUtf8(BrowseCaption(namePath));
     play.idPath = idPath;
@@ -502,11 +493,11 @@ void OrganPlayer::PlayPreview(HWND window, ZPlayChannelInfo* channel) {
         ZMediaUrlRequest request{};
         request.connectMode = channel->connectType != kConnectTypeNormal ? 1 : 0;  // 0 or 1 on the wire, as for a play
         CopyTextToField(request.guId, sizeof request.guId,
-                        Field(channel->channelId, sizeof channel->channelId).c_str());
-        const std::string domainId = Field(channel->domainId, sizeof channel->domainId);
+                        TextFromField(channel->channelId, sizeof channel->channelId).c_str());
+        const std::string domainId = TextFromField(channel->domainId, sizeof channel->domainId);
         CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
         CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),
-                        Field(channel->domainRoute, sizeof channel->domainRoute).c_str());
+                        TextFromField(channel->domainRoute, sizeof channel->domainRoute).c_str());
         IZevoCommand* command = m_session.Command();
         CopyTextToField(request.cmsIp, sizeof request.cmsIp, ServerOf(command).c_str());
         const DeviceConfigPtr config =
@@ -514,9 +505,9 @@ void OrganPlayer::PlayPreview(HWND window, ZPlayChannelInfo* channel) {
         if (!config) return;
         ZMediaUrlAnswer answer{};
         if (config->GetMediaURL(&request, &answer) != 0) return;
-        CopyTextToField(channel->url, sizeof channel->url, Field(answer.url, sizeof answer.url).c_str());
+        CopyTextToField(channel->url, sizeof channel->url, TextFromField(answer.url, sizeof answer.url).c_str());
         CopyTextToField(channel->decoder, sizeof channel->decoder,
-                        Field(answer.decodeName, sizeof answer.decodeName).c_str());
+                        TextFromField(answer.decodeName, sizeof answer.decodeName).c_str());
         channel->mute = 1;
     }
     if (channel->connectType == kConnectTypeP2P && channel->p2pId[0] == '\0') {

@@ -5,12 +5,11 @@
 
 namespace {
 
-std::string Field(const char* field, size_t size) { return TextFromField(field, size); }
-
 ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {
     ZPlayChannelInfo channel{};
-    CopyTextToField(channel.channelId, sizeof channel.channelId, Field(node.id, sizeof node.id).c_str());
-    CopyTextToField(channel.domainId, sizeof channel.domainId, Field(node.domainId, sizeof node.domainId).c_str());
+    CopyTextToField(channel.channelId, sizeof channel.channelId, TextFromField(node.id, sizeof node.id).c_str());
+    CopyTextToField(channel.domainId, sizeof channel.domainId,
+                    TextFromField(node.domainId, sizeof node.domainId).c_str());
     CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
                     BuildRouteText(node.routeCount, node.route).c_str());
     return channel;
@@ -18,10 +17,12 @@ ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {
 
 ZPlayChannelInfo ChannelRecordOf(const FavoriteItem& item) {
     ZPlayChannelInfo channel{};
-    CopyTextToField(channel.channelId, sizeof channel.channelId, Field(item.typeID, sizeof item.typeID).c_str());
-    CopyTextToField(channel.domainId, sizeof channel.domainId, Field(item.domainID, sizeof item.domainID).c_str());
+    CopyTextToField(channel.channelId, sizeof channel.channelId,
+                    TextFromField(item.typeID, sizeof item.typeID).c_str());
+    CopyTextToField(channel.domainId, sizeof channel.domainId,
+                    TextFromField(item.domainID, sizeof item.domainID).c_str());
     CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
-                    Field(item.domainPath, sizeof item.domainPath).c_str());
+                    TextFromField(item.domainPath, sizeof item.domainPath).c_str());
     return channel;
 }
 
@@ -39,10 +40,11 @@ void OrganSelection::SelectFavorite(const FavoriteItem& item) {
 
 PageTarget OrganSelection::Target() const {
     if (m_favorite) {
-        return {Field(m_item.typeID, sizeof m_item.typeID), Field(m_item.domainID, sizeof m_item.domainID),
-                Field(m_item.domainPath, sizeof m_item.domainPath)};
+        return {TextFromField(m_item.typeID, sizeof m_item.typeID),
+                TextFromField(m_item.domainID, sizeof m_item.domainID),
+                TextFromField(m_item.domainPath, sizeof m_item.domainPath)};
     }
-    return {Field(m_node.id, sizeof m_node.id), Field(m_node.domainId, sizeof m_node.domainId),
+    return {TextFromField(m_node.id, sizeof m_node.id), TextFromField(m_node.domainId, sizeof m_node.domainId),
             BuildRouteText(m_node.routeCount, m_node.route)};
 }
 
