@@ -11,13 +11,14 @@ namespace {
 
 constexpr int IDC_DDNS_TYPE = 2175, IDC_DDNS_PORT = 2088, IDC_DDNS_TIMES = 2084;
 constexpr int IDC_DDNS_DOMAIN = 2081, IDC_DDNS_USER = 2082, IDC_DDNS_PASSWORD = 2083;
-constexpr int IDS_ENABLE = 2142, IDS_TYPE = 2174, IDS_PORT = 2129, IDS_TIMES = 2178, IDS_TIME_UNIT = 2179;
-constexpr int IDS_DOMAIN = 2176, IDS_USER = 2177, IDS_PASSWORD = 2131;
+constexpr int IDS_DDNS_ENABLE = 2142, IDS_DDNS_TYPE = 2174, IDS_DDNS_PORT = 2129, IDS_DDNS_TIMES = 2178,
+              IDS_DDNS_TIME_UNIT = 2179;
+constexpr int IDS_DDNS_DOMAIN = 2176, IDS_DDNS_USER = 2177, IDS_DDNS_PASSWORD = 2131;
 
-const std::vector<PageLabel> kLabels = {
-    {IDS_ENABLE, L"ddns_enable"}, {IDS_TYPE, L"ddns_type"},          {IDS_PORT, L"ddns_port"},
-    {IDS_TIMES, L"ddns_times"},   {IDS_TIME_UNIT, L"ddns_timeunit"}, {IDS_DOMAIN, L"ddns_dname"},
-    {IDS_USER, L"ddns_username"}, {IDS_PASSWORD, L"ddns_pwd"},
+const std::vector<PageLabel> kDdnsLabels = {
+    {IDS_DDNS_ENABLE, L"ddns_enable"}, {IDS_DDNS_TYPE, L"ddns_type"},          {IDS_DDNS_PORT, L"ddns_port"},
+    {IDS_DDNS_TIMES, L"ddns_times"},   {IDS_DDNS_TIME_UNIT, L"ddns_timeunit"}, {IDS_DDNS_DOMAIN, L"ddns_dname"},
+    {IDS_DDNS_USER, L"ddns_username"}, {IDS_DDNS_PASSWORD, L"ddns_pwd"},
 };
 
 // The port is checked only while the registration is on (in ApplyPage).
@@ -75,14 +76,14 @@ void CDDNSParamPage::EnableDependents(bool enabled) {
 
 void CDDNSParamPage::CreateControls() {
     PageRows rows(this);
-    rows.Check(IDS_ENABLE, IDC_PAGE_ENABLE);
-    rows.Combo(IDS_TYPE, IDC_DDNS_TYPE);
-    rows.Edit(IDS_PORT, IDC_DDNS_PORT, 5, true);
-    rows.Edit(IDS_TIMES, IDC_DDNS_TIMES, 3, true)->resize(60, PageRows::kControlHeight);
-    rows.Label(IDS_TIME_UNIT, 250, 120)->move(250, rows.Top() - PageRows::kRowHeight + 3);
-    rows.Edit(IDS_DOMAIN, IDC_DDNS_DOMAIN, 63);
-    rows.Edit(IDS_USER, IDC_DDNS_USER, 63);
-    rows.PasswordEdit(IDS_PASSWORD, IDC_DDNS_PASSWORD, 63);
-    SetLabelTexts(kLabels);
+    rows.Check(IDS_DDNS_ENABLE, IDC_PAGE_ENABLE);
+    rows.Combo(IDS_DDNS_TYPE, IDC_DDNS_TYPE);
+    rows.Edit(IDS_DDNS_PORT, IDC_DDNS_PORT, 5, true);
+    rows.Edit(IDS_DDNS_TIMES, IDC_DDNS_TIMES, 3, true)->resize(60, PageRows::kControlHeight);
+    rows.Label(IDS_DDNS_TIME_UNIT, 250, 120)->move(250, rows.Top() - PageRows::kRowHeight + 3);
+    rows.Edit(IDS_DDNS_DOMAIN, IDC_DDNS_DOMAIN, 63);
+    rows.Edit(IDS_DDNS_USER, IDC_DDNS_USER, 63);
+    rows.PasswordEdit(IDS_DDNS_PASSWORD, IDC_DDNS_PASSWORD, 63);
+    SetLabelTexts(kDdnsLabels);
     rows.NameControlsAfterLabels();
 }

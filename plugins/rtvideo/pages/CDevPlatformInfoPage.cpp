@@ -14,7 +14,7 @@ constexpr int IDC_PROTOCOL = 2030, IDC_DOMAIN_ID = 2084, IDC_PU_ID = 2088;
 constexpr int IDS_CMS_IP = 2137, IDS_CMS_PORT = 2138, IDS_MDS_IP = 2139, IDS_MDS_PORT = 2140;
 constexpr int IDS_PROTOCOL = 2141, IDS_DOMAIN_ID = 2142, IDS_PU_ID = 2143;
 
-const std::vector<PageLabel> kLabels = {
+const std::vector<PageLabel> kPlatformLabels = {
     {IDS_CMS_IP, L"CMS_ip"},     {IDS_CMS_PORT, L"CMS_port"},   {IDS_MDS_IP, L"MDS_ip"}, {IDS_MDS_PORT, L"MDS_port"},
     {IDS_PROTOCOL, L"data_pro"}, {IDS_DOMAIN_ID, L"pf_domain"}, {IDS_PU_ID, L"pf_puid"},
 };
@@ -70,7 +70,7 @@ void CDevPlatformInfoPage::CreateControls() {
     rows.Combo(IDS_PROTOCOL, IDC_PROTOCOL);
     rows.Edit(IDS_DOMAIN_ID, IDC_DOMAIN_ID)->setReadOnly(true);
     rows.Edit(IDS_PU_ID, IDC_PU_ID)->setReadOnly(true);
-    SetLabelTexts(kLabels);
+    SetLabelTexts(kPlatformLabels);
     rows.NameControlsAfterLabels();
 }
 

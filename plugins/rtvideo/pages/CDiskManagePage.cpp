@@ -12,14 +12,13 @@
 #include "pages/FieldBinding.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/pages/DevCfgRef.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlElement.h"
 
 namespace {
-
-constexpr int kCancel = 2;
 
 struct DiskColumn {
     const wchar_t* key;
@@ -115,7 +114,7 @@ void CDiskManagePage::FormatSelected() {
         Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_selecttip"), caption, kInfoFlags);
         return;
     }
-    if (Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_yesno"), caption, kConfirmFlags) == kCancel)
+    if (Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_yesno"), caption, kConfirmFlags) == IDCANCEL)
         return;
     const int diskNo = static_cast<int>(list->GetItemData(row));
     int32_t result = 0;

@@ -30,7 +30,7 @@ constexpr int IDS_TYPE = 2134, IDS_IP = 2122, IDS_NETMASK = 2123, IDS_GATEWAY = 
 constexpr int IDS_MAIN_DNS = 2127, IDS_BACKUP_DNS = 2128, IDS_CMD_PORT = 2137, IDS_DATA_PORT = 2130;
 constexpr int IDS_WEB_PORT = 2146, IDS_PPPOE = 2136, IDS_PPPOE_IP = 2138, IDS_ACCOUNT = 2132, IDS_PASSWORD = 2133;
 
-const std::vector<PageLabel> kLabels = {
+const std::vector<PageLabel> kNetworkLabels = {
     {IDS_TYPE, L"Network_type"},
     {CNetworkParamPage::kAutoAddressId, L"Network_autoip"},
     {CNetworkParamPage::kManualAddressId, L"Network_handip"},
@@ -138,7 +138,7 @@ void CNetworkParamPage::CreateControls() {
     rows.Edit(IDS_PPPOE_IP, IDC_PPPOE_IP, 127)->setReadOnly(true);
     rows.Edit(IDS_ACCOUNT, IDC_PPPOE_ACCOUNT, 63);
     rows.PasswordEdit(IDS_PASSWORD, IDC_PPPOE_PASSWORD, 63);
-    SetLabelTexts(kLabels);
+    SetLabelTexts(kNetworkLabels);
     SizeRadioRow(kAutoAddressId, kManualAddressId);
     SizeRadioRow(kAutoDnsId, kManualDnsId);
     rows.NameControlsAfterLabels();

@@ -14,13 +14,13 @@
 #include "pages/PageControls.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessages.h"
 
 namespace {
 
 constexpr int IDC_FRAME = 2168, IDS_COMMAND = 2169;
 constexpr int IDC_HIDDEN_FRAME = 2172, IDC_HIDDEN_LABEL = 2173, IDC_HIDDEN_EDIT = 207;
-constexpr int kCancel = 2;
 
 struct DeviceCommand {
     const wchar_t* key;
@@ -59,7 +59,7 @@ LRESULT COtherParamPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void COtherParamPage::SendCommand() {
     if (Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"msg_ctrlcmd"), Text(L"public", L"p_prompt"),
-                                 kConfirmFlags) == kCancel)
+                                 kConfirmFlags) == IDCANCEL)
         return;
     const int code = GetComboSelValue(qobject_cast<QComboBox*>(GetDlgItem(this, kCommandListId)), true);
     int32_t result = 0;

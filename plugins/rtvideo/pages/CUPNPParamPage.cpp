@@ -15,21 +15,22 @@ namespace {
 constexpr int IDC_UPNP_IP = 2080, IDC_UPNP_ETH = 2149, IDC_UPNP_MODEL = 2029, IDC_UPNP_REFRESH = 2083;
 constexpr int IDC_UPNP_DATA_PORT = 2081, IDC_UPNP_WEB_PORT = 2082;
 constexpr int IDC_UPNP_DATA_RESULT = 2084, IDC_UPNP_WEB_RESULT = 2085;
-constexpr int IDS_IP = 2144, IDS_ENABLE = 2142, IDS_ETH = 2102, IDS_MODEL = 2143, IDS_REFRESH = 2150;
-constexpr int IDS_REFRESH_UNIT = 2151, IDS_DATA_PORT = 2145, IDS_WEB_PORT = 2146;
-constexpr int IDS_DATA_RESULT = 2147, IDS_WEB_RESULT = 2148;
+constexpr int IDS_UPNP_IP = 2144, IDS_UPNP_ENABLE = 2142, IDS_UPNP_ETH = 2102, IDS_UPNP_MODEL = 2143,
+              IDS_UPNP_REFRESH = 2150;
+constexpr int IDS_UPNP_REFRESH_UNIT = 2151, IDS_UPNP_DATA_PORT = 2145, IDS_UPNP_WEB_PORT = 2146;
+constexpr int IDS_UPNP_DATA_RESULT = 2147, IDS_UPNP_WEB_RESULT = 2148;
 
-const std::vector<PageLabel> kLabels = {
-    {IDS_IP, L"UPNP_svrip"},
-    {IDS_ENABLE, L"UPNP_enable"},
-    {IDS_ETH, L"UPNP_type"},
-    {IDS_MODEL, L"UPNP_model"},
-    {IDS_REFRESH, L"UPNP_refinterval"},
-    {IDS_REFRESH_UNIT, L"UPNP_refinterval1"},
-    {IDS_DATA_PORT, L"UPNP_dataport"},
-    {IDS_WEB_PORT, L"UPNP_webport"},
-    {IDS_DATA_RESULT, L"UPNP_dportstatus"},
-    {IDS_WEB_RESULT, L"UPNP_wportstatus"},
+const std::vector<PageLabel> kUpnpLabels = {
+    {IDS_UPNP_IP, L"UPNP_svrip"},
+    {IDS_UPNP_ENABLE, L"UPNP_enable"},
+    {IDS_UPNP_ETH, L"UPNP_type"},
+    {IDS_UPNP_MODEL, L"UPNP_model"},
+    {IDS_UPNP_REFRESH, L"UPNP_refinterval"},
+    {IDS_UPNP_REFRESH_UNIT, L"UPNP_refinterval1"},
+    {IDS_UPNP_DATA_PORT, L"UPNP_dataport"},
+    {IDS_UPNP_WEB_PORT, L"UPNP_webport"},
+    {IDS_UPNP_DATA_RESULT, L"UPNP_dportstatus"},
+    {IDS_UPNP_WEB_RESULT, L"UPNP_wportstatus"},
 };
 
 // The server address is checked only while UPnP is on (in ApplyPage); the
@@ -97,16 +98,16 @@ void CUPNPParamPage::EnableDependents(bool enabled) {
 
 void CUPNPParamPage::CreateControls() {
     PageRows rows(this);
-    rows.Check(IDS_ENABLE, IDC_PAGE_ENABLE);
-    rows.Combo(IDS_ETH, IDC_UPNP_ETH);
-    rows.Combo(IDS_MODEL, IDC_UPNP_MODEL);
-    rows.Edit(IDS_IP, IDC_UPNP_IP, 127);
-    rows.Edit(IDS_DATA_PORT, IDC_UPNP_DATA_PORT, 5, true);
-    rows.Edit(IDS_WEB_PORT, IDC_UPNP_WEB_PORT, 5, true);
-    rows.Edit(IDS_DATA_RESULT, IDC_UPNP_DATA_RESULT, 0, true)->setEnabled(false);
-    rows.Edit(IDS_WEB_RESULT, IDC_UPNP_WEB_RESULT, 0, true)->setEnabled(false);
-    rows.Edit(IDS_REFRESH, IDC_UPNP_REFRESH, 3, true)->resize(60, PageRows::kControlHeight);
-    rows.Label(IDS_REFRESH_UNIT, 250, 120)->move(250, rows.Top() - PageRows::kRowHeight + 3);
-    SetLabelTexts(kLabels);
+    rows.Check(IDS_UPNP_ENABLE, IDC_PAGE_ENABLE);
+    rows.Combo(IDS_UPNP_ETH, IDC_UPNP_ETH);
+    rows.Combo(IDS_UPNP_MODEL, IDC_UPNP_MODEL);
+    rows.Edit(IDS_UPNP_IP, IDC_UPNP_IP, 127);
+    rows.Edit(IDS_UPNP_DATA_PORT, IDC_UPNP_DATA_PORT, 5, true);
+    rows.Edit(IDS_UPNP_WEB_PORT, IDC_UPNP_WEB_PORT, 5, true);
+    rows.Edit(IDS_UPNP_DATA_RESULT, IDC_UPNP_DATA_RESULT, 0, true)->setEnabled(false);
+    rows.Edit(IDS_UPNP_WEB_RESULT, IDC_UPNP_WEB_RESULT, 0, true)->setEnabled(false);
+    rows.Edit(IDS_UPNP_REFRESH, IDC_UPNP_REFRESH, 3, true)->resize(60, PageRows::kControlHeight);
+    rows.Label(IDS_UPNP_REFRESH_UNIT, 250, 120)->move(250, rows.Top() - PageRows::kRowHeight + 3);
+    SetLabelTexts(kUpnpLabels);
     rows.NameControlsAfterLabels();
 }
