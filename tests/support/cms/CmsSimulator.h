@@ -22,6 +22,10 @@
 
 namespace cmssim {
 
+// The resultCode of an answer to a request that names an area, device or map
+// the simulator does not hold.
+constexpr int kUnknownTarget = 1;
+
 // A CMS that pages badly, for the tests of paged loads: every answer to the
 // type announces `announce` rows in its field `countField` (when announce >= 0),
 // and with ignoreStartRow every request of the type is answered from row 0.

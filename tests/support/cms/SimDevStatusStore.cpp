@@ -8,8 +8,6 @@
 namespace cmssim {
 namespace {
 
-constexpr int kUnknownTarget = 1;
-
 const SimArea* AreaOf(const SimOrganisation& organisation, const SimRequest& request) {
     return organisation.FindArea(DomainOf(request, organisation), request.message.Field("areaId").value_or(""));
 }

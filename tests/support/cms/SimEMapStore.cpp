@@ -10,11 +10,9 @@
 namespace cmssim {
 namespace {
 
-constexpr int kUnknownTarget = 1;
+constexpr long long kEMapPageSize = 20;
 
-constexpr long long kPageSize = 20;
-
-std::string Fraction(double value) {
+std::string FourDecimals(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", value);
     return text;
@@ -25,7 +23,7 @@ std::string Fraction(double value) {
 SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation)
     : m_simulator(simulator), m_organisation(std::move(organisation)) {
     Install("GetDefenceArea", [this](const SimRequest& request) {
-        return AnswerAreaList(*m_organisation, request, DomainOf(request, *m_organisation), kPageSize,
+        return AnswerAreaList(*m_organisation, request, DomainOf(request, *m_organisation), kEMapPageSize,
                               [](SimElement& area) {
                                   area.Add("isActive", 1);
                                   area.Add("defenceEnable", 1);
@@ -43,7 +41,7 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         answer.Add("count", static_cast<long long>(maps.size()));
         if (!m_ftpIp.empty()) answer.Add("ftpIp", m_ftpIp);
-        AddPage(answer.Add("maps"), request, maps.size(), kPageSize, "map", [&](SimElement& map, size_t i) {
+        AddPage(answer.Add("maps"), request, maps.size(), kEMapPageSize, "map", [&](SimElement& map, size_t i) {
             map.Add("id", maps[i]->id);
             map.Add("name", maps[i]->name);
             map.Add("location", maps[i]->location);
@@ -61,27 +59,27 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         if (hotspots) {
             answer.Add("count", static_cast<long long>(found->hotspots.size()));
-            AddPage(answer.Add("hrefMaps"), request, found->hotspots.size(), kPageSize, "hrefMap",
+            AddPage(answer.Add("hrefMaps"), request, found->hotspots.size(), kEMapPageSize, "hrefMap",
                     [&](SimElement& item, size_t i) {
                         const SimHotspot& spot = found->hotspots[i];
                         item.Add("id", spot.targetMapId);
                         item.Add("name", spot.name);
                         item.Add("location", spot.location);
-                        item.Add("coordinateX", Fraction(spot.x));
-                        item.Add("coordinateY", Fraction(spot.y));
+                        item.Add("coordinateX", FourDecimals(spot.x));
+                        item.Add("coordinateY", FourDecimals(spot.y));
                     });
             return answer;
         }
         answer.Add("count", static_cast<long long>(found->channels.size()));
-        AddPage(answer.Add("guList"), request, found->channels.size(), kPageSize, "gu",
+        AddPage(answer.Add("guList"), request, found->channels.size(), kEMapPageSize, "gu",
                 [&](SimElement& item, size_t i) {
                     const SimMapChannel& channel = found->channels[i];
                     item.Add("guId", channel.guId);
                     item.Add("guType", channel.guType);
                     item.Add("guName", channel.name);
                     item.Add("guDomain", channel.guDomain);
-                    item.Add("coordinateX", Fraction(channel.x));
-                    item.Add("coordinateY", Fraction(channel.y));
+                    item.Add("coordinateX", FourDecimals(channel.x));
+                    item.Add("coordinateY", FourDecimals(channel.y));
                     if (channel.online >= 0) item.Add("puOnlineState", channel.online);
                 });
         return answer;

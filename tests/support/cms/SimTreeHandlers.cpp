@@ -9,8 +9,6 @@
 namespace cmssim {
 namespace {
 
-constexpr int kUnknownTarget = 1;
-
 constexpr long long kPageSize = 100;
 
 std::optional<SimMessage> AnswerAreas(const SimOrganisation& organisation, const SimRequest& request) {
