@@ -6,10 +6,6 @@ namespace {
 constexpr size_t kFrameHeaderBytes = 32;
 constexpr size_t kTagBytes = 4;
 constexpr size_t kMinimumExtension = 8;  // tag and length word
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 }  // namespace
 
 StreamKind PayloadTag(const uint8_t* payload, size_t payloadLength) {
@@ -21,7 +17,7 @@ StreamKind PayloadTag(const uint8_t* payload, size_t payloadLength) {
 
 int32_t ExtensionLength(const uint8_t* payload, size_t payloadLength) {
     if (payloadLength < kMinimumExtension) return -1;
-    size_t length = ReadLe32(payload + kTagBytes) & 0x1FF;
+    size_t length = ExtensionWord(payload + kTagBytes) & 0x1FF;
     if (length < kMinimumExtension || length > payloadLength) return -1;
     return int32_t(length);
 }

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+// A word of the extension header (little-endian).
+inline uint32_t ExtensionWord(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 enum class StreamKind : int32_t { Unknown = 0, Plain = 1, Hbms = 2, Msv2 = 3 };
 
 // The tag a payload starts with (payloads of 20 bytes or less carry none).

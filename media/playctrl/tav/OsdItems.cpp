@@ -5,13 +5,10 @@
 #include <ctime>
 
 #include "platform/Clock.h"
+#include "playctrl/tav/FrameExtension.h"
 
 namespace {
 constexpr size_t kItemsStart = 20;
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 void SetClockText(OsdItem& item, int64_t seconds) {
     FormatClock(seconds, item.text);
@@ -47,7 +44,7 @@ void OsdItems::AdvanceClocks(OsdSlots& slots) const {
 
 bool OsdItems::Update(const uint8_t* payload, size_t payloadLength, bool keyFrame) {
     if (payloadLength < kItemsStart) return false;
-    size_t headerLength = ReadLe32(payload + 4) & 0x1FF;
+    size_t headerLength = ExtensionWord(payload + 4) & 0x1FF;
     if (headerLength > payloadLength) return false;
 
     OsdSlots slots;
@@ -59,12 +56,12 @@ bool OsdItems::Update(const uint8_t* payload, size_t payloadLength, bool keyFram
         AdvanceClocks(slots);
     } else {
         slots = OsdSlots{};
-        int64_t deviceSeconds = int64_t(ReadLe32(payload + 12));
+        int64_t deviceSeconds = int64_t(ExtensionWord(payload + 12));
         uint32_t now = m_clock.TickMs();
         size_t filled = 0;
         size_t position = kItemsStart;
         while (position + 4 <= headerLength && filled < kOsdSlots) {
-            uint32_t word = ReadLe32(payload + position);
+            uint32_t word = ExtensionWord(payload + position);
             size_t length = word & 0x1FF;
             if (length < 4 || position + length > headerLength) break;
             uint32_t type = (word >> 9) & 0xF;
