@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x5A455631;  // "ZEV1"
+constexpr uint32_t kRegionMagic = 0x5A455631;  // "ZEV1"
 constexpr size_t kPayloadAlign = 64;
 constexpr int kOpenAttempts = 500;
 constexpr int kReadyWaitMs = 2000;
@@ -93,7 +93,7 @@ std::unique_ptr<SharedRegion> SharedRegion::MapNew(int fd, size_t payloadSize, c
     region->m_created = true;
 
     Header* h = region->m_header;
-    h->magic = kMagic;
+    h->magic = kRegionMagic;
     h->payloadSize = payloadSize;
     h->users.store(1);
     pthread_mutexattr_t attr;
@@ -161,7 +161,8 @@ std::unique_ptr<SharedRegion> SharedRegion::Open(const std::string& kind, const 
         auto* h = static_cast<Header*>(base);
         int waited = 0;
         while (h->ready.load(std::memory_order_acquire) != 1 && waited++ < kReadyWaitMs) SleepOneMs();
-        if (h->ready.load(std::memory_order_acquire) != 1 || h->magic != kMagic || h->payloadSize != payloadSize) {
+        if (h->ready.load(std::memory_order_acquire) != 1 || h->magic != kRegionMagic ||
+            h->payloadSize != payloadSize) {
             munmap(base, total);
             return nullptr;
         }

@@ -6,7 +6,7 @@
 #include "stream/rtp/ByteOrder.h"
 
 namespace {
-constexpr size_t kBufferSize = 0x1FFFFF;
+constexpr size_t kGenericBufferSize = 0x1FFFFF;
 constexpr uint32_t kCodecGeneric = 31;
 constexpr uint32_t kPrivateMagic = 0x7461762D;  // "tav-"
 constexpr size_t kPrivateHeaderSize = 20;
@@ -14,7 +14,7 @@ constexpr size_t kPrivateHeaderSize = 20;
 
 ZGenericFrameSink::ZGenericFrameSink(rtsp::UsageEnvironment& env, ZStreamHandle sessionId,
                                      ZStreamFrameCallback callback, void* user)
-    : ZFrameSink(env, kBufferSize, sessionId, callback, user) {
+    : ZFrameSink(env, kGenericBufferSize, sessionId, callback, user) {
     HeaderPtr()->frameType = 5;
     HeaderPtr()->codec = kCodecGeneric;
 }
