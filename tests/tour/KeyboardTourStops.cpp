@@ -17,10 +17,7 @@ constexpr int kKeyNumbersButton = 4502, kSerialButton = 4503, kSerialExit = 1001
 constexpr int kSerialPort = 10013, kSerialOpen = 10018, kAddKeyNumbers = 10006;
 // A port path as long as an operator's device path may be: its failure text at its longest.
 constexpr const char* kMissingPort = "/dev/serial/by-id/usb-Matrix_Keyboard_Controller_0123456789ABCDEF-if00-port0";
-const std::vector<std::string> kGateEncoder = {"Simulated domain", "Root area", "North gate", "Gate encoder"};
 constexpr unsigned kSetKeyIdCommand = 32799;
-
-QWidget* WallView() { return Named("ZevoTVWall"); }
 
 QWidget* WallScreen(const char* name) {
     QWidget* wall = WallView();

@@ -27,7 +27,6 @@ using namespace tour;
 namespace {
 
 // The organisation the CMS simulator serves (tests/support/cms/cms_simulator.xml).
-const std::vector<std::string> kGateEncoder = {"Simulated domain", "Root area", "North gate", "Gate encoder"};
 const std::vector<std::string> kGateCamera = {"Simulated domain", "Root area", "North gate", "Gate encoder",
                                               "Gate camera"};
 const std::vector<std::string> kBarrierSensor = {"Simulated domain", "Root area", "North gate", "Gate encoder",

@@ -29,6 +29,12 @@ inline std::function<QWidget*()> OfClass(const char* className) {
     return [className] { return WindowOfClass(className); };
 }
 
+// The TV wall plug-in's view.
+inline QWidget* WallView() { return Named("ZevoTVWall"); }
+
+// An encoder of the organisation the CMS simulator serves, as the tree shows it.
+inline const std::vector<std::string> kGateEncoder = {"Simulated domain", "Root area", "North gate", "Gate encoder"};
+
 }  // namespace tour
 
 // The rows of each plug-in's windows; `frame` gives the main frame.

@@ -20,8 +20,6 @@ constexpr int kWallsButton = 6201, kToursButton = 6202, kGroupsButton = 6203, kT
 constexpr int kGroupTree = 6987, kModeBar = 6202, kFirstModeButton = 3321;
 constexpr unsigned kStartGroupCommand = 32783;
 
-QWidget* WallView() { return Named("ZevoTVWall"); }
-
 // The control at the end of a path of ids from the tab.
 QWidget* ById(std::initializer_list<int> path) {
     QWidget* at = WallView();
@@ -46,7 +44,7 @@ std::function<void()> Press(std::initializer_list<int> path) {
     };
 }
 
-std::function<void(QWidget*)> Shows(std::initializer_list<int> path) {
+std::function<void(QWidget*)> WaitUntilShown(std::initializer_list<int> path) {
     const std::vector<int> ids(path);
     return [ids](QWidget*) {
         WaitFor([ids] {
@@ -102,9 +100,9 @@ void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
                      },
                      OpenMenu, nullptr, nullptr});
     stops.push_back({"TV wall, tours", Press({kConfigPane, kWallPane, kToursButton}), frame,
-                     Shows({kConfigPane, kWallPane, kTourList}), LeaveOpen});
+                     WaitUntilShown({kConfigPane, kWallPane, kTourList}), LeaveOpen});
     stops.push_back({"TV wall, groups", Press({kConfigPane, kWallPane, kGroupsButton}), frame,
-                     Shows({kConfigPane, kWallPane, kGroupList}), LeaveOpen});
+                     WaitUntilShown({kConfigPane, kWallPane, kGroupList}), LeaveOpen});
     stops.push_back({"TV wall, a group started", StartFirstGroup, frame, nullptr, LeaveOpen});
     // The screen the group plays on: its cells are shown with what plays there.
     stops.push_back({"TV wall, a screen entered",
@@ -112,7 +110,7 @@ void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
                          Click(ById({kConfigPane, kWallPane, kWallsButton}));
                          if (QWidget* screen = Screen("Monitor 1")) DoubleClick(screen, QPoint(20, 20));
                      },
-                     frame, Shows({kDisplayPane, kScreenPanel}), LeaveOpen});
+                     frame, WaitUntilShown({kDisplayPane, kScreenPanel}), LeaveOpen});
     stops.push_back({"TV wall, 25 cells", DivisionMode(6), frame, nullptr, LeaveOpen});
     stops.push_back({"TV wall, 36 cells", DivisionMode(7), frame, nullptr, LeaveOpen});
     stops.push_back({"Menu of a screen cell",
@@ -120,18 +118,18 @@ void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> fram
                          if (QWidget* cells = ById({kDisplayPane, kScreenPanel})) RightClickOn(cells, QPoint(40, 40));
                      },
                      OpenMenu, nullptr, nullptr});
-    stops.push_back(
-        {"TV wall, cameras", Press({kConfigPane, kCamerasTab}), frame, Shows({kConfigPane, kCameraPage}), LeaveOpen});
+    stops.push_back({"TV wall, cameras", Press({kConfigPane, kCamerasTab}), frame,
+                     WaitUntilShown({kConfigPane, kCameraPage}), LeaveOpen});
     stops.push_back({"TV wall, back to the wall",
                      [] {
                          Click(ById({kBackToWall}));
                          Click(ById({kConfigPane, kWallsTab}));
                      },
-                     frame, Shows({kConfigPane, kWallPane}), LeaveOpen});
+                     frame, WaitUntilShown({kConfigPane, kWallPane}), LeaveOpen});
     stops.push_back(
         {"TV wall, a change the wall refuses (message)", ChangeDivisionOn(kRefusingScreen), nullptr, nullptr, nullptr});
     stops.push_back(
         {"TV wall, a change with no answer (message)", ChangeDivisionOn(kSilentScreen), nullptr, nullptr, nullptr});
     stops.push_back({"TV wall, back to the wall after the messages", [] { Click(ById({kBackToWall})); }, frame,
-                     Shows({kConfigPane, kWallPane}), LeaveOpen});
+                     WaitUntilShown({kConfigPane, kWallPane}), LeaveOpen});
 }
