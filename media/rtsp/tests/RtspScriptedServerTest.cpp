@@ -14,26 +14,9 @@
 namespace rtsp {
 namespace {
 
-const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n";
-
-std::string SdpAnswer(const std::string& sdp) {
-    return "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
-           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
-}
-
 const std::string kTwoMedia =
     "v=0\r\ns=x\r\na=control:*\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n"
     "m=audio 0 RTP/AVP 0\r\na=control:track2\r\n";
-
-// An RTP packet of payload type `type` in a "$" frame of `channel`.
-std::string RtpFrame(uint8_t channel, uint8_t type, uint16_t sequence, const std::string& payload) {
-    std::string packet = {char(0x80), char(type), char(sequence >> 8), char(sequence & 0xFF), 0, 0, 0, 1, 0, 0, 0, 2};
-    packet += payload;
-    std::string frame = {'$', char(channel), char(packet.size() >> 8), char(packet.size() & 0xFF)};
-    return frame + packet;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(RtspClientScripted, SendsTheRequestFormsTheStreamLibraryRelies) {
     ScriptedRtspServer server({SdpAnswer(kTwoMedia),

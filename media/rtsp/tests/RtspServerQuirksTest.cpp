@@ -21,23 +21,8 @@
 namespace rtsp {
 namespace {
 
-const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n";
 const std::string kOneVideo =
     "v=0\r\ns=x\r\na=control:*\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n";
-
-std::string SdpAnswer(const std::string& sdp) {
-    return "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
-           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
-}
-
-std::string RtpFrame(uint8_t channel, uint16_t sequence, const std::string& payload) {
-    std::string packet = {char(0x80), char(96), char(sequence >> 8), char(sequence & 0xFF), 0, 0, 0, 1, 0, 0, 0, 2};
-    packet += payload;
-    std::string frame = {'$', char(channel), char(packet.size() >> 8), char(packet.size() & 0xFF)};
-    return frame + packet;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 uint32_t Read32(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
@@ -156,7 +141,8 @@ TEST(RtspServerQuirks, ReceiverReportsGoToTheServersRtcpPortEveryFiveSeconds) {
 }
 
 TEST(RtspServerQuirks, ReceiverReportsGoOnTheOddInterleavedChannel) {
-    std::string frames = RtpFrame(0, 10, "a") + RtpFrame(0, 11, "b") + std::string("$\0\0\0", 4) + RtpFrame(0, 13, "d");
+    std::string frames =
+        RtpFrame(0, 96, 10, "a") + RtpFrame(0, 96, 11, "b") + std::string("$\0\0\0", 4) + RtpFrame(0, 96, 13, "d");
     ScriptedRtspServer server({SdpAnswer(kOneVideo),
                                "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: s1\r\n"
                                "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n\r\n",

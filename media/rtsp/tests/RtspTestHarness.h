@@ -1,6 +1,7 @@
 #pragma once
 // Drives an event loop in the test's own thread until a condition holds.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,24 @@ struct LoopHarness {
         return true;
     }
 };
+
+// Replies for a ScriptedRtspServer: a bare 200 OK, and one that carries `sdp`.
+inline const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n";
+
+inline std::string SdpAnswer(const std::string& sdp) {
+    return "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+           std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+// An RTP packet of payload type `type` in a "$" frame of `channel`.
+inline std::string RtpFrame(uint8_t channel, uint8_t type, uint16_t sequence, const std::string& payload) {
+    std::string packet = {char(0x80), char(type), char(sequence >> 8), char(sequence & 0xFF), 0, 0, 0, 1, 0, 0, 0, 2};
+    packet += payload;
+    std::string frame = {'$', char(channel), char(packet.size() >> 8), char(packet.size() & 0xFF)};
+    return frame + packet;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The answer a request got.
 struct Answer {

@@ -38,6 +38,9 @@ inline std::string ClientTablesFolder() {
     }();
     return folder;
 }
+
+// The stand-in installation that holds every table.
+inline const std::string kAll = ClientTablesFolder() + "all/";
 #endif
 
 // A fresh folder as $XDG_CONFIG_HOME for the life of the object.

@@ -23,8 +23,6 @@
 
 namespace {
 
-const std::string kAll = ClientTablesFolder() + "all/";
-
 std::string Calls(const char* library) {
     SharedLibrary module;
     module.Open(kAll + TableLibraryFile(library));
@@ -98,8 +96,6 @@ std::string Alarm(const char* id, const char* actionType) {
                                    {"actionType", actionType},
                                    {"alarmTime", "t"}});
 }
-
-}  // namespace
 
 TEST_F(EventForwardingTest, AlarmsReachLiveTickerAndMapOnTheUiThread) {
     Push(&CServerEventForwarder::OnSubmitAlarm, Alarm("A9", "0"));
@@ -236,3 +232,5 @@ TEST_F(EventForwardingTest, PushesFromTheSimulatedCms) {
     real.Unsubscribe();
     session->Release();
 }
+
+}  // namespace

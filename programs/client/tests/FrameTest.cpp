@@ -62,8 +62,6 @@ protected:
     bool unlockPasses = true;
 };
 
-}  // namespace
-
 TEST_F(FrameTest, ExitQuestion) {
     auto frame = MakeFrame();
     answer = IDCANCEL;
@@ -171,3 +169,5 @@ TEST_F(FrameTest, EveryControlOfTheFrameHasAnAccessibleName) {
     const std::vector<std::string> unnamed = UnnamedControls(frame.get());
     EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
 }
+
+}  // namespace

@@ -83,8 +83,6 @@ protected:
     ZXmlPtr<ICuConfig> config;
 };
 
-}  // namespace
-
 TEST_F(LoginFlowTest, SuccessEndsWithOneAndRemembersTheValues) {
     CLoginController controller(false, Services());
     StartEnglish(controller);
@@ -304,3 +302,5 @@ TEST_F(LoginFlowTest, LabelsHoldTheirTextsAndNameTheirFieldsInBothLanguages) {
         EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     }
 }
+
+}  // namespace

@@ -72,8 +72,6 @@ protected:
     CZNetClient* session = nullptr;
 };
 
-}  // namespace
-
 TEST_F(NetClientTest, LoginKeepsWhatTheAnswerCarries) {
     ASSERT_EQ(ConnectAndLogin(sim), 0);
     std::vector<SimRequest> logins = sim.RequestsOfType("ClientUserLogin");
@@ -273,3 +271,5 @@ TEST_F(NetClientTest, DebugCopiesAreOffUnlessAPrivateFolderExistsAndHoldNoSecret
     ::unsetenv("XDG_STATE_HOME");
     std::system(("rm -rf " + state).c_str());
 }
+
+}  // namespace

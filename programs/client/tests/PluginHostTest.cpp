@@ -21,7 +21,6 @@
 
 namespace {
 
-const std::string kAll = ClientTablesFolder() + "all/";
 const std::string kFailing = ClientTablesFolder() + "failing/";
 const std::string kEmpty = ClientTablesFolder() + "empty/";
 const std::string kAllRights = "1;2;6;7;8;";
@@ -62,8 +61,6 @@ protected:
     QWidget parent;
     ShellFlags flags;
 };
-
-}  // namespace
 
 TEST_F(PluginHostTest, TablesLoadByRightsAndFiles) {
     CTableHost host(kAll);
@@ -288,3 +285,5 @@ TEST_F(PluginHostTest, AlreadyLockedAtCreation) {
     EXPECT_NE(live.Take().find("Control 4 0 0;"), std::string::npos);
     EXPECT_FALSE(view.isEnabled());
 }
+
+}  // namespace

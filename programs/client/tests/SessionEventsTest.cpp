@@ -22,8 +22,6 @@
 
 namespace {
 
-const std::string kAll = ClientTablesFolder() + "all/";
-
 std::string LiveCalls() {
     SharedLibrary module;
     module.Open(kAll + "ZevoRTVideo.so");
@@ -85,8 +83,6 @@ protected:
     std::unique_ptr<CMainFrame> frame;
     std::vector<std::pair<std::wstring, int>> boxes;
 };
-
-}  // namespace
 
 TEST_F(SessionEventsTest, DomainChangeReinitialisesTheTablesWithTheSameRights) {
     EXPECT_EQ(events->Rights(), "0;2;5;");
@@ -219,3 +215,5 @@ TEST_F(SessionEventsTest, EventsNotYetHandledWhenTheObjectGoesAreDropped) {
     EXPECT_EQ(frame->windowTitle(), title);
     EXPECT_EQ(LiveCalls(), "");
 }
+
+}  // namespace
