@@ -87,8 +87,6 @@ protected:
 std::vector<Encoded> H264SpsStreams::streams;
 std::string H264SpsStreams::failure;
 
-}  // namespace
-
 TEST_F(H264SpsStreams, SizesAgreeWithFfprobe) {
     for (const Encoded& stream : streams) {
         ASSERT_FALSE(stream.bytes.empty()) << stream.name;
@@ -191,8 +189,6 @@ TEST(BitReader, ExpGolombNumbers) {
     EXPECT_TRUE(endless.Overrun());
 }
 
-namespace {
-
 // Appends `value` as an unsigned Exp-Golomb code.
 void PutUe(std::string& bits, uint32_t value) {
     std::string code;
@@ -236,8 +232,6 @@ std::vector<uint8_t> HostileSps(uint32_t widthMbs, uint32_t mapUnits, bool frame
     return sps;
 }
 
-}  // namespace
-
 TEST(H264Sps, SizesBeyondTheLevelsAreRefused) {
     // H.264's largest level holds 139,264 macroblocks per picture; no side may pass 8192.
     const struct {
@@ -266,3 +260,5 @@ TEST(H264Sps, SizesBeyondTheLevelsAreRefused) {
         }
     }
 }
+
+}  // namespace

@@ -57,8 +57,6 @@ protected:
     std::string path;
 };
 
-}  // namespace
-
 TEST_F(LogWriteTest, EntriesCarryTheTimePrefix) {
     EXPECT_EQ(LogFilePath(), path);
     LogWrite("first %d", 1);
@@ -139,3 +137,5 @@ TEST_F(LogWriteTest, NeverFollowsASymbolicLinkAtTheLogPath) {
     EXPECT_EQ(ReadFile(target), "precious");
     unlink(target.c_str());
 }
+
+}  // namespace

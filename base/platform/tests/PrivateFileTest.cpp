@@ -11,7 +11,7 @@
 
 namespace {
 
-int ModeOf(const std::string& path) {
+int LinkModeOf(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
@@ -45,8 +45,6 @@ protected:
     mode_t savedMask = 0;
 };
 
-}  // namespace
-
 TEST_F(PrivateFileTest, NewAndOlderFilesEndOwnerOnly) {
     const struct {
         PrivateFileMode mode;
@@ -67,14 +65,14 @@ TEST_F(PrivateFileTest, NewAndOlderFilesEndOwnerOnly) {
         ASSERT_TRUE(file.IsOpen()) << path;
         EXPECT_TRUE(file.Write("new"));
         file.Close();
-        EXPECT_EQ(ModeOf(path), 0600) << path;
+        EXPECT_EQ(LinkModeOf(path), 0600) << path;
         EXPECT_EQ(Contents(path), c.expected) << path;
     }
 }
 
 TEST_F(PrivateFileTest, ReadOnlyReadsAnExistingFileAndCreatesNothing) {
     EXPECT_EQ(OpenPrivateFile((folder + "missing").c_str(), PrivateFileMode::ReadOnly), -1);
-    EXPECT_EQ(ModeOf(folder + "missing"), -1);
+    EXPECT_EQ(LinkModeOf(folder + "missing"), -1);
     std::ofstream(folder + "key", std::ios::binary) << "secret";
     chmod((folder + "key").c_str(), 0600);
     PrivateFile file(folder + "key", PrivateFileMode::ReadOnly);
@@ -103,11 +101,13 @@ TEST_F(PrivateFileTest, NeverFollowsASymbolicLink) {
         PrivateFile file(link, mode);
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(Contents(target), "precious");
-        EXPECT_EQ(ModeOf(target), 0666);
+        EXPECT_EQ(LinkModeOf(target), 0666);
     }
     // A dangling link is not a way to create a file elsewhere either.
     const std::string dangling = folder + "dangling";
     ASSERT_EQ(symlink((folder + "elsewhere").c_str(), dangling.c_str()), 0);
     EXPECT_EQ(OpenPrivateFile(dangling.c_str(), PrivateFileMode::Append), -1);
-    EXPECT_EQ(ModeOf(folder + "elsewhere"), -1);
+    EXPECT_EQ(LinkModeOf(folder + "elsewhere"), -1);
 }
+
+}  // namespace

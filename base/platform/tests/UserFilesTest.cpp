@@ -60,8 +60,6 @@ protected:
     std::string home;
 };
 
-}  // namespace
-
 TEST_F(UserFilesTest, FoldersFollowXdgAndArePrivate) {
     EXPECT_EQ(UserConfigDir(), home + "/cfg/zevo/");
     EXPECT_EQ(UserStateDir(), home + "/state/zevo/");
@@ -216,3 +214,5 @@ TEST_F(UserFilesTest, SingleInstanceLockSaysWhyItCouldNotBeMade) {
     EXPECT_NE(lock.Error().find("No such file or directory"), std::string::npos) << lock.Error();
     EXPECT_FALSE(lock.IsHeld());
 }
+
+}  // namespace

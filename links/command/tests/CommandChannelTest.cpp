@@ -153,8 +153,6 @@ protected:
     IZevoCommand* channel = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ChannelTest, RefusesWhatCannotBeSent) {
     CmsSimulator closed;
     ASSERT_TRUE(closed.Start());
@@ -439,3 +437,5 @@ TEST_F(ChannelTest, ALinkSilentForThreeHeartbeatsIsDeclaredLost) {
     EXPECT_EQ(counters.linkLost, 1);
     EXPECT_TRUE(sim.WaitForAccepted(2, 3000));
 }
+
+}  // namespace

@@ -144,7 +144,6 @@ protected:
     CCommandStream* m_stream = nullptr;
     LoopbackPair m_pair;
 };
-}  // namespace
 
 TEST_F(CommandStreamTest, FramesSplitAtEveryByteBoundaryArriveWholeAndInOrder) {
     const std::string bytes = Frame(1, "<message type=\"A\"/>") + Frame(2, "<message type=\"B\"/>");
@@ -343,3 +342,5 @@ TEST_F(CommandStreamTest, AFrameThatNeverCompletesIsDroppedAfterTheTimeOutThough
     EXPECT_EQ(sink.Count(), 1u);
     other.Close(stream);
 }
+
+}  // namespace

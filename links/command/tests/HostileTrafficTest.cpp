@@ -47,7 +47,7 @@ std::string PushFrames(const char* type, int count) {
 }
 
 std::atomic<int> g_reconnects{0};
-int CountReconnect(IZevoCommand*, void*) { return ++g_reconnects; }
+int AcceptAndCountReconnect(IZevoCommand*, void*) { return ++g_reconnects; }
 
 // Keeps the link alive over simulated minutes, as the client's heartbeat does.
 int SendHeart(IZevoCommand* channel, void* parser) {
@@ -88,7 +88,7 @@ protected:
         parser.reset(ZevoCreateParser());
         channel = ZevoCreateCommandWithClock(&clock);
         ASSERT_NE(channel, nullptr);
-        channel->SetReconnectCallback(&CountReconnect, nullptr);
+        channel->SetReconnectCallback(&AcceptAndCountReconnect, nullptr);
         channel->SetHeartbeatCallback(&SendHeart, parser.get());
         ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
         channel->Subscribe("Mark", &Mark, &marks);
@@ -131,8 +131,6 @@ protected:
     ZXmlPtr<IZXmlParser> parser;
     IZevoCommand* channel = nullptr;
 };
-
-}  // namespace
 
 TEST_F(HostileTrafficTest, MemoryHeldStaysBoundedAndRequestsAreAnswered) {
     const int64_t perMessage = HeldPerMessage();
@@ -276,3 +274,5 @@ TEST(CommandInboxTest, RepliesGoAheadOfABacklogThatIsBoundedByCountAndBytes) {
     EXPECT_EQ(inbox.BacklogCount(), 0u);
     EXPECT_EQ(inbox.BacklogBytes(), 0u);
 }
+
+}  // namespace

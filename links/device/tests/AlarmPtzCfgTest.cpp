@@ -9,7 +9,7 @@ using cmssim::SimMessage;
 
 namespace {
 
-constexpr const char* kGu = "GU-5";
+constexpr const char* kAlarmPtzGu = "GU-5";
 
 // An untreated motion alarm of the simulator's alarm store.
 cmssim::SimAlarm StoredAlarm(int index) {
@@ -66,20 +66,20 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
 
     std::vector<OpRow> table = {
         {"SetIoAlarmParameter", Envelope({"guId", "ioEnable", "detectInterval", "ioType", "weekDays"}),
-         [=] { return alarm->SetIoAlarmParameter(kGu, kDomain, kRoute, &io->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->SetIoAlarmParameter(kAlarmPtzGu, kDomain, kRoute, &io->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_IO_ALARM},
         {"GetIoAlarmParameter", Envelope({"guId"}),
-         [=] { return alarm->GetIoAlarmParameter(kGu, kDomain, kRoute, &io->got); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->GetIoAlarmParameter(kAlarmPtzGu, kDomain, kRoute, &io->got); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_IO_ALARM, [=] { EXPECT_TRUE(SameBytes(io->sent, io->got)); }},
         {"SetHideAlarmParameter",
          Envelope({"guId", "hideEnable", "detectInterval", "maxWidth", "maxHeight", "detectArea", "weekDays"}),
-         [=] { return alarm->SetHideAlarmParameter(kGu, kDomain, kRoute, &hide->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->SetHideAlarmParameter(kAlarmPtzGu, kDomain, kRoute, &hide->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_HIDE_ALARM},
         {"GetHideAlarmParameter", Envelope({"guId"}),
-         [=] { return alarm->GetHideAlarmParameter(kGu, kDomain, kRoute, &hide->got); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->GetHideAlarmParameter(kAlarmPtzGu, kDomain, kRoute, &hide->got); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_HIDE_ALARM, [=] { EXPECT_TRUE(SameBytes(hide->sent, hide->got)); }},
         {"SetJointParameter", Envelope({"guId", "alarmType", "jointAction"}),
-         [=] { return alarm->SetJointParameter(kGu, 4, kDomain, kRoute, &joint->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->SetJointParameter(kAlarmPtzGu, 4, kDomain, kRoute, &joint->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_JOINT,
          [=] {
              SimMessage sent = LastRequest("SetJointParameter");
@@ -90,7 +90,7 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
              EXPECT_EQ(order, (Names{"snapTimes", "snapInterval", "snapEnableChannel"}));
          }},
         {"GetJointParameter", Envelope({"guId", "alarmType"}),
-         [=] { return alarm->GetJointParameter(kGu, 4, kDomain, kRoute, &joint->got); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return alarm->GetJointParameter(kAlarmPtzGu, 4, kDomain, kRoute, &joint->got); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_JOINT, [=] { EXPECT_TRUE(SameBytes(joint->sent, joint->got)); }},
         {"GetAlarm",
          {"sessionId", "alarmStartTime", "alarmEndTime", "alarmState", "alarmType", "pageSize", "startRow"},
@@ -128,7 +128,7 @@ TEST_F(ConfigTest, AlarmConfigurationTable) {
              EXPECT_STREQ(deal->got.description, "checked");
          }},
         {"AlarmLinkIO", Envelope({"guId", "timeLen", "data"}),
-         [=] { return alarm->AlarmLinkIO(kGu, kDomain, kRoute, link.get()); }, ZDEV_ERR_NO_ANSWER, 7},
+         [=] { return alarm->AlarmLinkIO(kAlarmPtzGu, kDomain, kRoute, link.get()); }, ZDEV_ERR_NO_ANSWER, 7},
     };
     RunRows(*this, sim, *state, clock, table);
     ExpectRequestsWellFormed(sim);
@@ -140,10 +140,10 @@ TEST_F(ConfigTest, AlarmRules) {
     SimElement& action = answer.Add("jointAction");
     action.Add("jointRecord").Add("recordEnableChannel", "9");
     action.Add("jointEmail").Add("emailEnable", 1);
-    state->Store("JointParameter", std::string(kGu) + "|2", answer);
+    state->Store("JointParameter", std::string(kAlarmPtzGu) + "|2", answer);
     JointParameter joint{};
     std::strcpy(joint.recordEnableChannel, "keep");
-    ASSERT_EQ(alarm->GetJointParameter(kGu, 2, kDomain, kRoute, &joint), 0);
+    ASSERT_EQ(alarm->GetJointParameter(kAlarmPtzGu, 2, kDomain, kRoute, &joint), 0);
     EXPECT_STREQ(joint.recordEnableChannel, "keep");
     EXPECT_EQ(joint.emailEnable, 1);
 
@@ -198,30 +198,30 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
     SimElement& group = caps.Add("cruiseWay");
     for (const char* name : {"maxNameLen", "maxPresetNum", "minPresetNo", "maxPresetNo"}) group.Add(name, 32);
     for (const char* name : {"minSpeed", "maxSpeed", "minDwelltime", "maxDwelltime"}) group.Add(name, 1000);
-    state->Store("CruiseCapabilitySet", kGu, caps);
+    state->Store("CruiseCapabilitySet", kAlarmPtzGu, caps);
 
     std::vector<OpRow> table = {
         {"SetPTZParameter",
          {"sessionId", "guId", "domainId", "domainNode", "baudRate", "dataBit", "stopBit", "verify", "ptzProt",
           "ptzAddr"},
-         [=] { return ptz->SetPTZParameter(kGu, kDomain, kRoute, &params->sent); },
+         [=] { return ptz->SetPTZParameter(kAlarmPtzGu, kDomain, kRoute, &params->sent); },
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_PTZ},
         {"GetPTZParameter",
          {"sessionId", "guId", "domainId", "domainNode"},
-         [=] { return ptz->GetPTZParameter(kGu, kDomain, kRoute, &params->got); },
+         [=] { return ptz->GetPTZParameter(kAlarmPtzGu, kDomain, kRoute, &params->got); },
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GET_PTZ,
          [=] { EXPECT_TRUE(SameBytes(params->sent, params->got)); }},
         {"ControlPTZCmd", Envelope({"guId", "direction", "param"}),
-         [=] { return ptz->ControlPTZCmd(kGu, kDomain, kRoute, 3, 5); }, ZDEV_ERR_NO_ANSWER, 7},
+         [=] { return ptz->ControlPTZCmd(kAlarmPtzGu, kDomain, kRoute, 3, 5); }, ZDEV_ERR_NO_ANSWER, 7},
         {"SetPresetPoint", Envelope({"guId", "presetAction", "presetName", "presetNo"}),
-         [=] { return ptz->SetPresetPoint(kGu, kDomain, kRoute, 1, point.get()); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return ptz->SetPresetPoint(kAlarmPtzGu, kDomain, kRoute, 1, point.get()); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_PRESET_CRUISE},
         {"GetPresetPointSet", Envelope({"guId"}),
          [=] {
              presets->Clear();
-             return ptz->GetPresetPointSet(kGu, kDomain, kRoute, presets.get());
+             return ptz->GetPresetPointSet(kAlarmPtzGu, kDomain, kRoute, presets.get());
          },
          ZDEV_ERR_NO_ANSWER, ZDEV_ERR_PRESET_LIST,
          [=] {
@@ -233,37 +233,39 @@ TEST_F(ConfigTest, PtzConfigurationTable) {
              EXPECT_EQ(presets->begins, (std::vector<std::pair<int, int>>{{0, 0}}));
          }},
         {"AddCruiseWay", Envelope({"guId", "cruiseName", "cruiseNo", "cruiseWay"}),
-         [=] { return ptz->AddCruiseWay(kGu, kDomain, kRoute, &way->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return ptz->AddCruiseWay(kAlarmPtzGu, kDomain, kRoute, &way->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_PRESET_CRUISE, [=] { EXPECT_EQ(way->sent.cruiseNo, 1); }},
         {"ModifyCruiseWay", Envelope({"guId", "cruiseName", "cruiseNo", "cruiseWay"}),
-         [=] { return ptz->ModifyCruiseWay(kGu, kDomain, kRoute, &way->sent); }, ZDEV_ERR_NO_ANSWER,
+         [=] { return ptz->ModifyCruiseWay(kAlarmPtzGu, kDomain, kRoute, &way->sent); }, ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_SET_PRESET_CRUISE},
         {"GetCruiseWay", Envelope({"guId", "cruiseNo"}),
          [=] {
              way->got = CruiseWay{};
              way->got.cruiseNo = 1;
-             return ptz->GetCruiseWay(kGu, kDomain, kRoute, &way->got);
+             return ptz->GetCruiseWay(kAlarmPtzGu, kDomain, kRoute, &way->got);
          },
          ZDEV_ERR_NO_ANSWER, ZDEV_ERR_CRUISE_LIST, [=] { EXPECT_TRUE(SameBytes(way->sent, way->got)); }},
-        {"GetCruiseWaySet", Envelope({"guId"}), [=] { return ptz->GetCruiseWaySet(kGu, kDomain, kRoute, set.get()); },
-         ZDEV_ERR_NO_ANSWER, ZDEV_ERR_CRUISE_LIST,
+        {"GetCruiseWaySet", Envelope({"guId"}),
+         [=] { return ptz->GetCruiseWaySet(kAlarmPtzGu, kDomain, kRoute, set.get()); }, ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_CRUISE_LIST,
          [=] {
              EXPECT_EQ(set->count, 1);
              EXPECT_EQ(set->ways[0].cruiseNo, 1);
              EXPECT_STREQ(set->ways[0].cruiseName, "Round");
          }},
         {"SetCruiseWay", Envelope({"guId", "cruiseAction", "cruiseNo"}),
-         [=] { return ptz->SetCruiseWay(kGu, kDomain, kRoute, 1, 1); }, ZDEV_ERR_NO_ANSWER, ZDEV_ERR_SET_PRESET_CRUISE},
+         [=] { return ptz->SetCruiseWay(kAlarmPtzGu, kDomain, kRoute, 1, 1); }, ZDEV_ERR_NO_ANSWER,
+         ZDEV_ERR_SET_PRESET_CRUISE},
         {"3DControl", Envelope({"guId", "xOffset", "yOffset", "amplify"}),
-         [=] { return ptz->Control3D(kGu, kDomain, kRoute, move.get()); }, ZDEV_ERR_NO_ANSWER, 7},
+         [=] { return ptz->Control3D(kAlarmPtzGu, kDomain, kRoute, move.get()); }, ZDEV_ERR_NO_ANSWER, 7},
         {"3DGoback",
          {"sessionId", "domainId", "guId"},
-         [=] { return ptz->Goback3D(kGu); },
+         [=] { return ptz->Goback3D(kAlarmPtzGu); },
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_GOBACK_3D},
         {"GetCruiseCapabilitySet",
          {"sessionId", "domainId", "guId"},
-         [=] { return ptz->GetCruiseCapabilitySet(kGu, capability.get()); },
+         [=] { return ptz->GetCruiseCapabilitySet(kAlarmPtzGu, capability.get()); },
          ZDEV_ERR_NO_ANSWER,
          ZDEV_ERR_CRUISE_CAPABILITY,
          [=] {
@@ -290,7 +292,7 @@ TEST_F(ConfigTest, PtzRules) {
     state->AnswerWith("GetCruiseWaySet", list);
     CruiseWaySet set{};
     set.ways[0].flag = 9;
-    ASSERT_EQ(ptz->GetCruiseWaySet(kGu, kDomain, kRoute, &set), 0);
+    ASSERT_EQ(ptz->GetCruiseWaySet(kAlarmPtzGu, kDomain, kRoute, &set), 0);
     EXPECT_EQ(set.count, 3);
     EXPECT_EQ(set.ways[0].flag, 9);
     EXPECT_STREQ(set.ways[15].cruiseName, "W16");
@@ -303,7 +305,7 @@ TEST_F(ConfigTest, PtzRules) {
     state->AnswerWith("GetCruiseWay", other);
     CruiseWay way{};
     way.cruiseNo = 3;
-    EXPECT_EQ(ptz->GetCruiseWay(kGu, kDomain, kRoute, &way), ZDEV_ERR_CRUISE_LIST);
+    EXPECT_EQ(ptz->GetCruiseWay(kAlarmPtzGu, kDomain, kRoute, &way), ZDEV_ERR_CRUISE_LIST);
 
     // An empty new way sends count 0; a number beyond 16 is written and refused.
     SimMessage assigned;
@@ -311,7 +313,7 @@ TEST_F(ConfigTest, PtzRules) {
     assigned.Add("cruiseNo", 17);
     state->AnswerWith("AddCruiseWay", assigned);
     CruiseWay fresh{};
-    EXPECT_EQ(ptz->AddCruiseWay(kGu, kDomain, kRoute, &fresh), ZDEV_ERR_SET_PRESET_CRUISE);
+    EXPECT_EQ(ptz->AddCruiseWay(kAlarmPtzGu, kDomain, kRoute, &fresh), ZDEV_ERR_SET_PRESET_CRUISE);
     EXPECT_EQ(fresh.cruiseNo, 17);
     SimMessage sent = LastRequest("AddCruiseWay");
     ASSERT_NE(sent.Fields().Child("cruiseWay"), nullptr);
@@ -321,9 +323,9 @@ TEST_F(ConfigTest, PtzRules) {
     // Capabilities without the cruise group fill only the head.
     SimElement head;
     head.Add("suppMask", 1);
-    state->Store("CruiseCapabilitySet", kGu, head);
+    state->Store("CruiseCapabilitySet", kAlarmPtzGu, head);
     CruiseCapability capability{};
-    ASSERT_EQ(ptz->GetCruiseCapabilitySet(kGu, &capability), 0);
+    ASSERT_EQ(ptz->GetCruiseCapabilitySet(kAlarmPtzGu, &capability), 0);
     EXPECT_EQ(capability.suppMask, 1);
     EXPECT_EQ(static_cast<int32_t>(capability.maxSpeed), 0);
 
@@ -339,7 +341,7 @@ TEST_F(ConfigTest, PtzRules) {
     }
     state->AnswerWith("GetPresetPointSet", presets);
     RawRows rows;
-    ASSERT_EQ(ptz->GetPresetPointSet(kGu, kDomain, kRoute, &rows), 0);
+    ASSERT_EQ(ptz->GetPresetPointSet(kAlarmPtzGu, kDomain, kRoute, &rows), 0);
     EXPECT_EQ(rows.rows.size(), 3u);
     EXPECT_EQ(rows.ends, (std::vector<std::pair<int, int>>{{10, -1}}));
 }

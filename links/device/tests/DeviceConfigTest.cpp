@@ -71,8 +71,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
-
 TEST_F(LoginTest, LoginSendsTheUserAndKeepsTheLinkWithHeartbeats) {
     settings.keepAliveTime = 45;  // heartbeats every 30 s
     cmssim::InstallDeviceHandlers(sim, settings);
@@ -269,3 +267,5 @@ TEST_F(AttachedDeviceTest, DebugCopiesHideSessionsAndCredentials) {
         unsetenv("XDG_STATE_HOME");
     std::system(("rm -rf '" + state + "'").c_str());
 }
+
+}  // namespace

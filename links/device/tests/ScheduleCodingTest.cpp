@@ -49,8 +49,6 @@ WeekSchedule Zeroed() {
     return schedule;
 }
 
-}  // namespace
-
 TEST_F(ScheduleCodingTest, WritesOnlyDaysAndSegmentsThatHoldTimes) {
     WeekSchedule schedule = Zeroed();
     EXPECT_EQ(Written(schedule).find("weekDays"), std::string::npos);
@@ -117,3 +115,5 @@ TEST_F(ScheduleCodingTest, ReadingIgnoresWhatHasNoPlace) {
         for (const TimeSegment& segment : schedule.days[day]) EXPECT_EQ(segment.enable, 0);
     }
 }
+
+}  // namespace

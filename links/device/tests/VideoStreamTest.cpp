@@ -101,8 +101,6 @@ protected:
     static void TearDownTestSuite() { ZStreamNonBlockUninit(); }
 };
 
-}  // namespace
-
 TEST_F(VideoStreamTest, NonBlockingStreamsDeliverLiveFramesWithTheirHeader) {
     EXPECT_EQ(ZSreamNonBlockInit(), 0);  // a second start changes nothing
     RtspTestServer server;
@@ -260,3 +258,5 @@ TEST_F(VideoStreamTest, BlockingStreamsKeepTheStreamLibraryOnlyWhileOpen) {
     two->Release();
     EXPECT_EQ(ZSreamNonBlockInit(), 0);
 }
+
+}  // namespace

@@ -68,7 +68,6 @@ protected:
     LoopbackPair m_pair;
     IZevoStream* m_stream = nullptr;
 };
-}  // namespace
 
 TEST_F(TcpStreamTest, BytesCrossBothWaysThroughTheRingsUnchanged) {
     const std::vector<uint8_t> data = Pattern(3 * 1024 * 1024);  // several rings' worth
@@ -263,3 +262,5 @@ TEST(SocketOperations, ConnectAcceptAndTheirTimeouts) {
     sockets->Release();
     net->Release();
 }
+
+}  // namespace

@@ -64,7 +64,6 @@ protected:
     SimulatedClock m_clock{5000};
     OsdItems m_items{m_clock};
 };
-}  // namespace
 
 TEST_F(OsdItemsTest, ClockShowsDeviceTimeAndAdvances) {
     Bytes header = HeaderBuilder(1000000000).Clock(32, 48).Build();
@@ -136,3 +135,5 @@ TEST_F(OsdItemsTest, ItemsBeyondTheHeaderAreNotRead) {
     ASSERT_TRUE(m_items.Update(zero.data(), zero.size(), true));
     EXPECT_EQ(m_items.Snapshot()[0].tag, 0u);
 }
+
+}  // namespace

@@ -71,8 +71,6 @@ GuMapLocation SampleLocation() {
     return location;
 }
 
-}  // namespace
-
 TEST_F(ClientTableTest, CreateMakesTheViewAsTheFramesMainPane) {
     ASSERT_NE(table->View(), nullptr);
     EXPECT_EQ(table->View()->parentWidget(), table);
@@ -177,3 +175,5 @@ TEST(RTVideoTableLifeTest, CloseAfterTheHostWindowTookTheViewAlong) {
     EXPECT_EQ(table->Notify(TableNotifyOnlineState, nullptr, 0, 0), 1);
     table->Close();
 }
+
+}  // namespace

@@ -160,8 +160,6 @@ protected:
     QWidget* content = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LiveDayLiveTest, TheNextLoginBringsTheSameFourChannelsBackIntoTheirCells) {
     StartClient();
     ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60)) << "the four windows did not come back";
@@ -357,8 +355,6 @@ TEST_F(LiveDayLiveTest, ClosingDuringARestoreKeepsTheWindowsRunningWhileItWaits)
     EXPECT_TRUE(ranWhileClosing) << "the close waited without running the windows' timers";
 }
 
-namespace {
-
 cmssim::SimMessage Notice(int id, const std::string& parameter1, const std::string& parameter2,
                           const std::string& parameter3) {
     cmssim::SimMessage notice("NotifyMessage");
@@ -369,8 +365,6 @@ cmssim::SimMessage Notice(int id, const std::string& parameter1, const std::stri
     notice.Add("content", "");
     return notice;
 }
-
-}  // namespace
 
 // The CMS removes a channel (NotifyMessage 6) and deletes a child domain
 // (NotifyMessage 12): the windows showing them close, the others play on.
@@ -417,8 +411,6 @@ TEST_F(LiveDayLiveTest, TheCmsRemovingAChannelOrAChildDomainClosesTheirWindows) 
     EXPECT_EQ(kept.LoadWindow(0, record, idPath, namePath), 1);
 }
 
-namespace {
-
 int LoudSamples(const std::vector<int16_t>& samples) {
     int loud = 0;
     for (int16_t sample : samples) loud += std::abs(sample) > 2000;
@@ -429,8 +421,6 @@ int LoudSamples(const std::vector<int16_t>& samples) {
 bool SinkReached(const std::vector<int16_t>& samples, const void* context) {
     return samples.size() >= *static_cast<const size_t*>(context);
 }
-
-}  // namespace
 
 // The alarm sound on a PulseAudio sink: a new alarm restarts the sound from
 // the beginning, and a stopped sound (the view's shutdown) falls silent at once.
@@ -471,3 +461,5 @@ TEST(AlarmSoundTest, ANewAlarmRestartsTheSoundAndStopSilencesIt) {
         EXPECT_LT(heard, wholeSound / 2) << "the stopped sound played on";
     }
 }
+
+}  // namespace

@@ -207,8 +207,6 @@ protected:
     CZRTVideoView* view = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LiveDayTest, AnAlarmOfACameraBlinksItsWindowsAndZoomsTheFirst) {
     Create();
     ZPlayChannelInfo one = Channel(kCameraOne), oneSecond = Channel(kCameraOneSecond), two = Channel(kCameraTwo);
@@ -496,3 +494,5 @@ TEST(LiveIdleLockTest, WithOneMinuteSetTheClientLocksAfterAMinuteWithoutInput) {
     host.Destroy();
     config->SetValue("realtime", "nonaction_minute", "5");
 }
+
+}  // namespace

@@ -119,8 +119,6 @@ protected:
     QWidget* content = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     QTreeWidgetItem* channel = FindChannel("Gate camera");
     ASSERT_NE(channel, nullptr) << "the tree never showed the channel";
@@ -210,8 +208,6 @@ TEST_F(LivePlayTest, AFavouriteOutlivesARestartWithTheSameLogin) {
     EXPECT_TRUE(HoldsItem(FavouritesTree(content), "Gate camera")) << "the favourite is gone after the restart";
 }
 
-namespace {
-
 // A table made in the test (not loaded), with the real play window, whose
 // window 0 plays the camera as the Gate camera.
 class LiveViewPlayTest : public LivePlayTest {
@@ -286,8 +282,6 @@ protected:
 
 int AcceptHandOver(int, IZClientTable*, void*) { return 1; }
 
-}  // namespace
-
 // The view with the real play window: a right click on a playing cell reaches
 // the view as the play window's notice, the menu offers the decoder's items,
 // and stop_preview ends the play.
@@ -352,8 +346,6 @@ TEST_F(LiveViewPlayTest, EMapPreviewHandsTheLocationToTheHostAndNamesTheMap) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-namespace {
-
 struct TourChannel {
     const char* guId;
     const char* idPath;
@@ -400,8 +392,6 @@ bool CellPlaysTourChannel(IVideoPlayWnd* play, int window, const TourChannel& wa
             (right ? "=ok " : "=" + std::string(info.channelId) + (playing ? "" : " stopped") + " ");
     return right;
 }
-
-}  // namespace
 
 // Tours on simulated time over the real play window and the GStreamer camera:
 // after each step every cell plays the entry the page puts there, under that
@@ -500,3 +490,5 @@ TEST_F(LiveViewPlayTest, AOneCellTourBesideACellPlayingTheSameUrlPlaysItsOwnChan
     }
     view->Tours().Runner().StopAll();
 }
+
+}  // namespace

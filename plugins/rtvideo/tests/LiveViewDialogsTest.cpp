@@ -74,8 +74,6 @@ protected:
     std::vector<std::wstring> boxes;
 };
 
-}  // namespace
-
 TEST_F(LiveViewDialogsTest, ButtonsAndMenuOpenTheirDialogs) {
     Command(kFirstBottomButtonId + kLocalSettingsButton);
     Command(kFirstBottomButtonId + kToursButton);
@@ -137,3 +135,5 @@ TEST_F(LiveViewDialogsTest, PasswordChangeGoesToTheCmsAndThenToTheHost) {
     command->Release();
     sim.Stop();
 }
+
+}  // namespace

@@ -87,8 +87,6 @@ protected:
     std::unique_ptr<CZRTVideoView> view;
 };
 
-}  // namespace
-
 TEST_F(LiveViewTest, CreationSetsUpThePlayWindowAndTheTokens) {
     EXPECT_EQ(play.m_notify, WindowHandle(view.get()));
     EXPECT_EQ(play.m_notifyMsg, WM_PLAYWND_NOTICE);
@@ -541,3 +539,5 @@ TEST_F(LiveViewTest, ChannelDialogsLetGoOfTheirChannelWhenItsWindowIsReplayed) {
     EXPECT_FALSE(view->Picture().Dialog()->isVisible());
     EXPECT_FALSE(view->Picture().Dialog()->Model().IsBound());
 }
+
+}  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b) {
+bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -62,13 +62,13 @@ TEST_F(AlphaWndTest, AreasAreScaledBothWays) {
     const RECT given[] = {{100, 100, 300, 200}, {0, 0, 0, 50}};
     ASSERT_TRUE(cluster->SetAreas(given, 2));
     ASSERT_EQ(cluster->GetAreaCount(), 1) << "empty rectangles are skipped";
-    EXPECT_TRUE(Same(cluster->GetAreaClientRect(0), RECT{50, 50, 150, 100}));
+    EXPECT_TRUE(SameRect(cluster->GetAreaClientRect(0), RECT{50, 50, 150, 100}));
     const QRect window = cluster->GetArea(0)->geometry();
     EXPECT_EQ(window.topLeft(), cluster->mapToGlobal(QPoint(50, 50))) << "the overlay stands over its place";
     EXPECT_EQ(window.size(), QSize(100, 50));
     RECT back[5] = {};
     EXPECT_EQ(cluster->GetAreas(back, 5), 1);
-    EXPECT_TRUE(Same(back[0], RECT{100, 100, 300, 200}));
+    EXPECT_TRUE(SameRect(back[0], RECT{100, 100, 300, 200}));
 
     // The overlays follow the editor's window.
     parent.move(160, 120);
@@ -87,10 +87,10 @@ TEST_F(AlphaWndTest, DrawingAnAreaReportsItAndDisarms) {
     Drag(QPoint(40, 30), QPoint(140, 90));
     ASSERT_EQ(cluster->GetAreaCount(), 1);
     EXPECT_FALSE(cluster->IsDrawingArmed());
-    EXPECT_TRUE(Same(cluster->GetAreaClientRect(0), RECT{40, 30, 140, 90}));
+    EXPECT_TRUE(SameRect(cluster->GetAreaClientRect(0), RECT{40, 30, 140, 90}));
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().wParam, 0u);
-    EXPECT_TRUE(Same(reports.back().rect, RECT{80, 60, 280, 180})) << "reported in picture coordinates";
+    EXPECT_TRUE(SameRect(reports.back().rect, RECT{80, 60, 280, 180})) << "reported in picture coordinates";
     // The editor as the screen shows it: its overlay windows over its face.
     cluster->SetAreaText(L"1", RGB(255, 255, 0), TRUE, 1);
     QImage screen = parent.grab().toImage();
@@ -145,7 +145,7 @@ TEST_F(AlphaWndTest, SelectingAndMovingAnArea) {
     EXPECT_EQ(moved.right - moved.left, 140);
     EXPECT_EQ(moved.bottom - moved.top, 110);
     ASSERT_GE(reports.size(), 2u) << "one report when the move starts, more while it moves";
-    EXPECT_TRUE(Same(reports.back().rect, moved));
+    EXPECT_TRUE(SameRect(reports.back().rect, moved));
     EXPECT_EQ(cluster->GetArea(1)->geometry().topLeft(), cluster->mapToGlobal(QPoint(moved.left, moved.top)));
 }
 
@@ -171,7 +171,7 @@ TEST(AlphaWndClusterQuiet, DoubleClickDeletesTheAreaUnderIt) {
     cluster.SetAreas(given, 2);
     QTest::mouseDClick(&cluster, Qt::LeftButton, Qt::NoModifier, QPoint(120, 120));
     ASSERT_EQ(cluster.GetAreaCount(), 1);
-    EXPECT_TRUE(Same(cluster.GetAreaClientRect(0), RECT{10, 10, 50, 50}));
+    EXPECT_TRUE(SameRect(cluster.GetAreaClientRect(0), RECT{10, 10, 50, 50}));
 
     cluster.SetAreaText(L"1", RGB(255, 255, 0), TRUE, 1);
     EXPECT_EQ(cluster.GetArea(0)->GetText(), L"1");
@@ -188,7 +188,7 @@ TEST(AlphaWndClusterQuiet, DoubleClickDeletesTheAreaUnderIt) {
 
     cluster.AddFullArea();
     EXPECT_EQ(cluster.GetAreaCount(), 1);
-    EXPECT_TRUE(Same(cluster.GetAreaClientRect(0), RECT{0, 0, 200, 200}));
+    EXPECT_TRUE(SameRect(cluster.GetAreaClientRect(0), RECT{0, 0, 200, 200}));
 }
 
 }  // namespace

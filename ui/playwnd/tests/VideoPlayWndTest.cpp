@@ -84,8 +84,6 @@ protected:
     std::unique_ptr<CVideoPlayWnd> play_;
 };
 
-}  // namespace
-
 TEST_F(VideoPlayWndTest, TwoWindowsOfOneLiveChannelShareOneStream) {
     ZPlayChannelInfo record = Record(server_.Url());
     ASSERT_EQ(play_->PlayWindow(0, &record, "camera 1", "x", nullptr, nullptr, FALSE), 0);
@@ -347,3 +345,5 @@ TEST_F(VideoPlayWndTest, PlayingAnotherRequestWithoutSavingItEndsAPendingSwitch)
         ++index;
     }
 }
+
+}  // namespace

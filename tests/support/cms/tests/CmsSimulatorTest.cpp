@@ -72,8 +72,6 @@ struct SimulatorTest : ::testing::Test {
     CmsSimulator sim;
 };
 
-}  // namespace
-
 TEST(SimMessageTest, PrintsTheCommandMessageShapeAndParsesItBack) {
     SimMessage message("X");
     message.Add("a", "1");
@@ -244,3 +242,5 @@ TEST(SimConfigFileTest, ReadsUsersRedirectAndCannedAnswers) {
     }
     EXPECT_TRUE(SimConfigFile::Load(ZEVO_SOURCE_DIR "/tests/support/cms/cms_simulator.xml", error)) << error;
 }
+
+}  // namespace

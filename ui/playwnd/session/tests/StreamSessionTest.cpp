@@ -155,8 +155,6 @@ protected:
     OwnerWindow owner_;
 };
 
-}  // namespace
-
 TEST_F(StreamSessionTest, ConnectsStartsTheDecoderAndPumpsFrames) {
     RtspTestServer server;
     StartServer(server);
@@ -264,8 +262,6 @@ TEST_F(StreamSessionTest, ALevelSwitchSessionReportsItsFirstOutcome) {
     EXPECT_TRUE(owner.Prompts().empty());  // a switch shows no connecting texts
 }
 
-namespace {
-
 // The P2P service's side: maps the device port once told to.
 class MappingManager : public IZP2PManage {
 public:
@@ -299,8 +295,6 @@ public:
     std::atomic<bool> mapped{false};
     int asked = 0;
 };
-
-}  // namespace
 
 TEST_F(StreamSessionTest, AP2PChannelPlaysThroughItsMappedPort) {
     RtspTestServer server;
@@ -356,8 +350,6 @@ TEST_F(StreamSessionTest, StopEndsTheWorkerAtEveryStage) {
         ASSERT_TRUE(DispatchUntil([&] { return session->FramesPumped() >= 5; }));
     }
 }
-
-namespace {
 
 // A stream object the test drives: every open succeeds at once and the test
 // feeds the session (the sink) itself; the description's picture size is the
@@ -416,8 +408,6 @@ private:
     std::atomic<IStreamCB*> m_sink{nullptr};
     uint32_t m_frameNumber = 0;
 };
-
-}  // namespace
 
 class FedSessionTest : public StreamSessionTest {
 protected:
@@ -519,3 +509,5 @@ TEST_F(FedSessionTest, TheKeyFrameSizedByTheMediaInformationIsTheFirstFrameDecod
     stream.Feed(kZFrameTypeVideoKey);  // no size in the header, no parameter set
     ASSERT_TRUE(DispatchUntil([&] { return session->IsDecoderRunning() && session->FramesPumped() == 1; }));
 }
+
+}  // namespace
