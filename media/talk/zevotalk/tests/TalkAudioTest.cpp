@@ -55,7 +55,10 @@ TEST_F(TalkAudio, CaptureDeliversTheToneInBlocksOfTheirRealDuration) {
     for (const Case& c : {Case{8000, 320, 20}, Case{16000, 1280, 40}, Case{8000, 640, 40}}) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.block) + " bytes");
         std::string file = m_folder.File("tone.raw");
-        TalkSoundServer::WriteTone(file, c.rate, 8);
+        // The tone outlasts the wait below: on a loaded machine the capture may
+        // start, or the player underrun, seconds late, and the last second
+        // captured must still fall inside the tone.
+        TalkSoundServer::WriteTone(file, c.rate, 40);
         ChildProcess mouth;
         ASSERT_EQ(m_sound.StartMouth(mouth, c.rate, file), "");
 
