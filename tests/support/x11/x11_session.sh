@@ -98,19 +98,26 @@ startup_wait=60
 # servers started at the same moment can pick the same number; the one that
 # loses cannot listen ("SocketCreateListener() failed") and ends, so it is
 # started again (seen with test runs side by side on a busy machine).
+# A read that times out keeps what it read so far and the next one goes on
+# from there: the number can arrive split across two reads (seen on a busy
+# machine: the digits before a time-out, the line's end after it).
 start_xvfb() {
-  local try xvfb deadline
+  local try xvfb deadline chunk told
   for try in 1 2 3 4 5; do
     exec 5<> <(:)
     Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     deadline=$((SECONDS + startup_wait))
+    told=""
     while ((SECONDS < deadline)); do
-      if read -r -t 1 number <&5; then
+      if read -r -t 1 chunk <&5; then
+        number=$told$chunk
         pids+=($xvfb)
+        [[ $number =~ ^[0-9]+$ ]] || fail "Xvfb told no display number: \"$number\""
         exec 5<&-
         return 0
       fi
+      told+=$chunk
       running "$xvfb" || break
     done
     if running "$xvfb"; then
