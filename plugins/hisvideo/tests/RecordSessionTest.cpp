@@ -27,6 +27,7 @@
 #include "plugins/hisvideo/tests/SessionTestSupport.h"
 #include "record/CMatroskaRec.h"
 #include "tests/support/InstallFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -115,17 +116,8 @@ protected:
         std::lock_guard<std::mutex> lock(m_log->mutex);
         return m_log->calls;
     }
-    // Waits (real time, at most `ms`) until `done` holds.
-    static bool Eventually(const std::function<bool()>& done, int ms) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
-    }
     bool WaitForInputs(size_t count, int ms) {
-        return Eventually([&] { return VideoInputs().size() >= count; }, ms);
+        return WaitUntil([&] { return VideoInputs().size() >= count; }, ms);
     }
     // A silence on the session's clock, a second a step, until the notice
     // `wanted` comes; the notice thread looks twice a (real) second.
@@ -397,7 +389,7 @@ TEST_F(RecordSessionTest, ALostStreamEndsTheCacheInAGapAndIsReportedOnce) {
     clock.Advance(CFileCodec::kStreamLossMs);
     session->Control(kControlFaster, 0, nullptr);
     clock.Advance(CFileCodec::kSpeedTextMs);
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitUntil(
         [this] {
             auto all = Calls();
             return std::find(all.begin(), all.end(), "SetOverlayText:(none)") != all.end();

@@ -12,17 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/WaitUntil.h"
 #include "tests/support/peers/LoopbackPort.h"
-
-// True once `condition` holds, polled every 10 ms for up to `timeoutMs`.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 // 127.0.0.1:`port`.
 inline sockaddr_in LoopbackAddress(uint16_t port) {
