@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,17 +193,35 @@ TEST(TalkApi, ClosingWhileTheDeviceFloods) {
     kol_net_logout(handle);
 }
 
-// Devices of a broadcast listen on the talk port of their own loopback address.
+// Devices of a broadcast listen on the fixed talk port, each on a loopback
+// address of its own. The addresses come from a block picked at random, and
+// another block on a clash: two runs of the suite on one machine stay apart.
 class BroadcastTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 2; ++i) {
-            FakeTalkDevice::Options options;
-            options.address = "127.0.61." + std::to_string(i + 1);
-            options.port = 3322;
-            m_devices.push_back(std::make_unique<FakeTalkDevice>());
-            ASSERT_EQ(m_devices.back()->Start(options), "") << "port 3322 on " << options.address;
-            m_handles.push_back(DeviceAt(options.address.c_str()));
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> octet(1, 254);
+        std::string clash;
+        for (int attempt = 0; attempt < 20 && m_devices.size() < 2; ++attempt) {
+            const std::string block =
+                "127." + std::to_string(octet(random)) + "." + std::to_string(octet(random)) + ".";
+            m_devices.clear();
+            for (int i = 0; i < 2; ++i) {
+                FakeTalkDevice::Options options;
+                options.address = block + std::to_string(i + 1);
+                options.port = 3322;
+                auto device = std::make_unique<FakeTalkDevice>();
+                clash = device->Start(options);
+                if (!clash.empty()) {
+                    clash += " on " + options.address + ":3322";
+                    break;
+                }
+                m_devices.push_back(std::move(device));
+            }
+        }
+        ASSERT_EQ(m_devices.size(), 2u) << clash;
+        for (auto& device : m_devices) {
+            m_handles.push_back(DeviceAt(device->Address().c_str()));
             ASSERT_NE(m_handles.back(), nullptr);
         }
     }

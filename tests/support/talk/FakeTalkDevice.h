@@ -38,6 +38,7 @@ public:
     // "" once listening, else why not.
     std::string Start(const Options& options);
     uint16_t Port() const { return m_port; }
+    const std::string& Address() const { return m_options.address; }
 
     // Waits until `count` connections were accepted / frames received.
     bool WaitForConnections(size_t count, int timeoutMs);
