@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netapi/KolNetApi.h"
+#include "tests/support/PollUntil.h"
 
 struct SeenEvent {
     int32_t word0, word1, word2;
@@ -59,10 +60,5 @@ private:
 
 template <class Condition>
 bool WaitUntil(Condition condition, int timeoutMs = 15000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return PollUntil(condition, timeoutMs, 2);
 }

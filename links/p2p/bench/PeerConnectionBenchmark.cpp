@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CTunnelPorts.h"
+#include "tests/support/PollUntil.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -34,14 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) { return PollUntil(condition, timeoutMs, 2); }
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 

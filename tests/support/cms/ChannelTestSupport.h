@@ -7,17 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/PollUntil.h"
 #include "xml/IZXmlParser.h"
 
 // Polls `condition` every millisecond for up to `ms` of real time.
-inline bool WaitUntil(const std::function<bool()>& condition, int ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
+inline bool WaitUntil(const std::function<bool()>& condition, int ms = 3000) { return PollUntil(condition, ms, 1); }
 
 // A field of a received message ("" when absent).
 inline std::string FieldOf(IZXmlDocument* message, const char* name) {

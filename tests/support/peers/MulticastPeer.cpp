@@ -1,5 +1,7 @@
 #include "MulticastPeer.h"
 
+#include "tests/support/PollUntil.h"
+
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -10,14 +12,8 @@
 namespace {
 const char kSocat[] = "/usr/bin/socat";
 
-template <class Condition>
-bool WaitUntil(Condition condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    return PollUntil(condition, timeoutMs, 1);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // stays open for the test (so socat lives while the port under test closes and
 // reopens) and whose second end the test writes and reads as the far device.
 #include "SocatPtyPair.h"
+#include "tests/support/PollUntil.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,10 +35,5 @@ protected:
 };
 
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return PollUntil(condition, timeoutMs, 2);
 }
