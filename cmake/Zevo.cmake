@@ -30,9 +30,10 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(ZEVO_SANITIZE)
-  # -O1, as ASan advises: reports stay exact and this build compiles faster than at -O2.
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
+  # -O0: ASan and UBSan see every access (none is optimised away), and this
+  # build, the largest of the test command, compiles faster than at -O1.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O0 -g1")
   # GCC's "undefined" leaves out float-cast-overflow: a float from outside cast
   # to an int past its range must show here too.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
@@ -49,6 +50,10 @@ if(ZEVO_FUZZ)
     message(FATAL_ERROR "ZEVO_FUZZ needs clang: configure a separate build folder with "
                         "CC=clang CXX=clang++ (scripts/fuzz.sh does)")
   endif()
+  # -O1, as libFuzzer's own examples build: it compiles faster than -O2 and
+  # still runs fast enough to explore.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -120,15 +125,11 @@ function(zevo_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
-  # Under the sanitizers a test's own code is built without optimisation: ASan
-  # and UBSan then see every access in it (none is optimised away), and
-  # optimising test bodies under the sanitizers was two thirds of that build's
-  # time. The main build compiles the same sources at -Og, which keeps the
-  # warnings that need data-flow analysis and takes a third less time than -O2
-  # (test code was half of the build); what the tests exercise stays at -O2.
-  if(ZEVO_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  else()
+  # The main build compiles a test's own code at -Og, which keeps the warnings
+  # that need data-flow analysis and takes a third less time than -O2 (test
+  # code was half of the build); what the tests exercise stays at -O2. The
+  # sanitizer build compiles everything at -O0.
+  if(NOT ZEVO_SANITIZE)
     target_compile_options(${name} PRIVATE -Og)
   endif()
   if(A_TEMP_INSTALL)
