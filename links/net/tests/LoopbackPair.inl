@@ -1,6 +1,3 @@
-#include <chrono>
-#include <thread>
-
 #include "tests/support/PollUntil.h"
 
 template <class Condition>

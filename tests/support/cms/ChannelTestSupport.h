@@ -1,11 +1,9 @@
 #pragma once
 // Small helpers shared by the tests of the channel and of the session.
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "tests/support/PollUntil.h"
 #include "xml/IZXmlParser.h"

@@ -7,10 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <thread>
 
 #include "tests/support/WaitUntil.h"
 #include "tests/support/peers/LoopbackPort.h"

@@ -4,10 +4,8 @@
 
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 namespace {
 const char kSocat[] = "/usr/bin/socat";
