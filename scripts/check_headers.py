@@ -14,6 +14,12 @@ Each header is compiled from a one-line source of its own in DIR/header-check/,
 through ccache when it is installed: a run after a change compiles only the
 headers whose text, includes or flags changed.
 
+Qt's widget headers take most of the time: a header whose leading includes
+(those before its first line of code) bring <QWidget>, itself or through a
+project header, is compiled with <QWidget> precompiled in front of it. That
+hides nothing: the header's own code comes after its includes, and each
+project header it includes is checked on its own.
+
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
   TREE: the source tree (default: this one); DIR: its configured build
   (default: TREE/build); JOBS: compilers run at once (default: the cores).
@@ -23,13 +29,15 @@ when the tree or its build cannot be read.
 import argparse
 import concurrent.futures
 import json
+import hashlib
 import os
+import re
 import shlex
 import shutil
 import subprocess
 import sys
 
-from compile_units import unit_sources
+from compile_units import compile_words, unit_sources
 
 parser = argparse.ArgumentParser(prog="check-headers.sh", add_help=True)
 parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
@@ -92,7 +100,7 @@ def read_units(commands):
     """{source (absolute): (directory, flags)} and {object: (directory, flags)}."""
     by_source, by_object = {}, {}
     for entry in commands:
-        words = entry.get("arguments") or shlex.split(entry["command"])
+        words = compile_words(entry.get("arguments") or shlex.split(entry["command"]))
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         output = entry.get("output") or (words[words.index("-o") + 1] if "-o" in words else "")
         unit = (entry["directory"], header_flags(words))
@@ -145,12 +153,121 @@ def choose(header, by_source, users):
     return None
 
 
+WIDGETS_INCLUDE = re.compile(r'^\s*#\s*include\s*<(?:QtWidgets/)?QWidget>')
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def code_lines(path):
+    """The file's lines with comments blanked."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return []
+    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
+    return [re.sub(r"//.*", "", line) for line in text.split("\n")]
+
+
+def include_dirs(flags, header):
+    dirs = [os.path.dirname(header)]
+    for at, word in enumerate(flags):
+        if word in ("-I", "-isystem") and at + 1 < len(flags):
+            dirs.append(flags[at + 1])
+        elif word.startswith("-I") and len(word) > 2:
+            dirs.append(word[2:])
+    return dirs
+
+
+def resolve(name, dirs):
+    for folder in dirs:
+        path = os.path.normpath(os.path.join(folder, name))
+        if path.startswith(root + os.sep) and os.path.isfile(path):
+            return path
+    return None
+
+
+class WidgetsReach:
+    """Which project headers bring <QWidget>, and which do so before their first line of code."""
+
+    def __init__(self):
+        self.brings = {}
+
+    def includes(self, path, leading_only):
+        for line in code_lines(path):
+            if not line.strip():
+                continue
+            if not line.lstrip().startswith("#"):
+                if leading_only:
+                    return
+                continue
+            found = ANY_INCLUDE.match(line)
+            if found:
+                yield line, found
+
+    def brings_widgets(self, path, dirs):
+        if path not in self.brings:
+            self.brings[path] = False  # a cycle brings nothing new
+            self.brings[path] = self.any_brings(path, dirs, leading_only=False)
+        return self.brings[path]
+
+    def any_brings(self, path, dirs, leading_only):
+        for line, found in self.includes(path, leading_only):
+            if WIDGETS_INCLUDE.match(line):
+                return True
+            if found.group(1) == '"':
+                target = resolve(found.group(2), [os.path.dirname(path)] + dirs[1:])
+                if target and self.brings_widgets(target, dirs):
+                    return True
+        return False
+
+    def leads_with_widgets(self, header, flags):
+        full = os.path.join(root, header)
+        return self.any_brings(full, include_dirs(flags, full), leading_only=True)
+
+
+def precompiled_key(flags):
+    """What a precompiled <QWidget> must share with a compile that uses it: the
+    options and Qt's macros (the project's own macros and folders do not matter)."""
+    options = []
+    skip = False
+    for word in flags[1:]:
+        if skip:
+            skip = False
+            continue
+        if word in ("-I", "-isystem"):
+            skip = True
+            continue
+        if word.startswith("-I") or word.startswith("-W") or (word.startswith("-D") and not word.startswith("-DQT_")):
+            continue
+        options.append(word)
+    return (flags[0],) + tuple(options)
+
+
+def make_precompiled(key, unit):
+    """Builds <QWidget> precompiled for the compiles of `key`; returns the header to -include."""
+    directory, flags = unit
+    folder = os.path.join(build, "header-check", "precompiled",
+                          hashlib.sha1(repr(key).encode()).hexdigest()[:12])
+    os.makedirs(folder, exist_ok=True)
+    header = os.path.join(folder, "widgets.h")
+    with open(header, "w", encoding="utf-8") as f:
+        f.write("#include <QWidget>\n")
+    dirs = []
+    for at, word in enumerate(flags):
+        if word == "-isystem" and at + 1 < len(flags):
+            dirs += ["-isystem", flags[at + 1]]
+    run = subprocess.run(list(key) + dirs + ["-x", "c++-header", header, "-o", header + ".gch"], cwd=directory,
+                         capture_output=True, text=True)
+    # Without it the headers are compiled in full: slower, as sound.
+    return header if run.returncode == 0 else None
+
+
 # The compiler cache, when there is one, keeps what passed: a header, its
 # includes and its flags unchanged are not compiled again (a failure is never kept).
 CACHE = shutil.which("ccache")
 
 
-def compile_alone(header, unit):
+def compile_alone(header, unit, precompiled=None):
     directory, flags = unit
     # A one-line source of its own in the build (the cache takes no standard input).
     source = os.path.join(build, "header-check", header + ".cpp")
@@ -165,7 +282,11 @@ def compile_alone(header, unit):
         with open(source, "w", encoding="utf-8") as f:
             f.write(text)
     launcher = [CACHE] if CACHE and os.path.basename(flags[0]) != "ccache" else []
-    run = subprocess.run(launcher + flags + ["-fsyntax-only", source], cwd=directory, capture_output=True, text=True)
+    front = ["-include", precompiled] if precompiled else []
+    # The cache keeps a compile with a precompiled header only when told to.
+    env = dict(os.environ, CCACHE_SLOPPINESS="pch_defines,time_macros")
+    run = subprocess.run(launcher + flags + front + ["-fsyntax-only", source], cwd=directory, capture_output=True,
+                         text=True, env=env)
     return run.returncode == 0, (run.stdout + run.stderr).strip()
 
 
@@ -183,8 +304,17 @@ def main():
             failures.append((header, "no target compiles a source in its folder or above: no flags to check it with"))
         else:
             work[header] = unit
+    reach = WidgetsReach()
+    keyed = {header: precompiled_key(unit[1]) for header, unit in work.items()
+             if reach.leads_with_widgets(header, unit[1])}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
-        results = {header: pool.submit(compile_alone, header, unit) for header, unit in work.items()}
+        makers = {}
+        for header, key in keyed.items():
+            if key not in makers:
+                makers[key] = pool.submit(make_precompiled, key, work[header])
+        precompiled = {header: makers[key].result() for header, key in keyed.items()}
+        results = {header: pool.submit(compile_alone, header, unit, precompiled.get(header))
+                   for header, unit in work.items()}
         for header, result in results.items():
             passed, message = result.result()
             if not passed:

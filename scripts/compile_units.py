@@ -12,3 +12,14 @@ def unit_sources(source):
             return [os.path.normpath(p) for p in re.findall(r'#include\s+"([^"]+)"', batch.read())]
     except OSError:
         return [source]
+
+
+def compile_words(words):
+    """A compile command's words from the compiler (or its cache) on: a launcher
+    that sets the cache's environment first (`env NAME=VALUE ...`) is left out."""
+    if words and os.path.basename(words[0]) == "env":
+        at = 1
+        while at < len(words) and "=" in words[at] and not words[at].startswith("-"):
+            at += 1
+        return words[at:]
+    return words

@@ -99,5 +99,63 @@ class HeaderCheckTest(ConfiguredTreeTest):
         self.assertIn("configure it first", run.stderr)
 
 
+# Widget headers: <QWidget> comes precompiled in front of a header whose
+# leading includes bring it, which must hide no fault.
+WIDGETS_BASE = {
+    "CMakeLists.txt": ROOT_CMAKE.replace("add_subdirectory(lib/tests)\n", ""),
+    "lib/CMakeLists.txt": ("find_package(Qt6 REQUIRED COMPONENTS Widgets)\n"
+                           "add_library(Lib STATIC Panel.cpp)\n"
+                           "target_include_directories(Lib PUBLIC ${PROJECT_SOURCE_DIR})\n"
+                           "target_link_libraries(Lib PUBLIC Qt6::Widgets)\n"),
+    "lib/Panel.cpp": '#include "lib/WidgetBase.h"\n#include "lib/Panel.h"\n#include "lib/Frame.h"\n',
+    "lib/WidgetBase.h": "#pragma once\n#include <QWidget>\n\nstruct WidgetBase {\n    QWidget* widget = nullptr;\n};\n",
+    # Brings <QWidget> through a project header, before its code.
+    "lib/Panel.h": ('#pragma once\n// A panel on a widget.\n#include "lib/WidgetBase.h"\n\n'
+                    "struct Panel {\n    QWidget* parent = nullptr;\n};\n"),
+    "lib/Frame.h": "#pragma once\n#include <QWidget>\n\nstruct Frame {\n    QWidget* inner = nullptr;\n};\n",
+}
+
+PANEL = "lib/Panel.h"
+FRAME = "lib/Frame.h"
+
+WIDGET_CASES = [
+    ("a widget used before the include that brings it",
+     {PANEL: '#pragma once\nstruct Panel {\n    QWidget* parent = nullptr;\n};\n#include "lib/WidgetBase.h"\n'}),
+    ("a widget used in a header whose includes bring none",
+     {FRAME: "#pragma once\n#include <cstddef>\n\nstruct Frame {\n    QWidget* inner = nullptr;\n};\n"}),
+]
+
+
+class WidgetHeaderCheckTest(ConfiguredTreeTest):
+    BASE = WIDGETS_BASE
+    PREFIX = "header-check-widgets-"
+
+    def check(self):
+        run = subprocess.run(["bash", CHECK, "-j", "2", "--build", self.build, self.tree], capture_output=True,
+                             text=True)
+        self.assertNotEqual(run.returncode, 2, run.stderr)
+        return run.returncode, run.stdout
+
+    def test_widget_headers_pass_on_the_precompiled_widget(self):
+        self.assertEqual(self.check(), (0, ""))
+        made = os.listdir(os.path.join(self.build, "header-check", "precompiled"))
+        self.assertEqual(len(made), 1, made)
+
+    def test_widget_missing_before_the_code_fails_though_the_tree_builds(self):
+        for name, fault in WIDGET_CASES:
+            with self.subTest(name):
+                try:
+                    self.write(fault)
+                    built = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
+                    self.assertEqual(built.returncode, 0, built.stdout)
+                    code, out = self.check()
+                    self.assertEqual(code, 1, out)
+                    header = list(fault)[0]
+                    self.assertTrue(out.startswith("%s: does not compile on its own:" % header), out)
+                    self.assertIn("'QWidget' does not name a type", out.replace("\u2018", "'").replace("\u2019", "'"))
+                finally:
+                    self.write(WIDGETS_BASE)
+
+
 if __name__ == "__main__":
     unittest.main()
