@@ -37,7 +37,7 @@ import shutil
 import subprocess
 import sys
 
-from compile_units import compile_words, unit_sources
+from compile_units import unit_sources
 
 parser = argparse.ArgumentParser(prog="check-headers.sh", add_help=True)
 parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
@@ -100,7 +100,7 @@ def read_units(commands):
     """{source (absolute): (directory, flags)} and {object: (directory, flags)}."""
     by_source, by_object = {}, {}
     for entry in commands:
-        words = compile_words(entry.get("arguments") or shlex.split(entry["command"]))
+        words = entry.get("arguments") or shlex.split(entry["command"])
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         output = entry.get("output") or (words[words.index("-o") + 1] if "-o" in words else "")
         unit = (entry["directory"], header_flags(words))

@@ -13,13 +13,3 @@ def unit_sources(source):
     except OSError:
         return [source]
 
-
-def compile_words(words):
-    """A compile command's words from the compiler (or its cache) on: a launcher
-    that sets the cache's environment first (`env NAME=VALUE ...`) is left out."""
-    if words and os.path.basename(words[0]) == "env":
-        at = 1
-        while at < len(words) and "=" in words[at] and not words[at].startswith("-"):
-            at += 1
-        return words[at:]
-    return words
