@@ -12,4 +12,3 @@ def unit_sources(source):
             return [os.path.normpath(p) for p in re.findall(r'#include\s+"([^"]+)"', batch.read())]
     except OSError:
         return [source]
-
