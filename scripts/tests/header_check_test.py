@@ -52,15 +52,29 @@ CASES = [
 ]
 
 
-class HeaderCheckTest(ConfiguredTreeTest):
-    BASE = BASE
-    PREFIX = "header-check-"
-
+class PlantedHeaderTest(ConfiguredTreeTest):
     def check(self):
         run = subprocess.run(["bash", CHECK, "-j", "2", "--build", self.build, self.tree], capture_output=True,
                              text=True)
         self.assertNotEqual(run.returncode, 2, run.stderr)
         return run.returncode, run.stdout
+
+    def assert_fails_alone(self, fault, message):
+        """The planted header builds in the tree and fails the check, named; returns the check's output."""
+        self.write(fault)
+        built = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
+        self.assertEqual(built.returncode, 0, built.stdout)
+        code, out = self.check()
+        self.assertEqual(code, 1, out)
+        header = list(fault)[0]
+        self.assertTrue(out.startswith("%s: does not compile on its own:" % header), out)
+        self.assertIn(message, out.replace("\u2018", "'").replace("\u2019", "'"))
+        return out
+
+
+class HeaderCheckTest(PlantedHeaderTest):
+    BASE = BASE
+    PREFIX = "header-check-"
 
     def test_clean_tree_passes(self):
         self.assertEqual(self.check(), (0, ""))
@@ -69,14 +83,7 @@ class HeaderCheckTest(ConfiguredTreeTest):
         for name, fault, message, mend in CASES:
             with self.subTest(name):
                 try:
-                    self.write(fault)
-                    built = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
-                    self.assertEqual(built.returncode, 0, built.stdout)
-                    code, out = self.check()
-                    self.assertEqual(code, 1, out)
-                    header = list(fault)[0]
-                    self.assertTrue(out.startswith("%s: does not compile on its own:" % header), out)
-                    self.assertIn(message, out.replace("\u2018", "'").replace("\u2019", "'"))
+                    out = self.assert_fails_alone(fault, message)
                     self.assertNotIn("lib/Record.h:", out)
                     self.write(mend)
                     self.assertEqual(self.check(), (0, ""))
@@ -126,15 +133,9 @@ WIDGET_CASES = [
 ]
 
 
-class WidgetHeaderCheckTest(ConfiguredTreeTest):
+class WidgetHeaderCheckTest(PlantedHeaderTest):
     BASE = WIDGETS_BASE
     PREFIX = "header-check-widgets-"
-
-    def check(self):
-        run = subprocess.run(["bash", CHECK, "-j", "2", "--build", self.build, self.tree], capture_output=True,
-                             text=True)
-        self.assertNotEqual(run.returncode, 2, run.stderr)
-        return run.returncode, run.stdout
 
     def test_widget_headers_pass_on_the_precompiled_widget(self):
         self.assertEqual(self.check(), (0, ""))
@@ -145,14 +146,7 @@ class WidgetHeaderCheckTest(ConfiguredTreeTest):
         for name, fault in WIDGET_CASES:
             with self.subTest(name):
                 try:
-                    self.write(fault)
-                    built = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
-                    self.assertEqual(built.returncode, 0, built.stdout)
-                    code, out = self.check()
-                    self.assertEqual(code, 1, out)
-                    header = list(fault)[0]
-                    self.assertTrue(out.startswith("%s: does not compile on its own:" % header), out)
-                    self.assertIn("'QWidget' does not name a type", out.replace("\u2018", "'").replace("\u2019", "'"))
+                    self.assert_fails_alone(fault, "'QWidget' does not name a type")
                 finally:
                     self.write(WIDGETS_BASE)
 
