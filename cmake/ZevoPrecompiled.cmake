@@ -8,10 +8,11 @@
 # GTEST_HAS_PTHREAD). So each kind has a maker of its own, an object library
 # with exactly those usage requirements, and a target takes the kind its links
 # give it. A mismatch is reported by -Winvalid-pch, which the main build's
-# -Werror makes an error.
+# -Werror makes an error. The fuzz build's clang asks the same, and the same
+# sanitizers too.
 #
-# The header check compiles every header alone without them, so a header that
-# leans on what they bring still fails there.
+# The header check compiles every header without them, so a header that leans
+# on what they bring still fails there.
 
 set(_ZEVO_PCH_STD <string> <vector> <cstring> <cstdint> <memory> <functional> <mutex>
   <algorithm> <cstdio> <atomic> <chrono> <map> <thread>)
@@ -75,6 +76,10 @@ function(_zevo_pch_kind out target)
   if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if("-fsanitize=fuzzer" IN_LIST options)
+    return()  # clang takes a header only into a compile with the same sanitizers
+  endif()
   get_target_property(sources ${target} SOURCES)
   set(has_cxx FALSE)
   foreach(source IN LISTS sources)
@@ -126,8 +131,7 @@ option(ZEVO_PRECOMPILED "Share precompiled headers between the targets of a kind
 
 # Called once, when every target is defined.
 function(zevo_share_precompiled_headers)
-  # The fuzz build is clang's, whose precompiled headers follow other rules.
-  if(ZEVO_FUZZ OR NOT ZEVO_PRECOMPILED)
+  if(NOT ZEVO_PRECOMPILED)
     return()
   endif()
   # The subfolders find Qt for themselves; the makers stand at the top.
