@@ -153,8 +153,3 @@ int CH264ToAvi::Close() {
     m_index.shrink_to_fit();
     return 0;
 }
-
-void CH264ToAvi::Release() {
-    Close();
-    delete this;
-}

@@ -10,9 +10,9 @@
 #include "common/ZevoExport.h"
 #include "record/AviHeader.h"
 #include "record/KeyFrameRun.h"
-#include "recordmkv/IZRecordMKV.h"
+#include "recordmkv/RecordWriterBase.h"
 
-class ZEVO_EXPORT CH264ToAvi : public IZRecordMKV {
+class ZEVO_EXPORT CH264ToAvi : public RecordWriterBase {
 public:
     CH264ToAvi() = default;
     ~CH264ToAvi() override;
@@ -24,7 +24,6 @@ public:
     // H.264 video (types 1 to 3) and G.711 audio of one law; anything else is skipped.
     int WriteFrame(const uint8_t* frame, int length) override;
     int Close() override;
-    void Release() override;
 
 private:
     struct IndexEntry {

@@ -38,8 +38,3 @@ int CPrivateRec::Close() {
     m_file.reset();
     return 0;
 }
-
-void CPrivateRec::Release() {
-    Close();
-    delete this;
-}

@@ -4,10 +4,10 @@
 // player finds the frames again). The file must not exist yet, unless the
 // writer is made to replace an old one (the vendor adapters' recordings).
 #include "common/ZevoExport.h"
-#include "recordmkv/IZRecordMKV.h"
+#include "recordmkv/RecordWriterBase.h"
 #include "rtsp/UniqueFd.h"
 
-class ZEVO_EXPORT CPrivateRec : public IZRecordMKV {
+class ZEVO_EXPORT CPrivateRec : public RecordWriterBase {
 public:
     explicit CPrivateRec(bool replaceExisting = false) : m_replaceExisting(replaceExisting) {}
     ~CPrivateRec() override = default;
@@ -19,7 +19,6 @@ public:
     // Every frame type and codec is written.
     int WriteFrame(const uint8_t* frame, int length) override;
     int Close() override;
-    void Release() override;
     // The system error of the last failed Open (0 when none).
     int LastError() const { return m_lastError; }
 

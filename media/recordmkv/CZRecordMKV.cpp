@@ -95,8 +95,3 @@ int CZRecordMKV::Close() {
     }
     return 0;
 }
-
-void CZRecordMKV::Release() {
-    Close();
-    delete this;
-}

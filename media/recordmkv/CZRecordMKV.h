@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "recordmkv/CZPackageMKV.h"
-#include "recordmkv/IZRecordMKV.h"
+#include "recordmkv/RecordWriterBase.h"
 
-class CZRecordMKV : public IZRecordMKV {
+class CZRecordMKV : public RecordWriterBase {
 public:
     CZRecordMKV() = default;
     ~CZRecordMKV() override;
@@ -18,7 +18,6 @@ public:
     int WriteHeader(const uint8_t* data, int length) override;
     int WriteFrame(const uint8_t* frame, int length) override;
     int Close() override;
-    void Release() override;
 
 private:
     std::unique_ptr<CZPackageMKV> m_packer;
