@@ -176,16 +176,9 @@ bool CDevStatusConfig::InsertArea(IZXmlElement* area, const RegionNode& parent) 
 }
 
 bool CDevStatusConfig::GetRootArea(const RegionNode& domain) {
-    ZXmlPtr<IZXmlDocument> request, answer;
-    IZXmlElement* root = NewRequest("GetAllArea", request);
-    if (!root) return false;
-    AddText(root, "sessionId", m_sessionId);
-    AddText(root, "pageSize", "1");
-    AddText(root, "startRow", "0");
-    AddText(root, "areaId", "-1");
-    AddDomainRoute(root, domain);
-    int failure = 0;
-    IZXmlElement* message = Exchange(request, answer, failure);
+    ZXmlPtr<IZXmlDocument> answer;
+    // The domain's root area: the first of the areas under none.
+    IZXmlElement* message = AskAreas(domain, -1, 1, 0, answer);
     IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
     IZXmlElement* first = list ? list->FirstChildElement("area") : nullptr;
     if (!ChildText(first, "name") || !ChildText(first, "id")) return false;
@@ -193,18 +186,24 @@ bool CDevStatusConfig::GetRootArea(const RegionNode& domain) {
     return true;
 }
 
+IZXmlElement* CDevStatusConfig::AskAreas(const RegionNode& node, int areaId, int pageSize, int startRow,
+                                         ZXmlPtr<IZXmlDocument>& answer) {
+    ZXmlPtr<IZXmlDocument> request;
+    IZXmlElement* root = NewRequest("GetAllArea", request);
+    if (!root) return nullptr;
+    AddText(root, "sessionId", m_sessionId);
+    AddText(root, "pageSize", IntToStr(pageSize));
+    AddText(root, "startRow", IntToStr(startRow));
+    AddText(root, "areaId", IntToStr(areaId));
+    AddDomainRoute(root, node);
+    int failure = 0;
+    return Exchange(request, answer, failure);
+}
+
 CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, CPageWalk& walk) {
     PageResult page;
-    ZXmlPtr<IZXmlDocument> request, answer;
-    IZXmlElement* root = NewRequest("GetAllArea", request);
-    if (!root) return page;
-    AddText(root, "sessionId", m_sessionId);
-    AddText(root, "pageSize", IntToStr(kPageRows));
-    AddText(root, "startRow", IntToStr(walk.NextRow()));
-    AddText(root, "areaId", IntToStr(parent.areaId));
-    AddDomainRoute(root, parent);
-    int failure = 0;
-    IZXmlElement* message = Exchange(request, answer, failure);
+    ZXmlPtr<IZXmlDocument> answer;
+    IZXmlElement* message = AskAreas(parent, parent.areaId, kPageRows, walk.NextRow(), answer);
     const char* count = ChildText(message, "count");
     IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
     if (!count || !list) return page;

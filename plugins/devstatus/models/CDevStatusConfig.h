@@ -79,6 +79,10 @@ private:
     bool LoadPages(Page page);
 
     bool GetRootArea(const RegionNode& domain);
+    // One page of the areas under `areaId` in the node's domain (GetAllArea):
+    // the answer's message, or null when it failed.
+    IZXmlElement* AskAreas(const RegionNode& node, int areaId, int pageSize, int startRow,
+                           ZXmlPtr<IZXmlDocument>& answer);
     PageResult GetAreaPage(const RegionNode& parent, CPageWalk& walk);
     PageResult GetChildDomainPage(const RegionNode& parent, CPageWalk& walk);
     PageResult GetAreaDevicePage(const RegionNode& area, CPageWalk& walk, std::vector<DeviceRecord>& devices,
