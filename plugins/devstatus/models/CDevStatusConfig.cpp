@@ -8,6 +8,7 @@
 #include "common/PageWalk.h"
 #include "common/StringUtil.h"
 #include "plugins/devstatus/models/DeviceKind.h"
+#include "plugins/kit/CmsDomainRoute.h"
 #include "xml/IZXmlDocument.h"
 #include "xml/IZXmlElement.h"
 #include "xml/IZXmlParser.h"
@@ -133,13 +134,10 @@ void CDevStatusConfig::AddText(IZXmlElement* parent, const char* name, const std
 }
 
 void CDevStatusConfig::AddDomainRoute(IZXmlElement* message, const RegionNode& node) {
-    AddText(message, "domainId", AnsiToUtf8(node.domainId));
-    IZXmlElement* domainNode = m_parser->AddChildText(message, "domainNode", "");
-    if (!domainNode) return;
     std::vector<std::string> route;
     SplitBackslashList(route, node.domainRoute);
-    for (const std::string& id : route) AddText(domainNode, "id", AnsiToUtf8(id));
-    domainNode->SetAttribute("count", IntToStr(static_cast<int32_t>(route.size())).c_str());
+    for (std::string& id : route) id = AnsiToUtf8(id);
+    AddCmsDomainRoute(*m_parser, message, AnsiToUtf8(node.domainId), route);
 }
 
 IZXmlElement* CDevStatusConfig::Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPtr<IZXmlDocument>& answer,

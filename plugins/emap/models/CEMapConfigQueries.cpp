@@ -10,6 +10,7 @@
 #include "common/StringUtil.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "plugins/emap/models/XmlFields.h"
+#include "plugins/kit/CmsDomainRoute.h"
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
 
@@ -63,14 +64,9 @@ void CEMapConfig::AddText(IZXmlElement* parent, const char* name, const std::str
 }
 
 void CEMapConfig::AddDomainRoute(IZXmlElement* request, const MapTreeNode& node) {
-    AddText(request, "domainId", Text(node.info.domainId));
-    IZXmlElement* domainNode = m_parser->AddChildText(request, "domainNode", "");
-    if (!domainNode) return;
-    std::vector<std::string> parts;
-    const std::string path = Text(node.info.domainPath);
-    if (!path.empty()) SplitBackslashList(parts, path);
-    for (const std::string& part : parts) AddText(domainNode, "id", part);
-    domainNode->SetAttribute("count", IntToStr(static_cast<int32_t>(parts.size())).c_str());
+    std::vector<std::string> route;
+    SplitBackslashList(route, Text(node.info.domainPath));
+    AddCmsDomainRoute(*m_parser, request, Text(node.info.domainId), route);
 }
 
 IZXmlElement* CEMapConfig::Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer) {
