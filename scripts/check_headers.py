@@ -15,10 +15,11 @@ through ccache when it is installed: a run after a change compiles only the
 headers whose text, includes or flags changed.
 
 Qt's widget headers take most of the time: a header whose leading includes
-(those before its first line of code) bring <QWidget>, itself or through a
-project header, is compiled with <QWidget> precompiled in front of it. That
-hides nothing: the header's own code comes after its includes, and each
-project header it includes is checked on its own.
+(those before its first line of code) bring <QWidget> for sure, themselves or
+through a project header or a widget class of Qt's (an include under no
+condition), is compiled with <QWidget> precompiled in front of it. That hides
+nothing: the header's own code comes after those includes, and each project
+header it includes is checked on its own.
 
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
   TREE: the source tree (default: this one); DIR: its configured build
@@ -153,8 +154,11 @@ def choose(header, by_source, users):
     return None
 
 
-WIDGETS_INCLUDE = re.compile(r'^\s*#\s*include\s*<(?:QtWidgets/)?QWidget>')
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b\s*(\S*)")
+GUARD_DEFINE = re.compile(r"^\s*#\s*define\s+(\S+)\s*$")
+# Qt's widget classes derive from QWidget, so their headers include its header.
+WIDGET_HEADER = os.sep + os.path.join("QtWidgets", "qwidget.h")
 
 
 def code_lines(path):
@@ -178,21 +182,30 @@ def include_dirs(flags, header):
     return dirs
 
 
+def followed(path):
+    """Files the reach is read through: the project's and Qt's widget headers."""
+    return path.startswith(root + os.sep) or os.sep + "QtWidgets" + os.sep in path
+
+
 def resolve(name, dirs):
     for folder in dirs:
         path = os.path.normpath(os.path.join(folder, name))
-        if path.startswith(root + os.sep) and os.path.isfile(path):
+        if followed(path) and os.path.isfile(path):
             return path
     return None
 
 
 class WidgetsReach:
-    """Which project headers bring <QWidget>, and which do so before their first line of code."""
+    """Which headers bring Qt's widget header for sure (an include under no
+    condition but their guard), and which do so before their first line of code."""
 
     def __init__(self):
         self.brings = {}
 
-    def includes(self, path, leading_only):
+    @staticmethod
+    def includes(path, leading_only):
+        """(quoted?, name) of each include outside any condition but the file's guard."""
+        depth, guard, directives = 0, None, 0
         for line in code_lines(path):
             if not line.strip():
                 continue
@@ -200,24 +213,34 @@ class WidgetsReach:
                 if leading_only:
                     return
                 continue
+            directives += 1
+            condition = CONDITION.match(line)
+            if condition:
+                kind = condition.group(1)
+                if kind == "ifndef" and directives == 1:
+                    guard = condition.group(2)
+                depth += {"if": 1, "ifdef": 1, "ifndef": 1, "endif": -1}.get(kind, 0)
+                continue
+            defined = GUARD_DEFINE.match(line)
+            if defined and directives == 2 and defined.group(1) == guard:
+                continue
             found = ANY_INCLUDE.match(line)
-            if found:
-                yield line, found
+            if found and depth == (1 if guard else 0):
+                yield found.group(1) == '"', found.group(2)
 
     def brings_widgets(self, path, dirs):
+        if path.endswith(WIDGET_HEADER):
+            return True
         if path not in self.brings:
             self.brings[path] = False  # a cycle brings nothing new
             self.brings[path] = self.any_brings(path, dirs, leading_only=False)
         return self.brings[path]
 
     def any_brings(self, path, dirs, leading_only):
-        for line, found in self.includes(path, leading_only):
-            if WIDGETS_INCLUDE.match(line):
+        for quoted, name in self.includes(path, leading_only):
+            target = resolve(name, ([os.path.dirname(path)] if quoted else []) + dirs[1:])
+            if target and self.brings_widgets(target, dirs):
                 return True
-            if found.group(1) == '"':
-                target = resolve(found.group(2), [os.path.dirname(path)] + dirs[1:])
-                if target and self.brings_widgets(target, dirs):
-                    return True
         return False
 
     def leads_with_widgets(self, header, flags):

@@ -114,12 +114,15 @@ WIDGETS_BASE = {
                            "add_library(Lib STATIC Panel.cpp)\n"
                            "target_include_directories(Lib PUBLIC ${PROJECT_SOURCE_DIR})\n"
                            "target_link_libraries(Lib PUBLIC Qt6::Widgets)\n"),
-    "lib/Panel.cpp": '#include "lib/WidgetBase.h"\n#include "lib/Panel.h"\n#include "lib/Frame.h"\n',
+    "lib/Panel.cpp": ('#include "lib/WidgetBase.h"\n#include "lib/Panel.h"\n#include "lib/Frame.h"\n'
+                      '#include "lib/Prompt.h"\n'),
     "lib/WidgetBase.h": "#pragma once\n#include <QWidget>\n\nstruct WidgetBase {\n    QWidget* widget = nullptr;\n};\n",
     # Brings <QWidget> through a project header, before its code.
     "lib/Panel.h": ('#pragma once\n// A panel on a widget.\n#include "lib/WidgetBase.h"\n\n'
                     "struct Panel {\n    QWidget* parent = nullptr;\n};\n"),
     "lib/Frame.h": "#pragma once\n#include <QWidget>\n\nstruct Frame {\n    QWidget* inner = nullptr;\n};\n",
+    # Brings it through a widget class of Qt's own.
+    "lib/Prompt.h": "#pragma once\n#include <QDialog>\n\nstruct Prompt {\n    QWidget* owner = nullptr;\n};\n",
 }
 
 PANEL = "lib/Panel.h"
@@ -127,9 +130,14 @@ FRAME = "lib/Frame.h"
 
 WIDGET_CASES = [
     ("a widget used before the include that brings it",
-     {PANEL: '#pragma once\nstruct Panel {\n    QWidget* parent = nullptr;\n};\n#include "lib/WidgetBase.h"\n'}),
+     {PANEL: '#pragma once\nstruct Panel {\n    QWidget* parent = nullptr;\n};\n#include "lib/WidgetBase.h"\n'},
+     "'QWidget' does not name a type"),
     ("a widget used in a header whose includes bring none",
-     {FRAME: "#pragma once\n#include <cstddef>\n\nstruct Frame {\n    QWidget* inner = nullptr;\n};\n"}),
+     {FRAME: "#pragma once\n#include <cstddef>\n\nstruct Frame {\n    QWidget* inner = nullptr;\n};\n"},
+     "'QWidget' does not name a type"),
+    ("a widget held whole where only Qt's application header is included",
+     {FRAME: "#pragma once\n#include <QApplication>\n\nstruct Frame {\n    QWidget inner;\n};\n"},
+     "has incomplete type 'QWidget'"),
 ]
 
 
@@ -143,10 +151,10 @@ class WidgetHeaderCheckTest(PlantedHeaderTest):
         self.assertEqual(len(made), 1, made)
 
     def test_widget_missing_before_the_code_fails_though_the_tree_builds(self):
-        for name, fault in WIDGET_CASES:
+        for name, fault, message in WIDGET_CASES:
             with self.subTest(name):
                 try:
-                    self.assert_fails_alone(fault, "'QWidget' does not name a type")
+                    self.assert_fails_alone(fault, message)
                 finally:
                     self.write(WIDGETS_BASE)
 
