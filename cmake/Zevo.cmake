@@ -60,6 +60,14 @@ if(ZEVO_FUZZ)
   add_custom_target(zevo_fuzzers)
 endif()
 
+# The main build compiles a test's own code at -Og, which keeps the warnings
+# that need data-flow analysis and takes a third less time than -O2 (test code
+# was half of the build); what the tests exercise stays at -O2. The sanitizer
+# build compiles everything at -O0.
+if(NOT ZEVO_SANITIZE)
+  set(ZEVO_TEST_COMPILE_OPTIONS -Og)
+endif()
+
 # A library must resolve every symbol itself, except under the sanitizers:
 # clang leaves their run-time to the program, so a library's references to it
 # stay open until the program loads it.
@@ -125,13 +133,7 @@ function(zevo_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
-  # The main build compiles a test's own code at -Og, which keeps the warnings
-  # that need data-flow analysis and takes a third less time than -O2 (test
-  # code was half of the build); what the tests exercise stays at -O2. The
-  # sanitizer build compiles everything at -O0.
-  if(NOT ZEVO_SANITIZE)
-    target_compile_options(${name} PRIVATE -Og)
-  endif()
+  target_compile_options(${name} PRIVATE ${ZEVO_TEST_COMPILE_OPTIONS})
   if(A_TEMP_INSTALL)
     # A test that writes what the installation keeps (settings, favourites,
     # records) runs in a temporary copy of the installation folder.

@@ -29,10 +29,10 @@ function(_zevo_pch_maker name position headers links)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_compile_options(${name} PRIVATE -fPIE)
   endif()
-  if("GTest::gtest" IN_LIST links AND NOT ZEVO_SANITIZE)
-    # As the tests compile (zevo_test): a header made at -O2 and used at -Og
-    # lets GCC warn inside the standard library (<regex>'s std::function).
-    target_compile_options(${name} PRIVATE -Og)
+  if("GTest::gtest" IN_LIST links)
+    # As the tests compile: a header made at -O2 and used at -Og lets GCC warn
+    # inside the standard library (<regex>'s std::function).
+    target_compile_options(${name} PRIVATE ${ZEVO_TEST_COMPILE_OPTIONS})
   endif()
 endfunction()
 
@@ -137,7 +137,6 @@ function(zevo_share_precompiled_headers)
   # The subfolders find Qt for themselves; the makers stand at the top.
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   _zevo_targets_below(targets ${CMAKE_SOURCE_DIR})
-  set(makers)
   foreach(target IN LISTS targets)
     _zevo_pch_kind(kind ${target})
     if(NOT kind)

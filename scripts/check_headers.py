@@ -38,7 +38,7 @@ import shutil
 import subprocess
 import sys
 
-from compile_units import unit_sources
+from compile_units import search_dirs, unit_sources
 
 parser = argparse.ArgumentParser(prog="check-headers.sh", add_help=True)
 parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
@@ -172,16 +172,6 @@ def code_lines(path):
     return [re.sub(r"//.*", "", line) for line in text.split("\n")]
 
 
-def include_dirs(flags, header):
-    dirs = [os.path.dirname(header)]
-    for at, word in enumerate(flags):
-        if word in ("-I", "-isystem") and at + 1 < len(flags):
-            dirs.append(flags[at + 1])
-        elif word.startswith("-I") and len(word) > 2:
-            dirs.append(word[2:])
-    return dirs
-
-
 def followed(path):
     """Files the reach is read through: the project's and Qt's widget headers."""
     return path.startswith(root + os.sep) or os.sep + "QtWidgets" + os.sep in path
@@ -243,9 +233,10 @@ class WidgetsReach:
                 return True
         return False
 
-    def leads_with_widgets(self, header, flags):
+    def leads_with_widgets(self, header, unit):
         full = os.path.join(root, header)
-        return self.any_brings(full, include_dirs(flags, full), leading_only=True)
+        directory, flags = unit
+        return self.any_brings(full, [os.path.dirname(full)] + search_dirs(flags, directory)[1], leading_only=True)
 
 
 def precompiled_key(flags):
@@ -329,7 +320,7 @@ def main():
             work[header] = unit
     reach = WidgetsReach()
     keyed = {header: precompiled_key(unit[1]) for header, unit in work.items()
-             if reach.leads_with_widgets(header, unit[1])}
+             if reach.leads_with_widgets(header, unit)}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         makers = {}
         for header, key in keyed.items():

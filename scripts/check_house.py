@@ -49,7 +49,7 @@ import shlex
 import subprocess
 import sys
 
-from compile_units import unit_sources
+from compile_units import search_dirs, unit_sources
 
 FILE_LINES = 1000
 FUNCTION_LINES = 150
@@ -393,13 +393,7 @@ for entry in commands:
     if target is None:
         continue
     target_folder.setdefault(target, folder)
-    quote, dirs = [], []
-    for at, word in enumerate(words):
-        for flag, into in (("-iquote", quote), ("-I", dirs), ("-isystem", dirs)):
-            if word == flag and at + 1 < len(words):
-                into.append(os.path.normpath(os.path.join(entry["directory"], words[at + 1])))
-            elif word.startswith(flag) and len(word) > len(flag) and flag != "-isystem":
-                into.append(os.path.normpath(os.path.join(entry["directory"], word[len(flag):])))
+    quote, dirs = search_dirs(words, entry["directory"])
     sources = unit_sources(source)
     units.append({"object": output, "target": target, "folder": folder, "sources": sources,
                   "quote": quote, "dirs": dirs, "file": source})
