@@ -110,7 +110,9 @@ void TalkLoop::Run() {
             }
             // The client may have gone since the wait returned; a reference
             // keeps it while its handler runs.
-            auto found = m_clients.find(events[i].data.u64);
+            // epoll_event is packed: the id is copied out before a reference binds to it.
+            const uint64_t id = events[i].data.u64;
+            auto found = m_clients.find(id);
             if (found == m_clients.end()) continue;
             TalkClient* client = found->second;
             client->Ref();
