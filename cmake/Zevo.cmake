@@ -34,8 +34,9 @@ if(ZEVO_SANITIZE)
   # build, the largest of the test command, compiles faster than at -O1.
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1")
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O0 -g1")
-  # GCC's "undefined" leaves out float-cast-overflow: a float from outside cast
-  # to an int past its range must show here too.
+  # A float from outside cast to an int past its range must show here too:
+  # named, since GCC's "undefined" leaves float-cast-overflow out (the test
+  # command builds this with clang, whose "undefined" has it).
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)

@@ -76,9 +76,11 @@ stage "build" cmake --build build -j "$jobs"
 stage "house check" bash scripts/check-house.sh --build build
 
 # Every header of the deliverables compiles on its own with its target's
-# flags; the sanitizer build goes on meanwhile.
+# flags; the sanitizer build goes on meanwhile. It is clang's: at -O0 with the
+# sanitizers clang compiles in about 40 % less CPU time than GCC, and its UBSan
+# also checks the alignment of what a reference binds to.
 beside "header check" bash scripts/check-headers.sh -j "$jobs" --build build
-beside "sanitizer build" bash -c 'cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON >/dev/null &&
+beside "sanitizer build" bash -c 'CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON >/dev/null &&
   cmake --build build-asan -j "$1" --target zevo_sanitized' _ "$jobs"
 # Tests write nothing into build/bin or build/tests: compared after the run.
 bash scripts/check-untouched.sh record build build/untouched-listing.txt
