@@ -23,7 +23,11 @@ LRESULT CParamPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void CParamPage::EnableDependents(bool) {}
+void CParamPage::EnableDependents(bool enabled) {
+    for (int id : m_dependents) {
+        if (QWidget* control = GetDlgItem(this, id)) control->setEnabled(enabled);
+    }
+}
 
 std::wstring CParamPage::Text(const wchar_t* section, const wchar_t* key) {
     IZLanguage* language = m_context.Language();

@@ -40,8 +40,11 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    // Controls that only matter while the page's function is switched on.
+    // Controls that only matter while the page's function is switched on:
+    // by default those named by SetDependents.
     virtual void EnableDependents(bool enabled);
+    // The ids of the controls the enable check box switches.
+    void SetDependents(std::vector<int> ids) { m_dependents = std::move(ids); }
 
     void SetLabelTexts(const std::vector<PageLabel>& labels);
     // Hands the page's two arrow pictures to every combo box it holds; a page
@@ -98,6 +101,7 @@ private:
 
     IParamPageContext& m_context;
     PageTarget m_target;
+    std::vector<int> m_dependents;
     QImage m_comboArrow;
     QImage m_comboHoverArrow;
     CUiWorker m_worker;  // last member: a message still waiting for the sheet goes with the page

@@ -42,6 +42,7 @@ CDDNSParamPage::CDDNSParamPage(IParamPageContext& context, PageTarget target, QW
       m_model(context.DeviceConfig(), std::move(target),
               {&IDeviceConfig::GetDevCfg, &IZDevCfg::GetDdnsConfig, &IZDevCfg::SetDdnsConfig}) {
     resize(420, PageRows::kMargin * 2 + PageRows::kRowHeight * 7);
+    SetDependents({IDC_DDNS_TYPE, IDC_DDNS_PORT, IDC_DDNS_DOMAIN, IDC_DDNS_USER, IDC_DDNS_PASSWORD, IDC_DDNS_TIMES});
 }
 
 BOOL CDDNSParamPage::OnInitDialog() {
@@ -67,11 +68,6 @@ BOOL CDDNSParamPage::ApplyPage() {
         return true;
     });
     return ReportApply(result, L"ddns_set");
-}
-
-void CDDNSParamPage::EnableDependents(bool enabled) {
-    for (int id : {IDC_DDNS_TYPE, IDC_DDNS_PORT, IDC_DDNS_DOMAIN, IDC_DDNS_USER, IDC_DDNS_PASSWORD, IDC_DDNS_TIMES})
-        GetDlgItem(this, id)->setEnabled(enabled);
 }
 
 void CDDNSParamPage::CreateControls() {

@@ -15,8 +15,6 @@ public:
     BOOL ApplyPage() override;
     PageLoad LoadParams();
 
-protected:
-    void EnableDependents(bool enabled) override;
 
 private:
     void CreateControls();

@@ -4,12 +4,10 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZRadioButton.h"
 #include "controls/CZTransStatic.h"
-#include "controls/ControlMessages.h"
 #include "device/config/ConfigTables.h"
 #include "pages/PageRows.h"
 #include "palette/Palette.h"
@@ -98,6 +96,7 @@ CNetworkParamPage::CNetworkParamPage(IDevParamContext& context, PageTarget targe
       m_pppoe(context.DeviceConfig(), std::move(target),
               {&IDeviceConfig::GetDevCfg, &IZDevCfg::GetPPPOEInfo, &IZDevCfg::SetPPPOEInfo}) {
     resize(440, PageRows::kMargin * 2 + PageRows::kRowHeight * 18);
+    SetDependents({IDC_PPPOE_ACCOUNT, IDC_PPPOE_PASSWORD});
 }
 
 BOOL CNetworkParamPage::OnInitDialog() {
@@ -178,7 +177,7 @@ void CNetworkParamPage::LoadParams() {
     if (pppoe == PageLoad::Failed) ShowPageMessage(L"realtime", L"PPPOE_get");
     if (pppoe == PageLoad::Loaded) {
         FillControls(this, PppoeBindings(), &m_pppoe.Stored());
-        EnablePppoeEdits(m_pppoe.Stored().pppoeEnable != 0);
+        EnableDependents(m_pppoe.Stored().pppoeEnable != 0);
         SetComboSelValue(qobject_cast<QComboBox*>(GetDlgItem(this, kTypeListId)), m_pppoe.Stored().pppoeInterface,
                          true);
     } else {
@@ -255,10 +254,6 @@ void CNetworkParamPage::OnManualDns() {
     for (int id : {IDC_MAIN_DNS, IDC_BACKUP_DNS}) GetDlgItem(this, id)->setEnabled(true);
 }
 
-void CNetworkParamPage::EnablePppoeEdits(bool enabled) {
-    for (int id : {IDC_PPPOE_ACCOUNT, IDC_PPPOE_PASSWORD}) GetDlgItem(this, id)->setEnabled(enabled);
-}
-
 bool CNetworkParamPage::IsChecked(int id) {
     auto* radio = dynamic_cast<CZRadioButton*>(GetDlgItem(this, id));
     return radio && radio->GetCheck();
@@ -269,14 +264,6 @@ void CNetworkParamPage::SetChecked(int id, bool checked) {
 }
 
 LRESULT CNetworkParamPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CHECKBOX_CLICKED && lParam != 0) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (static_cast<int>(header->idFrom) == IDC_PAGE_ENABLE) {
-            auto* box = dynamic_cast<CZCheckBox*>(GetDlgItem(this, IDC_PAGE_ENABLE));
-            EnablePppoeEdits(box && box->GetCheck());
-            return 0;
-        }
-    }
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case kAutoAddressId:

@@ -37,7 +37,6 @@ private:
     void OnManualAddress(bool forceManualDns = true);
     void OnAutoDns();
     void OnManualDns();
-    void EnablePppoeEdits(bool enabled);
     bool IsChecked(int id);
     void SetChecked(int id, bool checked);
     // The controls into the two records (copies of the stored ones); false

@@ -57,6 +57,7 @@ CUPNPParamPage::CUPNPParamPage(IParamPageContext& context, PageTarget target, QW
       m_model(context.DeviceConfig(), std::move(target),
               {&IDeviceConfig::GetDevCfg, &IZDevCfg::GetUPNPParameter, &IZDevCfg::SetUPNPParameter}) {
     resize(420, PageRows::kMargin * 2 + PageRows::kRowHeight * 9);
+    SetDependents({IDC_UPNP_ETH, IDC_UPNP_MODEL, IDC_UPNP_IP, IDC_UPNP_DATA_PORT, IDC_UPNP_WEB_PORT, IDC_UPNP_REFRESH});
 }
 
 BOOL CUPNPParamPage::OnInitDialog() {
@@ -89,11 +90,6 @@ BOOL CUPNPParamPage::ApplyPage() {
         return false;
     });
     return ReportApply(result, L"UPNP_set");
-}
-
-void CUPNPParamPage::EnableDependents(bool enabled) {
-    for (int id : {IDC_UPNP_ETH, IDC_UPNP_MODEL, IDC_UPNP_IP, IDC_UPNP_DATA_PORT, IDC_UPNP_WEB_PORT, IDC_UPNP_REFRESH})
-        GetDlgItem(this, id)->setEnabled(enabled);
 }
 
 void CUPNPParamPage::CreateControls() {
