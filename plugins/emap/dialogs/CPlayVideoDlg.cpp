@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "command/IZevoCommand.h"
+#include "common/FieldCopy.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "device/DeviceConfigPtr.h"
@@ -97,7 +98,7 @@ bool CPlayVideoDlg::MediaQuery(IZevoCommand* command, const std::string& session
     request.connectMode = m_connectMode;
     CopyTextToField(request.guId, sizeof request.guId,
                     MapViewMath::PlayKey(playKey, RequestedStream(m_streamKind)).c_str());
-    CopyTextToField(request.cmsIp, sizeof request.cmsIp, TextFromField(host, sizeof host).c_str());
+    CopyField(request.cmsIp, host);
     CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
     CopyTextToField(request.route, sizeof request.route, domainPath.c_str());
     // The wait for the answer runs other events, which may close this window:

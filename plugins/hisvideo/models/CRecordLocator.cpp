@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/IZevoCommand.h"
+#include "common/FieldCopy.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "device/config/IZDevCfg.h"
@@ -36,14 +37,11 @@ int CRecordLocator::LocateRecord(const ZStoreLogQuery& search, const ZStoreLogRe
                                  ZPlayChannelInfo& channel) {
     ZMediaUrlRequest request{};
     request.media = kMediaRecord;
-    CopyTextToField(request.mssId, sizeof request.mssId, TextFromField(search.mssId, sizeof search.mssId).c_str());
+    CopyField(request.mssId, search.mssId);
     request.connectMode = connectType == kConnectTypeP2P ? 1 : 0;
-    CopyTextToField(request.guId, sizeof request.guId,
-                    TextFromField(channel.channelId, sizeof channel.channelId).c_str());
-    CopyTextToField(request.domainId, sizeof request.domainId,
-                    TextFromField(channel.domainId, sizeof channel.domainId).c_str());
-    CopyTextToField(request.route, sizeof request.route,
-                    TextFromField(channel.domainRoute, sizeof channel.domainRoute).c_str());
+    CopyField(request.guId, channel.channelId);
+    CopyField(request.domainId, channel.domainId);
+    CopyField(request.route, channel.domainRoute);
     if (m_command) m_command->GetServer(request.cmsIp, sizeof request.cmsIp);
 
     const DeviceConfigPtr config = DeviceOf(TextFromField(channel.deviceId, sizeof channel.deviceId), channel.domainId);
@@ -62,8 +60,7 @@ int CRecordLocator::LocateRecord(const ZStoreLogQuery& search, const ZStoreLogRe
     CopyTextToField(channel.startTime, sizeof channel.startTime, CompactTime(row.begTime, sizeof row.begTime).c_str());
     CopyTextToField(channel.endTime, 16, CompactTime(row.endTime, sizeof row.endTime).c_str());
     SetRecordFileSize(channel, static_cast<uint32_t>(row.fileSize));
-    CopyTextToField(channel.property, sizeof channel.property,
-                    TextFromField(row.property, sizeof row.property).c_str());
+    CopyField(channel.property, row.property);
     SetRecordStoreType(channel, static_cast<uint8_t>(search.storeType));
     channel.connectType = connectType;
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/FieldCopy.h"
 #include "common/LocalTime.h"
 #include "common/StringUtil.h"
 
@@ -46,10 +47,9 @@ std::string JoinNodeRoute(const NodeInfo& node) {
 ZPlayChannelInfo ChannelPlayRequest(const NodeInfo& device, const NodeInfo& channel) {
     ZPlayChannelInfo play{};
     play.connectMode = kConnectRecord;
-    CopyTextToField(play.deviceId, sizeof play.deviceId, TextFromField(device.id, sizeof device.id).c_str());
-    CopyTextToField(play.domainId, sizeof play.domainId,
-                    TextFromField(channel.domainId, sizeof channel.domainId).c_str());
-    CopyTextToField(play.channelId, sizeof play.channelId, TextFromField(channel.id, sizeof channel.id).c_str());
+    CopyField(play.deviceId, device.id);
+    CopyField(play.domainId, channel.domainId);
+    CopyField(play.channelId, channel.id);
     CopyTextToField(play.domainRoute, sizeof play.domainRoute, JoinNodeRoute(channel).c_str());
     return play;
 }

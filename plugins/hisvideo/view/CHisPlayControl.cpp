@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"
@@ -436,8 +437,7 @@ void CHisPlayControl::ContinuePlay(int index, int recordIndex, const ZPlayChanne
     CopyTextToField(next.startTime, sizeof next.startTime, FormatRecordTimeCompact(begin).c_str());
     CopyTextToField(next.endTime, 16, FormatRecordTimeCompact(end).c_str());
     SetRecordFileSize(next, static_cast<uint32_t>(record.fileSize));
-    CopyTextToField(next.property, sizeof next.property,
-                    TextFromField(record.property, sizeof record.property).c_str());
+    CopyField(next.property, record.property);
     m_view.PlayWnd()->SetWndPromptText(index, nullptr);
     StartPlay(TextFromField(query.begTime, sizeof query.begTime).c_str(), index, next, recordIndex);
 }

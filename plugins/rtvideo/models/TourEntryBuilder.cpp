@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
 
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/models/TourKeyHash.h"
 
@@ -25,7 +26,7 @@ TourEntry MakeTourEntry(const NodeInfo& channel, int dwell, int streamLevel, con
     record.streamLevel = static_cast<uint8_t>(streamLevel);
     CopyTextToField(record.typeID, sizeof record.typeID, guId.c_str());
     CopyTextToField(record.domainID, sizeof record.domainID, domainId.c_str());
-    CopyTextToField(record.name, sizeof record.name, TextFromField(channel.name, sizeof channel.name).c_str());
+    CopyField(record.name, channel.name);
     std::string route;
     for (int i = 0; i < channel.routeCount && i < 2; ++i)
         route += (i ? "\\" : "") + TextFromField(channel.route[i], sizeof channel.route[i]);

@@ -5,6 +5,7 @@
 
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
@@ -213,9 +214,8 @@ void COrganDevDlg::OnChildDomainState(const ChildDomainState& state) {
         if (!m_tree) return;
         NodeInfo node{};
         node.kind = copy.kind;
-        CopyTextToField(node.id, sizeof node.id, TextFromField(copy.nodeId, sizeof copy.nodeId).c_str());
-        CopyTextToField(node.domainId, sizeof node.domainId,
-                        TextFromField(copy.domainId, sizeof copy.domainId).c_str());
+        CopyField(node.id, copy.nodeId);
+        CopyField(node.domainId, copy.domainId);
         node.state = copy.childState;
         if (m_tree->UpdateNodeState(&node) == 0) return;
         const Texts& t = *m_texts;

@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/organ/OrganFavorites.h"
 
 #include "collect/IZCollectWnd.h"
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "nodetree/IZNodeTree.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
@@ -14,7 +15,7 @@ FavoriteItem FavoriteOf(const NodeInfo& node, uint8_t type, const char* indexPre
     item.typeAttr = static_cast<uint8_t>(node.attributes & 0xFF);
     const std::string id = TextFromField(node.id, sizeof node.id);
     CopyTextToField(item.typeID, sizeof item.typeID, id.c_str());
-    CopyTextToField(item.domainID, sizeof item.domainID, TextFromField(node.domainId, sizeof node.domainId).c_str());
+    CopyField(item.domainID, node.domainId);
     CopyTextToField(item.name, sizeof item.name, AnsiToUtf8(TextFromField(node.name, sizeof node.name)).c_str());
     CopyTextToField(item.indexID, sizeof item.indexID, (std::string(indexPrefix) + id).c_str());
     CopyTextToField(item.domainPath, sizeof item.domainPath, route.c_str());

@@ -6,6 +6,7 @@
 
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
@@ -135,9 +136,8 @@ void OrganPlayer::RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
 
     ZPlayChannelInfo info{};
     info.connectMode = kConnectLive;
-    CopyTextToField(info.url, sizeof info.url, TextFromField(answer.url, sizeof answer.url).c_str());
-    CopyTextToField(info.decoder, sizeof info.decoder,
-                    TextFromField(answer.decodeName, sizeof answer.decodeName).c_str());
+    CopyField(info.url, answer.url);
+    CopyField(info.decoder, answer.decodeName);
     CopyTextToField(info.domainId, sizeof info.domainId, play.domainId.c_str());
     CopyTextToField(info.channelId, sizeof info.channelId, key.c_str());
     info.ptz = play.ptz;
@@ -168,14 +168,13 @@ void OrganPlayer::RunChannelPlay(ChannelPlay play, const PlaySettings& settings,
 
     BrowseWindowRecord entry{};
     entry.connMode = static_cast<uint8_t>(play.connectType);
-    CopyTextToField(entry.guId, sizeof entry.guId, TextFromField(info.channelId, sizeof info.channelId).c_str());
-    CopyTextToField(entry.withReg, sizeof entry.withReg, TextFromField(info.domainId, sizeof info.domainId).c_str());
+    CopyField(entry.guId, info.channelId);
+    CopyField(entry.withReg, info.domainId);
     entry.isPTZ = static_cast<uint8_t>(info.ptz);
     entry.netProtocol = static_cast<uint8_t>(info.transport);
     entry.codecLevel = static_cast<uint8_t>(play.level);
     entry.fiterAudio = info.mute;
-    CopyTextToField(entry.domainPath, sizeof entry.domainPath,
-                    TextFromField(info.domainRoute, sizeof info.domainRoute).c_str());
+    CopyField(entry.domainPath, info.domainRoute);
     // A failing write does not stop the play.
     if (settings.browse && play.remember) settings.browse->SaveWindow(window, entry, play.idPath, play.namePath);
     if (play.stagger && !play.stagger()) return;
@@ -492,8 +491,7 @@ void OrganPlayer::PlayPreview(HWND window, ZPlayChannelInfo* channel) {
     if (channel->url[0] == '\0') {
         ZMediaUrlRequest request{};
         request.connectMode = channel->connectType != kConnectTypeNormal ? 1 : 0;  // 0 or 1 on the wire, as for a play
-        CopyTextToField(request.guId, sizeof request.guId,
-                        TextFromField(channel->channelId, sizeof channel->channelId).c_str());
+        CopyField(request.guId, channel->channelId);
         const std::string domainId = TextFromField(channel->domainId, sizeof channel->domainId);
         CopyTextToField(request.domainId, sizeof request.domainId, domainId.c_str());
         CopyTextToField(request.route, std::min(sizeof request.route, kRequestRouteWidth),
@@ -505,9 +503,8 @@ void OrganPlayer::PlayPreview(HWND window, ZPlayChannelInfo* channel) {
         if (!config) return;
         ZMediaUrlAnswer answer{};
         if (config->GetMediaURL(&request, &answer) != 0) return;
-        CopyTextToField(channel->url, sizeof channel->url, TextFromField(answer.url, sizeof answer.url).c_str());
-        CopyTextToField(channel->decoder, sizeof channel->decoder,
-                        TextFromField(answer.decodeName, sizeof answer.decodeName).c_str());
+        CopyField(channel->url, answer.url);
+        CopyField(channel->decoder, answer.decodeName);
         channel->mute = 1;
     }
     if (channel->connectType == kConnectTypeP2P && channel->p2pId[0] == '\0') {

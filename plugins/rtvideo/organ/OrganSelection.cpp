@@ -1,5 +1,6 @@
 #include "plugins/rtvideo/organ/OrganSelection.h"
 
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 
@@ -7,9 +8,8 @@ namespace {
 
 ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {
     ZPlayChannelInfo channel{};
-    CopyTextToField(channel.channelId, sizeof channel.channelId, TextFromField(node.id, sizeof node.id).c_str());
-    CopyTextToField(channel.domainId, sizeof channel.domainId,
-                    TextFromField(node.domainId, sizeof node.domainId).c_str());
+    CopyField(channel.channelId, node.id);
+    CopyField(channel.domainId, node.domainId);
     CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
                     BuildRouteText(node.routeCount, node.route).c_str());
     return channel;
@@ -17,12 +17,9 @@ ZPlayChannelInfo ChannelRecordOf(const NodeInfo& node) {
 
 ZPlayChannelInfo ChannelRecordOf(const FavoriteItem& item) {
     ZPlayChannelInfo channel{};
-    CopyTextToField(channel.channelId, sizeof channel.channelId,
-                    TextFromField(item.typeID, sizeof item.typeID).c_str());
-    CopyTextToField(channel.domainId, sizeof channel.domainId,
-                    TextFromField(item.domainID, sizeof item.domainID).c_str());
-    CopyTextToField(channel.domainRoute, sizeof channel.domainRoute,
-                    TextFromField(item.domainPath, sizeof item.domainPath).c_str());
+    CopyField(channel.channelId, item.typeID);
+    CopyField(channel.domainId, item.domainID);
+    CopyField(channel.domainRoute, item.domainPath);
     return channel;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "collect/FavoriteItem.h"
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/ZPlayChannelInfo.h"
@@ -15,14 +16,12 @@ void TourEntryToFavorite(const TourEntry& entry, int streamLevel, FavoriteItem& 
     const TourNodeRecord& record = entry.record;
     item.type = 0;  // a channel
     item.typeAttr = record.typeAttr;
-    CopyTextToField(item.typeID, sizeof item.typeID, TextFromField(record.typeID, sizeof record.typeID).c_str());
-    CopyTextToField(item.domainID, sizeof item.domainID,
-                    TextFromField(record.domainID, sizeof record.domainID).c_str());
-    CopyTextToField(item.name, sizeof item.name, TextFromField(record.name, sizeof record.name).c_str());
+    CopyField(item.typeID, record.typeID);
+    CopyField(item.domainID, record.domainID);
+    CopyField(item.name, record.name);
     item.transport = record.netProtocol;
     item.streamLevel = static_cast<uint8_t>(streamLevel);
-    CopyTextToField(item.domainPath, sizeof item.domainPath,
-                    TextFromField(record.domainPath, sizeof record.domainPath).c_str());
+    CopyField(item.domainPath, record.domainPath);
     CopyTextToField(item.videoPathID, sizeof item.videoPathID, entry.idPath.c_str());
     CopyTextToField(item.videoPathName, sizeof item.videoPathName, entry.namePath.c_str());
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/StringUtil.h"
+#include "common/FieldCopy.h"
 #include "device/DeviceRecords.h"
 
 void FillMapPreviewRequest(MapPreviewRequest& request, uint32_t window, const GuMapLocation& location) {
@@ -10,7 +10,6 @@ void FillMapPreviewRequest(MapPreviewRequest& request, uint32_t window, const Gu
     request.window = window;
     // The location comes from the CMS: read it only up to its width, and keep
     // every text terminated within its own field.
-    CopyTextToField(request.guId, sizeof(request.guId), TextFromField(location.guId, sizeof(location.guId)).c_str());
-    CopyTextToField(request.domainId, sizeof(request.domainId),
-                    TextFromField(location.domainId, sizeof(location.domainId)).c_str());
+    CopyField(request.guId, location.guId);
+    CopyField(request.domainId, location.domainId);
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/StringUtil.h"
+#include "common/FieldCopy.h"
 #include "plugins/tvwall/models/CKeyPtz.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/DivisionModes.h"
@@ -189,9 +189,9 @@ void CKeyExecutor::KeyPlayCamera(const MatrixKeyEvent& event) {
     }
     NodeInfo node;
     std::memset(&node, 0, sizeof node);
-    CopyTextToField(node.id, sizeof node.id, TextFromField(camera.szGuID, sizeof camera.szGuID).c_str());
-    CopyTextToField(node.domainId, sizeof node.domainId, TextFromField(camera.domain, sizeof camera.domain).c_str());
-    CopyTextToField(node.name, sizeof node.name, TextFromField(camera.name, sizeof camera.name).c_str());
+    CopyField(node.id, camera.szGuID);
+    CopyField(node.domainId, camera.domain);
+    CopyField(node.name, camera.name);
     node.streamLevel = camera.level;
     ST_SCREEN_INFO screen{};
     screen.id = m_screen.screenId;

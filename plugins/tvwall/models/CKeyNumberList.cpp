@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 
 int CKeyNumberList::FirstFreeNumber() const {
@@ -44,8 +45,7 @@ int CKeyNumberList::AddChannel(const NodeInfo& channel, int number) {
     record.uKeyID = static_cast<uint32_t>(number);
     record.level = static_cast<uint8_t>(channel.streamLevel);
     CopyTextToField(record.szGuID, sizeof record.szGuID, guId.c_str());
-    CopyTextToField(record.domain, sizeof record.domain,
-                    TextFromField(channel.domainId, sizeof channel.domainId).c_str());
+    CopyField(record.domain, channel.domainId);
     CopyTextToField(record.name, sizeof record.name,
                     AnsiToUtf8(TextFromField(channel.name, sizeof channel.name)).c_str());
     return InsertSorted(record);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "language/TextTemplate.h"
 #include "plugins/tvwall/models/ChannelIds.h"
@@ -12,8 +13,7 @@ ST_DIVISION_INFO CameraDivision(const NodeInfo& channel, int cell, int result) {
     division.divisionNum = cell;
     division.actionType = kActionCamera;
     division.encoderChannel = GuIdChannelNumber(TextFromField(channel.id, sizeof channel.id));
-    CopyTextToField(division.encoderName, sizeof division.encoderName,
-                    TextFromField(channel.name, sizeof channel.name).c_str());
+    CopyField(division.encoderName, channel.name);
     division.level = EffectiveStreamLevel(channel.streamLevel);
     division.actionResult = result;
     return division;
