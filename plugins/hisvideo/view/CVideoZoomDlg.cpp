@@ -1,16 +1,13 @@
 #include "plugins/hisvideo/view/CVideoZoomDlg.h"
 
-#include <memory>
-
 #include "common/CWinMutexLock.h"
 #include "controls/CAlphaWndCluster.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
-#include "platform/ui/WindowMessages.h"
 #include "playctrl/IZevoPlayCtrl.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
 
-CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CZoomEditorDlg(kTemplateId, parent) {}
+CVideoZoomDlg::CVideoZoomDlg(QWidget* parent) : CCellZoomDlg(kTemplateId, parent) {}
 
 CVideoZoomDlg::~CVideoZoomDlg() { Detach(); }
 
@@ -35,8 +32,7 @@ void CVideoZoomDlg::AttachSession(IFileCodec* session, HWND source) {
     ZVideoInfo info{0, 0, -1};
     m_session->Control(kControlVideoInfo, 0, &info);
     m_session->Control(kControlPlayRender, 1, RenderWindow());
-    m_editor->SetReferenceSize(info.width, info.height);
-    if (m_editor->GetAreaCount() < m_editor->GetMaxAreas()) m_editor->SetDrawingArmed(true);
+    StartDrawing(info.width, info.height);
 }
 
 void CVideoZoomDlg::Detach() {
@@ -63,26 +59,13 @@ void CVideoZoomDlg::OnCancel() {
     Close();
 }
 
-LRESULT CVideoZoomDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_AREA_CHANGED) {
-        // The rectangle is ours to free (none comes with an area dropped).
-        std::unique_ptr<RECT> area(wParam == 1 ? nullptr : reinterpret_cast<RECT*>(lParam));
-        if (!area && wParam != 1) return 1;
-        CWinMutexLock lock(m_mutex);
-        if (m_source && Decoding()) m_session->Control(kControlDigitalZoom, 0, area.get());
-        return 0;
-    }
-    if (msg == WM_PLAY_RENDER_CLOSED) {
-        CWinMutexLock lock(m_mutex);
-        if (lParam != 0 && m_session && m_source) {
-            m_source = reinterpret_cast<HWND>(lParam);  // the cells swapped: follow the picture
-        } else {
-            m_editor->ClearAreas();
-            m_session = nullptr;
-            m_source = nullptr;
-            Close();
-        }
-        return 0;
-    }
-    return CZoomEditorDlg::WindowProc(msg, wParam, lParam);
+void CVideoZoomDlg::ZoomTo(RECT* area) {
+    CWinMutexLock lock(m_mutex);
+    if (m_source && Decoding()) m_session->Control(kControlDigitalZoom, 0, area);
+}
+
+void CVideoZoomDlg::DropCell() {
+    m_session = nullptr;
+    m_source = nullptr;
+    Close();
 }

@@ -5,15 +5,13 @@
 // session's control codes. It lets go of the session when closed, when the
 // decoder drops its render window, when attached to another cell, or when the
 // view is about to end the session (which the decoder may never report).
-// User-interface thread only; the recursive mutex keeps the attachment
-// consistent while its handlers nest.
-#include "common/WinMutex.h"
+// User-interface thread only.
 #include "common/WinTypes.h"
-#include "controls/CZoomEditorDlg.h"
+#include "plugins/kit/CCellZoomDlg.h"
 
 class IFileCodec;
 
-class CVideoZoomDlg : public CZoomEditorDlg {
+class CVideoZoomDlg : public CCellZoomDlg {
 public:
     static constexpr int kTemplateId = 26006;
 
@@ -31,14 +29,16 @@ public:
     void OnSessionEnding(IFileCodec* session);
     bool IsAttached() const { return m_session != nullptr; }
     void OnCancel() override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void ZoomTo(RECT* area) override;
+    bool HasCell() const override { return m_session && m_source; }
+    void DropCell() override;
 
 private:
     bool Decoding() const;
     void Close();
 
     IFileCodec* m_session = nullptr;  // not owned
-    HWND m_source = nullptr;
     bool m_open = false;
-    CWinMutex m_mutex;
 };

@@ -4,15 +4,13 @@
 // shows only that rectangle, enlarged. It stays with the picture when cells
 // swap (WM_PLAY_RENDER_CLOSED with the new window) and closes itself when the
 // decoder drops its render window or has no picture yet.
-// User-interface thread only; the recursive mutex serialises its handlers,
-// which may nest.
-#include "common/WinMutex.h"
+// User-interface thread only.
 #include "common/WinTypes.h"
-#include "controls/CZoomEditorDlg.h"
+#include "plugins/kit/CCellZoomDlg.h"
 
 class IVideoPlayWnd;
 
-class CVideoZoomDlg : public CZoomEditorDlg {
+class CVideoZoomDlg : public CCellZoomDlg {
 public:
     static constexpr int kTemplateId = 2026;
 
@@ -21,18 +19,19 @@ public:
 
     // Zooms the window `index` of the play window (releasing any other first).
     void AttachWindow(IVideoPlayWnd* playWnd, int index);
-    bool IsZooming() const { return m_video != nullptr; }
-    HWND ZoomedWindow() const { return m_video; }
+    bool IsZooming() const { return m_source != nullptr; }
+    HWND ZoomedWindow() const { return m_source; }
     void OnCancel() override;
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void ZoomTo(RECT* area) override;
+    bool HasCell() const override { return m_source != nullptr; }
+    void DropCell() override;
 
 private:
     // Takes the render window back from the decoder and shows the full picture again.
     void ReleaseWindow();
     void Forget();
-    void ZoomTo(const RECT* source);
 
     IVideoPlayWnd* m_playWnd = nullptr;
-    HWND m_video = nullptr;
-    CWinMutex m_mutex;
 };
