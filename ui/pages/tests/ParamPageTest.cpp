@@ -45,7 +45,9 @@ public:
                      {WireField(kPlatformFields, "mdsIp"), kMdsIpEdit, ControlKind::Edit, FieldCheck::IpText},
                      {WireField(kPlatformFields, "mdsPort"), kMdsPortEdit, ControlKind::Edit, FieldCheck::Port},
                      {WireField(kPlatformFields, "protocol"), kProtocolCombo, ControlKind::ComboByData},
-                     {WireField(kPlatformFields, "isConCms"), IDC_PAGE_ENABLE, ControlKind::CheckBox}} {}
+                     {WireField(kPlatformFields, "isConCms"), IDC_PAGE_ENABLE, ControlKind::CheckBox}} {
+        SetDependents({kPortEdit});
+    }
 
     BOOL OnInitDialog() override {
         CParamPage::OnInitDialog();
@@ -60,7 +62,6 @@ public:
         return TRUE;
     }
     BOOL ApplyPage() override { return ApplyRecord(m_model, m_bindings, L"set_platform"); }
-    void EnableDependents(bool enabled) override { GetDlgItem(this, kPortEdit)->setEnabled(enabled); }
 
     QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(GetDlgItem(this, id)); }
     QComboBox* Combo() { return qobject_cast<QComboBox*>(GetDlgItem(this, kProtocolCombo)); }
@@ -201,6 +202,10 @@ TEST_F(ParamPageTest, TheEnableBoxSwitchesTheDependentControls) {
     NMHDR info{WindowHandle(page->Enable()), IDC_PAGE_ENABLE, WM_CHECKBOX_CLICKED};
     EXPECT_EQ(page->WindowProc(WM_CHECKBOX_CLICKED, 0, reinterpret_cast<LPARAM>(&info)), 0);
     EXPECT_FALSE(page->Edit(kPortEdit)->isEnabled());
+    EXPECT_TRUE(page->Edit(kIpEdit)->isEnabled());  // only the named controls follow the box
+    page->Enable()->SetCheck(1);
+    EXPECT_EQ(page->WindowProc(WM_CHECKBOX_CLICKED, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_TRUE(page->Edit(kPortEdit)->isEnabled());
     EXPECT_EQ(page->WindowProc(WM_CHECKBOX_CLICKED, 0, 0), 1);
 }
 
