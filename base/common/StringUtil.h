@@ -55,3 +55,10 @@ void CopyTextToField(char* field, size_t size, const char* text);
 
 // Reads a fixed field filled from outside data: up to its first zero or its width.
 std::string TextFromField(const char* field, size_t size);
+
+// One fixed text field of a record copied into another's: the text up to the
+// source's first zero or its width, cut to fit as CopyTextToField cuts.
+template <size_t ToSize, size_t FromSize>
+void CopyField(char (&to)[ToSize], const char (&from)[FromSize]) {
+    CopyTextToField(to, ToSize, TextFromField(from, FromSize).c_str());
+}

@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "command/IZevoCommand.h"
-#include "common/FieldCopy.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "device/DeviceConfigPtr.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "command/IZevoCommand.h"
-#include "common/FieldCopy.h"
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "device/config/IZDevCfg.h"

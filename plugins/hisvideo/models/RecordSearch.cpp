@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "common/FieldCopy.h"
 #include "common/LocalTime.h"
 #include "common/StringUtil.h"
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceRecords.h"

@@ -1,6 +1,5 @@
 #include "plugins/rtvideo/models/TourEntryBuilder.h"
 
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/models/TourKeyHash.h"
 

@@ -5,7 +5,6 @@
 
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"

@@ -1,7 +1,6 @@
 #include "plugins/rtvideo/organ/OrganFavorites.h"
 
 #include "collect/IZCollectWnd.h"
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "nodetree/IZNodeTree.h"
 #include "plugins/rtvideo/organ/PlayKey.h"

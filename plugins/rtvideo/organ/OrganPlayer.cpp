@@ -6,7 +6,6 @@
 
 #include "collect/IZCollectWnd.h"
 #include "command/IZevoCommand.h"
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"

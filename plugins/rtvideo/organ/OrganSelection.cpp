@@ -1,6 +1,5 @@
 #include "plugins/rtvideo/organ/OrganSelection.h"
 
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "plugins/rtvideo/organ/PlayKey.h"
 

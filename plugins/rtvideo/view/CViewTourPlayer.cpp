@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "collect/FavoriteItem.h"
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/ZPlayChannelInfo.h"

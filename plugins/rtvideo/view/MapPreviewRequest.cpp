@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/FieldCopy.h"
+#include "common/StringUtil.h"
 #include "device/DeviceRecords.h"
 
 void FillMapPreviewRequest(MapPreviewRequest& request, uint32_t window, const GuMapLocation& location) {

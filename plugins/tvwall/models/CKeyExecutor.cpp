@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/FieldCopy.h"
+#include "common/StringUtil.h"
 #include "plugins/tvwall/models/CKeyPtz.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 #include "plugins/tvwall/models/DivisionModes.h"

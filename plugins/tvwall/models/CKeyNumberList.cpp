@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 
 int CKeyNumberList::FirstFreeNumber() const {

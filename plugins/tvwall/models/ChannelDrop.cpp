@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "common/FieldCopy.h"
 #include "common/StringUtil.h"
 #include "language/TextTemplate.h"
 #include "plugins/tvwall/models/ChannelIds.h"
