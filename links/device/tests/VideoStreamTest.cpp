@@ -228,9 +228,7 @@ TEST_F(VideoStreamTest, BlockingStreamsKeepTheStreamLibraryOnlyWhileOpen) {
     // Each client its own pipeline: gst-rtsp-server 1.22 can hang for good when the PLAY
     // of a second client (with its Range, as RFC 2326 allows) seeks a shared live media
     // that a first client plays; under load the second open then timed out.
-    RtspTestServerOptions options;
-    options.shared = false;
-    RtspTestServer server(options);
+    RtspTestServer server(RtspTestServerOptions::Unshared());
     StartOrFail(server);
     ZStreamNonBlockUninit();  // only the blocking streams hold the library now
     auto libraryRuns = [&] {

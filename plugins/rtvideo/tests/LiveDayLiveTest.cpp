@@ -144,12 +144,8 @@ protected:
 
     static constexpr const char* kRights = "0;1;2;3;5;6;";
     PulseTestServer pulse;
-    // Many cells join and leave the camera at once: each gets a stream of its own.
-    RtspTestServer camera{[] {
-        RtspTestServerOptions options;
-        options.shared = false;
-        return options;
-    }()};
+    // Many cells join and leave the camera at once.
+    RtspTestServer camera{RtspTestServerOptions::Unshared()};
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
     ICuConfig* config = nullptr;

@@ -106,12 +106,8 @@ protected:
                                      playArea.height() / 2 - 60));
     }
 
-    // Many cells join and leave the camera at once: each gets a stream of its own.
-    RtspTestServer camera{[] {
-        RtspTestServerOptions options;
-        options.shared = false;
-        return options;
-    }()};
+    // Many cells join and leave the camera at once.
+    RtspTestServer camera{RtspTestServerOptions::Unshared()};
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
     CTableHost host{InstallFolder()};

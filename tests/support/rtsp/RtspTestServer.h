@@ -32,6 +32,13 @@ struct RtspTestServerOptions {
     // gives each client its own (for tests whose clients come and go many at a time,
     // around a deadlock of gst-rtsp-server on shared media: rtsp_test_server.py).
     bool shared = true;
+
+    // The live sources with a stream of each client's own (shared false).
+    static RtspTestServerOptions Unshared() {
+        RtspTestServerOptions options;
+        options.shared = false;
+        return options;
+    }
 };
 
 class RtspTestServer {

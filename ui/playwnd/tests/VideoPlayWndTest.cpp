@@ -74,11 +74,7 @@ protected:
     // that a first client plays (two channels at one URL, a level switch); under load the
     // second window then never played. The windows' sharing of one stream is the play
     // window's own and needs none of the server's.
-    RtspTestServer server_{[] {
-        RtspTestServerOptions options;
-        options.shared = false;
-        return options;
-    }()};
+    RtspTestServer server_{RtspTestServerOptions::Unshared()};
     QWidget parent_;
     PlainSeparateWnd* layout_ = nullptr;
     std::unique_ptr<CVideoPlayWnd> play_;

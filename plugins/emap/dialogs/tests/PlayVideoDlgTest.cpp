@@ -144,11 +144,7 @@ protected:
         return TextFromField(info.channelId, sizeof info.channelId);
     }
 
-    RtspTestServer camera{[] {
-        RtspTestServerOptions options;
-        options.shared = false;  // pop-ups come and go many at a time
-        return options;
-    }()};
+    RtspTestServer camera{RtspTestServerOptions::Unshared()};  // pop-ups come and go many at a time
     cmssim::CmsSimulator sim;
     IZevoCommand* command = nullptr;
     QWidget layer;
