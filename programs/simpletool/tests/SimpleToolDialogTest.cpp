@@ -100,9 +100,9 @@ protected:
         options.statusError = statusError;
         ASSERT_EQ(decoder.Start(options), "");
     }
-    // Fake decoders started as StartDecoders does, found by `search`: the row of the first, for a sheet.
-    DecoderRow StartAndFind(int count, int firstId, FakeDecoder& decoder, CDecoderSearch& search,
-                            int32_t statusError = 0) {
+    // The fixture's fake decoders started as StartDecoders does, found by its
+    // search: the row of the first, for a sheet.
+    DecoderRow StartAndFind(int count, int firstId, int32_t statusError = 0) {
         StartDecoders(count, firstId, decoder, statusError);
         return SearchedRow(search, decoder, 0);
     }
@@ -156,6 +156,10 @@ protected:
         ClickOk(sheet);
         EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
     }
+
+    // The decoders of a sheet test and the tool's search that found them.
+    FakeDecoder decoder;
+    CDecoderSearch search;
 };
 
 TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSeconds) {
@@ -165,17 +169,17 @@ TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSecon
     CZevoSimpleToolDlg dialog;
     dialog.show();
     auto* list = Control<QTreeWidget>(&dialog, CZevoSimpleToolDlg::IDC_LIST);
-    auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
-    ASSERT_TRUE(list && search);
+    auto* searchButton = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
+    ASSERT_TRUE(list && searchButton);
     EXPECT_EQ(list->columnCount(), 7);
     EXPECT_EQ(list->headerItem()->text(4), QString::fromUtf8("平台注册ID"));
 
     for (int round = 1; round <= 2; ++round) {
         const auto started = std::chrono::steady_clock::now();
-        search->click();
-        EXPECT_FALSE(search->isEnabled());
+        searchButton->click();
+        EXPECT_FALSE(searchButton->isEnabled());
         EXPECT_EQ(list->topLevelItemCount(), 0) << "a new search starts from an empty list";
-        ASSERT_TRUE(ProcessUntil([&] { return search->isEnabled(); }, 20000));
+        ASSERT_TRUE(ProcessUntil([&] { return searchButton->isEnabled(); }, 20000));
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
         ASSERT_EQ(list->topLevelItemCount(), 2);
         EXPECT_EQ(dialog.Decoders().Rows().size(), 2u);
@@ -187,9 +191,7 @@ TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSecon
 }
 
 TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    const DecoderRow row = StartAndFind(1, 5, decoder, search);
+    const DecoderRow row = StartAndFind(1, 5);
     ASSERT_EQ(row.source, "decoder-5");
 
     struct Case {
@@ -219,9 +221,7 @@ TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
 }
 
 TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    const DecoderRow row = StartAndFind(1, 6, decoder, search);
+    const DecoderRow row = StartAndFind(1, 6);
     {
         CPropertySheetCfg sheet(search, row);
         TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_PLATFORM_PORT, "abc");
@@ -237,9 +237,7 @@ TEST_F(SimpleToolTest, MalformedValuesAndUnchangedRecordsSendNothing) {
 }
 
 TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    const DecoderRow row = StartAndFind(1, 8, decoder, search, 4);
+    const DecoderRow row = StartAndFind(1, 8, 4);
     CPropertySheetCfg sheet(search, row);
     TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
@@ -254,9 +252,7 @@ TEST_F(SimpleToolTest, ARefusedOrUnansweredConfigurationKeepsTheSheetOpen) {
 // take that answer's place: the test buttons wait too, and the answer, held
 // by the decoder until then, still closes the sheet as applied.
 TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    const DecoderRow row = StartAndFind(1, 12, decoder, search);
+    const DecoderRow row = StartAndFind(1, 12);
     CPropertySheetCfg sheet(search, row);
     sheet.show();
     auto* test = Control<QPushButton>(&sheet, CNetworkParamPage::IDC_TEST_OUTPUT);
@@ -279,9 +275,7 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
 // An untouched OK on a record with bytes after its texts' terminators and no
 // gateway sends nothing; a rename on it is sent with those bytes kept.
 TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    DecoderRow row = StartAndFind(1, 14, decoder, search);
+    DecoderRow row = StartAndFind(1, 14);
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
     ExpectUntouchedOkCloses(search, row);
@@ -300,9 +294,7 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
 }
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
-    FakeDecoder decoder;
-    CDecoderSearch search;
-    const DecoderRow row = StartAndFind(2, 10, decoder, search);
+    const DecoderRow row = StartAndFind(2, 10);
     {
         CPropertySheetCfg sheet(search, row);
         sheet.show();
@@ -340,7 +332,6 @@ TEST_F(SimpleToolTest, TheToolSpeaksTheLanguageItIsGiven) {
         CZevoSimpleToolDlg dialog;
         EXPECT_EQ(dialog.windowTitle(), "Decoder set-up tool");
         EXPECT_EQ(Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH)->text(), "Search");
-        CDecoderSearch search;
         DecoderRow row{"decoder-1", {}};
         const std::vector<uint8_t> record = FakeDecoder::DefaultRecord(1);
         std::memcpy(&row.record, record.data(), sizeof row.record);
@@ -361,12 +352,12 @@ TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
     ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     CZevoSimpleToolDlg dialog;
     dialog.show();
-    auto* search = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
+    auto* searchButton = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
     MessageBoxAnswerer answers(kOk);
-    search->click();
+    searchButton->click();
     ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
     EXPECT_NE(answers.texts[0].find("6000"), std::string::npos) << answers.texts[0];
-    EXPECT_TRUE(search->isEnabled()) << "the operator can try again";
+    EXPECT_TRUE(searchButton->isEnabled()) << "the operator can try again";
     close(holder);
 }
 
