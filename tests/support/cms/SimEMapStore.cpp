@@ -18,6 +18,23 @@ std::string FourDecimals(double value) {
     return text;
 }
 
+// An item's place on its map, as the map answers give it.
+void AddPlace(SimElement& item, double x, double y) {
+    item.Add("coordinateX", FourDecimals(x));
+    item.Add("coordinateY", FourDecimals(y));
+}
+
+// What a map holds (its channels or its hot spots), as GetDefenceGu and
+// GetMapHref answer it: the count, then the page asked for, one element `row`
+// an item, filled by `fill`.
+template <class Placed>
+void AddPlacedPage(SimMessage& answer, const SimRequest& request, const char* list, const char* row,
+                   const std::vector<Placed>& items, void (*fill)(SimElement& item, const Placed& placed)) {
+    answer.Add("count", static_cast<long long>(items.size()));
+    AddPage(answer.Add(list), request, items.size(), kEMapPageSize, row,
+            [&](SimElement& item, size_t i) { fill(item, items[i]); });
+}
+
 }  // namespace
 
 SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrganisation> organisation)
@@ -58,30 +75,24 @@ SimEMapStore::SimEMapStore(CmsSimulator& simulator, std::shared_ptr<const SimOrg
         if (!found) return CmsSimulator::MakeAnswer(request, kUnknownTarget);
         SimMessage answer = CmsSimulator::MakeAnswer(request);
         if (hotspots) {
-            answer.Add("count", static_cast<long long>(found->hotspots.size()));
-            AddPage(answer.Add("hrefMaps"), request, found->hotspots.size(), kEMapPageSize, "hrefMap",
-                    [&](SimElement& item, size_t i) {
-                        const SimHotspot& spot = found->hotspots[i];
-                        item.Add("id", spot.targetMapId);
-                        item.Add("name", spot.name);
-                        item.Add("location", spot.location);
-                        item.Add("coordinateX", FourDecimals(spot.x));
-                        item.Add("coordinateY", FourDecimals(spot.y));
-                    });
+            AddPlacedPage<SimHotspot>(answer, request, "hrefMaps", "hrefMap", found->hotspots,
+                                      [](SimElement& item, const SimHotspot& spot) {
+                                          item.Add("id", spot.targetMapId);
+                                          item.Add("name", spot.name);
+                                          item.Add("location", spot.location);
+                                          AddPlace(item, spot.x, spot.y);
+                                      });
             return answer;
         }
-        answer.Add("count", static_cast<long long>(found->channels.size()));
-        AddPage(answer.Add("guList"), request, found->channels.size(), kEMapPageSize, "gu",
-                [&](SimElement& item, size_t i) {
-                    const SimMapChannel& channel = found->channels[i];
-                    item.Add("guId", channel.guId);
-                    item.Add("guType", channel.guType);
-                    item.Add("guName", channel.name);
-                    item.Add("guDomain", channel.guDomain);
-                    item.Add("coordinateX", FourDecimals(channel.x));
-                    item.Add("coordinateY", FourDecimals(channel.y));
-                    if (channel.online >= 0) item.Add("puOnlineState", channel.online);
-                });
+        AddPlacedPage<SimMapChannel>(answer, request, "guList", "gu", found->channels,
+                                     [](SimElement& item, const SimMapChannel& channel) {
+                                         item.Add("guId", channel.guId);
+                                         item.Add("guType", channel.guType);
+                                         item.Add("guName", channel.name);
+                                         item.Add("guDomain", channel.guDomain);
+                                         AddPlace(item, channel.x, channel.y);
+                                         if (channel.online >= 0) item.Add("puOnlineState", channel.online);
+                                     });
         return answer;
     };
     Install("GetDefenceGu", [onMap](const SimRequest& request) { return onMap(request, false); });
