@@ -77,15 +77,23 @@ TEST(SimMessageTest, PrintsTheCommandMessageShapeAndParsesItBack) {
     message.Add("a", "1");
     EXPECT_EQ(message.Print(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<message type=\"X\">\n    <a>1</a>\n</message>\n");
-    SimMessage list("L");
+    // Elements, their attributes (the last one set) and the type come back.
+    SimMessage list("GetStoreLogResponse");
     SimElement& items = list.Add("items");
+    items.SetAttribute("count", "2");
+    items.SetAttribute("count", "3");
     items.Add("item", "p");
     items.Add("item", "q");
     std::optional<SimMessage> parsed = SimMessage::Parse(list.Print());
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->Type(), "L");
+    EXPECT_EQ(parsed->Type(), "GetStoreLogResponse");
+    ASSERT_NE(parsed->Fields().Child("items"), nullptr);
+    EXPECT_EQ(parsed->Fields().Child("items")->Attribute("count"), "3");
     ASSERT_EQ(parsed->Fields().Child("items")->Children().size(), 2u);
     EXPECT_EQ(parsed->Fields().Child("items")->Children()[1].Text(), "q");
+    EXPECT_FALSE(parsed->Fields().Attribute("type"));  // the type stays the message's own
+    parsed->SetType("Other");
+    EXPECT_EQ(SimMessage::Parse(parsed->Print())->Type(), "Other");
     EXPECT_FALSE(SimMessage::Parse("<message type='x'>"));
     EXPECT_FALSE(SimMessage::Parse("<other/>"));
     EXPECT_FALSE(SimMessage::Parse("<message/>")->HasType());

@@ -1,8 +1,7 @@
-// The simulator's device settings file and element attributes.
+// The simulator's device settings file.
 #include <gtest/gtest.h>
 
 #include "tests/support/cms/SimDeviceHandlers.h"
-#include "tests/support/cms/SimMessage.h"
 
 using namespace cmssim;
 
@@ -35,19 +34,4 @@ TEST(SimDeviceConfigTest, ReadsTheDeviceElement) {
         EXPECT_FALSE(ParseDeviceSettings(bad, error)) << bad;
     }
     EXPECT_TRUE(LoadDeviceSettings(ZEVO_SOURCE_DIR "/tests/support/cms/cms_simulator.xml", error)) << error;
-}
-
-TEST(SimDeviceConfigTest, AttributesTravelWithTheirElements) {
-    SimMessage message("GetStoreLogResponse");
-    SimElement& info = message.Add("recInfo");
-    info.SetAttribute("count", "2");
-    info.SetAttribute("count", "3");
-    std::optional<SimMessage> parsed = SimMessage::Parse(message.Print());
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->Type(), "GetStoreLogResponse");
-    ASSERT_NE(parsed->Fields().Child("recInfo"), nullptr);
-    EXPECT_EQ(parsed->Fields().Child("recInfo")->Attribute("count"), "3");
-    EXPECT_FALSE(parsed->Fields().Attribute("type"));  // the type stays the message's own
-    parsed->SetType("Other");
-    EXPECT_EQ(SimMessage::Parse(parsed->Print())->Type(), "Other");
 }
