@@ -175,9 +175,7 @@ TEST(TalkApi, AnOverLongFrameIsRefusedAndTheTalkGoesOn) {
 
 TEST(TalkApi, ClosingWhileTheDeviceFloods) {
     FakeTalkDevice device;
-    FakeTalkDevice::Options options;
-    options.floodPayload = 320;
-    ASSERT_EQ(device.Start(options), "");
+    ASSERT_EQ(device.Start(FakeTalkDevice::Options::Flooding(320)), "");
     KolNetDevice* handle = DeviceAt("127.0.0.1");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int round = 0; round < 200 && std::chrono::steady_clock::now() < deadline; ++round) {

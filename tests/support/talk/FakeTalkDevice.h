@@ -25,6 +25,13 @@ public:
         uint32_t floodPayload = 0;          // > 0: sends frames of this size as fast as the socket takes them
         std::string address = "127.0.0.1";  // where it listens (any loopback address)
         uint16_t port = 0;                  // 0: a free port
+
+        // A device that floods the talk with frames of `payload` bytes.
+        static Options Flooding(uint32_t payload) {
+            Options options;
+            options.floodPayload = payload;
+            return options;
+        }
     };
     struct Frame {
         uint32_t magic, sequence, time, length;

@@ -319,9 +319,7 @@ TEST_F(KolTalk, DeviceClosingOrSendingGarbageMidTalkFailsTheTalk) {
 
 TEST_F(KolTalk, FloodingDeviceIsServedAndTheTalkClosesPromptly) {
     FakeTalkDevice device;
-    FakeTalkDevice::Options options;
-    options.floodPayload = 1280;
-    ASSERT_EQ(device.Start(options), "");
+    ASSERT_EQ(device.Start(FakeTalkDevice::Options::Flooding(1280)), "");
     Events events;
     kol_talk_handle handle = Open(device, events);
     ASSERT_TRUE(events.WaitConnected());
@@ -351,9 +349,7 @@ TEST_F(KolTalk, FloodingDeviceIsServedAndTheTalkClosesPromptly) {
 // catches a second free or a use after it).
 TEST_F(KolTalk, ClosingWhileTheDeviceFloodsFreesTheClientOnce) {
     FakeTalkDevice device;
-    FakeTalkDevice::Options options;
-    options.floodPayload = 160;
-    ASSERT_EQ(device.Start(options), "");
+    ASSERT_EQ(device.Start(FakeTalkDevice::Options::Flooding(160)), "");
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         Events events;

@@ -21,9 +21,7 @@ TEST(ZevoTalkCycles, StartAndStopWhileTheDeviceFloods) {
     TempFolder folder("zevotalk-cycles");
     setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
     FakeTalkDevice device;
-    FakeTalkDevice::Options options;
-    options.floodPayload = 160;
-    ASSERT_EQ(device.Start(options), "");
+    ASSERT_EQ(device.Start(FakeTalkDevice::Options::Flooding(160)), "");
     IZTalkBase* talk = ZCreateTalk();
     ASSERT_NE(talk, nullptr);
     ASSERT_EQ(talk->Init(), 0);

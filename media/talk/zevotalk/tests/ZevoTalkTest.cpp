@@ -191,9 +191,7 @@ TEST_F(ZevoTalkTest, DeviceClosingMidTalkIsConnectedAgain) {
 }
 
 TEST_F(ZevoTalkTest, FloodingDeviceNeitherStopsSendingNorHoldsTheStop) {
-    FakeTalkDevice::Options options;
-    options.floodPayload = 160;
-    ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk(FakeTalkDevice::Options::Flooding(160)));
     FakeTalkDevice& device = m_device;
     ASSERT_TRUE(device.WaitForFrames(50, kWaitMs));
     EXPECT_GT(device.FloodedFrames(), 1000u);
@@ -207,9 +205,7 @@ TEST_F(ZevoTalkTest, FloodingDeviceNeitherStopsSendingNorHoldsTheStop) {
 // microphone is read and the flooding device's audio is played: the stop
 // waits for neither.
 TEST_F(ZevoTalkTest, StopTalkDoesNotWaitForAStalledSoundServer) {
-    FakeTalkDevice::Options options;
-    options.floodPayload = 160;
-    ASSERT_NO_FATAL_FAILURE(StartTavTalk(options));
+    ASSERT_NO_FATAL_FAILURE(StartTavTalk(FakeTalkDevice::Options::Flooding(160)));
     FakeTalkDevice& device = m_device;
     ASSERT_TRUE(device.WaitForFrames(25, kWaitMs));               // the microphone runs
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the playback's stream is full
