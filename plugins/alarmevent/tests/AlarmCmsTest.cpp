@@ -17,6 +17,7 @@
 #include "plugins/alarmevent/models/CAlarmListModel.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
 class AlarmCmsTest : public ::testing::Test {
@@ -25,12 +26,7 @@ protected:
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         alarms.SetFirstTime("2026-03-01 08:00:00");
         for (int i = 0; i < 90; ++i) alarms.PushNext();  // nobody listens yet: kept only
-        channel = ZevoCreateCommand();
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         config = CreateDevConfig();
         ASSERT_NE(config, nullptr);
         ASSERT_EQ(config->Attach(channel, "", "", "session-7"), 0);

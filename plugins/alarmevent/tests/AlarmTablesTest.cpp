@@ -25,6 +25,7 @@
 #include "tests/support/InstallFolder.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
 namespace {
@@ -42,12 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         alarms.SetFirstTime("2026-03-01 08:00:00");
-        channel = ZevoCreateCommand();
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         language = ZevoCreateLanguage();
         ASSERT_EQ(language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE), 0);
         CServerEventForwarder::UiAccess ui;

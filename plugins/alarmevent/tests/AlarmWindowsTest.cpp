@@ -33,6 +33,7 @@
 #include "plugins/alarmevent/dialogs/CDealAlarmDlg.h"
 #include "plugins/alarmevent/dialogs/CQueAlarmDlg.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimAlarmStore.h"
 
@@ -82,11 +83,7 @@ protected:
         ASSERT_TRUE(sim.Start()) << sim.LastError();
         alarms.SetFirstTime(QDate::currentDate().toString("yyyy-MM-dd 08:00:00").toStdString());
         for (int i = 0; i < 90; ++i) alarms.PushNext();
-        channel = ZevoCreateCommand();
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         config = CreateDevConfig();
         ASSERT_EQ(config->Attach(channel, "", "", "session-7"), 0);
     }

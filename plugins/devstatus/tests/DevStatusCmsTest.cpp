@@ -18,6 +18,7 @@
 #include "plugins/devstatus/tests/NumberedCameras.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimDevStatusStore.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
@@ -55,12 +56,7 @@ protected:
     void SetUp() override {
         cmssim::InstallTreeHandlers(sim, organisation);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
-        channel = ZevoCreateCommand();
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
     }
     void TearDown() override {
         if (channel) channel->Release();

@@ -33,6 +33,7 @@
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDevStatusStore.h"
@@ -88,11 +89,7 @@ protected:
         LoadEnglishTexts();
         site.ApplyTo(sim);
         ASSERT_TRUE(sim.Start()) << sim.LastError();
-        channel = ZevoCreateCommand();
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         ASSERT_TRUE(ProfileFile(DefaultProfilePath()).SetString("CU_LOGIN", "LOGIN_USER", "watcher"));
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "command/IZevoCommand.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimEMapStore.h"
 
 namespace {
@@ -91,12 +92,7 @@ protected:
     void SetUp() override {
         organisation->SetOwnDomain("1000", "Home", "1", "Root area");
         ASSERT_TRUE(sim.Start()) << sim.LastError();
-        channel = ZevoCreateCommand();
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         config.SetLoginUser("operator");
     }
     void TearDown() override {

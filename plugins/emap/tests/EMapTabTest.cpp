@@ -47,6 +47,7 @@
 #include "plugins/emap/view/CMapLinkageDlg.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimEMapStore.h"
 #include "xml/ICuConfig.h"
@@ -133,11 +134,7 @@ protected:
         store.AddMap(
             {"1000", "10", 2, "Yard", "/maps/yard.png", {{"GU-CAM-2", "Yard camera", 0, "1000", 0.5, 0.5, 1}}, {}});
         ASSERT_TRUE(sim.Start()) << sim.LastError();
-        channel = ZevoCreateCommand();
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
 
         // The map account and the settings the tab starts from, in the test installation's file.
         ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());

@@ -6,6 +6,7 @@
 #include "command/IZevoCommand.h"
 #include "plugins/tvwall/tests/GateEncoderOrganisation.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
 
@@ -15,9 +16,5 @@ inline void StartWallCms(cmssim::CmsSimulator& sim, cmssim::SimWallStore& store,
     cmssim::InstallTreeHandlers(sim, organisation);
     ASSERT_TRUE(sim.Start()) << sim.LastError();
     store.LoadSample(organisation.get());
-    channel = ZevoCreateCommand();
-    ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-    // Pushes reach only connections the simulator has taken: a push made
-    // before it accepts this one would be lost.
-    ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+    ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
 }

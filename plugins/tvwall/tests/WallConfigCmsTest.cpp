@@ -19,6 +19,7 @@
 #include "plugins/tvwall/tests/WallChannelNode.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimWallStore.h"
 
 namespace {
@@ -44,12 +45,7 @@ class WallConfigCmsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.Start()) << sim.LastError();
-        channel = ZevoCreateCommand();
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(channel->Connect("127.0.0.1", sim.Port(), 2000), 0);
-        // Pushes reach only connections the simulator has taken: a push made
-        // before it accepts this one would be lost.
-        ASSERT_TRUE(sim.WaitForAccepted(1, 5000));
+        ASSERT_NO_FATAL_FAILURE(ConnectChannel(sim, channel));
         config.Attach(channel, "session-9", "1000");
         config.SetUser("operator");
         config.InitWallRoot("Walls");
