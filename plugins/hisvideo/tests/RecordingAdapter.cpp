@@ -8,6 +8,7 @@
 #include "playctrl/IZevoPlayCtrl.h"
 #include "plugins/hisvideo/tests/RecordingAdapter.h"
 #include "stream/ZFrameHeader.h"
+#include "tests/support/playwnd/PlayCtrlStub.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void Note(const std::string& call) {
     Log().calls.push_back(call);
 }
 
-class RecordingPlayCtrl : public TavUnknownImpl<IZevoPlayCtrl> {
+class RecordingPlayCtrl : public PlayCtrlStub<TavUnknownImpl<IZevoPlayCtrl>> {
 public:
     void Close() override { Note("Close"); }
     int32_t OpenStream(HWND, BOOL, const uint8_t* header, int32_t length) override {
@@ -52,10 +53,7 @@ public:
         return 0;
     }
     int32_t OpenFile(HWND, const char*) override { return -1; }
-    int32_t OpenAudio(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t InputAudio(const void*, int32_t, int32_t, int32_t) override { return 0; }
     int32_t GetOpenMode() override { return kOpenModeRecorded; }
-    int32_t IsSoundOpen() override { return 0; }
     int32_t OpenSound() override {
         Note("OpenSound");
         return 0;
@@ -64,9 +62,6 @@ public:
         Note("CloseSound");
         return 0;
     }
-    uint32_t GetFileTotalTime() override { return 0; }
-    uint32_t GetCurPlayTime() override { return 0; }
-    void SetCurPlayTime(uint32_t, int32_t) override {}
     int32_t GetSpeed() override { return 1; }
     int32_t SetSpeed(int32_t step) override {
         Note("SetSpeed:" + std::to_string(step));
@@ -76,44 +71,18 @@ public:
         Note("SetSpeedEx:" + std::to_string(level));
         return 0;
     }
-    int32_t IsPaused() override { return 0; }
     int32_t Pause() override {
         Note("Pause");
         return 0;
     }
-    int32_t GetImage(HWND, const char*) override { return 0; }
-    int32_t SetDigitalZoom(HWND, const RECT*) override { return 0; }
-    int32_t StartRecord(const char*, int32_t, int32_t) override { return 0; }
-    void StopRecord() override {}
-    int32_t IsRecording() override { return 0; }
-    int32_t StartWndRecord(const char*, int32_t, int32_t, int32_t, HWND) override { return 0; }
-    void StopWndRecord(HWND) override {}
-    int32_t IsWndRecording(HWND) override { return 0; }
-    int32_t SetPlayRender(HWND, HWND) override { return 0; }
-    void ClosePlayRender(HWND) override {}
-    int32_t GetVideoInfo(ZVideoInfo*, HWND) override { return 0; }
     int32_t GetBufferedFrames() override {
         std::lock_guard<std::mutex> lock(Log().mutex);
         return Log().bufferedFrames;
     }
-    int32_t SetScreenScale(HWND, int32_t) override { return 0; }
-    int32_t SetMsgWnd(HWND) override { return 0; }
     int32_t SetOverlayText(HWND, const char* text) override {
         Note(std::string("SetOverlayText:") + (text ? text : "(none)"));
         return 0;
     }
-    void EnableFrameTime(BOOL) override {}
-    int32_t GetFrameTime(ZFrameTime*, ZFrameTime*) override { return 0; }
-    int32_t ResetSourceBuffer() override { return 0; }
-    int32_t SetCallback(ZPlayCtrlEventProc, void*) override { return 0; }
-    int32_t SwapRender(HWND, HWND, HWND, const RECT*) override { return 0; }
-    int32_t GetMute() override { return 0; }
-    int32_t SetMute(BOOL) override { return 0; }
-    int32_t RefreshHwnd(HWND) override { return 0; }
-    int32_t InterceptShow(HWND, BOOL) override { return 0; }
-    int32_t EnableDrawNotify(HWND, BOOL) override { return 0; }
-    int32_t StartSmooth() override { return 0; }
-    int32_t StopSmooth() override { return 0; }
 };
 
 }  // namespace

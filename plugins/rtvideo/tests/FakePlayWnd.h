@@ -13,65 +13,32 @@
 
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "tests/support/playwnd/PlayCtrlStub.h"
 #include "tests/support/playwnd/VideoPlayWndStub.h"
 
 // A decoder that records what the view asks of it.
-class FakeDecoder : public IZevoPlayCtrl {
+class FakeDecoder : public PlayCtrlStub<> {
 public:
     int32_t AddRef() override { return ++references; }
     int32_t Release() override { return --references; }
-    void Close() override {}
-    int32_t OpenStream(HWND, BOOL, const uint8_t*, int32_t) override { return 0; }
-    int32_t InputData(const uint8_t*, int32_t, int32_t) override { return 0; }
-    int32_t OpenFile(HWND, const char*) override { return 0; }
-    int32_t OpenAudio(int32_t, int32_t, int32_t) override { return 0; }
-    int32_t InputAudio(const void*, int32_t, int32_t, int32_t) override { return 0; }
     int32_t GetOpenMode() override { return kOpenModeLive; }
-    int32_t IsSoundOpen() override { return 0; }
-    int32_t OpenSound() override { return 0; }
-    int32_t CloseSound() override { return 0; }
-    uint32_t GetFileTotalTime() override { return 0; }
-    uint32_t GetCurPlayTime() override { return 0; }
-    void SetCurPlayTime(uint32_t, int32_t) override {}
-    int32_t GetSpeed() override { return 0; }
-    int32_t SetSpeed(int32_t) override { return 0; }
-    int32_t SetSpeedEx(int32_t, BOOL) override { return 0; }
-    int32_t IsPaused() override { return 0; }
-    int32_t Pause() override { return 0; }
-    int32_t GetImage(HWND, const char*) override { return 0; }
-    int32_t SetDigitalZoom(HWND, const RECT*) override { return 0; }
-    int32_t StartRecord(const char*, int32_t, int32_t) override { return 0; }
-    void StopRecord() override {}
     int32_t IsRecording() override { return recording; }
-    int32_t StartWndRecord(const char*, int32_t, int32_t, int32_t, HWND) override { return 0; }
-    void StopWndRecord(HWND) override {}
     int32_t IsWndRecording(HWND) override { return recording; }
-    int32_t SetPlayRender(HWND, HWND) override { return 0; }
-    void ClosePlayRender(HWND) override {}
     int32_t GetVideoInfo(ZVideoInfo* info, HWND) override {
         info->width = 352;
         info->height = 288;
         info->rateMode = rateMode;
         return kPlayCtrlOk;
     }
-    int32_t GetBufferedFrames() override { return 0; }
     int32_t SetScreenScale(HWND, int32_t mode) override {
         rateMode = mode;
         return 0;
     }
-    int32_t SetMsgWnd(HWND) override { return 0; }
-    int32_t SetOverlayText(HWND, const char*) override { return 0; }
-    void EnableFrameTime(BOOL) override {}
-    int32_t GetFrameTime(ZFrameTime*, ZFrameTime*) override { return 0; }
-    int32_t ResetSourceBuffer() override { return 0; }
-    int32_t SetCallback(ZPlayCtrlEventProc, void*) override { return 0; }
-    int32_t SwapRender(HWND, HWND, HWND, const RECT*) override { return 0; }
     int32_t GetMute() override { return mute; }
     int32_t SetMute(BOOL value) override {
         mute = value;
         return 0;
     }
-    int32_t RefreshHwnd(HWND) override { return 0; }
     int32_t InterceptShow(HWND, BOOL stop) override {
         intercepted = stop;
         ++interceptCalls;
@@ -81,8 +48,6 @@ public:
         drawNotify = on;
         return 0;
     }
-    int32_t StartSmooth() override { return 0; }
-    int32_t StopSmooth() override { return 0; }
 
     int references = 1;
     int recording = 0;
