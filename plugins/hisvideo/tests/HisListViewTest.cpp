@@ -72,16 +72,7 @@ protected:
         ZStoreLogQuery query = StoreLogSearch(1, "2026-01-02 00:00:00");
         std::strcpy(query.guName, "Camera 1");
         list->StartQuery(query, channel);
-        std::map<int, ZStoreLogRecord> rows;
-        for (int index = 0; index < 2; ++index) {
-            ZStoreLogRecord row{};
-            row.recType = 1;
-            const int64_t begin = ParseRecordTime("2026-01-01 00:00:00") + index * 60;
-            std::strcpy(row.begTime, FormatRecordTime(begin).c_str());
-            std::strcpy(row.endTime, FormatRecordTime(begin + kSeconds).c_str());
-            rows[index] = row;
-        }
-        list->Query().OnQueryDone(2, 7, rows);
+        list->Query().OnQueryDone(2, 7, ServedRecordRows(2, kSeconds));
         list->FillRecordList();
     }
 

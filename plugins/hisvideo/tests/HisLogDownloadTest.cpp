@@ -59,16 +59,7 @@ protected:
     // The search's rows made as long as the served recording.
     void SearchSixSecondRecords() {
         dialog->StartQuery(Search(1), channel);
-        std::map<int, ZStoreLogRecord> rows;
-        for (int index = 0; index < 3; ++index) {
-            ZStoreLogRecord row{};
-            row.recType = 1;
-            const int64_t begin = ParseRecordTime("2026-01-01 00:00:00") + index * 60;
-            std::strcpy(row.begTime, FormatRecordTime(begin).c_str());
-            std::strcpy(row.endTime, FormatRecordTime(begin + kRecordSeconds).c_str());
-            rows[index] = row;
-        }
-        dialog->Query().OnQueryDone(3, 7, rows);
+        dialog->Query().OnQueryDone(3, 7, ServedRecordRows(3, kRecordSeconds));
         dialog->FillRecordList();
     }
 

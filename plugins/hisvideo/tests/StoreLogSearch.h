@@ -2,9 +2,11 @@
 // What the record list tests search: camera 1 of the device the CMS simulator
 // keeps records for, on a storage server or on the device itself.
 #include <cstring>
+#include <map>
 
 #include "device/DeviceRecords.h"
 #include "playwnd/ZPlayChannelInfo.h"
+#include "record/RecordTime.h"
 
 // Camera 1 of the simulator's recording device, in domain 1000.
 inline ZPlayChannelInfo SimRecordedChannel() {
@@ -27,4 +29,20 @@ inline ZStoreLogQuery StoreLogSearch(int storeType, const char* endTime) {
     std::strcpy(query.endTime, endTime);
     query.sessId = -1;
     return query;
+}
+
+// The rows of a search's answer for tests that play or download them from the
+// test's server: `count` records a minute apart from 1 January 2026 00:00:00,
+// each `seconds` long, as long as the served recording.
+inline std::map<int, ZStoreLogRecord> ServedRecordRows(int count, int seconds) {
+    std::map<int, ZStoreLogRecord> rows;
+    for (int index = 0; index < count; ++index) {
+        ZStoreLogRecord row{};
+        row.recType = 1;
+        const int64_t begin = ParseRecordTime("2026-01-01 00:00:00") + index * 60;
+        std::strcpy(row.begTime, FormatRecordTime(begin).c_str());
+        std::strcpy(row.endTime, FormatRecordTime(begin + seconds).c_str());
+        rows[index] = row;
+    }
+    return rows;
 }
