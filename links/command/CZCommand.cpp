@@ -175,30 +175,24 @@ void CZCommand::Unsubscribe(int id) {
 }
 
 int CZCommand::SetHeartbeatCallback(CommandLinkCallback callback, void* user) {
-    CWinMutexLock lock(m_callbackMutex);
-    m_heartbeat = callback;
-    m_heartbeatUser = user;
+    m_heartbeat.Set(callback, user);
     return 0;
 }
 
 int CZCommand::SetReconnectCallback(CommandReconnectCallback callback, void* user) {
-    CWinMutexLock lock(m_callbackMutex);
-    m_reconnect = callback;
-    m_reconnectUser = user;
+    m_reconnect.Set(callback, user);
     return 0;
 }
 
 int CZCommand::SetLinkLostCallback(CommandLinkCallback callback, void* user) {
-    CWinMutexLock lock(m_callbackMutex);
-    m_linkLost = callback;
-    m_linkLostUser = user;
+    m_linkLost.Set(callback, user);
     return 0;
 }
 
 int CZCommand::SetHeartbeatInterval(int seconds) {
-    CWinMutexLock lock(m_callbackMutex);
-    m_heartbeatMs = static_cast<uint32_t>(seconds < 1 ? 1 : seconds) * 1000u;
-    return static_cast<int>(m_heartbeatMs);
+    const uint32_t interval = static_cast<uint32_t>(seconds < 1 ? 1 : seconds) * 1000u;
+    m_heartbeatMs = interval;
+    return static_cast<int>(interval);
 }
 
 int CZCommand::GetServer(char* buffer, size_t size) {
@@ -224,7 +218,7 @@ int CZCommand::Send(int sequence, IZXmlDocument* message) {
     }
     if (dead) {
         LogWrite("send of seq %d to %s: the link is idle or broken; dropping it", sequence, PeerText().c_str());
-        CallLinkCallback(m_linkLost, m_linkLostUser);
+        m_linkLost.Call(this);
         DropStream(dead, 100);
         return ZEVO_CMD_NOT_CONNECTED;
     }
@@ -291,13 +285,8 @@ void CZCommand::ThreadProc(int) {
             CheckLiveness();
             lastCheck = m_clock.TickMs();
         }
-        uint32_t interval;
-        {
-            CWinMutexLock lock(m_callbackMutex);
-            interval = m_heartbeatMs;
-        }
-        if (TickDiff(now, lastHeartbeat) > interval) {
-            CallLinkCallback(m_heartbeat, m_heartbeatUser);
+        if (TickDiff(now, lastHeartbeat) > m_heartbeatMs.load()) {
+            m_heartbeat.Call(this);
             lastHeartbeat = now;
         }
     }
@@ -365,16 +354,12 @@ void CZCommand::CheckLiveness() {
     CCommandStream* fresh = nullptr;
     {
         CWinMutexLock lock(m_streamMutex);
-        uint32_t idleLimit;
-        {
-            CWinMutexLock callbacks(m_callbackMutex);
-            idleLimit = 3 * m_heartbeatMs;
-        }
+        const uint32_t idleLimit = 3 * m_heartbeatMs.load();
         bool lost = false;
         if (m_stream &&
             !(m_stream->IsActive(ZEVO_DIR_RECEIVE, idleLimit) && m_stream->IsActive(ZEVO_DIR_SEND, idleLimit))) {
             LogWrite("link to %s:%d lost", m_host.c_str(), m_port);
-            CallLinkCallback(m_linkLost, m_linkLostUser);
+            m_linkLost.Call(this);
             m_stream->Close();
             lost = true;
         }
@@ -401,14 +386,8 @@ void CZCommand::CheckLiveness() {
         }
     }
     if (!reconnected) return;
-    CommandReconnectCallback reconnect;
-    void* user;
-    {
-        CWinMutexLock lock(m_callbackMutex);
-        reconnect = m_reconnect;
-        user = m_reconnectUser;
-    }
-    if (reconnect && reconnect(this, user) == 0) {
+    const auto reconnect = m_reconnect.Get();
+    if (reconnect.callback && reconnect.callback(this, reconnect.user) == 0) {
         CCommandStream* rejected = nullptr;
         {
             CWinMutexLock lock(m_streamMutex);
@@ -419,15 +398,4 @@ void CZCommand::CheckLiveness() {
         }
         if (rejected) DropStream(rejected, 100);
     }
-}
-
-void CZCommand::CallLinkCallback(const CommandLinkCallback& callback, void* const& user) {
-    CommandLinkCallback call;
-    void* value;
-    {
-        CWinMutexLock lock(m_callbackMutex);
-        call = callback;
-        value = user;
-    }
-    if (call) call(this, value);
 }

@@ -16,6 +16,7 @@
 
 #include "command/CommandInbox.h"
 #include "command/IZevoCommand.h"
+#include "common/GuardedCallback.h"
 #include "common/UniqueIdAllocator.h"
 #include "common/WinMutex.h"
 #include "common/ZThreadBase.h"
@@ -72,8 +73,6 @@ private:
     void Deliver(CommandMessageEntry& push);
     bool WaitForReply(int ticket, uint32_t start, uint32_t timeoutMs);  // start: the clock before the send
     void CheckLiveness();
-    // Reads the callback and its user value under the callback mutex, then calls it.
-    void CallLinkCallback(const CommandLinkCallback& callback, void* const& user);
 
     CCommandStream* OpenStream(int socket);
     void DropStream(CCommandStream* stream, uint32_t graceMs);
@@ -97,14 +96,11 @@ private:
     std::multimap<std::string, Subscription> m_subscriptions;
     CUniqueIdAllocator m_subscriptionIds;
 
-    CWinMutex m_callbackMutex;
-    CommandLinkCallback m_heartbeat = nullptr;
-    void* m_heartbeatUser = nullptr;
-    CommandReconnectCallback m_reconnect = nullptr;
-    void* m_reconnectUser = nullptr;
-    CommandLinkCallback m_linkLost = nullptr;
-    void* m_linkLostUser = nullptr;
-    uint32_t m_heartbeatMs = kDefaultHeartbeatMs;
+    // Set by the owner on any thread, called by the worker outside their locks.
+    GuardedCallback<CommandLinkCallback> m_heartbeat;
+    GuardedCallback<CommandReconnectCallback> m_reconnect;
+    GuardedCallback<CommandLinkCallback> m_linkLost;
+    std::atomic<uint32_t> m_heartbeatMs{kDefaultHeartbeatMs};
 
     std::atomic<std::thread::id> m_workerId{};
     uint32_t m_connectTick = 0;  // written before the worker starts
