@@ -95,17 +95,6 @@ void CZXmlDocument::Release() { delete this; }
 
 IZXmlDocument* CZXmlDocument::GetDocument() { return this; }
 
-IZXmlElement* CZXmlDocument::FirstChildElement(const char* name) {
-    return m_children.FindChild(&m_tree, name, false, this);
-}
-
-IZXmlElement* CZXmlDocument::LastChildElement(const char* name) {
-    return m_children.FindChild(&m_tree, name, true, this);
-}
-
-IZXmlElement* CZXmlDocument::NextSiblingElement() { return nullptr; }
-IZXmlElement* CZXmlDocument::PreviousSiblingElement() { return nullptr; }
-
 IZXmlElement* CZXmlDocument::Clone() {
     CZXmlDocument* copy = Create();
     if (copy == nullptr) return nullptr;
@@ -114,22 +103,6 @@ IZXmlElement* CZXmlDocument::Clone() {
     copy->SetTextBytes(m_textBytes);
     return copy;
 }
-
-IZXmlAttribute* CZXmlDocument::FirstAttribute() { return nullptr; }
-IZXmlAttribute* CZXmlDocument::LastAttribute() { return nullptr; }
-
-int CZXmlDocument::InsertChild(IZXmlElement* child, IZXmlElement* before) {
-    return m_children.Insert(&m_tree, child, before, this);
-}
-
-int CZXmlDocument::RemoveChild(IZXmlElement* child) { return CZXmlChildWrappers::Remove(&m_tree, child); }
-
-int CZXmlDocument::SetName(const char*) { return -1; }
-const char* CZXmlDocument::GetName() { return nullptr; }
-int CZXmlDocument::SetText(const char*, BOOL) { return -1; }
-const char* CZXmlDocument::GetText(BYTE*) { return nullptr; }
-int CZXmlDocument::SetAttribute(const char*, const char*) { return -1; }
-const char* CZXmlDocument::GetAttribute(const char*) { return nullptr; }
 
 int CZXmlDocument::LoadFile(const char* path) {
     m_tree.Clear();

@@ -4,31 +4,17 @@
 
 #include <string>
 
-#include "xml/CZXmlChildWrappers.h"
+#include "xml/CZXmlNodeWrapper.h"
 #include "xml/IZXmlDocument.h"
 
-class CZXmlDocument final : public IZXmlDocument {
+class CZXmlDocument final : public CZXmlNodeWrapper<IZXmlDocument> {
 public:
     // Null when memory is exhausted.
     static CZXmlDocument* Create();
 
     void Release() override;
     IZXmlDocument* GetDocument() override;
-    IZXmlElement* FirstChildElement(const char* name) override;
-    IZXmlElement* LastChildElement(const char* name) override;
-    IZXmlElement* NextSiblingElement() override;
-    IZXmlElement* PreviousSiblingElement() override;
     IZXmlElement* Clone() override;
-    IZXmlAttribute* FirstAttribute() override;
-    IZXmlAttribute* LastAttribute() override;
-    int InsertChild(IZXmlElement* child, IZXmlElement* before) override;
-    int RemoveChild(IZXmlElement* child) override;
-    int SetName(const char* name) override;
-    const char* GetName() override;
-    int SetText(const char* text, BOOL cdata) override;
-    const char* GetText(BYTE* cdata) override;
-    int SetAttribute(const char* name, const char* value) override;
-    const char* GetAttribute(const char* name) override;
 
     int LoadFile(const char* path) override;
     int SaveFile(const char* path) override;
@@ -48,6 +34,9 @@ private:
     CZXmlDocument();
     ~CZXmlDocument() override;
 
+    TiXmlNode* ParentNode() override { return &m_tree; }
+    TiXmlElement* ElementNode() override { return nullptr; }
+
     int ParseText(const char* text);
     TiXmlDeclaration* FirstDeclaration();
     int Fail(std::string reason);
@@ -56,7 +45,6 @@ private:
     void SetTextBytes(int64_t bytes);
 
     TiXmlDocument m_tree;
-    CZXmlChildWrappers m_children;  // destroyed before the tree
     bool m_hadByteOrderMark = false;
     bool m_failed = false;
     std::string m_error;

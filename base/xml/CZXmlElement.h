@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "xml/CZXmlChildWrappers.h"
+#include "xml/CZXmlNodeWrapper.h"
 #include "xml/IZXmlElement.h"
 
-class CZXmlElement final : public IZXmlElement {
+class CZXmlElement final : public CZXmlNodeWrapper<IZXmlElement> {
 public:
     // A free element owning `node`.
     static CZXmlElement* CreateFree(std::unique_ptr<TiXmlElement> node);
@@ -18,21 +18,7 @@ public:
 
     void Release() override;
     IZXmlDocument* GetDocument() override;
-    IZXmlElement* FirstChildElement(const char* name) override;
-    IZXmlElement* LastChildElement(const char* name) override;
-    IZXmlElement* NextSiblingElement() override;
-    IZXmlElement* PreviousSiblingElement() override;
     IZXmlElement* Clone() override;
-    IZXmlAttribute* FirstAttribute() override;
-    IZXmlAttribute* LastAttribute() override;
-    int InsertChild(IZXmlElement* child, IZXmlElement* before) override;
-    int RemoveChild(IZXmlElement* child) override;
-    int SetName(const char* name) override;
-    const char* GetName() override;
-    int SetText(const char* text, BOOL cdata) override;
-    const char* GetText(BYTE* cdata) override;
-    int SetAttribute(const char* name, const char* value) override;
-    const char* GetAttribute(const char* name) override;
 
     // Null once the node was removed.
     TiXmlElement* Node() const { return m_node; }
@@ -53,8 +39,10 @@ private:
     CZXmlElement(TiXmlElement* node, std::unique_ptr<TiXmlElement> owned, IZXmlDocument* document);
     ~CZXmlElement() override;
 
+    TiXmlNode* ParentNode() override { return m_node; }
+    TiXmlElement* ElementNode() override { return m_node; }
+
     std::unique_ptr<TiXmlElement> m_ownedNode;  // set only while free
     TiXmlElement* m_node;
     IZXmlDocument* m_document;
-    CZXmlChildWrappers m_children;  // destroyed before the owned node
 };
