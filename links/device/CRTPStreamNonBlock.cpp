@@ -5,9 +5,6 @@
 #include "common/CWinMutexLock.h"
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"
-#include "device/RecordUrl.h"
-
-CRTPStreamNonBlock::CRTPStreamNonBlock() : m_header(kHeaderCapacity, 0) {}
 
 CRTPStreamNonBlock::~CRTPStreamNonBlock() { Close(); }
 
@@ -49,13 +46,6 @@ int32_t CRTPStreamNonBlock::Open(const char* url, IStreamCB* sink, int transport
         return ZDEV_ERR_STREAM_OPEN;
     }
     return ZDEV_OK;
-}
-
-int32_t CRTPStreamNonBlock::OpenRecord(const char* url, int recordType, const char* startTime, const char* endTime,
-                                       IStreamCB* sink, const char* property) {
-    std::optional<std::string> recordUrl = BuildRecordUrl(url, recordType, startTime, endTime, property);
-    if (!recordUrl) return ZDEV_ERR_ARGUMENT;
-    return Open(recordUrl->c_str(), sink, kRecordTransport, kRecordSessionOption) == 0 ? ZDEV_OK : ZDEV_ERR_RECORD_OPEN;
 }
 
 int32_t CRTPStreamNonBlock::Close() {

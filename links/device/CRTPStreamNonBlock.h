@@ -5,30 +5,21 @@
 // are dropped. Frames and the stream header reach the sink on the stream
 // library's session thread, until Close has closed the session.
 #include <atomic>
-#include <vector>
 
-#include "common/TavUnknown.h"
-#include "common/TavUnknownImpl.h"
 #include "common/WinMutex.h"
-#include "device/IVideoStream.h"
+#include "device/CVideoStreamBase.h"
 #include "device/VendorFrameConverter.h"
 #include "stream/KolStream.h"
 
-class CRTPStreamNonBlock : public TavUnknownImpl<IVideoStream> {
+class CRTPStreamNonBlock : public CVideoStreamBase {
 public:
-    CRTPStreamNonBlock();
     ~CRTPStreamNonBlock() override;
 
     int32_t Open(const char* url, IStreamCB* sink, int transport, int sessionOption) override;
-    int32_t OpenRecord(const char* url, int recordType, const char* startTime, const char* endTime, IStreamCB* sink,
-                       const char* property) override;
     int32_t Close() override;
     int32_t CancelOpen(int) override { return 0; }
     int32_t Control(int command, void* argument) override;
-    int32_t Reserved(int) override { return 0; }
     int32_t SetStreamKind(int kind) override;
-
-    static constexpr int32_t kHeaderCapacity = 2048;
 
 private:
     static void OnFrame(ZStreamHandle handle, const void* frame, uint32_t length, void* user);
@@ -41,7 +32,6 @@ private:
     CWinMutex m_mutex;
     std::atomic<ZStreamHandle> m_handle{-1};
     IStreamCB* m_sink = nullptr;
-    std::vector<char> m_header;
     ZStreamHeaderBuffer m_headerRequest{};  // filled by the stream library when the header is ready
     int32_t m_sessionOption = 0;            // read by the stream library after Open returned
     std::atomic<int> m_kind{ZSTREAM_KIND_MAKER};

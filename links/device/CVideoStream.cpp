@@ -5,9 +5,6 @@
 #include "device/DeviceErrors.h"
 #include "device/IStreamCB.h"
 #include "device/KolStreamUsers.h"
-#include "device/RecordUrl.h"
-
-CVideoStream::CVideoStream() : m_header(kHeaderCapacity, 0) {}
 
 CVideoStream::~CVideoStream() { Close(); }
 
@@ -53,13 +50,6 @@ int32_t CVideoStream::Open(const char* url, IStreamCB* sink, int transport, int 
         return ZDEV_ERR_STREAM_OPEN;
     }
     return ZDEV_OK;
-}
-
-int32_t CVideoStream::OpenRecord(const char* url, int recordType, const char* startTime, const char* endTime,
-                                 IStreamCB* sink, const char* property) {
-    std::optional<std::string> recordUrl = BuildRecordUrl(url, recordType, startTime, endTime, property);
-    if (!recordUrl) return ZDEV_ERR_ARGUMENT;
-    return Open(recordUrl->c_str(), sink, kRecordTransport, kRecordSessionOption) == 0 ? ZDEV_OK : ZDEV_ERR_RECORD_OPEN;
 }
 
 int32_t CVideoStream::Close() {

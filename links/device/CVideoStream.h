@@ -2,28 +2,19 @@
 // A blocking network stream: Open returns when the RTSP set-up is done, and
 // frames pass to the sink unchanged, on the stream library's session thread.
 #include <atomic>
-#include <vector>
 
-#include "common/TavUnknown.h"
-#include "common/TavUnknownImpl.h"
-#include "device/IVideoStream.h"
+#include "device/CVideoStreamBase.h"
 #include "stream/KolStream.h"
 
-class CVideoStream : public TavUnknownImpl<IVideoStream> {
+class CVideoStream : public CVideoStreamBase {
 public:
-    CVideoStream();
     ~CVideoStream() override;
 
     int32_t Open(const char* url, IStreamCB* sink, int transport, int sessionOption) override;
-    int32_t OpenRecord(const char* url, int recordType, const char* startTime, const char* endTime, IStreamCB* sink,
-                       const char* property) override;
     int32_t Close() override;
     int32_t CancelOpen(int flag) override;
     int32_t Control(int command, void* argument) override;
-    int32_t Reserved(int) override { return 0; }
     int32_t SetStreamKind(int) override { return 0; }
-
-    static constexpr int32_t kHeaderCapacity = 2048;
 
 private:
     static void OnFrame(ZStreamHandle handle, const void* frame, uint32_t length, void* user);
@@ -31,7 +22,6 @@ private:
 
     std::atomic<ZStreamHandle> m_handle{-1};
     IStreamCB* m_sink = nullptr;
-    std::vector<char> m_header;
     int32_t m_headerLength = kHeaderCapacity;
     std::atomic<int> m_cancel{0};
 };
