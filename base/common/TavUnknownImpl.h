@@ -6,8 +6,9 @@
 #include "common/TavUnknown.h"
 
 // The reference count of an implementation of `Interface` (an interface derived
-// from ITavUnknown). The destructor follows the interface's operations in the
-// table; the count starts at 1 for the creator.
+// from ITavUnknown, or one with the same AddRef and Release). The destructor
+// follows the interface's operations in the table; the count starts at 1 for
+// the creator, and Release returns the count before it.
 template <class Interface>
 class TavUnknownImpl : public Interface {
 public:

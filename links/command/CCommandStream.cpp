@@ -64,14 +64,6 @@ CCommandStream::~CCommandStream() {
     }
 }
 
-int32_t CCommandStream::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CCommandStream::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 int CCommandStream::Detach() {
     Close();
     m_detached = true;

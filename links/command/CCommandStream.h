@@ -23,6 +23,7 @@
 
 #include "command/CCommandFrameReader.h"
 #include "command/CommandMessageEntry.h"
+#include "common/TavUnknownImpl.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
@@ -30,7 +31,7 @@
 
 class IZevoStreamWake;
 
-class CCommandStream : public IZevoStream {
+class CCommandStream : public TavUnknownImpl<IZevoStream> {
 public:
     // Attaches the connected socket to a new TCP stream of `net` and has the
     // dispatcher drive it; the caller then registers this stream itself
@@ -43,8 +44,6 @@ public:
     CCommandStream(int socket, IZevoNet* net, IZevoDispatchStream* dispatcher, ICommandMessageSink* sink,
                    IClock& clock = SystemClock());
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Attach(intptr_t) override { return 0; }
     // Closes the framing stream and leaves the socket stream to the caller;
     // no descriptor is returned.
@@ -93,7 +92,6 @@ private:
     void Wake(IZevoStream* stream, int direction, int phase);
 
     IClock& m_clock;
-    std::atomic<int32_t> m_refs{1};
     IZevoDispatchStream* m_dispatcher = nullptr;  // the caller's
     IZevoStreamWake* m_wake = nullptr;            // the dispatcher's wake side, when it has one
     IZevoStream* m_socketStream = nullptr;        // with a reference of ours

@@ -54,14 +54,6 @@ CZFtpStream::CZFtpStream(IClock& clock) : CZThreadBase(1, "ZFtpStream"), m_clock
 
 CZFtpStream::~CZFtpStream() { Close(); }
 
-int32_t CZFtpStream::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CZFtpStream::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 void CZFtpStream::SetDataCallback(FtpDataCallback callback, void* user) { m_callback.Set(callback, user); }
 
 std::unique_ptr<CurlSession> CZFtpStream::LogIn(const Login& login, uint32_t timeoutMs) {

@@ -10,17 +10,16 @@
 #include <vector>
 
 #include "common/GuardedCallback.h"
+#include "common/TavUnknownImpl.h"
 #include "common/ZThreadBase.h"
 #include "ftpstream/CurlSession.h"
 #include "ftpstream/IZFtpStream.h"
 #include "platform/Clock.h"
 
-class CZFtpStream : public IZFtpStream, public CZThreadBase {
+class CZFtpStream : public TavUnknownImpl<IZFtpStream>, public CZThreadBase {
 public:
     explicit CZFtpStream(IClock& clock = SystemClock());
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void Close() override;
     void SetDataCallback(FtpDataCallback callback, void* user) override;
     int Connect(const char* host, int port, const char* user, const char* password, uint32_t timeoutMs) override;
@@ -64,7 +63,6 @@ private:
     void Deliver(const char* data, size_t length);
     struct AsyncTarget;
 
-    std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
 
     GuardedCallback<FtpDataCallback> m_callback;

@@ -39,14 +39,6 @@ void CDataIoStream::ReleaseLower(IZevoStream* lower, IClock& clock, uint32_t wai
     lower->Release();
 }
 
-int32_t CDataIoStream::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CDataIoStream::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 void CDataIoStream::Close() { m_closed = true; }
 
 void CDataIoStream::Shutdown(IClock& clock, uint32_t waitMs) {

@@ -14,14 +14,13 @@
 #include <mutex>
 #include <vector>
 
+#include "common/TavUnknownImpl.h"
 #include "net/IDataStreamOwner.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
 
-class CDataIoStream : public IZevoStream {
+class CDataIoStream : public TavUnknownImpl<IZevoStream> {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Attach(intptr_t) override { return 0; }
     int Detach() override { return 0; }
     void SetOwner(IZevoDispatchStream*) override {}
@@ -72,7 +71,6 @@ private:
     // for its steps in flight, then releases it.
     void ReleaseLower(IZevoStream* lower, IClock& clock, uint32_t waitMs);
 
-    std::atomic<int32_t> m_refs{1};
     std::atomic<bool> m_closed{false};
     IZevoStream* m_lower;
     IZevoDispatchStream* m_dispatcher;

@@ -13,14 +13,6 @@ CZMulticastData::~CZMulticastData() {
     if (m_net != nullptr) m_net->Release();
 }
 
-int32_t CZMulticastData::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CZMulticastData::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 namespace {
 // Hands an attached socket stream to the dispatcher; on failure the stream
 // (and with it the socket) is gone.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/GuardedCallback.h"
+#include "common/TavUnknownImpl.h"
 #include "net/CZMulticastIOStream.h"
 #include "net/DataSendQueue.h"
 #include "net/IDataStreamOwner.h"
@@ -13,13 +14,11 @@
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
 
-class CZMulticastData : public IZMulticastStream, private IDataStreamOwner {
+class CZMulticastData : public TavUnknownImpl<IZMulticastStream>, private IDataStreamOwner {
 public:
     // Takes over the caller's reference on `net`.
     explicit CZMulticastData(IZevoNet* net, IClock& clock = SystemClock());
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Open(int localPort, const char* groupAddress, int peerPort) override;
     void Close() override;
     void SetDataCallback(StreamDataCallback callback, void* user) override;
@@ -41,7 +40,6 @@ private:
     int FetchQueued(std::vector<uint8_t>& buffer) override;
     void DeliverReceived(const char* data, int length) override;
 
-    std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
     IZevoNet* m_net;
     std::mutex m_openMutex;  // Open and Close of one stream, one at a time

@@ -14,14 +14,6 @@ CZNetStream::~CZNetStream() {
     if (m_net != nullptr) m_net->Release();
 }
 
-int32_t CZNetStream::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CZNetStream::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 int CZNetStream::Connect(const char* host, int port, uint32_t timeoutMs) {
     std::lock_guard<std::mutex> lock(m_streamMutex);
     if (m_dataStream != nullptr || m_net == nullptr || m_dispatcher == nullptr) return -1;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/TavUnknownImpl.h"
 #include "net/CZDataStream.h"
 #include "net/DataSendQueue.h"
 #include "net/IDataStreamOwner.h"
@@ -12,13 +13,11 @@
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
 
-class CZNetStream : public IZNetStream, private IDataStreamOwner {
+class CZNetStream : public TavUnknownImpl<IZNetStream>, private IDataStreamOwner {
 public:
     // Takes over the caller's reference on `net`; holds the dispatcher for its life.
     explicit CZNetStream(IZevoNet* net, IClock& clock = SystemClock());
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Connect(const char* host, int port, uint32_t timeoutMs) override;
     void Close() override;
     void SetDataCallback(StreamDataCallback callback, void* user) override;
@@ -38,7 +37,6 @@ private:
     int FetchQueued(std::vector<uint8_t>& buffer) override;
     void DeliverReceived(const char*, int) override {}
 
-    std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
     IZevoNet* m_net;
     IZevoDispatchStream* m_dispatcher;

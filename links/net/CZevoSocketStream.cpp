@@ -55,15 +55,6 @@ CZevoSocketStream::~CZevoSocketStream() {
     if (m_ownsSocket && m_socket != ZEVO_NO_SOCKET) ::close(m_socket);
 }
 
-int32_t CZevoSocketStream::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-// Returns the count before the release, as every reference-counted object here does.
-int32_t CZevoSocketStream::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 int CZevoSocketStream::AttachSocket(int socket) {
     if (socket < 0 || m_socket != ZEVO_NO_SOCKET) return -1;
     const int flags = fcntl(socket, F_GETFL);

@@ -8,16 +8,15 @@
 #include <mutex>
 #include <vector>
 
+#include "common/TavUnknownImpl.h"
 #include "net/ISocketTransfer.h"
 #include "net/RangBuf.h"
 #include "net/TrafficWindow.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
 
-class CZevoSocketStream : public IZevoStream, public ISocketTransfer {
+class CZevoSocketStream : public TavUnknownImpl<IZevoStream>, public ISocketTransfer {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Detach() override;
     void SetOwner(IZevoDispatchStream* dispatcher) override;
     int GetChannelCount() override { return 2; }
@@ -67,7 +66,6 @@ private:
     bool SendDrained();
 
     IClock& m_clock;
-    std::atomic<int32_t> m_refs{1};
     std::atomic<IZevoDispatchStream*> m_owner{nullptr};
 
     int m_socket = ZEVO_NO_SOCKET;

@@ -19,14 +19,6 @@ CQueryDevice::~CQueryDevice() {
     Stop();
 }
 
-int32_t CQueryDevice::AddRef() { return m_refs.fetch_add(1) + 1; }
-
-int32_t CQueryDevice::Release() {
-    const int32_t before = m_refs.fetch_sub(1);
-    if (before == 1) delete this;
-    return before;
-}
-
 void CQueryDevice::OnStreamData(IZMulticastStream*, const char* data, int length, void* user) {
     auto* self = static_cast<CQueryDevice*>(user);
     if (length <= 0) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/GuardedCallback.h"
+#include "common/TavUnknownImpl.h"
 #include "common/ZThreadBase.h"
 #include "device/search/IQueryDevice.h"
 #include "device/search/ZSearchPacket.h"
@@ -21,12 +22,10 @@
 #include "net/ZevoDataStream.h"
 #include "platform/Clock.h"
 
-class CQueryDevice : public CZThreadBase, public IQueryDevice {
+class CQueryDevice : public CZThreadBase, public TavUnknownImpl<IQueryDevice> {
 public:
     explicit CQueryDevice(IClock& clock = SystemClock());
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int Open(int localPort, const char* groupAddress, int groupPort) override;
     void Close() override;
     void SetCallback(SearchReplyCallback callback, void* user) override;
@@ -54,7 +53,6 @@ private:
     void HandleDatagram(const std::vector<uint8_t>& datagram);
     void Handle(const SearchPacket& packet);
 
-    std::atomic<int32_t> m_refs{1};
     IClock& m_clock;
     CRangBuf m_ring;
     std::mutex m_streamMutex;  // Send may run on any thread
