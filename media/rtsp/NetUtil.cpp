@@ -66,20 +66,26 @@ int IncreaseReceiveBufferTo(int fd, int bytes) {
     return GetReceiveBufferSize(fd);
 }
 
-UniqueFd OpenTcpSocketBoundTo(uint16_t port, std::string& error) {
-    UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+namespace {
+
+// A non-blocking socket of `type` bound to `port` on every address; `what`
+// names the port in the error.
+UniqueFd OpenSocketBoundTo(int type, bool reuseAddress, const char* what, uint16_t port, std::string& error) {
+    UniqueFd fd(socket(AF_INET, type, 0));
     if (!fd.valid()) {
         error = std::string("socket() failed: ") + std::strerror(errno);
         return UniqueFd();
     }
-    int yes = 1;
-    setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (reuseAddress) {
+        int yes = 1;
+        setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
     if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        error = "bind() to port " + std::to_string(port) + " failed: " + std::strerror(errno);
+        error = std::string("bind() to ") + what + " " + std::to_string(port) + " failed: " + std::strerror(errno);
         return UniqueFd();
     }
     if (!MakeNonBlocking(fd.get())) {
@@ -87,6 +93,16 @@ UniqueFd OpenTcpSocketBoundTo(uint16_t port, std::string& error) {
         return UniqueFd();
     }
     return fd;
+}
+
+}  // namespace
+
+UniqueFd OpenTcpSocketBoundTo(uint16_t port, std::string& error) {
+    return OpenSocketBoundTo(SOCK_STREAM, true, "port", port, error);
+}
+
+UniqueFd OpenUdpSocketBoundTo(uint16_t port, std::string& error) {
+    return OpenSocketBoundTo(SOCK_DGRAM | SOCK_CLOEXEC, false, "UDP port", port, error);
 }
 
 uint16_t LocalPortOf(int fd) {

@@ -27,6 +27,8 @@ int IncreaseReceiveBufferTo(int fd, int bytes);
 
 // A non-blocking TCP socket bound to `port` on every address (0 = any port); invalid on failure.
 UniqueFd OpenTcpSocketBoundTo(uint16_t port, std::string& error);
+// A non-blocking UDP socket likewise, closed on exec.
+UniqueFd OpenUdpSocketBoundTo(uint16_t port, std::string& error);
 // The local port of a bound socket; 0 when unknown.
 uint16_t LocalPortOf(int fd);
 
