@@ -1,14 +1,7 @@
 #pragma once
 // Holds an object of the XML or language services and gives it back with its
 // own Release, so the library that made it also frees it.
-#include <memory>
-
-struct ZReleaseDeleter {
-    template <class T>
-    void operator()(T* object) const {
-        if (object) object->Release();
-    }
-};
+#include "common/ReleasePtr.h"
 
 template <class T>
-using ZXmlPtr = std::unique_ptr<T, ZReleaseDeleter>;
+using ZXmlPtr = ReleasePtr<T>;

@@ -6,6 +6,7 @@
 #include "command/CCommandStream.h"
 #include "common/CWinMutexLock.h"
 #include "common/LogWrite.h"
+#include "common/ReleasePtr.h"
 #include "common/StringUtil.h"
 #include "net/ZevoNet.h"
 #include "platform/Clock.h"
@@ -22,23 +23,6 @@ std::string MessageType(IZXmlDocument* document) {
     const char* type = root ? root->GetAttribute("type") : nullptr;
     return type ? type : "";
 }
-
-// Holds one reference on a framing stream for a scope.
-class StreamRef {
-public:
-    explicit StreamRef(CCommandStream* stream) : m_stream(stream) {}
-    ~StreamRef() {
-        if (m_stream) m_stream->Release();
-    }
-    StreamRef(const StreamRef&) = delete;
-    StreamRef& operator=(const StreamRef&) = delete;
-    CCommandStream* get() const { return m_stream; }
-    explicit operator bool() const { return m_stream != nullptr; }
-    CCommandStream* operator->() const { return m_stream; }
-
-private:
-    CCommandStream* m_stream;
-};
 
 }  // namespace
 
@@ -222,7 +206,7 @@ int CZCommand::Send(int sequence, IZXmlDocument* message) {
         DropStream(dead, 100);
         return ZEVO_CMD_NOT_CONNECTED;
     }
-    StreamRef stream(live);
+    ReleasePtr<CCommandStream> stream(live);
     stream->QueueSend(static_cast<uint32_t>(sequence), ZXmlPtr<IZXmlDocument>(message));
     return 0;
 }

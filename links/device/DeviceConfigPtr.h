@@ -1,19 +1,13 @@
 #pragma once
 // One device-configuration object held by the sheet, dialog or worker that
 // made it, given back with its own Release.
-#include <memory>
 #include <string>
 
+#include "common/ReleasePtr.h"
 #include "device/IDeviceConfig.h"
 #include "device/ZevoDevice.h"
 
-struct DeviceConfigRelease {
-    void operator()(IDeviceConfig* config) const {
-        if (config) config->Release();
-    }
-};
-
-using DeviceConfigPtr = std::unique_ptr<IDeviceConfig, DeviceConfigRelease>;
+using DeviceConfigPtr = ReleasePtr<IDeviceConfig>;
 
 // Whom a device object's requests speak for: the borrowed command channel and
 // its session, the device (empty for none) and its domain.

@@ -7,6 +7,7 @@
 #include "command/CommandFrameHeader.h"
 #include "common/DebugPrintf.h"
 #include "common/LogWrite.h"
+#include "common/ReleasePtr.h"
 #include "common/StringUtil.h"
 #include "device/DeviceErrors.h"
 #include "device/IDeviceConfig.h"
@@ -14,7 +15,6 @@
 #include "device/ZevoDevice.h"
 #include "netapi/CUpdateStream.h"
 #include "netapi/DeviceHandles.h"
-#include "netapi/HandleRef.h"
 #include "netapi/KolNetApi.h"
 #include "netapi/UpgradeAddress.h"
 
@@ -56,10 +56,10 @@ int32_t AskMediaUrl(CZDevice& device, int media, int numberA, int numberB, ZMedi
 
 KolNetStream* OpenStream(KolNetDevice* handle, int media, int numberA, int numberB, const KolNetStreamRecord* record,
                          const std::function<int32_t(IVideoStream&, const char*, CStreamData*)>& open) {
-    HandleRef<CZDevice> device(AcquireDevice(handle));
+    ReleasePtr<CZDevice> device(AcquireDevice(handle));
     if (!device) return nullptr;
     ZMediaUrlAnswer answer{};
-    if (AskMediaUrl(*device.Get(), media, numberA, numberB, answer) != 0) return nullptr;
+    if (AskMediaUrl(*device.get(), media, numberA, numberB, answer) != 0) return nullptr;
     auto* stream = new CStreamData(record);
     if (!stream) return nullptr;
     IVideoStream* video = CreateRTPStream();
@@ -135,7 +135,7 @@ int kol_net_logout(KolNetDevice* handle) {
 
 int kol_net_cfg_get2(KolNetDevice* handle, int type, int channel, void* buffer, int bufferSize) {
     if (!ParamBytesFit(buffer, bufferSize)) return kKolNetBadArgument;
-    HandleRef<CZDevice> device(AcquireDevice(handle));
+    ReleasePtr<CZDevice> device(AcquireDevice(handle));
     if (!device) return -1;
     int length = bufferSize;
     return device->Config()->GetTransparentParam(channel, type, buffer, &length, 0, nullptr, nullptr, nullptr);
@@ -143,7 +143,7 @@ int kol_net_cfg_get2(KolNetDevice* handle, int type, int channel, void* buffer, 
 
 int kol_net_cfg_set(KolNetDevice* handle, int type, int, int channel, const void* data, int length) {
     if (!ParamBytesFit(data, length)) return kKolNetBadArgument;
-    HandleRef<CZDevice> device(AcquireDevice(handle));
+    ReleasePtr<CZDevice> device(AcquireDevice(handle));
     if (!device) return -1;
     return device->Config()->SetTransparentParam(channel, type, data, length, 0, 0, 0, 0);
 }
@@ -179,7 +179,7 @@ int kol_net_stream_close(KolNetStream* handle) {
 int kol_net_rec_close(KolNetStream* stream) { return kol_net_stream_close(stream); }
 
 int kol_net_rec_ctl(KolNetStream* handle, int command, void* argument) {
-    HandleRef<CStreamData> stream(StreamHandles().Acquire(handle));
+    ReleasePtr<CStreamData> stream(StreamHandles().Acquire(handle));
     if (!stream) {
         LogWrite("stream object is not exist");
         return 0;
@@ -189,7 +189,7 @@ int kol_net_rec_ctl(KolNetStream* handle, int command, void* argument) {
 }
 
 KolNetUpgrade* kol_net_upg_open(KolNetDevice* handle, const char* firmwarePath) {
-    HandleRef<CZDevice> device(AcquireDevice(handle));
+    ReleasePtr<CZDevice> device(AcquireDevice(handle));
     if (!device || !firmwarePath) return nullptr;
     char answer[kUpgradeAddressBytes] = {};
     const std::wstring path = Utf8ToWide(firmwarePath);
@@ -204,7 +204,7 @@ KolNetUpgrade* kol_net_upg_open(KolNetDevice* handle, const char* firmwarePath) 
         LogWrite("firmware upgrade: refused, the receiver is not on the device's own address");
         return nullptr;
     }
-    auto* upgrade = new CUpdateStream(device.Get());
+    auto* upgrade = new CUpdateStream(device.get());
     if (!upgrade) return nullptr;
     if (!upgrade->Connect(address.host, address.port, kUpgradeConnectTimeoutMs)) {
         LogWrite("firmware upgrade: the device's receiver cannot be reached");

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "common/LogWrite.h"
+#include "common/ReleasePtr.h"
 #include "netapi/CZTalkVoice.h"
 #include "netapi/CZVoiceBroadcast.h"
 #include "netapi/DeviceHandles.h"
-#include "netapi/HandleRef.h"
 #include "netapi/KolNetApi.h"
 
 namespace {
@@ -19,7 +19,7 @@ KolNetTalk* OpenTalk(KolNetDevice* device, const KolNetAudioFormat* format, KolN
                      int talkPort) {
     std::string ip;
     if (device) {
-        HandleRef<CZDevice> known(DeviceHandles().Acquire(device));
+        ReleasePtr<CZDevice> known(DeviceHandles().Acquire(device));
         if (!known) {
             LogWrite("device object is not exist");
             return nullptr;
@@ -45,12 +45,12 @@ KolNetBroadcast* StartVoiceBroadcast(const KolNetAudioFormat* format) {
 
 int AddTalkDev(KolNetBroadcast* broadcast, KolNetDevice* device) {
     if (!broadcast) return -1;
-    HandleRef<CZDevice> known(DeviceHandles().Acquire(device));
+    ReleasePtr<CZDevice> known(DeviceHandles().Acquire(device));
     if (!known) {
         LogWrite("device object is not exist");
         return -1;
     }
-    return AsBroadcast(broadcast)->Add(known.Get());
+    return AsBroadcast(broadcast)->Add(known.get());
 }
 
 int RemoveTalkDev(KolNetBroadcast* broadcast, KolNetDevice* device) {

@@ -2,8 +2,7 @@
 
 #include "common/LogWrite.h"
 
-CSoundPlayer::CSoundPlayer(const AudioCodecApi& api)
-    : m_codec(new CAudioCodec(api), [](CAudioCodec* codec) { codec->Release(); }) {}
+CSoundPlayer::CSoundPlayer(const AudioCodecApi& api) : m_codec(new CAudioCodec(api)) {}
 
 CSoundPlayer::~CSoundPlayer() {
     RequestStop();

@@ -12,6 +12,7 @@
 // sound thread is blocked in (a stalled or stopped server).
 // Bound and drop rule: at most kMaxQueuedBytes of blocks wait; a block that
 // does not fit drops the oldest waiting blocks first (counted in the log).
+#include "common/ReleasePtr.h"
 #include "common/ZThreadOwner.h"
 #include "platform/audio/AudioInterrupt.h"
 #include "playsdk/CAudioCodec.h"
@@ -53,7 +54,7 @@ private:
     };
     void Run();
 
-    std::unique_ptr<CAudioCodec, void (*)(CAudioCodec*)> m_codec;
+    ReleasePtr<CAudioCodec> m_codec;
     CAudioInterrupt m_interrupt;  // the sound thread's, fired by the stop
     std::mutex m_mutex;           // guards the queue and the flags below
     std::condition_variable m_changed;
