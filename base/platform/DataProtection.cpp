@@ -1,5 +1,6 @@
 #include "platform/DataProtection.h"
 
+#include "platform/FdIo.h"
 #include "platform/PrivateFile.h"
 #include "platform/UserFolders.h"
 
@@ -15,26 +16,6 @@ namespace {
 // Sealed form: "ZDP1", the nonce, then the secret box (MAC and cipher text).
 const uint8_t kMagic[4] = {'Z', 'D', 'P', '1'};
 
-bool ReadExactly(int fd, uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, data + done, size - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteExactly(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 DataProtector::DataProtector(std::string keyPath) : m_keyPath(std::move(keyPath)) {}
@@ -47,7 +28,7 @@ bool DataProtector::LoadKey() {
     int fd = OpenPrivateFile(m_keyPath.c_str(), PrivateFileMode::CreateNew);
     if (fd >= 0) {
         randombytes_buf(key.data(), key.size());
-        bool ok = fchmod(fd, 0600) == 0 && WriteExactly(fd, key.data(), key.size()) && fsync(fd) == 0;
+        bool ok = fchmod(fd, 0600) == 0 && WriteFully(fd, key.data(), key.size()) && fsync(fd) == 0;
         ok = close(fd) == 0 && ok;
         if (!ok) {
             unlink(m_keyPath.c_str());
@@ -63,7 +44,7 @@ bool DataProtector::LoadKey() {
     struct stat st {};
     // Only a key that nobody else could have read or planted is used.
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0077) == 0 &&
-              static_cast<size_t>(st.st_size) == key.size() && ReadExactly(fd, key.data(), key.size());
+              static_cast<size_t>(st.st_size) == key.size() && ReadFully(fd, key.data(), key.size());
     close(fd);
     if (!ok) return false;
     m_key = key;

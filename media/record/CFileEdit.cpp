@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/LogWrite.h"
-#include "record/FdIo.h"
+#include "platform/FdIo.h"
 #include "record/KeyFrameRun.h"
 
 namespace {

@@ -4,8 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
-#include "record/FdIo.h"
+#include "platform/FdIo.h"
 #include "recordmkv/RecordFrame.h"
 
 void CPrivateRec::SetParam(const RecordWriterParam* /*param*/) {}

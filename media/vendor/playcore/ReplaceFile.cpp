@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/FdIo.h"
+
 namespace {
 // Owns a descriptor.
 class FileDescriptor {
@@ -24,15 +26,6 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written <= 0) return false;
-        data += written;
-        length -= size_t(written);
-    }
-    return true;
-}
 }  // namespace
 
 std::string TemporaryBeside(const std::string& path) {
@@ -53,7 +46,7 @@ bool ReplaceFileWith(const std::string& path, const uint8_t* data, size_t length
     std::string temporary = TemporaryBeside(path);
     if (temporary.empty()) return false;
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    bool written = fd.Get() >= 0 && WriteAll(fd.Get(), data, length);
+    bool written = fd.Get() >= 0 && WriteFully(fd.Get(), data, length);
     if (!fd.Close() || !written) {
         std::remove(temporary.c_str());
         return false;

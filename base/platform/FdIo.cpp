@@ -1,4 +1,4 @@
-#include "record/FdIo.h"
+#include "platform/FdIo.h"
 
 #include <unistd.h>
 
