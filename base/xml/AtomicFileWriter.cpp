@@ -8,43 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FdIo.h"
+#include "platform/UniqueFd.h"
+
 namespace {
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int Get() const { return m_fd; }
-    // Closes now, so the result of close (a late write error) can be checked.
-    bool Close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 std::string Describe(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A temporary name beside `path` that no other writer uses: the process id and
@@ -64,17 +34,18 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
     std::string temporary;
     UniqueFd fd(CreateTemporary(path, temporary));
-    if (fd.Get() < 0) {
+    if (fd.get() < 0) {
         error = Describe("cannot create a temporary file for", path);
         return false;
     }
     // A replaced file keeps its permissions.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.Get(), old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
 
-    bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    bool written =
+        WriteFully(fd.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) && ::fsync(fd.get()) == 0;
     if (!written) error = Describe("cannot write", temporary);
-    if (!fd.Close() && written) {
+    if (!fd.close() && written) {
         written = false;
         error = Describe("cannot write", temporary);
     }

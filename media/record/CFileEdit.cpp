@@ -28,7 +28,7 @@ int CFileEdit::OpenCueFile(Disposition disposition) {
                     "CFileEdit::OpenCueFile********************************************************[%d]");
 }
 
-int CFileEdit::OpenFile(rtsp::UniqueFd& file, const char* extension, Disposition disposition, const char* logText) {
+int CFileEdit::OpenFile(UniqueFd& file, const char* extension, Disposition disposition, const char* logText) {
     if (m_baseName.empty()) return 0;
     int flags = O_RDWR | O_CLOEXEC | (disposition == CREATE_NEW ? O_CREAT | O_EXCL : 0);
     file.reset(::open((m_baseName + extension).c_str(), flags, 0644));

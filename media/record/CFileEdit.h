@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/ZevoExport.h"
+#include "platform/UniqueFd.h"
 #include "record/CacheIndexEntry.h"
-#include "rtsp/UniqueFd.h"
 
 class ZEVO_EXPORT CFileEdit {
 public:
@@ -54,7 +54,7 @@ public:
     uint64_t EntriesAhead();
 
 private:
-    int OpenFile(rtsp::UniqueFd& file, const char* extension, Disposition disposition, const char* logText);
+    int OpenFile(UniqueFd& file, const char* extension, Disposition disposition, const char* logText);
     // The entry at `position` of ".cue"; false at the end or on a short read.
     bool EntryAt(uint64_t position, CacheIndexEntry* entry) const;
     uint64_t CuePosition() const;
@@ -63,7 +63,7 @@ private:
     int MoveTo(uint64_t cuePosition, const CacheIndexEntry& entry);
 
     std::string m_baseName;
-    rtsp::UniqueFd m_buf;
-    rtsp::UniqueFd m_cue;
+    UniqueFd m_buf;
+    UniqueFd m_cue;
     uint32_t m_total = 0;  // bytes written to ".buf": the offset of the next frame
 };

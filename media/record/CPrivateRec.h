@@ -4,8 +4,8 @@
 // player finds the frames again). The file must not exist yet, unless the
 // writer is made to replace an old one (the vendor adapters' recordings).
 #include "common/ZevoExport.h"
+#include "platform/UniqueFd.h"
 #include "recordmkv/RecordWriterBase.h"
-#include "rtsp/UniqueFd.h"
 
 class ZEVO_EXPORT CPrivateRec : public RecordWriterBase {
 public:
@@ -25,7 +25,7 @@ public:
 private:
     int WriteAll(const uint8_t* data, size_t size);
 
-    rtsp::UniqueFd m_file;
+    UniqueFd m_file;
     bool m_replaceExisting = false;
     int m_lastError = 0;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rtsp/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 namespace rtsp {
 

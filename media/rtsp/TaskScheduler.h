@@ -11,7 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Epoll.h"
-#include "rtsp/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 namespace rtsp {
 

@@ -109,7 +109,7 @@ void ZMediaSubsession::AcceptConnection() {
         if (errno != EAGAIN && errno != EWOULDBLOCK) Env().SetResultErrMsg("accept() failed: ", errno);
         return;
     }
-    rtsp::UniqueFd connection(fd);
+    UniqueFd connection(fd);
     char address[INET_ADDRSTRLEN] = {0};
     inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
     KsTrace("Accept RTP connection from RTSP server from peer %s for %s, socket: %d, rtpChannelId = %d\n", address,

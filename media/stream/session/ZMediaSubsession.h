@@ -2,9 +2,9 @@
 // One subsession of a ZMediaSession: makes the RTP source for its codec and,
 // for the back-connect transport, a TCP listener on its RTP port that takes
 // the first connection from the RTSP server as the RTP stream.
+#include "platform/UniqueFd.h"
 #include "rtsp/MediaSubsession.h"
 #include "rtsp/RtspClient.h"
-#include "rtsp/UniqueFd.h"
 
 class ZFramedRTPSource;
 class ZMediaSession;
@@ -29,7 +29,7 @@ private:
     void CloseListener();
 
     ZMediaSession& m_session;
-    rtsp::UniqueFd m_listener;
+    UniqueFd m_listener;
     bool m_connected = false;
     ZFramedRTPSource* m_frameSource = nullptr;  // owned as the read source
 };

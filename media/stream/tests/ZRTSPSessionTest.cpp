@@ -17,8 +17,8 @@
 
 #include "platform/Clock.h"
 #include "platform/SimulatedClock.h"
+#include "platform/UniqueFd.h"
 #include "rtsp/TaskScheduler.h"
-#include "rtsp/UniqueFd.h"
 #include "rtsp/UsageEnvironment.h"
 #include "rtsp/tests/ScriptedRtspServer.h"
 #include "stream/session/ZMediaSession.h"
@@ -33,14 +33,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-rtsp::UniqueFd ListenOnLoopback(uint16_t& port) {
-    rtsp::UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+UniqueFd ListenOnLoopback(uint16_t& port) {
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
     port = BindLoopback(fd.get(), 4);
     return fd;
 }
 
-rtsp::UniqueFd ConnectTo(uint16_t port) {
-    rtsp::UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+UniqueFd ConnectTo(uint16_t port) {
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -55,7 +55,7 @@ void Steps(rtsp::TaskScheduler& scheduler, int count) {
 
 TEST(ZRTSPSession, UnansweredOptionsTimesOutAfterEightSeconds) {
     uint16_t port = 0;
-    rtsp::UniqueFd silent = ListenOnLoopback(port);  // accepts, never answers
+    UniqueFd silent = ListenOnLoopback(port);  // accepts, never answers
     SimulatedClock clock;
     rtsp::TaskScheduler scheduler(clock);
     rtsp::UsageEnvironment env(scheduler);
@@ -307,21 +307,21 @@ struct BackConnectLoop {
     // Starts `sink` on a session of `sdp`; the server's connection to it once
     // the loop took it (none when the session or the sink does not start).
     template <class Sink>
-    rtsp::UniqueFd Play(const char* sdp, std::unique_ptr<Sink> sink) {
+    UniqueFd Play(const char* sdp, std::unique_ptr<Sink> sink) {
         ZMediaSubsession* subsession = ListenForServer(session, env, sdp, &option, "127.0.0.1");
         if (!subsession) return {};
         Sink* started = sink.get();
         subsession->SetSink(std::move(sink));
         if (subsession->FrameSource() == nullptr || !started->StartPlaying(*subsession->FrameSource(), [] {}))
             return {};
-        rtsp::UniqueFd server = ConnectTo(subsession->ClientPortNum());
+        UniqueFd server = ConnectTo(subsession->ClientPortNum());
         Steps(scheduler, 5);
         return server;
     }
 };
 
 // The server sends the packets, interleaved on its connection, and the loop takes them.
-void SendInterleaved(rtsp::TaskScheduler& scheduler, const rtsp::UniqueFd& server, const std::vector<Bytes>& packets) {
+void SendInterleaved(rtsp::TaskScheduler& scheduler, const UniqueFd& server, const std::vector<Bytes>& packets) {
     Bytes stream;
     for (const Bytes& packet : packets) {
         Bytes framed = Interleaved(packet);
@@ -338,13 +338,13 @@ TEST(ZRTSPSession, BackConnectTakesOnlyTheServersConnection) {
     std::unique_ptr<ZMediaSession> foreign;
     ZMediaSubsession* refusing = ListenForServer(foreign, loop.env, kSdp, &loop.option, "10.9.8.7");
     ASSERT_NE(refusing, nullptr);
-    rtsp::UniqueFd refused = ConnectTo(refusing->ClientPortNum());
+    UniqueFd refused = ConnectTo(refusing->ClientPortNum());
     Steps(loop.scheduler, 5);
     char byte;
     EXPECT_EQ(recv(refused.get(), &byte, 1, 0), 0);  // closed at once
 
-    rtsp::UniqueFd server = loop.Play(kSdp, std::make_unique<ZH264FrameVideoSink>(
-                                                loop.env, 5, &StreamCollector::OnFrame, &loop.frames, &loop.option));
+    UniqueFd server = loop.Play(kSdp, std::make_unique<ZH264FrameVideoSink>(loop.env, 5, &StreamCollector::OnFrame,
+                                                                            &loop.frames, &loop.option));
     ASSERT_GE(server.get(), 0);
 
     const Bytes slice = {0x41, 0x9a, 0x02};
@@ -382,7 +382,7 @@ const char kGenericSdp[] =
 // reach the caller's header with the frame, through the real source and sink.
 TEST(ZFrameSink, AFramesFactsTravelWithItToTheCaller) {
     BackConnectLoop loop;
-    rtsp::UniqueFd server = loop.Play(
+    UniqueFd server = loop.Play(
         kGenericSdp, std::make_unique<ZGenericFrameSink>(loop.env, 5, &StreamCollector::OnFrame, &loop.frames));
     ASSERT_GE(server.get(), 0);
 

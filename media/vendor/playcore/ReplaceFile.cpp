@@ -5,34 +5,13 @@
 #include <unistd.h>
 
 #include "platform/FdIo.h"
-
-namespace {
-// Owns a descriptor.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        if (m_fd < 0) return true;
-        int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-}  // namespace
+#include "platform/UniqueFd.h"
 
 std::string TemporaryBeside(const std::string& path) {
     if (path.empty()) return {};
     std::string name = path + ".partXXXXXX";
-    FileDescriptor fd(::mkstemp(name.data()));
-    if (fd.Get() < 0) return {};
+    UniqueFd fd(::mkstemp(name.data()));
+    if (fd.get() < 0) return {};
     return name;
 }
 
@@ -45,9 +24,9 @@ bool RenameIntoPlace(const std::string& temporary, const std::string& path) {
 bool ReplaceFileWith(const std::string& path, const uint8_t* data, size_t length) {
     std::string temporary = TemporaryBeside(path);
     if (temporary.empty()) return false;
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    bool written = fd.Get() >= 0 && WriteFully(fd.Get(), data, length);
-    if (!fd.Close() || !written) {
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    bool written = fd.get() >= 0 && WriteFully(fd.get(), data, length);
+    if (!fd.close() || !written) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -1,10 +1,8 @@
 #pragma once
-// Owns one file descriptor (socket) and closes it when dropped.
+// Owns one file descriptor (a file or a socket) and closes it when dropped.
 #include <unistd.h>
 
 #include <utility>
-
-namespace rtsp {
 
 class UniqueFd {
 public:
@@ -26,9 +24,10 @@ public:
         if (m_fd >= 0) ::close(m_fd);
         m_fd = fd;
     }
+    // Closes now, so the result of close (a late write error) can be checked;
+    // true when there was nothing to close.
+    bool close() { return !valid() || ::close(release()) == 0; }
 
 private:
     int m_fd = -1;
 };
-
-}  // namespace rtsp
