@@ -94,6 +94,19 @@ void ZRTSPSession::SuperviseRequest(void (ZRTSPSession::*onTimeout)()) {
 
 void ZRTSPSession::StopSupervision() { m_env.Scheduler().UnscheduleDelayedTask(m_timeoutTask); }
 
+void ZRTSPSession::BeginRequest(int32_t phase, CompletionFunc completion, void (ZRTSPSession::*onTimeout)()) {
+    m_pendingMarker = kPending;
+    m_phase = phase;
+    m_completion = std::move(completion);
+    SuperviseRequest(onTimeout);
+}
+
+void ZRTSPSession::AbandonRequest() {
+    StopSupervision();
+    m_completion = nullptr;
+    m_pendingMarker = 0;
+}
+
 bool ZRTSPSession::TakeAnswer(const char* entryLine, const char* lateLine) {
     KsTrace(entryLine, static_cast<void*>(this));
     KsTrace("removeTimeoutSupervision fTimeoutTask = %llu, fWatchingCSeq = %u ZRTSPSession = %p.\n",
@@ -121,11 +134,8 @@ int32_t ZRTSPSession::Setup(const std::string& url, rtsp::RtspTransport transpor
     m_client->SetUserAgent(kUserAgent);
     m_client->SetConnectionLostHandler([this](int, const std::string& reason) { OnConnectionLost(reason); });
     KsTrace("ZRTSPClient::createNew this = %p.\n", static_cast<void*>(m_client.get()));
-    m_pendingMarker = kPending;
-    m_phase = kPhaseSetup;
-    m_completion = std::move(completion);
     m_state = kSettingUp;
-    SuperviseRequest(&ZRTSPSession::OptionsTimeout);
+    BeginRequest(kPhaseSetup, std::move(completion), &ZRTSPSession::OptionsTimeout);
     m_watchingCSeq = m_client->SendOptionsCommand(
         [this](rtsp::RtspClient&, int code, const std::string& text) { AfterOptions(code, text); });
     if (m_nonBlocking) {
@@ -286,10 +296,7 @@ int32_t ZRTSPSession::Play(double begin, double end, CompletionFunc completion) 
         KsWarning("This operation is not allowed to happen fRTSPClientState = %d.\n", m_state);
         return ZSTREAM_ERR_PLAY;
     }
-    m_pendingMarker = kPending;
-    m_phase = kPhasePlay;
-    m_completion = m_nonBlocking ? nullptr : std::move(completion);
-    SuperviseRequest(&ZRTSPSession::PlayTimeout);
+    BeginRequest(kPhasePlay, m_nonBlocking ? nullptr : std::move(completion), &ZRTSPSession::PlayTimeout);
     if (m_state == kPaused) {
         auto handler = [this](rtsp::RtspClient&, int c, const std::string& t) { AfterResume(c, t); };
         // A plain resume sends no Range, so the server goes on where it paused.
@@ -304,9 +311,7 @@ int32_t ZRTSPSession::Play(double begin, double end, CompletionFunc completion) 
                           : "BLOCK: PLAY IS COMPLETED, fWatchingCSeq(0x%x).\n",
             m_watchingCSeq);
     if (!m_watchingCSeq) {
-        StopSupervision();
-        m_completion = nullptr;
-        m_pendingMarker = 0;
+        AbandonRequest();
         return ZSTREAM_ERR_PLAY;
     }
     return m_nonBlocking ? 0 : kPending;
@@ -337,23 +342,8 @@ void ZRTSPSession::AfterResume(int code, const std::string& text) {
 }
 
 int32_t ZRTSPSession::Pause(CompletionFunc completion) {
-    if (m_state == kClosed) return 0;
-    // While setting up, the requests of the set-up are in flight and there is nothing to pause.
-    if (m_state == kSettingUp || !m_mediaSession) return ZSTREAM_ERR_PAUSE;
-    m_pendingMarker = kPending;
-    m_phase = kPhasePause;
-    m_completion = std::move(completion);
-    // Non-blocking sessions wait at most as long as blocking ones.
-    SuperviseRequest(&ZRTSPSession::PauseTimeout);
-    m_watchingCSeq = m_client->SendPauseCommand(
-        *m_mediaSession, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterPause(c, t); });
-    if (!m_watchingCSeq) {
-        StopSupervision();
-        m_completion = nullptr;
-        m_pendingMarker = 0;
-        return ZSTREAM_ERR_PAUSE;
-    }
-    return kPending;
+    return RequestOnSession(kPhasePause, ZSTREAM_ERR_PAUSE, std::move(completion), &rtsp::RtspClient::SendPauseCommand,
+                            &ZRTSPSession::AfterPause);
 }
 
 void ZRTSPSession::AfterPause(int code, const std::string& text) {
@@ -367,19 +357,22 @@ void ZRTSPSession::AfterPause(int code, const std::string& text) {
 }
 
 int32_t ZRTSPSession::SetKeyFrame(CompletionFunc completion) {
+    return RequestOnSession(kPhaseKeyFrame, -15, std::move(completion), &rtsp::RtspClient::SendSetParameterCommand,
+                            &ZRTSPSession::AfterSetParameter);
+}
+
+int32_t ZRTSPSession::RequestOnSession(int32_t phase, int32_t failure, CompletionFunc completion, SessionSend send,
+                                       void (ZRTSPSession::*after)(int, const std::string&)) {
     if (m_state == kClosed) return 0;
-    if (m_state == kSettingUp || !m_mediaSession) return -15;
-    m_pendingMarker = kPending;
-    m_phase = kPhaseKeyFrame;
-    m_completion = std::move(completion);
-    SuperviseRequest(&ZRTSPSession::PauseTimeout);
-    m_watchingCSeq = m_client->SendSetParameterCommand(
-        *m_mediaSession, [this](rtsp::RtspClient&, int c, const std::string& t) { AfterSetParameter(c, t); });
+    // While setting up, the requests of the set-up are in flight and the session takes no other.
+    if (m_state == kSettingUp || !m_mediaSession) return failure;
+    // Non-blocking sessions wait at most as long as blocking ones.
+    BeginRequest(phase, std::move(completion), &ZRTSPSession::PauseTimeout);
+    m_watchingCSeq = (m_client.get()->*send)(
+        *m_mediaSession, [this, after](rtsp::RtspClient&, int c, const std::string& t) { (this->*after)(c, t); });
     if (!m_watchingCSeq) {
-        StopSupervision();
-        m_completion = nullptr;
-        m_pendingMarker = 0;
-        return -15;
+        AbandonRequest();
+        return failure;
     }
     return kPending;
 }

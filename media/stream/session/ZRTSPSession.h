@@ -68,6 +68,15 @@ private:
     void Report(int32_t result, uint32_t event, const char* text, int32_t phase);
     bool TakeAnswer(const char* entryLine, const char* lateLine);
     void SuperviseRequest(void (ZRTSPSession::*onTimeout)());
+    // Starts a request of `phase`, watched by `onTimeout`; `completion` hears its end.
+    void BeginRequest(int32_t phase, CompletionFunc completion, void (ZRTSPSession::*onTimeout)());
+    // The request just begun could not be sent: nothing is watched, pending or to be told.
+    void AbandonRequest();
+    // A request on the set-up session (pause, key frame) answered through `after`: 0
+    // once closed, `failure` while setting up or when it cannot be sent.
+    using SessionSend = unsigned (rtsp::RtspClient::*)(rtsp::MediaSession&, rtsp::RtspClient::ResponseHandler);
+    int32_t RequestOnSession(int32_t phase, int32_t failure, CompletionFunc completion, SessionSend send,
+                             void (ZRTSPSession::*after)(int, const std::string&));
     void StopSupervision();
 
     void AfterOptions(int code, const std::string& text);
