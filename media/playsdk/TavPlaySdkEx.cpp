@@ -25,6 +25,17 @@ int32_t OnChannel(TavChannel channel, F call) {
     return call(Channel(channel));
 }
 
+// A new channel once `open` has opened it (0), else null: the channel is released.
+template <class F>
+TavChannel OpenedChannel(F open) {
+    auto* channel = new CPlayerChannel();
+    if (open(*channel) != 0) {
+        channel->Release();
+        return nullptr;
+    }
+    return channel;
+}
+
 }  // namespace
 
 CPCManager* PCManager() { return g_manager; }
@@ -48,13 +59,8 @@ void Tav_Uninit() {
 
 TavChannel Tav_OpenStream(HWND window, const uint8_t* streamHeader, int32_t headerLength) {
     if (PCManager() == nullptr || window == nullptr || streamHeader == nullptr || headerLength <= 0) return nullptr;
-    auto* channel = new CPlayerChannel();
-    if (channel == nullptr) return nullptr;
-    if (channel->PC_CreatePlayer(window, streamHeader, headerLength) != 0) {
-        channel->Release();
-        return nullptr;
-    }
-    return channel;
+    return OpenedChannel(
+        [&](CPlayerChannel& channel) { return channel.PC_CreatePlayer(window, streamHeader, headerLength); });
 }
 
 void Tav_CloseStream(TavChannel channel) {
@@ -65,13 +71,8 @@ void Tav_CloseStream(TavChannel channel) {
 
 TavChannel Tav_OpenAudio(int32_t formatCode, int32_t sampleRate, int32_t blockLength) {
     if (PCManager() == nullptr) return nullptr;
-    auto* channel = new CPlayerChannel();
-    if (channel == nullptr) return nullptr;
-    if (channel->PC_OpenAudio(formatCode, sampleRate, blockLength) != 0) {
-        channel->Release();
-        return nullptr;
-    }
-    return channel;
+    return OpenedChannel(
+        [&](CPlayerChannel& channel) { return channel.PC_OpenAudio(formatCode, sampleRate, blockLength); });
 }
 
 int32_t Tav_InputData(TavChannel channel, const uint8_t* frame, int32_t length) {
