@@ -1,6 +1,7 @@
 #include "p2p/CPeerConnections.h"
 
 #include "common/LogWrite.h"
+#include "p2p/BoundUdpSocket.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/ServerWire.h"
 #include "p2p/StreamWire.h"
@@ -147,14 +148,8 @@ bool CPeerConnections::BindSlotSocket(PeerSlot& slot, PeerSocket which, uint16_t
     for (int attempt = 0; attempt < kSlotBindTries; ++attempt) {
         uint32_t port = basePort + m_random.Between(1, 300);
         if (port > 65535) continue;
-        CSocketFd candidate(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        if (!candidate.Valid() || bind(candidate.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            continue;
-        }
+        CSocketFd candidate = BoundUdpSocket(static_cast<uint16_t>(port), SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (!candidate.Valid()) continue;
         slot.sockets[which] = std::move(candidate);
         if (which == kDirectSocket) slot.directPort = static_cast<uint16_t>(port);
         return true;

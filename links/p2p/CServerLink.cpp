@@ -1,6 +1,7 @@
 #include "p2p/CServerLink.h"
 
 #include "common/LogWrite.h"
+#include "p2p/BoundUdpSocket.h"
 #include "p2p/ByteOrder.h"
 #include "p2p/StreamWire.h"
 #include "rtsp/Md5.h"
@@ -115,12 +116,8 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
     for (int attempt = 0; attempt < (localPort ? 1 : kBindTries) && !m_socket.Valid(); ++attempt) {
         uint16_t port =
             localPort ? localPort : static_cast<uint16_t>(m_random.Between(m_options.lowPort, m_options.highPort));
-        CSocketFd candidate(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(port);
-        if (candidate.Valid() && bind(candidate.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        CSocketFd candidate = BoundUdpSocket(port, SOCK_CLOEXEC);
+        if (candidate.Valid()) {
             m_socket = std::move(candidate);
             m_localPort = port;
         }
