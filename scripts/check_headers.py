@@ -14,12 +14,13 @@ Each header is compiled from a one-line source of its own in DIR/header-check/,
 through ccache when it is installed: a run after a change compiles only the
 headers whose text, includes or flags changed.
 
-Qt's widget headers take most of the time: a header whose leading includes
-(those before its first line of code) bring <QWidget> for sure, themselves or
-through a project header or a widget class of Qt's (an include under no
-condition), is compiled with <QWidget> precompiled in front of it. That hides
-nothing: the header's own code comes after those includes, and each project
-header it includes is checked on its own.
+Qt's widget headers and the common standard headers take most of the time:
+a header whose leading includes (those before its first line of code) bring
+<QWidget> for sure, themselves or through a project header or a widget class
+of Qt's (an include under no condition), is compiled with <QWidget>
+precompiled in front of it; else one that brings a set of STANDARD_SETS so, with
+that set precompiled in front. That hides nothing: the header's own code comes
+after those includes, and each project header it includes is checked on its own.
 
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
   TREE: the source tree (default: this one); DIR: its configured build
@@ -157,6 +158,17 @@ def choose(header, by_source, users):
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b\s*(\S*)")
 GUARD_DEFINE = re.compile(r"^\s*#\s*define\s+(\S+)\s*$")
+# The standard headers most headers bring, in the sets that most often come
+# together (largest first): a header whose leading includes bring all of a set
+# for sure is compiled with that set precompiled in front of it. A few sets
+# keep the precompiling cheap (each is made once per kind of flags).
+STANDARD_SETS = (
+    ("string", "vector", "memory", "functional", "mutex", "atomic"),
+    ("string", "vector"),
+    ("string",),
+    ("vector",),
+)
+STANDARD_SET = tuple(sorted({name for names in STANDARD_SETS for name in names}))
 # Qt's widget classes derive from QWidget, so their headers include its header.
 WIDGET_HEADER = os.sep + os.path.join("QtWidgets", "qwidget.h")
 
@@ -235,8 +247,32 @@ class WidgetsReach:
 
     def leads_with_widgets(self, header, unit):
         full = os.path.join(root, header)
+        return self.any_brings(full, self.dirs_of(full, unit), leading_only=True)
+
+    @staticmethod
+    def dirs_of(full, unit):
         directory, flags = unit
-        return self.any_brings(full, [os.path.dirname(full)] + search_dirs(flags, directory)[1], leading_only=True)
+        return [os.path.dirname(full)] + search_dirs(flags, directory)[1]
+
+    def standard_names(self, path, dirs, leading_only, seen):
+        """The standard headers of STANDARD_SET that `path` includes for sure,
+        itself or through the project's headers it includes for sure."""
+        names = set()
+        for quoted, name in self.includes(path, leading_only):
+            if not quoted and name in STANDARD_SET:
+                names.add(name)
+                continue
+            target = resolve(name, ([os.path.dirname(path)] if quoted else []) + dirs[1:])
+            if target and target.startswith(root + os.sep) and target not in seen:
+                seen.add(target)
+                names |= self.standard_names(target, dirs, False, seen)
+        return names
+
+    def leading_standard(self, header, unit):
+        """The largest of STANDARD_SETS that the header's leading includes bring for sure, or ()."""
+        full = os.path.join(root, header)
+        names = self.standard_names(full, self.dirs_of(full, unit), True, {full})
+        return next((chosen for chosen in STANDARD_SETS if names.issuperset(chosen)), ())
 
 
 def precompiled_key(flags):
@@ -258,19 +294,21 @@ def precompiled_key(flags):
 
 
 def make_precompiled(key, unit):
-    """Builds <QWidget> precompiled for the compiles of `key`; returns the header to -include."""
+    """Builds the headers of `key` (its flags' key and the headers' names)
+    precompiled for its compiles; returns the header to -include."""
     directory, flags = unit
+    flag_key, names = key
     folder = os.path.join(build, "header-check", "precompiled",
                           hashlib.sha1(repr(key).encode()).hexdigest()[:12])
     os.makedirs(folder, exist_ok=True)
-    header = os.path.join(folder, "widgets.h")
+    header = os.path.join(folder, "precompiled.h")
     with open(header, "w", encoding="utf-8") as f:
-        f.write("#include <QWidget>\n")
+        f.write("".join("#include <%s>\n" % name for name in names))
     dirs = []
     for at, word in enumerate(flags):
         if word == "-isystem" and at + 1 < len(flags):
             dirs += ["-isystem", flags[at + 1]]
-    run = subprocess.run(list(key) + dirs + ["-x", "c++-header", header, "-o", header + ".gch"], cwd=directory,
+    run = subprocess.run(list(flag_key) + dirs + ["-x", "c++-header", header, "-o", header + ".gch"], cwd=directory,
                          capture_output=True, text=True)
     # Without it the headers are compiled in full: slower, as sound.
     return header if run.returncode == 0 else None
@@ -319,8 +357,14 @@ def main():
         else:
             work[header] = unit
     reach = WidgetsReach()
-    keyed = {header: precompiled_key(unit[1]) for header, unit in work.items()
-             if reach.leads_with_widgets(header, unit)}
+    keyed = {}
+    for header, unit in work.items():
+        if reach.leads_with_widgets(header, unit):
+            keyed[header] = (precompiled_key(unit[1]), ("QWidget",))
+        else:
+            names = reach.leading_standard(header, unit)
+            if names:
+                keyed[header] = (precompiled_key(unit[1]), names)
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         makers = {}
         for header, key in keyed.items():

@@ -26,7 +26,8 @@ BASE = {
     "lib/CMakeLists.txt": ("add_library(Lib STATIC First.cpp Second.cpp)\n"
                            "target_include_directories(Lib PUBLIC ${PROJECT_SOURCE_DIR})\n"
                            "target_compile_definitions(Lib PUBLIC LIB_WIDTH=4)\n"),
-    "lib/First.cpp": '#include <cstddef>\n#include <string>\n\n#include "lib/Record.h"\n#include "lib/Sizes.h"\n',
+    "lib/First.cpp": ('#include <cstddef>\n#include <string>\n#include <vector>\n\n#include "lib/Record.h"\n'
+                      '#include "lib/Sizes.h"\n'),
     "lib/Second.cpp": '#include "lib/Record.h"\n#include "lib/Table.h"\n',
     "lib/Record.h": "#pragma once\nstruct Record {\n    int width = LIB_WIDTH;\n};\n",
     "lib/Sizes.h": "#pragma once\n#include <cstddef>\n\nstd::size_t SizeOf(int kind);\n",
@@ -49,6 +50,21 @@ CASES = [
      {SIZES: "#pragma once\n#include <string>\n\nstd::string Name(int kind);\n"}),
     ("a project type without its header", {TABLE: "#pragma once\nstruct Table {\n    Record first;\n};\n"},
      "'Record' does not name a type", {TABLE: BASE[TABLE]}),
+]
+
+
+# The common standard headers come precompiled in front of a header whose
+# leading includes bring them, which must hide no fault either.
+STANDARD_CASES = [
+    ("a standard class used before the include that brings it",
+     {SIZES: "#pragma once\nstd::string Name(int kind);\n#include <string>\n"},
+     "'string' in namespace 'std' does not name a type"),
+    ("a standard class its includes bring only under a condition",
+     {SIZES: "#pragma once\n#ifdef LIB_WIDE\n#include <string>\n#endif\n\nstd::string Name(int kind);\n"},
+     "'string' in namespace 'std' does not name a type"),
+    ("a standard class beside one whose header is included",
+     {SIZES: "#pragma once\n#include <string>\n\nstd::vector<std::string> Names();\n"},
+     "'vector' in namespace 'std' does not name a template type"),
 ]
 
 
@@ -98,6 +114,24 @@ class HeaderCheckTest(PlantedHeaderTest):
         self.assertEqual(code, 1, out)
         self.assertIn("lib/Record.h: does not compile on its own:", out)
         self.assertIn("LIB_WIDTH", out)
+
+    def test_standard_headers_pass_on_the_precompiled_ones(self):
+        # <string> through a project header, before the code.
+        self.write({"lib/Names.h": "#pragma once\n#include <string>\n\nstd::string Name(int kind);\n",
+                    SIZES: '#pragma once\n#include "lib/Names.h"\n\nstd::string Label(int kind);\n'})
+        self.assertEqual(self.check(), (0, ""))
+        made = os.listdir(os.path.join(self.build, "header-check", "precompiled"))
+        self.assertEqual(len(made), 1, made)
+        with open(os.path.join(self.build, "header-check", "precompiled", made[0], "precompiled.h")) as f:
+            self.assertEqual(f.read(), "#include <string>\n")
+
+    def test_standard_header_missing_before_the_code_fails_though_the_tree_builds(self):
+        for name, fault, message in STANDARD_CASES:
+            with self.subTest(name):
+                try:
+                    self.assert_fails_alone(fault, message)
+                finally:
+                    self.write(BASE)
 
     def test_unconfigured_build_is_refused(self):
         run = subprocess.run(["bash", CHECK, "--build", os.path.join(self.build, "none"), self.tree],
