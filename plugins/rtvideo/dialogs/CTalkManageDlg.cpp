@@ -6,7 +6,7 @@
 
 CTalkManageDlg::CTalkManageDlg(IZLanguage* language, IZNodeTree* nodes, CTalkTree::MediaUrlLookup lookup,
                                QWidget* parent)
-    : CZCustomDlg(kTalkManageDialogId, parent), m_language(language) {
+    : CZCustomDlg(kTalkManageDialogId, parent) {
     m_tree = std::make_unique<CTalkTreeWnd>(language, nodes, ZCreateGlobalTalkManage(), std::move(lookup), this);
     SetCaptionText(QString::fromStdWString(language ? language->GetText(L"realtime", L"talk_manage")
                                                     : std::wstring(L"talk_manage")));

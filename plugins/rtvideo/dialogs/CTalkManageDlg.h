@@ -23,6 +23,5 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    IZLanguage* m_language;
     std::unique_ptr<CTalkTreeWnd> m_tree;
 };

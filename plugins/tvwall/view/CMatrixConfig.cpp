@@ -14,7 +14,6 @@
 
 CMatrixConfig::CMatrixConfig(IWallView& view, QWidget* parent)
     : QWidget(parent),
-      m_view(view),
       m_wallPane(new CWallConfigWnd(view, this)),
       m_cameraPage(new CVideoConfigWnd(view, this)),
       m_wallTab(new CImgButton(12, this)),

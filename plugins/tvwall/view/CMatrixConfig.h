@@ -25,7 +25,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    IWallView& m_view;
     CWallConfigWnd* m_wallPane;  // children
     CVideoConfigWnd* m_cameraPage;
     CImgButton* m_wallTab;
