@@ -87,6 +87,15 @@ class PlantedHeaderTest(ConfiguredTreeTest):
         self.assertIn(message, out.replace("\u2018", "'").replace("\u2019", "'"))
         return out
 
+    def assert_each_fails_alone(self, cases):
+        """Each (name, fault, message) planted in turn on the base tree."""
+        for name, fault, message in cases:
+            with self.subTest(name):
+                try:
+                    self.assert_fails_alone(fault, message)
+                finally:
+                    self.write(self.BASE)
+
 
 class HeaderCheckTest(PlantedHeaderTest):
     BASE = BASE
@@ -126,12 +135,7 @@ class HeaderCheckTest(PlantedHeaderTest):
             self.assertEqual(f.read(), "#include <string>\n")
 
     def test_standard_header_missing_before_the_code_fails_though_the_tree_builds(self):
-        for name, fault, message in STANDARD_CASES:
-            with self.subTest(name):
-                try:
-                    self.assert_fails_alone(fault, message)
-                finally:
-                    self.write(BASE)
+        self.assert_each_fails_alone(STANDARD_CASES)
 
     def test_unconfigured_build_is_refused(self):
         run = subprocess.run(["bash", CHECK, "--build", os.path.join(self.build, "none"), self.tree],
@@ -185,12 +189,7 @@ class WidgetHeaderCheckTest(PlantedHeaderTest):
         self.assertEqual(len(made), 1, made)
 
     def test_widget_missing_before_the_code_fails_though_the_tree_builds(self):
-        for name, fault, message in WIDGET_CASES:
-            with self.subTest(name):
-                try:
-                    self.assert_fails_alone(fault, message)
-                finally:
-                    self.write(WIDGETS_BASE)
+        self.assert_each_fails_alone(WIDGET_CASES)
 
 
 if __name__ == "__main__":
