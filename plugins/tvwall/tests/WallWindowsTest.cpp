@@ -555,6 +555,16 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // A failed round ends the test early: the pusher stops then too, so the
+    // failure is reported instead of ending the program.
+    struct StopPusher {
+        std::atomic<bool>& pouring;
+        std::thread& pusher;
+        ~StopPusher() {
+            pouring = false;
+            if (pusher.joinable()) pusher.join();
+        }
+    } stopPusher{pouring, pusher};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int rounds = 0;
     int closedInWaits = 0;
