@@ -69,8 +69,12 @@ def matches(app_name, name, role, within=None, also=()):
     def walk(node, depth):
         if node is None or depth > 40:
             return
+        # Nothing below a hidden control shows: its subtree is passed over
+        # (the application itself is no control and has no such state).
+        if depth > 0 and not showing(node):
+            return
         try:
-            if (node.name in names and (role is None or node.getRoleName() == role) and showing(node)
+            if (node.name in names and (role is None or node.getRoleName() == role)
                     and inside(node, within)):
                 found.append(node)
             count = node.childCount
