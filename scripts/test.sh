@@ -71,9 +71,8 @@ trap finish EXIT
 stage "format check" bash scripts/check-format.sh
 stage "configure" cmake -S . -B build -G Ninja -DZEVO_WERROR=ON
 stage "build" cmake --build build -j "$jobs"
-# The house check reads the configured and built tree: its compile commands,
-# CMake's target graph and the compiler's dependency output.
-stage "house check" bash scripts/check-house.sh --build build
+# The house check runs among the tests (HouseCheckTests checks this tree from
+# its build, beside the check's own planted faults).
 
 # Every header of the deliverables compiles on its own with its target's
 # flags; the sanitizer build goes on meanwhile. It is clang's: at -O0 with the
