@@ -19,7 +19,8 @@ a header whose leading includes (those before its first line of code) bring
 <QWidget> for sure, themselves or through a project header or a widget class
 of Qt's (an include under no condition), is compiled with <QWidget>
 precompiled in front of it; else one that brings a set of STANDARD_SETS so, with
-that set precompiled in front. That hides nothing: the header's own code comes
+that set precompiled in front (kept for the next run while the compiler and
+every header it read are older than it). That hides nothing: the header's own code comes
 after those includes, and each project header it includes is checked on its own.
 
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
@@ -302,16 +303,38 @@ def make_precompiled(key, unit):
                           hashlib.sha1(repr(key).encode()).hexdigest()[:12])
     os.makedirs(folder, exist_ok=True)
     header = os.path.join(folder, "precompiled.h")
-    with open(header, "w", encoding="utf-8") as f:
-        f.write("".join("#include <%s>\n" % name for name in names))
+    text = "".join("#include <%s>\n" % name for name in names)
     dirs = []
     for at, word in enumerate(flags):
         if word == "-isystem" and at + 1 < len(flags):
             dirs += ["-isystem", flags[at + 1]]
-    run = subprocess.run(list(flag_key) + dirs + ["-x", "c++-header", header, "-o", header + ".gch"], cwd=directory,
-                         capture_output=True, text=True)
+    compiler = list(flag_key) + dirs
+    if precompiled_current(header, text, compiler[0]):
+        return header
+    with open(header, "w", encoding="utf-8") as f:
+        f.write(text)
+    run = subprocess.run(compiler + ["-x", "c++-header", header, "-o", header + ".gch", "-MD", "-MF", header + ".d"],
+                         cwd=directory, capture_output=True, text=True)
     # Without it the headers are compiled in full: slower, as sound.
     return header if run.returncode == 0 else None
+
+
+def precompiled_current(header, text, compiler):
+    """Whether the precompiled header of an earlier run still serves: made
+    from the same text (its folder's name holds the flags) after the last
+    change of the compiler and of every header it read, as its dependency
+    file lists them."""
+    try:
+        with open(header, encoding="utf-8") as f:
+            if f.read() != text:
+                return False
+        made = os.path.getmtime(header + ".gch")
+        with open(header + ".d", encoding="utf-8") as f:
+            listed = f.read().replace("\\\n", " ").split(":", 1)[1].split()
+        inputs = listed + [shutil.which(compiler) or compiler]
+        return all(os.path.getmtime(path) <= made for path in inputs)
+    except (OSError, IndexError):
+        return False
 
 
 # The compiler cache, when there is one, keeps what passed: a header, its

@@ -134,6 +134,19 @@ class HeaderCheckTest(PlantedHeaderTest):
         with open(os.path.join(self.build, "header-check", "precompiled", made[0], "precompiled.h")) as f:
             self.assertEqual(f.read(), "#include <string>\n")
 
+    def test_precompiled_headers_are_kept_while_newer_than_what_they_read(self):
+        self.write({SIZES: "#pragma once\n#include <string>\n\nstd::string Name(int kind);\n"})
+        self.assertEqual(self.check(), (0, ""))
+        folder = os.path.join(self.build, "header-check", "precompiled")
+        made = os.path.join(folder, os.listdir(folder)[0], "precompiled.h.gch")
+        first = os.stat(made).st_mtime_ns
+        self.assertEqual(self.check(), (0, ""))
+        self.assertEqual(os.stat(made).st_mtime_ns, first, "made again though nothing changed")
+        # Older than the headers it read: made again.
+        os.utime(made, (1, 1))
+        self.assertEqual(self.check(), (0, ""))
+        self.assertGreater(os.stat(made).st_mtime, 1)
+
     def test_standard_header_missing_before_the_code_fails_though_the_tree_builds(self):
         self.assert_each_fails_alone(STANDARD_CASES)
 
