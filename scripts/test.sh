@@ -16,6 +16,13 @@ jobs=$(nproc)
 test_jobs=$((jobs < 4 ? 4 : jobs))
 export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# An empty compiler cache (a fresh machine) only costs: every compile misses,
+# and each miss is preprocessed once more to be stored (about a tenth more CPU
+# for the builds, two fifths for the header check). The run uses the cache
+# only when it already holds something.
+if [ -z "$(find "$CCACHE_DIR" -mindepth 2 -type f -print -quit 2>/dev/null)" ]; then
+  export CCACHE_DISABLE=1
+fi
 
 timings=()
 stage() {
