@@ -11,9 +11,12 @@
 // Dispatches the user-interface thread until done() or the seconds have passed.
 inline bool DispatchUntil(const std::function<bool()>& done, double seconds = 20) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // The last answer is kept: a condition may itself take long to ask.
+    bool held = false;
     PumpUntil([&] {
         QCoreApplication::processEvents();
-        return done() || std::chrono::steady_clock::now() > deadline;
+        held = done();
+        return held || std::chrono::steady_clock::now() > deadline;
     });
-    return done();
+    return held;
 }

@@ -35,7 +35,7 @@ void OpenEntrancePopup() {
 void ShowEMapTab(const std::function<QWidget*()>& frame) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Click(Item(frame(), kTableEMap));
-        if (WaitFor([] { return EMapView() && EMapView()->isVisible(); }, 15)) return;
+        if (DispatchUntil([] { return EMapView() && EMapView()->isVisible(); }, 15)) return;
     }
 }
 
@@ -55,7 +55,7 @@ void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame)
     // places (and answer a double-click) once it has come.
     stops.push_back({"E-map, a map open", OpenCarParkMap, frame,
                      [](QWidget*) {
-                         WaitFor([] {
+                         DispatchUntil([] {
                              QWidget* layer = ChildOfClass(EMapView(), "CEMapLayer");
                              return layer && layer->accessibleDescription().isEmpty();
                          });
@@ -64,7 +64,7 @@ void AddEMapStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame)
     AddEMapDialogStops(stops, OpenEntrancePopup);
     stops.push_back({"E-map, linkage list over the map", [] { PressInView(kWholeAreaButton); }, frame,
                      [](QWidget*) {
-                         WaitFor([] {
+                         DispatchUntil([] {
                              QWidget* list = EMapView() ? Item(EMapView(), kLinkageList) : nullptr;
                              return list && list->isVisible();
                          });

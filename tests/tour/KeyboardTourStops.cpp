@@ -30,7 +30,7 @@ QWidget* WallScreen(const char* name) {
 void OpenSerialDialog() {
     QWidget* view = WallView();
     QWidget* button = view ? Item(view, kSerialButton) : nullptr;
-    WaitFor([button] { return button && button->isVisible(); });
+    DispatchUntil([button] { return button && button->isVisible(); });
     Click(button);
 }
 
@@ -45,8 +45,7 @@ void OpenMissingPort(QWidget* dialog) {
 // The gate encoder chosen in the dialog's device tree and added: its cameras get numbers.
 void AddGateEncoder(QWidget* dialog) {
     QPoint at;
-    QWidget* viewport = nullptr;
-    WaitFor([&] { return (viewport = OpenTreePath(dialog, kGateEncoder, &at)) != nullptr; });
+    QWidget* viewport = OpenTreePath(dialog, kGateEncoder, &at);
     if (!viewport) return;
     ClickAt(viewport, at);
     Click(Item(dialog, kAddKeyNumbers));
@@ -67,7 +66,7 @@ void AddKeyboardStops(std::vector<TourStop>& stops, std::function<QWidget*()>) {
                      nullptr, AddGateEncoder, nullptr});
     stops.push_back({"TV wall, key number of a screen",
                      [] {
-                         WaitFor([] { return WallScreen("Monitor 1") != nullptr; });
+                         DispatchUntil([] { return WallScreen("Monitor 1") != nullptr; });
                          ChooseInNextMenu(kSetKeyIdCommand);
                          if (QWidget* screen = WallScreen("Monitor 1")) RightClick(screen, QPoint(20, 20));
                      },

@@ -72,9 +72,9 @@ std::function<void()> FromCellMenu(unsigned command) {
         for (;;) {
             const std::shared_ptr<MenuChoice> outcome = ChooseInNextMenu(command);
             RightClickOn(PlayWindow(), kFirstCell);
-            WaitFor([outcome] { return *outcome != MenuChoice::kPending; });
+            DispatchUntil([outcome] { return *outcome != MenuChoice::kPending; });
             if (*outcome != MenuChoice::kNotOffered || std::chrono::steady_clock::now() > end) return;
-            WaitFor([] { return false; }, 1);
+            DispatchUntil([] { return false; }, 1);
         }
     };
 }
@@ -116,7 +116,7 @@ void PlayGateCamera() {
 // The selected (first) cell shows the camera's picture, not a plain face:
 // what the X server shows of its middle holds many shades.
 void GateCameraPictureShown(QWidget*) {
-    WaitFor(
+    DispatchUntil(
         [] {
             QWidget* cells = PlayWindow();
             if (!cells || !cells->isVisible() || !cells->screen()) return false;

@@ -56,7 +56,7 @@ void PlayFirstRecord() {
 
 // The play list names the cell the record plays in.
 void RecordPlays(QWidget*) {
-    WaitFor([] {
+    DispatchUntil([] {
         QTreeWidget* plays = ListOf(kPlayListId);
         return plays && plays->topLevelItemCount() > 0;
     });

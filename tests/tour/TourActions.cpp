@@ -134,16 +134,6 @@ void CancelWithOwner(QWidget* window) {
     });
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        DispatchPending();
-    }
-    return true;
-}
-
 namespace {
 
 // Waits up to 15 s for a pop-up menu and chooses in it the item `pick` names.
@@ -207,8 +197,24 @@ QWidget* ChildOfClass(QWidget* root, const char* className) {
 }
 
 QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre) {
-    QTreeWidget* tree = root ? root->findChild<QTreeWidget*>() : nullptr;
-    if (!tree) return nullptr;
+    if (!root || path.empty()) return nullptr;
+    // A window may hold more trees (a list drawn by a tree beside it): the
+    // one whose top level shows the path's first node, once it shows it.
+    const QString top = QString::fromStdString(path.front());
+    QTreeWidget* tree = nullptr;
+    const auto showsTop = [&] {
+        for (QTreeWidget* each : root->findChildren<QTreeWidget*>()) {
+            if (each->isVisible() && Child(each, nullptr, top)) {
+                tree = each;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!DispatchUntil(showsTop)) {
+        std::fprintf(stderr, "tour: no tree shows \"%s\" at its top\n", path.front().c_str());
+        return nullptr;
+    }
     // The nodes are opened with the keyboard, the pointer off the tree: the
     // tree takes a selection change while the pointer rests on it for a click
     // on the item under the pointer, and the tour's own presses and right
@@ -219,7 +225,7 @@ QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoin
     for (size_t i = 0; i < path.size(); ++i) {
         const QString text = QString::fromStdString(path[i]);
         QTreeWidgetItem* parent = item;
-        if (!WaitFor([&] { return (item = Child(tree, parent, text)) != nullptr; })) {
+        if (!DispatchUntil([&] { return (item = Child(tree, parent, text)) != nullptr; })) {
             std::string shown;
             const int count = parent ? parent->childCount() : tree->topLevelItemCount();
             for (int c = 0; c < count; ++c)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DispatchUntil.h"
+
 class QWidget;
 
 namespace tour {
@@ -29,8 +31,6 @@ void ClickAt(QWidget* control, QPoint at);
 void ContextMenuAt(QWidget* control, QPoint at);
 // The same on whatever control shows at that point of `area` (a play window's cell).
 void RightClickOn(QWidget* area, QPoint at);
-// Keeps the user-interface thread going until the condition holds (at most `seconds`).
-bool WaitFor(const std::function<bool()>& done, int seconds = 20);
 // The shown top-level window made as the class of that name (the plug-ins'
 // classes are compared by name: their modules have types of their own).
 QWidget* WindowOfClass(const char* className);
@@ -48,7 +48,8 @@ std::shared_ptr<MenuChoice> ChooseInNextMenu(unsigned commandId);
 void ChooseInNextMenuAt(int position);
 // The shown widget below `root` made as the class of that name.
 QWidget* ChildOfClass(QWidget* root, const char* className);
-// Opens the tree nodes along the path in the first tree below `root` and
+// Opens the tree nodes along the path in the tree below `root` that shows its
+// first node at the top (waiting for one) and
 // returns the last one's box centre in its viewport (null point when missing).
 QWidget* OpenTreePath(QWidget* root, const std::vector<std::string>& path, QPoint* centre);
 // Shows the sheet's page: a click on its row of the page list.

@@ -20,7 +20,7 @@ void LogIn(QWidget* dialog) { TypeAndPress(dialog, IDC_LOGIN_PASSWORD, "admin", 
 
 // The logo shows the processor and memory figures once the monitor has read them.
 void ResourceFiguresShown(QWidget* frame) {
-    WaitFor([frame] {
+    DispatchUntil([frame] {
         auto* logo = qobject_cast<QAbstractButton*>(Item(frame, IDC_HOST_LOGO));
         return logo && !logo->text().isEmpty();
     });

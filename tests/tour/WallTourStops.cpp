@@ -47,7 +47,7 @@ std::function<void()> Press(std::initializer_list<int> path) {
 std::function<void(QWidget*)> WaitUntilShown(std::initializer_list<int> path) {
     const std::vector<int> ids(path);
     return [ids](QWidget*) {
-        WaitFor([ids] {
+        DispatchUntil([ids] {
             QWidget* at = WallView();
             for (int id : ids) at = at ? Item(at, id) : nullptr;
             return at && at->isVisible();
@@ -80,9 +80,9 @@ std::function<void()> ChangeDivisionOn(const char* screenName) {
     return [screenName] {
         QWidget* back = ById({kBackToWall});
         if (back && back->isVisible()) Click(back);
-        WaitFor([screenName] { return Screen(screenName) != nullptr; });
+        DispatchUntil([screenName] { return Screen(screenName) != nullptr; });
         if (QWidget* screen = Screen(screenName)) DoubleClick(screen, QPoint(20, 20));
-        WaitFor([] {
+        DispatchUntil([] {
             QWidget* bar = ById({kModeBar});
             return bar && bar->isVisible();
         });
@@ -95,7 +95,7 @@ std::function<void()> ChangeDivisionOn(const char* screenName) {
 void AddTvWallStops(std::vector<TourStop>& stops, std::function<QWidget*()> frame) {
     stops.push_back({"Menu of a wall screen",
                      [] {
-                         WaitFor([] { return Screen("Monitor 1") != nullptr; });
+                         DispatchUntil([] { return Screen("Monitor 1") != nullptr; });
                          if (QWidget* screen = Screen("Monitor 1")) RightClick(screen, QPoint(20, 20));
                      },
                      OpenMenu, nullptr, nullptr});
