@@ -5,12 +5,12 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <string>
 
 #include "language/IZLanguage.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/DispatchUntil.h"
 #include "tests/support/InstallFolder.h"
 
 // The process's language object with the English texts, held for the whole
@@ -22,17 +22,6 @@ inline void LoadEnglishTexts() {
         return texts;
     }();
     (void)language;
-}
-
-// Keeps the user-interface thread going until the condition holds (real time, at most `seconds`).
-inline bool DispatchFor(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        DispatchPending();
-    }
-    return true;
 }
 
 // A left click on the widget's centre as a widget that acts on the release sees it.

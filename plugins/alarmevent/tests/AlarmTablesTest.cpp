@@ -98,8 +98,8 @@ TEST_F(AlarmTablesTest, PushedAlarmsScrollAndAClickListsThemInTheAlarmTab) {
     EXPECT_EQ(host.CurrentTab(), -1);
 
     for (int i = 0; i < 3; ++i) ASSERT_EQ(alarms.PushNext(), 1);
-    ASSERT_TRUE(DispatchFor([&] { return Queued() == 3; }, 20)) << Queued();
-    ASSERT_TRUE(DispatchFor([&] { return ticker->cursor().shape() == Qt::PointingHandCursor; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return Queued() == 3; }, 20)) << Queued();
+    ASSERT_TRUE(DispatchUntil([&] { return ticker->cursor().shape() == Qt::PointingHandCursor; }, 20));
 
     ReleaseClickOn(ticker);
     EXPECT_EQ(host.CurrentTab(), kTableAlarmList);

@@ -71,7 +71,7 @@ TEST(AlarmTipbarTable, WorkerAlarmsReachTheBarAndAClickHandsThemOverNewestFirst)
     ASSERT_EQ(table->Notify(0, nullptr, 0, 0), 1);
     AlarmRecord first = Alarm(1);
     table->Notify(0, &first, sizeof first, 0);
-    ASSERT_TRUE(DispatchFor([&] { return bar->Queued() == 1; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return bar->Queued() == 1; }, 20));
     ReleaseClickOn(bar);
     EXPECT_EQ(bar->Queued(), 1u);
 
@@ -86,7 +86,7 @@ TEST(AlarmTipbarTable, WorkerAlarmsReachTheBarAndAClickHandsThemOverNewestFirst)
         }
     });
     worker.join();
-    ASSERT_TRUE(DispatchFor([&] { return bar->Queued() == 3; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return bar->Queued() == 3; }, 20));
     EXPECT_EQ(table->Notify(9, nullptr, 0, 0), 1);  // other types are ignored
 
     ReleaseClickOn(bar);

@@ -104,7 +104,7 @@ protected:
         ASSERT_EQ(table->Init(channel, "session-1", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
         view = static_cast<CDevStatusTable*>(table)->View();
         wnd = view->Wnd();
-        ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+        ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
         root = wnd->RegionTree()->topLevelItem(0);
     }
     QTreeWidgetItem* Item(std::initializer_list<const char*> path) {
@@ -115,7 +115,7 @@ protected:
     // Clicks the item and waits until its devices (if an area) are listed.
     void Choose(std::initializer_list<const char*> path) {
         wnd->ClickItem(Item(path), false);
-        ASSERT_TRUE(DispatchFor([this] { return !wnd->DevicesLoading(); }, 10));
+        ASSERT_TRUE(DispatchUntil([this] { return !wnd->DevicesLoading(); }, 10));
     }
     std::string Summary() const { return QString::fromStdWString(view->SummaryTextShown()).toStdString(); }
 
@@ -170,8 +170,8 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     back.puState = 1;
     EXPECT_EQ(table->Notify(TableNotifyOnlineState, &back, sizeof back, -1), 1);
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, off line") << "posted, not run inside Notify";
-    ASSERT_TRUE(DispatchFor([&] { return view->SummaryUpdates() > updates; }, 5));
-    EXPECT_FALSE(DispatchFor([&] { return view->SummaryUpdates() > updates + 1; }, 1));
+    ASSERT_TRUE(DispatchUntil([&] { return view->SummaryUpdates() > updates; }, 5));
+    EXPECT_FALSE(DispatchUntil([&] { return view->SummaryUpdates() > updates + 1; }, 1));
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, on line");
     EXPECT_EQ(Summary(), "Region: Level 2  On line: 1  Off line: 0  Online rate: 100%");
     for (int type : {0, 1, 2, 3, 5}) EXPECT_EQ(table->Notify(type, &other, sizeof other, 0), 1);
@@ -186,24 +186,24 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     const size_t areaRequests = sim.RequestsOfType("GetAllArea").size();
     ChildDomainState offline = DomainRecord("2000", 0);
     table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
-    ASSERT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 5));
     EXPECT_EQ(branch->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
     ChildDomainState online = DomainRecord("2000", 1);
     table->Notify(TableNotifyDomainState, &online, sizeof online, -1);
-    ASSERT_TRUE(DispatchFor([&] { return branch->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return branch->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }, 5));
     wnd->ClickItem(Item({"Root area"}), false);
     wnd->ClickItem(branch, false);
     EXPECT_EQ(branch->childCount(), 1);
     EXPECT_EQ(sim.RequestsOfType("GetAllArea").size(), areaRequests);
     char deleted[64] = "2000";
     table->Notify(TableNotifyDomainDeleted, deleted, sizeof deleted, 0);
-    ASSERT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 5));
 
     // A new login replaces the tree: no item of the old one stays to be clicked.
     ASSERT_EQ(table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
     EXPECT_EQ(wnd->RegionTree()->topLevelItemCount(), 0);
     EXPECT_EQ(wnd->CurrentItem(), nullptr);
-    ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
     EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("sessionId"), "session-2");
 
     // Refresh reads the tree again.
@@ -260,14 +260,14 @@ TEST_F(DevStatusWindowsTest, ANoticeDuringTheDeviceLoadIsKeptOverTheList) {
     sim.HoldAnswers("GetAreaDevice");
     const size_t asked = sim.RequestsOfType("GetAreaDevice").size();
     wnd->ClickItem(level2, false);
-    ASSERT_TRUE(DispatchFor([&] { return sim.RequestsOfType("GetAreaDevice").size() > asked; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return sim.RequestsOfType("GetAreaDevice").size() > asked; }, 10));
     ASSERT_EQ(wnd->DeviceList()->count(), 1);
     EXPECT_EQ(wnd->DeviceList()->item(0)->text(), "Loading...");
     PuOnlineState back = OnlineRecord("PU00000000000003", 1);
     table->Notify(TableNotifyOnlineState, &back, sizeof back, -1);
-    DispatchFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     sim.ReleaseAnswers("GetAreaDevice");
-    ASSERT_TRUE(DispatchFor([&] { return !wnd->DevicesLoading(); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !wnd->DevicesLoading(); }, 10));
     ASSERT_EQ(wnd->DeviceList()->count(), 1);
     EXPECT_EQ(RowName(wnd->DeviceList(), 0), "Level 2 camera, on line");
     EXPECT_EQ(Summary(), "Region: Level 2  On line: 1  Off line: 0  Online rate: 100%");
@@ -374,7 +374,7 @@ TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) 
         }
         store.SetState("PU00000000000002", round % 2);
     }
-    DispatchFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(closedInWaits, 20);
 }
 
@@ -403,7 +403,7 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 sim, type,
                 [&] {
                     wnd->ClickItem(area, false);
-                    if (std::string(type) == "GetAreaDevice") DispatchFor([&] { return insideDone; }, 10);
+                    if (std::string(type) == "GetAreaDevice") DispatchUntil([&] { return insideDone; }, 10);
                 },
                 [&, inside = inside] {
                     insideDone = true;
@@ -422,7 +422,7 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             EXPECT_TRUE(ran);
             if (inside == kDomainOffLine) {
                 // The notice is held while the click waits and takes the area after it.
-                EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+                EXPECT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 5));
                 const QTreeWidgetItem* current = wnd->CurrentItem();  // the domain itself, not a freed area
                 EXPECT_TRUE(current == nullptr || current == branch);
                 // The next notices walk the tree and the chosen item: nothing freed is met.
@@ -432,7 +432,7 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
                 PuOnlineState lobby = OnlineRecord("PU00000000000004", 0);
                 table->Notify(TableNotifyOnlineState, &lobby, sizeof lobby, -1);
-                DispatchFor([] { return false; }, 1);
+                DispatchUntil([] { return false; }, 1);
                 EXPECT_EQ(branch->childCount(), 0);
             }
             if (inside == kLinkLost) EXPECT_EQ(wnd->CurrentItem(), area);
@@ -440,7 +440,7 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 // The old session's answer lands nowhere: the new tree is shown as read anew.
                 EXPECT_EQ(wnd->CurrentItem(), nullptr);
                 EXPECT_EQ(wnd->DeviceList()->count(), 0);
-                ASSERT_TRUE(DispatchFor([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+                ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
                 QTreeWidgetItem* newBranch = ChildNamed(wnd->RegionTree()->topLevelItem(0), "Branch office");
                 ASSERT_NE(newBranch, nullptr);
                 EXPECT_EQ(newBranch->childCount(), 0);  // not opened in the new session
@@ -482,7 +482,7 @@ TEST_F(DevStatusWindowsTest, ANoticeDuringTheRegionMenuWaitsForItsChoice) {
             ChildDomainState offline = DomainRecord("2000", 0);
             table->Notify(TableNotifyDomainState, &offline, sizeof offline, -1);
         });
-        DispatchFor([] { return false; }, 0);
+        DispatchUntil([] { return false; }, 0);
         childrenAtChoice = branch->childCount();
         menu->setActiveAction(menu->actions().first());
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -500,5 +500,5 @@ TEST_F(DevStatusWindowsTest, ANoticeDuringTheRegionMenuWaitsForItsChoice) {
     EXPECT_GT(childrenAtChoice, 0) << "the notice ran inside the menu's loop";
     EXPECT_EQ(sim.RequestsOfType("GetAreaInfo").size(), asked + 1);  // the area was there when chosen
     EXPECT_EQ(childrenInDialog, 0) << "the held notice did not run once the menu and its wait were over";
-    EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 5));
+    EXPECT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 5));
 }

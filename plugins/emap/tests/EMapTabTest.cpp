@@ -175,7 +175,7 @@ protected:
         QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
         ASSERT_NE(map, nullptr);
         manager->ClickItem(map, false);
-        ASSERT_TRUE(DispatchFor([&] { return !manager->Layer()->MapLoading(); }, 60));
+        ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
         ASSERT_FALSE(manager->Layer()->Picture().isNull());
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
     }
@@ -225,7 +225,7 @@ TEST_F(EMapTabTest, AMapOpensFromTheTreeAndALinkedAlarmBlinksItsElementAndIsList
     EXPECT_FALSE(Element(manager->Layer(), "GU-CAM-1")->IsAlarm());
 
     ASSERT_EQ(store.Push(Link("GU-CAM-1", "1", 1, "1000")), 1);
-    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 1; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return list->List()->GetItemCount() == 1; }, 10));
     EXPECT_TRUE(Element(manager->Layer(), "GU-CAM-1")->IsAlarm());
     EXPECT_EQ(list->List()->GetItemText(0, 0), L"GU-CAM-1 camera");
     EXPECT_EQ(list->List()->GetItemText(0, 1), L"1000:Root area");
@@ -253,7 +253,7 @@ TEST_F(EMapTabTest, RowsOfTheSameAreaIdInAnotherDomainAreNotCurrentAndTickedRows
     store.Push(Link("GU-CAM-1", "1", 1, "1000"));
     store.Push(Link("GU-X", "1", 1, "OTHER"));
     store.Push(Link(kAlarmOut, "1", 1, "1000"));
-    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 3; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return list->List()->GetItemCount() == 3; }, 10));
     EXPECT_EQ(list->TotalEdit()->text(), "3");
     EXPECT_EQ(list->CurrentEdit()->text(), "2");
     EXPECT_TRUE(list->RowIsCurrent(0));
@@ -269,7 +269,7 @@ TEST_F(EMapTabTest, RowsOfTheSameAreaIdInAnotherDomainAreNotCurrentAndTickedRows
     EXPECT_EQ(list->TotalEdit()->text(), "1");
     EXPECT_EQ(list->CurrentEdit()->text(), "1");
     EXPECT_EQ(manager->Queue().Kept().size(), 1u);
-    EXPECT_TRUE(DispatchFor([&] { return !Element(manager->Layer(), "GU-CAM-1")->IsAlarm(); }, 10));
+    EXPECT_TRUE(DispatchUntil([&] { return !Element(manager->Layer(), "GU-CAM-1")->IsAlarm(); }, 10));
     EXPECT_TRUE(Element(manager->Layer(), kAlarmOut)->IsAlarm());
 }
 
@@ -399,7 +399,7 @@ TEST_F(EMapTabTest, AMapWhosePictureCannotBeFetchedShowsNoElementsOnceTheFetchHa
     QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
     ASSERT_NE(map, nullptr);
     manager->ClickItem(map, false);
-    ASSERT_TRUE(DispatchFor([&] { return !manager->Layer()->MapLoading(); }, 60));
+    ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
     EXPECT_NE(manager->Layer()->LastFetchError(), "");
     EXPECT_FALSE(manager->Layer()->Picture().isNull()) << "the not-found picture";
     EXPECT_TRUE(manager->Layer()->Elements().empty());
@@ -474,7 +474,7 @@ TEST_F(EMapTabTest, NoticesArrivingWhileAPopUpWaitsForItsMediaAreNotHeldUp) {
     };
     QMetaObject::invokeMethod(manager, probe, Qt::QueuedConnection);
     ASSERT_EQ(store.Push(Link("GU-CAM-1", "1", 1, "1000")), 1);
-    ASSERT_TRUE(DispatchFor([&] { return list->List()->GetItemCount() == 2; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return list->List()->GetItemCount() == 2; }, 30));
     EXPECT_TRUE(inWait);
     EXPECT_TRUE(passed) << "the worker waited for the pop-up's answer";
     EXPECT_EQ(sim.RequestsOfType("GetMediaURL").size(), asked + 1);
@@ -491,7 +491,7 @@ TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThr
     worker.join();
     EXPECT_FALSE(manager->Layer()->IsLatched(kAlarmOut));  // not before the window's turn
     // The latch holds until cleared; the element's blink lasts only a moment.
-    ASSERT_TRUE(DispatchFor([&] { return manager->Layer()->IsLatched(kAlarmOut); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return manager->Layer()->IsLatched(kAlarmOut); }, 10));
 
     // The link is lost: the tree and the map go.
     table->Control(TableControlLinkLost, 0, 0);
@@ -507,7 +507,7 @@ TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
         std::thread pusher([&] {
             for (int i = 0; i < 20; ++i) pushed += store.Push(Link("GU-CAM-1", "1", 1, "1000"));
         });
-        if (round % 2 == 0) DispatchFor([&] { return list->List()->GetItemCount() > 0; }, 5);
+        if (round % 2 == 0) DispatchUntil([&] { return list->List()->GetItemCount() > 0; }, 5);
         if (round % 4 == 1) {
             // A request in flight: the tab closes inside the click's wait for an area's children.
             EXPECT_TRUE(InsideHeldAnswer(
@@ -607,7 +607,7 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
         [&] { table->Notify(TableNotifyDomainState, &offline, sizeof offline, 0); });
     EXPECT_TRUE(inWait);
     // The notice waits for the end of the click's wait, then takes the area away.
-    EXPECT_TRUE(DispatchFor([&] { return branch->childCount() == 0; }, 10));
+    EXPECT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 10));
     EXPECT_EQ(Child(treeRoot, "Branch"), branch);
     EXPECT_FALSE(branch->isExpanded());
 }

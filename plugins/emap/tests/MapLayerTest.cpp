@@ -70,7 +70,7 @@ void Pump() {
 
 // Keeps the window's thread going until the layer's load has come back.
 void WaitForMap(CEMapLayer& layer) {
-    ASSERT_TRUE(DispatchFor([&] { return !layer.MapLoading(); }, 60));
+    ASSERT_TRUE(DispatchUntil([&] { return !layer.MapLoading(); }, 60));
 }
 
 // A JPEG whose frame header claims 16000 x 16000 over the data of a small one.
@@ -463,7 +463,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     std::snprintf(offline.domainId, sizeof offline.domainId, "1000");
     offline.puState = 0;
     layer.QueueOnlineState(offline);
-    ASSERT_TRUE(DispatchFor([&] { return Element(layer, 2)->GetOnline() == 0; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return Element(layer, 2)->GetOnline() == 0; }, 20));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Element(layer, i)->GetOnline(), 0) << i;  // all three channels
     Save(layer, "emap-layer-offline.png");
 
@@ -482,7 +482,7 @@ TEST_F(MapLayerTest, OnlineStatesDoubleClicksAndTheOverview) {
     EXPECT_EQ(owner.gotoDomain, "1000");
     offline.puState = 1;
     layer.QueueOnlineState(offline);
-    ASSERT_TRUE(DispatchFor([&] { return Element(layer, 0)->GetOnline() == 1; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return Element(layer, 0)->GetOnline() == 1; }, 20));
     doubleClick(Element(layer, 1));
     ASSERT_EQ(owner.videos.size(), 1u);
     EXPECT_EQ(owner.videos[0].playKey, "PU00000000000001-AV-0-02");
@@ -510,7 +510,7 @@ TEST_F(MapLayerTest, ScrollButtonsSliderOverviewDragAndLocating) {
     };
     // Holding "scroll right" moves the picture left 8 pixels a step until its right edge meets the client's.
     EXPECT_EQ(notify(kMapScrollRight, IBN_PRESSED), IBN_TRACK_RELEASE);
-    ASSERT_TRUE(DispatchFor([&] { return layer.Scroll().x <= -400; }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return layer.Scroll().x <= -400; }, 20));
     for (int i = 0; i < 20; ++i) Pump();
     EXPECT_EQ(layer.Scroll().x, -400);  // 50 steps of 8 and no further
     notify(kMapScrollRight, IBN_RELEASED);

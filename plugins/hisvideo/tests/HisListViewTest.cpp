@@ -95,7 +95,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     // Playing a row hides the maximised list and shows the record in the play list.
     list->PlayRow(1);
     EXPECT_EQ(view->ListState(), ListPanelState::kHidden);
-    ASSERT_TRUE(DispatchFor([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return list->PlayList()->GetItemCount() == 1; }, 30));
     EXPECT_EQ(list->PlayList()->GetItemText(0, 3), L"2026-01-01 00:01:00");
     EXPECT_EQ(list->PlayList()->GetItemData(0), 0);
 
@@ -103,7 +103,7 @@ TEST_F(HisListViewTest, ASearchedRowPlaysAndDownloadsThroughTheView) {
     list->RecordList()->SetItemSelected(0, true);
     list->DownloadSelectedRows(-1);
     CZListCtrl* downloadList = list->DownloadList();
-    ASSERT_TRUE(DispatchFor(
+    ASSERT_TRUE(DispatchUntil(
         [&] { return downloadList->GetItemCount() == 1 && downloadList->GetItemData(0) == kDownloadFinished; }, 90))
         << "rows " << downloadList->GetItemCount();
     const std::string path = WideToUtf8(downloadList->GetItemText(0, 6));

@@ -163,7 +163,7 @@ TEST_F(HisPlayControlTest, SessionNoticesReachTheRecordListOnTheUserInterfaceThr
     ZPlayChannelInfo record = Unserved(1);
     FromSessionThread(Surface(0), 0, 3, 0, &record);  // feeding
     EXPECT_TRUE(list.updates.empty()) << "handled on the session's thread";
-    DispatchFor([&] { return !list.updates.empty(); }, 5);
+    DispatchUntil([&] { return !list.updates.empty(); }, 5);
     ASSERT_EQ(list.updates.size(), 1u);
     EXPECT_EQ(list.updates[0].index, 0);
     EXPECT_EQ(list.updates[0].operation, IHisRecordList::kPlayListAdd);
@@ -174,12 +174,12 @@ TEST_F(HisPlayControlTest, SessionNoticesReachTheRecordListOnTheUserInterfaceThr
     FromSessionThread(Surface(0), 0, 1, 700, nullptr);
     FromSessionThread(Surface(0), 0, 0, 400, nullptr);
     FromSessionThread(Surface(5), 0, 0, 900, nullptr);
-    DispatchFor([&] { return view->PlayWnd()->GetWndSliderPos(0) == 400; }, 5);
+    DispatchUntil([&] { return view->PlayWnd()->GetWndSliderPos(0) == 400; }, 5);
     EXPECT_EQ(view->PlayWnd()->GetWndSliderPos(0), 400);
 
     // A failure other than "no data" closes the window and drops its row.
     FromSessionThread(Surface(0), 0, 2, 1001, &record);
-    DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
+    DispatchUntil([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
     EXPECT_EQ(view->RecordPlay()->GetSession(0), nullptr);
     ASSERT_EQ(list.updates.size(), 2u);
     EXPECT_EQ(list.updates[1].operation, IHisRecordList::kPlayListRemove);
@@ -197,7 +197,7 @@ TEST_F(HisPlayControlTest, NoDataKeepsTheSessionWithAToastAndPlayListSwapsGoToTh
         return window && window->accessibleName() == "Playback" &&
                window->accessibleDescription() == "Window 1: No data came from the record.";
     };
-    EXPECT_TRUE(DispatchFor(shown, 5));
+    EXPECT_TRUE(DispatchUntil(shown, 5));
     toast->Release();
     EXPECT_NE(view->RecordPlay()->GetSession(0), nullptr);
     Notice(PWN_SWAPPED, (1 << 16) | 0);
@@ -224,7 +224,7 @@ TEST_F(HisPlayControlTest, AtTheEndContinuePlayStartsTheNextRecordInTheSameWindo
     std::strcpy(list.next.second.property, "disk 1");
     list.hasNext = true;
     FromSessionThread(Surface(0), 0, 0, 1000, &first);
-    ASSERT_TRUE(DispatchFor(
+    ASSERT_TRUE(DispatchUntil(
         [&] {
             ZPlayChannelInfo playing{};
             IFileCodec* session = view->RecordPlay()->GetSession(0);
@@ -250,9 +250,9 @@ TEST_F(HisPlayControlTest, AtTheEndContinuePlayStartsTheNextRecordInTheSameWindo
     std::strcpy(list.next.second.endTime, "2026-01-01 00:01:00");
     ZPlayChannelInfo second = playing;
     FromSessionThread(Surface(0), 0, 0, 1000, &second);
-    DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
-    DispatchFor([&] { return list.asked.size() == 2u; }, 5);
-    DispatchFor([] { return false; }, 0);
+    DispatchUntil([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10);
+    DispatchUntil([&] { return list.asked.size() == 2u; }, 5);
+    DispatchUntil([] { return false; }, 0);
     EXPECT_EQ(view->RecordPlay()->GetSession(0), nullptr);
 }
 
@@ -263,7 +263,7 @@ TEST_F(HisPlayControlTest, DownloadNoticesGoToTheDownloadList) {
     std::string renamed = "/tmp/P-a.mkv";
     FromSessionThread(nullptr, 1, 4, DownloadValue(kDownloadPartial, 5), renamed.data());
     FromSessionThread(nullptr, 1, 4, DownloadValue(40, 6), &record);
-    DispatchFor([&] { return list.downloads.size() == 3u; }, 5);
+    DispatchUntil([&] { return list.downloads.size() == 3u; }, 5);
     ASSERT_EQ(list.downloads.size(), 3u);
     EXPECT_TRUE(list.downloads[0].hasChannel);
     EXPECT_EQ(list.downloads[0].text, L"/tmp/a.mkv");
@@ -311,7 +311,7 @@ TEST_F(HisPlayControlTest, TheZoomWindowLetsGoWhenItsCellStopsAndStaysClosed) {
     ASSERT_TRUE(zoom->IsAttached());
     EXPECT_TRUE(zoom->isVisible());
     view->OnCommand(kCmdCloseRecord);  // the context window, window 0
-    ASSERT_TRUE(DispatchFor([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return view->RecordPlay()->GetSession(0) == nullptr; }, 10));
     ASSERT_FALSE(zoom->IsAttached()) << "the zoom window still holds the stopped session";
     EXPECT_FALSE(zoom->isVisible());
     zoom->OnCancel();

@@ -181,7 +181,7 @@ TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     const std::string clips = SharedTestSettings().MediaFolder() + "/record";
     ASSERT_EQ(view->StartPlay("2026-01-01 00:00:00", 0, RecordFromCms(), 3), 0);
     EXPECT_EQ(view->PlayWnd()->GetSelectedWindow(), 0);  // one window: the selection wraps to it
-    ASSERT_TRUE(DispatchFor([&] { return ColouredShare(Cell(0)) > 30; }, 30)) << "no picture in the cell";
+    ASSERT_TRUE(DispatchUntil([&] { return ColouredShare(Cell(0)) > 30; }, 30)) << "no picture in the cell";
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/hisvideo-view.png"));
     EXPECT_EQ(Notice(PWN_DRAG_QUERY, 0), 1);  // a playing window may be dragged
     PlayWindowExtra extra{};
@@ -194,11 +194,11 @@ TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     Notice(kTipPlay, 0, &tip);
     EXPECT_EQ(tip, L"Pause");
     Notice(kToolPlay, 0);
-    ASSERT_TRUE(DispatchFor([&] { return Session(0) && Session(0)->State() == SessionState::kPaused; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return Session(0) && Session(0)->State() == SessionState::kPaused; }, 5));
     Notice(kTipPlay, 0, &tip);
     EXPECT_EQ(tip, L"Play");
     Notice(kToolPlay, 0);
-    ASSERT_TRUE(DispatchFor([&] { return Session(0)->State() == SessionState::kPlaying; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return Session(0)->State() == SessionState::kPlaying; }, 5));
 
     // Faster twice: four times the speed.
     Notice(kToolFast, 0);
@@ -212,20 +212,20 @@ TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     // not the second falls in the same second.
     const std::string pattern = R"(\d{14}_IMG_01(_1)?\.bmp)";
     Notice(kToolSnapshot, 0);
-    ASSERT_TRUE(DispatchFor([&] { return FilesIn(photos, pattern).size() == 1; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return FilesIn(photos, pattern).size() == 1; }, 10));
     Notice(kToolSnapshot, 0);
-    ASSERT_TRUE(DispatchFor([&] { return FilesIn(photos, pattern).size() == 2; }, 10))
+    ASSERT_TRUE(DispatchUntil([&] { return FilesIn(photos, pattern).size() == 2; }, 10))
         << "the snapshots were not written: " << ::testing::PrintToString(FilesIn(photos, ".*"));
 
     // A clip of a moment of playback, read back by ffprobe.
     Notice(kToolSound, 0);  // the sound button makes the cell the context of the menu's commands
     Command(kCmdStartClip);
-    ASSERT_TRUE(DispatchFor([&] { return Session(0)->Control(kControlIsRecording, 0, nullptr) != 0; }, 5));
+    ASSERT_TRUE(DispatchUntil([&] { return Session(0)->Control(kControlIsRecording, 0, nullptr) != 0; }, 5));
     const int from = Position(0);
-    DispatchFor([&] { return Position(0) >= from + 150; }, 10);
+    DispatchUntil([&] { return Position(0) >= from + 150; }, 10);
     Command(kCmdStopClip);
     std::vector<std::string> clip;
-    ASSERT_TRUE(DispatchFor(
+    ASSERT_TRUE(DispatchUntil(
         [&] {
             clip = FilesIn(clips, R"(\d{14}_REC_01\.avi)");
             return !clip.empty() && Session(0)->Control(kControlIsRecording, 0, nullptr) == 0;
@@ -251,15 +251,15 @@ TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
     EXPECT_TRUE(zoom->isVisible());
     QWidget* editor = zoom->findChild<QWidget*>();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(DispatchFor([&] { return ColouredShare(editor->grab().toImage()) > 30; }, 10))
+    EXPECT_TRUE(DispatchUntil([&] { return ColouredShare(editor->grab().toImage()) > 30; }, 10))
         << "the zoom window shows no picture";
     zoom->close();
     EXPECT_FALSE(zoom->isVisible());
 
     // Seek: the slider let go at 60 % plays on from there.
     Notice(kToolPlay, 0);  // paused, so the position only moves with the seek
-    ASSERT_TRUE(DispatchFor([&] { return Session(0)->State() == SessionState::kPaused; }, 5));
-    ASSERT_TRUE(DispatchFor(
+    ASSERT_TRUE(DispatchUntil([&] { return Session(0)->State() == SessionState::kPaused; }, 5));
+    ASSERT_TRUE(DispatchUntil(
         [&] {
             view->PlayWnd()->SetWndSliderPos(0, 600);
             return Position(0) == 600;  // reachable once cached
@@ -267,18 +267,18 @@ TEST_F(HisPlaybackTest, ARecordPlaysInACellAndItsButtonsDriveIt) {
         20));
     Notice(kSliderReleased, 0);
     Notice(kToolPlay, 0);
-    EXPECT_TRUE(DispatchFor([&] { return Position(0) >= 600 && Position(0) < 900; }, 10));
+    EXPECT_TRUE(DispatchUntil([&] { return Position(0) >= 600 && Position(0) < 900; }, 10));
 
     // Stop: the session goes, the window may no longer be dragged.
     Notice(kToolStop, 0);
-    ASSERT_TRUE(DispatchFor([&] { return Session(0) == nullptr; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return Session(0) == nullptr; }, 10));
     EXPECT_EQ(Notice(PWN_DRAG_QUERY, 0), 0);
     EXPECT_EQ(Position(0), 0);
 }
 
 TEST_F(HisPlaybackTest, TheTabClosesWhilePlaying) {
     ASSERT_EQ(view->StartPlay("k", 0, RecordFromCms(), 0), 0);
-    ASSERT_TRUE(DispatchFor([&] { return ColouredShare(Cell(0)) > 30; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return ColouredShare(Cell(0)) > 30; }, 30));
     host.CloseAll();
     EXPECT_FALSE(host.IsLoaded(kTableRecordedVideo));
 }

@@ -152,7 +152,7 @@ TEST_F(HisViewPanelsTest, ALostLinkEmptiesTheDeviceTree) {
     sim.DropConnections();
     for (int step = 0; step < 5 && lost.told == 0; ++step) {
         clock.Advance(10001);
-        DispatchFor([&] { return lost.told > 0; }, 1);
+        DispatchUntil([&] { return lost.told > 0; }, 1);
     }
     ASSERT_EQ(lost.told, 1) << "the channel never noticed the dropped link";
     EXPECT_FALSE(view->IsInitialised());

@@ -158,7 +158,7 @@ protected:
 
 TEST_F(LiveDayLiveTest, TheNextLoginBringsTheSameFourChannelsBackIntoTheirCells) {
     StartClient();
-    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60)) << "the four windows did not come back";
+    ASSERT_TRUE(DispatchUntil([&] { return AllFourPlay(); }, 60)) << "the four windows did not come back";
     const std::multiset<std::string> expected(std::begin(kChannels), std::end(kChannels));
     EXPECT_EQ(AskedChannels(), expected) << "each remembered channel asked for once";
     // Each window plays the channel remembered for it. (The view is the
@@ -190,7 +190,7 @@ TEST_F(LiveDayLiveTest, TheNextLoginBringsTheSameFourChannelsBackIntoTheirCells)
 TEST_F(LiveDayLiveTest, AnAlarmOfTheCameraZoomsItsCellFlashesTheFrameAndSounds) {
     StartClient();
     forwarder.Subscribe(command);
-    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60));
+    ASSERT_TRUE(DispatchUntil([&] { return AllFourPlay(); }, 60));
     EXPECT_EQ(FlashPixels(), 0);
 
     cmssim::SimMessage alarm("SubmitAlarm");
@@ -206,11 +206,11 @@ TEST_F(LiveDayLiveTest, AnAlarmOfTheCameraZoomsItsCellFlashesTheFrameAndSounds) 
 
     // The camera's first window (1) fills the play area; its frame blinks on and off.
     const QRect area = PlayArea().adjusted(30, 30, -30, -30);
-    ASSERT_TRUE(DispatchFor([&] { return FlashPixels() > 200; }, 10)) << "the frame never lit";
+    ASSERT_TRUE(DispatchUntil([&] { return FlashPixels() > 200; }, 10)) << "the frame never lit";
     // The zoomed cell shows the camera once its next picture is drawn at the new size.
-    EXPECT_TRUE(DispatchFor([&] { return ShowsCamera(SharesOf(content->grab().toImage(), area)); }, 10))
+    EXPECT_TRUE(DispatchUntil([&] { return ShowsCamera(SharesOf(content->grab().toImage(), area)); }, 10))
         << "the camera's cell is not zoomed";
-    EXPECT_TRUE(DispatchFor([&] { return FlashPixels() == 0; }, 10)) << "the frame never went dark again";
+    EXPECT_TRUE(DispatchUntil([&] { return FlashPixels() == 0; }, 10)) << "the frame never went dark again";
     content->grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/rtvideo-alarm.png"));
 
     const std::vector<int16_t> sink = pulse.ReadSink(&HeardAlarm, nullptr, 10000);
@@ -289,7 +289,7 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
     });
     StartClient();
     // At least one restore thread waits for its answer; the others are queued behind it.
-    ASSERT_TRUE(DispatchFor([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20));
+    ASSERT_TRUE(DispatchUntil([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20));
     auto* view = static_cast<CZRTVideoView*>(content);
     SendMessage(WindowHandle(content), WM_COMMAND, kCmdStopAll, 0);
     {
@@ -297,7 +297,7 @@ TEST_F(LiveDayLiveTest, StopAllDuringARestoreLeavesEveryWindowStopped) {
         open = true;
     }
     opened.notify_all();
-    ASSERT_TRUE(DispatchFor([&] { return view->Restore().Running() == 0; }, 30));
+    ASSERT_TRUE(DispatchUntil([&] { return view->Restore().Running() == 0; }, 30));
     // What the threads posted before they ended runs now.
     DispatchPending();
     QCoreApplication::processEvents();
@@ -333,7 +333,7 @@ TEST_F(LiveDayLiveTest, ClosingDuringARestoreKeepsTheWindowsRunningWhileItWaits)
         return std::optional<cmssim::SimMessage>(cmssim::CmsSimulator::MakeAnswer(request, 1));
     });
     StartClient();
-    const bool asked = DispatchFor([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20);
+    const bool asked = DispatchUntil([&] { return !sim.RequestsOfType("GetMediaURL").empty(); }, 20);
     if (!asked) openGate();  // the simulator is not left waiting at the end
     ASSERT_TRUE(asked);
     bool closing = false, ranWhileClosing = false;
@@ -379,20 +379,21 @@ TEST_F(LiveDayLiveTest, TheCmsRemovingAChannelOrAChildDomainClosesTheirWindows) 
     }
     StartClient();
     forwarder.Subscribe(command);
-    ASSERT_TRUE(DispatchFor([&] { return AllFourPlay(); }, 60));
+    ASSERT_TRUE(DispatchUntil([&] { return AllFourPlay(); }, 60));
     IVideoPlayWnd* play = static_cast<CZRTVideoView*>(content)->PlayWnd();
 
     ASSERT_EQ(sim.Push(Notice(6, "1000", kChannels[2], "")), 1);
-    ASSERT_TRUE(DispatchFor([&] { return play->IsPlaying(2) == 0; }, 10)) << "the removed channel still plays";
+    ASSERT_TRUE(DispatchUntil([&] { return play->IsPlaying(2) == 0; }, 10)) << "the removed channel still plays";
     ASSERT_EQ(sim.Push(Notice(12, "", "", "2000")), 1);
-    ASSERT_TRUE(DispatchFor([&] { return play->IsPlaying(3) == 0; }, 10)) << "the deleted domain's window still plays";
+    ASSERT_TRUE(DispatchUntil([&] { return play->IsPlaying(3) == 0; }, 10))
+        << "the deleted domain's window still plays";
     EXPECT_EQ(play->IsPlaying(0), 1);
     EXPECT_EQ(play->IsPlaying(1), 1);
     // The others play on: cell 0 shows the camera again within a few pictures
     // (one grab right after the closes missed it once on a loaded machine);
     // what the cell showed is told when it does not.
     PictureShares kept0;
-    EXPECT_TRUE(DispatchFor(
+    EXPECT_TRUE(DispatchUntil(
         [&] {
             kept0 = SharesOf(content->grab().toImage(), Cell(0));
             return ShowsCamera(kept0);
@@ -435,7 +436,7 @@ TEST(AlarmSoundTest, ANewAlarmRestartsTheSoundAndStopSilencesIt) {
         sound.Play(file);
         ASSERT_TRUE(HeardAlarm(pulse.ReadSink(&HeardAlarm, nullptr, 10000), nullptr));
         sound.Play(file);  // the next alarm, while the first still sounds
-        EXPECT_TRUE(DispatchFor([&] { return sound.SoundsStarted() == 2; }, 10));
+        EXPECT_TRUE(DispatchUntil([&] { return sound.SoundsStarted() == 2; }, 10));
         const size_t until = pulse.ReadSink(&SinkReached, &soundLength, 0).size() + soundLength + 8000;
         const int heard = LoudSamples(pulse.ReadSink(&SinkReached, &until, 20000));
         EXPECT_GT(heard, wholeSound * 9 / 10) << "the second alarm's sound played whole";

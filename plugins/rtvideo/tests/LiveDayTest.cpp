@@ -217,7 +217,7 @@ TEST_F(LiveDayTest, AnAlarmOfACameraBlinksItsWindowsAndZoomsTheFirst) {
     AlarmRecord alarm = Alarm("0000ipc000000001-AI-0-03");  // another channel of the device, type in lower case
     NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
     EXPECT_EQ(play.TakeLog(), "") << "nothing happens before the user-interface thread runs";
-    ASSERT_TRUE(DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() == 1; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return view->Alarms().Sound()->SoundsStarted() == 1; }, 10));
     EXPECT_EQ(play.TakeLog(), "Flash 2;Flash 4;");
     EXPECT_EQ(play.zoomed, 2) << "only the first window is zoomed";
 }
@@ -235,8 +235,8 @@ TEST_F(LiveDayTest, AlarmsThatNameNoCameraOnlySound) {
     for (AlarmRecord* alarm : {&notCamera, &shortId, &unterminated}) {
         NotifyFromWorker(TableNotifyAlarm, alarm, sizeof *alarm);
         ++sounds;
-        ASSERT_TRUE(
-            DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
+        ASSERT_TRUE(DispatchUntil(
+            [&] { return view->Alarms().Sound()->SoundsStarted() == static_cast<uint64_t>(sounds); }, 10));
     }
     EXPECT_EQ(play.TakeLog(), "");
     EXPECT_EQ(play.zoomed, -1);
@@ -278,7 +278,7 @@ TEST_F(LiveDayTest, TheAlarmPageChangesTheNextAlarmsReaction) {
 
     AlarmRecord alarm = Alarm(kCameraOne);
     NotifyFromWorker(TableNotifyAlarm, &alarm, sizeof alarm);
-    ASSERT_TRUE(DispatchFor([&] { return play.zoomed == 3; }, 10)) << "the window is maximised";
+    ASSERT_TRUE(DispatchUntil([&] { return play.zoomed == 3; }, 10)) << "the window is maximised";
     EXPECT_EQ(play.TakeLog(), "") << "and its frame does not flash";
     EXPECT_EQ(view->Alarms().Sound()->SoundsStarted(), 0u) << "nor does a sound play";
 }
@@ -299,9 +299,9 @@ TEST_F(LiveDayTest, AHundredAlarmsInASecondNeverHoldUpEitherThread) {
     });
     // The worker delivers all of them while the user-interface thread does nothing.
     while (delivered < 100) worker.WaitForStop(5);
-    ASSERT_TRUE(DispatchFor([&] { return view->Alarms().Sound()->SoundsStarted() >= 1; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return view->Alarms().Sound()->SoundsStarted() >= 1; }, 10));
     std::string log;
-    ASSERT_TRUE(DispatchFor(
+    ASSERT_TRUE(DispatchUntil(
         [&] {
             log += play.TakeLog();
             return log.size() == 100 * std::string("Flash 0;").size();
@@ -407,12 +407,12 @@ TEST_F(LiveDayTest, WindowsOfARemovedChannelOrDomainStopTheirTours) {
     std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
     std::snprintf(notice.nodeId, sizeof notice.nodeId, "%s", kCameraOne);
     NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
-    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !play.IsPlaying(0); }, 10));
     EXPECT_FALSE(view->Tours().Runner().IsWindowToured(0)) << "the removed channel's window keeps no tour";
 
     char domain[64] = "2000";
     NotifyFromWorker(TableNotifyDomainDeleted, domain, sizeof domain);
-    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(1); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !play.IsPlaying(1); }, 10));
     EXPECT_FALSE(view->Tours().Runner().IsWindowToured(1)) << "the deleted domain's window keeps no tour";
     // The operator is told in the red of the other notices of the CMS.
     EXPECT_GT(RedNoticeTextPixels(toast), 0) << "the deleted domain's notice is written in red";
@@ -439,7 +439,7 @@ TEST_F(LiveDayTest, StopAllAndTheCmsRemovingAChannelCloseTheirWindows) {
     std::snprintf(notice.domainId, sizeof notice.domainId, "1000");
     std::snprintf(notice.nodeId, sizeof notice.nodeId, "0000ipc000000001-AV-0-01");
     NotifyFromWorker(TableNotifyNodeRemoved, &notice, sizeof notice);
-    ASSERT_TRUE(DispatchFor([&] { return !play.IsPlaying(0); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !play.IsPlaying(0); }, 10));
     EXPECT_EQ(play.TakeLog(), "StopWindow 0;StopWindow 2;") << "same domain, stream base and number, any level";
 
     // A removed alarm input closes nothing.
@@ -490,7 +490,7 @@ TEST(LiveIdleLockTest, WithOneMinuteSetTheClientLocksAfterAMinuteWithoutInput) {
     // tests show the boundary); a minute without input locks it.
     EXPECT_EQ(flags.locked.load(), 0);
     idle = 60000;
-    EXPECT_TRUE(DispatchFor([&] { return flags.locked.load() != 0; }, 10)) << "no lock after a minute";
+    EXPECT_TRUE(DispatchUntil([&] { return flags.locked.load() != 0; }, 10)) << "no lock after a minute";
     host.Destroy();
     config->SetValue("realtime", "nonaction_minute", "5");
 }

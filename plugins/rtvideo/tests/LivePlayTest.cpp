@@ -81,7 +81,7 @@ protected:
     // Opens the tree level by level until the channel's item is there.
     QTreeWidgetItem* FindChannel(const QString& name) {
         QTreeWidgetItem* found = nullptr;
-        DispatchFor(
+        DispatchUntil(
             [&] {
                 QTreeWidget* tree = Tree();
                 if (!tree) return false;
@@ -133,7 +133,7 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 
     PictureShares cell;
-    const bool playing = DispatchFor(
+    const bool playing = DispatchUntil(
         [&] {
             cell = SelectedCell();
             return cell.black >= 80 && cell.white >= 1 && cell.grey == 0;
@@ -145,7 +145,7 @@ TEST_F(LivePlayTest, DoubleClickOnAChannelPlaysItInTheSelectedCell) {
     // A click on the playing cell selects its channel in the tree again.
     tree->setCurrentItem(tree->topLevelItem(0));
     QTest::mouseClick(cellWidget, Qt::LeftButton, Qt::NoModifier, cellWidget->mapFrom(content, cellCentre));
-    EXPECT_TRUE(DispatchFor([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
+    EXPECT_TRUE(DispatchUntil([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Gate camera"; }, 5));
 }
 
 TEST_F(LivePlayTest, EveryControlOfTheTabHasAnAccessibleName) {
@@ -191,7 +191,7 @@ TEST_F(LivePlayTest, AFavouriteOutlivesARestartWithTheSameLogin) {
         menu->close();
     });
     QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualItemRect(channel).center());
-    ASSERT_TRUE(DispatchFor([&] { return HoldsItem(FavouritesTree(content), "Gate camera"); }, 10))
+    ASSERT_TRUE(DispatchUntil([&] { return HoldsItem(FavouritesTree(content), "Gate camera"); }, 10))
         << "the favourite was not added";
 
     // The client ends and starts again; the same user logs in to the same CMS.
@@ -234,9 +234,9 @@ protected:
                                    &CZRTVideoView::OnDecoderEvent, view, TRUE),
                   0);
         // Until the first picture the decoder knows no aspect mode.
-        ASSERT_TRUE(DispatchFor([&] { return RateMode() != -1; }, 30));
+        ASSERT_TRUE(DispatchUntil([&] { return RateMode() != -1; }, 30));
         // The decoder's start reaches the view as a posted call.
-        ASSERT_TRUE(DispatchFor([&] { return view->Tokens().Token(play->GetVideoHwnd(0)) == 1; }, 10));
+        ASSERT_TRUE(DispatchUntil([&] { return view->Tokens().Token(play->GetVideoHwnd(0)) == 1; }, 10));
     }
     void TearDown() override {
         if (table) table->Close();
@@ -266,7 +266,7 @@ protected:
         EXPECT_NE(surface, nullptr);
         if (surface) QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
         // The play window's notice reaches the view as a posted call: the menu opens once it runs.
-        DispatchFor([&] { return !items.empty(); }, 10);
+        DispatchUntil([&] { return !items.empty(); }, 10);
         return items;
     }
 
@@ -289,7 +289,7 @@ TEST_F(LiveViewPlayTest, RightClickOnAPlayingCellOffersItsDecoderAndStopsIt) {
     EXPECT_EQ(view->Tokens().Token(play->GetVideoHwnd(0)), 1);     // handed back after the menu
 
     SendMessage(WindowHandle(view), WM_COMMAND, kCmdStopPreview, 0);
-    EXPECT_TRUE(DispatchFor([&] { return play->IsPlaying(0) == 0; }, 10));
+    EXPECT_TRUE(DispatchUntil([&] { return play->IsPlaying(0) == 0; }, 10));
 }
 
 // The e-map preview asks the CMS for the channel's map location, hands it to
@@ -415,7 +415,7 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
             }
             const std::vector<int>& page = c.pages[step];
             std::string seen;
-            const bool shown = DispatchFor(
+            const bool shown = DispatchUntil(
                 [&] {
                     seen.clear();
                     bool all = true;
@@ -436,7 +436,7 @@ TEST_F(LiveViewPlayTest, AllWindowToursPageThroughFourAndNineCells) {
                                          std::to_string(c.layoutPosition + 1) + "-cells.png"));
         view->Tours().Runner().StopAll();
         play->StopAll(FALSE);
-        DispatchFor([&] { return !play->IsPlaying(0); }, 10);
+        DispatchUntil([&] { return !play->IsPlaying(0); }, 10);
     }
 }
 
@@ -462,7 +462,7 @@ TEST_F(LiveViewPlayTest, AOneCellTourBesideACellPlayingTheSameUrlPlaysItsOwnChan
         }
         const TourChannel& want = kTourChannels[step % 3];
         std::string seen;
-        const bool shown = DispatchFor(
+        const bool shown = DispatchUntil(
             [&] {
                 seen.clear();
                 return CellPlaysTourChannel(play, 1, want, seen);
@@ -471,7 +471,7 @@ TEST_F(LiveViewPlayTest, AOneCellTourBesideACellPlayingTheSameUrlPlaysItsOwnChan
         EXPECT_TRUE(shown) << "step " << step << ": " << seen;
         // The neighbour plays on under its own channel.
         std::string neighbour;
-        EXPECT_TRUE(DispatchFor(
+        EXPECT_TRUE(DispatchUntil(
             [&] {
                 ZPlayChannelInfo info{};
                 std::string text1, text2;

@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        DispatchFor([] { return false; }, 0);
+        DispatchUntil([] { return false; }, 0);
         if (command) command->Release();
         sim.Stop();
     }
@@ -165,7 +165,7 @@ TEST_F(PtzHeldAnswerTest, PresetAndCruiseListsWaitingForTheCmsOutliveALostLinkAL
             ASSERT_NE(dialog, nullptr);
             EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
                 sim, list.type, [&] { list.ask(*dialog); }, inside.run));
-            DispatchFor([] { return false; }, 1);
+            DispatchUntil([] { return false; }, 1);
             if (!inside.viewStays) {
                 EXPECT_EQ(view, nullptr);
                 EXPECT_EQ(rowsWhenClosed, listed) << "the close ran inside the request's wait";

@@ -68,7 +68,7 @@ protected:
         view->resize(1200, 800);
         // The keyboard is set up at once; the wall list and the first wall's
         // screens arrive from a worker after it.
-        ASSERT_TRUE(DispatchFor([this] { return Keyboard().IsSetUp() && WallPanel().Screens().size() == 9; }, 10))
+        ASSERT_TRUE(DispatchUntil([this] { return Keyboard().IsSetUp() && WallPanel().Screens().size() == 9; }, 10))
             << "the first load";
     }
     void TearDown() override {
@@ -89,7 +89,7 @@ protected:
         view->SerialButton().click();
         CSerialPortDlg* dialog = Keyboard().SerialDialog();
         EXPECT_NE(dialog, nullptr);
-        DispatchFor([dialog] { return dialog->IsInitialised(); }, 5);
+        DispatchUntil([dialog] { return dialog->IsInitialised(); }, 5);
         return *dialog;
     }
     CImgButton* OpenClose(CSerialPortDlg& dialog) {
@@ -103,7 +103,7 @@ protected:
         session.domainId = "1000";
         auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
         dialog->show();
-        EXPECT_TRUE(DispatchFor([&] { return dialog->ListCtrl() != nullptr; }, 5));
+        EXPECT_TRUE(DispatchUntil([&] { return dialog->ListCtrl() != nullptr; }, 5));
         return dialog;
     }
     bool Write(const std::vector<uint8_t>& keys) {
@@ -150,16 +150,16 @@ TEST_F(KeyboardWindowsTest, TheDialogOpensATypedPathAndKeysPlayOnTheWall) {
     WallPanel().Select(WallPanel().FindScreen(102));
     view->EnterSelectedScreen();
     ASSERT_TRUE(Write({0xA1, 0xA2, 0xC1, 0xA5, 0xE3, 0xA1, 0xC2}));
-    ASSERT_TRUE(DispatchFor([this] { return store.Screen(102).cells.count(4) == 1; }, 20)) << store.Describe();
-    EXPECT_TRUE(DispatchFor([this] { return Panel().CellText(4).find("Gate camera") != std::string::npos; }, 10))
+    ASSERT_TRUE(DispatchUntil([this] { return store.Screen(102).cells.count(4) == 1; }, 20)) << store.Describe();
+    EXPECT_TRUE(DispatchUntil([this] { return Panel().CellText(4).find("Gate camera") != std::string::npos; }, 10))
         << Panel().CellText(4);
     // 4 E3 E3 on the shown screen: the panel and the mode bar take four windows.
     ASSERT_TRUE(Write({0xA4, 0xE3, 0xE3}));
-    EXPECT_TRUE(DispatchFor([this] { return store.Screen(102).divisionId == 2 && Panel().CellCount() == 4; }, 20));
+    EXPECT_TRUE(DispatchUntil([this] { return store.Screen(102).divisionId == 2 && Panel().CellCount() == 4; }, 20));
 
     // Shut and opened again while the port runs: the running settings, disabled.
     dialog.close();
-    DispatchFor([this] { return Keyboard().SerialDialog() == nullptr; }, 5);
+    DispatchUntil([this] { return Keyboard().SerialDialog() == nullptr; }, 5);
     CSerialPortDlg& again = Dialog();
     EXPECT_EQ(again.ChosenPath(), PortPath());
     EXPECT_EQ(again.Combo(CSerialPortDlg::kBaudId)->currentText(), "115200");
@@ -203,7 +203,7 @@ TEST_F(KeyboardWindowsTest, APortErrorClosesTheKeyboardAndTellsTheOperator) {
     close(m_far);
     m_far = -1;
     m_pair.Stop();
-    ASSERT_TRUE(DispatchFor([this] { return !Keyboard().IsOpen(); }, 20));
+    ASSERT_TRUE(DispatchUntil([this] { return !Keyboard().IsOpen(); }, 20));
     EXPECT_EQ(Keyboard().LastMessage().rfind("The matrix keyboard port failed (error ", 0), 0u)
         << Keyboard().LastMessage();
     EXPECT_FALSE(dialog.ShowsOpen());
@@ -219,7 +219,7 @@ TEST_F(KeyboardWindowsTest, StoredSettingsOpenThePortAtStart) {
     ASSERT_TRUE(Keyboard().IsOpen()) << Keyboard().LastError();
     EXPECT_EQ(Keyboard().OpenPath(), PortPath());
     ASSERT_TRUE(Write({0xA1, 0xA3, 0xC1, 0xA2, 0xC2}));
-    EXPECT_TRUE(DispatchFor([this] { return store.Screen(103).cells.count(0) == 1; }, 20)) << store.Describe();
+    EXPECT_TRUE(DispatchUntil([this] { return store.Screen(103).cells.count(0) == 1; }, 20)) << store.Describe();
 }
 
 TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
@@ -228,7 +228,7 @@ TEST_F(KeyboardWindowsTest, KeyNumbersOfScreensToursAndGroups) {
     auto edit = [this](KeyIdKind kind, int id, int twId, int current, const char* typed) {
         auto dialog = std::make_unique<CKeyIDCfgDlg>(kind, id, twId, current, *view, view);
         dialog->show();
-        DispatchFor([&] { return dialog->NumberEdit() != nullptr; }, 5);
+        DispatchUntil([&] { return dialog->NumberEdit() != nullptr; }, 5);
         EXPECT_EQ(dialog->NumberEdit()->text().toInt(), current);
         dialog->NumberEdit()->setText(typed);
         const bool closed = dialog->OnKeyOk();

@@ -67,11 +67,11 @@ protected:
         host.show();
         table->show();  // as the host shows its tab
         view->resize(1200, 800);
-        ASSERT_TRUE(DispatchFor([this] { return WallPanel().Screens().size() == 9; }, 10)) << "the first load";
+        ASSERT_TRUE(DispatchUntil([this] { return WallPanel().Screens().size() == 9; }, 10)) << "the first load";
     }
     void TearDown() override {
         if (table) table->Close();
-        DispatchFor([] { return false; }, 0);
+        DispatchUntil([] { return false; }, 0);
         if (channel) channel->Release();
     }
     // The list shows `count` items under its root, the load over.
@@ -141,22 +141,22 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(Pane().CurrentWall(), 2);
     EXPECT_EQ(view->Title(), L"Lobby wall");
-    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 2u; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 2u; }, 10));
     // The root item selects nothing and keeps the panel.
     TreeExNotify root{kTreeExClick, 0, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&root));
     EXPECT_EQ(WallPanel().Screens().size(), 2u);
     // A refresh keeps the chosen wall, which the CMS still has.
     Pane().Refresh();
-    EXPECT_TRUE(
-        DispatchFor([&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
+    EXPECT_TRUE(DispatchUntil(
+        [&] { return tree.topLevelItem(0)->childCount() == 2 && WallPanel().Screens().size() == 2u; }, 20));
     EXPECT_EQ(Pane().CurrentWall(), 2);
 
     // Tours and the second wall's groups load when first shown.
     Pane().ShowList(WallPaneList::Tours);
-    EXPECT_TRUE(DispatchFor([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
+    EXPECT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
     Pane().ShowList(WallPaneList::Groups);
-    ASSERT_TRUE(DispatchFor([&] { return Listed(Pane().Groups().Tree(), 1); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Groups().Tree(), 1); }, 10));
     EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
 }
 
@@ -198,13 +198,14 @@ TEST_F(WallWindowsTest, TheWallListLoadsOnAWorkerAndANewerLoadWins) {
     ASSERT_TRUE(sim.WaitForRequests("GetTw", 1, 10000));
     bool ran = false;
     PostToUiThread([&] { ran = true; });
-    EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
+    EXPECT_TRUE(DispatchUntil([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
 
     // A newer load comes before the older one's answer: only the newer one shows.
     Pane().Config().InitWallRoot("TV Wall");
     Pane().LoadWalls();
     sim.ReleaseAnswers("GetTw");
-    ASSERT_TRUE(DispatchFor([&] { return tree.topLevelItem(0)->childCount() == 2 && Pane().CurrentWall() == 1; }, 20));
+    ASSERT_TRUE(
+        DispatchUntil([&] { return tree.topLevelItem(0)->childCount() == 2 && Pane().CurrentWall() == 1; }, 20));
     EXPECT_EQ(tree.topLevelItem(0)->child(1)->text(0).toStdString(), "Lobby wall");
     EXPECT_EQ(Pane().Config().Walls().Size(), 3u) << "the root and two walls: the dropped load added none";
     EXPECT_EQ(sim.RequestsOfType("GetTw").size(), 2u);
@@ -226,7 +227,7 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     ASSERT_TRUE(sim.WaitForRequests("GetScreens", 1, 10000));
     bool ran = false;
     PostToUiThread([&] { ran = true; });
-    EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the screens";
+    EXPECT_TRUE(DispatchUntil([&] { return ran; }, 5)) << "the user-interface thread waits for the screens";
 
     // The decoder of screen 201 goes off line while its wall loads; the list
     // the CMS answers with still says on line.
@@ -237,9 +238,9 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     entry.Add("screenId", 201);
     const size_t screensAsked = sim.RequestsOfType("GetScreens").size();
     sim.Push(offline);
-    DispatchFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     sim.ReleaseAnswers("GetScreens");
-    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 2u; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 2u; }, 10));
     EXPECT_TRUE(WallPanel().LoadingText().isEmpty());
     EXPECT_EQ(WallPanel().FindScreen(201)->Info().onlineState, 0) << "the notice of the load was lost";
     EXPECT_EQ(WallPanel().FindScreen(202)->Info().onlineState, 1);
@@ -252,8 +253,8 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     choose(2);
     choose(1);
     sim.ReleaseAnswers("GetScreens");
-    ASSERT_TRUE(DispatchFor([&] { return WallPanel().Screens().size() == 9u; }, 10));
-    DispatchFor([] { return false; }, 1);
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 9u; }, 10));
+    DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(WallPanel().Screens().size(), 9u);
     EXPECT_EQ(WallPanel().CurrentWall().id, 1);
     EXPECT_NE(WallPanel().FindScreen(101), nullptr);
@@ -266,7 +267,7 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     table->Close();
     table = nullptr;
     sim.ReleaseAnswers("GetScreens");
-    DispatchFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     EXPECT_TRUE(failures.empty());
 }
 
@@ -275,7 +276,7 @@ TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {
     EXPECT_FALSE(WallPanel().isHidden());
     TreeExNotify click{kTreeExClick, 2, kTreeExHitItem, 0, 0, 0};
     Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
-    ASSERT_TRUE(DispatchFor([&] { return WallPanel().FindScreen(202) != nullptr; }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().FindScreen(202) != nullptr; }, 10));
     Enter(202);  // locked, as the CMS reports on entering
     EXPECT_FALSE(WallPanel().isHidden());
     EXPECT_TRUE(Panel().isHidden());
@@ -319,7 +320,7 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
     EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
     // The CMS's notice brings the level the tour plays at.
-    EXPECT_TRUE(DispatchFor(
+    EXPECT_TRUE(DispatchUntil(
         [&] {
             const ST_DIVISION_INFO* tour = WallPanel().FindScreen(102)->Divisions().Find(2);
             return tour && tour->actionType == 2 && tour->level == 1;
@@ -327,7 +328,7 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
         10));
     // Stopping the tour empties its cell through the CMS's notice.
     EXPECT_EQ(view->Config().SendTourStop(1), 0);
-    EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(2).empty(); }, 10)) << Panel().CellText(2);
+    EXPECT_TRUE(DispatchUntil([&] { return Panel().CellText(2).empty(); }, 10)) << Panel().CellText(2);
     EXPECT_EQ(store.Screen(102).cells.count(2), 0u);
 
     // The same mode again sends nothing; a new one is sent and lays the cells out.
@@ -404,7 +405,7 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     cell.Add("encoderChannel", 2);
     cell.Add("level", 1);
     cms.Push(play);
-    ASSERT_TRUE(DispatchFor([this] { return Panel().CellText(1).find("Dock camera") != std::string::npos; }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return Panel().CellText(1).find("Dock camera") != std::string::npos; }, 10));
     EXPECT_NE(WallPanel().FindScreen(103)->Divisions().Find(1), nullptr);
 
     cmssim::SimMessage operate("TwOperateNotify");
@@ -415,13 +416,13 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     operate.Add("divisionNum", -1);
     operate.Add("operateMode", 0);
     cms.Push(operate);
-    ASSERT_TRUE(DispatchFor([this] { return Panel().CellCount() == 25; }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return Panel().CellCount() == 25; }, 10));
     EXPECT_EQ(view->ModeBar().CurrentMode(), 6);
 
     // Clearing every cell.
     operate.SetField("actionType", "3");
     cms.Push(operate);
-    ASSERT_TRUE(DispatchFor([this] { return Panel().CellText(1).empty(); }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return Panel().CellText(1).empty(); }, 10));
     EXPECT_EQ(WallPanel().FindScreen(103)->Divisions().Size(), 0u);
 
     // An operation on another screen changes nothing here.
@@ -430,7 +431,7 @@ TEST_F(WallWindowsTest, NoticesFromAnotherOperatorReachTheCells) {
     operate.SetField("divisionId", "1");
     cms.Push(operate);
     store.PushOnline(0, {105});
-    ASSERT_TRUE(DispatchFor([this] { return WallPanel().FindScreen(105)->Info().onlineState == 0; }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return WallPanel().FindScreen(105)->Info().onlineState == 0; }, 10));
     EXPECT_EQ(Panel().CellCount(), 25);
 }
 
@@ -440,10 +441,10 @@ TEST_F(WallWindowsTest, FullScreenFromAnotherOperatorAndALockAfterAModeChange) {
     // Another operator's full screen comes as a notice; the panel asks for the state and zooms.
     ST_SCREEN_INFO screen = WallPanel().FindScreen(104)->Info();
     ASSERT_EQ(Pane().Config().FullScreen(screen, 3), 0);
-    ASSERT_TRUE(DispatchFor([this] { return Panel().IsFullScreen(); }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return Panel().IsFullScreen(); }, 10));
     EXPECT_EQ(Panel().PlayWnd()->GetZoomedCell(), 0);  // the state names no cell: the first
     ASSERT_EQ(Pane().Config().ExitFullScreen(1, 104), 0);
-    ASSERT_TRUE(DispatchFor([this] { return !Panel().IsFullScreen(); }, 10));
+    ASSERT_TRUE(DispatchUntil([this] { return !Panel().IsFullScreen(); }, 10));
 
     // Locked meanwhile: after the mode change the tab goes back to the wall.
     store.SetLock(104, 1);
@@ -466,7 +467,7 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     groups.SetShowNumbers(true);
     for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
         groups.Refresh(false, 1, true);
-        ASSERT_TRUE(DispatchFor([&] { return Listed(groups.Tree(), 2); }, 10));
+        ASSERT_TRUE(DispatchUntil([&] { return Listed(groups.Tree(), 2); }, 10));
         root = groups.Tree().topLevelItem(0);
         EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
         EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
@@ -481,8 +482,8 @@ TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
     CVideoTourPlay& tours = Pane().Tours();
     tours.Refresh(false);
     tours.Refresh(false);
-    EXPECT_TRUE(DispatchFor([&] { return Listed(tours.Tree(), 2); }, 10));
-    DispatchFor([] { return false; }, 1);
+    EXPECT_TRUE(DispatchUntil([&] { return Listed(tours.Tree(), 2); }, 10));
+    DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(Pane().Config().Tours().Size(), 3u) << "the root and two tours: the dropped load added none";
 }
 
@@ -510,11 +511,11 @@ TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose)
         ASSERT_TRUE(sim.WaitForRequests(list.type, asked + 1, 10000));
         bool ran = false;
         PostToUiThread([&] { ran = true; });
-        EXPECT_TRUE(DispatchFor([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
+        EXPECT_TRUE(DispatchUntil([&] { return ran; }, 5)) << "the user-interface thread waits for the list";
         table->Init(channel, "session-4", "1000", "Head office", "1", "Head office", "1;4;");
         sim.ReleaseAnswers(list.type);
         list.reload();
-        EXPECT_TRUE(DispatchFor([&] { return Listed(list.tree(), 2); }, 10));
+        EXPECT_TRUE(DispatchUntil([&] { return Listed(list.tree(), 2); }, 10));
         EXPECT_TRUE(failures.empty()) << failures.front();
 
         sim.HoldAnswers(list.type);
@@ -524,7 +525,7 @@ TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose)
         table->Close();
         table = nullptr;
         sim.ReleaseAnswers(list.type);
-        DispatchFor([] { return false; }, 1);
+        DispatchUntil([] { return false; }, 1);
         OpenTable();  // the next list on a tab of its own
     }
 }
@@ -576,12 +577,12 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
         ASSERT_EQ(next->Create(WindowHandle(&host), &rect, 1), 0);
         next->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;");
         CWallPanel& panel = next->View()->Show().Wall();
-        ASSERT_TRUE(DispatchFor([&panel] { return panel.Screens().size() == 9; }, 10)) << "round " << rounds;
+        ASSERT_TRUE(DispatchUntil([&panel] { return panel.Screens().size() == 9; }, 10)) << "round " << rounds;
         if (rounds % 2 == 1) {
             panel.Select(panel.FindScreen(101));
             next->View()->EnterSelectedScreen();
         }
-        DispatchFor([] { return false; }, 0);
+        DispatchUntil([] { return false; }, 0);
         if (rounds % 4 != 3) {
             next->Close();
             continue;
@@ -596,7 +597,7 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
     }
     pouring = false;
     pusher.join();
-    DispatchFor([] { return false; }, 0);
+    DispatchUntil([] { return false; }, 0);
     EXPECT_GE(closedInWaits, kLeastRounds / 4);
 }
 
@@ -614,11 +615,11 @@ TEST_F(WallWindowsTest, ADropWaitingForTheCmsLeavesTheCellAsItsNoticeToldIt) {
     // The notice is held while the drop waits and applied after it, over the
     // drop's own guess (an empty channel): the CMS's channel stays.
     EXPECT_TRUE(insideTheWait([] {}));
-    EXPECT_TRUE(DispatchFor([&] { return Panel().CellText(4).find("Channel: CH01") != std::string::npos; }, 10))
+    EXPECT_TRUE(DispatchUntil([&] { return Panel().CellText(4).find("Channel: CH01") != std::string::npos; }, 10))
         << Panel().CellText(4);
     const std::string told = Panel().CellText(4);
     EXPECT_NE(told.find("Gate camera"), std::string::npos);
-    DispatchFor([] { return false; }, 1);
+    DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(Panel().CellText(4), told);
     EXPECT_TRUE(failures.empty());
 

@@ -1,7 +1,6 @@
 // The main frame: the exit question, forced exit, lock routing, minimum size.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <functional>
@@ -13,19 +12,9 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "tests/support/AccessibleNames.h"
+#include "tests/support/DispatchUntil.h"
 
 namespace {
-
-// Runs the user-interface thread's events until the condition holds (at most 5 s).
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 5000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -112,7 +101,7 @@ TEST_F(FrameTest, MinimiseAndRestoreWhileLockedOpenTheLockScreen) {
         frame->View().ToggleLock();
         lockScreens = 0;
         frame->showMinimized();
-        ASSERT_TRUE(WaitUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }));
+        ASSERT_TRUE(DispatchUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }, 5));
         EXPECT_FALSE(frame->isMinimized());
         EXPECT_EQ(frame->isMaximized(), maximised);
         frame->View().ToggleLock();
@@ -126,7 +115,7 @@ TEST_F(FrameTest, MinimiseAndRestoreWhileLockedOpenTheLockScreen) {
     ASSERT_EQ(flags.locked.load(), 1);
     lockScreens = 0;
     frame->showNormal();
-    ASSERT_TRUE(WaitUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }));
+    ASSERT_TRUE(DispatchUntil([&] { return lockScreens >= 1 && !frame->isMinimized(); }, 5));
     EXPECT_EQ(flags.locked.load(), 1);
 }
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -21,8 +20,8 @@
 #include "indieplayer/CHandOverServer.h"
 #include "indieplayer/HandOver.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "tests/support/DispatchUntil.h"
 
-#include <QCoreApplication>
 #include <QLocalSocket>
 
 namespace {
@@ -228,9 +227,7 @@ void WhileServing(const std::function<void()>& client) {
         client();
         done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    DispatchUntil([&] { return done.load(); }, 30);
     thread.join();
 }
 

@@ -31,6 +31,7 @@
 #include "simpletool/dialogs/CRegisterParamPage.h"
 #include "simpletool/dialogs/CZevoSimpleToolDlg.h"
 #include "simpletool/models/CDecoderSearch.h"
+#include "tests/support/DispatchUntil.h"
 
 namespace {
 
@@ -49,16 +50,6 @@ private:
     IZLanguage* m_language = nullptr;
 };
 const auto* const g_texts = ::testing::AddGlobalTestEnvironment(new ShippedTexts);
-
-// Runs the event loop until the condition holds (or the time is up).
-bool ProcessUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Answers the message boxes that open while a call runs: each box's text is
 // kept and the button with the given text pressed (else the one with the
@@ -116,10 +107,12 @@ protected:
             std::memcpy(&row.record, payload.data(), sizeof row.record);
             rows.push_back(row);
         });
-        EXPECT_TRUE(ProcessUntil([&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return rows.size() == decoder.Decoders().size();
-        }));
+        EXPECT_TRUE(DispatchUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return rows.size() == decoder.Decoders().size();
+            },
+            15));
         std::lock_guard<std::mutex> lock(mutex);
         for (const DecoderRow& row : rows)
             if (row.source == decoder.Decoders()[index].tag) return row;
@@ -145,7 +138,7 @@ protected:
     void ExpectOkRefused(CPropertySheetCfg& sheet, MessageBoxAnswerer& answers, const std::string& mention) {
         const size_t before = answers.texts.size();
         ClickOk(sheet);
-        ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == before + 1; }));
+        ASSERT_TRUE(DispatchUntil([&] { return answers.texts.size() == before + 1; }, 15));
         EXPECT_NE(answers.texts.back().find(mention), std::string::npos) << answers.texts.back();
         EXPECT_TRUE(sheet.isVisible());
     }
@@ -179,7 +172,7 @@ TEST_F(SimpleToolTest, SearchListsEachDecoderOnceAndFreesTheButtonAfterFiveSecon
         searchButton->click();
         EXPECT_FALSE(searchButton->isEnabled());
         EXPECT_EQ(list->topLevelItemCount(), 0) << "a new search starts from an empty list";
-        ASSERT_TRUE(ProcessUntil([&] { return searchButton->isEnabled(); }, 20000));
+        ASSERT_TRUE(DispatchUntil([&] { return searchButton->isEnabled(); }, 20));
         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
         ASSERT_EQ(list->topLevelItemCount(), 2);
         EXPECT_EQ(dialog.Decoders().Rows().size(), 2u);
@@ -207,13 +200,13 @@ TEST_F(SimpleToolTest, ANewAddressIsConfirmedSentAndAnsweredByTheDecoder) {
         MessageBoxAnswerer answers(one.confirm);
         ClickOk(sheet);
         if (one.recordsAfter > 0) {
-            ASSERT_TRUE(ProcessUntil([&] { return sheet.result() == QDialog::Accepted && !sheet.isVisible(); }));
+            ASSERT_TRUE(DispatchUntil([&] { return sheet.result() == QDialog::Accepted && !sheet.isVisible(); }, 15));
             ASSERT_EQ(answers.texts.size(), 1u);
             EXPECT_NE(answers.texts[0].find("192.168.5.55"), std::string::npos) << "the question names the address";
             EXPECT_TRUE(sheet.Applied()) << "closed on the decoder's answer";
             EXPECT_EQ(FakeDecoder::Text(decoder.Decoders()[0].record, 184, 64), "192.168.5.55");
         } else {
-            ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+            ASSERT_TRUE(DispatchUntil([&] { return answers.texts.size() == 1; }, 15));
             EXPECT_TRUE(sheet.isVisible()) << "declining keeps the sheet open";
         }
         EXPECT_EQ(decoder.Decoders()[0].recordWrites, one.recordsAfter);
@@ -262,12 +255,12 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
     decoder.HoldAnswers(true);
     MessageBoxAnswerer answers(kYes, kOk);
     ClickOk(sheet);
-    ASSERT_TRUE(ProcessUntil([&] { return decoder.Decoders()[0].recordWrites == 1; }));
+    ASSERT_TRUE(DispatchUntil([&] { return decoder.Decoders()[0].recordWrites == 1; }, 15));
     EXPECT_FALSE(test->isEnabled()) << "the test output can be switched while the answer is awaited";
     EXPECT_FALSE(screen->isEnabled());
     test->click();  // what an operator's click does now
     decoder.HoldAnswers(false);
-    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || answers.texts.size() > 1; }));
+    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || answers.texts.size() > 1; }, 15));
     EXPECT_TRUE(sheet.Applied()) << (answers.texts.empty() ? "" : answers.texts.back());
     EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
 }
@@ -283,7 +276,7 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
     MessageBoxAnswerer answers(kOk);
     ClickOk(sheet);
-    ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }));
+    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
     EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
     EXPECT_TRUE(sheet.Applied());
     const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
@@ -355,7 +348,7 @@ TEST_F(SimpleToolTest, ABusySearchPortIsReported) {
     auto* searchButton = Control<QPushButton>(&dialog, CZevoSimpleToolDlg::IDC_SEARCH);
     MessageBoxAnswerer answers(kOk);
     searchButton->click();
-    ASSERT_TRUE(ProcessUntil([&] { return answers.texts.size() == 1; }));
+    ASSERT_TRUE(DispatchUntil([&] { return answers.texts.size() == 1; }, 15));
     EXPECT_NE(answers.texts[0].find("6000"), std::string::npos) << answers.texts[0];
     EXPECT_TRUE(searchButton->isEnabled()) << "the operator can try again";
     close(holder);

@@ -188,7 +188,7 @@ TEST_F(ParamPageTest, AFailedLoadWhileTheSheetSetsUpIsToldOnceTheSheetShows) {
     sheet.show();
     EXPECT_EQ(page->loadResult, PageLoad::Failed);
     EXPECT_TRUE(context.messages.empty()) << "told while the sheet was not on the screen yet";
-    ASSERT_TRUE(DispatchFor([&] { return !context.messages.empty(); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !context.messages.empty(); }, 10));
     EXPECT_TRUE(sheet.testAttribute(Qt::WA_Mapped));
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"The network settings could not be read.");

@@ -49,7 +49,7 @@ MapVideoRequest Request(const std::string& playKey, const std::string& name = "G
 // Waits like DispatchFor and lets windows closed meanwhile go (their deletion
 // waits for the event loop, which the test's waiting does not enter).
 bool WaitFor(const std::function<bool()>& done, int seconds) {
-    return DispatchFor(
+    return DispatchUntil(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return done();
@@ -136,7 +136,7 @@ protected:
         return popup && popup->PlayWnd() ? popup->PlayWnd()->GetWnd() : nullptr;
     }
     bool PlaysCamera(CPlayVideoDlg* popup) {
-        return DispatchFor([&] { return ShowsCamera(Cells(popup)); }, 30);
+        return DispatchUntil([&] { return ShowsCamera(Cells(popup)); }, 30);
     }
     std::string ChannelPlaying(CPlayVideoDlg* popup) {
         ZPlayChannelInfo info{};
@@ -292,7 +292,7 @@ TEST_F(PlayVideoDlgTest, ClosingWhileTheStreamRunsHundredsOfTimes) {
         ASSERT_NE(popup, nullptr);
         // A few turns of the loop: the stream is connecting or playing when the pop-up goes.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 * (i % 8));
-        DispatchFor([&] { return std::chrono::steady_clock::now() >= until; }, 2);
+        DispatchUntil([&] { return std::chrono::steady_clock::now() >= until; }, 2);
         if (i % 2 == 0)
             SendMessage(WindowHandle(popup), WM_COMMAND, CZPublicDlgEx::kCloseButton, 0);
         else

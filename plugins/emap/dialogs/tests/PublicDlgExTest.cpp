@@ -99,14 +99,14 @@ TEST_F(PublicDlgExTest, DraggingAnEdgeSizesTheWindowButNotBelowTheSmallestSize) 
 
 TEST_F(PublicDlgExTest, MaximiseButtonAndTitleDoubleClickToggleAndTellTheDerivedClass) {
     SendMessage(WindowHandle(&dialog), WM_COMMAND, CZPublicDlgEx::kMaxButton, 0);
-    ASSERT_TRUE(DispatchFor([&] { return dialog.isMaximized(); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return dialog.isMaximized(); }, 10));
     const QRect work = dialog.screen()->availableGeometry();
-    EXPECT_TRUE(DispatchFor([&] { return dialog.geometry() == work; }, 10)) << dialog.geometry().width();
+    EXPECT_TRUE(DispatchUntil([&] { return dialog.geometry() == work; }, 10)) << dialog.geometry().width();
     // While maximised the frame neither sizes nor drags.
     EXPECT_EQ(dialog.HitAt(QPoint(0, 0)), kHitDefault);
     // A double click on the title as the window system delivers it: press, release, press, double click.
     DoubleClick(&dialog, QPoint(60, 10));
-    ASSERT_TRUE(DispatchFor([&] { return !dialog.isMaximized(); }, 10));
+    ASSERT_TRUE(DispatchUntil([&] { return !dialog.isMaximized(); }, 10));
     // A double click below the title does nothing.
     DoubleClick(&dialog, QPoint(60, 100));
     DispatchPending();

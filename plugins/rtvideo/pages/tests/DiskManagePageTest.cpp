@@ -4,10 +4,8 @@
 // formatted changing nothing, and a second subscriber of the push that
 // subscribed first still hearing it.
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 #include "command/IZevoCommand.h"
@@ -16,19 +14,10 @@
 #include "platform/ui/WindowMessages.h"
 #include "plugins/rtvideo/pages/CDiskManagePage.h"
 #include "plugins/rtvideo/pages/tests/DevParamTestSupport.h"
+#include "tests/support/DispatchUntil.h"
 #include "tests/support/cms/SimMessage.h"
 
 namespace {
-
-// Runs the user-interface thread's events until `done` or ten seconds.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 int CountPush(IZevoCommand*, int, IZXmlDocument*, void* user) {
     ++*static_cast<std::atomic<int>*>(user);
@@ -99,34 +88,34 @@ TEST_F(DiskManagePageTest, FormattingFollowsThePushedProgressAndIgnoresOtherDevi
     EXPECT_FALSE(GetDlgItem(page.get(), CDiskManagePage::kRefreshButtonId)->isEnabled());
 
     PushProgress(kPu, 2, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Status(*page, 1) == L"Formatting: 0%"; }));
+    ASSERT_TRUE(DispatchUntil([&] { return Status(*page, 1) == L"Formatting: 0%"; }, 10));
     PushProgress(nullptr, 2, 37);  // a push without a device name counts for the page's device
-    ASSERT_TRUE(PumpUntil([&] { return Status(*page, 1) == L"Formatting: 37%"; }));
+    ASSERT_TRUE(DispatchUntil([&] { return Status(*page, 1) == L"Formatting: 37%"; }, 10));
     PushProgress("PU00000000000099", 2, 100);  // another device's disk 2
     PushProgress(kPu, 1, 100);                 // a disk this page does not format
     PushProgress(kPu, 2, 64);
-    ASSERT_TRUE(PumpUntil([&] { return Status(*page, 1) == L"Formatting: 64%"; }));
+    ASSERT_TRUE(DispatchUntil([&] { return Status(*page, 1) == L"Formatting: 64%"; }, 10));
     EXPECT_EQ(Status(*page, 0), L"Normal");
     EXPECT_EQ(List(*page)->GetItemText(1, 2), L"0");
     EXPECT_FALSE(ButtonsOn(*page));
 
     PushProgress(kPu, 2, 100);
-    ASSERT_TRUE(PumpUntil([&] { return ButtonsOn(*page); }));
+    ASSERT_TRUE(DispatchUntil([&] { return ButtonsOn(*page); }, 10));
     EXPECT_EQ(Status(*page, 1), L"Formatted");
     EXPECT_EQ(List(*page)->GetItemText(1, 2), L"1000") << "a formatted disk is all free";
     EXPECT_EQ(page->FormattingDisk(), -1);
-    EXPECT_TRUE(PumpUntil([&] { return earlier.load() == 6; })) << "the earlier subscriber heard every push";
+    EXPECT_TRUE(DispatchUntil([&] { return earlier.load() == 6; }, 10)) << "the earlier subscriber heard every push";
 
     PushProgress(kPu, 2, 50);  // nothing is formatting now
     PushProgress(kPu, 1, 10);
-    EXPECT_TRUE(PumpUntil([&] { return earlier.load() == 8; }));
+    EXPECT_TRUE(DispatchUntil([&] { return earlier.load() == 8; }, 10));
     QCoreApplication::processEvents();
     EXPECT_EQ(Status(*page, 1), L"Formatted");
 
     // A failed format (anything outside 0-100) also gives the buttons back.
     FormatSecondDisk(*page);
     PushProgress(kPu, 2, 101);
-    ASSERT_TRUE(PumpUntil([&] { return ButtonsOn(*page); }));
+    ASSERT_TRUE(DispatchUntil([&] { return ButtonsOn(*page); }, 10));
     EXPECT_EQ(Status(*page, 1), L"Formatting failed");
     context.Command()->Unsubscribe(earlierId);
 }
