@@ -577,7 +577,9 @@ TEST_F(WallWindowsTest, ClosesCleanlyWhileNoticesPour) {
         ASSERT_EQ(next->Create(WindowHandle(&host), &rect, 1), 0);
         next->Init(channel, "session-3", "1000", "Head office", "1", "Head office", "1;4;");
         CWallPanel& panel = next->View()->Show().Wall();
-        ASSERT_TRUE(DispatchUntil([&panel] { return panel.Screens().size() == 9; }, 10)) << "round " << rounds;
+        // The screens' answer comes behind what the socket holds of the flood:
+        // on a busy machine under the sanitizers that takes seconds.
+        ASSERT_TRUE(DispatchUntil([&panel] { return panel.Screens().size() == 9; }, 30)) << "round " << rounds;
         if (rounds % 2 == 1) {
             panel.Select(panel.FindScreen(101));
             next->View()->EnterSelectedScreen();
