@@ -422,17 +422,25 @@ def blank_keep_includes(text):
 
 
 resolved_cache = {}
+file_cache = {}
+
+
+def is_file(path):
+    if path not in file_cache:
+        file_cache[path] = os.path.isfile(path)
+    return file_cache[path]
 
 
 def resolve(path, quoted, name, quote, dirs):
     """The file an include names, found the way the compiler finds it, or None (outside any search path)."""
-    key = (path, quoted, name, tuple(quote), tuple(dirs))
+    # Only a quoted include looks beside its includer first: the others resolve alike from every file.
+    key = (os.path.dirname(path), tuple(quote), name, tuple(dirs)) if quoted else (name, tuple(dirs))
     if key not in resolved_cache:
         places = ([os.path.dirname(path)] + quote if quoted else []) + dirs
         found = None
         for place in places:
             candidate = os.path.normpath(os.path.join(place, name))
-            if os.path.isfile(candidate):
+            if is_file(candidate):
                 found = candidate
                 break
         resolved_cache[key] = found
