@@ -6,14 +6,14 @@
 
 namespace p2p {
 
-CSocketFd BoundUdpSocket(uint16_t port, int flags) {
-    CSocketFd socketFd(socket(AF_INET, SOCK_DGRAM | flags, 0));
-    if (!socketFd.Valid()) return socketFd;
+UniqueFd BoundUdpSocket(uint16_t port, int flags) {
+    UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM | flags, 0));
+    if (!socketFd.valid()) return socketFd;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-    if (bind(socketFd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return CSocketFd();
+    if (bind(socketFd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return UniqueFd();
     return socketFd;
 }
 

@@ -3,11 +3,11 @@
 // and the peer slots.
 #include <cstdint>
 
-#include "p2p/CSocketFd.h"
+#include "platform/UniqueFd.h"
 
 namespace p2p {
 
 // `flags` go beside SOCK_DGRAM; invalid when the socket cannot be made or bound.
-CSocketFd BoundUdpSocket(uint16_t port, int flags);
+UniqueFd BoundUdpSocket(uint16_t port, int flags);
 
 }  // namespace p2p

@@ -90,13 +90,13 @@ bool CPeerConnections::Start(PeerCallbacks callbacks) {
     m_callbacks = std::move(callbacks);
     m_localAddresses = m_options.localAddresses ? *m_options.localAddresses : LookUpLocalAddresses();
     if (!m_epoll.Valid() && !m_epoll.Create()) return false;
-    if (!m_wake.Valid()) {
-        m_wake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-        if (!m_wake.Valid() || !m_epoll.Add(m_wake.Get(), EPOLLIN, kPeerWakeId)) return false;
+    if (!m_wake.valid()) {
+        m_wake.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!m_wake.valid() || !m_epoll.Add(m_wake.get(), EPOLLIN, kPeerWakeId)) return false;
     }
     if (!m_streams.Start()) return false;
     // The transport rings the loop when stream data arrives.
-    int wake = m_wake.Get();
+    int wake = m_wake.get();
     m_streams.SetDataHandler([wake] {
         uint64_t one = 1;
         ssize_t written = ::write(wake, &one, sizeof(one));
@@ -110,9 +110,9 @@ bool CPeerConnections::Start(PeerCallbacks callbacks) {
 
 void CPeerConnections::RequestStop() {
     CZThreadOwner::RequestStop();
-    if (m_wake.Valid()) {
+    if (m_wake.valid()) {
         uint64_t one = 1;
-        ssize_t written = ::write(m_wake.Get(), &one, sizeof(one));
+        ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
         (void)written;
     }
 }
@@ -148,8 +148,8 @@ bool CPeerConnections::BindSlotSocket(PeerSlot& slot, PeerSocket which, uint16_t
     for (int attempt = 0; attempt < kSlotBindTries; ++attempt) {
         uint32_t port = basePort + m_random.Between(1, 300);
         if (port > 65535) continue;
-        CSocketFd candidate = BoundUdpSocket(static_cast<uint16_t>(port), SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (!candidate.Valid()) continue;
+        UniqueFd candidate = BoundUdpSocket(static_cast<uint16_t>(port), SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (!candidate.valid()) continue;
         slot.sockets[which] = std::move(candidate);
         if (which == kDirectSocket) slot.directPort = static_cast<uint16_t>(port);
         return true;
@@ -162,7 +162,7 @@ int CPeerConnections::OpenSlot(const std::string& peerId, uint32_t peerConnectio
     int number = 0;
     for (int candidate = 1; candidate <= kPeerSlots && number == 0; ++candidate) {
         const PeerSlot& slot = m_slots[static_cast<size_t>(candidate)];
-        if (!slot.inUse && slot.stream == 0 && !slot.sockets[0].Valid() && !slot.sockets[1].Valid()) {
+        if (!slot.inUse && slot.stream == 0 && !slot.sockets[0].valid() && !slot.sockets[1].valid()) {
             number = candidate;
         }
     }
@@ -176,8 +176,8 @@ int CPeerConnections::OpenSlot(const std::string& peerId, uint32_t peerConnectio
     slot.passwordDigest = digest;
     uint16_t basePort = m_link.State().localPort;
     if (!BindSlotSocket(slot, kDirectSocket, basePort) || !BindSlotSocket(slot, kRelaySocket, basePort) ||
-        !m_epoll.Add(slot.sockets[kDirectSocket].Get(), EPOLLIN, SocketId(number, kDirectSocket)) ||
-        !m_epoll.Add(slot.sockets[kRelaySocket].Get(), EPOLLIN, SocketId(number, kRelaySocket))) {
+        !m_epoll.Add(slot.sockets[kDirectSocket].get(), EPOLLIN, SocketId(number, kDirectSocket)) ||
+        !m_epoll.Add(slot.sockets[kRelaySocket].get(), EPOLLIN, SocketId(number, kRelaySocket))) {
         CloseSlotResources(slot);
         LogWrite("p2p peers: no sockets for a connection to %s\r\n", slot.peerId.c_str());
         return -2;
@@ -233,10 +233,10 @@ int CPeerConnections::Info(int number, PeerConnectionInfo* info) {
 }
 
 void CPeerConnections::CloseSlotResources(PeerSlot& slot) {
-    for (CSocketFd& socket : slot.sockets) {
-        if (!socket.Valid()) continue;
-        m_epoll.Remove(socket.Get());
-        socket.Reset();
+    for (UniqueFd& socket : slot.sockets) {
+        if (!socket.valid()) continue;
+        m_epoll.Remove(socket.get());
+        socket.reset();
     }
     if (slot.stream != 0) {
         m_streams.Close(slot.stream);
@@ -324,17 +324,17 @@ void CPeerConnections::OnServerMessageLocked(uint16_t type, const uint8_t* data,
         slot.peerConnectionId = message.connectionId;
         slot.peer = message;
     }
-    if (!m_wake.Valid()) return;
+    if (!m_wake.valid()) return;
     uint64_t one = 1;
-    ssize_t written = ::write(m_wake.Get(), &one, sizeof(one));
+    ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
     (void)written;
 }
 
 void CPeerConnections::SendPeer(PeerSlot& slot, PeerSocket which, const uint8_t* data, size_t length,
                                 const sockaddr_in& to) {
-    if (!slot.sockets[which].Valid() || to.sin_port == 0) return;
+    if (!slot.sockets[which].valid() || to.sin_port == 0) return;
     for (int attempt = 0; attempt < 200; ++attempt) {
-        ssize_t sent = ::sendto(slot.sockets[which].Get(), data, length, MSG_NOSIGNAL,
+        ssize_t sent = ::sendto(slot.sockets[which].get(), data, length, MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&to), sizeof(to));
         if (sent >= 0 || (errno != ENOBUFS && errno != EAGAIN)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -554,7 +554,7 @@ void CPeerConnections::Establish(int number, PeerSocket which, const sockaddr_in
         m_events.push_back({number, 0});
         return;
     }
-    m_epoll.Remove(slot.sockets[which].Get());
+    m_epoll.Remove(slot.sockets[which].get());
     int stream = m_streams.Create(std::move(slot.sockets[which]), kStreamWindowBytes, kStreamWindowBytes);
     if (stream <= 0 || !m_streams.SetPeer(stream, PeerAddressText(from).c_str(), ntohs(from.sin_port))) {
         if (stream > 0) m_streams.Close(stream);
@@ -562,8 +562,8 @@ void CPeerConnections::Establish(int number, PeerSocket which, const sockaddr_in
     }
     slot.stream = stream;
     PeerSocket other = which == kDirectSocket ? kRelaySocket : kDirectSocket;
-    m_epoll.Remove(slot.sockets[other].Get());
-    slot.sockets[other].Reset();
+    m_epoll.Remove(slot.sockets[other].get());
+    slot.sockets[other].reset();
     m_events.push_back({number, 0});
 }
 
@@ -571,10 +571,10 @@ void CPeerConnections::ReadSocket(int number, PeerSocket which) {
     uint8_t datagram[kServerDatagramMax];
     for (int i = 0; i < 16; ++i) {
         PeerSlot& slot = m_slots[static_cast<size_t>(number)];
-        if (!slot.sockets[which].Valid()) return;
+        if (!slot.sockets[which].valid()) return;
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        ssize_t length = recvfrom(slot.sockets[which].Get(), datagram, sizeof(datagram), MSG_DONTWAIT,
+        ssize_t length = recvfrom(slot.sockets[which].get(), datagram, sizeof(datagram), MSG_DONTWAIT,
                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (length < 0) return;
         if (!slot.inUse || length == 0 || from.sin_family != AF_INET) continue;
@@ -791,7 +791,7 @@ void CPeerConnections::Loop() {
                 uint64_t id = events[i].data.u64;
                 if (id == kPeerWakeId) {
                     uint64_t value = 0;
-                    ssize_t read = ::read(m_wake.Get(), &value, sizeof(value));
+                    ssize_t read = ::read(m_wake.get(), &value, sizeof(value));
                     (void)read;
                     continue;
                 }

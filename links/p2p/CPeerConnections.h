@@ -21,6 +21,7 @@
 #include "p2p/PeerSlot.h"
 #include "platform/Clock.h"
 #include "platform/Epoll.h"
+#include "platform/UniqueFd.h"
 
 #include <array>
 #include <functional>
@@ -169,7 +170,7 @@ private:
     std::array<PeerSlot, kPeerSlots + 1> m_slots;  // index 0 unused: numbers are 1 to 100
     std::vector<Event> m_events;
     CEpoll m_epoll;
-    CSocketFd m_wake;
+    UniqueFd m_wake;
     std::vector<uint8_t> m_readBuffer;  // the loop's stream reads
 };
 

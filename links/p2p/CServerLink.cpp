@@ -113,23 +113,23 @@ bool CServerLink::Start(const std::string& serverHost, uint16_t serverPort, cons
         m_reportInterval = static_cast<int32_t>(m_random.Between(3600, 7200));
     }
     m_keepAliveInterval = 30;
-    for (int attempt = 0; attempt < (localPort ? 1 : kBindTries) && !m_socket.Valid(); ++attempt) {
+    for (int attempt = 0; attempt < (localPort ? 1 : kBindTries) && !m_socket.valid(); ++attempt) {
         uint16_t port =
             localPort ? localPort : static_cast<uint16_t>(m_random.Between(m_options.lowPort, m_options.highPort));
-        CSocketFd candidate = BoundUdpSocket(port, SOCK_CLOEXEC);
-        if (candidate.Valid()) {
+        UniqueFd candidate = BoundUdpSocket(port, SOCK_CLOEXEC);
+        if (candidate.valid()) {
             m_socket = std::move(candidate);
             m_localPort = port;
         }
     }
-    if (!m_socket.Valid()) {
+    if (!m_socket.valid()) {
         LogWrite("p2p client: no UDP port could be bound\r\n");
         return false;
     }
     m_ownAddresses = OwnIpv4Addresses();
     ResetStopRequest();
     if (!StartNamedThread("p2p-server", [this] { Loop(); })) {
-        m_socket.Reset();
+        m_socket.reset();
         return false;
     }
     return true;
@@ -139,7 +139,7 @@ void CServerLink::Stop() {
     RequestStop();
     JoinThreads();
     std::lock_guard<std::mutex> guard(m_lock);
-    m_socket.Reset();
+    m_socket.reset();
     m_resolved = false;
     m_servers.clear();
     m_matchedReplies = 0;
@@ -155,7 +155,7 @@ void CServerLink::Stop() {
 }
 
 int CServerLink::StatusLocked() const {
-    if (!m_socket.Valid()) return -1;
+    if (!m_socket.valid()) return -1;
     if (m_refused) return -2;
     if (m_registrationState == 0) return -3;
     return m_answered && m_unansweredKeepAlives <= kLostAfterUnanswered ? 1 : 0;
@@ -187,8 +187,8 @@ bool CServerLink::SendToServer(const uint8_t* data, size_t length) {
     sockaddr_in to{};
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_socket.Valid() || !m_resolved) return false;
-        socket = m_socket.Get();
+        if (!m_socket.valid() || !m_resolved) return false;
+        socket = m_socket.get();
         to = m_currentServer;
     }
     // Called on the link's thread (from the peer handler), so the socket stays open meanwhile.
@@ -239,11 +239,11 @@ void CServerLink::Loop() {
     std::vector<uint8_t> buffer(kServerDatagramMax);
     while (!WaitForStop(0)) {
         Pass();
-        pollfd ready{m_socket.Get(), POLLIN, 0};
+        pollfd ready{m_socket.get(), POLLIN, 0};
         if (poll(&ready, 1, static_cast<int>(m_options.receiveWaitMs)) <= 0) continue;
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        ssize_t length = recvfrom(m_socket.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+        ssize_t length = recvfrom(m_socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (length <= 0 || from.sin_family != AF_INET) continue;
         Dispatch(buffer.data(), static_cast<size_t>(length), from);
@@ -267,7 +267,7 @@ void CServerLink::Pass() {
                                                 TickDiff(nowMs, m_listTimeMs) >= kAddressReplyWaitMs);
         if (listWanted) {
             if (!m_listRequested || TickDiff(nowMs, m_lastListRequestMs) >= kListRequestSpacingMs) {
-                SendTo(m_socket.Get(), message, BuildListRequest(message, WallNow().seconds), m_currentServer);
+                SendTo(m_socket.get(), message, BuildListRequest(message, WallNow().seconds), m_currentServer);
                 m_listRequested = true;
                 m_lastListRequestMs = nowMs;
             }
@@ -284,7 +284,7 @@ void CServerLink::Pass() {
                 if (!m_loginSent || now - m_lastLoginSent >= kLoginSpacingSeconds || now < m_lastLoginSent) {
                     StreamStamp stamp = WallNow();
                     size_t length = BuildLogin(message, stamp.seconds, stamp.micros, m_clientId + "|");
-                    SendTo(m_socket.Get(), message, length, m_currentServer);
+                    SendTo(m_socket.get(), message, length, m_currentServer);
                     m_loginSent = true;
                     m_lastLoginSent = now;
                 }
@@ -293,7 +293,7 @@ void CServerLink::Pass() {
                 keepAlive.time = WallNow().seconds;
                 keepAlive.natType = m_natType;
                 keepAlive.clientId = m_clientId;
-                SendTo(m_socket.Get(), message, BuildKeepAlive(message, keepAlive), m_currentServer);
+                SendTo(m_socket.get(), message, BuildKeepAlive(message, keepAlive), m_currentServer);
                 m_keepAliveSent = true;
                 m_lastKeepAliveSent = now;
                 ++m_unansweredKeepAlives;
@@ -386,7 +386,7 @@ void CServerLink::OnServerList(const uint8_t* data, size_t length) {
         sockaddr_in to{};
         StreamStamp stamp = WallNow();
         if (MakeAddress(endpoint.address, endpoint.port, to)) {
-            SendTo(m_socket.Get(), probe, BuildAddressProbe(probe, stamp.seconds, stamp.micros), to);
+            SendTo(m_socket.get(), probe, BuildAddressProbe(probe, stamp.seconds, stamp.micros), to);
         }
     }
 }
@@ -462,29 +462,29 @@ void CServerLink::RunNatTest() {
     MakeAddress(other->address, static_cast<uint16_t>(other->port + 1), otherPlus);
     MakeAddress(other->address, other->port, otherMain);
 
-    CSocketFd sockets[3];
+    UniqueFd sockets[3];
     uint8_t message[24];
     const uint8_t hello[6] = {'H', 'E', 'L', 'L', 'O', 0};
     NatTest test;
     test.otherAddress = other->address;
     test.otherPort = other->port;
     for (uint16_t i = 0; i < 3; ++i) {
-        sockets[i].Reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        if (!sockets[i].Valid()) return finish(kNatTestFailed);
-        if (i == 1) SendTo(sockets[i].Get(), hello, sizeof(hello), otherPlus);
-        if (i == 2) SendTo(sockets[i].Get(), hello, sizeof(hello), otherMain);
+        sockets[i].reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!sockets[i].valid()) return finish(kNatTestFailed);
+        if (i == 1) SendTo(sockets[i].get(), hello, sizeof(hello), otherPlus);
+        if (i == 2) SendTo(sockets[i].get(), hello, sizeof(hello), otherMain);
         test.socketIndex = i;
-        SendTo(sockets[i].Get(), message, BuildNatTest(message, test), current);
+        SendTo(sockets[i].get(), message, BuildNatTest(message, test), current);
     }
     int32_t best = 0;
     for (int round = 0; round < 5 && !WaitForStop(0); ++round) {
         pollfd ready[3];
-        for (int i = 0; i < 3; ++i) ready[i] = {sockets[i].Get(), POLLIN, 0};
+        for (int i = 0; i < 3; ++i) ready[i] = {sockets[i].get(), POLLIN, 0};
         if (poll(ready, 3, 100) <= 0) continue;
         for (int i = 0; i < 3; ++i) {
             if (!(ready[i].revents & POLLIN)) continue;
             uint8_t answer[100];
-            ssize_t length = recv(sockets[i].Get(), answer, sizeof(answer), MSG_DONTWAIT);
+            ssize_t length = recv(sockets[i].get(), answer, sizeof(answer), MSG_DONTWAIT);
             if (length >= 2 && GetLe16(answer) == kServerMagic) {
                 int32_t candidate = 2 + i;
                 if (best == 0 || candidate < best) best = candidate;

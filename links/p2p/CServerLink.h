@@ -11,10 +11,10 @@
 // the servers of the list); everything else is dropped. Times are read from
 // the clock given, so tests can step it.
 #include "common/ZThreadOwner.h"
-#include "p2p/CSocketFd.h"
 #include "p2p/CUniformRandom.h"
 #include "p2p/ServerWire.h"
 #include "platform/Clock.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <functional>
@@ -108,7 +108,7 @@ private:
     ServerLinkOptions m_options;
     CUniformRandom m_random;
     std::mutex m_lock;  // the state below; the link's thread holds it while it works
-    CSocketFd m_socket;
+    UniqueFd m_socket;
     uint16_t m_localPort = 0;
     std::string m_serverHost;
     uint16_t m_serverPort = 0;

@@ -26,9 +26,9 @@ CStreamTransport::~CStreamTransport() { Stop(); }
 bool CStreamTransport::Start() {
     if (Started()) return true;
     if (!m_epoll.Valid() && !m_epoll.Create()) return false;
-    if (!m_wake.Valid()) {
-        m_wake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-        if (!m_wake.Valid() || !m_epoll.Add(m_wake.Get(), EPOLLIN, kWakeId)) return false;
+    if (!m_wake.valid()) {
+        m_wake.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!m_wake.valid() || !m_epoll.Add(m_wake.get(), EPOLLIN, kWakeId)) return false;
     }
     ResetStopRequest();
     return StartNamedThread("p2p-stream", [this] { Loop(); });
@@ -48,17 +48,17 @@ void CStreamTransport::Stop() {
 }
 
 void CStreamTransport::Wake() {
-    if (!m_wake.Valid()) return;
+    if (!m_wake.valid()) return;
     uint64_t one = 1;
-    ssize_t written = ::write(m_wake.Get(), &one, sizeof(one));
+    ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
     (void)written;  // a full counter already wakes the loop
 }
 
-int CStreamTransport::Create(CSocketFd socket, int sendBytes, int receiveBytes) {
-    if (!socket.Valid()) return -1;
+int CStreamTransport::Create(UniqueFd socket, int sendBytes, int receiveBytes) {
+    if (!socket.valid()) return -1;
     if (sendBytes < kSegmentBytes || receiveBytes < kSegmentBytes) return -3;
-    int flags = fcntl(socket.Get(), F_GETFL);
-    if (flags < 0 || fcntl(socket.Get(), F_SETFL, flags | O_NONBLOCK) < 0) return -1;
+    int flags = fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) < 0) return -1;
     std::shared_ptr<CUdpStream> stream;
     try {
         stream = std::make_shared<CUdpStream>(std::move(socket), sendBytes, receiveBytes, m_clock);
@@ -162,7 +162,7 @@ void CStreamTransport::Loop() {
         for (int i = 0; i < count; ++i) {
             if (events[i].data.u64 == kWakeId) {
                 uint64_t value = 0;
-                ssize_t read = ::read(m_wake.Get(), &value, sizeof(value));
+                ssize_t read = ::read(m_wake.get(), &value, sizeof(value));
                 (void)read;
                 continue;
             }

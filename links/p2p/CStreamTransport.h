@@ -6,10 +6,10 @@
 // Handles count 1, 2, 3, ... and are never reused while the transport lives.
 // Write, Read, FreeSpace and Close may be called from any thread.
 #include "common/ZThreadOwner.h"
-#include "p2p/CSocketFd.h"
 #include "p2p/CUdpStream.h"
 #include "platform/Clock.h"
 #include "platform/Epoll.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +32,7 @@ public:
 
     // Takes over a UDP socket: the handle; -1 for an invalid socket, -2 when
     // memory runs out, -3 when a window is smaller than one segment.
-    int Create(CSocketFd socket, int sendBytes, int receiveBytes);
+    int Create(UniqueFd socket, int sendBytes, int receiveBytes);
     // Where the stream's datagrams go and the only address they are taken from.
     bool SetPeer(int handle, const char* address, uint16_t port);
     // Free send bytes and the segment payload size; -1 unknown handle, 0 while the MTU is unknown.
@@ -60,7 +60,7 @@ private:
     std::map<int, std::shared_ptr<CUdpStream>> m_streams;
     int m_nextHandle = 1;
     CEpoll m_epoll;
-    CSocketFd m_wake;  // eventfd that ends the loop's wait
+    UniqueFd m_wake;  // eventfd that ends the loop's wait
     std::mutex m_handlerLock;
     std::function<void()> m_dataHandler;
 };

@@ -75,14 +75,14 @@ int CTunnelPorts::Open(const std::string& deviceId, uint16_t devicePort, uint16_
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < (localPort ? 1 : 100); ++attempt) {
         uint16_t candidate = localPort ? localPort : static_cast<uint16_t>(2000 + random() % (65535 - 2000 + 1));
-        CSocketFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         // Only this computer may reach a tunnel port.
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(candidate);
-        if (!listener.Valid() || bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            listen(listener.Get(), 5) != 0) {
+        if (!listener.valid() || bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener.get(), 5) != 0) {
             continue;
         }
         Port port;
@@ -175,7 +175,7 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
     }
     for (auto& local : m_locals) {
         if (local->connection != connection || local->streamId != channel) continue;
-        if (local->closed && (!local->socket.Valid() || local->aborted)) break;
+        if (local->closed && (!local->socket.valid() || local->aborted)) break;
         // A full queue holds the device back: the same data is offered again.
         if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) return -1;
         local->queue.emplace_back(data, data + length);
@@ -192,10 +192,10 @@ void CTunnelPorts::Abort(Local& local) {
     local.queue.clear();
     local.queueCost = 0;
     local.headOffset = 0;
-    if (!local.socket.Valid()) return;
+    if (!local.socket.valid()) return;
     // Closed with a zero linger the socket sends a reset instead of an end of stream.
     linger reset{1, 0};
-    setsockopt(local.socket.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    setsockopt(local.socket.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
 }
 
 uint16_t CTunnelPorts::NextStreamId() {
@@ -240,8 +240,8 @@ void CTunnelPorts::Maintain() {
 }
 
 std::shared_ptr<CTunnelPorts::Local> CTunnelPorts::Accept(Port& port) {
-    CSocketFd accepted(accept4(port.listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!accepted.Valid()) return nullptr;
+    UniqueFd accepted(accept4(port.listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!accepted.valid()) return nullptr;
     // The receive buffer keeps the system's own size: a fixed small one (7800
     // bytes) holds the TCP window so low that a local client's upload stalls on
     // window probes, at some 60 KiB/s.
@@ -312,7 +312,7 @@ void CTunnelPorts::Forward(Local& local, short revents, bool readWanted, std::ve
         if (local.queue.empty()) return;
         const std::vector<uint8_t>& head = local.queue.front();
         ssize_t written =
-            send(local.socket.Get(), head.data() + local.headOffset, head.size() - local.headOffset, MSG_NOSIGNAL);
+            send(local.socket.get(), head.data() + local.headOffset, head.size() - local.headOffset, MSG_NOSIGNAL);
         if (written > 0) {
             local.headOffset += static_cast<size_t>(written);
             if (local.headOffset == head.size()) {
@@ -330,13 +330,13 @@ void CTunnelPorts::Forward(Local& local, short revents, bool readWanted, std::ve
         return;
     }
     if (!readWanted || !(revents & (POLLIN | POLLHUP | POLLERR))) return;
-    ssize_t read = recv(local.socket.Get(), buffer.data(), buffer.size(), 0);
+    ssize_t read = recv(local.socket.get(), buffer.data(), buffer.size(), 0);
     if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (read <= 0) {
         std::lock_guard<std::mutex> guard(m_localsLock);
         if (!local.closed) local.closeOwed = true;
         local.closed = true;
-        local.socket.Reset();
+        local.socket.reset();
         return;
     }
     local.pending.assign(buffer.begin(), buffer.begin() + read);
@@ -355,7 +355,7 @@ void CTunnelPorts::Loop() {
             std::lock_guard<std::mutex> guard(m_portsLock);
             for (Port& port : m_ports) {
                 if (port.connection <= 0 || m_peers.Info(port.connection, nullptr) < 1 || fds.size() >= 64) continue;
-                fds.push_back({port.listener.Get(), POLLIN, 0});
+                fds.push_back({port.listener.get(), POLLIN, 0});
                 listenerPorts.push_back(port.localPort);
             }
         }
@@ -366,7 +366,7 @@ void CTunnelPorts::Loop() {
                 Local& local = **it;
                 // A closed connection stays until what the device sent is written
                 // and the device was told of the end.
-                if (local.closed && (!local.socket.Valid() || local.queue.empty()) && !local.closeOwed) {
+                if (local.closed && (!local.socket.valid() || local.queue.empty()) && !local.closeOwed) {
                     it = m_locals.erase(it);
                     continue;
                 }
@@ -374,7 +374,7 @@ void CTunnelPorts::Loop() {
                     // While the device has not taken what was read, nothing more is read.
                     bool read = !local.closed && !local.Owes();
                     short events = static_cast<short>((read ? POLLIN : 0) | (local.queue.empty() ? 0 : POLLOUT));
-                    fds.push_back({local.socket.Get(), events, 0});
+                    fds.push_back({local.socket.get(), events, 0});
                     locals.push_back(*it);
                 }
                 ++it;

@@ -17,8 +17,8 @@
 #include "common/ZThreadOwner.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CServerLink.h"
-#include "p2p/CSocketFd.h"
 #include "platform/Clock.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <deque>
@@ -60,12 +60,12 @@ private:
         bool attempted = false;
         uint32_t lastAttemptMs = 0;
         uint16_t localPort = 0;
-        CSocketFd listener;
+        UniqueFd listener;
         std::string deviceId;
         uint16_t targetPort = 0;
     };
     struct Local {
-        CSocketFd socket;
+        UniqueFd socket;
         int connection = 0;
         uint16_t streamId = 0;
         uint16_t targetPort = 0;

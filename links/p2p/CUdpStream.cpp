@@ -18,7 +18,7 @@ constexpr uint32_t kMtuProbeSpacingMs = 200;
 
 }  // namespace
 
-CUdpStream::CUdpStream(CSocketFd socket, int sendBytes, int receiveBytes, IClock& clock)
+CUdpStream::CUdpStream(UniqueFd socket, int sendBytes, int receiveBytes, IClock& clock)
     : m_socket(std::move(socket)),
       m_clock(clock),
       m_sendSegments(static_cast<size_t>(sendBytes / kSegmentBytes)),
@@ -43,7 +43,7 @@ bool CUdpStream::SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
 bool CUdpStream::SendTo(const uint8_t* data, size_t length, const sockaddr_in& to) {
     if (m_closed) return false;
     ssize_t sent =
-        ::sendto(m_socket.Get(), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+        ::sendto(m_socket.get(), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     return sent == static_cast<ssize_t>(length);
 }
 

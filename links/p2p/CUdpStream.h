@@ -10,10 +10,10 @@
 // sent, missing numbers outside those in flight, and syncs without capacity are
 // dropped, and credit never exceeds the capacity the peer reported. Every public operation takes the stream's own
 // lock; the transport's loop thread calls OnDatagram, Pump and Maintain.
-#include "p2p/CSocketFd.h"
 #include "p2p/StreamSegment.h"
 #include "p2p/StreamWire.h"
 #include "platform/Clock.h"
+#include "platform/UniqueFd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,11 +34,11 @@ struct StreamCounters {
 class CUdpStream {
 public:
     // `sendBytes` and `receiveBytes` are at least kSegmentBytes each.
-    CUdpStream(CSocketFd socket, int sendBytes, int receiveBytes, IClock& clock);
+    CUdpStream(UniqueFd socket, int sendBytes, int receiveBytes, IClock& clock);
     CUdpStream(const CUdpStream&) = delete;
     CUdpStream& operator=(const CUdpStream&) = delete;
 
-    int Fd() const { return m_socket.Get(); }
+    int Fd() const { return m_socket.get(); }
     void SetPeer(const sockaddr_in& peer);
 
     // Free send bytes (whole free segments); 0 while the MTU is unknown.
@@ -79,7 +79,7 @@ private:
     static bool SameAddress(const sockaddr_in& a, const sockaddr_in& b);
 
     std::mutex m_lock;
-    CSocketFd m_socket;
+    UniqueFd m_socket;
     IClock& m_clock;
     bool m_closed = false;
     bool m_closedHere = false;

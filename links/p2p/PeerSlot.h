@@ -5,8 +5,8 @@
 #include "p2p/CBlockReader.h"
 #include "p2p/CFragmentAssembler.h"
 #include "p2p/CFragmentSender.h"
-#include "p2p/CSocketFd.h"
 #include "p2p/PeerWire.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,7 +23,7 @@ struct PeerSlot {
     bool inUse = false;
     bool initiator = false;
     uint32_t connectionId = 0;
-    CSocketFd sockets[2];
+    UniqueFd sockets[2];
     uint16_t directPort = 0;
     std::string ownMappedAddress;
     uint16_t ownMappedPort = 0;

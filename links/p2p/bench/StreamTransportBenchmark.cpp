@@ -43,15 +43,15 @@ sockaddr_in Address(const char* text, uint16_t port) {
 }
 
 // A socket of `type` bound to `address` (port from the system) inside `space` (null: where the caller is).
-CSocketFd BoundSocket(int type, const char* address, CNetNamespace* space, uint16_t& port) {
+UniqueFd BoundSocket(int type, const char* address, CNetNamespace* space, uint16_t& port) {
     std::unique_ptr<CNetNamespaceScope> inside;
     if (space) inside = std::make_unique<CNetNamespaceScope>(*space);
-    CSocketFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    UniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
     sockaddr_in bound = Address(address, 0);
     socklen_t length = sizeof(bound);
-    if (!fd.Valid() || bind(fd.Get(), reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
-        getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
-        return CSocketFd();
+    if (!fd.valid() || bind(fd.get(), reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        getsockname(fd.get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        return UniqueFd();
     }
     port = ntohs(bound.sin_port);
     return fd;
@@ -64,29 +64,29 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data, const char* nearAddress
     TcpFigures figures;
     uint16_t port = 0;
     uint16_t unused = 0;
-    CSocketFd listener = BoundSocket(SOCK_STREAM, farAddress, farSpace, port);
-    CSocketFd sender = BoundSocket(SOCK_STREAM, nearAddress, nearSpace, unused);
+    UniqueFd listener = BoundSocket(SOCK_STREAM, farAddress, farSpace, port);
+    UniqueFd sender = BoundSocket(SOCK_STREAM, nearAddress, nearSpace, unused);
     sockaddr_in address = Address(farAddress, port);
-    if (!listener.Valid() || !sender.Valid() || listen(listener.Get(), 1) != 0 ||
-        connect(sender.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (!listener.valid() || !sender.valid() || listen(listener.get(), 1) != 0 ||
+        connect(sender.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         return figures;
     }
-    CSocketFd receiver(accept(listener.Get(), nullptr, nullptr));
+    UniqueFd receiver(accept(listener.get(), nullptr, nullptr));
     auto start = std::chrono::steady_clock::now();
     size_t written = 0;
     size_t received = 0;
     std::vector<uint8_t> buffer(65536);
     while (received < data.size()) {
-        pollfd ready[2] = {{sender.Get(), static_cast<short>(written < data.size() ? POLLOUT : 0), 0},
-                           {receiver.Get(), POLLIN, 0}};
+        pollfd ready[2] = {{sender.get(), static_cast<short>(written < data.size() ? POLLOUT : 0), 0},
+                           {receiver.get(), POLLIN, 0}};
         if (poll(ready, 2, 30000) <= 0) return figures;
         if (ready[0].revents & POLLOUT) {
-            ssize_t sent = send(sender.Get(), data.data() + written, std::min<size_t>(65536, data.size() - written),
+            ssize_t sent = send(sender.get(), data.data() + written, std::min<size_t>(65536, data.size() - written),
                                 MSG_DONTWAIT | MSG_NOSIGNAL);
             if (sent > 0) written += static_cast<size_t>(sent);
         }
         if (ready[1].revents & POLLIN) {
-            ssize_t got = recv(receiver.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+            ssize_t got = recv(receiver.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (got <= 0) return figures;
             received += static_cast<size_t>(got);
         }
@@ -94,7 +94,7 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data, const char* nearAddress
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     tcp_info info{};
     socklen_t infoLength = sizeof(info);
-    getsockopt(sender.Get(), IPPROTO_TCP, TCP_INFO, &info, &infoLength);
+    getsockopt(sender.get(), IPPROTO_TCP, TCP_INFO, &info, &infoLength);
     figures.retransmitted = info.tcpi_total_retrans;
     figures.mibPerSecond = data.size() / 1048576.0 / seconds;
     figures.complete = true;

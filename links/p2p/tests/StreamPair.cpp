@@ -13,10 +13,10 @@
 
 namespace p2p::test {
 
-CSocketFd BindLoopbackUdp(uint16_t& port) {
-    CSocketFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    const uint16_t bound = BindLoopback(fd.Get());
-    if (bound == 0) return CSocketFd();
+UniqueFd BindLoopbackUdp(uint16_t& port) {
+    UniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const uint16_t bound = BindLoopback(fd.get());
+    if (bound == 0) return UniqueFd();
     port = bound;
     return fd;
 }

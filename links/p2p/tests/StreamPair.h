@@ -2,6 +2,7 @@
 // Two streams of one transport joined over the loopback (directly, or through
 // a relay), and the byte-exact transfer the stream tests share.
 #include "p2p/CStreamTransport.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 namespace p2p::test {
 
 // A UDP socket bound to 127.0.0.1 on a port the system picks.
-CSocketFd BindLoopbackUdp(uint16_t& port);
+UniqueFd BindLoopbackUdp(uint16_t& port);
 
 struct StreamPair {
     CStreamTransport transport;

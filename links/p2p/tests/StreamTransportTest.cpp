@@ -54,20 +54,20 @@ struct PlayedPeer {
     uint16_t streamPort = 0;
     uint16_t peerPort = 0;
     int handle = -1;
-    CSocketFd peer;
+    UniqueFd peer;
 
     // Starts the stream and answers its first sync: its first MTU probe (empty when none came).
     std::vector<uint8_t> Start() {
         handle = transport.Start() ? transport.Create(BindLoopbackUdp(streamPort), 65536, 65536) : -1;
         peer = BindLoopbackUdp(peerPort);
         if (handle <= 0 || !transport.SetPeer(handle, "127.0.0.1", peerPort)) return {};
-        std::vector<uint8_t> sync = ReceiveType(peer.Get(), kSync, 2000);
+        std::vector<uint8_t> sync = ReceiveType(peer.get(), kSync, 2000);
         if (sync.empty()) return {};
         sync[3] = kSyncAnswer & 0xFF;
         Send(sync.data(), sync.size());
-        return ReceiveType(peer.Get(), kMtuProbe, 2000);
+        return ReceiveType(peer.get(), kMtuProbe, 2000);
     }
-    void Send(const uint8_t* data, size_t length) { SendRaw(peer.Get(), streamPort, data, length); }
+    void Send(const uint8_t* data, size_t length) { SendRaw(peer.get(), streamPort, data, length); }
     // Starts the stream, answers its MTU probe and reports this side's receive
     // buffers in a sync; true once the stream takes writes.
     bool StartWritable(uint16_t capacity, uint16_t freeSegments) {
@@ -81,7 +81,7 @@ struct PlayedPeer {
         own.receiveCapacity = capacity;
         own.freeSegments = freeSegments;
         Send(datagram, BuildSync(datagram, kSync, own));
-        if (ReceiveType(peer.Get(), kSyncAnswer, 2000).empty()) return false;
+        if (ReceiveType(peer.get(), kSyncAnswer, 2000).empty()) return false;
         WaitFor([&] { return transport.FreeSpace(handle, nullptr) > 0; }, 2000);
         return transport.FreeSpace(handle, nullptr) > 0;
     }
@@ -142,21 +142,21 @@ TEST(StreamTransport, IgnoresEveryDatagramFromAnAddressOtherThanThePeers) {
     ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
     ASSERT_TRUE(pair.WaitWritable(5000));
     uint16_t strangerPort = 0;
-    CSocketFd stranger = BindLoopbackUdp(strangerPort);
+    UniqueFd stranger = BindLoopbackUdp(strangerPort);
     uint8_t datagram[64];
     // A stranger's sync is not answered, its close closes nothing, its data is not taken.
     SyncMessage sync;
     sync.receiveCapacity = 20;
-    SendRaw(stranger.Get(), pair.portA, datagram, BuildSync(datagram, kSync, sync));
-    SendRaw(stranger.Get(), pair.portA, datagram, BuildClose(datagram, StampNow()));
+    SendRaw(stranger.get(), pair.portA, datagram, BuildSync(datagram, kSync, sync));
+    SendRaw(stranger.get(), pair.portA, datagram, BuildClose(datagram, StampNow()));
     DataHeader data;
     data.sequence = 1;
     data.payloadLength = 4;
     data.ackEvery = 1;
     BuildDataHeader(datagram, data);
     std::memcpy(datagram + 16, "evil", 4);
-    SendRaw(stranger.Get(), pair.portA, datagram, 20);
-    EXPECT_TRUE(ReceiveType(stranger.Get(), kSyncAnswer, 300).empty());
+    SendRaw(stranger.get(), pair.portA, datagram, 20);
+    EXPECT_TRUE(ReceiveType(stranger.get(), kSyncAnswer, 300).empty());
 
     std::vector<uint8_t> bytes = RandomBytes(5000, 5);
     auto result = Transfer(pair.transport, pair.b, pair.a, bytes, 10000);
@@ -260,7 +260,7 @@ TEST(StreamTransport, ASyncWithoutCapacityDoesNotStopTheSender) {
     ASSERT_TRUE(played.StartWritable(46, 46));
     CStreamTransport& transport = played.transport;
     const int handle = played.handle;
-    const int peer = played.peer.Get();
+    const int peer = played.peer.get();
     uint8_t datagram[kStreamDatagramMax];
     SyncMessage own;
     own.stamp = StampNow();
@@ -307,7 +307,7 @@ TEST(StreamTransport, SegmentsBeyondAGapNeverTakeTheBufferTheGapNeeds) {
     };
     // Segment 1 is lost; one more than the buffers hold arrive after it.
     for (uint32_t sequence = 2; sequence <= static_cast<uint32_t>(capacity) + 1; ++sequence) sendSegment(sequence);
-    WaitFor([&] { return !ReceiveType(played.peer.Get(), kAck, 100).empty(); }, 2000);
+    WaitFor([&] { return !ReceiveType(played.peer.get(), kAck, 100).empty(); }, 2000);
     sendSegment(1);
     std::vector<uint32_t> read;
     uint8_t buffer[4];
@@ -331,7 +331,7 @@ TEST(StreamTransport, TheSenderKeepsTheReceiversLastBufferForAGap) {
     ASSERT_TRUE(played.StartWritable(46, 2));
     CStreamTransport& transport = played.transport;
     const int handle = played.handle;
-    const int peer = played.peer.Get();
+    const int peer = played.peer.get();
     int payload = 0;
     transport.FreeSpace(handle, &payload);
     ASSERT_GT(payload, 0);
@@ -361,7 +361,7 @@ TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
     uint16_t streamPort = 0;
     uint16_t peerPort = 0;
     int handle = transport.Create(BindLoopbackUdp(streamPort), 65536, 65536);
-    CSocketFd silent = BindLoopbackUdp(peerPort);
+    UniqueFd silent = BindLoopbackUdp(peerPort);
     ASSERT_TRUE(transport.SetPeer(handle, "127.0.0.1", peerPort));
     uint8_t buffer[64];
     // Each step waits for its sync to reach the silent peer, so late passes of
@@ -370,7 +370,7 @@ TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
     // needs the clock moved on a little (more time adds no sync of its own).
     auto syncArrives = [&] {
         for (int wait = 0; wait < 20; ++wait) {
-            if (!ReceiveType(silent.Get(), kSync, 100).empty()) return true;
+            if (!ReceiveType(silent.get(), kSync, 100).empty()) return true;
             clock.Advance(20);
         }
         return false;
@@ -419,7 +419,7 @@ TEST(StreamTransport, RefusesBadSocketsAndWindows) {
     CStreamTransport transport;
     ASSERT_TRUE(transport.Start());
     uint16_t port = 0;
-    EXPECT_EQ(-1, transport.Create(CSocketFd(), 65536, 65536));
+    EXPECT_EQ(-1, transport.Create(UniqueFd(), 65536, 65536));
     EXPECT_EQ(-3, transport.Create(BindLoopbackUdp(port), 1000, 65536));
     EXPECT_EQ(-1, transport.Read(99, nullptr, 0));
     EXPECT_EQ(-1, transport.Write(99, "x", 1));

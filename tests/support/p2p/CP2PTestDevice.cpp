@@ -23,7 +23,7 @@ ServerLinkOptions FastLink() {
 }
 
 // The service sees the end now; the descriptor closes once the loop lets go of it.
-void EndStream(const std::shared_ptr<CSocketFd>& socket) { shutdown(socket->Get(), SHUT_RDWR); }
+void EndStream(const std::shared_ptr<UniqueFd>& socket) { shutdown(socket->get(), SHUT_RDWR); }
 }  // namespace
 
 CP2PTestDevice::CP2PTestDevice() : m_link(SystemClock(), FastLink()) {}
@@ -76,7 +76,7 @@ int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t sub
         if (found == m_streams.end()) return 0;
         // Loopback: a blocking write of a block is short.
         for (size_t done = 0; done < length;) {
-            ssize_t written = send(found->second->Get(), data + done, length - done, MSG_NOSIGNAL);
+            ssize_t written = send(found->second->get(), data + done, length - done, MSG_NOSIGNAL);
             if (written <= 0) break;
             done += static_cast<size_t>(written);
         }
@@ -94,12 +94,12 @@ int CP2PTestDevice::OnChannelData(int connection, uint16_t channel, uint16_t sub
         return 0;
     }
     if (subChannel != kTunnelOpen || !ParseTunnelOpen(data, length, streamId, address, port)) return 0;
-    auto service = std::make_shared<CSocketFd>(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    auto service = std::make_shared<UniqueFd>(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // the device's own loopback, whatever the notice says
-    if (!service->Valid() || connect(service->Get(), reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return 0;
+    if (!service->valid() || connect(service->get(), reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return 0;
     m_streams[{connection, streamId}] = std::move(service);
     return 0;
 }
@@ -122,11 +122,11 @@ void CP2PTestDevice::Loop() {
     while (!WaitForStop(0)) {
         std::vector<pollfd> fds;
         std::vector<std::pair<int, uint16_t>> keys;
-        std::vector<std::shared_ptr<CSocketFd>> sockets;
+        std::vector<std::shared_ptr<UniqueFd>> sockets;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             for (auto& stream : m_streams) {
-                fds.push_back({stream.second->Get(), POLLIN, 0});
+                fds.push_back({stream.second->get(), POLLIN, 0});
                 keys.push_back(stream.first);
                 sockets.push_back(stream.second);
             }
@@ -152,7 +152,7 @@ void CP2PTestDevice::Loop() {
     }
 }
 
-bool CP2PTestDevice::Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<CSocketFd>& socket) {
+bool CP2PTestDevice::Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<UniqueFd>& socket) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto found = m_streams.find(key);
     if (found == m_streams.end() || found->second != socket) return false;

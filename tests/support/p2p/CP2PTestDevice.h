@@ -7,7 +7,7 @@
 #include "common/ZThreadOwner.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CServerLink.h"
-#include "p2p/CSocketFd.h"
+#include "platform/UniqueFd.h"
 
 #include <atomic>
 #include <map>
@@ -36,7 +36,7 @@ private:
     void OnConnectionClosed(int connection);
     void Loop();
     // Removes the stream when `socket` is still its own; false when it is not.
-    bool Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<CSocketFd>& socket);
+    bool Forget(const std::pair<int, uint16_t>& key, const std::shared_ptr<UniqueFd>& socket);
 
     p2p::CServerLink m_link;
     std::atomic<bool> m_held{false};
@@ -44,5 +44,5 @@ private:
     std::mutex m_lock;
     // (connection, stream id) -> TCP socket; the loop holds a socket while it polls
     // it, so its number is not reused for another stream meanwhile.
-    std::map<std::pair<int, uint16_t>, std::shared_ptr<CSocketFd>> m_streams;
+    std::map<std::pair<int, uint16_t>, std::shared_ptr<UniqueFd>> m_streams;
 };
