@@ -56,10 +56,6 @@ std::wstring PlayableDrop(const QMimeData* data) {
 
 }  // namespace
 
-void CZevoPlayerDlg::DecoderRelease::operator()(IZevoPlayCtrl* decoder) const {
-    if (decoder != nullptr) decoder->Release();
-}
-
 CZevoPlayerDlg::CZevoPlayerDlg() : m_language(ZevoCreateLanguage()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetCaption(Text(PlayerTexts::kCaption).c_str());
@@ -85,7 +81,6 @@ CZevoPlayerDlg::~CZevoPlayerDlg() {
     m_positionTimer.stop();
     CloseDecoder();
     if (m_holdsAdapters) FreeDecPlayModules();
-    if (m_language != nullptr) m_language->Release();
 }
 
 std::wstring CZevoPlayerDlg::Text(const wchar_t* key) const {

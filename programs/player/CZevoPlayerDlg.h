@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "common/ReleasePtr.h"
 #include "platform/ui/UiWorker.h"
 #include "player/CZDialogEx.h"
 #include "player/IZPlayerWnd.h"
@@ -104,10 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct DecoderRelease {
-        void operator()(IZevoPlayCtrl* decoder) const;
-    };
-    using DecoderPtr = std::unique_ptr<IZevoPlayCtrl, DecoderRelease>;
+    using DecoderPtr = ReleasePtr<IZevoPlayCtrl>;
 
     void MakeControls();
     // The text of the key in the player's section of the language.
@@ -128,7 +125,7 @@ private:
     std::wstring DefaultChooseSnapshotDestination();
     void DefaultShowError(const std::wstring& text);
 
-    IZLanguage* m_language;  // first: the controls take their texts from it
+    ReleasePtr<IZLanguage> m_language;  // first: the controls take their texts from it
     DecoderPtr m_decoder;
     std::string m_adapterName;
     bool m_holdsAdapters = false;

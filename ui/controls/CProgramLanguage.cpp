@@ -1,5 +1,6 @@
 #include "controls/CProgramLanguage.h"
 
+#include "common/ReleasePtr.h"
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "language/LanguageFiles.h"
@@ -17,12 +18,11 @@ namespace {
 // The client's setting in cu_config.xml; Chinese when it is not there.
 int LanguageSetting() {
     ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
-    ICuConfig* config = parser != nullptr ? parser->GetConfig() : nullptr;
+    const ReleasePtr<ICuConfig> config(parser != nullptr ? parser->GetConfig() : nullptr);
     if (config == nullptr) return kChineseLanguage;
     config->Load("cu_config.xml");  // nothing when the process bound its settings already
     const char* value = config->GetValue(kLanguageSection, kLanguageKey);
     const int index = value != nullptr && StrToInt(value) != kChineseLanguage ? kEnglishLanguage : kChineseLanguage;
-    config->Release();
     return index;
 }
 
@@ -43,5 +43,4 @@ CProgramLanguage::CProgramLanguage(const std::string& folder)
 
 CProgramLanguage::~CProgramLanguage() {
     if (m_qtTexts) QCoreApplication::removeTranslator(m_qtTexts.get());
-    if (m_language != nullptr) m_language->Release();
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/ReleasePtr.h"
+
 class IZLanguage;
 class QTranslator;
 
@@ -21,7 +23,7 @@ public:
     int Index() const { return m_index; }
 
 private:
-    IZLanguage* m_language;
+    ReleasePtr<IZLanguage> m_language;
     std::unique_ptr<QTranslator> m_qtTexts;
     int m_index;
 };

@@ -41,8 +41,6 @@ CZPropertySheet::CZPropertySheet(const std::wstring& skinTitle, const std::wstri
     for (int i = 0; i < 3; ++i) m_buttonTexts[i] = PublicText(keys[i], fallback[i]);
 }
 
-void CZPropertySheet::LanguageRelease::operator()(IZLanguage* language) const { language->Release(); }
-
 CZPropertySheet::~CZPropertySheet() = default;
 
 void CZPropertySheet::AddPage(CZPropertyPage* page, const QImage& icon) {

@@ -11,7 +11,8 @@
 
 #include <QImage>
 
-#include <memory>
+#include "common/ReleasePtr.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,10 +64,7 @@ private:
     QPoint ClientOrigin() const;
     void ShowPage(int index);
 
-    struct LanguageRelease {
-        void operator()(IZLanguage* language) const;
-    };
-    std::unique_ptr<IZLanguage, LanguageRelease> m_language;  // one reference, released with the sheet
+    ReleasePtr<IZLanguage> m_language;  // one reference, released with the sheet
     QString m_skinTitle;
     QRect m_pageRect;  // client coordinates
     int m_currentPage;

@@ -1,12 +1,10 @@
 #include "controls/PublicTexts.h"
 
+#include "common/ReleasePtr.h"
 #include "language/IZLanguage.h"
 
-#include <memory>
-
 std::wstring PublicText(const wchar_t* key, const wchar_t* builtIn) {
-    std::unique_ptr<IZLanguage, void (*)(IZLanguage*)> language(ZevoCreateLanguage(),
-                                                                [](IZLanguage* l) { l->Release(); });
+    const ReleasePtr<IZLanguage> language(ZevoCreateLanguage());
     std::wstring text;
     if (language) {
         text = language->GetText(L"public", key);

@@ -5,17 +5,11 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <memory>
 
+#include "common/ReleasePtr.h"
 #include "ftpstream/IZFtpStream.h"
 
 namespace {
-
-struct StreamRelease {
-    void operator()(IZFtpStream* stream) const {
-        if (stream) stream->Release();
-    }
-};
 
 std::string SideText(QSize side) { return std::to_string(side.width()) + "x" + std::to_string(side.height()); }
 
@@ -38,7 +32,7 @@ MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& 
     picture = QImage();
     MapFetchResult result;
     const std::string where = "ftp://" + account.user + "@" + host + ":" + std::to_string(account.port) + path;
-    std::unique_ptr<IZFtpStream, StreamRelease> stream(ZCreateFtpStream());
+    ReleasePtr<IZFtpStream> stream(ZCreateFtpStream());
     if (!stream) {
         result.error = "no FTP reader";
         return result;

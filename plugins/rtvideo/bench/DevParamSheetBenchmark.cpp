@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command/IZevoCommand.h"
+#include "common/ReleasePtr.h"
 #include "controls/CZPropertyPage.h"
 #include "device/CDeviceConfig.h"
 #include "device/config/IZDevCfg.h"
@@ -76,15 +77,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simulator: %s\n", sim.LastError().c_str());
         return 1;
     }
+    // Released in reverse: the device before the channel it uses.
+    const ReleasePtr<IZevoCommand> command(ZevoCreateCommand());
+    const ReleasePtr<CDeviceConfig> device(new CDeviceConfig(SystemClock()));
+    const ReleasePtr<IZLanguage> language(ZevoCreateLanguage());
     BenchContext context;
-    context.command = ZevoCreateCommand();
-    if (!context.command || context.command->Connect("127.0.0.1", sim.Port(), 3000) != 0) {
+    context.command = command.get();
+    context.device = device.get();
+    context.language = language.get();
+    if (!command || command->Connect("127.0.0.1", sim.Port(), 3000) != 0) {
         std::fprintf(stderr, "cannot connect to the simulator\n");
         return 1;
     }
-    auto* device = new CDeviceConfig(SystemClock());
-    context.device = device;
-    context.language = ZevoCreateLanguage();
     const std::string texts = std::string(ZEVO_BIN_DIR) + "/tav/language/culanguage_en.xml";
     if (context.language->Load(texts.c_str(), TRUE) == -1) {
         std::fprintf(stderr, "language file missing: %s\n", texts.c_str());
@@ -110,22 +114,23 @@ int main(int argc, char** argv) {
         }
 
         const auto referenceStart = Clock::now();
-        device->Attach(context.command, kPu, "1000", "session-bench");
-        IZDevCfg* cfg = device->GetDevCfg();
-        DeviceInfo info{};
-        PlatformInfo platform{};
-        PPPOEInfo pppoe{};
-        NetworkInfo network{};
-        DdnsConfig ddns{};
-        UPNPParameter upnp{};
+        device->Attach(command.get(), kPu, "1000", "session-bench");
         int failed = 0;
-        failed += cfg->GetDeviceInfo(kPu, "1000", "1000", &info) != 0;
-        failed += cfg->GetPlatformInfo(kPu, "1000", "1000", &platform) != 0;
-        failed += cfg->GetPPPOEInfo(kPu, "1000", "1000", &pppoe) != 0;
-        failed += cfg->GetNetworkInfo(kPu, "1000", "1000", &network) != 0;
-        failed += cfg->GetDdnsConfig(kPu, "1000", "1000", &ddns) != 0;
-        failed += cfg->GetUPNPParameter(kPu, "1000", "1000", &upnp) != 0;
-        cfg->Release();
+        {
+            const ReleasePtr<IZDevCfg> cfg(device->GetDevCfg());
+            DeviceInfo info{};
+            PlatformInfo platform{};
+            PPPOEInfo pppoe{};
+            NetworkInfo network{};
+            DdnsConfig ddns{};
+            UPNPParameter upnp{};
+            failed += cfg->GetDeviceInfo(kPu, "1000", "1000", &info) != 0;
+            failed += cfg->GetPlatformInfo(kPu, "1000", "1000", &platform) != 0;
+            failed += cfg->GetPPPOEInfo(kPu, "1000", "1000", &pppoe) != 0;
+            failed += cfg->GetNetworkInfo(kPu, "1000", "1000", &network) != 0;
+            failed += cfg->GetDdnsConfig(kPu, "1000", "1000", &ddns) != 0;
+            failed += cfg->GetUPNPParameter(kPu, "1000", "1000", &upnp) != 0;
+        }
         referenceMs.push_back(MsSince(referenceStart));
         if (failed) std::fprintf(stderr, "%d reference requests failed\n", failed);
     }
@@ -137,9 +142,5 @@ int main(int argc, char** argv) {
                 Median(referenceMs), *std::max_element(referenceMs.begin(), referenceMs.end()));
     std::printf("aim: 500 ms or less for the sheet\n");
 
-    device->Release();
-    context.command->Release();
-    context.language->Release();
-    sim.Stop();
     return 0;
 }

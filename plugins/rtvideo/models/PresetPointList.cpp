@@ -1,7 +1,6 @@
 #include "plugins/rtvideo/models/PresetPointList.h"
 
-#include <memory>
-
+#include "common/ReleasePtr.h"
 #include "device/config/IPTZCfg.h"
 #include "plugins/rtvideo/models/CDataLogCB.h"
 
@@ -19,8 +18,7 @@ void CollectPoint(int32_t, int32_t kind, const void* row, int32_t size, void* us
 int ReadPresetPoints(IPTZCfg& ptz, const char* guId, const char* domainId, const char* route,
                      std::vector<PresetPoint>& points) {
     points.clear();
-    const std::unique_ptr<CDataLogCB, void (*)(CDataLogCB*)> sink(CDataLogCB::Create(),
-                                                                  [](CDataLogCB* made) { made->Release(); });
+    const ReleasePtr<CDataLogCB> sink(CDataLogCB::Create());
     sink->handler = &CollectPoint;
     sink->user = &points;
     return ptz.GetPresetPointSet(guId, domainId, route, sink.get());

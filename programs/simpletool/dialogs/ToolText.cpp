@@ -1,12 +1,10 @@
 #include "simpletool/dialogs/ToolText.h"
 
-#include <memory>
-
+#include "common/ReleasePtr.h"
 #include "language/IZLanguage.h"
 
 QString ToolText(const char* key) {
-    const std::unique_ptr<IZLanguage, void (*)(IZLanguage*)> language(ZevoCreateLanguage(),
-                                                                      [](IZLanguage* l) { l->Release(); });
+    const ReleasePtr<IZLanguage> language(ZevoCreateLanguage());
     return language ? QString::fromStdString(language->GetTextA("simpletool", key)) : QString();
 }
 
