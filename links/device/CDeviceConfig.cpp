@@ -5,7 +5,6 @@
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
-#include "common/UniqueIdAllocator.h"
 #include "device/CDeviceControl.h"
 #include "device/CDeviceEvents.h"
 #include "device/CDeviceMediaQueries.h"
@@ -25,11 +24,6 @@ namespace {
 constexpr uint32_t kHeartbeatTimeoutMs = 10000;
 constexpr int kReloginAttempts = 3;
 constexpr uint32_t kReloginPauseMs = 100;
-
-// Sequence numbers come from the library's one allocator: objects attached to
-// one channel ask at the same time, and an answer finds its request by its
-// sequence number and type, so no two requests in flight may share one.
-CUniqueIdAllocator& Sequences() { return GetUniqueIdAllocator(); }
 
 }  // namespace
 
@@ -55,7 +49,7 @@ CDeviceConfig::~CDeviceConfig() {
 
 int CDeviceConfig::SendRequest(DeviceRequest& request, uint32_t timeoutMs, const std::string& copyName) {
     if (m_loggedIn) request.SetSecret(m_secondIdentity);
-    return request.Send(m_channel, Sequences(), timeoutMs, copyName);
+    return request.Send(m_channel, timeoutMs, copyName);
 }
 
 int32_t CDeviceConfig::Login(const char* host, int port, const char* user, const char* password, int timeoutMs) {
@@ -93,7 +87,7 @@ int CDeviceConfig::UserLogin(IZevoCommand* channel) {
     DeviceRequest request(m_parser, "UserLogin");
     request.Add("userName", m_firstIdentity);
     request.Add("password", m_secondIdentity);
-    if (request.Send(channel, Sequences(), static_cast<uint32_t>(m_loginTimeoutMs < 0 ? 0 : m_loginTimeoutMs), "") != 0)
+    if (request.Send(channel, static_cast<uint32_t>(m_loginTimeoutMs < 0 ? 0 : m_loginTimeoutMs), "") != 0)
         return ZDEV_ERR_NO_ANSWER;
     IZXmlElement* message = request.AnswerMessage();
     if (!message || m_parser->GetChildInt(message, "resultCode") != 0) return -1;
@@ -109,7 +103,7 @@ int CDeviceConfig::OnHeartbeat(IZevoCommand* channel, void* user) {
     auto* self = static_cast<CDeviceConfig*>(user);
     if (!channel) return 1;
     DeviceRequest request(self->m_parser, "UserHeart");
-    if (request.Send(channel, Sequences(), kHeartbeatTimeoutMs, "") == 0) {
+    if (request.Send(channel, kHeartbeatTimeoutMs, "") == 0) {
         if (const char* serverTime = ChildText(request.AnswerMessage(), "serverTime"))
             LogWrite("##########device heart time=%s\n", serverTime);
     }

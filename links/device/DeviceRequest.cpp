@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "command/ChannelRequest.h"
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
-#include "common/UniqueIdAllocator.h"
 #include "common/UrlCredentials.h"
 
 namespace {
@@ -38,11 +38,10 @@ void BlankForCopy(IZXmlElement* element, const std::string& secret, const std::v
 }  // namespace
 
 DeviceRequest::DeviceRequest(IZXmlParser* parser, const char* type) : m_parser(parser) {
-    if (m_parser) m_root = m_parser->CreateMessage(&m_request, type);
-}
-
-DeviceRequest::~DeviceRequest() {
-    if (m_request) m_request->Release();
+    if (!m_parser) return;
+    IZXmlDocument* made = nullptr;
+    m_root = m_parser->CreateMessage(&made, type);
+    m_request.reset(made);
 }
 
 IZXmlElement* DeviceRequest::Add(const char* name, const std::string& text) {
@@ -63,20 +62,13 @@ void DeviceRequest::AddDomainRoute(const char* domainId, const char* route) {
     for (const std::string& id : pieces) m_parser->AddChildText(node, "id", id.c_str());
 }
 
-int DeviceRequest::Send(IZevoCommand* channel, CUniqueIdAllocator& ids, uint32_t timeoutMs,
-                        const std::string& copyName) {
+int DeviceRequest::Send(IZevoCommand* channel, uint32_t timeoutMs, const std::string& copyName) {
     if (!channel || !m_request) return ZEVO_CMD_NOT_CONNECTED;
-    if (!copyName.empty()) SaveDeviceDebugCopy(m_request, copyName + "_S.xml", m_secret, m_blankFields);
-    int32_t sequence = ids.AllocId();
-    IZXmlDocument* reply = nullptr;
-    IZXmlDocument* request = m_request;
-    int result = channel->Request(sequence, request, &reply, timeoutMs);
-    ids.FreeId(sequence);
-    // The channel keeps the request except when it could not take it at all.
-    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) m_request = nullptr;
-    m_answer.reset(reply);
+    if (!copyName.empty()) SaveDeviceDebugCopy(m_request.get(), copyName + "_S.xml", m_secret, m_blankFields);
+    const int result = RequestOnChannel(*channel, m_request, m_answer, timeoutMs);
     if (result != 0) return result;
-    if (!copyName.empty() && reply) SaveDeviceDebugCopy(reply, copyName + m_answerSuffix, m_secret, m_blankFields);
+    if (!copyName.empty() && m_answer)
+        SaveDeviceDebugCopy(m_answer.get(), copyName + m_answerSuffix, m_secret, m_blankFields);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 //   DeviceRequest request(parser, "GetGuMss");
 //   request.Add("sessionId", session);
 //   request.AddDomainRoute(domainId, route);
-//   if (request.Send(channel, ids, 5000, "GetGuMss") != 0) return ...;
+//   if (request.Send(channel, 5000, "GetGuMss") != 0) return ...;
 //   IZXmlElement* message = request.AnswerMessage();
 #include <cstdint>
 #include <string>
@@ -14,13 +14,11 @@
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
 
-class CUniqueIdAllocator;
 class IZevoCommand;
 
 class DeviceRequest {
 public:
     DeviceRequest(IZXmlParser* parser, const char* type);
-    ~DeviceRequest();
     DeviceRequest(const DeviceRequest&) = delete;
     DeviceRequest& operator=(const DeviceRequest&) = delete;
 
@@ -42,7 +40,10 @@ public:
     // Sends the request and waits for its answer: 0, or the channel's code
     // (also -1002 when there is no channel or no document). With a copy name
     // the request is saved as "<name>_S.xml" and the answer as "<name>.xml".
-    int Send(IZevoCommand* channel, CUniqueIdAllocator& ids, uint32_t timeoutMs, const std::string& copyName);
+    // Its sequence number comes from the library's one allocator: objects on
+    // one channel ask at the same time, and an answer finds its request by
+    // sequence number and type, so no two requests in flight share one.
+    int Send(IZevoCommand* channel, uint32_t timeoutMs, const std::string& copyName);
 
     IZXmlDocument* Answer() const { return m_answer.get(); }
     // The answer's root "message"; null without answer or without that element.
@@ -50,7 +51,7 @@ public:
 
 private:
     IZXmlParser* m_parser;
-    IZXmlDocument* m_request = nullptr;  // ours until the channel takes it
+    ZXmlPtr<IZXmlDocument> m_request;  // ours until the channel takes it
     IZXmlElement* m_root = nullptr;
     ZXmlPtr<IZXmlDocument> m_answer;
     std::string m_secret;

@@ -1,8 +1,10 @@
 #include "client/CZNetClient.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "client/RightsList.h"
+#include "command/ChannelRequest.h"
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/LogWrite.h"
@@ -166,8 +168,9 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
     if (!m_channel) return ZEVO_CMD_NOT_CONNECTED;
     SubscribeMessages();
 
-    IZXmlDocument* request = nullptr;
-    IZXmlElement* root = m_parser->CreateMessage(&request, "ClientUserLogin");
+    IZXmlDocument* made = nullptr;
+    IZXmlElement* root = m_parser->CreateMessage(&made, "ClientUserLogin");
+    ZXmlPtr<IZXmlDocument> request(made);
     if (!root) return -1;
     {
         std::lock_guard<std::mutex> lock(m_stringsMutex);
@@ -175,22 +178,17 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
         m_parser->AddChildText(root, "password", WideToUtf8(m_password).c_str());
     }
     m_parser->AddChildText(root, "cuVersion", IntToStr(m_clientVersion).c_str());
-    SaveCmsDebugCopy(request, "ClientUserLogin_S.xml");
+    SaveCmsDebugCopy(request.get(), "ClientUserLogin_S.xml");
 
-    CUniqueIdAllocator& ids = GetUniqueIdAllocator();
-    int sequence = ids.AllocId();
-    IZXmlDocument* answer = nullptr;
-    int result = m_channel->Request(sequence, request, &answer, kLoginTimeoutMs);
-    ids.FreeId(sequence);
-    if (result == ZEVO_CMD_NOT_CONNECTED || result == ZEVO_CMD_NO_TYPE) request->Release();  // still ours
+    ZXmlPtr<IZXmlDocument> answer;
+    const int result = RequestOnChannel(*m_channel, request, answer, kLoginTimeoutMs);
     if (result != 0) return result;
 
-    SaveCmsDebugCopy(answer, "ClientUserLogin.xml");
+    SaveCmsDebugCopy(answer.get(), "ClientUserLogin.xml");
     IZXmlElement* message = answer->FirstChildElement("message");
     int code = message ? m_parser->GetChildInt(message, "resultCode") : -1;
     if (code != 0) {
         ReadVersions(message);
-        answer->Release();
         return code;
     }
 
@@ -200,7 +198,7 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
         m_cmsType = StrToInt(text);
         redirect = m_cmsType == 1;
     }
-    if (redirect) return HandleRedirect(answer, message, redirectsLeft, followRedirect);
+    if (redirect) return HandleRedirect(std::move(answer), message, redirectsLeft, followRedirect);
 
     {
         // The owner reads these on its own thread while a repeated login writes them.
@@ -217,17 +215,16 @@ int CZNetClient::LoginOnce(int redirectsLeft, bool followRedirect) {
         ReadVersions(message);
         WriteVersions();
     }
-    answer->Release();
     m_loggedIn = 1;
     return 0;
 }
 
-int CZNetClient::HandleRedirect(IZXmlDocument* answer, IZXmlElement* message, int redirectsLeft, bool followRedirect) {
+int CZNetClient::HandleRedirect(ZXmlPtr<IZXmlDocument> answer, IZXmlElement* message, int redirectsLeft,
+                                bool followRedirect) {
     std::string address, portText;
     bool complete = ChildText(message, "cssIP", address) && ChildText(message, "cssPort", portText);
     long port = complete ? std::strtol(portText.c_str(), nullptr, 10) : 0;
     if (!complete || address.empty() || port < 1 || port > 65535) {
-        answer->Release();
         LogWrite("login redirect without a usable address or port");
         return ZEVO_LOGIN_BAD_REDIRECT;
     }
@@ -236,7 +233,7 @@ int CZNetClient::HandleRedirect(IZXmlDocument* answer, IZXmlElement* message, in
     if (StrCompareNoCase(address, "127.0.0.1") == 0) target = m_serverAddress;
     ReadVersions(message);
     WriteVersions();
-    answer->Release();
+    answer.reset();  // not kept over the new connection and login
 
     if (!followRedirect) {
         LogWrite("login redirected to %s:%ld during a repeated login; not followed", WideToUtf8(target).c_str(), port);

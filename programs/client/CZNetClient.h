@@ -11,6 +11,7 @@
 #include "client/SessionEvent.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
+#include "xml/ZXmlPtr.h"
 
 class IClock;
 class ICuConfig;
@@ -66,7 +67,8 @@ public:
 
 private:
     int LoginOnce(int redirectsLeft, bool followRedirect);
-    int HandleRedirect(IZXmlDocument* answer, IZXmlElement* root, int redirectsLeft, bool followRedirect);
+    // `root` lies in `answer`.
+    int HandleRedirect(ZXmlPtr<IZXmlDocument> answer, IZXmlElement* root, int redirectsLeft, bool followRedirect);
     void ReadVersions(IZXmlElement* root);
     void WriteVersions();
     void SubscribeMessages();
