@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "PulseTestServer.h"
@@ -45,41 +46,29 @@ struct DrawCounter {
     }
 };
 
+// The main clip's folder also takes the files the tests write.
 struct Media {
-    TempFolder folder{"tavplay"};
-    std::string error;
-    std::string main;  // 352 x 288, 15 pictures, a key frame every 5
-    std::vector<Bytes> mainUnits, wideUnits;
+    SuiteClip main{"tavplay", {}, 352, 288, 15, 5};  // 15 pictures, a key frame every 5
+    SuiteClip wide{"tavplay-wide", {}, 320, 180, 6, 3};
 };
 
-Media* g_media = nullptr;
+std::unique_ptr<Media> g_media;
 
 // Units [from, to) of the main stream as frames numbered from firstNumber.
 std::vector<Bytes> MainFrames(size_t from, size_t to, uint32_t firstNumber) {
-    std::vector<Bytes> units(g_media->mainUnits.begin() + long(from), g_media->mainUnits.begin() + long(to));
+    std::vector<Bytes> units(g_media->main.units.begin() + long(from), g_media->main.units.begin() + long(to));
     return WrapVideo(units, firstNumber, 352, 288);
 }
 
 class TavPlay : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        g_media = new Media;
-        g_media->error = MissingProgram("/usr/bin/ffmpeg", "ffmpeg");
-        if (!g_media->error.empty()) return;
-        g_media->main = g_media->folder.File("main.h264");
-        g_media->error = MakeH264(g_media->main, 352, 288, 15, 5);
-        if (g_media->error.empty()) g_media->error = MakeH264(g_media->folder.File("wide.h264"), 320, 180, 6, 3);
-        g_media->mainUnits = SplitAccessUnits(ReadFileBytes(g_media->main));
-        g_media->wideUnits = SplitAccessUnits(ReadFileBytes(g_media->folder.File("wide.h264")));
-    }
-    static void TearDownTestSuite() {
-        delete g_media;
-        g_media = nullptr;
-    }
+    static void SetUpTestSuite() { g_media = std::make_unique<Media>(); }
+    static void TearDownTestSuite() { g_media.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(g_media->error.empty()) << g_media->error;
-        ASSERT_EQ(g_media->mainUnits.size(), 15u);
+        ASSERT_TRUE(g_media->main.error.empty()) << g_media->main.error;
+        ASSERT_TRUE(g_media->wide.error.empty()) << g_media->wide.error;
+        ASSERT_EQ(g_media->main.units.size(), 15u);
         ASSERT_EQ(Tav_Init(), 0);
         m_window = MakeWindow(m_widget, 352, 288);
     }
@@ -182,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 320 x 180 frames are dropped until their key frame (unit 3 of that stream).
                       AcceptCase{"SizeChangeWaitsForKeyFrame",
                                  [] {
-                                     std::vector<Bytes> wide(g_media->wideUnits.begin() + 1, g_media->wideUnits.end());
+                                     std::vector<Bytes> wide(g_media->wide.units.begin() + 1,
+                                                             g_media->wide.units.end());
                                      return Join(MainFrames(0, 7, 1), WrapVideo(wide, 8, 320, 180));
                                  },
                                  7 + 3, 320}),
@@ -258,7 +248,7 @@ TEST_F(TavPlay, SizeChangeRefitsTheRateModeRectangle) {
     QImage shown = Shown(m_widget);
     EXPECT_EQ(shown.pixelColor(5, 150), QColor(Qt::black));
     EXPECT_NE(shown.pixelColor(200, 10), QColor(Qt::black));
-    Feed(m_channel, WrapVideo(g_media->wideUnits, 6, 320, 180));
+    Feed(m_channel, WrapVideo(g_media->wide.units, 6, 320, 180));
     // 320 x 180 in 400 x 300: bands of 37 above and below.
     shown = Shown(m_widget);
     EXPECT_NE(shown.pixelColor(5, 150), QColor(Qt::black));
@@ -286,7 +276,7 @@ TEST_F(TavPlay, SettingsMadeBeforeTheCardExistTakeEffect) {
             return 1;
         }
     } overlay;
-    const std::string snap = g_media->folder.File("worker.bmp");
+    const std::string snap = g_media->main.folder.File("worker.bmp");
     const RECT quarter{0, 0, 176, 144};
     // The user-interface thread does not dispatch until the worker has opened,
     // set everything and fed its first pictures.
@@ -318,10 +308,10 @@ TEST_F(TavPlay, SettingsMadeBeforeTheCardExistTakeEffect) {
 }
 
 TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
-    const std::string all = g_media->folder.File("all.bgra");
+    const std::string all = g_media->main.folder.File("all.bgra");
     int status = 0;
     RunCommand(
-        "/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -pix_fmt bgra -f rawvideo '" + all + "'",
+        "/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main.path + "' -pix_fmt bgra -f rawvideo '" + all + "'",
         &status);
     ASSERT_EQ(status, 0);
     Bytes bgra = ReadFileBytes(all);
@@ -329,7 +319,7 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     ASSERT_EQ(bgra.size(), 15 * pictureBytes);
 
     m_channel = Open(m_window);
-    const std::string snap = g_media->folder.File("snap.bmp");
+    const std::string snap = g_media->main.folder.File("snap.bmp");
     Feed(m_channel, MainFrames(0, 7, 1));
     ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
     EXPECT_TRUE(ReadFileBytes(snap).empty()) << "written only when the next picture is drawn";
@@ -347,8 +337,8 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
 
     // Exactly: ffmpeg's own decoding of that picture, captured by a card of
     // its own, gives the same file, so the engine decoded the same pixels.
-    const std::string yuvPath = g_media->folder.File("all.yuv");
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main + "' -f rawvideo '" + yuvPath + "'",
+    const std::string yuvPath = g_media->main.folder.File("all.yuv");
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main.path + "' -f rawvideo '" + yuvPath + "'",
                &status);
     ASSERT_EQ(status, 0);
     Bytes yuv = ReadFileBytes(yuvPath);
@@ -357,7 +347,7 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
     const uint8_t* y = yuv.data() + 7 * yuvBytes;
     IVideoShow* card = CreateCard(nullptr, 352, 288, kVShowSurfaceYV12, m_window);
     ASSERT_NE(card, nullptr);
-    const std::string reference = g_media->folder.File("reference.bmp");
+    const std::string reference = g_media->main.folder.File("reference.bmp");
     CaptureVideo(card, reference.c_str());
     RECT whole{0, 0, 352, 288};
     ASSERT_EQ(FillCardYUV(card, y, y + 352 * 288, y + 352 * 288 * 5 / 4, &whole, &whole), 0);
@@ -368,7 +358,7 @@ TEST_F(TavPlay, SnapshotIsTheNextPictureAsFfmpegDecodesIt) {
 TEST_F(TavPlay, SnapshotWithoutFurtherPicturesWritesNothing) {
     m_channel = Open(m_window);
     Feed(m_channel, MainFrames(0, 3, 1));
-    const std::string snap = g_media->folder.File("never.bmp");
+    const std::string snap = g_media->main.folder.File("never.bmp");
     ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
     Tav_CloseStream(m_channel);
     m_channel = nullptr;
@@ -376,9 +366,9 @@ TEST_F(TavPlay, SnapshotWithoutFurtherPicturesWritesNothing) {
 }
 
 TEST_F(TavPlay, PaintedPictureIsTheDecodedOne) {
-    const std::string last = g_media->folder.File("last.bgra");
+    const std::string last = g_media->main.folder.File("last.bgra");
     int status = 0;
-    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main +
+    RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -i '" + g_media->main.path +
                    "' -vf select='eq(n\\,4)' -pix_fmt bgra -f rawvideo '" + last + "'",
                &status);
     ASSERT_EQ(status, 0);
@@ -427,7 +417,7 @@ TEST_F(TavPlay, SmoothDisplayInASmallCellSnapshotsTheWholePicture) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     PumpUntil([&] { return counter.count == 5 || std::chrono::steady_clock::now() > deadline; });
     ASSERT_EQ(counter.count, 5);
-    const std::string snap = g_media->folder.File("smooth.bmp");
+    const std::string snap = g_media->main.folder.File("smooth.bmp");
     ASSERT_EQ(Tav_Snapshot(m_channel, m_window, snap.c_str()), 0);
     Feed(m_channel, MainFrames(5, 15, 6));
     PumpUntil([&] { return counter.count == 15 || std::chrono::steady_clock::now() > deadline; });
@@ -458,7 +448,7 @@ struct MuLawNoise {
 
 MuLawNoise MakeMuLawNoise(const std::string& name, const char* seconds, int seed) {
     MuLawNoise noise;
-    const std::string codes = g_media->folder.File(name + ".ulaw"), pcm = g_media->folder.File(name + ".pcm");
+    const std::string codes = g_media->main.folder.File(name + ".ulaw"), pcm = g_media->main.folder.File(name + ".pcm");
     int status = 0;
     RunCommand("/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=r=8000:a=0.3:seed=" + std::to_string(seed) +
                    " -t " + seconds + " -f mulaw '" + codes + "' && /usr/bin/ffmpeg -nostdin -v error -y -f mulaw " +

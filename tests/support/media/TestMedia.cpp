@@ -95,9 +95,10 @@ std::vector<Bytes> SplitAccessUnits(const Bytes& stream) {
 }
 
 SuiteClip::SuiteClip(const char* what, std::string missing, int width, int height, int frames, int keyInterval)
-    : folder(what), error(std::move(missing) + MissingProgram("/usr/bin/ffmpeg", "ffmpeg")) {
+    : folder(what),
+      path(folder.File("clip.h264")),
+      error(std::move(missing) + MissingProgram("/usr/bin/ffmpeg", "ffmpeg")) {
     if (!error.empty()) return;
-    const std::string path = folder.File("clip.h264");
     error = MakeH264(path, width, height, frames, keyInterval);
     if (error.empty()) units = SplitAccessUnits(ReadFileBytes(path));
 }

@@ -51,6 +51,7 @@ bool IsKeyUnit(const Bytes& unit);
 struct SuiteClip {
     SuiteClip(const char* what, std::string missing, int width, int height, int frames, int keyInterval);
     TempFolder folder;
+    std::string path;  // the stream, in `folder`
     std::string error;
     std::vector<Bytes> units;
 };
