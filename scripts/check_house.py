@@ -42,6 +42,7 @@ Usage: check_house.py [--strict] [--build DIR] [TREE]
 Exits 1 and prints one line per finding (file:line: what is wrong, what to do);
 exits 2 when the tree or its build cannot be read.
 """
+import functools
 import json
 import os
 import re
@@ -422,13 +423,7 @@ def blank_keep_includes(text):
 
 
 resolved_cache = {}
-file_cache = {}
-
-
-def is_file(path):
-    if path not in file_cache:
-        file_cache[path] = os.path.isfile(path)
-    return file_cache[path]
+is_file = functools.lru_cache(maxsize=None)(os.path.isfile)
 
 
 def resolve(path, quoted, name, quote, dirs):

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "language/IZLanguage.h"
-#include "platform/ui/WindowMessage.h"
 #include "tests/support/DispatchUntil.h"
 #include "tests/support/InstallFolder.h"
 
