@@ -78,11 +78,15 @@ TEST(WaitHold, HeldWorkRunsInOrderOnceTheOutermostWaitHasReturned) {
             log.Add("send");
             stoppedTimer.stop();
             // A wait nested in the outer one: what comes meanwhile is held too.
+            // It ends on the picture's own run, so the picture runs inside it
+            // (a flag set after posting could end the wait before it ran).
             std::atomic<bool> innerDone{false};
             std::thread inner([&] {
                 PostToUiThread(log.Adder("inner post"));
-                PostToUiThreadDuringWaits(log.Adder("inner picture"));
-                innerDone = true;
+                PostToUiThreadDuringWaits([&] {
+                    log.Add("inner picture");
+                    innerDone = true;
+                });
             });
             WaitBusyDispatching([&] { return innerDone.load(); });
             inner.join();
