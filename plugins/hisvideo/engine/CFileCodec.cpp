@@ -196,8 +196,7 @@ int CFileCodec::Stop() {
     m_writer.FinishPartial();
     m_context.state = SessionState::kStopping;
     m_noticeThread.Stop();
-    m_context.notice = nullptr;
-    m_context.noticeUser = nullptr;
+    m_context.EndNotices();
     m_worker.Stop();
     m_audio.Stop();
     CloseDecoder();

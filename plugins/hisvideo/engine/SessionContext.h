@@ -4,12 +4,14 @@
 // clock, its status, the time data last came, and the notices to its owner.
 //
 // Identity, texts, folder and notice callback are set by the owner's thread
-// before the session's threads start (Stop forgets the callback after the
-// notice thread ended); the status and the data time are atomics any thread
-// reads and sets. The clock is the session's for its whole life: the stream
+// before the session's threads start. The worker and the stream still notify
+// while Stop forgets the callback: EndNotices waits for a notice under way,
+// and none comes after it. The status and the data time are atomics any
+// thread reads and sets. The clock is the session's for its whole life: the stream
 // loss, the speed text and the pacing read it, so tests can step it.
 #include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 
 #include "common/WinTypes.h"
@@ -38,9 +40,10 @@ struct SessionContext {
     std::string text2 = "Normal Speed";
     std::string pluginFolder;
 
-    // Notices.
+    // Notices (written under noticeMutex once the session's threads run).
     RecordNoticeProc notice = nullptr;
     void* noticeUser = nullptr;
+    std::shared_mutex noticeMutex;
 
     // Status.
     std::atomic<SessionState> state{SessionState::kIdle};
@@ -54,7 +57,10 @@ struct SessionContext {
     std::atomic<uint32_t> lastDataTick{0};
     std::atomic<bool> dataTickSet{false};
 
+    // The callback runs under a shared hold of noticeMutex: it only posts, and
+    // must not stop its own session.
     void Notify(int kind, int value, void* data);
+    void EndNotices();
     void Fail(int code);
     void TouchData();
     // The folder of the cache and of the Matroska writer's module.
