@@ -38,8 +38,6 @@ CZNetClient::CZNetClient(IClock* clock) : m_clock(clock), m_parser(ZevoCreatePar
 CZNetClient::~CZNetClient() {
     m_closing = 1;
     CloseChannel();
-    if (m_config) m_config->Release();
-    if (m_parser) m_parser->Release();
 }
 
 void CZNetClient::SetEventCallback(SessionEventProc callback, void* user) {
@@ -69,10 +67,10 @@ void CZNetClient::GetSessionStrings(std::wstring& sessionId, std::wstring& domai
 
 ICuConfig* CZNetClient::GetConfig() {
     if (!m_config && m_parser) {
-        m_config = m_parser->GetConfig();
+        m_config.reset(m_parser->GetConfig());
         if (m_config) m_config->Load("cu_config.xml");
     }
-    return m_config;
+    return m_config.get();
 }
 
 void CZNetClient::SaveCmsType() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/SessionEvent.h"
+#include "common/ReleasePtr.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
 #include "xml/ZXmlPtr.h"
@@ -86,8 +87,8 @@ private:
 
     IClock* m_clock;
     IZevoCommand* m_channel = nullptr;
-    IZXmlParser* m_parser = nullptr;
-    ICuConfig* m_config = nullptr;
+    ReleasePtr<IZXmlParser> m_parser;
+    ReleasePtr<ICuConfig> m_config;  // made on first use, from m_parser; goes before it
     std::atomic<int> m_closing{0};
     std::atomic<int> m_loggedIn{0};
 
