@@ -47,7 +47,7 @@ void StopAndRelease(CStreamDataEx* session) {
 
 }  // namespace
 
-CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : m_inner(std::move(inner)) {
+CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : CLayoutForwarder(inner.wnd), m_inner(std::move(inner)) {
     m_language = ZevoCreateLanguage();
     HoldDecPlayModules();
 }
@@ -100,15 +100,11 @@ int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
     return 0;
 }
 
-QWidget* CVideoPlayWnd::GetWnd() { return m_inner.wnd->GetWnd(); }
-
 HWND CVideoPlayWnd::SetNotifyWnd(HWND window) {
     HWND previous = m_notifyWnd;
     m_notifyWnd = window;
     return previous;
 }
-
-void CVideoPlayWnd::SetNotifyMsg(UINT msg) { m_inner.wnd->SetNotifyMsg(msg); }
 
 int CVideoPlayWnd::SetSplit(int rows, int cols, BOOL notify) {
     int before = m_inner.wnd->GetWindowCount(FALSE);
@@ -133,78 +129,6 @@ void CVideoPlayWnd::NoticeLayoutChanged(int cellsBefore) {
     SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
-int CVideoPlayWnd::GetWindowCount(BOOL withPool) { return m_inner.wnd->GetWindowCount(withPool); }
-void CVideoPlayWnd::SplitCell(int cell, int rows, int cols) { m_inner.wnd->SplitCell(cell, rows, cols); }
-int CVideoPlayWnd::GetSubWindowCount(int cell) { return m_inner.wnd->GetSubWindowCount(cell); }
-BOOL CVideoPlayWnd::IsCellSplit(int cell) { return m_inner.wnd->IsCellSplit(cell); }
-int CVideoPlayWnd::GetTotalWindowCount() { return m_inner.wnd->GetTotalWindowCount(); }
-int CVideoPlayWnd::ToWindowIndex(int cell, int sub) { return m_inner.wnd->ToWindowIndex(cell, sub); }
-void CVideoPlayWnd::FromWindowIndex(int index, int* cell, int* sub) { m_inner.wnd->FromWindowIndex(index, cell, sub); }
-int CVideoPlayWnd::GetSelectedWindow() { return m_inner.wnd->GetSelectedWindow(); }
-void CVideoPlayWnd::SelectWindow(int index) { m_inner.wnd->SelectWindow(index); }
-int CVideoPlayWnd::HitTest(const POINT* screen) { return m_inner.wnd->HitTest(screen); }
-HWND CVideoPlayWnd::GetVideoHwnd(int index) { return m_inner.wnd->GetVideoHwnd(index); }
-void CVideoPlayWnd::SetWndUserValue(int index, int value) { m_inner.wnd->SetWndUserValue(index, value); }
-int CVideoPlayWnd::GetWndUserValue(int index) { return m_inner.wnd->GetWndUserValue(index); }
-void CVideoPlayWnd::ShowToolStrip(BOOL show) { m_inner.wnd->ShowToolStrip(show); }
-BOOL CVideoPlayWnd::IsToolStripShown() { return m_inner.wnd->IsToolStripShown(); }
-void CVideoPlayWnd::AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot,
-                                  int align) {
-    m_inner.wnd->AddToolButton(commandCode, tipCode, x, y, normal, hot, align);
-}
-void CVideoPlayWnd::SetWndToolButtonState(int index, UINT commandCode, const QImage* image, BOOL alternateHot) {
-    m_inner.wnd->SetWndToolButtonState(index, commandCode, image, alternateHot);
-}
-void CVideoPlayWnd::SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset,
-                                       const QImage& background, const QImage& thumb, const QImage* thumbHot,
-                                       const QImage* fill) {
-    m_inner.wnd->SetToolStripSlider(releaseCode, tipCode, rightOffset, topOffset, background, thumb, thumbHot, fill);
-}
-void CVideoPlayWnd::SetSliderName(const wchar_t* name) { m_inner.wnd->SetSliderName(name); }
-void CVideoPlayWnd::SetSliderMargin(int pixels) { m_inner.wnd->SetSliderMargin(pixels); }
-void CVideoPlayWnd::SetSliderOption(int pixels) { m_inner.wnd->SetSliderOption(pixels); }
-void CVideoPlayWnd::SetWndSliderRange(int index, int min, int max) { m_inner.wnd->SetWndSliderRange(index, min, max); }
-void CVideoPlayWnd::GetWndSliderRange(int index, int* min, int* max) {
-    m_inner.wnd->GetWndSliderRange(index, min, max);
-}
-void CVideoPlayWnd::SetWndSliderPos(int index, int pos) { m_inner.wnd->SetWndSliderPos(index, pos); }
-int CVideoPlayWnd::GetWndSliderPos(int index) { return m_inner.wnd->GetWndSliderPos(index); }
-int CVideoPlayWnd::SetWndSliderStep(int index, int step) { return m_inner.wnd->SetWndSliderStep(index, step); }
-BOOL CVideoPlayWnd::IsWndSliderDragging(int index) { return m_inner.wnd->IsWndSliderDragging(index); }
-void CVideoPlayWnd::SetWndSliderLimit(int index, int limit) { m_inner.wnd->SetWndSliderLimit(index, limit); }
-void CVideoPlayWnd::ShowStatusStrip(BOOL show) { m_inner.wnd->ShowStatusStrip(show); }
-BOOL CVideoPlayWnd::IsStatusStripShown() { return m_inner.wnd->IsStatusStripShown(); }
-void CVideoPlayWnd::SetWndStatusText(int index, const char* text) { m_inner.wnd->SetWndStatusText(index, text); }
-void CVideoPlayWnd::SetWndPromptText(int index, const char* text) { m_inner.wnd->SetWndPromptText(index, text); }
-void CVideoPlayWnd::SetAspectRatio(int w, int h) { m_inner.wnd->SetAspectRatio(w, h); }
-void CVideoPlayWnd::GetAspectRatio(int* w, int* h) { m_inner.wnd->GetAspectRatio(w, h); }
-void CVideoPlayWnd::SetGroupFrameColor(COLORREF colour) { m_inner.wnd->SetGroupFrameColor(colour); }
-void CVideoPlayWnd::SetSelectFrameColor(COLORREF colour) { m_inner.wnd->SetSelectFrameColor(colour); }
-void CVideoPlayWnd::SetVideoBackColor(COLORREF colour) { m_inner.wnd->SetVideoBackColor(colour); }
-void CVideoPlayWnd::SetPromptTextColor(COLORREF colour) { m_inner.wnd->SetPromptTextColor(colour); }
-void CVideoPlayWnd::SetToolStripColor(COLORREF colour) { m_inner.wnd->SetToolStripColor(colour); }
-void CVideoPlayWnd::SetStatusStripColor(COLORREF colour) { m_inner.wnd->SetStatusStripColor(colour); }
-void CVideoPlayWnd::SetStatusTextColor(COLORREF colour) { m_inner.wnd->SetStatusTextColor(colour); }
-void CVideoPlayWnd::SetCaptionTextColor(COLORREF colour) { m_inner.wnd->SetCaptionTextColor(colour); }
-void CVideoPlayWnd::SetToolStripImage(const QImage* image) { m_inner.wnd->SetToolStripImage(image); }
-void CVideoPlayWnd::SetWndCaption(int index, const char* text) { m_inner.wnd->SetWndCaption(index, text); }
-HWND CVideoPlayWnd::CreateSubstituteWnd(int index) { return m_inner.wnd->CreateSubstituteWnd(index); }
-void CVideoPlayWnd::DestroySubstituteWnd(int index) { m_inner.wnd->DestroySubstituteWnd(index); }
-void CVideoPlayWnd::SwapWindows(int a, int b) { m_inner.wnd->SwapWindows(a, b); }
-BOOL CVideoPlayWnd::IsLargeWindow(int cell) { return m_inner.wnd->IsLargeWindow(cell); }
-int CVideoPlayWnd::GetZoomedCell() { return m_inner.wnd->GetZoomedCell(); }
-void CVideoPlayWnd::ZoomCell(BOOL on, int cell) { m_inner.wnd->ZoomCell(on, cell); }
-void CVideoPlayWnd::SetWndToolButtonImage(int index, UINT commandCode, const QImage* normal, const QImage* hot) {
-    m_inner.wnd->SetWndToolButtonImage(index, commandCode, normal, hot);
-}
-void CVideoPlayWnd::EnableSplitterDrag(BOOL enable) { m_inner.wnd->EnableSplitterDrag(enable); }
-void CVideoPlayWnd::SetPromptMultiLine(BOOL multiLine) { m_inner.wnd->SetPromptMultiLine(multiLine); }
-void CVideoPlayWnd::ReserveWindows(int count) { m_inner.wnd->ReserveWindows(count); }
-void CVideoPlayWnd::FlashWindowFrame(int cell) { m_inner.wnd->FlashWindowFrame(cell); }
-int CVideoPlayWnd::SetWndExtra(int cell, const void* record) { return m_inner.wnd->SetWndExtra(cell, record); }
-int CVideoPlayWnd::GetWndExtra(int cell, void* record) { return m_inner.wnd->GetWndExtra(cell, record); }
-int CVideoPlayWnd::SetWndMouseMode(int cell, int mode) { return m_inner.wnd->SetWndMouseMode(cell, mode); }
-int CVideoPlayWnd::GetWndMouseMode(int cell) { return m_inner.wnd->GetWndMouseMode(cell); }
 
 // ---- helpers ------------------------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include "common/WinMutex.h"
+#include "playwnd/CLayoutForwarder.h"
 #include "playwnd/CStackManage.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/session/StatusTexts.h"
@@ -37,7 +38,7 @@ struct InnerSeparateWnd {
 
 constexpr int kPlayWndControlId = 3000;
 
-class CVideoPlayWnd final : public IVideoPlayWnd {
+class CVideoPlayWnd final : public CLayoutForwarder {
 public:
     explicit CVideoPlayWnd(InnerSeparateWnd inner);
     CVideoPlayWnd(const CVideoPlayWnd&) = delete;
@@ -52,74 +53,11 @@ public:
     // Tells the owner of a layout change made with notify set.
     void NoticeLayoutChanged(int cellsBefore);
 
-    // ISeparateWnd
+    // What the play window adds to the layout's operations.
     int Create(HWND parent, const RECT* rect, UINT id) override;
-    QWidget* GetWnd() override;
     HWND SetNotifyWnd(HWND window) override;
-    void SetNotifyMsg(UINT msg) override;
     int SetSplit(int rows, int cols, BOOL notify) override;
     int SetSpecialSplit(int type, BOOL notify) override;
-    int GetWindowCount(BOOL withPool) override;
-    void SplitCell(int cell, int rows, int cols) override;
-    int GetSubWindowCount(int cell) override;
-    BOOL IsCellSplit(int cell) override;
-    int GetTotalWindowCount() override;
-    int ToWindowIndex(int cell, int sub) override;
-    void FromWindowIndex(int index, int* cell, int* sub) override;
-    int GetSelectedWindow() override;
-    void SelectWindow(int index) override;
-    int HitTest(const POINT* screen) override;
-    HWND GetVideoHwnd(int index) override;
-    void SetWndUserValue(int index, int value) override;
-    int GetWndUserValue(int index) override;
-    void ShowToolStrip(BOOL show) override;
-    BOOL IsToolStripShown() override;
-    void AddToolButton(UINT commandCode, UINT tipCode, int x, int y, const QImage& normal, const QImage* hot,
-                       int align) override;
-    void SetWndToolButtonState(int index, UINT commandCode, const QImage* image, BOOL alternateHot) override;
-    void SetToolStripSlider(UINT releaseCode, UINT tipCode, int rightOffset, int topOffset, const QImage& background,
-                            const QImage& thumb, const QImage* thumbHot, const QImage* fill) override;
-    void SetSliderMargin(int pixels) override;
-    void SetSliderName(const wchar_t* name) override;
-    void SetSliderOption(int pixels) override;
-    void SetWndSliderRange(int index, int min, int max) override;
-    void GetWndSliderRange(int index, int* min, int* max) override;
-    void SetWndSliderPos(int index, int pos) override;
-    int GetWndSliderPos(int index) override;
-    int SetWndSliderStep(int index, int step) override;
-    BOOL IsWndSliderDragging(int index) override;
-    void SetWndSliderLimit(int index, int limit) override;
-    void ShowStatusStrip(BOOL show) override;
-    BOOL IsStatusStripShown() override;
-    void SetWndStatusText(int index, const char* text) override;
-    void SetWndPromptText(int index, const char* text) override;
-    void SetAspectRatio(int w, int h) override;
-    void GetAspectRatio(int* w, int* h) override;
-    void SetGroupFrameColor(COLORREF colour) override;
-    void SetSelectFrameColor(COLORREF colour) override;
-    void SetVideoBackColor(COLORREF colour) override;
-    void SetPromptTextColor(COLORREF colour) override;
-    void SetToolStripColor(COLORREF colour) override;
-    void SetStatusStripColor(COLORREF colour) override;
-    void SetStatusTextColor(COLORREF colour) override;
-    void SetCaptionTextColor(COLORREF colour) override;
-    void SetToolStripImage(const QImage* image) override;
-    void SetWndCaption(int index, const char* text) override;
-    HWND CreateSubstituteWnd(int index) override;
-    void DestroySubstituteWnd(int index) override;
-    void SwapWindows(int a, int b) override;
-    BOOL IsLargeWindow(int cell) override;
-    int GetZoomedCell() override;
-    void ZoomCell(BOOL on, int cell) override;
-    void SetWndToolButtonImage(int index, UINT commandCode, const QImage* normal, const QImage* hot) override;
-    void EnableSplitterDrag(BOOL enable) override;
-    void SetPromptMultiLine(BOOL multiLine) override;
-    void ReserveWindows(int count) override;
-    void FlashWindowFrame(int cell) override;
-    int SetWndExtra(int cell, const void* record) override;
-    int GetWndExtra(int cell, void* record) override;
-    int SetWndMouseMode(int cell, int mode) override;
-    int GetWndMouseMode(int cell) override;
 
     // IVideoPlayWnd
     int PlayOnHwnd(HWND window, const ZPlayChannelInfo* info) override;
