@@ -15,17 +15,7 @@ TEST(RecordUrl, RefusesTextsThatWouldChangeTheUrl) {
     EXPECT_FALSE(BuildRecordUrl(nullptr, 1, "A", "B", ""));
     EXPECT_FALSE(BuildRecordUrl("rtsp://h/v", 1, nullptr, "B", ""));
     EXPECT_FALSE(BuildRecordUrl("rtsp://h/v", 1, "A", nullptr, ""));
-    const char* unsafe[] = {"a&b",
-                            "a?b",
-                            "a#b",
-                            "a/b",
-                            "a b",
-                            "a\tb",
-                            "a\rb",
-                            "a\nb",
-                            "a\x01"
-                            "b",
-                            "a\x7f"};
+    const char* unsafe[] = {"a&b", "a?b", "a#b", "a/b", "a b", "a\tb", "a\rb", "a\nb", "a\001b", "a\x7f"};
     for (const char* text : unsafe) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(BuildRecordUrl("rtsp://h/v", 1, text, "B", ""));

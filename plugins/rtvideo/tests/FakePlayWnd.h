@@ -62,7 +62,7 @@ class FakePlayWnd : public VideoPlayWndStub {
 public:
     static constexpr int kPool = 36;
 
-    ~FakePlayWnd() { delete m_widget.data(); }
+    virtual ~FakePlayWnd() { delete m_widget.data(); }
 
     // Marks window `index` as playing the channel (with a decoder) or not.
     void SetPlaying(int index, bool playing, const ZPlayChannelInfo* info = nullptr, const char* text1 = "") {

@@ -264,7 +264,7 @@ TEST_F(PropertySheetTest, OkAndTheCloseButtonClose) {
     CZPropertySheet sheet(L"参数设置", L"Settings", nullptr);
     const int viaOk = RunModal(
         sheet, [&sheet] { return sheet.DoModal(); },
-        [this, &sheet] {
+        [&sheet] {
             EXPECT_EQ(GetDlgCtrlID(sheet.GetButton(ID_PROPSHEET_APPLY)), ID_PROPSHEET_APPLY);
             QTest::mouseClick(sheet.GetButton(ID_PROPSHEET_APPLY), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
             EXPECT_TRUE(sheet.isVisible()) << "Apply belongs to the derived sheet";

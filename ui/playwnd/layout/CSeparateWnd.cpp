@@ -708,13 +708,13 @@ std::vector<CSeparateWnd::FrameSegment> CSeparateWnd::FrameSegments() const {
     const int w = m_widget->width();
     const int h = m_widget->height();
     const int b = kBorderWidth;
-    auto outline = [&segments, b](const QRect& rect, COLORREF colour) {
+    auto outline = [&segments](const QRect& rect, COLORREF colour) {
         const OutlineLines lines = LinesOf(rect, b);
         for (const QRect& line : {lines.top, lines.left, lines.right, lines.bottom})
             segments.push_back(FrameSegment{line, colour});
     };
     // The sides of a sub-window that lie on its cell's outline.
-    auto outerSides = [&segments, b, this](const CPanelWnd* sub, const QRect& cellOutline, COLORREF colour) {
+    auto outerSides = [&segments, this](const CPanelWnd* sub, const QRect& cellOutline, COLORREF colour) {
         const QRect r(sub->mapTo(m_widget.data(), QPoint(0, 0)), sub->size());
         const CellFractions& f = sub->fractions;
         const int top = r.top() - b;
