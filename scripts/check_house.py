@@ -732,10 +732,11 @@ ALIVE_ADVICE = ("hand-made alive token: hold a CUiWorker (platform/ui/UiWorker.h
                 "Post and Run deliver only while the owner lives")
 
 # Each name a thread is started with: the first argument of the thread base's starts, of CUiWorker::Run
-# and of the bases that name their loop, a literal or a constant holding one. A literal followed by + is a
+# (and the list loaders' Run and Reload over it) and of the bases that name their loop, a literal or a constant holding one. A literal followed by + is a
 # family: `name*`.
 thread_start = re.compile(
-    r"\b(StartNamedThread|RunOnOwnThread|StartDetachedThread|ZThread|KolThread|(?:\.|->)(?:Run|Start))\(\s*"
+    r"\b(StartNamedThread|RunOnOwnThread|StartDetachedThread|ZThread|KolThread|"
+    r"(?:\.|->)(?:Run|Start|Reload)(?:<[^<>()]*>)?)\(\s*"
     r'(?:"([^"]*)"|([A-Za-z_][\w:]*))\s*(\+)?'
     r'|\bCZThreadBase\(\s*[^,()"]+,\s*(?:"([^"]*)"|([A-Za-z_][\w:]*))')
 string_constant = re.compile(r'\b(?:const|constexpr)\b[^;=(){}]*?\b(\w+)\s*(?:\[\s*\d*\s*\])?\s*=\s*"([^"]*)"\s*;'
@@ -826,7 +827,10 @@ for path, whole in contents.items():
                         break
             if alive_token.search(code) and stem in posting_stems:
                 report(path, number, ALIVE_ADVICE)
-        for m in thread_start.finditer(code):
+        # The name may stand on the line after the call's opening parenthesis.
+        for m in thread_start.finditer("\n".join(lines[number - 1:number + 1])):
+            if m.start() >= len(code):
+                break
             literal, identifier = (m.group(2), m.group(3)) if m.group(1) else (m.group(5), m.group(6))
             if literal is not None:
                 names = {literal}
