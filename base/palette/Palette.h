@@ -87,6 +87,8 @@ constexpr COLORREF kCellStatusStrip = RGB(58, 110, 165);
 constexpr COLORREF kCellStatusText = RGB(255, 255, 255);
 constexpr COLORREF kCellCaptionText = RGB(0, 0, 0);
 constexpr COLORREF kCellDragFlash = RGB(0, 255, 0);
+// Around a picture the video surface shows, and in place of a missing one.
+constexpr COLORREF kPictureBands = RGB(0, 0, 0);
 // What the decoder draws over a picture: display items and the overlay text.
 constexpr COLORREF kOsdItemText = RGB(255, 255, 255);
 constexpr COLORREF kOverlayText = RGB(255, 100, 50);

@@ -1,7 +1,9 @@
 #include "display/VideoSurface.h"
 
 #include "display/PictureConverter.h"
+#include "palette/Palette.h"
 
+#include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -191,12 +193,12 @@ bool CVideoSurface::Paint(QWidget* widget, const QRegion& region) {
     QPainter painter(widget);
     const bool noPicture = m_content == Content::Picture ? m_image.isNull() : m_planar.IsNull();
     if (m_content == Content::Black || noPicture) {
-        painter.fillRect(widget->rect(), Qt::black);
+        painter.fillRect(widget->rect(), ToQColor(Palette::kPictureBands));
         return true;
     }
     // Black bands around the picture, then the picture.
     QRegion bands = QRegion(widget->rect()).subtracted(QRegion(m_destination));
-    for (const QRect& band : bands) painter.fillRect(band, Qt::black);
+    for (const QRect& band : bands) painter.fillRect(band, ToQColor(Palette::kPictureBands));
     if (m_content == Content::Planar) {
         if (ConvertInPlace(painter, region)) return true;
         const QSize size(m_planar.Width(), m_planar.Height());
