@@ -1,4 +1,4 @@
-#include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
+#include "plugins/hisvideo/pages/CDownloadCfgPage.h"
 
 #include <QFileDialog>
 #include <algorithm>

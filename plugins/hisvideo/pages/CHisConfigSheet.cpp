@@ -1,8 +1,8 @@
-#include "plugins/hisvideo/dialogs/CHisConfigSheet.h"
+#include "plugins/hisvideo/pages/CHisConfigSheet.h"
 
 #include "language/IZLanguage.h"
-#include "plugins/hisvideo/dialogs/CDownloadCfgPage.h"
 #include "plugins/hisvideo/dialogs/IHisView.h"
+#include "plugins/hisvideo/pages/CDownloadCfgPage.h"
 
 CHisConfigSheet::CHisConfigSheet(const std::wstring& title, const std::wstring& caption, IHisView& view,
                                  const std::string& moduleFolder, QWidget* parent)
