@@ -1,4 +1,4 @@
-// The plug-in's only export.
+// The plug-in's table maker; its other export, the interface version, comes from the kit.
 #include <new>
 
 #include "common/ZevoExport.h"
