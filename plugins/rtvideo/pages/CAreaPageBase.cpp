@@ -17,7 +17,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "plugins/rtvideo/dialogs/CAlarmLinkageDlg.h"
-#include "plugins/rtvideo/pages/CBFTimeDlg.h"
+#include "plugins/rtvideo/pages/CSetBFTimeDlg.h"
 #include "plugins/rtvideo/pages/IAreaPreviewHost.h"
 
 namespace {

@@ -32,9 +32,3 @@ public:
 private:
     CWeekTimeSegWnd* m_editor = nullptr;  // a child of the dialog
 };
-
-// What the masking-alarm and motion pages open: the same dialog.
-class CSetBFTimeDlg : public CBFTimeDlg {
-public:
-    using CBFTimeDlg::CBFTimeDlg;
-};

@@ -18,6 +18,7 @@
 #include "common/UniqueIdAllocator.h"
 #include "nodetree/NodeInfo.h"
 #include "nodetree/models/CNodeQueries.h"
+#include "nodetree/models/INodeAppender.h"
 #include "nodetree/models/INodeModelListener.h"
 #include "nodetree/models/ModelNode.h"
 

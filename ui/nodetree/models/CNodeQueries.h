@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "nodetree/models/INodeAppender.h"
 #include "xml/ZXmlPtr.h"
 
 class CPageWalk;
@@ -17,17 +18,6 @@ class IZXmlElement;
 class IZXmlParser;
 struct ModelNode;
 struct NodeInfo;
-
-// Where the answers' nodes go.
-class INodeAppender {
-public:
-    // Appends `node` below `parent`, or merges a device that continues the
-    // parent's last device into it; returns the node that holds it now.
-    virtual ModelNode* AppendNode(ModelNode* parent, std::unique_ptr<ModelNode> node) = 0;
-
-protected:
-    virtual ~INodeAppender() = default;
-};
 
 class CNodeQueries {
 public:
