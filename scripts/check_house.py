@@ -257,6 +257,7 @@ SLEEP = re.compile(r"^(?:sleep_for|sleep_until|usleep|nanosleep|msleep|Sleep\w*)
 
 def scan(text):
     """Walks the braces of blanked code: yields ('class', line, qualified name),
+    ('top class', line, name) for a class (keyword class) at namespace scope,
     ('function', first line, last line) and ('sleep', line, in a loop)."""
     out = []
     text = re.sub(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.M)
@@ -290,6 +291,9 @@ def scan(text):
                 scope = [n for k, n, _ in stack if k in ("namespace", "class") and n]
                 if all(k in ("namespace", "class") for k, _, _ in stack):
                     out.append(("class", line, "::".join(scope + [name])))
+                # A class (not a plain record) at namespace scope: one a header.
+                if class_key(words) == "class" and all(k == "namespace" for k, _, _ in stack):
+                    out.append(("top class", line, name))
             stack.append((kind, name, line))
             head = []
         elif tok == "}":
@@ -308,6 +312,19 @@ def scan(text):
                     out.append(("sleep", line, in_loop))
             head.append((tok, line))
     return out
+
+
+def class_key(words):
+    """The key of a class head (`class`, `struct` or `union`), not one of its template's parameters."""
+    depth = 0
+    for at, word in enumerate(words):
+        if word == "<":
+            depth += 1
+        elif word == ">":
+            depth -= 1
+        elif word in CLASS_KEYS and depth == 0 and not (at and words[at - 1] == "enum"):
+            return word
+    return None
 
 
 def class_name(words):
@@ -771,6 +788,7 @@ for path, whole in contents.items():
     if len(lines) - (1 if lines and lines[-1] == "" else 0) > FILE_LINES:
         report(path, 1, "%d lines, more than %d: split it into classes of one job each, one class per file"
                % (len(lines) - 1, FILE_LINES))
+    top_classes = []
     for kind, line, value in scan(blank(whole)):
         if kind == "function" and value - line + 1 > FUNCTION_LINES:
             report(path, line, "function of %d lines, more than %d: split it into named steps (or a table)"
@@ -780,6 +798,11 @@ for path, whole in contents.items():
                    "(CZEvent, std::condition_variable, CEpoll)")
         elif kind == "class" and path.endswith(".h"):
             defined.setdefault(value, []).append((path, line))
+        elif kind == "top class" and path.endswith(".h"):
+            top_classes.append((line, value))
+            if len(top_classes) == 2:
+                report(path, line, "second class %s in a header (after %s): one class per header, named after it"
+                       % (value, top_classes[0][1]))
     for number, code in enumerate(lines, 1):
         if colour.search(code) and not colour_free:
             report(path, number, "colour literal: name it as a role in a palette header (palette/Palette.h) and use"

@@ -320,6 +320,12 @@ NEW_CASES = [
     ("a 400-line function", {"plugins/beta/view/Long.cpp": BIG_FUNCTION},
      ("plugins/beta/view/Long.cpp", 1, "function of 402 lines, more than"),
      {"plugins/beta/view/Long.cpp": BIG_FUNCTION.replace("    Step();\n" * 400, "    Step();\n")}),
+    ("a second class in a header (a templated record beside it is no class)",
+     {"plugins/beta/view/Pair.h": "#pragma once\ntemplate <class T>\nstruct Ops {\n    T* t;\n};\n"
+                                  "class Pair {\n};\nclass Extra : public Pair {\n};\n"},
+     ("plugins/beta/view/Pair.h", 8, "second class Extra in a header (after Pair)"),
+     {"plugins/beta/view/Pair.h": "#pragma once\ntemplate <class T>\nstruct Ops {\n    T* t;\n};\n"
+                                  "class Pair {\n    class Inner {\n    };\n};\n"}),
 ]
 
 
