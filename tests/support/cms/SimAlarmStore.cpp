@@ -12,6 +12,20 @@ namespace {
 // The type as the alarm log has it: the pushed type's bit.
 int TypeBit(int pushedType) { return pushedType >= 0 && pushedType < 4 ? 1 << pushedType : 0; }
 
+// An alarm's fields as the push and the list both carry them: the kind as
+// each form counts it, and the push's action or the list's handling state.
+void AddAlarmFields(SimElement& to, const SimAlarm& alarm, long long type, const char* stateField, long long state) {
+    to.Add("alarmId", alarm.alarmId);
+    to.Add("puId", alarm.puId);
+    to.Add("guId", alarm.guId);
+    to.Add("puName", alarm.puName);
+    to.Add("guName", alarm.guName);
+    to.Add("alarmType", type);
+    to.Add(stateField, state);
+    to.Add("alarmTime", alarm.alarmTime);
+    to.Add("data", alarm.data);
+}
+
 std::string NowText() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -56,16 +70,7 @@ SimMessage SimAlarmStore::AnswerList(const SimRequest& request) {
     SimElement& list = answer.Add("alarmInfo");
     for (long long row = first; row >= 0 && row < first + size && row < static_cast<long long>(found.size()); ++row) {
         const SimAlarm& alarm = *found[static_cast<size_t>(row)];
-        SimElement& node = list.Add("alarmNode");
-        node.Add("alarmId", alarm.alarmId);
-        node.Add("puId", alarm.puId);
-        node.Add("guId", alarm.guId);
-        node.Add("puName", alarm.puName);
-        node.Add("guName", alarm.guName);
-        node.Add("alarmType", TypeBit(alarm.alarmType));
-        node.Add("state", alarm.state);
-        node.Add("alarmTime", alarm.alarmTime);
-        node.Add("data", alarm.data);
+        AddAlarmFields(list.Add("alarmNode"), alarm, TypeBit(alarm.alarmType), "state", alarm.state);
     }
     answer.Add("totalCount", static_cast<long long>(found.size()));
     return answer;
@@ -108,15 +113,7 @@ void SimAlarmStore::Add(const SimAlarm& alarm) {
 int SimAlarmStore::Push(const SimAlarm& alarm) {
     Add(alarm);
     SimMessage message("SubmitAlarm");
-    message.Add("alarmId", alarm.alarmId);
-    message.Add("puId", alarm.puId);
-    message.Add("guId", alarm.guId);
-    message.Add("puName", alarm.puName);
-    message.Add("guName", alarm.guName);
-    message.Add("alarmType", alarm.alarmType);
-    message.Add("actionType", 0);
-    message.Add("alarmTime", alarm.alarmTime);
-    message.Add("data", alarm.data);
+    AddAlarmFields(message.Fields(), alarm, alarm.alarmType, "actionType", 0);
     return m_simulator.Push(message);
 }
 
