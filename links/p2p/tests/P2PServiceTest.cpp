@@ -11,6 +11,7 @@
 #include "P2PServerTestSetting.h"
 #include "common/TavUnknown.h"
 #include "p2p/CTunnelClientUsers.h"
+#include "p2p/ServerWire.h"
 #include "p2p/ZevoNetP2P.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,9 @@ TEST_F(P2PService, AWaitingMappingHoldsUpNoOtherPort) {
     ServicePtr service = Open(log);
     ASSERT_NE(nullptr, service);
     ASSERT_EQ(0, TavRegNetPort(service.get(), "nobody", 554));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the batch: its mapping waits now
+    // Its batch handed over: the server has the request for its tunnel, and its mapping waits now.
+    ASSERT_TRUE(WaitUntil([&] { return server.Count(p2p::kConnectRequest) >= 1; }, 8000))
+        << "the unreachable port was never handed over";
     const std::string id = device.Id();
     ASSERT_EQ(0, TavRegNetPort(service.get(), id.c_str(), echoPorts[0]));
     EXPECT_TRUE(WaitUntil([&] { return log.Mapped(id, echoPorts[0]) != 0; }, 8000))
