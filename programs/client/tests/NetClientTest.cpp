@@ -159,7 +159,6 @@ TEST_F(NetClientTest, RedirectsAreFollowedAndBounded) {
 
 TEST_F(NetClientTest, HeartbeatCarriesTheSessionId) {
     ASSERT_EQ(ConnectAndLogin(sim), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     clock.Advance(30001);
     ASSERT_TRUE(sim.WaitForRequests("CuHeart", 1, 3000));
     EXPECT_EQ(sim.RequestsOfType("CuHeart")[0].message.Field("sessionId"), sim.IssuedSessions().at(0));
