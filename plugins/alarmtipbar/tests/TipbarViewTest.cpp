@@ -15,6 +15,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 #include "plugins/alarmtipbar/view/CTipbarView.h"
+#include "tests/support/DispatchUntil.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ TEST_F(TipbarViewTest, WorkerAlarmsScrollAndSpeedUpOnTheUiThread) {
     });
     worker.join();
     EXPECT_EQ(bar.Period(), 30);  // the period changes only on the user-interface thread
-    Pump(100);
-    EXPECT_EQ(bar.Period(), 10);  // 39 waiting on a bar of 2 places
+    // 39 waiting on a bar of 2 places; the hand comes with the next tick.
+    DispatchUntil([&] { return bar.Period() == 10 && bar.cursor().shape() == Qt::PointingHandCursor; }, 5);
+    EXPECT_EQ(bar.Period(), 10);
     EXPECT_EQ(bar.cursor().shape(), Qt::PointingHandCursor);
     for (int i = 0; i < 300; ++i) bar.Tick();
     bar.grab().save(QString::fromStdString(std::string(ZEVO_ARTIFACT_DIR) + "/alarm-ticker.png"));
@@ -76,7 +78,8 @@ TEST_F(TipbarViewTest, WorkerAlarmsScrollAndSpeedUpOnTheUiThread) {
 
     // A full queue drops the oldest and the tip says how many went.
     for (int i = 40; i < 60; ++i) bar.AddAlarm(Alarm(i, 0));
-    Pump(50);
+    // The tip follows at the next tick.
+    DispatchUntil([&] { return bar.toolTip().contains("10 alarms were dropped"); }, 5);
     EXPECT_EQ(bar.Queued(), 50u);
     EXPECT_TRUE(bar.toolTip().contains("10 alarms were dropped")) << bar.toolTip().toStdString();
 }
