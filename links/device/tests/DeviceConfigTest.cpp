@@ -8,16 +8,19 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "common/ReleasePtr.h"
 #include "device/DeviceErrors.h"
 #include "device/config/IAlarmCfg.h"
 #include "device/config/IPTZCfg.h"
 #include "device/config/IZDevCfg.h"
 #include "device/config/IZVideoCfg.h"
 #include "device/tests/DeviceTestSupport.h"
+#include "tests/support/cms/SimDeviceState.h"
 
 using cmssim::CmsSimulator;
 using cmssim::SimMessage;
@@ -40,8 +43,14 @@ protected:
             device->Release();
         }
     }
+    // Logs in and watches the new channel's pushed events (see Advance).
     int Login(const char* user = "admin", const char* password = "secret") {
-        return device->Login("127.0.0.1", sim.Port(), user, password, 3000);
+        const int result = device->Login("127.0.0.1", sim.Port(), user, password, 3000);
+        if (result == 0) {
+            events.reset(new EventSink);
+            EXPECT_EQ(device->RegisterNotify(events.get()), 0);
+        }
+        return result;
     }
     // Moves simulated time past the channel's liveness checks until `done`: the
     // worker notices a dropped connection only once its socket layer has.
@@ -52,9 +61,19 @@ protected:
         }
         return false;
     }
-    // Moves simulated time in steps, giving the channel's worker a moment after each.
+    // Moves simulated time and returns once the channel's worker has looked
+    // at it: a pass reads the clock after waking, hands on the pushes, then
+    // checks the heartbeat, so a second push handed on after the first one
+    // was means a whole pass ran on the new time. The moment after it lets
+    // the simulator read what that pass sent.
     void Advance(uint32_t ms) {
         clock.Advance(ms);
+        ASSERT_TRUE(events) << "log in first";
+        for (int push = 0; push < 2; ++push) {
+            const size_t before = events->Count();
+            sim.Push(cmssim::SimDeviceState::NotifyEvent(1, 1, "AQI="));
+            ASSERT_TRUE(WaitUntil([&] { return events->Count() > before; }, 3000)) << "the worker made no pass";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
@@ -62,6 +81,7 @@ protected:
     cmssim::SimDeviceSettings settings;
     SteppedClock clock;
     CDeviceConfig* device = nullptr;
+    ReleasePtr<EventSink> events;  // goes after the device
 };
 
 std::string ReadFile(const std::string& path) {

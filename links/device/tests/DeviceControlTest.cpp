@@ -149,26 +149,6 @@ private:
     int m_fd = -1;
 };
 
-class EventSink : public TavUnknownImpl<INotifyEventCB> {
-public:
-    int32_t OnEvent(int channel, int kind, int type, const void* data, int length) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        events.push_back(
-            {channel, kind, type, std::string(static_cast<const char*>(data), static_cast<size_t>(length))});
-        return 0;
-    }
-    struct Event {
-        int channel, kind, type;
-        std::string bytes;
-    };
-    size_t Count() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events.size();
-    }
-    std::mutex mutex;
-    std::vector<Event> events;
-};
-
 }  // namespace
 
 TEST_F(ConfigTest, FirmwareIsStreamedByteExactAndASecondUpgradeTransfersAgain) {

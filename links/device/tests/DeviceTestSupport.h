@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/TavUnknownImpl.h"
 #include "device/CDeviceConfig.h"
 #include "device/IDataLogCB.h"
+#include "device/INotifyEventCB.h"
 #include "tests/support/cms/ChannelTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDeviceHandlers.h"
@@ -24,6 +26,27 @@ auto RunAdvancing(SteppedClock& clock, Call call) {
     while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) clock.Advance(1000);
     return result.get();
 }
+
+// Collects the device events the channel's worker hands on.
+class EventSink : public TavUnknownImpl<INotifyEventCB> {
+public:
+    int32_t OnEvent(int channel, int kind, int type, const void* data, int length) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(
+            {channel, kind, type, std::string(static_cast<const char*>(data), static_cast<size_t>(length))});
+        return 0;
+    }
+    struct Event {
+        int channel, kind, type;
+        std::string bytes;
+    };
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events.size();
+    }
+    std::mutex mutex;
+    std::vector<Event> events;
+};
 
 // Collects what a list query delivers.
 class RowCollector : public TavUnknownImpl<IDataLogCB> {
