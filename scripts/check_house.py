@@ -314,8 +314,9 @@ def scan(text):
     return out
 
 
-def class_key(words):
-    """The key of a class head (`class`, `struct` or `union`), not one of its template's parameters."""
+def class_key_at(words):
+    """Where the key of a class head (`class`, `struct` or `union`) stands, not one of its template's
+    parameters; None when there is none."""
     depth = 0
     for at, word in enumerate(words):
         if word == "<":
@@ -323,36 +324,36 @@ def class_key(words):
         elif word == ">":
             depth -= 1
         elif word in CLASS_KEYS and depth == 0 and not (at and words[at - 1] == "enum"):
-            return word
+            return at
     return None
+
+
+def class_key(words):
+    at = class_key_at(words)
+    return None if at is None else words[at]
 
 
 def class_name(words):
     """The name a class head defines (`struct alignas(8) ZEVO_EXPORT Name final : Base`), or None."""
-    depth = 0
-    for at, word in enumerate(words):
-        if word == "<":
-            depth += 1
-        elif word == ">":
-            depth -= 1
-        elif word in CLASS_KEYS and depth == 0 and not (at and words[at - 1] == "enum"):
-            rest = words[at + 1:]
-            while rest:
-                if rest[0] == "alignas" and len(rest) > 1 and rest[1] == "(":
-                    rest = rest[rest.index(")") + 1:] if ")" in rest else []
-                elif rest[0] == "[" and len(rest) > 1 and rest[1] == "[":
-                    close = [i for i in range(len(rest) - 1) if rest[i] == "]" and rest[i + 1] == "]"]
-                    rest = rest[close[0] + 2:] if close else []
-                elif re.fullmatch(r"[A-Z][A-Z0-9_]+", rest[0]) and len(rest) > 1 and re.fullmatch(r"\w+", rest[1]):
-                    rest = rest[1:]  # an export macro
-                else:
-                    break
-            if not rest or not re.fullmatch(r"[A-Za-z_]\w*", rest[0]):
-                return ""  # an unnamed struct
-            if len(rest) == 1 or rest[1] in (":", "final"):
-                return rest[0]
-            return None  # a specialisation or something else
-    return None
+    at = class_key_at(words)
+    if at is None:
+        return None
+    rest = words[at + 1:]
+    while rest:
+        if rest[0] == "alignas" and len(rest) > 1 and rest[1] == "(":
+            rest = rest[rest.index(")") + 1:] if ")" in rest else []
+        elif rest[0] == "[" and len(rest) > 1 and rest[1] == "[":
+            close = [i for i in range(len(rest) - 1) if rest[i] == "]" and rest[i + 1] == "]"]
+            rest = rest[close[0] + 2:] if close else []
+        elif re.fullmatch(r"[A-Z][A-Z0-9_]+", rest[0]) and len(rest) > 1 and re.fullmatch(r"\w+", rest[1]):
+            rest = rest[1:]  # an export macro
+        else:
+            break
+    if not rest or not re.fullmatch(r"[A-Za-z_]\w*", rest[0]):
+        return ""  # an unnamed struct
+    if len(rest) == 1 or rest[1] in (":", "final"):
+        return rest[0]
+    return None  # a specialisation or something else
 
 
 # ---------------------------------------------------------------- the configured build
