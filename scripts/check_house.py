@@ -750,8 +750,8 @@ ALIVE_ADVICE = ("hand-made alive token: hold a CUiWorker (platform/ui/UiWorker.h
                 "Post and Run deliver only while the owner lives")
 
 # Each name a thread is started with: the first argument of the thread base's starts, of CUiWorker::Run
-# (and the list loaders' Run and Reload over it) and of the bases that name their loop, a literal or a constant holding one. A literal followed by + is a
-# family: `name*`.
+# (and the list loaders' Run and Reload over it) and of the bases that name their loop, a literal or a
+# constant holding one. A literal followed by + is a family: `name*`.
 thread_start = re.compile(
     r"\b(StartNamedThread|RunOnOwnThread|StartDetachedThread|ZThread|KolThread|"
     r"(?:\.|->)(?:Run|Start|Reload)(?:<[^<>()]*>)?)\(\s*"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "client/SessionEvent.h"
-#include "common/ReleasePtr.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
 #include "xml/ZXmlPtr.h"
@@ -87,8 +86,8 @@ private:
 
     IClock* m_clock;
     IZevoCommand* m_channel = nullptr;
-    ReleasePtr<IZXmlParser> m_parser;
-    ReleasePtr<ICuConfig> m_config;  // made on first use, from m_parser; goes before it
+    ZXmlPtr<IZXmlParser> m_parser;
+    ZXmlPtr<ICuConfig> m_config;  // made on first use, from m_parser; goes before it
     std::atomic<int> m_closing{0};
     std::atomic<int> m_loggedIn{0};
 

@@ -47,7 +47,8 @@ void StopAndRelease(CStreamDataEx* session) {
 
 }  // namespace
 
-CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner) : CLayoutForwarder(inner.wnd), m_inner(std::move(inner)) {
+CVideoPlayWnd::CVideoPlayWnd(InnerSeparateWnd inner)
+    : CLayoutForwarder(inner.wnd), m_destroyLayout(std::move(inner.destroy)) {
     m_language = ZevoCreateLanguage();
     HoldDecPlayModules();
 }
@@ -60,7 +61,7 @@ CVideoPlayWnd::~CVideoPlayWnd() {
         SetMessageHandler(m_ownWindow, nullptr);
         delete m_ownWindow.data();
     }
-    if (m_inner.destroy) m_inner.destroy();
+    if (m_destroyLayout) m_destroyLayout();
     if (m_language != nullptr) m_language->Release();
     if (m_p2p != nullptr) m_p2p->Release();
     m_store.Clear();
@@ -73,7 +74,7 @@ HWND CVideoPlayWnd::OwnWindow() const { return m_ownWindow ? WindowHandle(m_ownW
 // ---- the layout's operations -------------------------------------------------------------
 
 int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
-    if (m_inner.wnd == nullptr || m_inner.wnd->Create(parent, rect, id) != 0) return -1;
+    if (m_layout == nullptr || m_layout->Create(parent, rect, id) != 0) return -1;
     QWidget* parentWidget = WidgetFromHandle(parent);
     m_ownWindow = new QWidget(parentWidget);  // owned by the parent (or deleted by this object)
     m_ownWindow->hide();
@@ -82,8 +83,8 @@ int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
     SetDlgCtrlID(m_ownWindow, kPlayWndControlId);
     SetMessageHandler(m_ownWindow,
                       [this](UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); });
-    m_inner.wnd->SetNotifyWnd(WindowHandle(m_ownWindow));
-    m_inner.wnd->SetNotifyMsg(WM_PLAYWND_NOTICE);
+    m_layout->SetNotifyWnd(WindowHandle(m_ownWindow));
+    m_layout->SetNotifyMsg(WM_PLAYWND_NOTICE);
     if (m_deleteWithWindow) {
         // The owner destroys the window; its going deletes this object, once Qt has finished
         // destroying the widgets (sessions must not stop inside a widget's destructor).
@@ -94,7 +95,7 @@ int CVideoPlayWnd::Create(HWND parent, const RECT* rect, UINT id) {
             if (!PostToUiThread([this] { delete this; })) delete this;
         };
         m_windowWatch.push_back(QObject::connect(m_ownWindow.data(), &QObject::destroyed, gone));
-        if (QWidget* layout = m_inner.wnd->GetWnd())
+        if (QWidget* layout = m_layout->GetWnd())
             m_windowWatch.push_back(QObject::connect(layout, &QObject::destroyed, gone));
     }
     return 0;
@@ -107,15 +108,15 @@ HWND CVideoPlayWnd::SetNotifyWnd(HWND window) {
 }
 
 int CVideoPlayWnd::SetSplit(int rows, int cols, BOOL notify) {
-    int before = m_inner.wnd->GetWindowCount(FALSE);
-    int result = m_inner.wnd->SetSplit(rows, cols, notify);
+    int before = m_layout->GetWindowCount(FALSE);
+    int result = m_layout->SetSplit(rows, cols, notify);
     if (notify && result == 0) NoticeLayoutChanged(before);
     return result;
 }
 
 int CVideoPlayWnd::SetSpecialSplit(int type, BOOL notify) {
-    int before = m_inner.wnd->GetWindowCount(FALSE);
-    int result = m_inner.wnd->SetSpecialSplit(type, notify);
+    int before = m_layout->GetWindowCount(FALSE);
+    int result = m_layout->SetSpecialSplit(type, notify);
     if (notify && result == 0) NoticeLayoutChanged(before);
     return result;
 }
@@ -125,7 +126,7 @@ void CVideoPlayWnd::NoticeLayoutChanged(int cellsBefore) {
     ZPlayWndNotice notice{};
     notice.code = PWN_LAYOUT_CHANGED;
     notice.index = static_cast<int32_t>((uint32_t(cellsBefore & 0xFFFF) << 16) |
-                                        uint32_t(m_inner.wnd->GetWindowCount(FALSE) & 0xFFFF));
+                                        uint32_t(m_layout->GetWindowCount(FALSE) & 0xFFFF));
     SendMessage(OwnWindow(), WM_PLAYWND_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
@@ -143,15 +144,15 @@ CStreamDataEx* CVideoPlayWnd::ViewedOrOwn(HWND window) {
 }
 
 int CVideoPlayWnd::PositionCount() {
-    int pooled = m_inner.wnd->GetWindowCount(TRUE) - m_inner.wnd->GetWindowCount(FALSE);
-    return m_inner.wnd->GetTotalWindowCount() + (pooled > 0 ? pooled : 0);
+    int pooled = m_layout->GetWindowCount(TRUE) - m_layout->GetWindowCount(FALSE);
+    return m_layout->GetTotalWindowCount() + (pooled > 0 ? pooled : 0);
 }
 
 int CVideoPlayWnd::FindPosition(HWND window) {
     if (window == nullptr) return -1;
     int count = PositionCount();
     for (int i = 0; i < count; ++i)
-        if (m_inner.wnd->GetVideoHwnd(i) == window) return i;
+        if (m_layout->GetVideoHwnd(i) == window) return i;
     return -1;
 }
 
@@ -159,9 +160,9 @@ void CVideoPlayWnd::SetPositionText(HWND window, bool prompt, const char* text) 
     int position = FindPosition(window);
     if (position < 0) return;
     if (prompt)
-        m_inner.wnd->SetWndPromptText(position, text);
+        m_layout->SetWndPromptText(position, text);
     else
-        m_inner.wnd->SetWndStatusText(position, text);
+        m_layout->SetWndStatusText(position, text);
 }
 
 void CVideoPlayWnd::RepaintParent(HWND window) {
@@ -241,7 +242,7 @@ void CVideoPlayWnd::DetachViewers(CStreamDataEx* session) {
         }
         session->Release();
         int position = FindPosition(viewer);
-        if (position >= 0) m_inner.wnd->SetWndCaption(position, "");
+        if (position >= 0) m_layout->SetWndCaption(position, "");
     }
 }
 
@@ -345,8 +346,8 @@ int CVideoPlayWnd::StopWindow(int index) {
         // A viewer's level switch may be pending too: it must not bring the stopped window back.
         StopPending(window);
     }
-    m_inner.wnd->SetWndPromptText(index, nullptr);
-    m_inner.wnd->SetWndCaption(index, nullptr);
+    m_layout->SetWndPromptText(index, nullptr);
+    m_layout->SetWndCaption(index, nullptr);
     return 0;
 }
 
@@ -375,8 +376,8 @@ int CVideoPlayWnd::StopAll(BOOL final) {
     if (!final) {
         int count = PositionCount();
         for (int i = 0; i < count; ++i) {
-            m_inner.wnd->SetWndPromptText(i, nullptr);
-            m_inner.wnd->SetWndCaption(i, nullptr);
+            m_layout->SetWndPromptText(i, nullptr);
+            m_layout->SetWndCaption(i, nullptr);
         }
     }
     return 0;
@@ -492,7 +493,7 @@ int CVideoPlayWnd::MoveSharedStream(int index, BOOL moveDisplay, HWND zoomWindow
                                     int last) {
     TryLockGuard lock(m_mutex, kLockWaitMs);
     if (!lock.Taken()) return 0;
-    int selected = m_inner.wnd->GetSelectedWindow();
+    int selected = m_layout->GetSelectedWindow();
     HWND window = GetVideoHwnd(index);
     CStreamDataEx* session = Find(m_own, window);
     if (session == nullptr) return 1;
@@ -511,9 +512,9 @@ int CVideoPlayWnd::MoveSharedStream(int index, BOOL moveDisplay, HWND zoomWindow
                 decoder->Release();
             }
         }
-        m_inner.wnd->SwapWindows(index, i);
+        m_layout->SwapWindows(index, i);
         m_store.SwapState(window, other);
-        if (selected != -1 && selected < m_inner.wnd->GetWindowCount(FALSE)) m_inner.wnd->SelectWindow(selected);
+        if (selected != -1 && selected < m_layout->GetWindowCount(FALSE)) m_layout->SelectWindow(selected);
         break;
     }
     return 1;

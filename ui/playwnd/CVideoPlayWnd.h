@@ -121,7 +121,7 @@ private:
     IZP2PManage* P2PManager();
     void RepaintParent(HWND window);
 
-    InnerSeparateWnd m_inner;
+    std::function<void()> m_destroyLayout;  // how the wrapped layout goes
     HWND m_notifyWnd = nullptr;
     QPointer<QWidget> m_ownWindow;  // owned by its Qt parent
     bool m_deleteWithWindow = false;
