@@ -1,7 +1,7 @@
 #pragma once
 // The Windows-style numbers the system's windows share, in one place: window
 // messages, notification codes, styles, show commands, menu flags, message-box
-// types, scroll codes, list formats and dialog results. They keep their Windows
+// types, scroll codes, list formats, hit-test codes and dialog results. They keep their Windows
 // values, so code written after the system's message maps reads the same.
 // The records that travel with messages are in WindowMessages.h; the system's
 // own messages (numbered from WM_USER, common/WinTypes.h) stay beside the
@@ -16,6 +16,19 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
+
+// Hit-test codes: what a point of a window means to the window system.
+constexpr int HTNOWHERE = 0;
+constexpr int HTCLIENT = 1;
+constexpr int HTCAPTION = 2;
+constexpr int HTLEFT = 10;
+constexpr int HTRIGHT = 11;
+constexpr int HTTOP = 12;
+constexpr int HTTOPLEFT = 13;
+constexpr int HTTOPRIGHT = 14;
+constexpr int HTBOTTOM = 15;
+constexpr int HTBOTTOMLEFT = 16;
+constexpr int HTBOTTOMRIGHT = 17;
 
 // Mouse flags carried in wParam of the mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -8,6 +8,7 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
+#include "platform/ui/WindowResize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
-#include <QWindow>
 
 namespace {
 
@@ -23,34 +23,6 @@ constexpr const char* kMaxPicture = "realtime\\cu_title_max.jpg";
 constexpr const char* kMaxHotPicture = "realtime\\cu_sel_title_max.jpg";
 constexpr const char* kRestorePicture = "realtime\\cu_title_restore.jpg";
 constexpr const char* kRestoreHotPicture = "realtime\\cu_sel_title_restore.jpg";
-
-Qt::CursorShape CursorFor(int hit) {
-    switch (hit) {
-    case kHitLeft:
-    case kHitRight:
-        return Qt::SizeHorCursor;
-    case kHitTop:
-    case kHitBottom:
-        return Qt::SizeVerCursor;
-    case kHitTopLeft:
-    case kHitBottomRight:
-        return Qt::SizeFDiagCursor;
-    case kHitTopRight:
-    case kHitBottomLeft:
-        return Qt::SizeBDiagCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
-Qt::Edges QtEdges(uint32_t edges) {
-    Qt::Edges result;
-    if (edges & kEdgeLeft) result |= Qt::LeftEdge;
-    if (edges & kEdgeTop) result |= Qt::TopEdge;
-    if (edges & kEdgeRight) result |= Qt::RightEdge;
-    if (edges & kEdgeBottom) result |= Qt::BottomEdge;
-    return result;
-}
 
 }  // namespace
 
@@ -87,7 +59,7 @@ DlgExFrame CZPublicDlgEx::Frame() const {
 }
 
 int CZPublicDlgEx::HitAt(const QPoint& point) const {
-    if (isMaximized() || isMinimized()) return kHitDefault;
+    if (isMaximized() || isMinimized()) return HTNOWHERE;
     return DlgExHitTest(Frame(), width(), height(), point.x(), point.y());
 }
 
@@ -209,18 +181,10 @@ void CZPublicDlgEx::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const int hit = HitAt(at);
-    if (const uint32_t edges = DlgExHitEdges(hit)) {
-        QWindow* handle = windowHandle();
-        if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemResize(QtEdges(edges)))
-            return;
-        m_resizeEdges = edges;
-        m_resizeFrom = event->globalPosition().toPoint();
-        m_resizeStart = geometry();
-        return;
-    }
+    if (StartWindowResize(this, EdgesOfHit(hit), event->globalPosition().toPoint())) return;
     // The move starts only once the pointer moves with the button held: a
     // system move at the press would take the second press of a double click.
-    if (hit == kHitCaption) {
+    if (hit == HTCAPTION) {
         m_moveArmed = true;
         m_movePressAt = event->globalPosition().toPoint();
     }
@@ -237,19 +201,12 @@ void CZPublicDlgEx::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     m_moveArmed = false;
-    if (m_resizeEdges != 0 && (event->buttons() & Qt::LeftButton)) {
-        const QPoint moved = event->globalPosition().toPoint() - m_resizeFrom;
-        const DlgExRect start{m_resizeStart.x(), m_resizeStart.y(), m_resizeStart.width(), m_resizeStart.height()};
-        const DlgExRect r = DlgExResized(start, m_resizeEdges, moved.x(), moved.y(), kMinWidth, kMinHeight);
-        setGeometry(r.x, r.y, r.width, r.height);
-        return;
-    }
-    setCursor(CursorFor(HitAt(event->position().toPoint())));
+    if (IsResizingItself(this)) return;
+    setCursor(CursorOfHit(HitAt(event->position().toPoint())));
 }
 
 void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    m_resizeEdges = 0;
     m_moveArmed = false;
 }
 

@@ -39,7 +39,7 @@ public:
     void SetButtonNames(const QString& maximiseName, const QString& minimiseName);
     // The client area less the painted title bar and borders.
     QRect ContentRect() const { return GetClientArea(); }
-    // What the client point means (kHitClient and kHitDefault while maximised or minimised).
+    // What the client point means (HTNOWHERE while maximised or minimised).
     int HitAt(const QPoint& point) const;
     DlgExFrame Frame() const;
     void ToggleMaximise();
@@ -76,10 +76,6 @@ private:
     QString m_closeText;
     QString m_detailText;
     bool m_centreCaption = false;
-    // A sizing drag the window does itself (where the window system does not size it).
-    uint32_t m_resizeEdges = 0;
-    QPoint m_resizeFrom;
-    QRect m_resizeStart;
     bool m_titlePressed = false;
     // A press on the caption, until the pointer passes the drag distance
     // (the system move starts) or the button is released.

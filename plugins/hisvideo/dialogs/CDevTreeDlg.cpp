@@ -1,10 +1,8 @@
 #include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
 
 #include <QAbstractItemView>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
+#include "platform/ui/WindowResize.h"
 #include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
 #include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DevTreeGeometry.h"
@@ -24,34 +23,6 @@ namespace {
 
 constexpr const char* kPlaybackRight = "2";
 constexpr int kMinimumClientSide = 60;
-
-Qt::Edges QtEdges(uint32_t edges) {
-    Qt::Edges result;
-    if (edges & kDevTreeEdgeLeft) result |= Qt::LeftEdge;
-    if (edges & kDevTreeEdgeRight) result |= Qt::RightEdge;
-    if (edges & kDevTreeEdgeTop) result |= Qt::TopEdge;
-    if (edges & kDevTreeEdgeBottom) result |= Qt::BottomEdge;
-    return result;
-}
-
-Qt::CursorShape CursorFor(int hit) {
-    switch (hit) {
-    case kDevTreeHitLeft:
-    case kDevTreeHitRight:
-        return Qt::SizeHorCursor;
-    case kDevTreeHitTop:
-    case kDevTreeHitBottom:
-        return Qt::SizeVerCursor;
-    case kDevTreeHitTopLeft:
-    case kDevTreeHitBottomRight:
-        return Qt::SizeFDiagCursor;
-    case kDevTreeHitTopRight:
-    case kDevTreeHitBottomLeft:
-        return Qt::SizeBDiagCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
 
 void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
     if (picture.isNull()) return;
@@ -153,40 +124,17 @@ int CDevTreeDlg::HitAt(const QPoint& point) const {
 }
 
 void CDevTreeDlg::mousePressEvent(QMouseEvent* event) {
-    const uint32_t edges = DevTreeHitEdges(HitAt(event->position().toPoint()));
-    if (event->button() != Qt::LeftButton || edges == kDevTreeEdgeNone) {
-        CZPublicDlg::mousePressEvent(event);
+    const Qt::Edges edges = EdgesOfHit(HitAt(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && StartWindowResize(this, edges, event->globalPosition().toPoint())) {
         return;
     }
-    QWindow* handle = windowHandle();
-    if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemResize(QtEdges(edges))) {
-        return;
-    }
-    // Without a window system that sizes windows (headless runs) the window sizes itself.
-    m_resizeEdges = edges;
-    m_resizeFrom = event->globalPosition().toPoint();
-    m_resizeStart = geometry();
+    CZPublicDlg::mousePressEvent(event);
 }
 
 void CDevTreeDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (m_resizeEdges != 0 && (event->buttons() & Qt::LeftButton)) {
-        const QPoint moved = event->globalPosition().toPoint() - m_resizeFrom;
-        const DevTreeRect start{m_resizeStart.x(), m_resizeStart.y(), m_resizeStart.width(), m_resizeStart.height()};
-        const DevTreeRect r =
-            DevTreeResized(start, m_resizeEdges, moved.x(), moved.y(), minimumWidth(), minimumHeight());
-        setGeometry(r.x, r.y, r.width, r.height);
-        return;
-    }
-    setCursor(CursorFor(HitAt(event->position().toPoint())));
+    if (IsResizingItself(this)) return;
+    setCursor(CursorOfHit(HitAt(event->position().toPoint())));
     CZPublicDlg::mouseMoveEvent(event);
-}
-
-void CDevTreeDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_resizeEdges != 0 && event->button() == Qt::LeftButton) {
-        m_resizeEdges = 0;
-        return;
-    }
-    CZPublicDlg::mouseReleaseEvent(event);
 }
 
 LRESULT CDevTreeDlg::OnTreeNotify(NodeTreeNotify* notify) {

@@ -35,15 +35,12 @@ public:
 
     // Where the tree and the button lie (the window's coordinates).
     QRect TreeRect() const;
-    // A resize the window sizes itself, where the window system takes none over.
-    bool IsSizingItself() const { return m_resizeEdges != 0; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     LRESULT OnTreeNotify(NodeTreeNotify* notify);
@@ -55,8 +52,4 @@ private:
     IZNodeTree* m_tree;
     CImgButton* m_refresh = nullptr;
     QImage m_left, m_top, m_bottom, m_right;
-    // A resize the window system could not take over: the edges, where it started.
-    uint32_t m_resizeEdges = 0;
-    QPoint m_resizeFrom;
-    QRect m_resizeStart;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/StringUtil.h"
+#include "platform/ui/WindowConstants.h"
 #include "plugins/hisvideo/models/DevTreeGeometry.h"
 #include "plugins/hisvideo/models/RecordSearch.h"
 
@@ -177,41 +178,15 @@ TEST(RecordSearchTest, TreeWindowGrips) {
         int x, y;
         bool maximised;
         int hit;
-        uint32_t edges;
     } cases[] = {
-        {0, 150, false, kDevTreeHitLeft, kDevTreeEdgeLeft},
-        {2, 150, false, kDevTreeHitLeft, kDevTreeEdgeLeft},
-        {3, 150, false, kDevTreeHitClient, kDevTreeEdgeNone},
-        {199, 150, false, kDevTreeHitRight, kDevTreeEdgeRight},
-        {100, 0, false, kDevTreeHitTop, kDevTreeEdgeTop},
-        {100, 299, false, kDevTreeHitBottom, kDevTreeEdgeBottom},
-        {1, 1, false, kDevTreeHitTopLeft, kDevTreeEdgeTop | kDevTreeEdgeLeft},
-        {198, 1, false, kDevTreeHitTopRight, kDevTreeEdgeTop | kDevTreeEdgeRight},
-        {0, 298, false, kDevTreeHitBottomLeft, kDevTreeEdgeBottom | kDevTreeEdgeLeft},
-        {199, 299, false, kDevTreeHitBottomRight, kDevTreeEdgeBottom | kDevTreeEdgeRight},
-        {100, 10, false, kDevTreeHitCaption, kDevTreeEdgeNone},
-        {0, 150, true, kDevTreeHitClient, kDevTreeEdgeNone},
-        {100, 0, true, kDevTreeHitCaption, kDevTreeEdgeNone},
+        {0, 150, false, HTLEFT},          {2, 150, false, HTLEFT},     {3, 150, false, HTCLIENT},
+        {199, 150, false, HTRIGHT},       {100, 0, false, HTTOP},      {100, 299, false, HTBOTTOM},
+        {1, 1, false, HTTOPLEFT},         {198, 1, false, HTTOPRIGHT}, {0, 298, false, HTBOTTOMLEFT},
+        {199, 299, false, HTBOTTOMRIGHT}, {100, 10, false, HTCAPTION}, {0, 150, true, HTCLIENT},
+        {100, 0, true, HTCAPTION},
     };
-    for (const Case& c : cases) {
-        const int hit = DevTreeHitTest(200, 300, 24, c.x, c.y, c.maximised);
-        EXPECT_EQ(hit, c.hit) << c.x << "," << c.y;
-        EXPECT_EQ(DevTreeHitEdges(hit), c.edges) << c.x << "," << c.y;
-    }
-
-    const DevTreeRect start{100, 100, 200, 300};
-    const DevTreeRect wider = DevTreeResized(start, kDevTreeEdgeRight | kDevTreeEdgeBottom, 50, 20, 60, 60);
-    EXPECT_EQ(wider.x, 100);
-    EXPECT_EQ(wider.width, 250);
-    EXPECT_EQ(wider.height, 320);
-    const DevTreeRect fromLeft = DevTreeResized(start, kDevTreeEdgeLeft | kDevTreeEdgeTop, 30, -10, 60, 60);
-    EXPECT_EQ(fromLeft.x, 130);
-    EXPECT_EQ(fromLeft.width, 170);
-    EXPECT_EQ(fromLeft.y, 90);
-    EXPECT_EQ(fromLeft.height, 310);
-    const DevTreeRect smallest = DevTreeResized(start, kDevTreeEdgeLeft, 500, 0, 60, 60);
-    EXPECT_EQ(smallest.width, 60);
-    EXPECT_EQ(smallest.x, 240) << "the right edge stays";
+    for (const Case& c : cases)
+        EXPECT_EQ(DevTreeHitTest(200, 300, 24, c.x, c.y, c.maximised), c.hit) << c.x << "," << c.y;
 }
 
 }  // namespace record_search_tests

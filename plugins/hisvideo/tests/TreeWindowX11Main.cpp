@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ui/WindowResize.h"
 #include "plugins/hisvideo/dialogs/CDevTreeDlg.h"
 #include "plugins/hisvideo/tests/SearchViewFake.h"
 
@@ -30,7 +31,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (m_window->IsSizingItself()) m_sizedItself = true;
+        if (IsResizingItself(m_window)) m_sizedItself = true;
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose) {
             Write();
         }

@@ -5,7 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/UiLook.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowResize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyleHints>
-#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 CMainFrame::CMainFrame(Services services, CChildView::Services viewServices) : m_services(std::move(services)) {
@@ -123,10 +124,7 @@ void CMainFrame::RefreshCaptionButtons() { UpdateHover(mapFromGlobal(QCursor::po
 
 void CMainFrame::mouseMoveEvent(QMouseEvent* event) {
     UpdateHover(event->position().toPoint());
-    const FrameCursor cursor = CursorForHit(HitTest(event->position().toPoint().x(), event->position().toPoint().y()));
-    static const Qt::CursorShape kShapes[] = {Qt::ArrowCursor, Qt::SizeHorCursor, Qt::SizeVerCursor,
-                                              Qt::SizeFDiagCursor, Qt::SizeBDiagCursor};
-    setCursor(kShapes[static_cast<int>(cursor)]);
+    setCursor(CursorOfHit(HitTest(event->position().toPoint().x(), event->position().toPoint().y())));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -147,24 +145,7 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint();
     if (CaptionButtonAt(m_metrics, width(), p.x(), p.y()) != CaptionButton::None) return;
-    const int hit = HitTest(p.x(), p.y());
-    static const struct {
-        int hit;
-        Qt::Edges edges;
-    } kEdges[] = {{HTLEFT, Qt::LeftEdge},
-                  {HTRIGHT, Qt::RightEdge},
-                  {HTTOP, Qt::TopEdge},
-                  {HTBOTTOM, Qt::BottomEdge},
-                  {HTTOPLEFT, Qt::TopEdge | Qt::LeftEdge},
-                  {HTTOPRIGHT, Qt::TopEdge | Qt::RightEdge},
-                  {HTBOTTOMLEFT, Qt::BottomEdge | Qt::LeftEdge},
-                  {HTBOTTOMRIGHT, Qt::BottomEdge | Qt::RightEdge}};
-    for (const auto& edge : kEdges) {
-        if (edge.hit == hit) {
-            if (QWindow* window = windowHandle()) window->startSystemResize(edge.edges);
-            return;
-        }
-    }
+    if (StartWindowResize(this, EdgesOfHit(HitTest(p.x(), p.y())), event->globalPosition().toPoint())) return;
     const uint32_t previous = m_lastClick;
     m_lastClick = SystemClock().TickMs();
     const bool inTitle = p.y() >= 0 && p.y() < m_metrics.titleMidHeight;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/WindowConstants.h"
+
 RECT CloseButtonRect(const FrameMetrics& m, int width) {
     const int right = width - m.titleRightWidth - 10;
     return RECT{right - m.closeWidth, 3, right, 3 + m.closeHeight};
@@ -51,23 +53,4 @@ RECT CaptionTextRect(const FrameMetrics& m, int width) {
 
 SIZE MinimumFrameSize(int workWidth, int workHeight) {
     return SIZE{std::min(850, workWidth), std::min(570, workHeight)};
-}
-
-FrameCursor CursorForHit(int hit) {
-    switch (hit) {
-    case HTLEFT:
-    case HTRIGHT:
-        return FrameCursor::SizeWE;
-    case HTTOP:
-    case HTBOTTOM:
-        return FrameCursor::SizeNS;
-    case HTTOPLEFT:
-    case HTBOTTOMRIGHT:
-        return FrameCursor::SizeNWSE;
-    case HTTOPRIGHT:
-    case HTBOTTOMLEFT:
-        return FrameCursor::SizeNESW;
-    default:
-        return FrameCursor::Arrow;
-    }
 }

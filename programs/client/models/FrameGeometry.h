@@ -3,21 +3,6 @@
 // point on the frame means (the frame has no system frame and sizes itself).
 #include "common/WinTypes.h"
 
-// Hit codes as the frame answers them.
-enum HitCode : int {
-    HTNOWHERE = 0,
-    HTCLIENT = 1,
-    HTCAPTION = 2,
-    HTLEFT = 10,
-    HTRIGHT = 11,
-    HTTOP = 12,
-    HTTOPLEFT = 13,
-    HTTOPRIGHT = 14,
-    HTBOTTOM = 15,
-    HTBOTTOMLEFT = 16,
-    HTBOTTOMRIGHT = 17,
-};
-
 // Sizes of the skin pictures the geometry rests on (0 for a missing picture).
 struct FrameMetrics {
     int titleLeftWidth = 0, titleLeftHeight = 0;
@@ -40,8 +25,8 @@ RECT MinButtonRect(const FrameMetrics& m, int width);
 // The button under the point (close, then maximise, then minimise), or None.
 CaptionButton CaptionButtonAt(const FrameMetrics& m, int width, int x, int y);
 
-// The answer to a hit test at client point (x, y) of a frame of width x height
-// that is neither maximised nor minimised; HTNOWHERE stands for the default.
+// The window-system hit-test code of client point (x, y) of a frame of width x
+// height that is neither maximised nor minimised; HTNOWHERE stands for the default.
 int FrameHitTest(const FrameMetrics& m, int width, int height, int x, int y);
 
 // Where the host view lies inside the frame.
@@ -55,7 +40,3 @@ SIZE MinimumFrameSize(int workWidth, int workHeight);
 inline bool PointInRect(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
-
-// The cursor shape for a hit code.
-enum class FrameCursor { Arrow, SizeWE, SizeNS, SizeNWSE, SizeNESW };
-FrameCursor CursorForHit(int hit);

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SimulatedClock.h"
+#include "platform/ui/WindowConstants.h"
 
 TEST(LoginProfileTest, PasswordsAreSealedAndReadBack) {
     ScopedConfigHome home;

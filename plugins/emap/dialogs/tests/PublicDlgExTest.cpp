@@ -103,7 +103,7 @@ TEST_F(PublicDlgExTest, MaximiseButtonAndTitleDoubleClickToggleAndTellTheDerived
     const QRect work = dialog.screen()->availableGeometry();
     EXPECT_TRUE(DispatchUntil([&] { return dialog.geometry() == work; }, 10)) << dialog.geometry().width();
     // While maximised the frame neither sizes nor drags.
-    EXPECT_EQ(dialog.HitAt(QPoint(0, 0)), kHitDefault);
+    EXPECT_EQ(dialog.HitAt(QPoint(0, 0)), HTNOWHERE);
     // A double click on the title as the window system delivers it: press, release, press, double click.
     DoubleClick(&dialog, QPoint(60, 10));
     ASSERT_TRUE(DispatchUntil([&] { return !dialog.isMaximized(); }, 10));
