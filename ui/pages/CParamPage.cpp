@@ -56,7 +56,7 @@ void CParamPage::ShareComboArrows() {
 }
 
 void CParamPage::ShowPageMessage(const wchar_t* section, const wchar_t* key) {
-    m_context.ShowMessageBox(parentWidget(), Text(section, key), Text(L"public", L"p_prompt"), kPageErrorFlags);
+    m_context.ShowMessageBox(parentWidget(), Text(section, key), Text(L"public", L"p_prompt"), MB_ICONHAND);
 }
 
 void CParamPage::ShowLoadMessage(const wchar_t* getKey) {

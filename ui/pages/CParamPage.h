@@ -21,9 +21,9 @@
 #include "pages/PageTarget.h"
 #include "pages/ParamPageModel.h"
 #include "platform/ui/UiWorker.h"
+#include "platform/ui/WindowConstants.h"
 
 constexpr int IDC_PAGE_ENABLE = 2070;
-constexpr UINT kPageErrorFlags = 0x10;  // MB_ICONERROR
 
 // A label and the key of its text in section "realtime".
 struct PageLabel {

@@ -114,7 +114,7 @@ void CAlarmInfoDlg::NewQuery(const AlarmQuery& query) {
     }
     if (outcome.rc == kAlarmListGone) return;  // closed during the wait
     if (outcome.rc == kNoAlarmRight) {
-        if (m_message) m_message(Text("public", "p_right_control"), kAlarmWarningFlags);
+        if (m_message) m_message(Text("public", "p_right_control"), MB_ICONEXCLAMATION);
         return;
     }
     FillList();
@@ -148,9 +148,9 @@ void CAlarmInfoDlg::Move(PageButton button) {
 void CAlarmInfoDlg::ShowRequestError(int rc) {
     if (!m_message) return;
     if (rc == kNoAlarmInterface)
-        m_message(Text("alarm", "msg_noalarm"), kAlarmErrorFlags);
+        m_message(Text("alarm", "msg_noalarm"), MB_ICONHAND);
     else
-        m_message(FillTemplate(Text("alarm", "msg_get"), {}, {rc}), kAlarmErrorFlags);
+        m_message(FillTemplate(Text("alarm", "msg_get"), {}, {rc}), MB_ICONHAND);
 }
 
 std::wstring CAlarmInfoDlg::RowText(int column, int row, const AlarmRecord& record) const {
@@ -226,7 +226,7 @@ void CAlarmInfoDlg::ApplyBar(const PagingBarState& bar) {
 
 void CAlarmInfoDlg::OpenRow(int row) {
     if (!m_model.HasRight()) {
-        if (m_message) m_message(Text("public", "p_right_control"), kAlarmWarningFlags);
+        if (m_message) m_message(Text("public", "p_right_control"), MB_ICONEXCLAMATION);
         return;
     }
     const AlarmRecord* found = m_model.Pages().Row(row);
@@ -242,11 +242,11 @@ void CAlarmInfoDlg::OpenRow(int row) {
     }
     if (!self) return;
     if (opened.rc == kNoAlarmInterface) {
-        if (m_message) m_message(Text("alarm", "msg_noalarm"), kAlarmErrorFlags);
+        if (m_message) m_message(Text("alarm", "msg_noalarm"), MB_ICONHAND);
         return;
     }
     if (opened.rc != 0 && m_message)
-        m_message(FillTemplate(std::wstring(L"%s[%d]"), {Text("alarm", "msg_getdeal")}, {opened.rc}), kAlarmErrorFlags);
+        m_message(FillTemplate(std::wstring(L"%s[%d]"), {Text("alarm", "msg_getdeal")}, {opened.rc}), MB_ICONHAND);
     // Owned by this window, which deletes it when it closes first.
     auto* dialog = new CDealAlarmDlg(m_config, alarm, opened, m_user, m_message, this);
     const QPointer<CDealAlarmDlg> handling(dialog);

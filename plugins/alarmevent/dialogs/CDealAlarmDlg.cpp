@@ -118,7 +118,7 @@ bool CDealAlarmDlg::OnDeal() {
     auto* note = static_cast<CZNoteEdit*>(GetDlgItem(this, kNoteEditId));
     std::optional<std::string> text = NoteForHandling(note ? note->toPlainText().toStdWString() : std::wstring());
     if (!text) {
-        if (m_message) m_message(Text("alarm", "msg_desc"), kAlarmInformationFlags);
+        if (m_message) m_message(Text("alarm", "msg_desc"), MB_ICONASTERISK);
         return false;
     }
     int rc = 0;
@@ -135,7 +135,7 @@ bool CDealAlarmDlg::OnDeal() {
     }
     std::wstring message = Text("Zerrcode", HandlingErrorKey(rc).c_str());
     if (message.empty()) message = Text("alarm", "msg_setdeal");
-    if (m_message) m_message(message, kAlarmErrorFlags);
+    if (m_message) m_message(message, MB_ICONHAND);
     return false;
 }
 

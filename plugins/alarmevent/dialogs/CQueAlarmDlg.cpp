@@ -113,7 +113,7 @@ bool CQueAlarmDlg::OnQuery() {
     const AlarmQueryResult result = BuildAlarmQuery(Choice());
     if (!result.ok) {
         if (m_message)
-            m_message(FillTemplate(Text("alarm", result.errorKey), {}, {result.errorNumber}), kAlarmInformationFlags);
+            m_message(FillTemplate(Text("alarm", result.errorKey), {}, {result.errorNumber}), MB_ICONASTERISK);
         return false;
     }
     if (m_onQuery) m_onQuery(result.query);

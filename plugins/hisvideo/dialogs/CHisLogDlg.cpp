@@ -20,6 +20,7 @@
 #include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -36,7 +37,6 @@ constexpr int kListTop = 25;
 constexpr int kPageEditChars = 4;
 constexpr int kRecordTypeWidth = 120;  // the type column's width, widened for longer texts
 constexpr int kCellMargins = 12;       // a cell's room beside its text
-constexpr UINT kErrorIcon = 16;
 const QColor kTabStripColour(107, 107, 107);
 const QColor kPanelColour(235, 236, 237);
 
@@ -345,7 +345,7 @@ bool CHisLogDlg::SearchSnapshot(ZStoreLogQuery& search, ZPlayChannelInfo& channe
 void CHisLogDlg::ShowQueryError(int code) {
     if (!m_view) return;
     const std::wstring key = L"Z" + std::to_wstring(std::abs(code));
-    m_view->ShowMessageBox(this, Text(key.c_str(), L"Zerrcode"), Text(L"p_prompt", L"public"), kErrorIcon);
+    m_view->ShowMessageBox(this, Text(key.c_str(), L"Zerrcode"), Text(L"p_prompt", L"public"), MB_ICONHAND);
 }
 
 void CHisLogDlg::StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo& channel) {

@@ -34,7 +34,6 @@ constexpr int kRecordTimeId = 2088;
 constexpr int kSnapIntervalId = 2089;
 constexpr int kSnapTimesId = 2090;
 constexpr UINT kNumberDigits = 3;
-constexpr UINT kErrorFlags = 0x10;  // MB_ICONERROR
 
 // One column: its frame, title, list, select-all box and number rows.
 struct LinkageColumn {
@@ -183,7 +182,7 @@ void CAlarmLinkageDlg::CreateControls() {
 
 void CAlarmLinkageDlg::ShowFormatted(const wchar_t* key, int result) {
     const std::wstring text = FillTemplate(Text(L"realtime", key), {}, {result});
-    m_context.ShowMessageBox(this, text, Text(L"public", L"p_prompt"), kErrorFlags);
+    m_context.ShowMessageBox(this, text, Text(L"public", L"p_prompt"), MB_ICONHAND);
 }
 
 bool CAlarmLinkageDlg::LoadLinkage() {

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr UINT kInformationFlags = 0x40;   // MB_ICONINFORMATION
-constexpr UINT kTriggerErrorFlags = 0x10;  // MB_ICONERROR
 constexpr UINT kTimeDigits = 2;
 constexpr UINT kRemarkBytes = 255;
 
@@ -101,7 +99,7 @@ BOOL CAlarmTriggerDlg::SendTrigger() {
     std::memset(&record, 0, sizeof record);
     const auto text = [this](int id) { return static_cast<CZEdit*>(GetDlgItem(this, id))->text().toStdWString(); };
     if (!BuildTriggerRecord(text(kTimeEditId), text(kRemarkEditId), record)) {
-        Message(Text(L"realtime", L"output_time_1"), kInformationFlags);
+        Message(Text(L"realtime", L"output_time_1"), MB_ICONASTERISK);
         return FALSE;
     }
     CWaitCursor wait;
@@ -109,7 +107,7 @@ BOOL CAlarmTriggerDlg::SendTrigger() {
     IAlarmCfg* alarm = config ? config->GetAlarmCfg() : nullptr;
     if (!alarm) {
         // Nothing could be sent: say so rather than close as if it had been.
-        Message(Text(L"realtime", L"msg_trigger_io"), kTriggerErrorFlags);
+        Message(Text(L"realtime", L"msg_trigger_io"), MB_ICONHAND);
         return FALSE;
     }
     const int32_t result = alarm->AlarmLinkIO(m_guId.c_str(), m_domainId.c_str(), m_route.c_str(), &record);
@@ -121,7 +119,7 @@ BOOL CAlarmTriggerDlg::SendTrigger() {
     const std::wstring code = L"Z" + std::to_wstring(std::abs(result));
     std::wstring message = Text(L"Zerrcode", code.c_str());
     if (message.empty()) message = Text(L"realtime", L"msg_trigger_io");
-    Message(message, kTriggerErrorFlags);
+    Message(message, MB_ICONHAND);
     return FALSE;
 }
 

@@ -111,7 +111,7 @@ void CDiskManagePage::FormatSelected() {
     const int row = list->GetNextSelectedItem(-1);
     const std::wstring caption = Text(L"public", L"p_prompt");
     if (row < 0) {
-        Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_selecttip"), caption, kInfoFlags);
+        Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_selecttip"), caption, MB_ICONASTERISK);
         return;
     }
     if (Context().ShowMessageBox(parentWidget(), Text(L"realtime", L"Disk_yesno"), caption, kConfirmFlags) == IDCANCEL)

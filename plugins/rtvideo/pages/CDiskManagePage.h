@@ -21,8 +21,7 @@ public:
     static constexpr int kListId = 2116;
     static constexpr int kFormatButtonId = 2117;
     static constexpr int kRefreshButtonId = 2143;
-    static constexpr UINT kInfoFlags = 0x40;     // MB_ICONINFORMATION
-    static constexpr UINT kConfirmFlags = 0x41;  // MB_OKCANCEL | MB_ICONINFORMATION
+    static constexpr UINT kConfirmFlags = MB_OKCANCEL | MB_ICONASTERISK;
 
     CDiskManagePage(IParamPageContext& context, PageTarget target, QWidget* parent = nullptr);
     ~CDiskManagePage() override;

@@ -4,12 +4,12 @@
 #include "controls/CZEdit.h"
 #include "pages/SettingsPageControls.h"
 #include "platform/ui/DialogItems.h"
+#include "platform/ui/WindowConstants.h"
 #include "plugins/rtvideo/models/ILocalSettingsOwner.h"
 #include "plugins/rtvideo/models/PasswordChange.h"
 
 namespace {
 
-constexpr int kErrorIcon = 0x10;
 
 struct PasswordRow {
     int labelId;
@@ -42,7 +42,7 @@ BOOL CModifyPwdPage::OnInitDialog() {
 }
 
 void CModifyPwdPage::ShowError(const std::wstring& text) {
-    m_owner.ShowSettingsMessage(window(), text, m_owner.LanguageText("public", "p_prompt"), kErrorIcon);
+    m_owner.ShowSettingsMessage(window(), text, m_owner.LanguageText("public", "p_prompt"), MB_ICONHAND);
 }
 
 BOOL CModifyPwdPage::ApplyPage() {

@@ -11,7 +11,7 @@ public:
     static constexpr int kTemplateId = 2027;
     static constexpr int kSendButtonId = 2171;
     static constexpr int kCommandListId = 2170;
-    static constexpr UINT kConfirmFlags = 65;  // OK and Cancel, information icon
+    static constexpr UINT kConfirmFlags = MB_OKCANCEL | MB_ICONASTERISK;
 
     COtherParamPage(IParamPageContext& context, PageTarget target, QWidget* parent = nullptr);
 

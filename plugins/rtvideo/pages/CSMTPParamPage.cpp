@@ -77,7 +77,7 @@ bool CSMTPParamPage::CheckMailAddress(const SMTPParameter& record, const char* e
     const wchar_t* fault = MailAddressFault(address, true);
     if (!fault) return true;
     Context().ShowMessageBox(parentWidget(), Text(L"realtime", fieldNameKey) + Text(L"Zerrcode", fault),
-                             Text(L"public", L"p_prompt"), kPageErrorFlags);
+                             Text(L"public", L"p_prompt"), MB_ICONHAND);
     return false;
 }
 

@@ -155,7 +155,7 @@ TEST_F(ParamPageTest, ChecksAndRefusalsShowTheirMessageAndKeepThePageOpen) {
         ASSERT_EQ(context.messages.size(), 1u);
         EXPECT_EQ(context.messages[0].text, c.message);
         EXPECT_EQ(context.messages[0].caption, L"Prompt");
-        EXPECT_EQ(context.messages[0].flags, kPageErrorFlags);
+        EXPECT_EQ(context.messages[0].flags, static_cast<UINT>(MB_ICONHAND));
     }
 }
 

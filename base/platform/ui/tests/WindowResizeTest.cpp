@@ -43,15 +43,11 @@ TEST(WindowResize, ADragMovesTheDraggedEdgesAndStopsAtTheSmallestSize) {
         QPoint moved;
         QRect expected;
     } cases[] = {
-        {HTRIGHT, {50, 30}, {100, 100, 350, 200}},
-        {HTLEFT, {-20, 0}, {80, 100, 320, 200}},
-        {HTTOP, {0, -10}, {100, 90, 300, 210}},
-        {HTBOTTOM, {0, 15}, {100, 100, 300, 215}},
-        {HTTOPLEFT, {10, 10}, {110, 110, 290, 190}},
-        {HTBOTTOMRIGHT, {-500, -500}, {100, 100, 182, 170}},
+        {HTRIGHT, {50, 30}, {100, 100, 350, 200}},     {HTLEFT, {-20, 0}, {80, 100, 320, 200}},
+        {HTTOP, {0, -10}, {100, 90, 300, 210}},        {HTBOTTOM, {0, 15}, {100, 100, 300, 215}},
+        {HTTOPLEFT, {10, 10}, {110, 110, 290, 190}},   {HTBOTTOMRIGHT, {-500, -500}, {100, 100, 182, 170}},
         {HTTOPLEFT, {500, 500}, {218, 130, 182, 170}},  // the right and bottom edges stay
-        {HTTOPRIGHT, {5, -5}, {100, 95, 305, 205}},
-        {HTBOTTOMLEFT, {-5, 5}, {95, 100, 305, 205}},
+        {HTTOPRIGHT, {5, -5}, {100, 95, 305, 205}},    {HTBOTTOMLEFT, {-5, 5}, {95, 100, 305, 205}},
         {HTCAPTION, {40, 40}, {100, 100, 300, 200}},
     };
     for (const auto& c : cases) {

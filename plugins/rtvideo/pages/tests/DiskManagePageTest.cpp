@@ -125,7 +125,7 @@ TEST_F(DiskManagePageTest, TheOperatorMustChooseAndConfirmAndAForeignDomainOnlyL
     page->FormatSelected();
     ASSERT_EQ(context.messages.size(), 1u);
     EXPECT_EQ(context.messages[0].text, L"Select a disk first.");
-    EXPECT_EQ(context.messages[0].flags, CDiskManagePage::kInfoFlags);
+    EXPECT_EQ(context.messages[0].flags, static_cast<UINT>(MB_ICONASTERISK));
     devContext.answer = 2;  // Cancel
     FormatSecondDisk(*page);
     EXPECT_EQ(context.messages.back().flags, CDiskManagePage::kConfirmFlags);
