@@ -1,6 +1,7 @@
 #include "common/LocalTime.h"
 
 #include <cerrno>
+#include <cstdio>
 
 std::tm TimeFields(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
@@ -20,4 +21,15 @@ std::optional<int64_t> LocalSecondsOf(int year, int month, int day, int hour, in
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
     return static_cast<int64_t>(seconds);
+}
+
+std::optional<int64_t> LocalSecondsOf(const DateTimeFields& f) {
+    return LocalSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
+std::string DateTimeText(const DateTimeFields& f) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second);
+    return text;
 }

@@ -7,9 +7,20 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
+
+// A date and a time of day as an operator picks them (month 1 to 12).
+struct DateTimeFields {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
+};
 
 // The broken-down time of the fields (month 1 to 12), daylight saving left to
 // the conversion: what mktime or timegm takes.
 std::tm TimeFields(int year, int month, int day, int hour, int minute, int second);
 
 std::optional<int64_t> LocalSecondsOf(int year, int month, int day, int hour, int minute, int second);
+std::optional<int64_t> LocalSecondsOf(const DateTimeFields& fields);
+
+// "YYYY-MM-DD hh:mm:ss", as the CMS takes a moment.
+std::string DateTimeText(const DateTimeFields& fields);

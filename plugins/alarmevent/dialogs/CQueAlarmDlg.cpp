@@ -9,18 +9,11 @@
 #include "controls/CZCheckBox.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
+#include "controls/PickedFields.h"
 #include "controls/SkinImage.h"
 #include "language/TextTemplate.h"
 #include "palette/Palette.h"
 #include "platform/ui/UiLook.h"
-
-namespace {
-
-DateTimeFields FieldsOf(const QDate& date, const QTime& time) {
-    return DateTimeFields{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
-}
-
-}  // namespace
 
 CQueAlarmDlg::CQueAlarmDlg(AlarmMessageSink message, std::function<void(const AlarmQuery&)> onQuery, QWidget* parent)
     : QWidget(parent),
@@ -99,8 +92,8 @@ std::wstring CQueAlarmDlg::Text(const char* section, const char* key) const {
 
 AlarmQueryChoice CQueAlarmDlg::Choice() const {
     const auto checked = [](const CZCheckBox* box) { return box->GetCheck() != 0; };
-    return AlarmQueryChoice{FieldsOf(m_beginDate->date(), m_beginTime->time()),
-                            FieldsOf(m_endDate->date(), m_endTime->time()),
+    return AlarmQueryChoice{PickedFields(m_beginDate->date(), m_beginTime->time()),
+                            PickedFields(m_endDate->date(), m_endTime->time()),
                             checked(m_types[0]),
                             checked(m_types[1]),
                             checked(m_types[2]),

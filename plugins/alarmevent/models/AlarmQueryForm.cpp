@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "common/LocalTime.h"
+#include "common/StringUtil.h"
 #include "plugins/alarmevent/models/PagingBar.h"
 
 namespace {
@@ -17,22 +18,15 @@ AlarmQueryResult Refused(const char* key, long long number = 0) {
 }
 
 void WriteTime(char (&field)[32], const DateTimeFields& f) {
-    std::snprintf(field, 31, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+    CopyTextToField(field, sizeof field, DateTimeText(f).c_str());
 }
 
 }  // namespace
 
-std::optional<long long> LocalSeconds(const DateTimeFields& fields) {
-    const std::optional<int64_t> seconds =
-        LocalSecondsOf(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
-    if (!seconds) return std::nullopt;
-    return static_cast<long long>(*seconds);
-}
-
 AlarmQueryResult BuildAlarmQuery(const AlarmQueryChoice& choice) {
     if (choice.begin.year < 1970 || choice.begin.year > 3000) return Refused("msg_range");
-    const std::optional<long long> begin = LocalSeconds(choice.begin);
-    const std::optional<long long> end = LocalSeconds(choice.end);
+    const std::optional<int64_t> begin = LocalSecondsOf(choice.begin);
+    const std::optional<int64_t> end = LocalSecondsOf(choice.end);
     if (!begin || !end) return Refused("msg_invalid");
     if (*begin >= *end) return Refused("msg_time");
     if (*end - *begin > kAlarmSpanSeconds) return Refused("msg_timeinterval", 7);

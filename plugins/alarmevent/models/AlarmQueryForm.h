@@ -4,11 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/LocalTime.h"
 #include "device/config/ConfigRecords.h"
-
-struct DateTimeFields {
-    int year, month, day, hour, minute, second;
-};
 
 struct AlarmQueryChoice {
     DateTimeFields begin;  // date fields from the date picker, time fields from the time picker
@@ -25,9 +22,5 @@ struct AlarmQueryResult {
 };
 
 constexpr long long kAlarmSpanSeconds = 7 * 24 * 3600;
-
-// The local calendar time of the fields, daylight saving as the system has
-// it; nothing when it cannot be represented.
-std::optional<long long> LocalSeconds(const DateTimeFields& fields);
 
 AlarmQueryResult BuildAlarmQuery(const AlarmQueryChoice& choice);

@@ -308,7 +308,7 @@ TEST(AlarmQueryFormTest, LocalTimeAgreesWithGnuDate) {
         const long long expected = DateSeconds(c.zone, c.text);
         ASSERT_NE(expected, -2) << "GNU date (Debian package coreutils) and tzdata are needed: " << c.zone;
         ZoneScope zone(c.zone);
-        EXPECT_EQ(LocalSeconds(c.fields).value_or(-1), expected) << c.zone << " " << c.text;
+        EXPECT_EQ(LocalSecondsOf(c.fields).value_or(-1), expected) << c.zone << " " << c.text;
     }
     // A span across the spring change: 7 local days are 7 * 24 - 1 hours, so
     // the same wall-clock week is accepted.

@@ -17,6 +17,7 @@
 #include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
 #include "controls/ControlPlacement.h"
+#include "controls/PickedFields.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceConfigPtr.h"
 #include "language/IZLanguage.h"
@@ -57,17 +58,6 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 template <class Control>
 Control* Item(const QWidget* panel, int id) {
     return static_cast<Control*>(GetDlgItem(panel, id));
-}
-
-PickedTime Picked(const QDate& date, const QTime& time) {
-    PickedTime t;
-    t.year = date.year();
-    t.month = date.month();
-    t.day = date.day();
-    t.hour = time.hour();
-    t.minute = time.minute();
-    t.second = time.second();
-    return t;
 }
 
 }  // namespace
@@ -271,10 +261,10 @@ void CVideoDevDlg::OnQuery() {
     }
     const int typeList = choices.storePlace == kStoreOnServer ? IDC_SEARCH_SERVER_TYPES : IDC_SEARCH_DEVICE_TYPES;
     choices.recordType = Item<QComboBox>(this, typeList)->currentData().toInt();
-    choices.begin = Picked(Item<QDateEdit>(this, IDC_SEARCH_BEGIN_DATE)->date(),
-                           Item<QTimeEdit>(this, IDC_SEARCH_BEGIN_TIME)->time());
-    choices.end =
-        Picked(Item<QDateEdit>(this, IDC_SEARCH_END_DATE)->date(), Item<QTimeEdit>(this, IDC_SEARCH_END_TIME)->time());
+    choices.begin = PickedFields(Item<QDateEdit>(this, IDC_SEARCH_BEGIN_DATE)->date(),
+                                 Item<QTimeEdit>(this, IDC_SEARCH_BEGIN_TIME)->time());
+    choices.end = PickedFields(Item<QDateEdit>(this, IDC_SEARCH_END_DATE)->date(),
+                               Item<QTimeEdit>(this, IDC_SEARCH_END_TIME)->time());
     choices.deviceName = Item<CZEdit>(this, IDC_SEARCH_DEVICE_NAME)->text().toStdString();
     choices.channelName = Item<CZEdit>(this, IDC_SEARCH_CHANNEL_NAME)->text().toStdString();
 

@@ -14,18 +14,6 @@ constexpr int kLatestYear = 3000;
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
-std::string TimeText(const PickedTime& t) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
-}
-
-// The picked moment as local time.
-time_t LocalSeconds(const PickedTime& t) {
-    return static_cast<time_t>(LocalSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second).value_or(-1));
-}
-
 bool YearInRange(int year) { return year >= kEarliestYear && year <= kLatestYear; }
 
 }  // namespace
@@ -72,8 +60,8 @@ SearchCheck BuildSearchQuery(const SearchChoices& choices, ZStoreLogQuery& query
     if (onServer && (choices.serverId.empty() || choices.groupId.empty())) return {"query_param_err2"};
     if (!onServer && !choices.deviceOnline) return {"query_param_err3"};
     if (!YearInRange(choices.begin.year) || !YearInRange(choices.end.year)) return {"msg_range"};
-    const time_t begin = LocalSeconds(choices.begin);
-    const time_t end = LocalSeconds(choices.end);
+    const int64_t begin = LocalSecondsOf(choices.begin).value_or(-1);
+    const int64_t end = LocalSecondsOf(choices.end).value_or(-1);
     if (begin >= end) return {"msg_time"};
     if (static_cast<long long>(end) - static_cast<long long>(begin) > kLongestSearchSeconds) {
         return {"msg_timeinterval", kLongestSearchDays};
@@ -86,8 +74,8 @@ SearchCheck BuildSearchQuery(const SearchChoices& choices, ZStoreLogQuery& query
         CopyTextToField(query.mssId, sizeof query.mssId, choices.serverId.c_str());
         CopyTextToField(query.hdGroupId, sizeof query.hdGroupId, choices.groupId.c_str());
     }
-    CopyTextToField(query.begTime, sizeof query.begTime, TimeText(choices.begin).c_str());
-    CopyTextToField(query.endTime, sizeof query.endTime, TimeText(choices.end).c_str());
+    CopyTextToField(query.begTime, sizeof query.begTime, DateTimeText(choices.begin).c_str());
+    CopyTextToField(query.endTime, sizeof query.endTime, DateTimeText(choices.end).c_str());
     query.begNode = 0;
     query.endNode = kFirstPageLastRow;
     CopyTextToField(query.puName, sizeof query.puName, choices.deviceName.c_str());

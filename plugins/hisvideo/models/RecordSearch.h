@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LocalTime.h"
 #include "device/DeviceRecords.h"
 #include "nodetree/NodeInfo.h"
 #include "playwnd/ZPlayChannelInfo.h"
@@ -31,12 +32,6 @@ std::vector<std::string> HardDiskGroups(const ZMssEntry& server);
 // The servers of an answer: its count clamped to the three entries it holds.
 int ServerCount(const ZGuMssList& list);
 
-// A date and a time of day as the pickers hold them.
-struct PickedTime {
-    int year = 0, month = 0, day = 0;
-    int hour = 0, minute = 0, second = 0;
-};
-
 // What the operator chose in the panel.
 struct SearchChoices {
     std::string channelId;  // empty: no channel selected
@@ -46,7 +41,7 @@ struct SearchChoices {
     std::string serverId;
     std::string groupId;
     int recordType = -1;  // the item data of the visible type list
-    PickedTime begin, end;
+    DateTimeFields begin, end;
     std::string deviceName, channelName;
 };
 
