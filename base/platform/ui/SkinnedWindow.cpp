@@ -1,43 +1,13 @@
 #include "platform/ui/SkinnedWindow.h"
 
+#include "platform/ui/PointerFollower.h"
+
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
-
-// Moves a window with the mouse until the left button is released, for
-// platforms that cannot move a window themselves (and headless tests).
-class CWindowDragFilter : public QObject {
-public:
-    CWindowDragFilter(QWidget* window, const QPoint& globalPress)
-        : QObject(window), m_window(window), m_pressAt(globalPress), m_windowAt(window->pos()) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove && m_window) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() & Qt::LeftButton) {
-                m_window->move(m_windowAt + (mouse->globalPosition().toPoint() - m_pressAt));
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            qApp->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    QPoint m_pressAt;
-    QPoint m_windowAt;
-};
 
 class CKeyPreviewFilter : public QObject {
 public:
@@ -77,7 +47,9 @@ void StartWindowDrag(QWidget* window, const QPoint& globalPress) {
     if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemMove()) {
         return;
     }
-    new CWindowDragFilter(window, globalPress);  // owned by the window; ends itself on release
+    const QPoint windowAt = window->pos();
+    new CPointerFollower(window, globalPress, "zevoWindowDrag",
+                         [windowAt](QWidget& moving, const QPoint& moved) { moving.move(windowAt + moved); });
 }
 
 void SetKeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> hook) {

@@ -1,52 +1,16 @@
 #include "platform/ui/WindowResize.h"
 
+#include "platform/ui/PointerFollower.h"
 #include "platform/ui/WindowConstants.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 namespace {
 
-constexpr const char* kResizeFilterName = "zevoWindowResize";
-
-// Sizes a window with the mouse until the left button is released, for
-// platforms that cannot size a window themselves (and headless tests).
-class CWindowResizeFilter : public QObject {
-public:
-    CWindowResizeFilter(QWidget* window, Qt::Edges edges, const QPoint& globalPress)
-        : QObject(window), m_window(window), m_edges(edges), m_pressAt(globalPress), m_start(window->geometry()) {
-        setObjectName(kResizeFilterName);
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove && m_window) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() & Qt::LeftButton) {
-                const QPoint moved = mouse->globalPosition().toPoint() - m_pressAt;
-                m_window->setGeometry(ResizedRect(m_start, m_edges, moved, m_window->minimumSize()));
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            qApp->removeEventFilter(this);
-            setObjectName(QString());  // no longer sizing, though deleted later
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    Qt::Edges m_edges;
-    QPoint m_pressAt;
-    QRect m_start;
-};
+constexpr const char* kResizeFollowerName = "zevoWindowResize";
 
 }  // namespace
 
@@ -106,10 +70,14 @@ bool StartWindowResize(QWidget* window, Qt::Edges edges, const QPoint& globalPre
     if (!window || edges == Qt::Edges()) return false;
     QWindow* handle = window->windowHandle();
     if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemResize(edges)) return true;
-    if (!IsResizingItself(window)) new CWindowResizeFilter(window, edges, globalPress);  // ends itself on release
+    if (IsResizingItself(window)) return true;
+    const QRect start = window->geometry();
+    new CPointerFollower(window, globalPress, kResizeFollowerName, [start, edges](QWidget& sized, const QPoint& moved) {
+        sized.setGeometry(ResizedRect(start, edges, moved, sized.minimumSize()));
+    });
     return true;
 }
 
 bool IsResizingItself(const QWidget* window) {
-    return window && window->findChild<QObject*>(kResizeFilterName, Qt::FindDirectChildrenOnly) != nullptr;
+    return window && window->findChild<QObject*>(kResizeFollowerName, Qt::FindDirectChildrenOnly) != nullptr;
 }
