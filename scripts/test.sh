@@ -98,8 +98,9 @@ await "sanitizer build"
 
 # The fuzz targets are built with clang and libFuzzer beside the sanitizer
 # tests and then each run for a short while from its seeds and the kept corpus
-# (a copy: the run leaves the tree as it was). Ten seconds a target replays the
-# corpus and explores a little; long runs are scripts/fuzz.sh's own.
+# (a copy: the run leaves the tree as it was). Five seconds a target replay the
+# corpus (the largest in under a second) and explore a little; long runs are
+# scripts/fuzz.sh's own.
 beside "fuzz build" bash scripts/fuzz.sh -n
 bash scripts/check-untouched.sh record build-asan build-asan/untouched-listing.txt
 stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -L sanitize --timeout 900
@@ -110,4 +111,4 @@ await "fuzz build"
 rm -rf build-fuzz/ci-corpus
 mkdir -p build-fuzz
 cp -r fuzzers/corpus build-fuzz/ci-corpus
-stage "fuzz run" bash scripts/fuzz.sh -t 10 -j "$jobs" -c build-fuzz/ci-corpus
+stage "fuzz run" bash scripts/fuzz.sh -t 5 -j "$jobs" -c build-fuzz/ci-corpus
