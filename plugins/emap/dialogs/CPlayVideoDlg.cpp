@@ -23,14 +23,12 @@
 
 namespace {
 
-constexpr int kAdaptive = 8;
-
 QString PopupText(IZLanguage* language, const char* section, const char* key) {
     return language ? QString::fromStdString(language->GetTextA(section, key)) : QString();
 }
 
 // The stream the CMS is asked for: the first sub-stream stands for adaptive.
-int RequestedStream(int streamKind) { return streamKind == kAdaptive ? 1 : streamKind; }
+int RequestedStream(int streamKind) { return streamKind == kStreamLevelAdaptive ? 1 : streamKind; }
 
 }  // namespace
 
@@ -174,7 +172,7 @@ LRESULT CPlayVideoDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPlayVideoDlg::OnShowStateChanged(int state, int) {
-    if (m_streamKind != kAdaptive || !m_playWnd) return;
+    if (m_streamKind != kStreamLevelAdaptive || !m_playWnd) return;
     if (state == kStateRestored) m_playWnd->SwitchStreamLevel(0, 1);
     if (state == kStateMaximised) m_playWnd->SwitchStreamLevel(0, 0);
 }

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
-int EffectiveStreamLevel(int level) { return level == 8 ? 0 : level; }
+#include "playwnd/ZPlayChannelInfo.h"
+
+int EffectiveStreamLevel(int level) { return level == kStreamLevelAdaptive ? 0 : level; }
 
 std::string GuIdWithLevel(const std::string& guId, int level) {
     const size_t dash = guId.rfind('-');

@@ -4,7 +4,7 @@
 // "-"-separated fields carries the channel number in its last one.
 #include <string>
 
-// Level 8 (the tree's "not chosen") plays the main stream.
+// The adaptive level (8, the tree's "not chosen") plays the main stream.
 int EffectiveStreamLevel(int level);
 // The id with the character before its last "-" replaced by the first digit
 // of the level; an id without "-" (or with "-" first) is unchanged.
