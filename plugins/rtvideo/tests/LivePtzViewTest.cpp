@@ -1,5 +1,6 @@
-// The live view's PTZ dialog and 3D positioning: the right they need, the
-// window they bind, and how the layer comes and goes over a window.
+// The live view's PTZ dialog and 3D positioning: the right they need (and
+// the rights of the other parts), the window they bind, and how the layer
+// comes and goes over a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CZTreeCtrl.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -74,6 +76,22 @@ TEST_F(LivePtzViewTest, PtzButtonNeedsThePtzRight) {
     EXPECT_EQ(view->Ptz().Dialog(), nullptr);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("/48"), std::string::npos);
+}
+
+// Every part that needs a right refuses the same way without it: one message
+// box with the refusal, and nothing opens.
+TEST_F(LivePtzViewTest, EachPartRefusesWithTheOneMessageWithoutItsRight) {
+    Open("1;2;3;7");  // none of the local media (0), PTZ (4), live view (5) and map (6) rights
+    const UINT commands[] = {kCmdPtzDialog, kCmdTourPlan, kCmdEMapPreview, kCmdVideoCapture, kCmdStartRecord};
+    for (const UINT command : commands) {
+        SCOPED_TRACE(command);
+        messages.clear();
+        Command(command);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "You do not have the right to do this./" + std::to_string(MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(view->Ptz().Dialog(), nullptr);
+    EXPECT_TRUE(play.TakeLog().empty()) << "nothing was played, recorded or captured";
 }
 
 TEST_F(LivePtzViewTest, PtzDialogIsBoundToTheSelectedWindowAndFollowsClicks) {

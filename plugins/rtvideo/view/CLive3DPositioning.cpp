@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "device/config/IPTZCfg.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/LayoutMessages.h"
@@ -15,7 +16,7 @@
 #include "plugins/rtvideo/view/DecoderTokenHold.h"
 #include "plugins/rtvideo/view/DecoderTokenMap.h"
 #include "plugins/rtvideo/view/ILive3DView.h"
-#include "plugins/rtvideo/view/LiveViewPrompts.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ void CLive3DPositioning::StartFromMouse(int index, const ZPlayChannelInfo& chann
 void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
-    std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, kPtzRight)) {
-        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
-                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
-        return;
-    }
+    if (!RequireRight(m_view, m_view, kPtzRight, m_view.ViewWidget())) return;
     if (m_layer && m_layer->Video()) Exit();
     ZPlayChannelInfo channel{};
     if (fromMouse) {
@@ -57,7 +53,7 @@ void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
     }
     if (channel.ptz == 0) {
         m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_gu_ptz_right"),
-                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
+                              m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
         return;
     }
     m_view.WithDecoder(index, [&](IZevoPlayCtrl& decoder, HWND surface) {
@@ -116,7 +112,7 @@ void CLive3DPositioning::Undo() {
 void CLive3DPositioning::OnResult(int code, int kind) {
     const std::wstring text = m_view.Panel() ? m_view.Panel()->GetErrorTextW(code, L"") : std::wstring();
     if (kind == 0) {
-        m_view.ShowMessageBox(m_view.ViewWidget(), text, m_view.Text("public", "p_prompt"), kMessageStyleWarning);
+        m_view.ShowMessageBox(m_view.ViewWidget(), text, m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
     } else {
         m_view.ShowToast(m_view.Text("realtime", "PTZ_control"), text, 0, L"", 255);
     }

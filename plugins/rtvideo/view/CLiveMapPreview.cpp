@@ -10,6 +10,7 @@
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveMapPreviewView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 #include "plugins/rtvideo/view/MapPreviewRequest.h"
 
 namespace {
@@ -23,12 +24,7 @@ CLiveMapPreview::~CLiveMapPreview() = default;
 QWidget* CLiveMapPreview::Miniature() const { return m_miniature.get(); }
 
 void CLiveMapPreview::Open(int index) {
-    std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, "6")) {
-        m_view.ShowMessageBox(m_view.ViewWidget()->parentWidget(), m_view.Text("public", "p_right_control"),
-                              m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
-        return;
-    }
+    if (!RequireRight(m_view, m_view, kEMapRight, m_view.ViewWidget()->parentWidget())) return;
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
     CWaitCursor wait;

@@ -13,6 +13,7 @@
 #include "plugins/kit/MediaSettings.h"
 #include "plugins/rtvideo/view/CellToolButtons.h"
 #include "plugins/rtvideo/view/ILiveMediaView.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 #include "xml/ICuConfig.h"
 
 namespace {
@@ -58,12 +59,8 @@ void CLiveMedia::AddCellToolButtons() {
 
 void CLiveMedia::EnsureMediaFolders() { ::EnsureMediaFolders(m_view.Config(), GetModuleDirectory()); }
 
-bool CLiveMedia::RequireRight(const char* right) {
-    std::string rights = m_view.Rights();
-    if (IsInSemicolonList(rights, right)) return true;
-    m_view.ShowMessageBox(m_view.ViewWidget()->parentWidget(), m_view.Text("public", "p_right_control"),
-                          m_view.Text("public", "p_prompt"), MB_ICONEXCLAMATION);
-    return false;
+bool CLiveMedia::RequireMediaRight() {
+    return RequireRight(m_view, m_view, kLocalMediaRight, m_view.ViewWidget()->parentWidget());
 }
 
 int CLiveMedia::ChannelNumberOf(int index, bool* known) {
@@ -76,7 +73,7 @@ int CLiveMedia::ChannelNumberOf(int index, bool* known) {
 }
 
 int CLiveMedia::Snapshot(int index) {
-    if (!RequireRight("0")) return 0;
+    if (!RequireMediaRight()) return 0;
     CWaitCursor wait;
     int result = 0;
     ICuConfig* config = m_view.Config();
@@ -98,7 +95,7 @@ int CLiveMedia::Snapshot(int index) {
 }
 
 int CLiveMedia::StartWindowRecord(int index) {
-    if (!RequireRight("0")) return 0;
+    if (!RequireMediaRight()) return 0;
     CWaitCursor wait;
     int result = 0;
     ICuConfig* config = m_view.Config();

@@ -40,8 +40,8 @@ public:
 
 private:
     void ShowRecordButton(HWND surface, bool recording);
-    // False, after telling the operator, when the user lacks the right (its number as text).
-    bool RequireRight(const char* right);
+    // False, after telling the operator, when the user lacks the local media right.
+    bool RequireMediaRight();
     int ChannelNumberOf(int index, bool* known);
 
     ILiveMediaView& m_view;

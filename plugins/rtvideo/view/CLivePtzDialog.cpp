@@ -3,6 +3,7 @@
 #include "common/StringUtil.h"
 #include "device/config/ConfigRecords.h"
 #include "language/TextTemplate.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
@@ -10,7 +11,7 @@
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/view/ILivePtzView.h"
-#include "plugins/rtvideo/view/LiveViewPrompts.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 
 CLivePtzDialog::CLivePtzDialog(ILivePtzView& view) : m_view(view) {}
 
@@ -18,12 +19,7 @@ CLivePtzDialog::~CLivePtzDialog() = default;
 
 void CLivePtzDialog::Open() {
     if (!m_view.IsLinkUp()) return;
-    std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, kPtzRight)) {
-        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
-                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
-        return;
-    }
+    if (!RequireRight(m_view, m_view, kPtzRight, m_view.ViewWidget())) return;
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (m_dialog && m_dialog->IsClosed()) m_dialog.reset();
     if (!m_dialog) {
@@ -36,7 +32,7 @@ void CLivePtzDialog::Open() {
             const std::wstring text =
                 FillTemplate(m_view.Text("realtime", WideToUtf8(key).c_str()), {}, {full ? kMaxCruiseWays : 0});
             m_view.ShowMessageBox(m_dialog.get(), text, m_view.Text("public", "p_prompt"),
-                                  full ? kMessageStyleWarning : kMessageStyleError);
+                                  full ? MB_ICONEXCLAMATION : MB_ICONHAND);
         });
         m_dialog->resize(220, 420);
         // At the bottom right of the view, just above the bottom bar.

@@ -14,6 +14,7 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 #include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/ILiveRestoreView.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 #include "xml/ICuConfig.h"
 
@@ -58,7 +59,7 @@ void CLiveRestore::StartAfterLogin() {
     const int count = m_view.SettingInt("wndCount", 6);
     if (IsLayoutCount(count)) m_view.RestoreLayout(count);
     std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, "5")) {
+    if (!IsInSemicolonList(rights, kLiveViewRight)) {
         // Without the live-view right nothing plays, and nothing is kept for later.
         if (browse) browse->DeleteWindows(-1, -1);
         m_tours.EmptyTourFile();

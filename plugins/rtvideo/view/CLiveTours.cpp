@@ -11,7 +11,7 @@
 #include "plugins/rtvideo/view/CViewTourDialogOwner.h"
 #include "plugins/rtvideo/view/CViewTourPlayer.h"
 #include "plugins/rtvideo/view/ILiveToursView.h"
-#include "plugins/rtvideo/view/LiveViewPrompts.h"
+#include "plugins/rtvideo/view/LiveRights.h"
 
 namespace {
 
@@ -57,12 +57,7 @@ void CLiveTours::OpenConfig() {
 }
 
 void CLiveTours::OpenPlan() {
-    std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, "5")) {
-        m_view.ShowMessageBox(m_view.ViewWidget(), m_view.Text("public", "p_right_control"),
-                              m_view.Text("public", "p_prompt"), kMessageStyleWarning);
-        return;
-    }
+    if (!RequireRight(m_view, m_view, kLiveViewRight, m_view.ViewWidget())) return;
     CViewTourDialogOwner owner(m_view, *this);
     CTourPlanDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
     m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(dialog); });
