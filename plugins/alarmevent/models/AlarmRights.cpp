@@ -3,9 +3,10 @@
 #include <string>
 
 #include "common/StringUtil.h"
+#include "plugins/api/UserRights.h"
 
 bool HasAlarmRight(const char* rights) {
     std::string list = rights ? rights : "";
     if (list.empty()) return false;
-    return IsInSemicolonList(list, "7");
+    return IsInSemicolonList(list, kRightAlarm);
 }

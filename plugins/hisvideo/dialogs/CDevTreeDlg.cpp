@@ -15,13 +15,13 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowResize.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/hisvideo/dialogs/CVideoDevDlg.h"
 #include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/DevTreeGeometry.h"
 
 namespace {
 
-constexpr const char* kPlaybackRight = "2";
 constexpr int kMinimumClientSide = 60;
 
 void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
@@ -140,7 +140,7 @@ void CDevTreeDlg::mouseMoveEvent(QMouseEvent* event) {
 LRESULT CDevTreeDlg::OnTreeNotify(NodeTreeNotify* notify) {
     if (!notify || notify->event == kNodeTreeBeginDrag) return 0;
     if (notify->event == kNodeTreeSelect && notify->node.kind == kNodeVideoChannel && m_tree &&
-        m_view.CheckRight(kPlaybackRight)) {
+        m_view.CheckRight(kRightPlayback)) {
         NodeInfo device{};
         m_tree->GetNodeInfo(m_tree->GetParentId(notify->node.nodeId), &device);
         if (m_searchPanel) m_searchPanel->SetChannel(device, notify->node);

@@ -24,6 +24,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/models/ContinuousPlay.h"
 #include "plugins/hisvideo/models/PlayWindowExtra.h"
@@ -349,7 +350,7 @@ void CHisLogDlg::ShowQueryError(int code) {
 }
 
 void CHisLogDlg::StartQuery(const ZStoreLogQuery& query, const ZPlayChannelInfo& channel) {
-    if (m_view && !m_view->CheckRight("2")) return;
+    if (m_view && !m_view->CheckRight(kRightPlayback)) return;
     {
         // Playback threads stop continuing into this search's rows before they are replaced.
         std::lock_guard<std::mutex> lock(m_searchMutex);

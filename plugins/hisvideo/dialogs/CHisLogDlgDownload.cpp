@@ -18,6 +18,7 @@
 #include "messagewnd/FolderOpener.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/hisvideo/dialogs/CHisLogDlg.h"
 #include "plugins/hisvideo/dialogs/IHisView.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
@@ -52,7 +53,7 @@ void CHisLogDlg::DownloadToast(const std::wstring& message, int kind, const std:
 }
 
 void CHisLogDlg::DownloadSelectedRows(int firstRow) {
-    if (!m_view || !m_view->CheckRight("0")) return;
+    if (!m_view || !m_view->CheckRight(kRightLocalMedia)) return;
     // The view's settings as they stand now: the settings page may have changed them.
     m_settings = m_view->Downloads();
     std::vector<int> rows = SelectedRows(*m_records);

@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "platform/ui/WaitCursor.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
 #include "plugins/hisvideo/view/CHisView.h"
@@ -34,7 +35,7 @@ int CHisMedia::ChannelNumber(IFileCodec* session, ZPlayChannelInfo* channel) {
 void CHisMedia::TakeSnapshot(int index) {
     CWaitCursor wait;
     IFileCodec* session = m_view.Session(index);
-    if (!session || !m_view.CheckRight("0")) return;
+    if (!session || !m_view.CheckRight(kRightLocalMedia)) return;
     const std::string folder = MediaFolder(m_view.Config(), "photo_path", m_view.PluginFolder());
     ZPlayChannelInfo channel{};
     const int number = ChannelNumber(session, &channel);
@@ -45,7 +46,7 @@ void CHisMedia::TakeSnapshot(int index) {
 }
 
 void CHisMedia::StartClip(int index) {
-    if (!m_view.CheckRight("0")) return;
+    if (!m_view.CheckRight(kRightLocalMedia)) return;
     IFileCodec* session = m_view.Session(index);
     if (!session) return;
     const std::string folder = MediaFolder(m_view.Config(), "rec_path", m_view.PluginFolder());

@@ -14,6 +14,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/hisvideo/dialogs/IHisRecordList.h"
 #include "plugins/hisvideo/engine/CRecordPlay.h"
 #include "plugins/hisvideo/engine/IFileCodec.h"
@@ -222,7 +223,7 @@ void CHisPlayControl::ApplyInterceptRange(int packedCounts) {
 }
 
 int CHisPlayControl::StartPlay(const char* key, int windowIndex, const ZPlayChannelInfo& channel, int recordIndex) {
-    if (!m_view.CheckRight("2")) return -1;
+    if (!m_view.CheckRight(kRightPlayback)) return -1;
     if (!m_view.RecordPlay() || !m_view.PlayWnd()) return -1;
     PlayWindowExtra extra;
     if (ReadExtra(windowIndex, extra)) {

@@ -18,6 +18,7 @@
 #include "palette/Palette.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
+#include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowMessages.h"
@@ -569,7 +570,7 @@ void CHisView::SetContextMenuHook(std::function<void(HisContextMenu&)> hook) {
 
 int CHisView::CheckRight(const char* right) {
     if (IsInSemicolonList(m_rights, right)) return 1;
-    ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), 0x30);
+    ShowMessageBox(this, Text("public", "p_right_control"), Text("public", "p_prompt"), MB_ICONEXCLAMATION);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/WindowMessages.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/api/ClientRecords.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/organ/IOrganPanelOwner.h"
 #include "plugins/rtvideo/organ/LastLogin.h"
 #include "plugins/rtvideo/organ/OrganFavorites.h"
@@ -281,27 +282,27 @@ int COrganDevDlg::GetDeviceAbility(const ZPlayChannelInfo* channel, int channelN
 int COrganDevDlg::GetP2PId(const ZPlayChannelInfo* channel, char* out) { return m_queries.GetP2PId(channel, out); }
 
 void COrganDevDlg::PlayNode(int window, const NodeInfo& node, BOOL fromOperator, int connectType) {
-    if (CheckRight(kRightPlay)) m_player->PlayNode(window, node, fromOperator, connectType);
+    if (CheckRight(kRightLiveView)) m_player->PlayNode(window, node, fromOperator, connectType);
 }
 
 void COrganDevDlg::PlayFavorite(int window, const FavoriteItem& item, BOOL fromOperator, int connectType) {
-    if (CheckRight(kRightPlay)) m_player->PlayFavorite(window, item, fromOperator, connectType);
+    if (CheckRight(kRightLiveView)) m_player->PlayFavorite(window, item, fromOperator, connectType);
 }
 
 void COrganDevDlg::PlayDevice(int firstWindow, const NodeInfo& device) {
-    if (CheckRight(kRightPlay)) m_player->PlayDevice(firstWindow, device);
+    if (CheckRight(kRightLiveView)) m_player->PlayDevice(firstWindow, device);
 }
 
 void COrganDevDlg::PlayArea(int firstWindow, int areaNodeId) {
-    if (CheckRight(kRightPlay)) m_player->PlayArea(firstWindow, areaNodeId);
+    if (CheckRight(kRightLiveView)) m_player->PlayArea(firstWindow, areaNodeId);
 }
 
 void COrganDevDlg::PlayFavoriteDevice(int firstWindow, const FavoriteItem& device) {
-    if (CheckRight(kRightPlay)) m_player->PlayFavoriteDevice(firstWindow, device);
+    if (CheckRight(kRightLiveView)) m_player->PlayFavoriteDevice(firstWindow, device);
 }
 
 void COrganDevDlg::PlayFavoriteRoot(int firstWindow, int rootItemId) {
-    if (CheckRight(kRightPlay)) m_player->PlayFavoriteRoot(firstWindow, rootItemId);
+    if (CheckRight(kRightLiveView)) m_player->PlayFavoriteRoot(firstWindow, rootItemId);
 }
 
 void COrganDevDlg::PlayBrowseRecord(int window, const BrowseWindowRecord& record, const std::string& idPath,
@@ -519,7 +520,7 @@ void COrganDevDlg::PlaySelected(int connectType) {
 }
 
 void COrganDevDlg::OpenVideoParams() {
-    if (!CheckRight(kRightParameters)) return;
+    if (!CheckRight(kRightDeviceParameters)) return;
     // The sheet may change the picture the live view's picture dialog holds.
     m_owner.ClosePictureDialog();
     // The sheet edits the stream the operator chose for the channel: its

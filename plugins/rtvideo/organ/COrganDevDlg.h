@@ -54,11 +54,6 @@ constexpr UINT IDC_ORGAN_FAVORITE_TAB = 6502;
 constexpr UINT IDC_ORGAN_TREE = 3001;
 constexpr UINT IDC_ORGAN_FAVORITES = 2221;
 
-// Rights the panel tests.
-constexpr const char* kRightParameters = "3";
-constexpr const char* kRightPlay = "5";
-constexpr const char* kRightAlarmOutput = "7";
-
 class COrganDevDlg : public QWidget, public IMessageHandler {
 public:
     static constexpr int kTemplateId = 2000;

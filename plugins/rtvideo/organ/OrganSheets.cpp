@@ -5,6 +5,7 @@
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/dialogs/CAlarmTriggerDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganPageContext.h"
@@ -15,7 +16,7 @@
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 
 void OrganSheets::OpenVideoParams(const ZPlayChannelInfo& channel) {
-    if (!m_panel.CheckRight(kRightParameters)) return;
+    if (!m_panel.CheckRight(kRightDeviceParameters)) return;
     CWaitCursor wait;
     IZLanguage* language = m_panel.GetLanguage();
     auto text = [language](const wchar_t* section, const wchar_t* key) {
@@ -31,7 +32,7 @@ void OrganSheets::OpenVideoParams(const ZPlayChannelInfo& channel) {
 
 void OrganSheets::OpenDeviceParams(const PageTarget& device) {
     IZLanguage* language = m_panel.GetLanguage();
-    if (!m_panel.CheckRight(kRightParameters) || !language) return;
+    if (!m_panel.CheckRight(kRightDeviceParameters) || !language) return;
     OrganPageContext context(m_panel, device);
     std::unique_ptr<CDevParamSheet> sheet;
     {
@@ -45,7 +46,7 @@ void OrganSheets::OpenDeviceParams(const PageTarget& device) {
 
 void OrganSheets::OpenScreenParams(const PageTarget& channel) {
     IZLanguage* language = m_panel.GetLanguage();
-    if (!m_panel.CheckRight(kRightParameters) || !language) return;
+    if (!m_panel.CheckRight(kRightDeviceParameters) || !language) return;
     OrganPageContext context(m_panel, channel);
     CScreenParamSheet sheet(language->GetText(L"realtime", L"gu_text") + AnsiToWide(channel.puId),
                             language->GetText(L"realtime", L"screen_param"), channel, context, &m_panel);
@@ -54,7 +55,7 @@ void OrganSheets::OpenScreenParams(const PageTarget& channel) {
 
 void OrganSheets::OpenAlarmParams(const ZPlayChannelInfo& channel) {
     IZLanguage* language = m_panel.GetLanguage();
-    if (!m_panel.CheckRight(kRightParameters) || !language) return;
+    if (!m_panel.CheckRight(kRightDeviceParameters) || !language) return;
     const std::string guId = TextFromField(channel.channelId, sizeof channel.channelId);
     OrganPageContext context(m_panel, {guId, TextFromField(channel.domainId, sizeof channel.domainId),
                                        TextFromField(channel.domainRoute, sizeof channel.domainRoute)});
@@ -66,7 +67,7 @@ void OrganSheets::OpenAlarmParams(const ZPlayChannelInfo& channel) {
 }
 
 void OrganSheets::OpenAlarmTrigger(const PageTarget& output) {
-    if (!m_panel.CheckRight(kRightAlarmOutput)) return;
+    if (!m_panel.CheckRight(kRightAlarm)) return;
     // The trigger names the output in its request; its object knows only the domain.
     OrganPageContext context(m_panel, {"", output.domainId, output.route});
     CAlarmTriggerDlg dialog(context, output.puId.c_str(), output.domainId.c_str(), output.route.c_str(), &m_panel);

@@ -4,6 +4,7 @@
 #include "common/StringUtil.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/organ/OrganDeviceQueries.h"
 
@@ -31,7 +32,7 @@ void OrganVideoSheetContext::StopPreview(QWidget* window) {
 }
 
 bool OrganVideoSheetContext::PlayPreview(QWidget* window, ZPlayChannelInfo& channel) {
-    if (!m_panel.CheckRight(kRightPlay)) return false;
+    if (!m_panel.CheckRight(kRightLiveView)) return false;
     m_panel.PlayPreview(WindowHandle(window), &channel);
     return true;
 }

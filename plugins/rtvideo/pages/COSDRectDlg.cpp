@@ -11,6 +11,7 @@
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessages.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/models/OsdBoxGeometry.h"
 #include "plugins/rtvideo/pages/CVideoParamPage.h"
 #include "plugins/rtvideo/pages/IVideoSheetContext.h"
@@ -84,7 +85,7 @@ void COSDRectDlg::PlaceBox() {
 }
 
 void COSDRectDlg::StartPreview() {
-    if (!m_editor || !isVisible() || m_context.CheckRight("5") == 0) return;
+    if (!m_editor || !isVisible() || m_context.CheckRight(kRightLiveView) == 0) return;
     m_previewStarted = true;
     m_context.PlayPreview(m_editor.get(), &m_channel);
 }

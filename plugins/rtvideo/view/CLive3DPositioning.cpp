@@ -11,6 +11,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "playwnd/LayoutMessages.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/CMyLayerWnd.h"
 #include "plugins/rtvideo/view/DecoderTokenHold.h"
@@ -43,7 +44,7 @@ void CLive3DPositioning::StartFromMouse(int index, const ZPlayChannelInfo& chann
 void CLive3DPositioning::Start(int index, const ZPlayChannelInfo* fromMouse) {
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
-    if (!RequireRight(m_view, m_view, kPtzRight, m_view.ViewWidget())) return;
+    if (!RequireRight(m_view, m_view, kRightPtz, m_view.ViewWidget())) return;
     if (m_layer && m_layer->Video()) Exit();
     ZPlayChannelInfo channel{};
     if (fromMouse) {

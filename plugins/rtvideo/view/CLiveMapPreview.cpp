@@ -7,6 +7,7 @@
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/view/CMapMiniatureDlg.h"
 #include "plugins/rtvideo/view/ILiveMapPreviewView.h"
 #include "plugins/rtvideo/view/ILiveViewHost.h"
@@ -24,7 +25,7 @@ CLiveMapPreview::~CLiveMapPreview() = default;
 QWidget* CLiveMapPreview::Miniature() const { return m_miniature.get(); }
 
 void CLiveMapPreview::Open(int index) {
-    if (!RequireRight(m_view, m_view, kEMapRight, m_view.ViewWidget()->parentWidget())) return;
+    if (!RequireRight(m_view, m_view, kRightEMap, m_view.ViewWidget()->parentWidget())) return;
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (!playWnd) return;
     CWaitCursor wait;

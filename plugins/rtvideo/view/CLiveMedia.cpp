@@ -8,6 +8,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowConstants.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/kit/CMediaFileNamer.h"
 #include "plugins/kit/MediaFolders.h"
 #include "plugins/kit/MediaSettings.h"
@@ -60,7 +61,7 @@ void CLiveMedia::AddCellToolButtons() {
 void CLiveMedia::EnsureMediaFolders() { ::EnsureMediaFolders(m_view.Config(), GetModuleDirectory()); }
 
 bool CLiveMedia::RequireMediaRight() {
-    return RequireRight(m_view, m_view, kLocalMediaRight, m_view.ViewWidget()->parentWidget());
+    return RequireRight(m_view, m_view, kRightLocalMedia, m_view.ViewWidget()->parentWidget());
 }
 
 int CLiveMedia::ChannelNumberOf(int index, bool* known) {

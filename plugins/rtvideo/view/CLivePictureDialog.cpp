@@ -6,6 +6,7 @@
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/dialogs/CImageParamDlg.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
 #include "plugins/rtvideo/view/ILivePictureView.h"
@@ -17,7 +18,7 @@ CLivePictureDialog::~CLivePictureDialog() = default;
 void CLivePictureDialog::Open() {
     COrganDevDlg* panel = m_view.Panel();
     if (!m_view.IsLinkUp() || !panel) return;
-    if (!panel->CheckRight("3")) return;
+    if (!panel->CheckRight(kRightDeviceParameters)) return;
     // Bound to the selected window's channel, or to none when no window
     // plays; the capability record only when the device gives it.
     m_binding = Binding();

@@ -8,6 +8,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "playwnd/IVideoPlayWnd.h"
 #include "plugins/api/IZClientTable.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/dialogs/CPTZControlExDlg.h"
 #include "plugins/rtvideo/dialogs/SelectedWindowMessage.h"
 #include "plugins/rtvideo/view/ILivePtzView.h"
@@ -19,7 +20,7 @@ CLivePtzDialog::~CLivePtzDialog() = default;
 
 void CLivePtzDialog::Open() {
     if (!m_view.IsLinkUp()) return;
-    if (!RequireRight(m_view, m_view, kPtzRight, m_view.ViewWidget())) return;
+    if (!RequireRight(m_view, m_view, kRightPtz, m_view.ViewWidget())) return;
     IVideoPlayWnd* playWnd = m_view.PlayWnd();
     if (m_dialog && m_dialog->IsClosed()) m_dialog.reset();
     if (!m_dialog) {

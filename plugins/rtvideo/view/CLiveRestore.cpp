@@ -7,6 +7,7 @@
 #include "nodetree/IZNodeTree.h"
 #include "palette/Palette.h"
 #include "playwnd/IVideoPlayWnd.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/models/CTourRunner.h"
 #include "plugins/rtvideo/organ/CLocalBrowseStrategy.h"
 #include "plugins/rtvideo/organ/COrganDevDlg.h"
@@ -59,7 +60,7 @@ void CLiveRestore::StartAfterLogin() {
     const int count = m_view.SettingInt("wndCount", 6);
     if (IsLayoutCount(count)) m_view.RestoreLayout(count);
     std::string rights = m_view.Rights();
-    if (!IsInSemicolonList(rights, kLiveViewRight)) {
+    if (!IsInSemicolonList(rights, kRightLiveView)) {
         // Without the live-view right nothing plays, and nothing is kept for later.
         if (browse) browse->DeleteWindows(-1, -1);
         m_tours.EmptyTourFile();

@@ -4,6 +4,7 @@
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "platform/Clock.h"
+#include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
 #include "plugins/rtvideo/dialogs/CTourPlanDlg.h"
 #include "plugins/rtvideo/models/CTourConfigFile.h"
@@ -57,7 +58,7 @@ void CLiveTours::OpenConfig() {
 }
 
 void CLiveTours::OpenPlan() {
-    if (!RequireRight(m_view, m_view, kLiveViewRight, m_view.ViewWidget())) return;
+    if (!RequireRight(m_view, m_view, kRightLiveView, m_view.ViewWidget())) return;
     CViewTourDialogOwner owner(m_view, *this);
     CTourPlanDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
     m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(dialog); });

@@ -1,14 +1,9 @@
 #pragma once
-// The operator's rights as the live view's parts ask for them: the CMS's right
-// numbers, and the one refusal shown when a right is missing.
+// The one refusal the live view's parts show when the operator lacks a right
+// (the rights are numbered in plugins/api/UserRights.h).
 class ILiveViewBasics;
 class ILiveViewSession;
 class QWidget;
-
-constexpr const char* kLocalMediaRight = "0";  // snapshots and local recording
-constexpr const char* kPtzRight = "4";
-constexpr const char* kLiveViewRight = "5";
-constexpr const char* kEMapRight = "6";
 
 // True when the operator holds `right`; else tells the operator so in a
 // message box over `parent` and returns false.

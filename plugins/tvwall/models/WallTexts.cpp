@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/StringUtil.h"
+#include "plugins/api/UserRights.h"
 
 namespace {
 
@@ -104,4 +105,4 @@ std::string ScreenDecoderLabel(const WallTextSource& text, int puMinorType) {
     return text("TVWall", "minor_type") + ":" + text("TVWall", puMinorType != 0 ? "soft_dec" : "hard_dec");
 }
 
-bool HasPtzRight(std::string& rights) { return !rights.empty() && IsInSemicolonList(rights, "4"); }
+bool HasPtzRight(std::string& rights) { return !rights.empty() && IsInSemicolonList(rights, kRightPtz); }

@@ -1,6 +1,7 @@
 #include "client/models/TableCatalog.h"
 
 #include "client/RightsList.h"
+#include "plugins/api/UserRights.h"
 
 const std::vector<TableDescriptor>& TableCatalog() {
     static const std::vector<TableDescriptor> tables = {
@@ -38,15 +39,15 @@ bool TableAllowed(int id, const std::string& rights, int moduleSets, int cmsType
     case kTableCustomer:
         return true;
     case kTableRecordedVideo:
-        return HasRight(list, "2");
+        return HasRight(list, kRightPlayback);
     case kTableDeviceStatus:
-        return HasRight(list, "8") && cmsType == 0;
+        return HasRight(list, kRightDeviceStatus) && cmsType == 0;
     case kTableAlarmList:
-        return HasRight(list, "7") && (moduleSets & 0x08) != 0;
+        return HasRight(list, kRightAlarm) && (moduleSets & 0x08) != 0;
     case kTableEMap:
-        return HasRight(list, "6") && (moduleSets & 0x10) != 0;
+        return HasRight(list, kRightEMap) && (moduleSets & 0x10) != 0;
     case kTableTvWall:
-        return HasRight(list, "1") && (moduleSets & 0x20) != 0;
+        return HasRight(list, kRightTvWall) && (moduleSets & 0x20) != 0;
     default:
         return false;
     }
