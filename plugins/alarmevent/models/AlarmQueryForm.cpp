@@ -1,9 +1,5 @@
 #include "plugins/alarmevent/models/AlarmQueryForm.h"
 
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-
 #include "common/LocalTime.h"
 #include "common/StringUtil.h"
 #include "plugins/alarmevent/models/PagingBar.h"

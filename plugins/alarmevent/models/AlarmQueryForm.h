@@ -1,9 +1,6 @@
 #pragma once
 // The query form's choice turned into the alarm-log query: the span in local
 // time (at most 7 days, begin year 1970 to 3000), the type and state masks.
-#include <optional>
-#include <string>
-
 #include "common/LocalTime.h"
 #include "device/config/ConfigRecords.h"
 

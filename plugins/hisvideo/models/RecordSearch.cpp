@@ -1,8 +1,5 @@
 #include "plugins/hisvideo/models/RecordSearch.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include "common/LocalTime.h"
 #include "common/StringUtil.h"
 
@@ -63,7 +60,7 @@ SearchCheck BuildSearchQuery(const SearchChoices& choices, ZStoreLogQuery& query
     const int64_t begin = LocalSecondsOf(choices.begin).value_or(-1);
     const int64_t end = LocalSecondsOf(choices.end).value_or(-1);
     if (begin >= end) return {"msg_time"};
-    if (static_cast<long long>(end) - static_cast<long long>(begin) > kLongestSearchSeconds) {
+    if (end - begin > kLongestSearchSeconds) {
         return {"msg_timeinterval", kLongestSearchDays};
     }
 
