@@ -51,6 +51,44 @@ bool ReadParameters(const std::string& text, size_t pos, std::vector<std::pair<s
     return true;
 }
 
+// Whether a comma-separated qop list offers "auth".
+bool OffersQopAuth(const std::string& list) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (strcasecmp(item.c_str(), "auth") == 0) return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+// A Digest challenge ("Digest realm=...") we can answer: it has a nonce and
+// names no algorithm but MD5.
+bool ReadDigestChallenge(const std::string& text, DigestChallenge& out) {
+    std::vector<std::pair<std::string, std::string>> parameters;
+    if (!ReadParameters(text, 6, parameters)) return false;
+    for (const auto& [name, value] : parameters) {
+        if (strcasecmp(name.c_str(), "realm") == 0)
+            out.realm = value;
+        else if (strcasecmp(name.c_str(), "nonce") == 0)
+            out.nonce = value;
+        else if (strcasecmp(name.c_str(), "opaque") == 0)
+            out.opaque = value;
+        else if (strcasecmp(name.c_str(), "algorithm") == 0)
+            out.algorithm = value;
+        else if (strcasecmp(name.c_str(), "stale") == 0)
+            out.stale = strcasecmp(value.c_str(), "true") == 0;
+        else if (strcasecmp(name.c_str(), "qop") == 0)
+            out.qopAuth = out.qopAuth || OffersQopAuth(value);
+    }
+    if (out.nonce.empty()) return false;
+    return out.algorithm.empty() || strcasecmp(out.algorithm.c_str(), "MD5") == 0;
+}
+
 std::string NewClientNonce() {
     std::random_device device;
     char text[17];
@@ -71,49 +109,14 @@ bool Authenticator::TakeChallenge(const std::vector<const std::string*>& challen
     const std::string* basic = nullptr;
     for (const std::string* challenge : challenges) {
         if (strncasecmp(challenge->c_str(), "Digest", 6) == 0 && (challenge->size() == 6 || (*challenge)[6] == ' ')) {
-            std::vector<std::pair<std::string, std::string>> parameters;
-            if (!ReadParameters(*challenge, 6, parameters)) continue;
-            std::string realm, nonce, opaque, algorithm;
-            bool qopAuth = false;
-            bool stale = false;
-            for (const auto& [name, value] : parameters) {
-                if (strcasecmp(name.c_str(), "realm") == 0)
-                    realm = value;
-                else if (strcasecmp(name.c_str(), "nonce") == 0)
-                    nonce = value;
-                else if (strcasecmp(name.c_str(), "opaque") == 0)
-                    opaque = value;
-                else if (strcasecmp(name.c_str(), "algorithm") == 0)
-                    algorithm = value;
-                else if (strcasecmp(name.c_str(), "stale") == 0)
-                    stale = strcasecmp(value.c_str(), "true") == 0;
-                else if (strcasecmp(name.c_str(), "qop") == 0) {
-                    // "auth" among a comma-separated list
-                    size_t start = 0;
-                    while (start <= value.size()) {
-                        size_t comma = value.find(',', start);
-                        std::string item =
-                            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
-                        while (!item.empty() && item.back() == ' ') item.pop_back();
-                        if (strcasecmp(item.c_str(), "auth") == 0) qopAuth = true;
-                        if (comma == std::string::npos) break;
-                        start = comma + 1;
-                    }
-                }
-            }
-            if (nonce.empty()) continue;
-            if (!algorithm.empty() && strcasecmp(algorithm.c_str(), "MD5") != 0) continue;
-            bool repeatable = !m_challenged || !m_digest || realm != m_realm || nonce != m_nonce || stale;
-            // The same realm and nonce answered again means the credentials are wrong.
-            if (m_challenged && m_digest && realm == m_realm && nonce == m_nonce && !stale) repeatable = false;
+            DigestChallenge digest;
+            if (!ReadDigestChallenge(*challenge, digest)) continue;
+            // The same realm and nonce answered again, unless stale, means the credentials are wrong.
+            const bool repeatable = !m_challenged || !m_digest || digest.realm != m_challenge.realm ||
+                                    digest.nonce != m_challenge.nonce || digest.stale;
             m_digest = true;
             m_challenged = true;
-            m_realm = realm;
-            m_nonce = nonce;
-            m_opaque = opaque;
-            m_algorithm = algorithm;
-            m_qopAuth = qopAuth;
+            m_challenge = digest;
             m_nonceCount = 0;
             return repeatable;
         }
@@ -130,21 +133,21 @@ std::string Authenticator::AuthorizationHeader(const std::string& method, const 
     if (!m_hasCredentials || !m_challenged) return "";
     std::string credentials = m_username + ":" + m_password;
     if (!m_digest) return "Authorization: Basic " + Base64EncodeText(credentials.data(), credentials.size()) + "\r\n";
-    std::string ha1 = Md5Hex(m_username + ":" + m_realm + ":" + m_password);
+    std::string ha1 = Md5Hex(m_username + ":" + m_challenge.realm + ":" + m_password);
     std::string ha2 = Md5Hex(method + ":" + uri);
-    std::string header = "Authorization: Digest username=\"" + m_username + "\", realm=\"" + m_realm + "\", nonce=\"" +
-                         m_nonce + "\", uri=\"" + uri + "\", ";
-    if (m_qopAuth) {
+    std::string header = "Authorization: Digest username=\"" + m_username + "\", realm=\"" + m_challenge.realm +
+                         "\", nonce=\"" + m_challenge.nonce + "\", uri=\"" + uri + "\", ";
+    if (m_challenge.qopAuth) {
         char count[9];
         std::snprintf(count, sizeof count, "%08x", ++m_nonceCount);
         std::string cnonce = NewClientNonce();
-        std::string response = Md5Hex(ha1 + ":" + m_nonce + ":" + count + ":" + cnonce + ":auth:" + ha2);
+        std::string response = Md5Hex(ha1 + ":" + m_challenge.nonce + ":" + count + ":" + cnonce + ":auth:" + ha2);
         header += "qop=auth, nc=" + std::string(count) + ", cnonce=\"" + cnonce + "\", response=\"" + response + "\"";
     } else {
-        header += "response=\"" + Md5Hex(ha1 + ":" + m_nonce + ":" + ha2) + "\"";
+        header += "response=\"" + Md5Hex(ha1 + ":" + m_challenge.nonce + ":" + ha2) + "\"";
     }
-    if (!m_opaque.empty()) header += ", opaque=\"" + m_opaque + "\"";
-    if (!m_algorithm.empty()) header += ", algorithm=" + m_algorithm;
+    if (!m_challenge.opaque.empty()) header += ", opaque=\"" + m_challenge.opaque + "\"";
+    if (!m_challenge.algorithm.empty()) header += ", algorithm=" + m_challenge.algorithm;
     return header + "\r\n";
 }
 

@@ -6,6 +6,16 @@
 
 namespace rtsp {
 
+// The parameters of a server's Digest challenge.
+struct DigestChallenge {
+    std::string realm;
+    std::string nonce;
+    std::string opaque;
+    std::string algorithm;
+    bool qopAuth = false;
+    bool stale = false;
+};
+
 class Authenticator {
 public:
     void SetCredentials(const std::string& username, const std::string& password);
@@ -24,11 +34,7 @@ private:
     std::string m_password;
     bool m_digest = false;
     bool m_challenged = false;
-    std::string m_realm;
-    std::string m_nonce;
-    std::string m_opaque;
-    std::string m_algorithm;
-    bool m_qopAuth = false;
+    DigestChallenge m_challenge;
     unsigned m_nonceCount = 0;
 };
 

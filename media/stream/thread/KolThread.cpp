@@ -5,8 +5,6 @@
 #include "stream/thread/ZpuTaskScheduler.h"
 
 namespace {
-constexpr int32_t kIdleCode = -17;
-constexpr int32_t kIdleResult = -18;
 constexpr int32_t kWakeUpFailed = -21;
 }  // namespace
 
@@ -67,23 +65,16 @@ int32_t KolThread::SendCommand(void* record, int32_t code) {
         KsError("KolThread failed to send 'C' signal message, thread not running.\r\n");
         return kWakeUpFailed;
     }
-    m_code = code;
-    m_record = record;
-    m_result = kIdleResult;
-    m_waiting = true;
-    m_taken = false;
-    m_done = false;
+    m_slot = CommandSlot{};
+    m_slot.code = code;
+    m_slot.record = record;
+    m_slot.waiting = true;
     lock.unlock();
     m_scheduler->TriggerEvent(m_wakeTrigger);
     lock.lock();
-    m_changed.wait(lock, [this] { return m_done || !m_running; });
-    int32_t result = m_done ? m_result : kWakeUpFailed;
-    m_code = kIdleCode;
-    m_record = nullptr;
-    m_result = kIdleResult;
-    m_waiting = false;
-    m_taken = false;
-    m_done = false;
+    m_changed.wait(lock, [this] { return m_slot.done || !m_running; });
+    const int32_t result = m_slot.done ? m_slot.result : kWakeUpFailed;
+    m_slot = CommandSlot{};
     return result;
 }
 
@@ -92,10 +83,10 @@ void KolThread::OnWakeUp() {
     void* record;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_waiting || m_taken) return;
-        m_taken = true;
-        code = m_code;
-        record = m_record;
+        if (!m_slot.waiting || m_slot.taken) return;
+        m_slot.taken = true;
+        code = m_slot.code;
+        record = m_slot.record;
     }
     int32_t result = ProcessCommand(code, record);
     if (result == kPending) {
@@ -108,8 +99,8 @@ void KolThread::OnWakeUp() {
 
 void KolThread::CompleteCommand(int32_t result) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_waiting || !m_taken || m_done) return;
-    m_result = result;
-    m_done = true;
+    if (!m_slot.waiting || !m_slot.taken || m_slot.done) return;
+    m_slot.result = result;
+    m_slot.done = true;
     m_changed.notify_all();
 }

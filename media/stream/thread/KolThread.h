@@ -59,11 +59,16 @@ private:
     std::condition_variable m_changed;
     bool m_started = false;
     bool m_running = false;
-    // The command slot: idle code -17, idle result -18.
-    int32_t m_code = -17;
-    void* m_record = nullptr;
-    int32_t m_result = -18;
-    bool m_waiting = false;  // a caller waits for the command in the slot
-    bool m_taken = false;    // the loop has taken it
-    bool m_done = false;
+    static constexpr int32_t kIdleCode = -17;
+    static constexpr int32_t kIdleResult = -18;
+    // The one command a caller waits for.
+    struct CommandSlot {
+        int32_t code = kIdleCode;
+        void* record = nullptr;
+        int32_t result = kIdleResult;
+        bool waiting = false;  // a caller waits for the command in the slot
+        bool taken = false;    // the loop has taken it
+        bool done = false;
+    };
+    CommandSlot m_slot;
 };
