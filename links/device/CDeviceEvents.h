@@ -2,12 +2,11 @@
 // The events of a device object: the sink a caller registered, the channel
 // subscription that feeds it device notices, and the link notices (lost,
 // reconnected) the owner passes on.
+#include "xml/XmlForward.h"
 #include <cstdint>
 
 class INotifyEventCB;
 class IZevoCommand;
-class IZXmlDocument;
-class IZXmlParser;
 
 class CDeviceEvents {
 public:

@@ -5,9 +5,7 @@
 // without a written segment; an end of 24:00:00 travels as 23:59:59 and comes
 // back as 24:00:00.
 #include "device/DeviceRecords.h"
-
-class IZXmlElement;
-class IZXmlParser;
+#include "xml/XmlForward.h"
 
 // Appends `weekDays` to `parent` (nothing when no segment is written).
 void WriteWeekSchedule(IZXmlParser* parser, IZXmlElement* parent, const WeekSchedule& schedule);

@@ -3,11 +3,9 @@
 // "domainNode" element holding the "id" of each domain on the way down from
 // ours, with their number in its "count" attribute. The texts go as given
 // (UTF-8); the plug-ins that ask the CMS about areas and domains share it.
+#include "xml/XmlForward.h"
 #include <string>
 #include <vector>
-
-class IZXmlElement;
-class IZXmlParser;
 
 void AddCmsDomainRoute(IZXmlParser& parser, IZXmlElement* request, const std::string& domainId,
                        const std::vector<std::string>& route);

@@ -11,13 +11,11 @@
 #include "client/SessionEvent.h"
 #include "common/TavUnknown.h"
 #include "common/TavUnknownImpl.h"
+#include "xml/XmlForward.h"
 #include "xml/ZXmlPtr.h"
 
 class IClock;
 class ICuConfig;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 class IZevoCommand;
 
 // Login results besides the channel's and the CMS's own codes.

@@ -9,11 +9,10 @@
 #include <cstdint>
 
 #include "device/config/ConfigFields.h"
+#include "xml/XmlForward.h"
 
 class CDeviceConfig;
 class DeviceRequest;
-class IZXmlElement;
-class IZXmlParser;
 
 // How long a configuration request waits for its answer, unless noted otherwise.
 constexpr uint32_t kConfigTimeoutMs = 5000;

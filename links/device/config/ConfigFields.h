@@ -7,11 +7,9 @@
 //   WriteFields(parser, root, &record, kPtzFields);
 //   if (!HasFields(message, kPtzFields)) return refused;
 //   ReadFields(message, &record, kPtzFields);
+#include "xml/XmlForward.h"
 #include <cstddef>
 #include <cstdint>
-
-class IZXmlElement;
-class IZXmlParser;
 
 enum class FieldKind {
     Int,          // decimal; read with the leading-integer rule

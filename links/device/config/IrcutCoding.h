@@ -5,9 +5,7 @@
 //     <timerSwitch><day id="7"><segment><open/><begin/><end/></segment>x4</day></timerSwitch>
 //   </ircut>...</ircutControl>
 #include "device/config/ConfigRecords.h"
-
-class IZXmlElement;
-class IZXmlParser;
+#include "xml/XmlForward.h"
 
 // Appends `ircutControl` for the first `count` channels (count kept within 0..32).
 void WriteIrcut(IZXmlParser* parser, IZXmlElement* parent, const IrcutControlInfo& info);

@@ -12,13 +12,11 @@
 
 #include "plugins/devstatus/models/CRegionTree.h"
 #include "plugins/devstatus/models/RegionRecords.h"
+#include "xml/XmlForward.h"
 #include "xml/ZXmlPtr.h"
 
 class CPageWalk;
 class IZevoCommand;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 
 // What LoadAreaDevices did.
 enum DeviceLoadResult : int {

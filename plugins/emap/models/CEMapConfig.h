@@ -18,12 +18,10 @@
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapTreeNode.h"
 #include "plugins/kit/TableSession.h"
+#include "xml/XmlForward.h"
 
 class CPageWalk;
 class IZevoCommand;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 
 enum MapPageKind : int {
     kPageAreas = 0,

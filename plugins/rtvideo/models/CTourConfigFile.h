@@ -16,10 +16,7 @@
 #include <string>
 
 #include "plugins/rtvideo/models/TourNodeRecord.h"
-
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
+#include "xml/XmlForward.h"
 
 // The key argument that names a tour's header instead of an entry.
 constexpr int64_t kTourHeaderKey = -1;

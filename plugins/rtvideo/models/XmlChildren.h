@@ -1,9 +1,7 @@
 #pragma once
 // Small steps over the XML services shared by the live video's own files.
+#include "xml/XmlForward.h"
 #include <string>
-
-class IZXmlElement;
-class IZXmlParser;
 
 // The child `name` of `parent`, appended when missing; owned by `parent`'s document. Null on failure.
 IZXmlElement* EnsureChild(IZXmlParser* parser, IZXmlElement* parent, const std::string& name);

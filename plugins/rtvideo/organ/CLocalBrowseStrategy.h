@@ -17,11 +17,9 @@
 #include "common/DamagedFileKeeper.h"
 #include "common/WinMutex.h"
 #include "plugins/rtvideo/organ/BrowseWindowRecord.h"
+#include "xml/XmlForward.h"
 
 class IClock;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 
 class CLocalBrowseStrategy {
 public:

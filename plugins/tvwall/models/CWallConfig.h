@@ -20,15 +20,13 @@
 #include "nodetree/NodeInfo.h"
 #include "plugins/tvwall/models/CMemoryTreeT.h"
 #include "plugins/tvwall/models/WallRecords.h"
+#include "xml/XmlForward.h"
 #include "xml/ZXmlPtr.h"
 
 class CPageWalk;
 class ICuConfig;
 class IWallConfigSink;
 class IZevoCommand;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 
 constexpr int kWallPageSize = 20;
 constexpr int kUserGuidPageSize = 100;

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "nodetree/models/INodeAppender.h"
+#include "xml/XmlForward.h"
 #include "xml/ZXmlPtr.h"
 
 class CPageWalk;
 class IZevoCommand;
-class IZXmlDocument;
-class IZXmlElement;
-class IZXmlParser;
 struct ModelNode;
 struct NodeInfo;
 
