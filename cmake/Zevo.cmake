@@ -106,6 +106,15 @@ function(zevo_module name)
   endif()
 endfunction()
 
+# A client table's plug-in module: its entry point over the table's view
+# library, the version stamp the host checks at load, and what it shows at run
+# time (the shipped resources, and DEPENDS).
+function(zevo_table_module name)
+  cmake_parse_arguments(A "" "VIEW" "DEPENDS" ${ARGN})
+  zevo_module(${name} SOURCES ZCreateClientTable.cpp LINKS ${A_VIEW} ZevoPluginVersion)
+  add_dependencies(${name} ZevoResources ${A_DEPENDS})
+endfunction()
+
 function(zevo_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
