@@ -27,6 +27,17 @@ std::optional<int64_t> LocalSecondsOf(const DateTimeFields& f) {
     return LocalSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
+std::string DateTimeText(const std::tm& f) {
+    return DateTimeText(DateTimeFields{f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec});
+}
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 std::string DateTimeText(const DateTimeFields& f) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,

@@ -24,3 +24,7 @@ std::optional<int64_t> LocalSecondsOf(const DateTimeFields& fields);
 
 // "YYYY-MM-DD hh:mm:ss", as the CMS takes a moment.
 std::string DateTimeText(const DateTimeFields& fields);
+std::string DateTimeText(const std::tm& fields);
+
+// The local time now, broken down.
+std::tm LocalNow();

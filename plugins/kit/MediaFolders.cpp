@@ -52,10 +52,3 @@ std::string MediaFolder(ICuConfig* config, const char* key, const std::string& p
     }
     return value ? std::string(value) : DefaultFolder(key, pluginFolder);
 }
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}

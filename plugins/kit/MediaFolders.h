@@ -1,7 +1,6 @@
 #pragma once
 // The folders the live and the recorded-video views write recordings and
 // snapshots into: keys "rec_path" and "photo_path" of section "realtime".
-#include <ctime>
 #include <string>
 
 class ICuConfig;
@@ -18,6 +17,3 @@ void EnsureMediaFolders(ICuConfig* config, const std::string& pluginFolder);
 // The folder of `key` ("rec_path" or "photo_path"), made usable first when it
 // is not an existing folder; without settings the plug-in's own one.
 std::string MediaFolder(ICuConfig* config, const char* key, const std::string& pluginFolder);
-
-// The local time now, as media names carry it.
-std::tm LocalNow();

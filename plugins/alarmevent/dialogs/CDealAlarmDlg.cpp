@@ -2,8 +2,7 @@
 
 #include <QPointer>
 
-#include <ctime>
-
+#include "common/LocalTime.h"
 #include "common/StringUtil.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
@@ -19,14 +18,7 @@
 
 namespace {
 
-std::wstring NowText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return AnsiToWide(text);
-}
+std::wstring NowText() { return AnsiToWide(DateTimeText(LocalNow())); }
 
 QString RecordField(const char* field, size_t size) {
     return QString::fromStdWString(AnsiToWide(TextFromField(field, size)));

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "common/DebugPrintf.h"
+#include "common/LocalTime.h"
 #include "common/StringUtil.h"
 #include "platform/ui/WaitCursor.h"
 #include "playwnd/IVideoPlayWnd.h"

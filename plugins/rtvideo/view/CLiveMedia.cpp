@@ -1,6 +1,7 @@
 #include "plugins/rtvideo/view/CLiveMedia.h"
 
 #include "common/DebugPrintf.h"
+#include "common/LocalTime.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
