@@ -27,6 +27,13 @@ std::optional<int64_t> LocalSecondsOf(const DateTimeFields& f) {
     return LocalSecondsOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
+std::string DateTimeText(const DateTimeFields& f) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second);
+    return text;
+}
+
 std::string DateTimeText(const std::tm& f) {
     return DateTimeText(DateTimeFields{f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min, f.tm_sec});
 }
@@ -36,11 +43,4 @@ std::tm LocalNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
-}
-
-std::string DateTimeText(const DateTimeFields& f) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
-                  f.second);
-    return text;
 }

@@ -2,8 +2,9 @@
 // The events of a device object: the sink a caller registered, the channel
 // subscription that feeds it device notices, and the link notices (lost,
 // reconnected) the owner passes on.
-#include "xml/XmlForward.h"
 #include <cstdint>
+
+#include "xml/XmlForward.h"
 
 class INotifyEventCB;
 class IZevoCommand;

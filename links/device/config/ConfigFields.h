@@ -7,9 +7,10 @@
 //   WriteFields(parser, root, &record, kPtzFields);
 //   if (!HasFields(message, kPtzFields)) return refused;
 //   ReadFields(message, &record, kPtzFields);
-#include "xml/XmlForward.h"
 #include <cstddef>
 #include <cstdint>
+
+#include "xml/XmlForward.h"
 
 enum class FieldKind {
     Int,          // decimal; read with the leading-integer rule

@@ -15,7 +15,6 @@
 #include "plugins/rtvideo/organ/OrganPlayer.h"
 #include "plugins/rtvideo/view/CLiveTours.h"
 #include "plugins/rtvideo/view/ILiveRestoreView.h"
-#include "plugins/rtvideo/view/LiveRights.h"
 #include "plugins/rtvideo/view/LiveViewLayout.h"
 #include "xml/ICuConfig.h"
 
