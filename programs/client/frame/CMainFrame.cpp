@@ -158,7 +158,7 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (isMaximized() || !inTitle) return;
-    StartWindowDrag(this, event->globalPosition().toPoint());
+    ArmWindowMove(this, event->globalPosition().toPoint());
 }
 
 void CMainFrame::mouseReleaseEvent(QMouseEvent* event) {
