@@ -82,6 +82,28 @@ QWidget* Named(QWidget* root, const QString& name) {
 
 QPoint CentreOf(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
 
+// Where the X server has the window now: while the window manager moves a
+// window, the window itself hears of its place only when the move ends.
+QPoint ServerPos(QWidget* window) {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"getwindowgeometry", QString::number(window->winId())});
+    xdotool.waitForFinished(10000);
+    const QString told = QString::fromUtf8(xdotool.readAllStandardOutput());
+    const int at = told.indexOf("Position: ");
+    if (at < 0) return QPoint(-100000, -100000);
+    const QStringList xy = told.mid(at + 10).section(' ', 0, 0).split(',');
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint(-100000, -100000);
+}
+
+// Waits up to 5 s for `done`.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        QTest::qWait(50);
+    }
+    return done();
+}
+
 // Shows the window and waits until the window manager has placed it and it stays put.
 void ShowPlaced(QWidget* window, QPoint at) {
     window->move(at);
@@ -93,15 +115,15 @@ void ShowPlaced(QWidget* window, QPoint at) {
         stable = window->pos() == last ? stable + 1 : 0;
         last = window->pos();
     }
-}
-
-// Waits up to 5 s for `done`.
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
-        if (done()) return true;
-        QTest::qWait(50);
+    // Seen under openbox: a dialog shown after others had been shown and
+    // hidden believed itself at 0,0 where the X server had it at its place.
+    // Moved once more, both agree.
+    if (ServerPos(window) != window->pos()) {
+        window->move(at + QPoint(1, 1));
+        window->move(at);
+        ASSERT_TRUE(WaitFor([&] { return ServerPos(window) == window->pos(); }))
+            << "the window and the X server disagree on its place";
     }
-    return done();
 }
 
 // The pixels of the screen's rectangle that are the area frame's green.
@@ -249,13 +271,13 @@ TEST_F(SkinnedWindowsX11, ARectangleDraggedInAnAreaEditorIsDrawnAndApplied) {
         EditorScene scene = (this->*c.open)();
         ASSERT_NE(scene.editor, nullptr) << "no area editor by its accessible name";
         scene.arm();
-        const QPoint windowAt = scene.window->pos();
+        const QPoint windowAt = ServerPos(scene.window);
         const QSize size = scene.editor->size();
         const QPoint from(size.width() / 5, size.height() / 5);
         const QPoint to(size.width() * 3 / 5, size.height() * 7 / 10);
         Drag(scene.editor->mapToGlobal(from), scene.editor->mapToGlobal(to));
 
-        EXPECT_EQ(scene.window->pos(), windowAt) << "the drag moved the window";
+        EXPECT_EQ(ServerPos(scene.window), windowAt) << "the drag moved the window";
         ASSERT_EQ(scene.editor->GetAreaCount(), 1) << "no rectangle drawn";
         const RECT drawn = scene.editor->GetAreaClientRect(0);
         EXPECT_NEAR(drawn.left, from.x(), 2);
@@ -295,7 +317,8 @@ TEST_F(SkinnedWindowsX11, AClickOnTheFaceLeavesTheWindowPutAndADragMovesIt) {
         SCOPED_TRACE(c.name);
         EditorScene scene = (this->*c.open)();
         QWidget* window = scene.window;
-        const QPoint start = window->pos();
+        const QPoint start = ServerPos(window);
+        ASSERT_EQ(start, window->pos()) << "the window and the X server disagree on its place";
         const QPoint face = window->mapToGlobal(c.face);
 
         // A quick click, then the pointer wanders off: the window stays.
@@ -303,20 +326,27 @@ TEST_F(SkinnedWindowsX11, AClickOnTheFaceLeavesTheWindowPutAndADragMovesIt) {
         MoveTo(face + QPoint(80, 60));
         MoveTo(face + QPoint(120, 90));
         QTest::qWait(400);
-        EXPECT_EQ(window->pos(), start) << "the window follows the pointer after a click";
-        Click(face + QPoint(300, 300));  // nothing is left to end by a click
+        EXPECT_EQ(ServerPos(window), start) << "the window follows the pointer after a click";
+        Click(face + QPoint(300, 300));  // ends a move the click may have left
+        QTest::qWait(300);
+        if (ServerPos(window) != start) {
+            window->move(start);  // the drag below starts where it should
+            WaitFor([&] { return ServerPos(window) == start; });
+        }
 
-        // A drag of the face moves the window with the pointer.
+        // A drag of the face moves the window with the pointer, until the release.
         Drag(face, face + QPoint(90, 70));
+        QPoint moved;
         EXPECT_TRUE(WaitFor([&] {
-            const QPoint moved = window->pos() - start;
+            moved = ServerPos(window) - start;
             return moved.x() >= 60 && moved.x() <= 95 && moved.y() >= 45 && moved.y() <= 75;
         })) << "moved by "
-            << (window->pos() - start).x() << ", " << (window->pos() - start).y();
-        const QPoint after = window->pos();
+            << moved.x() << ", " << moved.y();
+        const QPoint after = ServerPos(window);
         MoveTo(face + QPoint(200, 150));
         QTest::qWait(300);
-        EXPECT_EQ(window->pos(), after) << "the window follows the pointer after the drag";
+        EXPECT_EQ(ServerPos(window), after) << "the window follows the pointer after the drag";
+        EXPECT_TRUE(WaitFor([&] { return window->pos() == after; })) << "the window did not hear of its new place";
         window->hide();
     }
 }
