@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "controls/CMessageBoxDlg.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "device/ZevoDevice.h"
 #include "palette/AlarmViewPalette.h"
 #include "platform/ui/UiLook.h"
@@ -86,8 +87,5 @@ void CAlarmView::resizeEvent(QResizeEvent* event) {
 void CAlarmView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(AlarmViewPalette::kFace));
-    painter.fillRect(QRect(0, 0, width(), kTopBand), ToQColor(AlarmViewPalette::kTopBand));
-    if (m_bottomBar.isNull() || m_bottomBar.width() <= 0) return;
-    const int top = height() - m_bottomBar.height();
-    for (int x = 0; x < width(); x += m_bottomBar.width()) painter.drawImage(QPoint(x, top), m_bottomBar);
+    PaintTabViewFrame(painter, size(), m_bottomBar, ToQColor(AlarmViewPalette::kTopBand), kTopBand, 0);
 }

@@ -6,6 +6,7 @@
 #include "common/StringUtil.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "palette/DevStatusPalette.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
@@ -69,12 +70,5 @@ void CDevStatusView::resizeEvent(QResizeEvent*) {
 
 void CDevStatusView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width();
-    const int cy = height();
-    const QColor line = ToQColor(DevStatusPalette::kEdgeLine);
-    painter.fillRect(0, 0, cx, kTopLine, line);
-    if (!m_bar.isNull()) {
-        for (int x = 0; x < cx; x += m_bar.width()) painter.drawImage(x, cy - m_bar.height(), m_bar);
-    }
-    painter.fillRect(0, cy - kTopLine, cx, kTopLine, line);
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(DevStatusPalette::kEdgeLine), kTopLine, kTopLine);
 }

@@ -14,6 +14,7 @@
 #include "common/StringUtil.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "controls/TreeItems.h"
 #include "controls/ZMenuEx.h"
 #include "language/TextTemplate.h"
@@ -32,16 +33,6 @@ constexpr size_t kMaxStatesWhileLoading = static_cast<size_t>(kPageWalkRowCap);
 constexpr size_t kRowsPerTurn = 500;
 
 QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
-
-void TileAcross(QPainter& painter, const QImage& picture, int left, int right, int y) {
-    if (picture.isNull()) return;
-    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, y, picture);
-}
-
-void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
-    if (picture.isNull()) return;
-    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(x, y, picture);
-}
 
 }  // namespace
 
@@ -410,8 +401,8 @@ void CDevStatusWnd::paintEvent(QPaintEvent*) {
     painter.fillRect(panel - kStripWidth, 0, kStripWidth, cy, ToQColor(DevStatusPalette::kEdgeLine));
     const int rowLeft = panel + m_frameLeft.width() + m_refresh->GetImageWidth();
     painter.fillRect(rowLeft, 0, cx - rowLeft, buttonHeight, ToQColor(DevStatusPalette::kDeviceListFace));
-    TileAcross(painter, m_frameTop, panel + m_frameLeft.width(), cx - m_frameRight.width(), buttonHeight);
+    TileAcross(painter, m_frameTop, buttonHeight, panel + m_frameLeft.width(), cx - m_frameRight.width());
     TileDown(painter, m_frameLeft, panel, buttonHeight, cy);
-    TileAcross(painter, m_frameBottom, panel, cx, cy - m_frameBottom.height());
+    TileAcross(painter, m_frameBottom, cy - m_frameBottom.height(), panel, cx);
     TileDown(painter, m_frameRight, cx - m_frameRight.width(), buttonHeight, cy);
 }

@@ -10,7 +10,6 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowResize.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -182,33 +181,19 @@ void CZPublicDlgEx::mousePressEvent(QMouseEvent* event) {
     }
     const int hit = HitAt(at);
     if (StartWindowResize(this, EdgesOfHit(hit), event->globalPosition().toPoint())) return;
-    // The move starts only once the pointer moves with the button held: a
-    // system move at the press would take the second press of a double click.
-    if (hit == HTCAPTION) {
-        m_moveArmed = true;
-        m_movePressAt = event->globalPosition().toPoint();
-    }
+    // Armed, not started: a move at the press would take the second press of
+    // a double click. A move that starts is no first click.
+    if (hit == HTCAPTION) ArmWindowMove(this, event->globalPosition().toPoint(), [this] { m_titlePressed = false; });
 }
 
 void CZPublicDlgEx::mouseMoveEvent(QMouseEvent* event) {
-    if (m_moveArmed && (event->buttons() & Qt::LeftButton)) {
-        if ((event->globalPosition().toPoint() - m_movePressAt).manhattanLength() >=
-            QApplication::startDragDistance()) {
-            m_moveArmed = false;
-            m_titlePressed = false;  // a move is no first click
-            StartWindowDrag(this, m_movePressAt);
-        }
-        return;
-    }
-    m_moveArmed = false;
-    if (IsResizingItself(this)) return;
+    if (IsWindowMoveArmed(this) || IsResizingItself(this)) return;
     setCursor(CursorOfHit(HitAt(event->position().toPoint())));
 }
 
-void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    m_moveArmed = false;
-}
+// The skinned dialog's close picture is not this dialog's (its buttons are
+// controls): a release on the face does nothing.
+void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent*) {}
 
 // A double click on the title is told by the time between two presses. The
 // window system's second press may come as a press (counted there) or as a
@@ -217,7 +202,6 @@ void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent* event) {
     const int y = static_cast<int>(event->position().y());
     if (event->button() != Qt::LeftButton || y < 0 || y >= m_skin.title.height() || !m_titlePressed) return;
     m_titlePressed = false;
-    m_moveArmed = false;
     ToggleMaximise();
 }
 

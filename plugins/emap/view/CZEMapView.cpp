@@ -7,6 +7,7 @@
 #include "controls/CMessageBoxDlg.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "palette/EMapTabPalette.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -127,14 +128,7 @@ void CZEMapView::resizeEvent(QResizeEvent*) {
 
 void CZEMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width();
-    const int cy = height();
-    const QColor strip = ToQColor(EMapTabPalette::kStrip);
-    painter.fillRect(0, 0, cx, kTopLine, strip);
-    if (!m_bar.isNull()) {
-        for (int x = 0; x < cx; x += m_bar.width()) painter.drawImage(x, cy - m_bar.height(), m_bar);
-    }
-    painter.fillRect(0, cy - kTopLine, cx, kTopLine, strip);
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(EMapTabPalette::kStrip), kTopLine, kTopLine);
 }
 
 void CZEMapView::OpenConfigSheet() {

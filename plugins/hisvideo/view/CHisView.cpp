@@ -11,6 +11,7 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
@@ -315,13 +316,9 @@ void CHisView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 
 void CHisView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const HisViewLayout layout = CurrentLayout();
-    const int w = width(), h = height();
-    painter.fillRect(QRect(0, 0, w, 3), ToQColor(Palette::kViewEdge));
-    painter.fillRect(QRect(0, h - 3, w, 3), ToQColor(Palette::kViewEdge));
-    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
-    if (m_bar.width() > 0)
-        for (int x = 0; x < w; x += m_bar.width()) painter.drawImage(x, h - m_bar.height(), m_bar);
+    // The bar covers the bottom edge line wherever it is drawn.
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(Palette::kViewEdge), 3, m_bar.isNull() ? 3 : 0);
+    painter.fillRect(CurrentLayout().splitterStrip, ToQColor(Palette::kViewEdge));
     for (const BarButton* button : {&m_change, &m_extend, &m_shrink}) {
         if (button->state < 0) continue;
         painter.drawImage(button->rect.topLeft(), button->state == 1 ? button->hot : button->normal);

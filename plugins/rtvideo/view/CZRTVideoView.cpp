@@ -14,6 +14,7 @@
 #include "controls/CImgButton.h"
 #include "controls/CMessageBoxDlg.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "device/DeviceRecords.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
@@ -254,13 +255,9 @@ void CZRTVideoView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 
 void CZRTVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width(), cy = height();
     painter.fillRect(rect(), ToQColor(Palette::kLiveViewFace));
-    painter.fillRect(QRect(0, 0, cx, 3), ToQColor(Palette::kViewEdge));
-    const LiveViewLayout layout = CurrentLayout();
-    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
-    if (!m_bottomBar.isNull() && m_bottomBar.width() > 0)
-        for (int x = 0; x < cx; x += m_bottomBar.width()) painter.drawImage(x, cy - m_bottomBar.height(), m_bottomBar);
+    PaintTabViewFrame(painter, size(), m_bottomBar, ToQColor(Palette::kViewEdge), 3, 0);
+    painter.fillRect(CurrentLayout().splitterStrip, ToQColor(Palette::kViewEdge));
 }
 
 void CZRTVideoView::InitFromHost(IZevoCommand* command, const char* sessionId, const char* domainId,

@@ -7,6 +7,7 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
@@ -232,12 +233,9 @@ void CTVWallView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor face = WallColour(WallPalette::kViewFace);
     const int margin = kWallViewMargin;
-    painter.fillRect(0, 0, width(), margin, face);
+    PaintTabViewFrame(painter, size(), m_bar, face, margin, 0);
     painter.fillRect(width() - kWallRightPaneWidth - margin, 0, margin, height(), face);
-    const int barTop = height() - m_bar.height();
-    painter.fillRect(0, barTop - margin, width(), margin, face);
-    if (m_bar.width() > 0)
-        for (int x = 0; x < width(); x += m_bar.width()) painter.drawImage(x, barTop, m_bar);
+    painter.fillRect(0, height() - m_bar.height() - margin, width(), margin, face);
     // The title box left of the navigation buttons.
     int x = 30;
     painter.drawImage(x, m_titleTop, m_titleLeft);
