@@ -76,7 +76,6 @@ private:
 
     CCommandStream* OpenStream(int socket);
     void DropStream(CCommandStream* stream, uint32_t graceMs);
-    bool HasSubscriber(const std::string& type);
     bool IsSubscribed(const std::string& type, int id);
     bool OnWorkerThread() const;
     std::string PeerText();
