@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -125,6 +126,60 @@ TEST(WindowMessage, PostedMessagesArriveLaterInOrderAndSkipGoneWindows) {
 
     QCoreApplication::processEvents();
     EXPECT_EQ(target.received, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+}
+
+// Counts the wakes (queued calls) the application receives.
+class CWakeCounter : public QObject {
+public:
+    CWakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++wakes;
+        return false;
+    }
+    int wakes = 0;
+};
+
+TEST(UiCallQueue, ARunOfPostsWakesTheLoopOnceAndASliceLetsTheLoopIn) {
+    // 2,000 posts from a worker while the loop is busy: one wake runs them all.
+    {
+        CWakeCounter counter;
+        int ran = 0;
+        std::thread worker([&] {
+            for (int i = 0; i < 2000; ++i) PostToUiThread([&ran] { ++ran; });
+        });
+        worker.join();
+        for (int pass = 0; pass < 100 && ran < 2000; ++pass) QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 2000);
+        EXPECT_LE(counter.wakes, 3);  // one, or a few on a slow machine
+    }
+
+    // Calls of a millisecond each: an event posted behind them runs after one
+    // slice, not after all of them; the calls keep their order.
+    std::vector<int> order;
+    for (int i = 0; i < 60; ++i) {
+        PostToUiThread([&order, i] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+            order.push_back(i);
+        });
+    }
+    size_t ranBeforeTheEvent = 0;
+    bool eventRan = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            ranBeforeTheEvent = order.size();
+            eventRan = true;
+        },
+        Qt::QueuedConnection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (order.size() < 60 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+    ASSERT_TRUE(eventRan);
+    EXPECT_GT(ranBeforeTheEvent, 0u);
+    EXPECT_LT(ranBeforeTheEvent, 60u / 2) << "the event waited for the whole run";
+    ASSERT_EQ(order.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
 }
 
 TEST(WindowTimer, TicksCarryTheirIdsUntilKilled) {
