@@ -21,8 +21,15 @@ set(ZEVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(ZEVO_SHIPPED_DIR ${CMAKE_BINARY_DIR}/shipped)
 set(ZEVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
 set(ZEVO_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
-set(ZEVO_ARTIFACT_DIR ${CMAKE_BINARY_DIR}/test-artifacts)
-file(MAKE_DIRECTORY ${ZEVO_BIN_DIR}/log ${ZEVO_ARTIFACT_DIR})
+file(MAKE_DIRECTORY ${ZEVO_BIN_DIR}/log)
+# Tests and benchmarks write their pictures and logs to ZEVO_ARTIFACT_DIR, a
+# folder the run names (the environment variable of that name), never into the
+# build: tests/support/ArtifactDir.h, included in front of each of their sources.
+set(_ZEVO_ARTIFACT_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-include ${CMAKE_SOURCE_DIR}/tests/support/ArtifactDir.h>)
+function(_zevo_artifact_dir target)
+  target_compile_options(${target} PRIVATE ${_ZEVO_ARTIFACT_FLAGS})
+  target_compile_definitions(${target} PRIVATE "ZEVO_ARTIFACT_DIR=ZevoArtifactDir()")
+endfunction()
 
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
@@ -138,8 +145,8 @@ function(zevo_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
-    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZEVO_ARTIFACT_DIR="${ZEVO_ARTIFACT_DIR}")
+    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  _zevo_artifact_dir(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
@@ -212,4 +219,5 @@ function(zevo_benchmark name)
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BENCH_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
   target_compile_definitions(${name} PRIVATE ZEVO_BIN_DIR="${ZEVO_BIN_DIR}" ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  _zevo_artifact_dir(${name})
 endfunction()
