@@ -25,7 +25,7 @@ after those includes, and each project header it includes is checked on its own.
 
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
   TREE: the source tree (default: this one); DIR: its configured build
-  (default: TREE/build), built first when it is not (ninja); JOBS: compilers
+  (default: TREE/build), built first as far as it builds (ninja); JOBS: compilers
   run at once (default: the cores).
 Exits 1 and names each header that fails, with the compiler's message; exits 2
 when the tree or its build cannot be read.
@@ -121,10 +121,11 @@ def build_first():
     output of the sources that include it, and some include what the build generates."""
     run = subprocess.run(["ninja", "-C", build, "-j", str(max(1, options.jobs))], capture_output=True, text=True)
     if run.returncode != 0:
-        print("%s does not build, and the check needs it built (the sources' includes, the generated headers):\n%s"
-              % (build, (run.stdout + run.stderr)[-4000:]), file=sys.stderr)
-        sys.exit(2)
-    if "no work to do" not in run.stdout:
+        # The headers are checked all the same, with what could be built: a
+        # header the build fails on fails here too, named.
+        print("%s does not build in full: headers whose includers were not built take the flags of a source in their "
+              "folder, and a generated header may be missing" % build, file=sys.stderr)
+    elif "no work to do" not in run.stdout:
         print("built %s first: the check reads the sources' includes and the generated headers" % build,
               file=sys.stderr)
 
