@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -116,8 +116,9 @@ bool Run(const RtspTestServer& server, int streams, int seconds) {
     }
     std::vector<Ffmpeg> ffmpegs;
     for (int i = 0; i < streams; ++i)
-        ffmpegs.push_back(StartFfmpeg(
-            url, seconds, "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".log"));
+        ffmpegs.push_back(
+            StartFfmpeg(url, seconds,
+                        "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".log"));
 
     for (ZStreamHandle h : handles) ZStreamControl(h, ZSTREAM_PLAY, nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every stream under way

@@ -134,7 +134,7 @@ struct Measured {
 };
 
 Measured MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const Layout& layout, int seconds,
-                   long baselineKb) {
+                       long baselineKb) {
     const int cells = layout.side * layout.side;
     play->SetSplit(layout.side, layout.side, FALSE);
     // GStreamer 1.22 may abort on a burst of first connections: the first
@@ -183,9 +183,9 @@ Measured MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const 
 
     const int playing = std::max(showingAtEnd, 1);
     const double msPerPicture = pictures > 0 ? 1000.0 * cpuSeconds / double(pictures) : 0;
-    std::printf("%5d %5dp %8d/%-3d %7.1f %9.1f %9.1f %8.2f %8.2f %9.1f %9.1f %9.1f %9.2f %8.1f\n", cells,
-                layout.height, showingAtEnd, cells, waited, double(pictures) / cells / wall, cpu, cpu / playing,
-                msPerPicture, serverCpu, Mib(rss), Mib(hwm), Mib(rss - baselineKb) / playing, wall);
+    std::printf("%5d %5dp %8d/%-3d %7.1f %9.1f %9.1f %8.2f %8.2f %9.1f %9.1f %9.1f %9.2f %8.1f\n", cells, layout.height,
+                showingAtEnd, cells, waited, double(pictures) / cells / wall, cpu, cpu / playing, msPerPicture,
+                serverCpu, Mib(rss), Mib(hwm), Mib(rss - baselineKb) / playing, wall);
     std::fflush(stdout);
 
     play->StopAll(FALSE);
@@ -215,13 +215,26 @@ Measured MeasureGStreamerPeer(const RtspTestServer& server, const Layout& layout
     for (int i = 0; i < cells; ++i) {
         const std::string url = server.Url() + "?peer=" + std::to_string(cells * 100 + i);
         for (const std::string& word :
-             {std::string("rtspsrc"), "location=" + url, std::string("protocols=tcp"), std::string("!"),
-              std::string("rtph264depay"), std::string("!"), std::string("avdec_h264"), std::string("max-threads=1"),
-              std::string("!"), std::string("videoscale"), std::string("!"), std::string("videoconvert"),
+             {std::string("rtspsrc"),
+              "location=" + url,
+              std::string("protocols=tcp"),
+              std::string("!"),
+              std::string("rtph264depay"),
+              std::string("!"),
+              std::string("avdec_h264"),
+              std::string("max-threads=1"),
+              std::string("!"),
+              std::string("videoscale"),
+              std::string("!"),
+              std::string("videoconvert"),
               std::string("!"),
               "video/x-raw,format=BGRA,width=" + std::to_string(cellWidth) + ",height=" + std::to_string(cellHeight),
-              std::string("!"), std::string("identity"), "name=count" + std::to_string(i), std::string("silent=false"),
-              std::string("!"), "mix.sink_" + std::to_string(i)})
+              std::string("!"),
+              std::string("identity"),
+              "name=count" + std::to_string(i),
+              std::string("silent=false"),
+              std::string("!"),
+              "mix.sink_" + std::to_string(i)})
             args.push_back(word);
     }
     std::vector<char*> argv;
