@@ -7,8 +7,12 @@
 #                                                       (SANITIZE: built and run by the sanitizer build only)
 #   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; the sanitizer build runs its seeds
 #                                                       as a test (with ZEVO_FUZZ: built by target zevo_fuzzers)
-#   zevo_benchmark(NAME SOURCES ... [LINKS ...] [DEPENDS ...])
-#                                                       program in build/bench/, not a test
+#   zevo_benchmark(NAME SOURCES ... [LINKS ...] [DEPENDS ...] [BRIEF args...] [BRIEF_TIMEOUT s]
+#                  [ROOT] [NOT_BRIEF reason])
+#                                                       program in build/bench/; the test NAME_brief
+#                                                       (label benchmark) runs it with the BRIEF
+#                                                       arguments for a short run (ROOT: skipped
+#                                                       unless run as root, for its namespaces)
 # DEPENDS names what the program loads or reads at run time (modules, programs,
 # pictures): it is built before the program.
 #
@@ -21,8 +25,15 @@ set(ZEVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(ZEVO_SHIPPED_DIR ${CMAKE_BINARY_DIR}/shipped)
 set(ZEVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
 set(ZEVO_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
-set(ZEVO_ARTIFACT_DIR ${CMAKE_BINARY_DIR}/test-artifacts)
-file(MAKE_DIRECTORY ${ZEVO_BIN_DIR}/log ${ZEVO_ARTIFACT_DIR})
+file(MAKE_DIRECTORY ${ZEVO_BIN_DIR}/log)
+# Tests and benchmarks write their pictures and logs to ZEVO_ARTIFACT_DIR, a
+# folder the run names (the environment variable of that name), never into the
+# build: tests/support/ArtifactDir.h, included in front of each of their sources.
+set(_ZEVO_ARTIFACT_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-include ${CMAKE_SOURCE_DIR}/tests/support/ArtifactDir.h>)
+function(_zevo_artifact_dir target)
+  target_compile_options(${target} PRIVATE ${_ZEVO_ARTIFACT_FLAGS})
+  target_compile_definitions(${target} PRIVATE "ZEVO_ARTIFACT_DIR=ZevoArtifactDir()")
+endfunction()
 
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
@@ -138,8 +149,8 @@ function(zevo_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZEVO_BIN_DIR="${ZEVO_BIN_DIR}"
-    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZEVO_ARTIFACT_DIR="${ZEVO_ARTIFACT_DIR}")
+    ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  _zevo_artifact_dir(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_TEST_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
@@ -199,7 +210,7 @@ function(zevo_fuzzer name)
 endfunction()
 
 function(zevo_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "ROOT" "BRIEF_TIMEOUT;NOT_BRIEF" "SOURCES;LINKS;DEPENDS;BRIEF" ${ARGN})
   if(ZEVO_SANITIZE OR ZEVO_FUZZ)
     return()
   endif()
@@ -212,4 +223,29 @@ function(zevo_benchmark name)
     RUNTIME_OUTPUT_DIRECTORY ${ZEVO_BENCH_DIR}
     BUILD_RPATH "${ZEVO_BIN_DIR}")
   target_compile_definitions(${name} PRIVATE ZEVO_BIN_DIR="${ZEVO_BIN_DIR}" ZEVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  _zevo_artifact_dir(${name})
+  # A benchmark runs among the tests briefly (the BRIEF arguments): it prints
+  # its figures beside its reference and fails when it could not measure, so
+  # one that can no longer run is seen. The figures of a brief run mean little.
+  if(A_NOT_BRIEF)
+    return()
+  endif()
+  if(NOT A_BRIEF_TIMEOUT)
+    set(A_BRIEF_TIMEOUT 120)
+  endif()
+  # It runs from a temporary installation, as a TEMP_INSTALL test does: the
+  # logs the libraries keep beside the program land there, not in build/bench.
+  set(run bash ${CMAKE_SOURCE_DIR}/tests/support/temp_install.sh ${ZEVO_BIN_DIR} $<TARGET_FILE:${name}> ${A_BRIEF})
+  add_dependencies(${name} ZevoResources)
+  if(A_ROOT)
+    # It makes network namespaces of its own, which only root may: skipped otherwise.
+    add_test(NAME ${name}_brief COMMAND sh -c
+      "if [ \"$(id -u)\" != 0 ]; then echo 'makes network namespaces: runs as root only'; exit 77; fi; exec \"$0\" \"$@\""
+      ${run})
+    set_tests_properties(${name}_brief PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name}_brief COMMAND ${run})
+  endif()
+  set_tests_properties(${name}_brief PROPERTIES LABELS benchmark TIMEOUT ${A_BRIEF_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")
 endfunction()

@@ -25,7 +25,8 @@ after those includes, and each project header it includes is checked on its own.
 
 Usage: check_headers.py [-j JOBS] [--build DIR] [TREE]
   TREE: the source tree (default: this one); DIR: its configured build
-  (default: TREE/build); JOBS: compilers run at once (default: the cores).
+  (default: TREE/build), built first as far as it builds (ninja); JOBS: compilers
+  run at once (default: the cores).
 Exits 1 and names each header that fails, with the compiler's message; exits 2
 when the tree or its build cannot be read.
 """
@@ -113,6 +114,20 @@ def read_units(commands):
         if output:
             by_object[output] = (unit, sources)
     return by_source, by_object
+
+
+def build_first():
+    """Builds the tree (nothing to do once it is built): a header takes its flags from the compiler's dependency
+    output of the sources that include it, and some include what the build generates."""
+    run = subprocess.run(["ninja", "-C", build, "-j", str(max(1, options.jobs))], capture_output=True, text=True)
+    if run.returncode != 0:
+        # The headers are checked all the same, with what could be built: a
+        # header the build fails on fails here too, named.
+        print("%s does not build in full: headers whose includers were not built take the flags of a source in their "
+              "folder, and a generated header may be missing" % build, file=sys.stderr)
+    elif "no work to do" not in run.stdout:
+        print("built %s first: the check reads the sources' includes and the generated headers" % build,
+              file=sys.stderr)
 
 
 def read_deps(by_object):
@@ -369,7 +384,9 @@ def main():
     if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
         print("no configured build at %s: configure it first, or name it with --build" % build, file=sys.stderr)
         sys.exit(2)
-    by_source, by_object = read_units(load_commands())
+    commands = load_commands()
+    build_first()
+    by_source, by_object = read_units(commands)
     users = read_deps(by_object)
     failures = []
     work = {}

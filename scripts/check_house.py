@@ -558,6 +558,35 @@ def check_role_includes():
                "folders include one another in one direction; move the shared part to the lower folder (an "
                "owner's interface, a record into models/) or the file to the folder its role names"
                % (target, folder_name(src), folder_name(dst), plugin, back_path, back_number))
+    check_longer_role_rings()
+
+
+def check_longer_role_rings():
+    """A ring through three or more role folders (a -> b -> c -> a), which the pairs above do not see: one finding
+    a ring, at its first include in path order."""
+    edges = {}
+    for (plugin, src, dst) in role_includes:
+        if src != "models" and dst != "models":
+            edges.setdefault(plugin, {}).setdefault(src, set()).add(dst)
+    for plugin, graph in sorted(edges.items()):
+        rings = set()
+
+        def extend(ring):
+            for nxt in sorted(graph.get(ring[-1], ())):
+                if nxt == ring[0] and len(ring) >= 3:
+                    rings.add(tuple(ring))
+                # Each ring once: from its least folder, through folders after it.
+                elif nxt > ring[0] and nxt not in ring:
+                    extend(ring + [nxt])
+
+        for start in sorted(graph):
+            extend([start])
+        for ring in sorted(rings):
+            steps = [(ring[i], ring[(i + 1) % len(ring)]) for i in range(len(ring))]
+            path, number, target = min(min(role_includes[(plugin, a, b)]) for a, b in steps)
+            report(path, number, 'include "%s" is part of a ring through %s of %s: role folders include one another '
+                   "in one direction; move the shared part to the lowest folder or the file to the folder its role "
+                   "names" % (target, " -> ".join(folder_name(r) for r in ring + (ring[0],)), plugin))
 
 
 def check_include(path, number, target):
@@ -697,8 +726,10 @@ string_literal = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 qt_colour = re.compile(r"\bQt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"
                        r"darkMagenta|yellow|darkYellow|gray|darkGray|lightGray|color0|color1)\b")
 thread = re.compile(r"\bstd::thread\b(?!::id)|\bstd::jthread\b|\bpthread_create\b|\bstd::async\b|\bQThread::create\b"
-                    r"|\bQtConcurrent::run\b|\b(?:public|protected|private)\s+QThread\b|\bnew\s+QThread\b"
-                    r"|\bQThreadPool\b")
+                    r"|\bQtConcurrent::run\b|\bnew\s+QThread\b|\bQThreadPool\b"
+                    # A class derived from QThread, with or without an access word (a struct's
+                    # base is public by default): QThread in a base list, not a QThread:: name.
+                    r"|[:,]\s*(?:(?:public|protected|private|virtual)\s+)*(?:::)?QThread\b(?=\s*(?:[{,]|$))")
 THREAD_BASE = {"common/ZThreadOwner.h", "common/ZThreadOwner.cpp"}
 
 # Hand-made ways onto the user-interface thread, and what to use instead.
@@ -820,7 +851,7 @@ for path, whole in contents.items():
         if thread.search(code) and logical(path) not in THREAD_BASE:
             report(path, number, "thread started outside the thread base (%s): start it through CZThreadOwner "
                    "(common/ZThreadOwner.h), or CUiWorker (platform/ui/UiWorker.h) for work of a window"
-                   % thread.search(code).group(0))
+                   % thread.search(code).group(0).lstrip(":, "))
         if not in_ui_layer:
             statement = " ".join(lines[number - 1:number + 3])
             if queued_invoke.search(code) and queued_kind.search(statement):

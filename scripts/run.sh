@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds the client and runs it against a
-# simulated CMS on this machine, whose channels show a local RTSP test camera.
+# simulated CMS on this machine, whose channels show a local RTSP test camera
+# and whose records a simulated storage server plays (README.md says what the
+# sample holds and what to click in each tab).
 # The client uses a profile folder of its own under build/run/ (the user's
 # files and the installation's settings), so neither a user's real profile nor
 # build/bin's shipped settings change. What this script starts stops when the
@@ -40,11 +42,35 @@ done
 [ -n "$camera_port" ] || { echo "The RTSP test camera did not start:"; cat "$run/camera.log"; exit 1; }
 camera_url="rtsp://127.0.0.1:$camera_port/camera1"
 
-# The simulated CMS: its sample organisation, every channel's media URL
-# pointing at the camera started above.
-sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\"#" \
+# The storage server: GStreamer's RTSP server playing a one-minute recording
+# (a moving test picture with a tone, as a storage server keeps it: H.264 and
+# G.711 A-law in Matroska) for every record of the simulator's record list,
+# ended by the storage server's end-of-record packet; made once.
+record=$run/record.mkv
+if [ ! -s "$record" ]; then
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25 \
+    -f lavfi -i sine=frequency=440:sample_rate=8000 -t 60 \
+    -c:v libx264 -preset ultrafast -g 25 -bf 0 -profile:v baseline -pix_fmt yuv420p \
+    -c:a pcm_alaw -ar 8000 -ac 1 "$record.part.mkv" && mv "$record.part.mkv" "$record" ||
+    { echo "ffmpeg could not make the sample recording"; exit 1; }
+fi
+/usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /record --file "$record" --end-marker \
+  --transport tcp >"$run/storage.log" 2>&1 &
+pids+=($!)
+storage_port=""
+for _ in $(seq 1 300); do
+  storage_port=$(awk '/^PORT / {print $2; exit}' "$run/storage.log" 2>/dev/null || true)
+  [ -n "$storage_port" ] && break
+  sleep 0.1
+done
+[ -n "$storage_port" ] || { echo "The storage server did not start:"; cat "$run/storage.log"; exit 1; }
+record_url="rtsp://127.0.0.1:$storage_port/record"
+
+# The simulated CMS: its sample organisation, every channel's live URL
+# pointing at the camera and every record's at the storage server started above.
+sed "s#mediaUrlTemplate=\"[^\"]*\"#mediaUrlTemplate=\"$camera_url\" recordUrlTemplate=\"$record_url\"#" \
   tests/support/cms/cms_simulator.xml >"$run/cms_simulator.xml"
-grep -q "mediaUrlTemplate=\"$camera_url\"" "$run/cms_simulator.xml" || {
+grep -q "recordUrlTemplate=\"$record_url\"" "$run/cms_simulator.xml" || {
   echo "tests/support/cms/cms_simulator.xml has no mediaUrlTemplate for the camera"
   exit 1
 }
@@ -109,7 +135,8 @@ set_map_server_port "$run/settings/cu_config.xml" "$map_port"
 source scripts/run_p2p_setting.sh
 set_p2p_server "$run/settings/cu_config.xml" 127.0.0.1 "$p2p_port"
 
-echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url, P2P test server on 127.0.0.1:$p2p_port"
+echo "Simulated CMS on 127.0.0.1:$cms_port, test camera at $camera_url, storage server at $record_url,"
+echo "P2P test server on 127.0.0.1:$p2p_port"
 echo "Map pictures by FTP on 127.0.0.1:$map_port"
 echo "Log in as admin with the password: admin"
 "$install/ZevoClient" "$@"

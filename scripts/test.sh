@@ -88,11 +88,13 @@ stage "build" cmake --build build -j "$jobs"
 beside "header check" bash scripts/check-headers.sh -j "$jobs" --build build
 beside "sanitizer build" bash -c 'CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DZEVO_SANITIZE=ON >/dev/null &&
   cmake --build build-asan -j "$1" --target zevo_sanitized' _ "$jobs"
-# Tests write nothing into build/bin or build/tests: compared after the run.
+# Tests write their pictures and logs into a folder of this run, kept for a
+# look afterwards, and nothing into the build folder: compared after the run.
+export ZEVO_ARTIFACT_DIR=$(mktemp -d /tmp/zevo-test-artifacts-XXXXXX)
+echo "test artifacts: $ZEVO_ARTIFACT_DIR"
 bash scripts/check-untouched.sh record build build/untouched-listing.txt
 stage "tests" ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600
-stage "tests left build/bin and build/tests as they were" \
-  bash scripts/check-untouched.sh compare build build/untouched-listing.txt
+stage "tests left build as it was" bash scripts/check-untouched.sh compare build build/untouched-listing.txt
 await "header check"
 await "sanitizer build"
 
@@ -104,7 +106,7 @@ await "sanitizer build"
 beside "fuzz build" bash scripts/fuzz.sh -n
 bash scripts/check-untouched.sh record build-asan build-asan/untouched-listing.txt
 stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$test_jobs" -L sanitize --timeout 900
-stage "sanitizer tests left build-asan/bin and build-asan/tests as they were" \
+stage "sanitizer tests left build-asan as it was" \
   bash scripts/check-untouched.sh compare build-asan build-asan/untouched-listing.txt
 await "fuzz build"
 

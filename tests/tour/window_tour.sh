@@ -5,7 +5,7 @@
 # Chinese. Each window is checked inside the program (texts fit their boxes,
 # picture buttons show a picture) and through AT-SPI (tour_check.py: every
 # control shows, lies inside its window, overlaps no sibling, and has a name
-# where a user acts on it). Screenshots go to <build>/test-artifacts/tour/;
+# where a user acts on it). Screenshots go to $ZEVO_ARTIFACT_DIR/tour/;
 # the run fails with the list of faults ("[language] window | control | fault").
 #
 #   window_tour.sh <build folder>

@@ -202,5 +202,9 @@ int main() {
     std::printf("%-40s %14.0f %16.1f %10.1f\n", "plain blocking socket (the limit)", plain.roundTrips,
                 plain.cpuMicrosPerTrip, plain.megabytes);
     std::printf("idle connected CCommandStream: %.2f %% of one CPU\n", framed.idleCpuPercent);
+    if (framed.roundTrips <= 0 || framed.megabytes <= 0 || plain.roundTrips <= 0 || plain.megabytes <= 0) {
+        std::printf("a round trip or a transfer did not happen: no figures to compare\n");
+        return 1;
+    }
     return 0;
 }

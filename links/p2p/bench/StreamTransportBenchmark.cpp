@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace p2p;
@@ -106,6 +108,13 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data, const char* nearAddress
 
 int main(int argc, char** argv) {
     const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 16;
+    // --brief: one lossy run and one delayed path, to see that it still runs.
+    const bool brief = argc > 2 && std::strcmp(argv[2], "--brief") == 0;
+    const std::vector<int> losses = brief ? std::vector<int>{0, 5} : std::vector<int>{0, 1, 2, 5, 10};
+    std::vector<std::pair<uint32_t, uint32_t>> delays{{20, 20}, {200, 200}, {20, 200}};
+    const std::vector<int> delayLosses = brief ? std::vector<int>{1} : std::vector<int>{0, 1, 5};
+    if (brief) delays.resize(1);
+    bool complete = true;
     std::string error;
     if (!EnterLossNamespace(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -113,7 +122,7 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> data = RandomBytes(mib << 20, 7);
     std::printf("%-22s %12s %14s %12s %14s\n", "path", "stream MiB/s", "stream resent", "TCP MiB/s", "TCP resent");
-    for (int percent : {0, 1, 2, 5, 10}) {
+    for (int percent : losses) {
         if (!SetInputLoss(percent, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -130,18 +139,19 @@ int main(int argc, char** argv) {
                     data.size() / 1048576.0 / stream.seconds, static_cast<unsigned long long>(counters.retransmissions),
                     tcp.mibPerSecond, tcp.retransmitted, stream.complete && tcp.complete ? "" : "  (incomplete)");
         std::fflush(stdout);
+        complete = complete && stream.complete && tcp.complete;
     }
     SetInputLoss(0, error);
     // The delayed runs go through a TUN path between two namespaces that
     // delays (and drops) IP packets, so the stream and TCP meet the same path.
     std::vector<uint8_t> small(data.begin(), data.begin() + (256 << 10));
-    for (auto [low, high] : {std::pair<uint32_t, uint32_t>{20, 20}, {200, 200}, {20, 200}}) {
+    for (auto [low, high] : delays) {
         CTunDelayPath path(low, high);
         if (!path.Start(error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        for (int percent : {0, 1, 5}) {
+        for (int percent : delayLosses) {
             path.SetLossPercent(percent);
             CStreamTransport transport;
             uint16_t nearPort = 0;
@@ -171,7 +181,12 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(counters.retransmissions), tcp.mibPerSecond, tcp.retransmitted,
                         stream.complete && tcp.complete ? "" : "  (incomplete)");
             std::fflush(stdout);
+            complete = complete && stream.complete && tcp.complete;
         }
+    }
+    if (!complete) {
+        std::printf("a transfer did not complete: its figures are not of the whole amount\n");
+        return 1;
     }
     return 0;
 }

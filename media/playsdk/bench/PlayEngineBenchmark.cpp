@@ -9,8 +9,12 @@
 // stream and each run's peak resident memory; first, the cost of each
 // candidate conversion to the cell size (the display library's is the last).
 // Short rows run again until their figure is steady, and print the spread.
+// A figure that could not be measured (ours, or the paced reference's, not
+// above zero) fails the run.
 //
-//   build/bench/PlayEngineBenchmark [seconds [streams]]
+//   build/bench/PlayEngineBenchmark [seconds [streams [--brief]]]
+//
+// --brief: each row and each ffmpeg figure once, without the conversion candidates.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -318,7 +322,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clips\n");
         return 1;
     }
-    PrintConversionCandidates(clip, folder.File(""));
+    const bool brief = argc > 3 && std::strcmp(argv[3], "--brief") == 0;
+    if (!brief) PrintConversionCandidates(clip, folder.File(""));
     struct Row {
         int streams;
         const std::string* clip;
@@ -341,6 +346,7 @@ int main(int argc, char** argv) {
                 "size", "smooth", "ours ms/pic", "ffmpeg-1 ms/pic", "ffmpeg-1 paced", "ffmpeg-auto", "ratio",
                 "vs paced", "vs paced spread", "runs", "paced RGB", "vs RGB", "decode alone", "its ratio",
                 "rings MiB/stream", "peak RSS MiB", "wall s");
+    bool measured = true;
     for (const Row& row : rows) {
         const std::vector<Bytes> frames =
             WrapVideo(SplitAccessUnits(ReadFileBytes(*row.clip)), 1, row.width, row.height);
@@ -350,7 +356,7 @@ int main(int argc, char** argv) {
         // The least of three runs each, since other work on the machine only adds.
         auto perPicture = [&](const char* threads) {
             double all = 1e9, start = 1e9;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < (brief ? 1 : 3); ++i) {
                 all = std::min(all, FfmpegCpu(*row.clip, row.streams, threads));
                 start = std::min(start, FfmpegCpu(*row.clip, row.streams, threads, "1"));
             }
@@ -363,7 +369,7 @@ int main(int argc, char** argv) {
         // runs again, beside ffmpeg paced each time, until three runs in a row
         // agree within 5 % (at most kMostRuns), and prints the median and the spread.
         const bool shortRow = row.streams * seconds < 32;
-        const int mostRuns = shortRow ? kMostRuns : 1;
+        const int mostRuns = shortRow && !brief ? kMostRuns : 1;
         std::vector<RowRun> runs;
         auto steady = [&](int smooth) {
             if (runs.size() < 3) return false;
@@ -406,6 +412,7 @@ int main(int argc, char** argv) {
                 walls.push_back(run.wall[smooth]);
             }
             const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            measured = measured && Median(ours) > 0 && Median(paced) > 0 && *low > 0;
             std::printf(
                 "%8d %6dp %7s %12.2f %15.2f %15.2f %12.2f %7.2f %9.2f %11.2f-%-5.2f %4zu %10.2f %9.2f %13.2f %11.2f "
                 "%17.2f %12.1f %7.1f\n",
@@ -415,6 +422,10 @@ int main(int argc, char** argv) {
                 Median(walls));
             std::fflush(stdout);
         }
+    }
+    if (!measured) {
+        std::printf("a figure of ours or of the paced reference was not above zero: not measured\n");
+        return 1;
     }
     return 0;
 }

@@ -1,15 +1,20 @@
 // Receives 1, 16 and 36 simultaneous 1080p H.264 streams from the local
 // GStreamer RTSP server with kolstream, and the same streams at the same time
 // with ffmpeg (-c copy -f null), and prints the CPU cost per stream-minute,
-// the frames delivered and the frames lost of each.
+// the frames delivered and the frames lost of each. Fails when either
+// received no frame.
+//
+//   build/bench/KolStreamBenchmark [seconds per run, default 10 [most streams, default 36]]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -24,7 +29,7 @@
 namespace {
 
 constexpr int kFps = 25;
-constexpr int kSeconds = 10;
+constexpr int kDefaultSeconds = 10;
 
 struct StreamCount {
     uint64_t frames = 0;
@@ -54,7 +59,7 @@ struct Ffmpeg {
     std::string log;
 };
 
-Ffmpeg StartFfmpeg(const std::string& url, const std::string& log) {
+Ffmpeg StartFfmpeg(const std::string& url, int seconds, const std::string& log) {
     Ffmpeg f;
     f.log = log;
     f.pid = fork();
@@ -62,7 +67,7 @@ Ffmpeg StartFfmpeg(const std::string& url, const std::string& log) {
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) dup2(fd, STDERR_FILENO);
         execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "warning", "-stats", "-rtsp_transport", "tcp", "-i",
-              url.c_str(), "-t", std::to_string(kSeconds).c_str(), "-copyinkf", "-c", "copy", "-f", "null", "-",
+              url.c_str(), "-t", std::to_string(seconds).c_str(), "-copyinkf", "-c", "copy", "-f", "null", "-",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -97,7 +102,7 @@ Totals Sum(const std::vector<StreamCount>& counts) {
     return t;
 }
 
-void Run(const RtspTestServer& server, int streams) {
+bool Run(const RtspTestServer& server, int streams, int seconds) {
     const std::string url = server.Url();
     std::vector<StreamCount> counts(static_cast<size_t>(streams));
     std::vector<ZStreamHandle> handles;
@@ -111,8 +116,9 @@ void Run(const RtspTestServer& server, int streams) {
     }
     std::vector<Ffmpeg> ffmpegs;
     for (int i = 0; i < streams; ++i)
-        ffmpegs.push_back(StartFfmpeg(
-            url, "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".log"));
+        ffmpegs.push_back(
+            StartFfmpeg(url, seconds,
+                        "/tmp/kolstream-bench-ffmpeg-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".log"));
 
     for (ZStreamHandle h : handles) ZStreamControl(h, ZSTREAM_PLAY, nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // every stream under way
@@ -120,7 +126,7 @@ void Run(const RtspTestServer& server, int streams) {
     const Totals start = Sum(counts);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     const Totals end = Sum(counts);
@@ -136,7 +142,7 @@ void Run(const RtspTestServer& server, int streams) {
         ffmpegFrames += FfmpegFrames(f.log, ffmpegMissed);
         unlink(f.log.c_str());
     }
-    const double streamMinutes = streams * kSeconds / 60.0;
+    const double streamMinutes = streams * seconds / 60.0;
     // The server sends in bursts under load: the frames of a window follow the
     // media time it covered, shown beside them.
     std::printf(
@@ -148,11 +154,14 @@ void Run(const RtspTestServer& server, int streams) {
         ffmpegCpu / streamMinutes, static_cast<unsigned long long>(ffmpegFrames),
         static_cast<unsigned long long>(ffmpegMissed));
     std::fflush(stdout);
+    return end.frames > start.frames && ffmpegFrames > 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultSeconds;
+    const int mostStreams = argc > 2 ? std::atoi(argv[2]) : 36;
     RtspTestServerOptions options;
     options.width = 1920;
     options.height = 1080;
@@ -172,9 +181,15 @@ int main() {
     std::printf(
         "1080p H.264 at %d fps over RTSP/TCP, %d s per run, %d frames per stream expected; "
         "kolstream and ffmpeg receive at the same time\n",
-        kFps, kSeconds, kFps * kSeconds);
-    for (int streams : {1, 16, 36}) Run(server, streams);
+        kFps, seconds, kFps * seconds);
+    bool received = true;
+    for (int streams : {1, 16, 36})
+        if (streams <= std::max(1, mostStreams)) received = Run(server, streams, seconds) && received;
     ZStreamClose(warm);
     KolStreamUninit();
+    if (!received) {
+        std::printf("a client received no frame: no figures to compare\n");
+        return 1;
+    }
     return 0;
 }

@@ -5,7 +5,7 @@
 # tab with the alarms in its list; a double-click on one opens the handling
 # dialog, a note typed there and "Handle" reach the CMS, the row reads
 # "Treated", and a new search lists the alarm as the CMS's store now keeps
-# it: handled. Screenshots go to <build>/test-artifacts/alarm-end-to-end/.
+# it: handled. Screenshots go to $ZEVO_ARTIFACT_DIR/alarm-end-to-end/.
 #
 #   alarm_end_to_end.sh <build folder>
 set -uo pipefail

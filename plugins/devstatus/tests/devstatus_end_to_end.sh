@@ -7,7 +7,7 @@
 # line in the simulator (its states file and SIGUSR2, which pushes the online
 # notice): its icon turns to the off-line picture and the summary counts it
 # off line. Then the client is closed with the exit question.
-# Screenshots go to <build>/test-artifacts/devstatus-end-to-end/.
+# Screenshots go to $ZEVO_ARTIFACT_DIR/devstatus-end-to-end/.
 #
 #   devstatus_end_to_end.sh <build folder>
 set -uo pipefail

@@ -4,7 +4,7 @@
 // listed with its counters, the go-map icon and the delete button, the panel
 // states, the linkage settings page, a failed page told under the tree, the
 // live-video hand-over, and the host's notices from a worker thread.
-// Screenshots go to build/test-artifacts/.
+// Screenshots go to $ZEVO_ARTIFACT_DIR/.
 #include <gtest/gtest.h>
 
 #include <QApplication>

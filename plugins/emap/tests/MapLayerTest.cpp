@@ -2,7 +2,7 @@
 // PNG, corrupt, oversized, missing, cut short), the elements painted at three
 // zoom levels, a linked alarm blinking and stopping when cleared, latched
 // alarms across a map change, online states, double-clicks and the overview.
-// Screenshots go to build/test-artifacts/.
+// Screenshots go to $ZEVO_ARTIFACT_DIR/.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

@@ -10,7 +10,7 @@
 # elements blink; a double-click on a camera element opens its pop-up with
 # live video from the test camera; a row's go-map icon brings its channel
 # into view.
-# Screenshots go to <build>/test-artifacts/emap-end-to-end/.
+# Screenshots go to $ZEVO_ARTIFACT_DIR/emap-end-to-end/.
 #
 #   emap_end_to_end.sh <build folder>
 set -uo pipefail

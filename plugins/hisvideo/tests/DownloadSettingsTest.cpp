@@ -1,7 +1,7 @@
 // The download settings through cu_config.xml of the test's installation:
 // defaults and repairs written back (the file read with xmllint), the round
 // trip, and the settings page's apply rules in its sheet, with a screenshot
-// in build/test-artifacts/; the page's texts fit their controls in both
+// in $ZEVO_ARTIFACT_DIR/; the page's texts fit their controls in both
 // languages.
 #include <gtest/gtest.h>
 

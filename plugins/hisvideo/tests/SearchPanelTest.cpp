@@ -1,7 +1,7 @@
 // The search panel against the simulated CMS: a channel's storage servers and
 // hard-disk groups, the device's online state, the messages of refused
 // searches, the search handed to the record list, and a screenshot in
-// build/test-artifacts/.
+// $ZEVO_ARTIFACT_DIR/.
 #include <gtest/gtest.h>
 
 #include <QApplication>

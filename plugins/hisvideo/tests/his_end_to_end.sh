@@ -5,7 +5,7 @@
 # recorded-video tab, see its empty cells, choose four windows, hide and show
 # the search panel (the cells widen by its 250 pixels), back to live video,
 # then close with the exit question: the client must end with status 0 and no
-# crash report. Screenshots go to <build>/test-artifacts/his-end-to-end/.
+# crash report. Screenshots go to $ZEVO_ARTIFACT_DIR/his-end-to-end/.
 #
 #   his_end_to_end.sh <build folder>
 set -uo pipefail

@@ -6,7 +6,7 @@
 # select the first row and press "Download": the download list shows it
 # downloaded, and its file in the download folder is H.264 video with frames
 # (ffprobe). Then the client ends cleanly. Screenshots go to
-# <build>/test-artifacts/his-download-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/his-download-end-to-end/.
 #
 #   record_download_end_to_end.sh <build folder>
 set -uo pipefail

@@ -6,7 +6,7 @@
 # pictures in the cell, where the empty cell's grey was, until the record's
 # end empties the cell again; then close the client:
 # status 0, no crash report, nothing of it left running. Screenshots go to
-# <build>/test-artifacts/his-play-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/his-play-end-to-end/.
 #
 #   record_play_end_to_end.sh <build folder>
 set -uo pipefail

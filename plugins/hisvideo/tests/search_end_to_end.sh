@@ -4,7 +4,7 @@
 # "Select channel", open the tree in the device tree window and pick a
 # camera; the simulated CMS is then asked for that camera's storage servers.
 # "Search" hides the tree window again. Screenshots go to
-# <build>/test-artifacts/his-search-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/his-search-end-to-end/.
 #
 #   search_end_to_end.sh <build folder>
 set -uo pipefail

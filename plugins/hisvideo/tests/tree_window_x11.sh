@@ -2,7 +2,7 @@
 # The device tree window on a real X server (Xvfb with openbox): it has no
 # system frame, yet the window manager sizes it by its lower right corner and
 # moves it by its caption, as the operator drags them with the mouse (xdotool).
-# A screenshot goes to <build>/test-artifacts/hisvideo-tree-window-x11/.
+# A screenshot goes to $ZEVO_ARTIFACT_DIR/hisvideo-tree-window-x11/.
 #
 #   tree_window_x11.sh <build folder>
 set -uo pipefail

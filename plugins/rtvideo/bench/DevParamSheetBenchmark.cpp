@@ -96,8 +96,12 @@ int main(int argc, char** argv) {
     }
     const PageTarget target{kPu, "1000", "1000"};
 
+    // The device is attached to the channel before the first sheet, as the
+    // host attaches it at login: else the first round's pages only fail.
+    device->Attach(command.get(), kPu, "1000", "session-bench");
     std::vector<double> sheetMs, referenceMs;
     int pages = 0;
+    int faults = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
         {
@@ -110,7 +114,10 @@ int main(int argc, char** argv) {
             sheetMs.push_back(MsSince(start));
             // The DDNS page shows the device's domain name.
             auto* domain = qobject_cast<QLineEdit*>(GetDlgItem(sheet.PageOf(DevParamPage::Ddns), 2081));
-            if (!domain || domain->text().isEmpty()) std::fprintf(stderr, "the DDNS page has no values\n");
+            if (!domain || domain->text().isEmpty()) {
+                std::fprintf(stderr, "the DDNS page has no values\n");
+                ++faults;
+            }
         }
 
         const auto referenceStart = Clock::now();
@@ -133,14 +140,19 @@ int main(int argc, char** argv) {
         }
         referenceMs.push_back(MsSince(referenceStart));
         if (failed) std::fprintf(stderr, "%d reference requests failed\n", failed);
+        faults += failed;
     }
     if (context.messages) std::fprintf(stderr, "the pages showed %d messages\n", context.messages);
+    faults += context.messages;
 
     std::printf("device sheet, %d pages, every page with its values: median %.1f ms, worst %.1f ms (%d rounds)\n",
                 pages, Median(sheetMs), *std::max_element(sheetMs.begin(), sheetMs.end()), rounds);
     std::printf("reference, the same 6 Get requests without windows:  median %.1f ms, worst %.1f ms\n",
                 Median(referenceMs), *std::max_element(referenceMs.begin(), referenceMs.end()));
     std::printf("aim: 500 ms or less for the sheet\n");
-
+    if (faults > 0) {
+        std::printf("a page or a request failed: the times are not of the work measured\n");
+        return 1;
+    }
     return 0;
 }

@@ -4,7 +4,7 @@
 # alarm output "Siren" and pick "Trigger alarm output"; the dialog shows its
 # output time and remark; a remark typed there and OK reach the simulated CMS
 # as one AlarmLinkIO of 5 seconds, and the dialog closes. Screenshots go to
-# <build>/test-artifacts/alarm-trigger-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/alarm-trigger-end-to-end/.
 #
 #   alarm_trigger_end_to_end.sh <build folder>
 set -uo pipefail

@@ -4,7 +4,7 @@
 # pick "Device parameters", go to the DDNS page, change the domain name and
 # press Apply, then OK. The simulated CMS must then hold the new name, and
 # every other DDNS field as it was. Screenshots go to
-# <build>/test-artifacts/device-params-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/device-params-end-to-end/.
 #
 #   device_params_end_to_end.sh <build folder>
 set -uo pipefail

@@ -9,7 +9,7 @@
 # the run's own media folder); open the cell's and the tree's context menus;
 # full screen and back; then close
 # with the exit question: the client must end with status 0 and no crash
-# report. Screenshots go to <build>/test-artifacts/live-end-to-end/.
+# report. Screenshots go to $ZEVO_ARTIFACT_DIR/live-end-to-end/.
 #
 #   live_end_to_end.sh <build folder>
 set -uo pipefail

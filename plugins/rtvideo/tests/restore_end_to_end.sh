@@ -5,7 +5,7 @@
 # again and the same user logs in to the same CMS: the layout is four windows
 # again and each cell plays the channel it played before, with no click.
 # Controls are found by their accessible names through AT-SPI. Screenshots go
-# to <build>/test-artifacts/restore-end-to-end/.
+# to $ZEVO_ARTIFACT_DIR/restore-end-to-end/.
 #
 #   restore_end_to_end.sh <build folder>
 set -uo pipefail

@@ -4,7 +4,7 @@
 # the keyboard's serial dialog, type the path of a socat pseudo-terminal, open
 # it, then write key frames into the terminal's other end as a keyboard does.
 # The simulated CMS's state then shows the camera on the keyed cell and the
-# screen panel shows it. Screenshots go to <build>/test-artifacts/tvwall-keyboard/.
+# screen panel shows it. Screenshots go to $ZEVO_ARTIFACT_DIR/tvwall-keyboard/.
 #
 #   keyboard_end_to_end.sh <build folder>
 set -uo pipefail

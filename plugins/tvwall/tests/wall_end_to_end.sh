@@ -4,7 +4,7 @@
 # wall, enter one of its screens, drag a camera from the camera tree onto the
 # screen's middle cell and change the screen's division mode; the simulated
 # CMS's own state then shows the camera in that cell and the new mode.
-# Screenshots go to <build>/test-artifacts/tvwall-end-to-end/.
+# Screenshots go to $ZEVO_ARTIFACT_DIR/tvwall-end-to-end/.
 #
 #   wall_end_to_end.sh <build folder>
 set -uo pipefail

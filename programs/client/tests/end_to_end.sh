@@ -3,7 +3,7 @@
 # accessible names through AT-SPI. Starts the simulated CMS, logs in by typing
 # the password, checks that the main frame is shown, that a second start is
 # refused, and that exiting leaves no process behind. Screenshots go to
-# <build>/test-artifacts/client-end-to-end/.
+# $ZEVO_ARTIFACT_DIR/client-end-to-end/.
 #
 #   end_to_end.sh <build folder>
 set -uo pipefail

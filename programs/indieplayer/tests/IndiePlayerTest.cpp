@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -53,6 +54,34 @@ bool OtherUserConnects(const std::string& path) {
     waitpid(pid, &status, 0);
     EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become another user";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether another user may reach `path`: every folder on the way lets others in.
+bool OthersReach(const std::string& path) {
+    for (std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if (folder == folder.root_path()) break;
+    }
+    return true;
+}
+
+// A copy of the installation folder another user can run: a clone may sit in
+// a folder only its owner enters (a home of mode 700), where that user could
+// load neither the programs nor their libraries. Empty when it fails.
+std::string StageInstallation(const TempFolder& stage) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEVO_BIN_DIR, error)) {
+        // Logs an earlier run left are no part of what runs.
+        if (entry.path().filename() == "log") continue;
+        std::filesystem::copy(entry.path(), std::filesystem::path(stage.Path()) / entry.path().filename(),
+                              std::filesystem::copy_options::recursive, error);
+        if (error) return "";
+    }
+    std::filesystem::create_directory(stage.Path() + "/log", error);
+    if (error || chmod(stage.Path().c_str(), 0755) != 0 || !OthersReach(stage.File("ZevoIndiePlayer"))) return "";
+    return stage.File("ZevoIndiePlayer");
 }
 
 }  // namespace
@@ -116,7 +145,6 @@ class IndiePlayerWithoutSessionFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
-        ASSERT_EQ(getuid(), 0u) << "the test runs the launcher as another user (root only)";
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("XDG_STATE_HOME");
         for (const char* name : {"first.dah", "second.dah"}) ASSERT_EQ(MakeH264(m_files.File(name), 176, 144, 50), "");
@@ -151,17 +179,22 @@ protected:
 };
 
 TEST_F(IndiePlayerWithoutSessionFolder, AFolderAnotherUserMadeInTmpDoesNotBlockIt) {
+    if (getuid() != 0) GTEST_SKIP() << "runs the launcher as another user, which only root may do";
     // The launcher runs as "nobody"; root made /tmp/zevo-<nobody's id> first.
     const std::string planted = "/tmp/zevo-" + std::to_string(kOtherUser);
     const bool existed = mkdir(planted.c_str(), 0755) != 0;
     struct stat owner {};
     ASSERT_EQ(stat(planted.c_str(), &owner), 0);
     ASSERT_NE(owner.st_uid, kOtherUser) << planted << " is nobody's own: the test cannot plant it";
+    // The launcher and its libraries from where "nobody" can reach them.
+    TempFolder stage("indie-stage");
+    const std::string launcher = StageInstallation(stage);
+    ASSERT_NE(launcher, "") << "no copy of " ZEVO_BIN_DIR " another user can run in " << stage.Path();
     TempFolder home("indie-home");
     ASSERT_EQ(chown(home.Path().c_str(), kOtherUser, kOtherUser), 0);
     setenv("HOME", home.Path().c_str(), 1);
     ExpectHandOver({"/usr/bin/setpriv", "--reuid=" + std::to_string(kOtherUser),
-                    "--regid=" + std::to_string(kOtherUser), "--clear-groups", kLauncher},
+                    "--regid=" + std::to_string(kOtherUser), "--clear-groups", launcher},
                    home.Path() + "/.local/state/zevo/run/player.sock");
     struct stat folder {};
     ASSERT_EQ(stat((home.Path() + "/.local/state/zevo/run").c_str(), &folder), 0);
@@ -200,7 +233,7 @@ TEST_F(IndiePlayer, TheHandOverRefusesAnotherUsersConnection) {
     close(accepted);
     close(mine);
 
-    ASSERT_EQ(getuid(), 0u) << "a second user's connection needs a test run as root (to become nobody)";
+    if (getuid() != 0) GTEST_SKIP() << "a second user's connection needs a test run as root (to become nobody)";
     std::thread other([&] { EXPECT_TRUE(OtherUserConnects(path)); });
     accepted = accept(listener, nullptr, nullptr);
     EXPECT_FALSE(PeerIsThisUser(accepted));

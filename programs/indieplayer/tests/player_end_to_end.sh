@@ -7,7 +7,7 @@
 # 0): it plays (the pause button shows, the slider moves), pauses (the play
 # button shows, the slider stands), and a click half way along the slider
 # seeks there; Escape closes the player and the client ends cleanly.
-# Screenshots go to <build>/test-artifacts/player-end-to-end/.
+# Screenshots go to $ZEVO_ARTIFACT_DIR/player-end-to-end/.
 #
 #   player_end_to_end.sh <build folder>
 set -uo pipefail

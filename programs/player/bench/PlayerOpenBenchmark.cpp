@@ -1,15 +1,16 @@
 // Figures of the local player's open: a 12 s clip, a 2-hour recording at
 // 2 Mbit/s (720p H.264 in MP4, as a camera records it: about 1.8 GB) and a
 // 2 GB Matroska file at 8 Mbit/s, all made by stream copy of a clip into a
-// temporary folder. Per file: the time from OpenFile to the first picture
-// decoded and the peak resident memory of a process that only does that,
-// beside the same figures of `ffmpeg -i FILE -frames:v 1 -f null -` (its
-// time is the whole command's, start and exit included), medians of three runs.
+// temporary folder. Per file, medians of three runs of whole processes: the
+// player's (this program with --one FILE: start, open, first picture decoded,
+// exit) beside `ffmpeg -i FILE -frames:v 1 -f null -` (start, first picture
+// decoded, exit), and the peak resident memory of each. Inside our process it
+// also prints the time from OpenFile to its answer and to the first picture.
+// A row that could not be measured fails the run.
 //
 //   build/bench/PlayerOpenBenchmark [hours of the long recording, default 2] [GB of the large file, default 2]
 //
-// Each open runs in a child process (this program with --one FILE), so each
-// peak is its own.
+// Each open runs in a child process, so each peak is its own.
 
 
 #include <spawn.h>
@@ -64,7 +65,9 @@ int OpenOne(int argc, char** argv) {
         if (player->Decoder() != nullptr) player->Decoder()->GetVideoInfo(&info, nullptr);
         return info.width > 0;
     };
-    WaitDispatching([&] {
+    // Standing in for the event loop, outside any wait: a wait's hold would
+    // keep the open's own result from arriving.
+    PumpUntil([&] {
         QApplication::processEvents();
         return shown() || (!player->Opening() && !player->HasDecoder()) || Clock::now() > deadline;
     });
@@ -77,7 +80,8 @@ int OpenOne(int argc, char** argv) {
 }
 
 struct Run {
-    double ms = 0;
+    double ms = 0;  // the whole process
+    double firstMs = 0;
     double answeredMs = 0;
     long peakKb = 0;
     long baseKb = 0;
@@ -130,7 +134,7 @@ Run Ours(const std::string& self, const std::string& file) {
     for (int i = 0; i < kRuns; ++i) {
         std::string out;
         Run run = RunChild({self, "--one", file}, &out);
-        if (run.ok && std::sscanf(out.c_str(), "%lf %lf %ld", &run.ms, &run.answeredMs, &run.baseKb) != 3)
+        if (run.ok && std::sscanf(out.c_str(), "%lf %lf %ld", &run.firstMs, &run.answeredMs, &run.baseKb) != 3)
             run.ok = false;
         if (!run.ok) return run;
         runs.push_back(run);
@@ -199,21 +203,32 @@ int main(int argc, char** argv) {
         {std::to_string(gigabytes).substr(0, 4) + " GB at 8 Mbit/s, Matroska",
          MakeFile(folder, "large.mkv", 8, gigabytes * (1 << 30), true)},
     };
-    std::printf("%-30s %9s | %12s %12s %10s %10s | %14s %10s\n", "file", "MiB", "ours: answer", "first pic", "peak MiB",
-                "grown MiB", "ffmpeg: 1 pic", "peak MiB");
+    std::printf("%-30s %9s | %13s %12s | %12s %12s %10s %10s | %6s %6s\n", "file", "MiB", "ffmpeg: proc", "peak MiB",
+                "ours: proc", "answer", "first pic", "peak MiB", "time", "peak");
+    int failed = 0;
     for (const Case& c : cases) {
-        if (c.path.empty()) return 1;
+        if (c.path.empty()) {
+            std::printf("%-30s: could not be made\n", c.label.c_str());
+            return 1;
+        }
         const double mib = double(std::filesystem::file_size(c.path)) / (1 << 20);
         const Run ours = Ours(self, c.path);
         const Run reference = Ffmpeg(c.path);
         if (!ours.ok || !reference.ok) {
             std::printf("%-30s %9.0f | %s\n", c.label.c_str(), mib, !ours.ok ? "the player failed" : "ffmpeg failed");
+            ++failed;
             continue;
         }
-        std::printf("%-30s %9.0f | %9.1f ms %9.1f ms %10.1f %10.1f | %11.1f ms %10.1f\n", c.label.c_str(), mib,
-                    ours.answeredMs, ours.ms, ours.peakKb / 1024.0, (ours.peakKb - ours.baseKb) / 1024.0, reference.ms,
-                    reference.peakKb / 1024.0);
+        std::printf("%-30s %9.0f | %10.1f ms %12.1f | %9.1f ms %9.1f ms %7.1f ms %10.1f | %5.2fx %5.2fx\n",
+                    c.label.c_str(), mib, reference.ms, reference.peakKb / 1024.0, ours.ms, ours.answeredMs,
+                    ours.firstMs, ours.peakKb / 1024.0, ours.ms / reference.ms,
+                    double(ours.peakKb) / double(reference.peakKb));
         std::fflush(stdout);
+    }
+    std::printf("time and peak: ours over ffmpeg's, whole processes\n");
+    if (failed > 0) {
+        std::printf("%d of %zu files could not be measured\n", failed, cases.size());
+        return 1;
     }
     return 0;
 }

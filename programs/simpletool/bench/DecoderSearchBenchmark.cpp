@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     dialog.show();
     std::printf("%d fake decoders answering at once, %d rounds\n", kDecoders, rounds);
     std::printf("%-34s %10s %8s %12s\n", "", "full list", "rows", "duplicates");
+    bool measured = true;
     for (int i = 0; i < rounds; ++i) {
         int received = 0;
         const double plain = PlainSocketRound(kDecoders, received);
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
         const ToolRound tool = ToolSearchRound(dialog, kDecoders);
         std::printf("%-34s %8.1fms %8d %12d\n", "ZevoSimpleTool list", tool.msToFullList, tool.rows,
                     tool.duplicateRows);
+        // A list or a socket that missed decoders timed nothing whole.
+        measured = measured && received == kDecoders && tool.rows == kDecoders;
     }
     // The same ids again from 200 more senders (spoofed replies): the list keeps one row per id.
     FakeDecoder twins;
@@ -132,5 +135,9 @@ int main(int argc, char** argv) {
     const ToolRound doubled = ToolSearchRound(dialog, kDecoders);
     std::printf("%-34s %8.1fms %8d %12d\n", "ZevoSimpleTool, every id twice", doubled.msToFullList, doubled.rows,
                 doubled.duplicateRows);
+    if (!measured || doubled.rows != kDecoders) {
+        std::printf("not every decoder was listed (%d expected): the times are not of a full list\n", kDecoders);
+        return 1;
+    }
     return 0;
 }

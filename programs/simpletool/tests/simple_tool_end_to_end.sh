@@ -3,7 +3,7 @@
 # by accessible names, against two fake decoders, all in a network namespace
 # this test makes (root): search, double-click the first decoder, change its
 # IP address, press OK and confirm. The fake decoder must then hold the new
-# address. Screenshots go to <build>/test-artifacts/simple-tool-end-to-end/.
+# address. Screenshots go to $ZEVO_ARTIFACT_DIR/simple-tool-end-to-end/.
 #
 #   simple_tool_end_to_end.sh <build folder>
 set -uo pipefail

@@ -4,7 +4,7 @@
 # test makes (root), once in English and once in Chinese: each window is
 # checked inside the program and through AT-SPI (tests/tour/tour_check.py).
 # Screenshots (per language) and the faults go to
-# <build>/test-artifacts/simple-tool-tour/.
+# $ZEVO_ARTIFACT_DIR/simple-tool-tour/.
 #
 #   simple_tool_tour.sh <build folder>
 set -uo pipefail

@@ -3,14 +3,23 @@
 #
 #   begin_end_to_end <build folder> <artifacts name> <work prefix> [helper...]
 #
-# sets `build` (absolute) and `artifacts` (<build>/test-artifacts/<artifacts
-# name>, made), starts the X session of tests/support/x11/x11_session.sh (its
+# sets `build` (absolute) and `artifacts` (<artifacts name> in the run's
+# artifact folder, made: $ZEVO_ARTIFACT_DIR, else the user's own
+# /tmp/zevo-test-artifacts-<user id>, as tests/support/ArtifactDir.h),
+# starts the X session of tests/support/x11/x11_session.sh (its
 # work folder named after the prefix), brings the temporary installation's
 # functions and then each helper script named (its path below the project's
 # folder, e.g. tests/support/x11/client_session.sh), in that order.
 begin_end_to_end() {
   build=$(cd "$1" && pwd)
-  artifacts=$build/test-artifacts/$2
+  local base=${ZEVO_ARTIFACT_DIR:-}
+  if [ -z "$base" ]; then
+    base=/tmp/zevo-test-artifacts-$(id -u)
+    mkdir -m 700 -p "$base"
+    # Never into a folder another user made under that name.
+    [ -O "$base" ] && [ ! -L "$base" ] || base=$(mktemp -d "$base-XXXXXX")
+  fi
+  artifacts=$base/$2
   mkdir -p "$artifacts"
   work_prefix=$3
   source "$source_dir/tests/support/x11/x11_session.sh"

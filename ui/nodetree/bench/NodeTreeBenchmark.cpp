@@ -94,5 +94,10 @@ int main(int argc, char** argv) {
     }
     command->Release();
     sim.Stop();
+    if (static_cast<size_t>(g_channels) != organisation->ChannelCount()) {
+        std::printf("the tree holds %d of %zu channels: the load did not finish\n", g_channels,
+                    organisation->ChannelCount());
+        return 1;
+    }
     return 0;
 }

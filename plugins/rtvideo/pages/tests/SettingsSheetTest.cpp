@@ -1,7 +1,7 @@
 // The local settings sheet through its widgets, with the shipped English
 // texts: each page's apply over its controls, only the active page applied,
 // the password page's refusals and success, and one screenshot per page in
-// build/test-artifacts/.
+// $ZEVO_ARTIFACT_DIR/.
 #include <gtest/gtest.h>
 
 #include <QApplication>

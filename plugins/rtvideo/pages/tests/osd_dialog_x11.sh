@@ -2,7 +2,7 @@
 # The OSD position dialog on a real X server (Xvfb with openbox): the time
 # box, a window of its own over the dialog, is mapped and its green frame is
 # on the screen where the dialog says the box is. A screenshot goes to
-# <build>/test-artifacts/rtvideo-osd-dialog-x11/.
+# $ZEVO_ARTIFACT_DIR/rtvideo-osd-dialog-x11/.
 #
 #   osd_dialog_x11.sh <build folder>
 set -uo pipefail
