@@ -125,9 +125,10 @@ int main(int argc, char** argv) {
         layer.reset();
         const double closeMs = MsSince(start);
         worstCloseMs = std::max(worstCloseMs, closeMs);
-        std::printf("round %d: close during the decode %.1f ms (still loading: %s) | close of an idle layer %.1f ms | "
-                    "the decode alone %.0f ms\n",
-                    round + 1, closeMs, loading ? "yes" : "no", idleMs, decodeMs);
+        std::printf(
+            "round %d: close during the decode %.1f ms (still loading: %s) | close of an idle layer %.1f ms | "
+            "the decode alone %.0f ms\n",
+            round + 1, closeMs, loading ? "yes" : "no", idleMs, decodeMs);
         if (!loading) ++failures;
         // The decode left behind ends on its own before the next round.
         std::this_thread::sleep_for(std::chrono::milliseconds(int(decodeMs) + 200));
@@ -152,11 +153,14 @@ int main(int argc, char** argv) {
         }
         sixteenMiB = PeakMiBWhile([&] { return layer.MapLoading(); }, 120);
         if (layer.MapLoading() || !layer.LastFetchError().empty()) ++failures;
-        std::printf("16 loads clicked 50 ms apart: peak %.0f MiB, %d loads started (each ended at the next click, none side by side) | one load alone: peak %.0f MiB "
-                    "| before both: %.0f MiB\n",
-                    sixteenMiB, layer.PictureLoadsStarted(), oneMiB, before);
+        std::printf(
+            "16 loads clicked 50 ms apart: peak %.0f MiB, %d loads started (each ended at the next click, none side by "
+            "side) | one load alone: peak %.0f MiB "
+            "| before both: %.0f MiB\n",
+            sixteenMiB, layer.PictureLoadsStarted(), oneMiB, before);
     }
-    std::printf("aim: 16 loads within 1.5x the peak of one (%.2fx)\n", (sixteenMiB - before) / std::max(1.0, oneMiB - before));
+    std::printf("aim: 16 loads within 1.5x the peak of one (%.2fx)\n",
+                (sixteenMiB - before) / std::max(1.0, oneMiB - before));
 
     // A picture far past the budget is refused before its decode.
     {

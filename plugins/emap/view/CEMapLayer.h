@@ -22,8 +22,8 @@
 #include "plugins/api/ClientRecords.h"
 #include "plugins/emap/models/ILinkageSink.h"
 #include "plugins/emap/models/MapFtpAccount.h"
-#include "plugins/emap/view/IBaseEle.h"
 #include "plugins/emap/view/CMapPictureLoader.h"
+#include "plugins/emap/view/IBaseEle.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/MapPictureFetch.h"
 

@@ -10,20 +10,27 @@
 #include "common/ZThreadOwner.h"
 #include "platform/ui/WindowMessage.h"
 
+// What the loader and its worker thread share; the thread holds it too, so a
+// load under way at the close still has all it uses.
 struct CMapPictureLoader::Shared {
     struct Job {
         Work work;
-        Done done;
+        std::function<void()> deliver;  // on the user-interface thread, while the loader lives
         int number = 0;
     };
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<Job> waiting;
-    std::shared_ptr<std::atomic<bool>> running;  // the cancel flag of the load under way
+    std::atomic<bool>* running = nullptr;  // the cancel flag of the load under way (the worker's own)
+    std::optional<Loaded> result;          // of load `resultNumber`, until delivered
+    int resultNumber = 0;
     int newest = 0;
     bool closed = false;
     bool started = false;  // the worker thread runs
     std::atomic<int> workStarted{0};
+
+    // The worker's loop: the waiting load, one at a time, until the close.
+    void Serve();
 };
 
 namespace {
@@ -41,6 +48,30 @@ void KeepThisModuleMapped() {
 
 }  // namespace
 
+void CMapPictureLoader::Shared::Serve() {
+    for (;;) {
+        Job job;
+        std::atomic<bool> cancel{false};
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return closed || waiting.has_value(); });
+            if (closed) return;
+            job = std::move(*waiting);
+            waiting.reset();
+            running = &cancel;
+        }
+        workStarted.fetch_add(1);
+        Loaded loaded = job.work(cancel);
+        std::lock_guard<std::mutex> lock(mutex);
+        running = nullptr;
+        if (closed) return;
+        if (job.number != newest) continue;  // overtaken: dropped here
+        result = std::move(loaded);
+        resultNumber = job.number;
+        PostToUiThread(std::move(job.deliver));
+    }
+}
+
 CMapPictureLoader::CMapPictureLoader() : m_shared(std::make_shared<Shared>()) {}
 
 CMapPictureLoader::~CMapPictureLoader() {
@@ -52,54 +83,34 @@ CMapPictureLoader::~CMapPictureLoader() {
 }
 
 bool CMapPictureLoader::Load(Work work, Done done) {
-    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
     if (m_shared->running) *m_shared->running = true;
-    m_shared->waiting = Shared::Job{std::move(work), std::move(done), ++m_shared->newest};
+    const int number = ++m_shared->newest;
+    // The result is taken there, and only while no newer load was asked for.
+    auto deliver = m_delivery.Guard([shared = m_shared, number, done = std::move(done)] {
+        std::optional<Loaded> loaded;
+        {
+            std::lock_guard<std::mutex> check(shared->mutex);
+            if (number != shared->newest || shared->resultNumber != number || !shared->result) return;
+            loaded = std::move(shared->result);
+            shared->result.reset();
+        }
+        done(std::move(*loaded));
+    });
+    m_shared->waiting = Shared::Job{std::move(work), std::move(deliver), number};
     m_shared->wake.notify_all();
     if (m_shared->started) return true;
     KeepThisModuleMapped();
-    // The thread holds the shared state: it outlives the loader when a load is under way at the close.
-    const bool started = StartDetachedThread("map picture", [shared = m_shared] {
-        for (;;) {
-            Shared::Job job;
-            auto cancel = std::make_shared<std::atomic<bool>>(false);
-            {
-                std::unique_lock<std::mutex> wait(shared->mutex);
-                shared->wake.wait(wait, [&] { return shared->closed || shared->waiting.has_value(); });
-                if (shared->closed) return;
-                job = std::move(*shared->waiting);
-                shared->waiting.reset();
-                shared->running = cancel;
-            }
-            shared->workStarted.fetch_add(1);
-            Loaded loaded = job.work(*cancel);
-            {
-                std::lock_guard<std::mutex> wait(shared->mutex);
-                shared->running.reset();
-                if (shared->closed) return;
-                if (job.number != shared->newest) continue;  // overtaken: dropped here
-            }
-            // The number is checked again there: a load asked for meanwhile wins.
-            PostToUiThread([shared, number = job.number, done = std::move(job.done),
-                            loaded = std::move(loaded)]() mutable {
-                bool wanted = false;
-                {
-                    std::lock_guard<std::mutex> check(shared->mutex);
-                    wanted = !shared->closed && number == shared->newest;
-                }
-                if (wanted) done(std::move(loaded));
-            });
-        }
-    });
-    m_shared->started = started;
-    if (!started) m_shared->waiting.reset();
-    return started;
+    m_shared->started = StartDetachedThread("map picture", [shared = m_shared] { shared->Serve(); });
+    if (!m_shared->started) m_shared->waiting.reset();
+    return m_shared->started;
 }
 
 void CMapPictureLoader::Cancel() {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     ++m_shared->newest;
     m_shared->waiting.reset();
+    m_shared->result.reset();
     if (m_shared->running) *m_shared->running = true;
 }
 

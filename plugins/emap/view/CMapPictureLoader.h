@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ui/UiWorker.h"
 #include "plugins/emap/view/MapPictureFetch.h"
 
 class CMapPictureLoader {
@@ -42,4 +43,5 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    CUiWorker m_delivery;  // last: its results are delivered only while the loader lives; it runs no work
 };

@@ -133,7 +133,8 @@ TEST(NoteEdit, CutsOnlyWhatWasAddedAtItsPlace) {
     };
     const Case cases[] = {
         {"at the start", 255, note, 0, yi.repeated(5), yi.repeated(3) + note, 3},
-        {"in the middle", 255, note, 40, "0123456789xyz", men.repeated(40) + "0123456789" + men.repeated(40) + "ABCDE", 50},
+        {"in the middle", 255, note, 40, "0123456789xyz", men.repeated(40) + "0123456789" + men.repeated(40) + "ABCDE",
+         50},
         {"at the end", 255, note, 85, yi.repeated(5), note + yi.repeated(3), 88},
         {"into a full note", 245, note, 10, "xyz", note, 10},
         {"a character half fits", 247, note, 85, yi, note, 85},
