@@ -81,7 +81,6 @@ CEMapLayer::CEMapLayer(IEMapLayerOwner& owner, const MapFtpAccount& account, ICl
 }
 
 CEMapLayer::~CEMapLayer() {
-    if (m_loadCancel) *m_loadCancel = true;  // the worker waits for a load cut short
     m_blinkTimer.stop();
     m_scrollTimer.stop();
     m_onlineTimer.stop();
@@ -125,32 +124,22 @@ void CEMapLayer::CreateControls() {
 
 int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     ClearMap();
-    if (m_loadCancel) *m_loadCancel = true;
-    m_loadCancel.reset();
-    const int number = ++m_loadNumber;
     m_picture = QImage();
     m_fetchError.clear();
     m_loading = !path.empty();
     // Screen readers (and the window tour) learn what the painted text says.
     setAccessibleDescription(m_loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
-    if (m_loading) {
-        auto cancel = std::make_shared<std::atomic<bool>>(false);
-        m_loadCancel = cancel;
+    if (!m_loading) {
+        m_loader.Cancel();
+    } else {
         const std::string server = host.empty() ? m_owner.CmsHost() : host;
-        struct Loaded {
-            MapFetchResult fetched;
-            QImage picture;
-        };
-        const bool started = m_worker.Run(
-            "map picture",
-            [account = m_account, server, path, cancel] {
-                Loaded loaded;
-                loaded.fetched = FetchMapPicture(account, server, path, loaded.picture, cancel.get());
+        const bool started = m_loader.Load(
+            [account = m_account, server, path](const std::atomic<bool>& cancel) {
+                CMapPictureLoader::Loaded loaded;
+                loaded.fetched = FetchMapPicture(account, server, path, loaded.picture, &cancel);
                 return loaded;
             },
-            [this, number](Loaded loaded) {
-                if (number == m_loadNumber) ApplyPicture(std::move(loaded.picture), loaded.fetched);
-            });
+            [this](CMapPictureLoader::Loaded loaded) { ApplyPicture(std::move(loaded.picture), loaded.fetched); });
         if (!started) {
             MapFetchResult failed;
             failed.error = "no thread to fetch " + path;
@@ -165,7 +154,6 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
 void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
     m_loading = false;
     setAccessibleDescription(QString());
-    m_loadCancel.reset();
     m_picture = std::move(picture);
     if (!fetched.ok) {
         m_fetchError = fetched.error;
