@@ -1,6 +1,7 @@
 #include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QGroupBox>
 #include <QPointer>
 
@@ -22,11 +23,12 @@ namespace {
 
 const char* const kLevelKeys[3] = {"stream_main", "stream_subfirst", "stream_subsecond"};
 
-// The loaded video channels below a node of the tree, in tree order.
+// The loaded video channels below a node of the tree, in tree order. The
+// tree answers 1 for a node it copied, 0 for none.
 void CollectChannels(IZNodeTree& tree, int nodeId, std::vector<NodeInfo>& out) {
     for (int child = tree.GetFirstChildId(nodeId); child > 0; child = tree.GetNextSiblingId(child)) {
         NodeInfo node{};
-        if (tree.GetNodeInfo(child, &node) != 0) continue;
+        if (tree.GetNodeInfo(child, &node) == 0) continue;
         if (node.kind == kNodeVideoChannel) {
             out.push_back(node);
         } else {
@@ -92,7 +94,8 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
     m_listCtrl->setAccessibleName(QString::fromStdWString(Text("TVWall", "set_keyid")));
     connect(m_listCtrl, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int column) { EditCell(m_listCtrl->indexOfTopLevelItem(item), column); });
-    connect(m_listCtrl, &QTreeWidget::itemClicked, this, [this] { Commit(); });
+    // A click or right click anywhere on the list, its empty part too, commits an edit.
+    m_listCtrl->viewport()->installEventFilter(this);
 
     const struct {
         int id;
@@ -168,7 +171,7 @@ void CMKeyboardCfgDlg::AddNode(const NodeInfo& node) {
     if (node.kind == kNodeDevice) {
         for (int child = m_tree->GetFirstChildId(node.nodeId); child > 0; child = m_tree->GetNextSiblingId(child)) {
             NodeInfo each{};
-            if (m_tree->GetNodeInfo(child, &each) == 0 && each.kind == kNodeVideoChannel) channels.push_back(each);
+            if (m_tree->GetNodeInfo(child, &each) != 0 && each.kind == kNodeVideoChannel) channels.push_back(each);
         }
         m_list.AddChannels(channels);
     } else if (node.kind == kNodeArea) {
@@ -181,7 +184,8 @@ void CMKeyboardCfgDlg::AddNode(const NodeInfo& node) {
 void CMKeyboardCfgDlg::OnAdd() {
     Commit();
     NodeInfo node{};
-    if (!m_tree || m_tree->GetSelectedNode(&node) != 0 || m_list.FirstFreeNumber() == 0) return;
+    // The tree answers 1 when a node is selected, 0 when none is.
+    if (!m_tree || m_tree->GetSelectedNode(&node) == 0 || m_list.FirstFreeNumber() == 0) return;
     AddNode(node);
 }
 
@@ -217,7 +221,8 @@ void CMKeyboardCfgDlg::EditCell(int row, int column) {
     }
     RECT cell{};
     m_listCtrl->GetSubItemRect(row, column, cell);
-    const QPoint origin = m_listCtrl->viewport()->mapTo(this, QPoint(cell.left, cell.top));
+    // The cell comes in the list's own coordinates (below its header): the box covers it exactly.
+    const QPoint origin = m_listCtrl->mapTo(this, QPoint(cell.left, cell.top));
     const QRect place(origin, QSize(cell.right - cell.left, cell.bottom - cell.top));
     m_editRow = row;
     if (column == 0) {
@@ -275,6 +280,11 @@ bool CMKeyboardCfgDlg::OnSave() {
     }
     OnOK();
     return true;
+}
+
+bool CMKeyboardCfgDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (m_listCtrl && watched == m_listCtrl->viewport() && event->type() == QEvent::MouseButtonPress) Commit();
+    return CZPublicDlg::eventFilter(watched, event);
 }
 
 LRESULT CMKeyboardCfgDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -30,6 +30,7 @@ public:
 
     bool OnInitDialog() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The list buttons and OK (true when saved and closed).
     void OnAdd();

@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -292,6 +296,63 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     store.Refuse("SetUserGuids", 0);
     EXPECT_TRUE(again->OnSave());
     EXPECT_TRUE(store.UserGuids().empty());
+}
+
+// The editor as the operator uses it: a device chosen in the tree and added
+// with the button takes free numbers for its cameras not listed yet; the
+// in-place edit covers exactly the cell it edits; a click on the list's
+// empty part commits the number typed.
+TEST_F(KeyboardWindowsTest, TheEditorAddsADevicesCamerasAndEditsInTheCell) {
+    auto dialog = OpenKeyNumbers();
+    ASSERT_EQ(dialog->List().Count(), 2);
+    auto button = [&](int id) { return static_cast<CImgButton*>(GetDlgItem(dialog.get(), id)); };
+    dialog->ListCtrl()->SetItemSelected(0, true);
+    button(CMKeyboardCfgDlg::kDeleteId)->click();  // the gate camera (1) goes; the barrier camera keeps 2
+    ASSERT_EQ(dialog->List().Count(), 1);
+
+    QWidget* treeWindow = WidgetFromHandle(dialog->Tree()->GetHwnd());
+    ASSERT_NE(treeWindow, nullptr);
+    auto* tree = treeWindow->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* device = nullptr;
+    ASSERT_TRUE(DispatchUntil(
+        [&] {
+            // The tree loads a level when it is opened, as the operator opens it.
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) (*it)->setExpanded(true);
+            const auto found = tree->findItems("Gate encoder", Qt::MatchContains | Qt::MatchRecursive);
+            device = found.isEmpty() ? nullptr : found.front();
+            return device && device->childCount() == 2;
+        },
+        10))
+        << "the tree never showed the encoder and its cameras: " << [&] {
+               std::string all;
+               for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                   all += (*it)->text(0).toStdString() + "(" + std::to_string((*it)->childCount()) + ") ";
+               return all;
+           }();
+    tree->setCurrentItem(nullptr);
+    button(CMKeyboardCfgDlg::kAddId)->click();  // nothing chosen: nothing added
+    EXPECT_EQ(dialog->List().Count(), 1);
+    tree->setCurrentItem(device);
+    button(CMKeyboardCfgDlg::kAddId)->click();
+    ASSERT_EQ(dialog->List().Count(), 2) << "the gate camera added once, the barrier camera not twice";
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 0), L"2");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"3");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 1), L"Gate camera");
+
+    // The number box lies on the cell it edits, not on the row below.
+    CZListCtrl& list = *dialog->ListCtrl();
+    const QRect cell = list.visualRect(list.model()->index(1, 0));
+    dialog->EditCell(1, 0);
+    ASSERT_NE(dialog->NumberEdit(), nullptr);
+    ASSERT_TRUE(dialog->NumberEdit()->isVisible());
+    EXPECT_EQ(dialog->NumberEdit()->geometry(),
+              QRect(list.viewport()->mapTo(dialog.get(), cell.topLeft()), cell.size()));
+    // A click below the last row commits what was typed.
+    dialog->NumberEdit()->setText("9");
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, list.viewport()->height() - 5));
+    EXPECT_FALSE(dialog->NumberEdit()->isVisible());
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"9");
 }
 
 // A CMS that ignores startRow and announces INT_MAX key numbers: the dialog

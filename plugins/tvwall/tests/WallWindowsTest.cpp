@@ -32,10 +32,9 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
 #include "plugins/tvwall/view/CTreeCtrlEx.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallConfigWnd.h"
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 #include "plugins/tvwall/view/WallMenus.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -157,7 +156,7 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     EXPECT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
     Pane().ShowList(WallPaneList::Groups);
     ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Groups().Tree(), 1); }, 10));
-    EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
+    EXPECT_EQ(Pane().Groups().Selected(), 3);
 }
 
 TEST_F(WallWindowsTest, WallFaceAndMenusAsTheOperatorSeesThem) {
@@ -456,35 +455,61 @@ TEST_F(WallWindowsTest, FullScreenFromAnotherOperatorAndALockAfterAModeChange) {
 }
 
 TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
-    CVideoGroupPlay& groups = Pane().Groups();
-    groups.Refresh(true, 99, false);  // a wall without groups
+    CWallPlayList& groups = Pane().Groups();
+    groups.ShowStored(99);  // a wall without groups
     ASSERT_EQ(groups.Tree().topLevelItemCount(), 1);
     QTreeWidgetItem* root = groups.Tree().topLevelItem(0);
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_EQ(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-    EXPECT_EQ(groups.SelectedGroup(), -1);
+    EXPECT_EQ(groups.Selected(), -1);
 
-    groups.SetShowNumbers(true);
     for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
-        groups.Refresh(false, 1, true);
+        groups.Reload(1);
         ASSERT_TRUE(DispatchUntil([&] { return Listed(groups.Tree(), 2); }, 10));
         root = groups.Tree().topLevelItem(0);
         EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
-        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");  // number 0: the name alone
     }
-    EXPECT_EQ(groups.SelectedGroup(), 1);
+    EXPECT_EQ(groups.Selected(), 1);
     EXPECT_EQ(groups.RunCommand(32783), 0);  // start the group: the CMS plays it on its wall
     EXPECT_EQ(store.Screen(101).cells.at(0).groupName, "Gates");
     store.Refuse("TwStopGroup", 7);
     EXPECT_EQ(groups.RunCommand(32784), 7);
     ASSERT_EQ(failures.size(), 1u) << "a refused stop is told";
+    EXPECT_EQ(groups.RunCommand(32791), 0) << "a tour's command is no group's";
 
-    CVideoTourPlay& tours = Pane().Tours();
-    tours.Refresh(false);
-    tours.Refresh(false);
+    CWallPlayList& tours = Pane().Tours();
+    tours.Reload();
+    tours.Reload();
     EXPECT_TRUE(DispatchUntil([&] { return Listed(tours.Tree(), 2); }, 10));
     DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(Pane().Config().Tours().Size(), 3u) << "the root and two tours: the dropped load added none";
+}
+
+// The tab starts showing keyboard numbers: the tour and group lists show them
+// from their first load, in either language.
+TEST_F(WallWindowsTest, ListsOpenedAtStartShowKeyNumbersInBothLanguages) {
+    IZLanguage* language = ZevoCreateLanguage();
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        SCOPED_TRACE(file);
+        table->Close();
+        table = nullptr;
+        DispatchUntil([] { return false; }, 0);
+        ASSERT_EQ(language->Load((InstallFolder() + "tav/language/" + file).c_str(), TRUE), 0);
+        OpenTable();
+        ASSERT_TRUE(view->ShowsKeyNumbers());
+        Pane().ShowList(WallPaneList::Tours);
+        ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
+        QTreeWidgetItem* tours = Pane().Tours().Tree().topLevelItem(0);
+        EXPECT_EQ(tours->text(0).toStdString(), view->Text("TVWall", "tour_play"));
+        EXPECT_EQ(tours->child(0)->text(0).toStdString(), "[001] Perimeter tour");
+        EXPECT_EQ(tours->child(1)->text(0).toStdString(), "Night round");  // number 0: the name alone
+        Pane().ShowList(WallPaneList::Groups);
+        ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Groups().Tree(), 2); }, 10));
+        EXPECT_EQ(Pane().Groups().Tree().topLevelItem(0)->child(0)->text(0).toStdString(), "[001] Gates");
+    }
+    language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE);
+    language->Release();
 }
 
 // The tour and group lists load on a worker: the list says so, input goes on,
@@ -496,9 +521,9 @@ TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose)
         std::function<void()> reload;
         std::function<CTreeCtrlEx&()> tree;
     };
-    const List lists[] = {{"GetTour", [this] { Pane().Tours().Refresh(false); },
+    const List lists[] = {{"GetTour", [this] { Pane().Tours().Reload(); },
                            [this]() -> CTreeCtrlEx& { return Pane().Tours().Tree(); }},
-                          {"GetGroup", [this] { Pane().Groups().Refresh(false, 1, true); },
+                          {"GetGroup", [this] { Pane().Groups().Reload(1); },
                            [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
     for (const List& list : lists) {
         SCOPED_TRACE(list.type);

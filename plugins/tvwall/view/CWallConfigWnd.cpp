@@ -15,9 +15,8 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CTreeCtrlEx.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 namespace {
@@ -39,8 +38,8 @@ CWallConfigWnd::CWallConfigWnd(IWallView& view, QWidget* parent)
       m_config(*this),
       m_keyboard(std::make_unique<CWallKeyboard>(view, m_config, this)),
       m_tree(new CTreeCtrlEx(kWallTreeId, this)),
-      m_tours(new CVideoTourPlay(view, this)),
-      m_groups(new CVideoGroupPlay(view, this)) {
+      m_tours(new CWallPlayList(WallPlayKind::Tours, view, this)),
+      m_groups(new CWallPlayList(WallPlayKind::Groups, view, this)) {
     m_tree->AddImages("realtime\\cu_wall_tree.jpg", "realtime\\cu_wall_tree.jpg");
     m_tree->setAccessibleName(QString::fromStdString(view.Text("TVWall", "wall_tree")));
     SetDlgCtrlID(m_tours, kTourListId);
@@ -145,7 +144,13 @@ void CWallConfigWnd::SelectWall(int wallId) {
         DropScreenLoad();
     }
     m_view.ShowModeBar(0);
-    if (!m_groups->isHidden()) m_groups->Refresh(false, m_currentWall, !m_groups->Loaded());
+    if (!m_groups->isHidden()) {
+        if (m_groups->Loaded()) {
+            m_groups->FollowWall(m_currentWall);
+        } else {
+            m_groups->Reload(m_currentWall);
+        }
+    }
 }
 
 void CWallConfigWnd::LoadScreens(int wallId) {
@@ -202,17 +207,17 @@ void CWallConfigWnd::Refresh() {
     m_config.InitTourRoot(m_view.Text("TVWall", "tour_play").c_str());
     m_config.InitGroupRoot(m_view.Text("TVWall", "group").c_str());
     LoadWalls();
-    m_tours->Refresh(false);
-    m_groups->Refresh(false, m_currentWall, true);
+    m_tours->Reload();
+    m_groups->Reload(m_currentWall);
 }
 
 void CWallConfigWnd::ShowList(WallPaneList list) {
     m_shown = list;
     m_tree->setVisible(list == WallPaneList::Walls);
-    if (list == WallPaneList::Tours && !m_tours->Loaded()) m_tours->Refresh(false);
+    if (list == WallPaneList::Tours && !m_tours->Loaded()) m_tours->Reload();
     if (list == WallPaneList::Groups) {
-        m_groups->Refresh(false, m_currentWall, false);
-        if (!m_groups->Loaded()) m_groups->Refresh(false, m_groups->ShownWall(), true);
+        m_groups->FollowWall(m_currentWall);
+        if (!m_groups->Loaded()) m_groups->Reload();
     }
     m_tours->setVisible(list == WallPaneList::Tours);
     m_groups->setVisible(list == WallPaneList::Groups);
