@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTreeWidgetItem>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -268,6 +269,42 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     sim.ReleaseAnswers("GetScreens");
     DispatchUntil([] { return false; }, 1);
     EXPECT_TRUE(failures.empty());
+}
+
+// Every screen is a window of its own: a wall of 30,000 screens, honest or
+// announced as INT_MAX, shows its first 256 and says the list is cut, and
+// paints without running out of stack.
+TEST_F(WallWindowsTest, AWallOfThirtyThousandScreensShowsTheFirstAndSaysItIsCut) {
+    for (int s = 0; s < 30000; ++s) {
+        cmssim::SimWallScreen screen;
+        screen.id = 100000 + s;
+        screen.twId = 2;
+        screen.name = "Screen " + std::to_string(s);
+        screen.x = (s % 200) / 200.0;
+        screen.y = (s / 200) / 150.0;
+        screen.length = 1 / 200.0;
+        screen.width = 1 / 150.0;
+        store.AddScreen(screen);
+    }
+    for (const long long announced : {-1LL, static_cast<long long>(INT_MAX)}) {
+        SCOPED_TRACE(announced);
+        sim.SetPagingFault("GetScreens", {"totalCount", announced, false});
+        for (int wall : {1, 2}) {
+            TreeExNotify click{kTreeExClick, wall, kTreeExHitItem, 0, 0, 0};
+            Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        }
+        ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 256u; }, 30));
+        DispatchUntil([] { return false; }, 1);
+        EXPECT_EQ(WallPanel().Screens().size(), 256u);
+        EXPECT_EQ(WallPanel().IncompleteText().toStdString(), "List incomplete: only the first 256 are shown.");
+        EXPECT_FALSE(WallPanel().grab().isNull());
+    }
+    // A wall that fits shows whole, without the note.
+    sim.SetPagingFault("GetScreens", {});
+    TreeExNotify click{kTreeExClick, 1, kTreeExHitItem, 0, 0, 0};
+    Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 9u; }, 10));
+    EXPECT_TRUE(WallPanel().IncompleteText().isEmpty());
 }
 
 TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {

@@ -6,6 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
@@ -163,22 +164,27 @@ void CWallConfigWnd::LoadScreens(int wallId) {
         "wall-screens", m_config,
         [wallId](CWallConfig& lists, CScreenListSink& screens) {
             lists.LoadScreens(wallId);
-            return screens.TakeScreens();
+            return LoadedScreens{screens.TakeScreens(), lists.ListIncomplete()};
         },
-        [this, wallId](std::vector<PlacedScreen> screens) {
-            if (wallId == m_screensLoadingFor) ShowScreens(wallId, screens);
+        [this, wallId](LoadedScreens loaded) {
+            if (wallId == m_screensLoadingFor) ShowScreens(wallId, loaded);
         });
 }
 
-void CWallConfigWnd::ShowScreens(int wallId, const std::vector<PlacedScreen>& screens) {
+void CWallConfigWnd::ShowScreens(int wallId, const LoadedScreens& loaded) {
     CWallPanel& panel = m_view.WallPanel();
     std::deque<std::function<void()>> waited;
     waited.swap(m_whileScreensLoad);
     m_screensLoadingFor = -1;
     panel.SetLoadingText(QString());
     if (panel.CurrentWall().id != wallId) return;
-    for (const PlacedScreen& screen : screens)
+    for (const PlacedScreen& screen : loaded.screens)
         panel.AddScreen(screen.info, screen.x, screen.y, screen.length, screen.width);
+    // A cut list says so on the wall, with how many screens it shows.
+    panel.SetIncompleteText(
+        loaded.cut ? QString::fromStdString(FillTemplate(m_view.Text("TVWall", "list_incomplete"), {},
+                                                         {static_cast<long long>(loaded.screens.size())}))
+                   : QString());
     for (const auto& call : waited) call();
 }
 

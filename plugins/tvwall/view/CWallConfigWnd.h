@@ -71,7 +71,7 @@ private:
     void ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded);
     // Loads the wall's screens on the worker; the wall says so meanwhile.
     void LoadScreens(int wallId);
-    void ShowScreens(int wallId, const std::vector<PlacedScreen>& screens);
+    void ShowScreens(int wallId, const LoadedScreens& loaded);
     // Drops a screen load under way and what waited for it.
     void DropScreenLoad();
     // Runs the call now, or once the wall's screens are on the panel when they are loading.
