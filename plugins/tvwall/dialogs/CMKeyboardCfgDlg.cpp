@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QGroupBox>
-#include <QPointer>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -11,17 +10,30 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/dialogs/IWallView.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 
 namespace {
 
 const char* const kLevelKeys[3] = {"stream_main", "stream_subfirst", "stream_subsecond"};
+const int kListButtonIds[5] = {CMKeyboardCfgDlg::kUpId, CMKeyboardCfgDlg::kDownId, CMKeyboardCfgDlg::kAddId,
+                               CMKeyboardCfgDlg::kDeleteId, CMKeyboardCfgDlg::kClearId};
+constexpr int kIncompleteId = 10030;
+
+// The user's key numbers as the worker read them.
+struct KeyNumbersRead {
+    std::vector<ST_GUID_KEY_INFO> rows;
+    bool cut = false;
+};
 
 // The loaded video channels below a node of the tree, in tree order. The
 // tree answers 1 for a node it copied, 0 for none.
@@ -128,6 +140,10 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
     m_showKeyIds->setText(QString::fromStdWString(Text("TVWall", "show_keyid")));
     m_showKeyIds->setAccessibleName(m_showKeyIds->text());
     m_showKeyIds->SetCheck(m_showKeyNumbers ? 1 : 0);
+    m_incomplete = new CZTransStatic(this);
+    CreateControl(m_incomplete, this, QRect(listBox.left() + 5, listBox.bottom() + 5, listBox.width() - 10, 20),
+                  kIncompleteId);
+    m_incomplete->hide();
     Load();
     return true;
 }
@@ -135,13 +151,51 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
 bool CMKeyboardCfgDlg::ShowKeyNumbers() const { return m_showKeyIds && m_showKeyIds->GetCheck() != 0; }
 
 void CMKeyboardCfgDlg::Load() {
-    CWaitCursor wait;
-    std::vector<ST_GUID_KEY_INFO> rows;
-    const QPointer<CMKeyboardCfgDlg> alive(this);
-    m_view.Config().LoadUserGuids(rows);
-    if (!alive) return;  // closed during a page's wait
+    m_loading = true;
+    EnableEditing(false);
+    m_listCtrl->DeleteAllItems();
+    m_listCtrl->InsertItem(0, L"");
+    m_listCtrl->SetItemText(0, 1, Text("TVWall", "wall_loading"));
+    // Up to ten pages from a slow CMS: read by a list-only client on the
+    // worker, so input goes on; the close drops the read between pages.
+    const CWallConfig& config = m_view.Config();
+    m_worker.Run(
+        "wall-keys",
+        [this, command = config.Command(), session = config.SessionId(), domain = config.CuDomain(),
+         user = config.User()] {
+            CNullWallSink sink;
+            CWallConfig lists(sink);
+            lists.AttachForLists(command, session, domain, [this] { return m_worker.StopRequested(); });
+            lists.SetUser(user);
+            KeyNumbersRead read;
+            lists.LoadUserGuids(read.rows);
+            read.cut = lists.ListIncomplete();
+            return read;
+        },
+        [this](KeyNumbersRead read) { ShowLoaded(read.rows, read.cut); });
+}
+
+void CMKeyboardCfgDlg::ShowLoaded(const std::vector<ST_GUID_KEY_INFO>& rows, bool cut) {
+    m_loading = false;
     for (const ST_GUID_KEY_INFO& row : rows) m_list.Append(row);
     Rebuild(-1);
+    EnableEditing(true);
+    if (!cut) return;
+    const QString note = QString::fromStdString(
+        FillTemplate(m_view.Text("TVWall", "list_incomplete"), {}, {static_cast<long long>(rows.size())}));
+    m_incomplete->SetWindowText(note);
+    m_incomplete->setAccessibleName(note);
+    m_incomplete->show();
+}
+
+QString CMKeyboardCfgDlg::IncompleteText() const {
+    return m_incomplete && !m_incomplete->isHidden() ? m_incomplete->text() : QString();
+}
+
+void CMKeyboardCfgDlg::EnableEditing(bool enable) {
+    for (int id : kListButtonIds)
+        if (QWidget* button = GetDlgItem(this, id)) button->setEnabled(enable);
+    OkButton().setEnabled(enable);
 }
 
 void CMKeyboardCfgDlg::Rebuild(int selected) {
@@ -268,6 +322,7 @@ void CMKeyboardCfgDlg::Commit() {
 }
 
 bool CMKeyboardCfgDlg::OnSave() {
+    if (m_loading) return false;  // the list read so far is not the user's list: it would replace it
     Commit();
     SaveGuidsResult saved;
     {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "plugins/tvwall/view/CWallConfigWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
@@ -107,7 +109,7 @@ protected:
         session.domainId = "1000";
         auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
         dialog->show();
-        EXPECT_TRUE(DispatchUntil([&] { return dialog->ListCtrl() != nullptr; }, 5));
+        EXPECT_TRUE(DispatchUntil([&] { return dialog->ListCtrl() != nullptr && !dialog->Loading(); }, 20));
         return dialog;
     }
     bool Write(const std::vector<uint8_t>& keys) {
@@ -364,6 +366,78 @@ TEST_F(KeyboardWindowsTest, AKeyNumberListThatNeverEndsIsReadOnce) {
     ASSERT_NE(dialog->ListCtrl(), nullptr);
     EXPECT_EQ(dialog->List().Count(), 2);
     EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 2u);
+}
+
+// The key numbers are read on the dialog's worker: the list says it loads,
+// the buttons and OK wait for it, and input goes on meanwhile. Closed inside
+// the wait for a page, the dialog drops the read and asks for no more.
+TEST_F(KeyboardWindowsTest, TheKeyNumberListLoadsOffTheUserInterfaceThreadAndTheCloseDropsIt) {
+    std::vector<ST_GUID_KEY_INFO> keys(500);  // five pages
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(view->Config().SaveUserGuids(keys).result, 0);
+    TableSession session;
+    session.command = channel;
+    session.sessionId = "session-3";
+    session.domainId = "1000";
+
+    sim.HoldAnswers("QueryUserGuids");
+    size_t asked = sim.RequestsOfType("QueryUserGuids").size();
+    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    dialog->show();
+    ASSERT_TRUE(sim.WaitForRequests("QueryUserGuids", asked + 1, 10000));
+    bool ran = false;
+    PostToUiThread([&] { ran = true; });
+    // Held longer than a page's wait would hold the thread: nothing may wait for it.
+    EXPECT_TRUE(DispatchUntil([&] { return ran; }, 1)) << "the user-interface thread waits for the key numbers";
+    EXPECT_TRUE(dialog->Loading());
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Loading...");
+    EXPECT_FALSE(dialog->OkButton().isEnabled());
+    EXPECT_FALSE(GetDlgItem(dialog.get(), CMKeyboardCfgDlg::kAddId)->isEnabled());
+    EXPECT_FALSE(dialog->OnSave()) << "a list still loading would replace the user's";
+    sim.ReleaseAnswers("QueryUserGuids");
+    ASSERT_TRUE(DispatchUntil([&] { return !dialog->Loading(); }, 20));
+    EXPECT_EQ(dialog->List().Count(), 500);
+    EXPECT_TRUE(dialog->OkButton().isEnabled());
+    EXPECT_TRUE(dialog->IncompleteText().isEmpty());
+    dialog.reset();
+
+    // Closed while its first page is held: the answer comes inside the close's wait.
+    asked = sim.RequestsOfType("QueryUserGuids").size();
+    std::chrono::steady_clock::time_point released;
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "QueryUserGuids",
+        [&] {
+            auto shown = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+            shown->show();
+            ASSERT_TRUE(sim.WaitForRequests("QueryUserGuids", asked + 1, 10000));
+            shown.reset();
+        },
+        [&] { released = std::chrono::steady_clock::now(); }));
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_LT(closed - closing, std::chrono::seconds(2)) << "the close waited for the page's time-out";
+    EXPECT_GE(closed, released);
+    DispatchUntil([] { return false; }, 1);
+    EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), asked + 1) << "the dropped read asked for more pages";
+}
+
+// Key numbers run 1..999: a CMS that holds more gives the dialog the first
+// 999, and the dialog says the list was cut.
+TEST_F(KeyboardWindowsTest, AKeyNumberListPastNineHundredNinetyNineIsCutAndSaysSo) {
+    std::vector<ST_GUID_KEY_INFO> keys(1200);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(view->Config().SaveUserGuids(keys).result, 0);
+    sim.ClearRequests();
+    auto dialog = OpenKeyNumbers();
+    EXPECT_EQ(dialog->List().Count(), 999);
+    EXPECT_EQ(dialog->IncompleteText().toStdString(), "List incomplete: only the first 999 are shown.");
+    EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 10u);
 }
 
 TEST_F(KeyboardWindowsTest, TheHostsControlCodesReachTheSerialDialog) {
