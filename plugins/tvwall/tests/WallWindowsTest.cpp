@@ -351,9 +351,15 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     failures.clear();
     failures.push_back("refused camera");
 
-    // A tour on a cell; the notice brings its state.
-    Panel().DropTour(2, 1, "Perimeter tour");
+    // A tour dragged from the list (its item "[001] Perimeter tour") onto a
+    // cell: the cell names the tour as the CMS does; the notice brings its state.
+    Pane().Tours().Reload();
+    ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
+    const POINT at = CellCentre(2);
+    TreeExNotify drop{kTreeExDrop, 1, -1, static_cast<int>(at.x), static_cast<int>(at.y), 0};
+    Pane().Tours().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&drop));
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
+    EXPECT_EQ(Panel().CellText(2).find("[001]"), std::string::npos) << Panel().CellText(2);
     EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
     // The CMS's notice brings the level the tour plays at.
     EXPECT_TRUE(DispatchUntil(

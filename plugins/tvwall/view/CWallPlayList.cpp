@@ -156,11 +156,13 @@ LRESULT CWallPlayList::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
         if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
         return 0;
     }
-    // A tour dragged onto a cell of the shown screen plays there.
+    // A tour dragged onto a cell of the shown screen plays there; the cell
+    // names it as the CMS's notice will, without its keyboard number.
     if (m_kind != WallPlayKind::Tours || panel.isHidden()) return 0;
-    QTreeWidgetItem* item = m_tree->FindItemByData(notice.itemData);
-    const std::string text = item ? item->text(0).toStdString() : std::string();
-    return panel.OnTourNotify(notice, text);
+    std::string name;
+    for (const Entry& entry : StoredEntries())
+        if (entry.id == notice.itemData) name = entry.name;
+    return panel.OnTourNotify(notice, name);
 }
 
 void CWallPlayList::SetKeyId(int id) {
