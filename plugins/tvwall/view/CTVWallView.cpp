@@ -25,9 +25,8 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallConfigWnd.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 
 CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFactory playWnd)
     : QWidget(parent), m_language(ZevoCreateLanguage()), m_tooltips(tooltips) {
@@ -113,10 +112,8 @@ void CTVWallView::OnKeyNumbersButton() {
         m_showKeyNumbers = dialog.ShowKeyNumbers();
         if (tree) tree->SetLabelMode(m_showKeyNumbers ? 1 : 0, Text("TVWall", "screen_no").c_str(), 0);
         CWallConfigWnd& pane = m_configPane->WallPane();
-        pane.Tours().SetShowNumbers(m_showKeyNumbers);
-        pane.Tours().Refresh(true);
-        pane.Groups().SetShowNumbers(m_showKeyNumbers);
-        pane.Groups().Refresh(true, pane.Groups().ShownWall(), false);
+        pane.Tours().ShowStored();
+        pane.Groups().ShowStored();
     }
     if (tree) tree->Reload();
 }
