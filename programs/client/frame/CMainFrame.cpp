@@ -3,6 +3,7 @@
 #include "controls/SkinImage.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/ui/OutermostLoop.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -197,6 +198,13 @@ bool CMainFrame::PromptUnlock() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (InsideNestedLoop()) {
+        // A modal window's loop runs with a table's code on the stack under it:
+        // the tables close (and their libraries unload) from the outermost loop.
+        event->ignore();
+        PostToOutermostLoop(m_uiCalls.Guard([this] { close(); }));
+        return;
+    }
     const bool exiting = m_services.flags && m_services.flags->exiting.load();
     if (!exiting && IsLocked()) {
         // A close while locked opens the lock screen and is not carried out.
