@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -92,9 +93,9 @@ LRESULT CVideoGroupPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     if (notice.code != kTreeExRightClick) return 0;
     m_selected = notice.itemData;
     if (m_selected <= 0) return 0;  // the root has no menu
-    ZMenuEx menu(this);
-    FillWallMenu(menu, GroupMenuEntries(), m_view);
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
+    CWatchedWindow<ZMenuEx> menu(this);
+    FillWallMenu(*menu, GroupMenuEntries(), m_view);
+    const int chosen = menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
     if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
     return 0;
 }
@@ -102,8 +103,8 @@ LRESULT CVideoGroupPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
 void CVideoGroupPlay::SetKeyId(int groupId) {
     GroupTree::Node* group = m_view.Config().Groups().Find(groupId);
     if (!group) return;
-    CKeyIDCfgDlg dialog(KeyIdKind::Group, groupId, 0, group->record.groupNum, m_view, this);
-    if (dialog.DoModal() != IDOK) return;
-    group->record.groupNum = dialog.GetKeyId();
+    CWatchedWindow<CKeyIDCfgDlg> dialog(KeyIdKind::Group, groupId, 0, group->record.groupNum, m_view, this);
+    if (dialog->DoModal() != IDOK) return;
+    group->record.groupNum = dialog->GetKeyId();
     Refresh(true, m_wallId, false);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -74,9 +75,10 @@ LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     if (notice.code == kTreeExRightClick) {
         m_selected = notice.itemData;
         if (m_selected <= 0) return 0;
-        ZMenuEx menu(this);
-        FillWallMenu(menu, TourMenuEntries(!panel.isHidden()), m_view);
-        const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
+        CWatchedWindow<ZMenuEx> menu(this);
+        FillWallMenu(*menu, TourMenuEntries(!panel.isHidden()), m_view);
+        const int chosen =
+            menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
         if (chosen == static_cast<int>(kCmdStopTour) && m_selected != 0) m_view.Config().SendTourStop(m_selected);
         if (chosen == static_cast<int>(kCmdSetKeyId)) SetKeyId(m_selected);
         return 0;
@@ -90,8 +92,8 @@ LRESULT CVideoTourPlay::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
 void CVideoTourPlay::SetKeyId(int tourId) {
     TourTree::Node* tour = m_view.Config().Tours().Find(tourId);
     if (!tour) return;
-    CKeyIDCfgDlg dialog(KeyIdKind::Tour, tourId, 0, tour->record.tourNum, m_view, this);
-    if (dialog.DoModal() != IDOK) return;
-    tour->record.tourNum = dialog.GetKeyId();
+    CWatchedWindow<CKeyIDCfgDlg> dialog(KeyIdKind::Tour, tourId, 0, tour->record.tourNum, m_view, this);
+    if (dialog->DoModal() != IDOK) return;
+    tour->record.tourNum = dialog->GetKeyId();
     Refresh(true);
 }
