@@ -6,6 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
 #include "device/ZevoDevice.h"
@@ -68,12 +69,12 @@ void CAlarmView::Shutdown() {
 
 int CAlarmView::ShowMessageBox(QWidget* parent, const std::wstring& text, UINT flags) {
     if (m_messageHook) return m_messageHook(text, flags);
-    CMessageBoxDlg box(parent ? parent : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(Text("public", "p_prompt")),
-                   static_cast<int>(flags));
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(parent ? parent : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(Text("public", "p_prompt")),
+                    static_cast<int>(flags));
+    return box->DoModal();
 }
 
 void CAlarmView::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 
 #include "common/PageWalk.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
@@ -431,12 +432,12 @@ void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
     if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
     m_tree->setCurrentItem(item);
     const int nodeId = node.nodeId;
-    ZMenuEx menu(this);
-    menu.AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
+    CWatchedWindow<ZMenuEx> menu(this);
+    menu->AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
     const QPoint at = m_tree->viewport()->mapToGlobal(position);
     const TreeWatch watch(this);
     const UINT chosen =
-        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
+        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
     // The menu's loop runs other events: the item is looked up again, and may be gone.
     if (watch.Lost() || chosen != kRegionInfoCommand) return;
     OpenRegionInfo(FindItem(nodeId));

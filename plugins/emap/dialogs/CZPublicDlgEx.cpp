@@ -1,5 +1,6 @@
 #include "plugins/emap/dialogs/CZPublicDlgEx.h"
 
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinLook.h"
 #include "controls/ZMenuEx.h"
@@ -116,9 +117,9 @@ void CZPublicDlgEx::FillCaptionMenu(ZMenuEx& menu) const {
 }
 
 void CZPublicDlgEx::ShowCaptionMenu(const QPoint& global) {
-    ZMenuEx menu(this);
-    FillCaptionMenu(menu);
-    menu.TrackPopupMenu(TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    CWatchedWindow<ZMenuEx> menu(this);
+    FillCaptionMenu(*menu);
+    menu->TrackPopupMenu(TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
 }
 
 LRESULT CZPublicDlgEx::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZImgSliderCtrl.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinImage.h"
@@ -471,23 +472,23 @@ void CEMapLayer::contextMenuEvent(QContextMenuEvent* event) {
     const std::vector<ElementMenuItem> items =
         ElementMenu(element->GetKind(), element->IsAlarm() != 0, video ? video->StreamKind() : -1);
     if (items.empty()) return;
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     for (const ElementMenuItem& item : items) {
         if (item.id == 0) {
-            menu.AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_SEPARATOR);
             continue;
         }
         const std::wstring text =
             m_language ? m_language->GetText(Utf8ToWide(item.section).c_str(), Utf8ToWide(item.key).c_str())
                        : std::wstring();
-        menu.AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
+        menu->AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
     }
     std::string domainId, domainPath;
     element->GetDomain(domainId, domainPath);
     const std::string id = element->Id();
     const QPoint at = event->globalPos();
     const QPointer<CEMapLayer> self(this);
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+    const int chosen = menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
     // The menu's loop runs other events: the layer may be gone, and the element
     // (a map change, a lost link) with it; a new one may even sit at its address.
     if (!self || chosen <= 0) return;

@@ -5,6 +5,7 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
@@ -133,8 +134,8 @@ void CZEMapView::paintEvent(QPaintEvent*) {
 
 void CZEMapView::OpenConfigSheet() {
     const std::wstring title = Text("EMap", "map_cfg");
-    CMapConfigSheet sheet(title, *this, m_manager->LoginLanguage() != 0, this);
-    sheet.DoModal();
+    CWatchedWindow<CMapConfigSheet> sheet(title, *this, m_manager->LoginLanguage() != 0, this);
+    sheet->DoModal();
 }
 
 EMapSettings CZEMapView::LinkageSettings() const { return m_manager->Settings(); }
@@ -143,8 +144,8 @@ void CZEMapView::WriteLinkageSettings(const EMapSettings& settings) { m_manager-
 
 int CZEMapView::ShowErrorBox(QWidget* owner, const std::wstring& text, const std::wstring& caption) {
     if (m_messageHook) return m_messageHook(text);
-    CMessageBoxDlg box(owner ? owner : this);
-    box.SetButtonTexts(WideText(Text("public", "p_OK")), WideText(Text("public", "p_cancel")));
-    box.SetMessage(WideText(text), WideText(caption), MB_ICONHAND);
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(owner ? owner : this);
+    box->SetButtonTexts(WideText(Text("public", "p_OK")), WideText(Text("public", "p_cancel")));
+    box->SetMessage(WideText(text), WideText(caption), MB_ICONHAND);
+    return box->DoModal();
 }

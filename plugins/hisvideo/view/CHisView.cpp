@@ -10,6 +10,7 @@
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
@@ -440,8 +441,8 @@ void CHisView::StartLocalPlayer() {
 
 void CHisView::OpenSettingsSheet() {
     const std::wstring caption = Text("history", "play_cfg");
-    CHisConfigSheet sheet(caption, caption, *this, m_pluginFolder, this);
-    sheet.DoModal();
+    CWatchedWindow<CHisConfigSheet> sheet(caption, caption, *this, m_pluginFolder, this);
+    sheet->DoModal();
 }
 
 void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
@@ -500,11 +501,11 @@ void CHisView::SetInterceptShow(int value) {
 
 int CHisView::ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     if (m_messageBoxHook) return m_messageBoxHook(text, caption, type);
-    CMsgboxDlg box(owner ? owner : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), static_cast<int>(type));
-    return box.DoModal();
+    CWatchedWindow<CMsgboxDlg> box(owner ? owner : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), static_cast<int>(type));
+    return box->DoModal();
 }
 
 void CHisView::TakeSnapshot(int index) { m_media->TakeSnapshot(index); }

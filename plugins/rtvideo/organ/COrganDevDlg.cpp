@@ -7,6 +7,7 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
 #include "controls/ZMenuEx.h"
@@ -373,16 +374,16 @@ LRESULT COrganDevDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
 
 void COrganDevDlg::TrackMenu(const std::vector<OrganMenuItem>& items, const POINT& point) {
     if (items.empty()) return;
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     for (const OrganMenuItem& item : items) {
         if (item.id == 0) {
-            menu.AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_SEPARATOR);
         } else {
-            menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id,
-                            m_language->GetText(L"realtime", Utf8ToWide(item.key).c_str()));
+            menu->AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id,
+                             m_language->GetText(L"realtime", Utf8ToWide(item.key).c_str()));
         }
     }
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, WindowHandle(this));
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, WindowHandle(this));
 }
 
 LRESULT COrganDevDlg::OnTreeNotify(NodeTreeNotify* notify) {

@@ -13,6 +13,7 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "controls/SkinLook.h"
 #include "device/DeviceRecords.h"
@@ -473,11 +474,11 @@ bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtr
 
 int CZRTVideoView::ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style) {
     if (m_messageBoxHook) return m_messageBoxHook(text, caption, style);
-    CMessageBoxDlg box(parent ? parent : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), style);
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(parent ? parent : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), style);
+    return box->DoModal();
 }
 
 void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
@@ -796,6 +797,6 @@ void CZRTVideoView::OpenLocalSettings() {
     places.program = AutostartProgram(GetExeDirectory());
     places.autostart = DefaultAutostartPath();
     places.soundFolder = GetModuleDirectory() + "tav/sound/";
-    CRTPropertySheet sheet(owner, places, this);
-    RunDialog(sheet);
+    CWatchedWindow<CRTPropertySheet> sheet(owner, places, this);
+    RunDialog(*sheet);
 }

@@ -1,5 +1,6 @@
 #include "plugins/tvwall/view/CTVWallView.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 #include <QPainter>
@@ -105,11 +106,11 @@ bool CTVWallView::HasPtzRight() {
 void CTVWallView::OnSerialButton() { m_configPane->WallPane().Keyboard().ShowSerialDialog(); }
 
 void CTVWallView::OnKeyNumbersButton() {
-    CMKeyboardCfgDlg dialog(*this, m_session, m_showKeyNumbers, this);
-    if (dialog.DoModal() != IDOK) return;
+    CWatchedWindow<CMKeyboardCfgDlg> dialog(*this, m_session, m_showKeyNumbers, this);
+    if (dialog->DoModal() != IDOK) return;
     IZNodeTree* tree = m_configPane->CameraPage().Tree();
-    if (dialog.ShowKeyNumbers() != m_showKeyNumbers) {
-        m_showKeyNumbers = dialog.ShowKeyNumbers();
+    if (dialog->ShowKeyNumbers() != m_showKeyNumbers) {
+        m_showKeyNumbers = dialog->ShowKeyNumbers();
         if (tree) tree->SetLabelMode(m_showKeyNumbers ? 1 : 0, Text("TVWall", "screen_no").c_str(), 0);
         CWallConfigWnd& pane = m_configPane->WallPane();
         pane.Tours().ShowStored();
@@ -191,10 +192,10 @@ void CTVWallView::ShowFailure(const std::string& text) {
         m_failureSink(text);
         return;
     }
-    CMessageBoxDlg box(this);
-    box.SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
-    box.SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
-    box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(this);
+    box->SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
+    box->SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
+    box->DoModal();
 }
 
 void CTVWallView::ShowRequestFailure(int result) {

@@ -1,4 +1,5 @@
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "controls/CWatchedWindow.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 #include <QLabel>
@@ -93,9 +94,10 @@ void CWallPanel::OnScreenDoubleClicked(CScreen& screen) {
 
 void CWallPanel::ShowScreenMenu(CScreen& screen, const QPoint& global) {
     Select(&screen);
-    ZMenuEx menu(this);
-    FillWallMenu(menu, ScreenMenuEntries(screen.Info().onlineState != 0), m_view);
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    CWatchedWindow<ZMenuEx> menu(this);
+    FillWallMenu(*menu, ScreenMenuEntries(screen.Info().onlineState != 0), m_view);
+    const int chosen =
+        menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (chosen > 0) RunScreenCommand(screen, static_cast<UINT>(chosen));
 }
 
@@ -108,8 +110,8 @@ void CWallPanel::RunScreenCommand(CScreen& screen, UINT command) {
         m_view.EnterSelectedScreen();
         break;
     case kCmdSetKeyId: {
-        CKeyIDCfgDlg dialog(KeyIdKind::Screen, info.id, info.twId, info.screenNum, m_view, this);
-        if (dialog.DoModal() == IDOK) screen.Info().screenNum = dialog.GetKeyId();
+        CWatchedWindow<CKeyIDCfgDlg> dialog(KeyIdKind::Screen, info.id, info.twId, info.screenNum, m_view, this);
+        if (dialog->DoModal() == IDOK) screen.Info().screenNum = dialog->GetKeyId();
         break;
     }
     case kCmdStopScreen:

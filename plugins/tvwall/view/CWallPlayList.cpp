@@ -1,6 +1,7 @@
 #include "plugins/tvwall/view/CWallPlayList.h"
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ZMenuEx.h"
 #include "platform/ui/WindowConstants.h"
 #include "platform/ui/WindowHandle.h"
@@ -149,10 +150,11 @@ LRESULT CWallPlayList::WindowProc(UINT msg, WPARAM, LPARAM lParam) {
     if (notice.code == kTreeExRightClick) {
         m_selected = notice.itemData;
         if (m_selected <= 0) return 0;  // the root has no menu
-        ZMenuEx menu(this);
-        FillWallMenu(menu, m_kind == WallPlayKind::Tours ? TourMenuEntries(!panel.isHidden()) : GroupMenuEntries(),
+        CWatchedWindow<ZMenuEx> menu(this);
+        FillWallMenu(*menu, m_kind == WallPlayKind::Tours ? TourMenuEntries(!panel.isHidden()) : GroupMenuEntries(),
                      m_view);
-        const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
+        const int chosen =
+            menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, notice.x, notice.y, WindowHandle(this));
         if (chosen > 0) RunCommand(static_cast<unsigned>(chosen));
         return 0;
     }
@@ -175,9 +177,9 @@ void CWallPlayList::SetKeyId(int id) {
         }
     if (!found) return;
     const KeyIdKind kind = m_kind == WallPlayKind::Tours ? KeyIdKind::Tour : KeyIdKind::Group;
-    CKeyIDCfgDlg dialog(kind, id, 0, keyNum, m_view, this);
-    if (dialog.DoModal() != IDOK) return;
+    CWatchedWindow<CKeyIDCfgDlg> dialog(kind, id, 0, keyNum, m_view, this);
+    if (dialog->DoModal() != IDOK) return;
     // Found again by id: the dialog's wait keeps no record pointer.
-    StoreKeyNum(id, dialog.GetKeyId());
+    StoreKeyNum(id, dialog->GetKeyId());
     ShowStored();
 }

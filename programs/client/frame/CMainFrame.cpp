@@ -4,6 +4,7 @@
 #include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/ui/OutermostLoop.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -191,6 +192,13 @@ bool CMainFrame::PromptUnlock() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (InsideNestedLoop()) {
+        // A modal window's loop runs with a table's code on the stack under it:
+        // the tables close (and their libraries unload) from the outermost loop.
+        event->ignore();
+        PostToOutermostLoop(m_uiCalls.Guard([this] { close(); }));
+        return;
+    }
     const bool exiting = m_services.flags && m_services.flags->exiting.load();
     if (!exiting && IsLocked()) {
         // A close while locked opens the lock screen and is not carried out.
