@@ -2,6 +2,7 @@
 
 #include "p2p/StreamSegment.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <new>
@@ -155,9 +156,11 @@ void CStreamTransport::FreeClosedStreams() {
 void CStreamTransport::Loop() {
     std::vector<epoll_event> events(64);
     uint32_t lastMaintain = m_clock.TickMs();
-    bool dataWaits = false;
+    // Each stream tells when it wants its next turn: at once while it sends,
+    // later while it waits on a peer that has no room.
+    int nextTurnMs = static_cast<int>(kMaintainEveryMs);
     while (!WaitForStop(0)) {
-        int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), dataWaits ? 1 : 20);
+        int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), nextTurnMs);
         bool readAny = false;
         for (int i = 0; i < count; ++i) {
             if (events[i].data.u64 == kWakeId) {
@@ -176,8 +179,11 @@ void CStreamTransport::Loop() {
             streams.reserve(m_streams.size());
             for (auto& entry : m_streams) streams.push_back(entry.second);
         }
-        dataWaits = false;
-        for (auto& stream : streams) dataWaits = stream->Pump() || dataWaits;
+        nextTurnMs = static_cast<int>(kMaintainEveryMs);
+        for (auto& stream : streams) {
+            int wanted = stream->Pump();
+            if (wanted >= 0 && wanted < nextTurnMs) nextTurnMs = wanted;
+        }
         uint32_t now = m_clock.TickMs();
         if (TickDiff(now, lastMaintain) >= kMaintainEveryMs) {
             lastMaintain = now;
@@ -185,6 +191,9 @@ void CStreamTransport::Loop() {
             FreeClosedStreams();
             readAny = true;
         }
+        const int toMaintain =
+            static_cast<int>(kMaintainEveryMs - std::min(kMaintainEveryMs, TickDiff(now, lastMaintain)));
+        nextTurnMs = std::max(1, std::min(nextTurnMs, toMaintain));
         if (readAny) {
             std::lock_guard<std::mutex> guard(m_handlerLock);
             if (m_dataHandler) m_dataHandler();

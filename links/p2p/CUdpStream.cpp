@@ -19,6 +19,8 @@ constexpr uint32_t kMtuProbeSpacingMs = 200;
 // ends, and how often they are asked for meanwhile.
 constexpr uint32_t kForgeryConfirmMs = 1000;
 constexpr auto kSuspectAskSpacing = std::chrono::milliseconds(100);
+// While the peer reports no free buffer, requests back off up to this.
+constexpr auto kNoRoomAskMax = std::chrono::milliseconds(500);
 
 uint32_t Seq(uint32_t number) { return number; }
 uint32_t Seq(const StreamSegment* segment) { return segment->sequence; }
@@ -104,6 +106,8 @@ int CUdpStream::Read(uint8_t* buffer, int size) {
         m_lastDelivered = segment->sequence;
         m_received.erase(m_received.begin());
         m_receiveFree.push_back(segment);
+        // The peer was told there is no room and may be waiting long to ask again.
+        if (m_toldNoRoom) m_roomFreed = true;
         if (segment->endOfWrite) break;
     }
     if (delivered == 0 && m_closed) return -1;
@@ -190,6 +194,7 @@ void CUdpStream::OnSync(const uint8_t* data, size_t length) {
     m_peerCapacity = sync.receiveCapacity;
     m_maxWindow = std::min<uint32_t>(sync.receiveCapacity, kWindowMax);
     m_credit = std::min(sync.freeSegments, sync.receiveCapacity);
+    if (sync.freeSegments > 0) m_noRoomWait = Micros::duration::zero();
     SendSync(kSyncAnswer, sync, m_peer);
 }
 
@@ -260,6 +265,9 @@ void CUdpStream::SendAck() {
     }
     uint8_t datagram[16 + 4 * kAckMissingMax];
     SendTo(datagram, BuildAck(datagram, ack), m_peer);
+    ++m_counters.acks;
+    m_toldNoRoom = ack.freeSegments == 0;
+    m_roomFreed = false;
     m_packetsSinceAck = 0;
     m_ackRequested = false;
     m_highestAtLastAck = m_highestReceived;
@@ -299,6 +307,17 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     for (uint32_t missing : ack.missing)
         if (missing <= ack.highestReceived) ++notHeld;
     m_credit = static_cast<int32_t>(freeSegments) - notHeld;
+    // A peer whose buffers are all full (its reader stalled) can take nothing
+    // until it reads: the requests that ask whether it did back off, doubling
+    // from twice the reply time; the first free buffer it reports ends that.
+    if (freeSegments == 0) {
+        const Micros::duration first = std::chrono::microseconds(std::max<uint64_t>(1000, 2ull * m_replyMicros));
+        m_noRoomWait = m_noRoomWait == Micros::duration::zero()
+                           ? first
+                           : std::min<Micros::duration>(2 * m_noRoomWait, kNoRoomAskMax);
+    } else {
+        m_noRoomWait = Micros::duration::zero();
+    }
     std::vector<StreamSegment*> kept;
     kept.reserve(m_inFlight.size());
     uint32_t acknowledged = 0;
@@ -389,52 +408,64 @@ bool CUdpStream::SendSegment(StreamSegment& segment) {
     return true;
 }
 
-bool CUdpStream::Pump() {
+int CUdpStream::Pump() {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_closed || m_peer.sin_port == 0) return false;
-    if (m_ackRequested) SendAck();
+    if (m_closed || m_peer.sin_port == 0) return -1;
+    // Told at once when this side's reader freed room: the peer need not wait
+    // for its next request (a window update).
+    if (m_ackRequested || m_roomFreed) SendAck();
     bool sent = false;
     for (StreamSegment* segment : m_inFlight) {
         if (!segment->retransmit) continue;
-        if (!SendSegment(*segment)) return true;
+        if (!SendSegment(*segment)) return 1;
         segment->retransmit = false;
         ++m_counters.retransmissions;
         sent = true;
     }
     while (!m_queued.empty() && m_credit > 0 && m_inFlight.size() < m_window) {
         StreamSegment* segment = m_queued.front();
-        if (!SendSegment(*segment)) return true;
+        if (!SendSegment(*segment)) return 1;
         --m_credit;
         m_queued.erase(m_queued.begin());
         m_inFlight.push_back(segment);
         sent = true;
     }
-    bool waiting = !m_queued.empty() || !m_inFlight.empty() || m_forgerySuspected || m_confirmIdle;
     bool stalled = (m_credit <= 0 && !m_queued.empty()) || (m_queued.empty() && !m_inFlight.empty()) ||
                    (!m_queued.empty() && m_inFlight.size() >= m_window);
     const auto now = std::chrono::steady_clock::now();
-    // While a freed number is listed as missing, fresh answers tell a
-    // forgery from an overtaken acknowledgement, even on an idle stream.
-    const bool ask = stalled || m_confirmIdle || (m_forgerySuspected && now - m_lastAckRequest >= kSuspectAskSpacing);
-    if (!sent && ask) {
-        auto wait = std::chrono::microseconds(
-            std::max<uint64_t>(1000, (static_cast<uint64_t>(m_unansweredAckRequests) + 2) * m_replyMicros));
-        if (now - m_lastSend > wait) {
-            if (m_unansweredAckRequests >= kDeadAckRequestCount) {
-                CloseSocket();
-                return false;
-            }
-            // The newest number sent, freed or not: a peer that lacks any of
-            // it lists it (the same as the newest in flight while one is).
-            uint8_t datagram[16];
-            SendTo(datagram, BuildAckRequest(datagram, m_newestSent, StampNow()), m_peer);
-            m_lastAckRequest = now;
-            m_confirmIdle = false;
-            ++m_unansweredAckRequests;
-            ++m_counters.ackRequests;
+    // When the next request is due: after the last send by a few reply times
+    // (more for each unanswered request), while the peer has no room after the
+    // last request by the backed-off time, and while a freed number is listed
+    // as missing (fresh answers tell a forgery from an overtaken
+    // acknowledgement, even on an idle stream) 100 ms after the last request.
+    Micros due = Micros::max();
+    if (stalled || m_confirmIdle) {
+        due = m_lastSend + std::chrono::microseconds(std::max<uint64_t>(
+                               1000, (static_cast<uint64_t>(m_unansweredAckRequests) + 2) * m_replyMicros));
+        if (stalled && m_noRoomWait != Micros::duration::zero()) {
+            due = std::max(due, m_lastAckRequest + m_noRoomWait);
         }
     }
-    return waiting;
+    if (m_forgerySuspected) due = std::min(due, m_lastAckRequest + kSuspectAskSpacing);
+    if (due == Micros::max()) return -1;
+    if (!sent && now > due) {
+        if (m_unansweredAckRequests >= kDeadAckRequestCount) {
+            CloseSocket();
+            return -1;
+        }
+        // The newest number sent, freed or not: a peer that lacks any of it
+        // lists it (the same as the newest in flight while one is).
+        uint8_t datagram[16];
+        SendTo(datagram, BuildAckRequest(datagram, m_newestSent, StampNow()), m_peer);
+        m_lastAckRequest = now;
+        m_confirmIdle = false;
+        ++m_unansweredAckRequests;
+        ++m_counters.ackRequests;
+        return 1;  // the next due time counts from this request
+    }
+    if (sent || now > due) return 1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
+    return static_cast<int>(std::min<int64_t>(left, 1000));
 }
 
 void CUdpStream::Maintain() {

@@ -30,6 +30,7 @@ struct StreamCounters {
     uint64_t segmentsSent = 0;
     uint64_t retransmissions = 0;
     uint64_t ackRequests = 0;
+    uint64_t acks = 0;
     uint32_t window = 0;
     uint32_t replyMicros = 0;
 };
@@ -53,8 +54,9 @@ public:
 
     // Loop thread: one received datagram.
     void OnDatagram(const uint8_t* data, size_t length, const sockaddr_in& from);
-    // Loop thread: sends what is due; true while data waits to be sent or acknowledged.
-    bool Pump();
+    // Loop thread: sends what is due; the milliseconds until it wants its next
+    // turn (at least 1), or -1 while nothing waits to be sent or acknowledged.
+    int Pump();
     // Loop thread, every 20 ms: syncs and MTU probes.
     void Maintain();
 
@@ -123,7 +125,8 @@ private:
     Micros m_lastAckRequest{};
     uint32_t m_highestTaken = 0;  // the highest number an acknowledgement taken reported
     bool m_forgerySuspected = false;
-    bool m_confirmIdle = false;  // ask once: the last acknowledgement freed all in flight
+    bool m_confirmIdle = false;       // ask once: the last acknowledgement freed all in flight
+    Micros::duration m_noRoomWait{};  // between requests while the peer has no free buffer (0: it has)
     uint32_t m_forgerySuspectedMs = 0;
 
     // Receive side.
@@ -136,6 +139,8 @@ private:
     uint32_t m_packetsSinceAck = 0;
     uint32_t m_peerHighestSent = 0;
     bool m_ackRequested = false;
+    bool m_toldNoRoom = false;  // the last acknowledgement sent reported no free buffer
+    bool m_roomFreed = false;   // and the reader freed one since
 
     StreamCounters m_counters;
 };

@@ -10,9 +10,14 @@
 #include "LoopbackTestHelpers.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CTunnelPorts.h"
+#include "p2p/ServerWire.h"
+#include "p2p/StreamWire.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -209,6 +214,97 @@ TEST_P(NatTraversal, ATunnelCarriesAConnectionToTheDeviceServiceByteExact) {
     tunnels.Stop();
     peers.Stop();
     link.Stop();
+}
+
+// Forgeries through the routers. From the viewer's own server's address:
+// answers to what the viewer never asked (a keyed keep-alive's refusal, login
+// answers that do and do not check out, report settings) change nothing, and
+// it connects to the device as before. Relayed: an acknowledgement from the
+// relay's address inside what the device sent (one of its segments lost on
+// the way) ends the connection within seconds instead of leaving it hanging.
+TEST_P(NatTraversal, ForgeriesFromTheServersAndTheRelaysAddressesLeaveNothingHanging) {
+    Client viewer;
+    Client device;
+    {
+        CNetNamespaceScope inside(network.ClientB());
+        ASSERT_TRUE(device.Start(server.Address(0), server.Port(0)));
+    }
+    {
+        CNetNamespaceScope inside(network.ClientA());
+        ASSERT_TRUE(viewer.Start(server.Address(0), server.Port(0)));
+    }
+    const ServerLinkState state = viewer.link.State();
+    ASSERT_EQ(1u, server.Registrations().count(state.clientId));
+    const sockaddr_in mapped = server.Registrations()[state.clientId];  // the viewer as router A shows it
+    int current = -1;
+    for (int i = 0; i < server.Servers(); ++i) {
+        if (server.Address(i) == inet_ntoa(state.currentServer.sin_addr) &&
+            server.Port(i) == ntohs(state.currentServer.sin_port)) {
+            current = i;
+        }
+    }
+    ASSERT_GE(current, 0);
+    uint8_t datagram[kServerDatagramMax] = {};
+    PutServerHead(datagram, kKeyedKeepAliveAnswer);
+    server.SendRaw(current, datagram, 48, mapped);  // refused
+    for (int i = 0; i < 40; ++i) {
+        BuildCheckedAnswer(datagram, kLoginAnswer, {1, 3600}, i);
+        datagram[12] ^= 0x55;  // the check fails
+        server.SendRaw(current, datagram, 40, mapped);
+    }
+    server.SendRaw(current, datagram, BuildCheckedAnswer(datagram, kLoginAnswer, {0, 3600}, 7), mapped);
+    server.SendRaw(current, datagram, BuildCheckedAnswer(datagram, kReportSettings, {0, 7200}, 7), mapped);
+    int number = 0;
+    {
+        CNetNamespaceScope inside(network.ClientA());
+        number = viewer.peers.Connect(device.link.State().clientId, nullptr, true);
+    }
+    ASSERT_GE(number, 1) << "no connection after the forged answers";
+    EXPECT_EQ(1, viewer.link.Status());
+    EXPECT_TRUE(viewer.link.State().incomingAllowed);
+    ASSERT_TRUE(WaitUntil([&] { return device.Established() > 0; }, 10000));
+    if (!RandomPorts()) return;  // the acknowledgement's forger speaks from the relay's address
+
+    std::mutex lock;
+    sockaddr_in deviceEnd{};
+    uint32_t newest = 0;
+    // The tap sees this test's variables: it goes before they do.
+    struct TapRemover {
+        CP2PTestServer& server;
+        ~TapRemover() { server.SetRelayTap(nullptr); }
+    } tapRemover{server};
+    server.SetRelayTap([&](const uint8_t* data, size_t length, const sockaddr_in& from) {
+        DataHeader header;
+        if (StreamTypeOf(data, length) != kData || !ParseData(data, length, header) || header.sequence < 10) {
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        deviceEnd = from;
+        newest = std::max(newest, header.sequence);
+        return header.sequence == 20;  // lost each time it is sent
+    });
+    const std::vector<uint8_t> back = RandomBytes(2 << 20, 13);
+    std::thread sender([&] { device.peers.Send(device.Established(), 9, 0, back.data(), back.size()); });
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return newest >= 40;
+        },
+        20000));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        AckMessage ack;
+        ack.freeSegments = 46;
+        ack.highestReceived = newest;  // sent, so inside the range
+        uint8_t forged[64];
+        server.SendRaw(1, forged, BuildAck(forged, ack), deviceEnd);
+    }
+    // Left hanging, the device's stream would end only after 1,000 unanswered
+    // requests: some seconds on these short paths, hours at a real round trip.
+    EXPECT_TRUE(WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 3000))
+        << "the connection hangs after the forged acknowledgement";
+    device.peers.Stop();  // ends a send the closed stream would hold
+    sender.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routers, NatTraversal, ::testing::Values(false, true),

@@ -404,6 +404,44 @@ TEST(StreamTransport, TheSenderKeepsTheReceiversLastBufferForAGap) {
     EXPECT_EQ(std::vector<uint32_t>{2}, DataSequences(peer, 200));
 }
 
+// A reader that stops reading fills its buffers and the sender's: while the
+// peer reports no room the sender asks ever more seldom (some thousands of
+// requests a second before), and when the reader takes up again everything
+// arrives byte-exact.
+TEST(StreamTransport, AStalledReaderIsAskedSeldomAndGetsEverythingWhenItReads) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+    ASSERT_TRUE(pair.WaitWritable(5000));
+    std::vector<uint8_t> bytes = RandomBytes(200000, 11);
+    size_t written = 0;
+    auto writeWhatFits = [&] {
+        int taken = pair.transport.Write(pair.a, bytes.data() + written,
+                                         static_cast<int>(std::min<size_t>(bytes.size() - written, 16384)));
+        if (taken > 0) written += static_cast<size_t>(taken);
+        return taken;
+    };
+    WaitFor([&] { return writeWhatFits() == 0 && pair.transport.FreeSpace(pair.a, nullptr) == 0; }, 5000);
+    ASSERT_LT(written, bytes.size()) << "the stream took everything without a reader";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the peer's buffers are full by now
+    const uint64_t before = pair.transport.Counters(pair.a).ackRequests;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const uint64_t asked = pair.transport.Counters(pair.a).ackRequests - before;
+    EXPECT_LT(asked, 40u) << "requests while the peer had no room";
+
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received.size() < bytes.size() && std::chrono::steady_clock::now() < end) {
+        if (written < bytes.size()) writeWhatFits();
+        int read = pair.transport.Read(pair.b, buffer, sizeof(buffer));
+        ASSERT_GE(read, 0);
+        received.insert(received.end(), buffer, buffer + read);
+        if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(received == bytes) << received.size() << " of " << bytes.size() << " bytes";
+}
+
 TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
     SimulatedClock clock(1000);
     CStreamTransport transport(clock);

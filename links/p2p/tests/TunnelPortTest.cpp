@@ -398,6 +398,9 @@ TEST_F(RelayedTunnelPorts, AForgedAcknowledgementEndsTheStreamWithAReset) {
     EXPECT_EQ(-1, read);
     EXPECT_EQ(ECONNRESET, cause) << "the stream hung after the forgery (" << seconds << " s, " << after
                                  << " bytes read meanwhile)";
+    // Left hanging, the device's stream would end only after 1,000 unanswered
+    // requests: some seconds on the loopback, hours at a real round trip.
+    EXPECT_LT(seconds, 3.0) << "the reset came only as a stream without answers ends";
     std::printf("the local connection was reset %.2f s after the forged acknowledgement\n", seconds);
     close(client);
     EXPECT_NE(1, tunnels.State(localPort)) << "the tunnel still counts the broken connection";
