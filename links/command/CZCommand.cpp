@@ -293,7 +293,7 @@ void CZCommand::DeliverPushes() {
                  static_cast<unsigned long long>(CCommandInbox::kMaxUnclaimedBytes));
     }
     for (CommandMessageEntry& push : pushes) {
-        m_handledSinceTrim += push.bytes;
+        if (push.bytes >= kLargePushBytes) m_handledSinceTrim += push.bytes;
         Deliver(push);
     }
     pushes.clear();
