@@ -499,6 +499,10 @@ void CEMapManager::RemoveLinkageRow(int seq) {
     if (m_linkageList) m_linkageList->RemoveLinkageRow(seq);
 }
 
+void CEMapManager::ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) {
+    if (m_linkageList) m_linkageList->ApplyLinkageRows(removed, added);
+}
+
 void CEMapManager::Blink(const BlinkOrder& order) {
     m_layer->BlinkElement(order.guId, order.domainId, order.start, order.duration, order.resetOnly, order.openVideo,
                           order.streamKind);

@@ -130,6 +130,7 @@ private:
     // ILinkageSink.
     void AddLinkageRow(const AlarmLinkRecord& record) override;
     void RemoveLinkageRow(int seq) override;
+    void ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) override;
     void Blink(const BlinkOrder& order) override;
     void BlinkAll(const std::vector<BlinkOrder>& orders) override;
 
