@@ -195,7 +195,8 @@ void CCommandInbox::Claim(const std::string& type) {
         std::deque<CommandMessageEntry> merged;
         auto notice = m_notices.entries.begin();
         for (CommandMessageEntry& entry : claimed) {
-            while (notice != m_notices.entries.end() && !earlier(entry, *notice)) merged.push_back(std::move(*notice++));
+            while (notice != m_notices.entries.end() && !earlier(entry, *notice))
+                merged.push_back(std::move(*notice++));
             merged.push_back(std::move(entry));
         }
         while (notice != m_notices.entries.end()) merged.push_back(std::move(*notice++));

@@ -127,8 +127,8 @@ private:
     int m_nextTicket = 1;
     std::vector<Abandoned> m_abandoned;
     std::multiset<std::string> m_claimedTypes;
-    Queue m_notices;    // arrival order
-    Queue m_unclaimed;  // arrival order
+    Queue m_notices;                // arrival order
+    Queue m_unclaimed;              // arrival order
     uint64_t m_untrimmedBytes = 0;  // freed by drops and expiry since the last trim
     bool m_interrupted = false;
 };

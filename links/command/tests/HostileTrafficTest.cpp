@@ -211,8 +211,8 @@ TEST_F(HostileTrafficTest, NoticesNobodyHearsNeverPushOutHeardOnes) {
     ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }, 10000));
     const int heard = 3000;
     const int unheard = static_cast<int>(CCommandInbox::kMaxUnclaimedMessages) + 2000;
-    ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(),
-                            PushFrames("Unheard", unheard) + PushFrames("Heard", heard) + PushFrames("Unheard", unheard)));
+    ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), PushFrames("Unheard", unheard) + PushFrames("Heard", heard) +
+                                                           PushFrames("Unheard", unheard)));
     // A reply comes behind every frame sent before it, past the held worker.
     EXPECT_EQ(Echo(3), "3");
     {

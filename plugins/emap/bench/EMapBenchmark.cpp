@@ -359,10 +359,11 @@ int main(int argc, char** argv) {
                     return now >= *referenceEnd;
                 },
                 clickTarget);
-            std::printf("round %d: unheard notices %.1f ms stall, %.0f ms heartbeat gap; a click waited longest %.1f ms "
-                        "(median %.1f ms)\n",
-                        round + 1, reference.longestStallMs, reference.longestHeartbeatGapMs, reference.clicks.longestMs,
-                        reference.clicks.medianMs);
+            std::printf(
+                "round %d: unheard notices %.1f ms stall, %.0f ms heartbeat gap; a click waited longest %.1f ms "
+                "(median %.1f ms)\n",
+                round + 1, reference.longestStallMs, reference.longestHeartbeatGapMs, reference.clicks.longestMs,
+                reference.clicks.medianMs);
             for (int keep : kKeepCounts) {
                 config.SetKeepCount(keep);
                 int expected = config.received + kNotices;
@@ -386,7 +387,8 @@ int main(int argc, char** argv) {
                     round + 1, keep, onMap.clicks.longestMs, onMap.clicks.medianMs, offMap.clicks.longestMs,
                     offMap.clicks.medianMs);
                 if (!onMap.finished || !offMap.finished) {
-                    std::fprintf(stderr, "FAILED: a burst of %d notices did not drain within 60 s (%d of %d received)\n",
+                    std::fprintf(stderr,
+                                 "FAILED: a burst of %d notices did not drain within 60 s (%d of %d received)\n",
                                  kNotices, config.received.load(), expected);
                     failed = true;
                     break;

@@ -118,7 +118,8 @@ std::vector<std::wstring> CMapLinkageDlg::RowTexts(const AlarmLinkRecord& record
     texts[4] = FieldText(record.mapName, sizeof record.mapName);
     const int links = UsableLinkEntries(record);
     for (int i = 0; i < links; ++i)
-        texts[static_cast<size_t>(kFirstLinkColumn + i)] = FieldText(record.links[i].guName, sizeof record.links[i].guName);
+        texts[static_cast<size_t>(kFirstLinkColumn + i)] =
+            FieldText(record.links[i].guName, sizeof record.links[i].guName);
     return texts;
 }
 

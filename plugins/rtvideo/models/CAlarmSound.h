@@ -13,8 +13,8 @@
 #include <string>
 
 #include "common/ZThreadOwner.h"
-#include "plugins/rtvideo/models/CWaveCache.h"
 #include "platform/audio/AudioInterrupt.h"
+#include "plugins/rtvideo/models/CWaveCache.h"
 
 class CAlarmSound : public CZThreadOwner {
 public:

@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
                 const struct {
                     const char* name;
                     const Figures& figures;
-                } rows[] = {{"empty posted calls", posted}, {"unheard notices", nobody}, {"alarms, host and tables", heard}};
+                } rows[] = {
+                    {"empty posted calls", posted}, {"unheard notices", nobody}, {"alarms, host and tables", heard}};
                 for (const auto& row : rows) {
                     std::printf("%-34s %18.1f %18.1f %8zu %18.1f\n", (label + row.name).c_str(),
                                 row.figures.longestClickMs, row.figures.medianClickMs, row.figures.clicks,

@@ -77,6 +77,10 @@ TEST(AlarmSoundTest, SoundsAreReadOncePerFileWithinTheCachesBound) {
     const std::string shipped = InstallFolder() + "tav/sound/";
     const fs::path folder = fs::temp_directory_path() / ("wave-cache-" + std::to_string(::getpid()));
     fs::create_directories(folder);
+    struct Removed {
+        fs::path folder;
+        ~Removed() { fs::remove_all(folder); }
+    } removed{folder};
     const std::string sound = (folder / "alarm.wav").string();
     fs::copy_file(AlarmSoundPath(shipped, 1), sound);
 
@@ -105,5 +109,4 @@ TEST(AlarmSoundTest, SoundsAreReadOncePerFileWithinTheCachesBound) {
 
     CAlarmSound player;
     for (int alarm = 0; alarm < 100; ++alarm) EXPECT_FALSE(player.Play((folder / "gone.wav").string()));
-    fs::remove_all(folder);
 }
