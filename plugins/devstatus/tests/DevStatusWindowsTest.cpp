@@ -343,7 +343,9 @@ TEST_F(DevStatusWindowsTest, ALevelLoadsOnTheWorkerAndACutListSaysSoWithItsCount
         });
     });
     sim.ClearRequests();
-    Click(gate);
+    wnd->ClickItem(gate, false);
+    // 400 pages of devices: more time than a click's.
+    ASSERT_TRUE(DispatchUntil([this] { return !wnd->DevicesLoading() && !wnd->TreeLoading(); }, 120));
     ASSERT_EQ(gate->childCount(), kRegionLevelCap + 1);
     EXPECT_EQ(gate->child(0)->text(0), "Gate 100000");
     EXPECT_EQ(gate->child(kRegionLevelCap)->text(0), "List incomplete: 2000 of 2147483647 shown.");
