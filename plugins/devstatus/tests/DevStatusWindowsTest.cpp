@@ -351,8 +351,9 @@ TEST_F(DevStatusWindowsTest, ALevelLoadsOnTheWorkerAndACutListSaysSoWithItsCount
     EXPECT_EQ(gate->child(kRegionLevelCap)->text(0), "List incomplete: 2000 of 2147483647 shown.");
     EXPECT_EQ(sim.RequestsOfType("GetAllArea").size(), static_cast<size_t>(kRegionLevelCap / 50));
     EXPECT_EQ(wnd->DeviceList()->count(), kAreaDeviceCap);
-    EXPECT_EQ(Summary(), "Region: North gate  On line: 10000  Off line: 10000  Online rate: 50%  "
-                         "List incomplete: 20000 of 2147483647 shown.");
+    EXPECT_EQ(Summary(),
+              "Region: North gate  On line: 10000  Off line: 10000  Online rate: 50%  "
+              "List incomplete: 20000 of 2147483647 shown.");
     // A click on the note is nothing.
     const size_t requests = sim.Requests().size();
     wnd->ClickItem(gate->child(kRegionLevelCap), false);

@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
 
     Print("the login's level (child domains announced INT_MAX)", login, answerDelayMs);
     Print("the root area's level (maps announced INT_MAX)", maps, answerDelayMs);
-    std::printf("a click on the idle tab waited: longest %.1f ms, median %.1f ms over %zu clicks\n",
-                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks());
+    std::printf("a click on the idle tab waited: longest %.1f ms, median %.1f ms over %zu clicks\n", clicks.LongestMs(),
+                clicks.MedianMs(), clicks.Clicks());
     tab->Close();
     channel->Release();
     texts->Release();

@@ -220,7 +220,9 @@ void CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
     reader->AttachForLists(*this, [this, load] { return m_worker.StopRequested() || m_levelLoad.load() != load; });
     const bool started = m_worker.Run(
         "map-tree-level", [reader, node, rootDomain] { return reader->ReadLevel(node, rootDomain); },
-        [this, load, nodeId = node.nodeId, model](MapLevel level) { TakeLevel(load, nodeId, model, std::move(level)); });
+        [this, load, nodeId = node.nodeId, model](MapLevel level) {
+            TakeLevel(load, nodeId, model, std::move(level));
+        });
     if (!started) DropLevelLoad();
 }
 
@@ -241,9 +243,9 @@ void CEMapManager::TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel
         if (level.outcome.incomplete && item->childCount() > 0) {
             const long long shown = level.outcome.held;
             const long long announced = level.outcome.announced;
-            const QString text = WideText(announced > shown
-                                              ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
-                                              : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
+            const QString text =
+                WideText(announced > shown ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
+                                           : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
             auto* note = new QTreeWidgetItem(item, QStringList(text));
             note->setData(0, kNodeIdRole, 0u);
             note->setFlags(Qt::ItemIsEnabled);
