@@ -222,14 +222,16 @@ int main(int argc, char** argv) {
                 devicesShown, listMs, pagesMs, added);
     std::printf("a click while the list loaded waited: longest %.1f ms, median %.1f ms over %zu clicks (aim: 100 ms)\n",
                 loadLongest, loadMedian, loadClicks);
-    std::printf("a click on the idle tab waited:       longest %.1f ms, median %.1f ms over %zu clicks\n",
-                idleLongest, idleMedian, idleClicks);
-    std::printf("a region-tree level from a CMS announcing INT_MAX (%d ms an answer): %d items, %zu pages, "
-                "%.1f ms; the click itself %.1f ms; \"%s\"\n",
-                answerDelayMs, treeItems, treePages, treeMs, treeClickMs, treeNote.c_str());
-    std::printf("a click while the tree level loaded waited: longest %.1f ms, median %.1f ms over %zu clicks "
-                "(aim: 100 ms; idle: longest %.1f ms, median %.1f ms)\n",
-                treeLongest, treeMedian, treeClicks, idleLongest, idleMedian);
+    std::printf("a click on the idle tab waited:       longest %.1f ms, median %.1f ms over %zu clicks\n", idleLongest,
+                idleMedian, idleClicks);
+    std::printf(
+        "a region-tree level from a CMS announcing INT_MAX (%d ms an answer): %d items, %zu pages, "
+        "%.1f ms; the click itself %.1f ms; \"%s\"\n",
+        answerDelayMs, treeItems, treePages, treeMs, treeClickMs, treeNote.c_str());
+    std::printf(
+        "a click while the tree level loaded waited: longest %.1f ms, median %.1f ms over %zu clicks "
+        "(aim: 100 ms; idle: longest %.1f ms, median %.1f ms)\n",
+        treeLongest, treeMedian, treeClicks, idleLongest, idleMedian);
     std::printf("%d online notices in 1 s: %d summaries, longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
                 summaries, notices.longestStallMs, notices.longestCallMs);
     std::printf("%d empty posted calls in 1 s: longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
@@ -239,8 +241,8 @@ int main(int argc, char** argv) {
     texts->Release();
     // Figures that could not be measured fail the run rather than read as good.
     if (loadClicks == 0 || idleClicks == 0 || treeClicks == 0 || treePages == 0 || treeItems <= 1) {
-        std::fprintf(stderr, "could not measure: %zu, %zu and %zu clicks, %zu tree pages, %d tree items\n",
-                     loadClicks, idleClicks, treeClicks, treePages, treeItems);
+        std::fprintf(stderr, "could not measure: %zu, %zu and %zu clicks, %zu tree pages, %d tree items\n", loadClicks,
+                     idleClicks, treeClicks, treePages, treeItems);
         return 1;
     }
     return 0;

@@ -116,8 +116,8 @@ RegionLevel CDevStatusConfig::ReadLevel(const RegionNode& node, bool rootDomain)
         }
         // The root area takes one place of the level.
         const long long areas = static_cast<long long>(level.children.size());
-        level.outcome = LoadPages(
-            [&](CPageWalk& walk) { return GetChildDomainPage(node, walk, level.children); }, kRegionLevelCap - areas);
+        level.outcome = LoadPages([&](CPageWalk& walk) { return GetChildDomainPage(node, walk, level.children); },
+                                  kRegionLevelCap - areas);
         level.outcome.announced += areas;
         if (!level.rootAreaRead) level.outcome.incomplete = true;
     } else if (node.kind == kRegionArea) {

@@ -259,7 +259,8 @@ TEST_F(DevStatusCmsTest, AListThatNeverEndsStopsAtItsCapAndSaysSo) {
 
     sim.ClearRequests();
     ASSERT_TRUE(config.LoadRoot());
-    EXPECT_EQ(config.Tree().Children(1).size(), static_cast<size_t>(kRegionLevelCap)) << "the root area and 1,999 domains";
+    EXPECT_EQ(config.Tree().Children(1).size(), static_cast<size_t>(kRegionLevelCap))
+        << "the root area and 1,999 domains";
     EXPECT_EQ(sim.RequestsOfType("GetChildDomain").size(), 40u);
 
     struct Case {

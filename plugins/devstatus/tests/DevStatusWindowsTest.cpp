@@ -343,14 +343,17 @@ TEST_F(DevStatusWindowsTest, ALevelLoadsOnTheWorkerAndACutListSaysSoWithItsCount
         });
     });
     sim.ClearRequests();
-    Click(gate);
+    wnd->ClickItem(gate, false);
+    // 400 pages of devices: more time than a click's.
+    ASSERT_TRUE(DispatchUntil([this] { return !wnd->DevicesLoading() && !wnd->TreeLoading(); }, 120));
     ASSERT_EQ(gate->childCount(), kRegionLevelCap + 1);
     EXPECT_EQ(gate->child(0)->text(0), "Gate 100000");
     EXPECT_EQ(gate->child(kRegionLevelCap)->text(0), "List incomplete: 2000 of 2147483647 shown.");
     EXPECT_EQ(sim.RequestsOfType("GetAllArea").size(), static_cast<size_t>(kRegionLevelCap / 50));
     EXPECT_EQ(wnd->DeviceList()->count(), kAreaDeviceCap);
-    EXPECT_EQ(Summary(), "Region: North gate  On line: 10000  Off line: 10000  Online rate: 50%  "
-                         "List incomplete: 20000 of 2147483647 shown.");
+    EXPECT_EQ(Summary(),
+              "Region: North gate  On line: 10000  Off line: 10000  Online rate: 50%  "
+              "List incomplete: 20000 of 2147483647 shown.");
     // A click on the note is nothing.
     const size_t requests = sim.Requests().size();
     wnd->ClickItem(gate->child(kRegionLevelCap), false);

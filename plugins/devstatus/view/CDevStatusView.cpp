@@ -20,9 +20,10 @@ CDevStatusView::CDevStatusView(QWidget* parent) : QWidget(parent), m_language(Ze
     setObjectName(QStringLiteral("ZevoDevStatus"));
     LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
     m_labels = {Text("cur_reg"), Text("dev_online"), Text("dev_offline"), Text("online_rate")};
-    m_wnd = new CDevStatusWnd([this](const std::wstring& region, int total, int online, bool incomplete,
-                                     long long announced) { ShowSummary(region, total, online, incomplete, announced); },
-                              this);
+    m_wnd =
+        new CDevStatusWnd([this](const std::wstring& region, int total, int online, bool incomplete,
+                                 long long announced) { ShowSummary(region, total, online, incomplete, announced); },
+                          this);
     CreateControl(m_wnd, this, QRect(), kWndId);
     m_wnd->show();
     // The summary is text on the bar picture: a transparent label, so it is read out as it is shown.

@@ -44,9 +44,15 @@ CDevStatusWnd::CDevStatusWnd(SummarySink summary, QWidget* parent)
     LoadSkinImage("realtime\\cu_dev_online.jpg", deviceOnline);
     m_deviceOfflineIcon = QIcon(QPixmap::fromImage(deviceOffline));
     m_deviceOnlineIcon = QIcon(QPixmap::fromImage(deviceOnline));
-    LoadSkinImage("realtime\\cu_tree_reg.jpg", m_areaPicture);
-    LoadSkinImage("realtime\\cu_tree_domain.jpg", m_domainPicture);
-    LoadSkinImage("realtime\\cu_tree_domain_off.jpg", m_domainOffPicture);
+    // Made once: a level of the tree holds up to kRegionLevelCap items.
+    const auto icon = [](const char* name) {
+        QImage picture;
+        LoadSkinImage(name, picture);
+        return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+    };
+    m_areaIcon = icon("realtime\\cu_tree_reg.jpg");
+    m_domainIcon = icon("realtime\\cu_tree_domain.jpg");
+    m_domainOffIcon = icon("realtime\\cu_tree_domain_off.jpg");
     LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_frameLeft);
     LoadSkinImage("realtime\\cu_tree_top.jpg", m_frameTop);
     LoadSkinImage("realtime\\cu_tree_bottom.jpg", m_frameBottom);
@@ -109,8 +115,11 @@ std::wstring CDevStatusWnd::Text(const char* key) const {
 
 void CDevStatusWnd::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
                          const std::string& domainName, const std::string& loginUser) {
-    // The items of an earlier login name nodes of the tree about to be replaced.
+    // The items of an earlier login name nodes of the tree about to be replaced,
+    // and its devices belong to that session.
     ClearTree();
+    m_list->clear();
+    m_roster.Clear();
     m_config.SetSession(command, sessionId, domainId, domainName, loginUser);
     m_firstShowTimer.start(kFirstShowDelayMs);
 }
@@ -156,8 +165,7 @@ QTreeWidgetItem* CDevStatusWnd::AddTreeItem(QTreeWidgetItem* parent, const Regio
 
 void CDevStatusWnd::SetItemLook(QTreeWidgetItem* item, const RegionNode& node) {
     const bool area = node.kind == kRegionArea;
-    const QImage& picture = area ? m_areaPicture : (node.online == 1 ? m_domainPicture : m_domainOffPicture);
-    item->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    item->setIcon(0, area ? m_areaIcon : (node.online == 1 ? m_domainIcon : m_domainOffIcon));
     item->setChildIndicatorPolicy(area || node.online == 1 ? QTreeWidgetItem::ShowIndicator
                                                            : QTreeWidgetItem::DontShowIndicator);
 }

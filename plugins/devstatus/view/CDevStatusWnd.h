@@ -145,7 +145,7 @@ private:
     std::wstring m_region;                          // the name of the area whose devices are shown
     bool m_filling = false;                         // items added by the window itself are not clicks
     QIcon m_deviceOfflineIcon, m_deviceOnlineIcon;  // made once: a list holds thousands of rows
-    QImage m_areaPicture, m_domainPicture, m_domainOffPicture;
+    QIcon m_areaIcon, m_domainIcon, m_domainOffIcon;
     QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;
     QTimer m_summaryTimer;
     QTimer m_firstShowTimer;

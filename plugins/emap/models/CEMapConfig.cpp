@@ -180,10 +180,11 @@ int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind, PageWalkOutcome* o
     }
     if (walk.Incomplete()) {
         m_incomplete = true;
-        LogWrite("e-map: pages %d of node %u stopped after %d pages and %lld rows of %lld announced%s; the map tree "
-                 "is incomplete",
-                 static_cast<int>(kind), nodeId, walk.Pages(), walk.HeldRows(), walk.Announced(),
-                 !ok ? " (a page failed)" : (walk.Cut() ? " (its cap)" : ""));
+        LogWrite(
+            "e-map: pages %d of node %u stopped after %d pages and %lld rows of %lld announced%s; the map tree "
+            "is incomplete",
+            static_cast<int>(kind), nodeId, walk.Pages(), walk.HeldRows(), walk.Announced(),
+            !ok ? " (a page failed)" : (walk.Cut() ? " (its cap)" : ""));
     }
     if (outcome) *outcome = walk.Outcome();
     return total > 0 ? 0 : -1;
@@ -211,10 +212,10 @@ int CEMapConfig::LoadChildDomains(uint32_t nodeId, PageWalkOutcome* outcome) {
     }
     if (walk.Incomplete()) {
         m_incomplete = true;
-        LogWrite("e-map: child domains of %s stopped after %d pages and %lld rows of %lld announced (%d%s); the map "
-                 "tree is incomplete",
-                 domainId.c_str(), walk.Pages(), walk.HeldRows(), walk.Announced(), result,
-                 walk.Cut() ? ", its cap" : "");
+        LogWrite(
+            "e-map: child domains of %s stopped after %d pages and %lld rows of %lld announced (%d%s); the map "
+            "tree is incomplete",
+            domainId.c_str(), walk.Pages(), walk.HeldRows(), walk.Announced(), result, walk.Cut() ? ", its cap" : "");
     }
     if (outcome) *outcome = walk.Outcome();
     return result;

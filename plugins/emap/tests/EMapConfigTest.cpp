@@ -19,9 +19,9 @@
 #include "command/IZevoCommand.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "tests/support/cms/CmsSimulator.h"
-#include "tests/support/cms/SimEndlessList.h"
 #include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimEMapStore.h"
+#include "tests/support/cms/SimEndlessList.h"
 
 namespace {
 

@@ -56,7 +56,12 @@ CEMapManager::CEMapManager(CToolTipCtrl*, std::function<void()> collapseLinkageP
     const char* pictures[5] = {"realtime\\cu_no_defence.jpg", "realtime\\cu_has_map_defence.jpg",
                                "realtime\\cu_emap.jpg", "realtime\\cu_tree_domain.jpg",
                                "realtime\\cu_tree_domain_off.jpg"};
-    for (int i = 0; i < 5; ++i) LoadSkinImage(pictures[i], m_pictures[i]);
+    // Made once: a level of the tree holds up to kMapLevelCap items.
+    for (int i = 0; i < 5; ++i) {
+        QImage picture;
+        LoadSkinImage(pictures[i], picture);
+        if (!picture.isNull()) m_icons[i] = QIcon(QPixmap::fromImage(picture));
+    }
     LoadSkinImage("realtime\\cu_tree_left_border.jpg", m_frameLeft);
     LoadSkinImage("realtime\\cu_tree_top.jpg", m_frameTop);
     LoadSkinImage("realtime\\cu_tree_bottom.jpg", m_frameBottom);
@@ -148,8 +153,7 @@ void CEMapManager::SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node) {
     if (node.kind == kMapNodeArea) picture = node.active == 1 ? kAreaOn : (node.active == 0 ? kAreaOff : -1);
     if (node.kind == kMapNodeMap) picture = kMapPicture;
     if (node.kind == kMapNodeDomain) picture = node.active == 1 ? kDomainOn : kDomainOff;
-    item->setIcon(
-        0, picture < 0 || m_pictures[picture].isNull() ? QIcon() : QIcon(QPixmap::fromImage(m_pictures[picture])));
+    item->setIcon(0, picture < 0 ? QIcon() : m_icons[picture]);
     const bool children = node.kind == kMapNodeArea || (node.kind == kMapNodeDomain && node.active == 1);
     item->setChildIndicatorPolicy(children ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
 }
@@ -216,7 +220,9 @@ void CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
     reader->AttachForLists(*this, [this, load] { return m_worker.StopRequested() || m_levelLoad.load() != load; });
     const bool started = m_worker.Run(
         "map-tree-level", [reader, node, rootDomain] { return reader->ReadLevel(node, rootDomain); },
-        [this, load, nodeId = node.nodeId, model](MapLevel level) { TakeLevel(load, nodeId, model, std::move(level)); });
+        [this, load, nodeId = node.nodeId, model](MapLevel level) {
+            TakeLevel(load, nodeId, model, std::move(level));
+        });
     if (!started) DropLevelLoad();
 }
 
@@ -237,9 +243,9 @@ void CEMapManager::TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel
         if (level.outcome.incomplete && item->childCount() > 0) {
             const long long shown = level.outcome.held;
             const long long announced = level.outcome.announced;
-            const QString text = WideText(announced > shown
-                                              ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
-                                              : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
+            const QString text =
+                WideText(announced > shown ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
+                                           : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
             auto* note = new QTreeWidgetItem(item, QStringList(text));
             note->setData(0, kNodeIdRole, 0u);
             note->setFlags(Qt::ItemIsEnabled);

@@ -10,6 +10,7 @@
 // under a loading item while input goes on; a level cut at its cap says so
 // with its count, and a page of the tree that could not be read marks the
 // tree incomplete, which the panel says.
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -186,7 +187,7 @@ private:
     CZTreeCtrl* m_tree = nullptr;
     CImgButton* m_refresh = nullptr;
     CZTransStatic* m_incompleteNote = nullptr;
-    QImage m_pictures[5];
+    QIcon m_icons[5];
     QImage m_frameLeft, m_frameTop, m_frameBottom, m_frameRight;
     std::wstring m_title;
     std::string m_cmsHost;

@@ -20,11 +20,11 @@
 namespace cmssim {
 
 struct EndlessListShape {
-    const char* countField;                  // the answer's total ("count", "puCount")
-    const char* listName;                    // the element holding the rows
-    const char* rowName;                     // one row
+    const char* countField;                    // the answer's total ("count", "puCount")
+    const char* listName;                      // the element holding the rows
+    const char* rowName;                       // one row
     const char* pageCountAttribute = nullptr;  // the list's attribute with the rows of the page, if any
-    long long firstId = 100000;              // the id of row 0
+    long long firstId = 100000;                // the id of row 0
 };
 
 inline SimMessage EndlessPage(const SimRequest& request, const EndlessListShape& shape,
