@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "controls/TextChange.h"
 #include "controls/Utf8Limit.h"
 
 namespace {
@@ -28,15 +29,7 @@ void CZNoteEdit::KeepWithinLimit() {
         m_accepted = text;
         return;
     }
-    // What the change put in lies between the part it left at the start and
-    // the part it left at the end (never inside a surrogate pair).
-    const qsizetype most = std::min(text.size(), m_accepted.size());
-    qsizetype head = 0;
-    while (head < most && text[head] == m_accepted[head]) ++head;
-    if (head > 0 && text[head - 1].isHighSurrogate()) --head;
-    qsizetype tail = 0;
-    while (tail < most - head && text[text.size() - 1 - tail] == m_accepted[m_accepted.size() - 1 - tail]) ++tail;
-    if (tail > 0 && text[text.size() - tail].isLowSurrogate()) --tail;
+    const auto [head, tail] = ChangeBetween(m_accepted, text);
     const size_t keptBytes = Utf8Bytes(text.left(head)) + Utf8Bytes(text.right(tail));
 
     qsizetype cutFrom = 0;

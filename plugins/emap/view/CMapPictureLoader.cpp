@@ -62,12 +62,14 @@ void CMapPictureLoader::Shared::Serve() {
         }
         workStarted.fetch_add(1);
         Loaded loaded = job.work(cancel);
-        std::lock_guard<std::mutex> lock(mutex);
-        running = nullptr;
-        if (closed) return;
-        if (job.number != newest) continue;  // overtaken: dropped here
-        result = std::move(loaded);
-        resultNumber = job.number;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            running = nullptr;
+            if (closed) return;
+            if (job.number != newest) continue;  // overtaken: dropped here
+            result = std::move(loaded);
+            resultNumber = job.number;
+        }
         PostToUiThread(std::move(job.deliver));
     }
 }

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "controls/TextChange.h"
+
 CTypingLimit::CTypingLimit(QLineEdit* edit, int limit) : QObject(edit), m_edit(edit), m_limit(limit) {
     m_before = edit->text();
     // textEdited (the operator's change) comes before textChanged; the text
@@ -12,20 +14,12 @@ CTypingLimit::CTypingLimit(QLineEdit* edit, int limit) : QObject(edit), m_edit(e
 }
 
 void CTypingLimit::CutWhatWasTyped(const QString& text) {
-    if (text.size() <= m_limit || text.size() <= m_before.size()) return;
-    // What went in lies between the part left at the start and the part left
-    // at the end (never inside a surrogate pair).
-    const qsizetype most = std::min(text.size(), m_before.size());
-    qsizetype head = 0;
-    while (head < most && text[head] == m_before[head]) ++head;
-    if (head > 0 && text[head - 1].isHighSurrogate()) --head;
-    qsizetype tail = 0;
-    while (tail < most - head && text[text.size() - 1 - tail] == m_before[m_before.size() - 1 - tail]) ++tail;
-    if (tail > 0 && text[text.size() - tail].isLowSurrogate()) --tail;
-    qsizetype room = std::max<qsizetype>(0, m_limit - head - tail);
+    if (text.size() <= m_limit) return;
+    const auto [head, tail] = ChangeBetween(m_before, text);
     const qsizetype added = text.size() - head - tail;
-    room = std::min(room, added);
-    if (room > 0 && room < added && text[head + room - 1].isHighSurrogate()) --room;
+    qsizetype room = std::max<qsizetype>(0, m_limit - head - tail);
+    if (added <= room) return;
+    if (room > 0 && text[head + room - 1].isHighSurrogate()) --room;
     m_edit->setText(text.left(head + room) + text.right(tail));
     m_edit->setCursorPosition(static_cast<int>(head + room));
 }

@@ -346,6 +346,11 @@ TEST_F(SimpleToolTest, LongTextsFromTheDecoderShowWholeAndGoBackAsTheyCame) {
         QTest::keyClick(id, Qt::Key_Backspace);
         QTest::keyClicks(id, "xy");
         EXPECT_EQ(id->text(), "123x567890123456") << "what was typed is cut, the text after the caret stays";
+        // Typed over a selection of a decoder's longer text, the field holds no more than its limit.
+        id->setText("34020000001320000001");
+        id->setSelection(0, 4);
+        QTest::keyClicks(id, "ab");
+        EXPECT_EQ(id->text(), "0000001320000001");
     }
     CPropertySheetCfg sheet(search, row);
     TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
