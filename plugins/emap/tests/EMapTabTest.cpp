@@ -123,16 +123,15 @@ protected:
 
         organisation->SetOwnDomain("1000", "Home", "1", "Root area");
         organisation->AddArea({"10", "Yard", "1000", "1"});
-        store.AddMap(
-            {"1000",
-             "1",
-             1,
-             "Ground floor",
-             "/maps/ground.jpg",
-             {{"GU-CAM-1", "Gate camera", 0, "1000", 0.3, 0.4, 1},
-              {kAlarmOut, "Door contact", 1, "1000", 0.6, 0.5, 1},
-              {"GU-CAM-3", "Hall camera", 0, "1000", 0.2, 0.8, 1}},
-             {{2, "To the yard", "/maps/yard.png", 0.8, 0.2}}});
+        store.AddMap({"1000",
+                      "1",
+                      1,
+                      "Ground floor",
+                      "/maps/ground.jpg",
+                      {{"GU-CAM-1", "Gate camera", 0, "1000", 0.3, 0.4, 1},
+                       {kAlarmOut, "Door contact", 1, "1000", 0.6, 0.5, 1},
+                       {"GU-CAM-3", "Hall camera", 0, "1000", 0.2, 0.8, 1}},
+                      {{2, "To the yard", "/maps/yard.png", 0.8, 0.2}}});
         store.AddMap(
             {"1000", "10", 2, "Yard", "/maps/yard.png", {{"GU-CAM-2", "Yard camera", 0, "1000", 0.5, 0.5, 1}}, {}});
         ASSERT_TRUE(sim.Start()) << sim.LastError();
