@@ -3,8 +3,8 @@
 # X server (Xvfb with openbox), controls found by their accessible names
 # through AT-SPI. For each case of the table a client of its own logs in to
 # the simulated CMS (alarms pushed every second, the sample maps served by
-# FTP), opens the case's window, and the simulator pushes ForceUserOffline:
-# the window goes, the message shows, and once it is confirmed the client
+# FTP), opens the case's window or menu, and the simulator pushes
+# ForceUserOffline: the window or menu goes, the message shows, and once it is confirmed the client
 # ends with status 0 and no crash report. A second forced offline while the
 # message is open does nothing: no second message, the same end.
 # Screenshots go to <build>/test-artifacts/forced-exit-end-to-end/.
@@ -44,11 +44,16 @@ open_remark_message() {
   shown="Write a remark first."
   shown_title=""
 }
-open_region_dialog() {
+open_region_menu() {
   a11y press "Device Status" "push button" || fail "no device-status tab"
   a11y find "Root area" --timeout 30 >/dev/null || { screenshot "$shot-no-tree"; fail "the region tree shows no root area"; }
   menu_shows "Region information" click_on 3 "Root area" ||
     { screenshot "$shot-no-menu"; fail "no region menu: $(cat "$work/await.out")"; }
+  shown=""
+  shown_title=""
+}
+open_region_dialog() {
+  open_region_menu
   xdotool key Down Return
   a11y find "Region name:" --timeout 20 >/dev/null || { screenshot "$shot-no-dialog"; fail "no region information dialog"; }
   shown="Region name:"
@@ -78,6 +83,7 @@ cases=(
   "nothing open|nothing_open|1"
   "alarm handling dialog|open_handling_dialog|2"
   "remark message over the handling dialog|open_remark_message|1"
+  "device-status tree's right-button menu|open_region_menu|1"
   "region information dialog from the tree's menu|open_region_dialog|1"
   "map pop-up|open_map_popup|1"
 )
