@@ -19,13 +19,17 @@ bool PostToOutermostLoop(std::function<void()> call) {
     return QCoreApplication::instance() && COutermostCalls::PostRunOrKeep(std::move(call));
 }
 
-void EndModalWindows() {
+void ClosePopupMenus() {
     // A menu's loop ends when it closes; a menu may open another, so a few rounds.
     for (int round = 0; round < 16; ++round) {
         QWidget* popup = QApplication::activePopupWidget();
         if (!popup) break;
         popup->close();
     }
+}
+
+void EndModalWindows() {
+    ClosePopupMenus();
     std::vector<QPointer<QDialog>> dialogs;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);

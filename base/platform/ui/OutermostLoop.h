@@ -22,6 +22,10 @@ ZEVO_EXPORT bool InsideNestedLoop();
 // when the application goes first. False when there is no application.
 ZEVO_EXPORT bool PostToOutermostLoop(std::function<void()> call);
 
+// Closes the open pop-up menus, so that their loops return. It frees and
+// destroys nothing: a call that runs inside waits may do it.
+ZEVO_EXPORT void ClosePopupMenus();
+
 // Ends what runs a nested loop for the operator, so that work kept for the
 // outermost loop can come: closes the open pop-up menus and rejects every
 // shown dialog that runs modally or has a title (the non-modal dialogs with a

@@ -44,8 +44,8 @@ ZEVO_EXPORT bool PostToUiThread(std::function<void()> call);
 ZEVO_EXPORT void RunAfterPostedCalls(const std::function<void()>& call);
 
 // PostToUiThread for a call that only hands a picture to a play cell (a
-// repaint): it runs inside waits too, so video goes on. It never frees a model
-// or destroys a window.
+// repaint), or closes the pop-up menus before a forced exit: it runs inside
+// waits too, so video goes on. It never frees a model or destroys a window.
 ZEVO_EXPORT bool PostToUiThreadDuringWaits(std::function<void()> call);
 
 // Runs every queued call and posted message now (user-interface thread only);

@@ -124,14 +124,15 @@ protected:
 
         organisation->SetOwnDomain("1000", "Home", "1", "Root area");
         organisation->AddArea({"10", "Yard", "1000", "1"});
-        store.AddMap(
-            {"1000",
-             "1",
-             1,
-             "Ground floor",
-             "/maps/ground.jpg",
-             {{"GU-CAM-1", "Gate camera", 0, "1000", 0.3, 0.4, 1}, {kAlarmOut, "Door contact", 1, "1000", 0.6, 0.5, 1}},
-             {{2, "To the yard", "/maps/yard.png", 0.8, 0.2}}});
+        store.AddMap({"1000",
+                      "1",
+                      1,
+                      "Ground floor",
+                      "/maps/ground.jpg",
+                      {{"GU-CAM-1", "Gate camera", 0, "1000", 0.3, 0.4, 1},
+                       {kAlarmOut, "Door contact", 1, "1000", 0.6, 0.5, 1},
+                       {"GU-CAM-3", "Hall camera", 0, "1000", 0.2, 0.8, 1}},
+                      {{2, "To the yard", "/maps/yard.png", 0.8, 0.2}}});
         store.AddMap(
             {"1000", "10", 2, "Yard", "/maps/yard.png", {{"GU-CAM-2", "Yard camera", 0, "1000", 0.5, 0.5, 1}}, {}});
         ASSERT_TRUE(sim.Start()) << sim.LastError();
@@ -546,8 +547,10 @@ TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
 }
 
 // What a click waits for the CMS with: an area's children, a map's elements,
-// a camera's media address. Inside the wait the link drops, the operator logs
-// in anew, or the tab closes: what the click held is gone, and it stops.
+// a camera's media address; and a linked alarm's pop-ups, one after the
+// other. Inside the wait the link drops, the operator logs in anew, or the
+// tab closes: what the click held is gone, and it stops (a closed tab's
+// second pop-up is never asked for).
 TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
     struct Wait {
         const char* name;
@@ -555,6 +558,7 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
         std::function<void()> before;
         std::function<void()> step;
         bool loadsElements;
+        bool twoPopUps = false;
     };
     const Wait waits[] = {
         {"opening an area", "GetDefenceArea", [] {}, [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
@@ -572,6 +576,16 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
              table->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
          },
          true},
+        {"a linked alarm's two pop-ups", "GetMediaURL", [&] { OpenGroundFloor(); },
+         [&] {
+             // The gate camera's alarm, linked to the hall camera on the same map.
+             cmssim::SimAlarmLink link = Link("GU-CAM-1", "1", 1, "1000");
+             link.linked = {{"GU-CAM-3", "Hall camera", 1, "Ground floor", 1}};
+             const size_t asked = sim.RequestsOfType("GetMediaURL").size();
+             ASSERT_EQ(store.Push(link), 1);
+             DispatchUntil([&] { return sim.RequestsOfType("GetMediaURL").size() > asked; }, 10);
+         },
+         false, true},
     };
     enum Inside { kLinkLost, kNewLogin, kClose };
     const std::pair<Inside, const char*> insides[] = {
@@ -581,6 +595,7 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             SCOPED_TRACE(std::string(wait.name) + " / " + insideName);
             OpenTab();
             wait.before();
+            const size_t mediaAsked = sim.RequestsOfType("GetMediaURL").size();
             const bool inWait = InsideHeldAnswer(wait.type, wait.step, [&, inside = inside] {
                 if (inside == kLinkLost) table->Control(TableControlLinkLost, 0, 0);
                 if (inside == kNewLogin) table->Init(channel, "session-8", "1000", "Home", "1", "Root area", "0;6;");
@@ -590,6 +605,9 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 }
             });
             EXPECT_TRUE(inWait);
+            if (wait.twoPopUps) {
+                EXPECT_EQ(sim.RequestsOfType("GetMediaURL").size(), mediaAsked + (inside == kClose ? 1 : 2));
+            }
             if (inside == kLinkLost) {
                 EXPECT_EQ(manager->Tree()->topLevelItemCount(), 0);
                 EXPECT_TRUE(manager->Layer()->Elements().empty());

@@ -602,8 +602,13 @@ void CEMapManager::Blink(const BlinkOrder& order) {
 
 void CEMapManager::BlinkAll(const std::vector<BlinkOrder>& orders) {
     // The layer takes the burst in one pass; each pop-up then waits for its
-    // media address with nothing of the layer or the queue held.
-    for (const MapVideoRequest& request : m_layer->BlinkElements(orders)) OpenVideo(request);
+    // media address with nothing of the layer or the queue held. The tab may
+    // close inside such a wait: the rest is left, and nothing of it touched.
+    const TreeWatch watch(this);
+    for (const MapVideoRequest& request : m_layer->BlinkElements(orders)) {
+        if (watch.Closed()) return;
+        OpenVideo(request);
+    }
 }
 
 void CEMapManager::ClearAlarm(const std::string& guId) { m_queue.ClearGu(guId, DomainId()); }

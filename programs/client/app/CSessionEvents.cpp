@@ -8,6 +8,7 @@
 #include "language/IZLanguage.h"
 #include "palette/Palette.h"
 #include "platform/ui/OutermostLoop.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
 
@@ -32,6 +33,9 @@ int CSessionEvents::OnSessionEvent(int code, CZNetClient*, void* user) {
         if (events->m_reinitialise.ShouldPost()) events->m_ui.Post([events] { events->Handle(12); });
         return 1;
     }
+    // A right-button menu holds posted work until it closes: it is closed at
+    // once, and the forced exit comes as soon as its hold has ended.
+    if (code == 13) PostToUiThreadDuringWaits([] { ClosePopupMenus(); });
     events->m_ui.Post([events, code] { events->Handle(code); });
     return 1;
 }

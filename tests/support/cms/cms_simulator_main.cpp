@@ -4,6 +4,7 @@
 //   cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE]
 //                 [--push-alarms SECONDS] [--device-states FILE] [--wall-state FILE]
 //                 [--map-list FILE] [--stored-alarms N] [--refuse-screen SCREEN:CODE]
+//                 [--offline-reason TEXT]
 //
 // With --push-alarms, an alarm is pushed to every connection every SECONDS
 // (1 to 3600) and kept in the alarm store, which answers the alarm log and
@@ -24,6 +25,8 @@
 // the alarm log. --refuse-screen SCREEN:CODE (again for more screens) answers
 // every command on that wall screen with result CODE, or with nothing when
 // CODE is "none" (SimWallStore::RefuseOnScreen).
+// With --offline-reason TEXT, SIGHUP pushes ForceUserOffline with that reason
+// to every connection (the CMS forcing its users off line).
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +55,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: cms_simulator [--config FILE] [--port N] [--port-file FILE] [--settings-file FILE] "
                  "[--request-log FILE] [--push-alarms SECONDS] [--device-states FILE] [--flip-devices SECONDS] "
-                 "[--wall-state FILE] [--map-list FILE] [--stored-alarms N] [--refuse-screen SCREEN:CODE]\n");
+                 "[--wall-state FILE] [--map-list FILE] [--stored-alarms N] [--refuse-screen SCREEN:CODE] "
+                 "[--offline-reason TEXT]\n");
     return 2;
 }
 
@@ -94,6 +99,7 @@ void StoreAlarms(cmssim::SimAlarmStore& alarms, const cmssim::SimOrganisation* o
 
 int main(int argc, char** argv) {
     std::string configPath, portFile, settingsFile, requestLog, deviceStates, wallStateFile, mapList;
+    std::optional<std::string> offlineReason;
     long flipSeconds = 0;
     long portOverride = -1;
     long pushSeconds = 0;
@@ -132,6 +138,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             storedAlarms = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || storedAlarms < 0 || storedAlarms > 10000) return Usage();
+        } else if (option == "--offline-reason") {
+            offlineReason = argv[++i];
         } else if (option == "--refuse-screen") {
             const std::string rule = argv[++i];
             const size_t colon = rule.find(':');
@@ -172,6 +180,7 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);                   // writes the settings file and the request log
     sigaddset(&signals, SIGUSR2);                   // applies the device states file
+    sigaddset(&signals, SIGHUP);                    // pushes ForceUserOffline (--offline-reason)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // every thread started below inherits the mask
 
     cmssim::CmsSimulator simulator;
@@ -235,7 +244,15 @@ int main(int argc, char** argv) {
         }
     };
     int received = 0;
-    while ((received = nextSignal()) == SIGUSR1 || received == SIGUSR2) {
+    while ((received = nextSignal()) == SIGUSR1 || received == SIGUSR2 || received == SIGHUP) {
+        if (received == SIGHUP) {
+            if (!offlineReason) continue;
+            cmssim::SimMessage offline("ForceUserOffline");
+            offline.Add("reason", *offlineReason);
+            std::printf("cms simulator forced %d connections off line\n", simulator.Push(offline));
+            std::fflush(stdout);
+            continue;
+        }
         if (received == SIGUSR2) {
             std::ifstream states(deviceStates);
             std::string puId;
