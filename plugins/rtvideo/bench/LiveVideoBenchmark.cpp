@@ -203,8 +203,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         CZNetClient* session = new CZNetClient();
         const auto login = Clock::now();
-        const bool in = session->Connect(L"127.0.0.1", sim.Port()) == 0 &&
-                        session->Login(L"admin", L"admin", 0x01000000) == 0;
+        const bool in =
+            session->Connect(L"127.0.0.1", sim.Port()) == 0 && session->Login(L"admin", L"admin", 0x01000000) == 0;
         loginAlone.push_back(MsSince(login));
         session->CloseChannel();
         session->Release();
