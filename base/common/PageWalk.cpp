@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-CPageWalk::CPageWalk(int pageSize, long long rowCap) : m_pageSize(std::max(1, pageSize)), m_rowCap(rowCap) {}
+CPageWalk::CPageWalk(int pageSize, long long rowCap)
+    : m_pageSize(std::max(1, pageSize)), m_rowCap(std::max(1LL, rowCap)) {}
 
 bool CPageWalk::NoteRow(const std::string& key) {
     ++m_notedOnPage;
@@ -21,9 +22,14 @@ bool CPageWalk::EndPage(bool ok, long long rows, long long total) {
     m_newOnPage = 0;
     if (!ok) return Stop(true);
     total = std::max(0LL, total);
+    m_announced = std::max(m_announced, total);
     m_held += newRows;
     if (m_held >= total) return Stop(false);
-    if (rows <= 0 || newRows <= 0 || m_held >= m_rowCap) return Stop(true);
+    if (m_held >= m_rowCap) {
+        m_cut = true;
+        return Stop(true);
+    }
+    if (rows <= 0 || newRows <= 0) return Stop(true);
     const long long pageBound = total / m_pageSize + (total % m_pageSize != 0 ? 1 : 0) + 1;
     if (m_pages >= pageBound) return Stop(true);
     if (rows >= INT_MAX - m_nextRow) return Stop(true);

@@ -4,7 +4,10 @@
 // brings nothing new (no rows, or only rows already held), after
 // ceil(total / page size) + 1 pages, at a row cap, and before the next start
 // row would overflow; then the list is incomplete unless every announced row
-// is held.
+// is held. Each list gives the cap that fits what it holds (a tree level, the
+// screens of a wall, key numbers 1-999); the default serves a list without a
+// bound of its own. Cut() and Announced() let the window say "list
+// incomplete" with the rows shown and the rows the peer announced.
 //
 //   CPageWalk walk(kPageSize);
 //   do {
@@ -15,7 +18,16 @@
 #include <string>
 #include <unordered_set>
 
+// The cap of a list that has no bound of its own.
 constexpr long long kPageWalkRowCap = 100000;
+
+// How a finished walk ended, for the window that shows the list.
+struct PageWalkOutcome {
+    long long held = 0;       // rows loaded
+    long long announced = 0;  // the largest total the peer announced
+    bool incomplete = false;  // the list lacks rows (cut, a failed page, a peer that stalled)
+    bool cut = false;         // it stopped at its cap with more announced
+};
 
 class CPageWalk {
 public:
@@ -34,8 +46,14 @@ public:
 
     // The walk stopped before it held every announced row.
     bool Incomplete() const { return m_incomplete; }
+    // The walk stopped at its row cap while the peer announced more.
+    bool Cut() const { return m_cut; }
     long long HeldRows() const { return m_held; }
+    // The largest total a page announced (0 before the first).
+    long long Announced() const { return m_announced; }
+    long long RowCap() const { return m_rowCap; }
     int Pages() const { return m_pages; }
+    PageWalkOutcome Outcome() const { return {m_held, m_announced, m_incomplete, m_cut}; }
 
 private:
     bool Stop(bool incomplete);
@@ -44,9 +62,11 @@ private:
     long long m_rowCap;
     long long m_nextRow = 0;
     long long m_held = 0;
+    long long m_announced = 0;
     int m_pages = 0;
     int m_notedOnPage = 0;
     int m_newOnPage = 0;
     bool m_incomplete = false;
+    bool m_cut = false;
     std::unordered_set<std::string> m_keys;
 };

@@ -102,6 +102,7 @@ void CZCommand::Disconnect() {
     m_inbox.Clear();
     CWinMutexLock lock(m_subscriptionMutex);
     m_subscriptions.clear();  // their ids are not given back
+    m_inbox.UnclaimAll();
 }
 
 int CZCommand::CloseStream() {
@@ -138,12 +139,11 @@ void CZCommand::DropStream(CCommandStream* stream, uint32_t graceMs) {
 
 int CZCommand::Subscribe(const char* type, CommandMessageHandler handler, void* user) {
     int id = m_subscriptionIds.AllocId();
-    {
-        CWinMutexLock lock(m_subscriptionMutex);
-        // A multimap keeps equal keys in insertion order: earlier subscribers come first.
-        m_subscriptions.emplace(type ? type : "", Subscription{id, handler, user});
-    }
-    m_inbox.Rescan();  // waiting messages of that type are claimed now (outside the lock: the inbox asks it)
+    const std::string key = type ? type : "";
+    CWinMutexLock lock(m_subscriptionMutex);
+    // A multimap keeps equal keys in insertion order: earlier subscribers come first.
+    m_subscriptions.emplace(key, Subscription{id, handler, user});
+    m_inbox.Claim(key);  // waiting messages of that type become notices now
     return id;
 }
 
@@ -151,6 +151,7 @@ void CZCommand::Unsubscribe(int id) {
     CWinMutexLock lock(m_subscriptionMutex);
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end(); ++it) {
         if (it->second.id == id) {
+            m_inbox.Unclaim(it->first);
             m_subscriptions.erase(it);
             m_subscriptionIds.FreeId(id);
             return;
@@ -251,11 +252,6 @@ bool CZCommand::WaitForReply(int ticket, uint32_t start, uint32_t timeoutMs) {
     return true;
 }
 
-bool CZCommand::HasSubscriber(const std::string& type) {
-    CWinMutexLock lock(m_subscriptionMutex);
-    return m_subscriptions.find(type) != m_subscriptions.end();
-}
-
 void CZCommand::ThreadProc(int) {
     m_workerId = std::this_thread::get_id();
     uint32_t lastCheck = m_connectTick;
@@ -284,16 +280,20 @@ void CZCommand::Stop() {
 
 // Every pushed message waiting for a subscriber goes out now, oldest first.
 void CZCommand::DeliverPushes() {
-    size_t dropped = 0;
-    std::vector<CommandMessageEntry> pushes =
-        m_inbox.TakeClaimed([this](const std::string& type) { return HasSubscriber(type); }, dropped);
-    if (dropped > 0) {
-        LogWrite("messages from %s: %zu dropped, the oldest waiting (the backlog holds %zu messages and %llu bytes)",
-                 PeerText().c_str(), dropped, CCommandInbox::kMaxBacklogMessages,
+    CCommandInbox::Dropped dropped;
+    std::vector<CommandMessageEntry> pushes = m_inbox.TakeNotices(dropped);
+    if (dropped.notices > 0) {
+        LogWrite("notices from %s: %zu dropped, the oldest waiting (the queue holds %zu messages and %llu bytes)",
+                 PeerText().c_str(), dropped.notices, CCommandInbox::kMaxBacklogMessages,
                  static_cast<unsigned long long>(CCommandInbox::kMaxBacklogBytes));
     }
+    if (dropped.unclaimed > 0) {
+        LogWrite("messages from %s that nobody claims: %zu dropped, the oldest (%zu messages and %llu bytes are kept)",
+                 PeerText().c_str(), dropped.unclaimed, CCommandInbox::kMaxUnclaimedMessages,
+                 static_cast<unsigned long long>(CCommandInbox::kMaxUnclaimedBytes));
+    }
     for (CommandMessageEntry& push : pushes) {
-        m_handledSinceTrim += push.bytes;
+        if (push.bytes >= kLargePushBytes) m_handledSinceTrim += push.bytes;
         Deliver(push);
     }
     pushes.clear();

@@ -57,9 +57,13 @@ public:
     // Longest real-time wait between two readings of the channel's clock (its
     // times may be simulated), by a request and by the idle worker.
     static constexpr uint32_t kClockCheckMs = 50;
-    // Once handled pushes have freed this many bytes of parsed tree, the
-    // memory is given back to the system.
+    // Once handled large pushes (kLargePushBytes of parsed tree or more)
+    // have freed this many bytes, the memory is given back to the system.
+    // Small ones are not counted: the allocator reuses their memory, and
+    // giving it back holds the allocator's lock, which every thread waits for
+    // (at 10,000 alarms a second it held clicks for tens of milliseconds).
     static constexpr uint64_t kTrimAfterHandledBytes = 1024 * 1024;
+    static constexpr uint64_t kLargePushBytes = 64 * 1024;
 
 private:
     struct Subscription {
@@ -76,7 +80,6 @@ private:
 
     CCommandStream* OpenStream(int socket);
     void DropStream(CCommandStream* stream, uint32_t graceMs);
-    bool HasSubscriber(const std::string& type);
     bool IsSubscribed(const std::string& type, int id);
     bool OnWorkerThread() const;
     std::string PeerText();

@@ -18,7 +18,7 @@ CCommandInbox::CCommandInbox(IClock& clock, uint32_t unclaimedLifeMs, std::funct
 void CCommandInbox::OnMessage(CommandMessageEntry entry) {
     ZXmlPtr<IZXmlDocument> dropped;  // released after the mutex
     bool replied = false;
-    bool queued = false;
+    bool notice = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (TakeAbandoned(entry.sequence, entry.type, m_clock.TickMs())) {
@@ -33,17 +33,19 @@ void CCommandInbox::OnMessage(CommandMessageEntry entry) {
                 }
             }
             if (!replied) {
-                queued = true;
-                m_backlogBytes += entry.bytes;
-                m_backlog.push_back(std::move(entry));
-                while (m_backlog.size() > kMaxBacklogMessages || m_backlogBytes > kMaxBacklogBytes) DropOldest();
+                notice = IsClaimed(entry.type);
+                if (notice) {
+                    Push(m_notices, std::move(entry), kMaxBacklogMessages, kMaxBacklogBytes);
+                } else {
+                    Push(m_unclaimed, std::move(entry), kMaxUnclaimedMessages, kMaxUnclaimedBytes);
+                }
             }
         }
     }
     if (replied) {
         m_replied.notify_all();
         if (m_onReply) m_onReply();
-    } else if (queued) {
+    } else if (notice) {
         m_arrived.notify_one();
     }
     dropped.reset();
@@ -60,13 +62,24 @@ void CCommandInbox::TrimIfDue() {
 }
 
 // Under the mutex.
-void CCommandInbox::DropOldest() {
-    m_backlogBytes -= m_backlog.front().bytes;
-    m_untrimmedBytes += m_backlog.front().bytes;
-    m_backlog.pop_front();
-    if (m_scanned > 0) --m_scanned;
-    ++m_dropped;
+void CCommandInbox::Push(Queue& queue, CommandMessageEntry entry, size_t maxMessages, uint64_t maxBytes) {
+    queue.bytes += entry.bytes;
+    queue.entries.push_back(std::move(entry));
+    DropPastBounds(queue, maxMessages, maxBytes);
 }
+
+// Under the mutex: drops the oldest while either bound is passed.
+void CCommandInbox::DropPastBounds(Queue& queue, size_t maxMessages, uint64_t maxBytes) {
+    while (queue.entries.size() > maxMessages || queue.bytes > maxBytes) {
+        queue.bytes -= queue.entries.front().bytes;
+        m_untrimmedBytes += queue.entries.front().bytes;
+        queue.entries.pop_front();
+        ++queue.dropped;
+    }
+}
+
+// Under the mutex.
+bool CCommandInbox::IsClaimed(const std::string& type) const { return m_claimedTypes.count(type) > 0; }
 
 // Under the mutex: whether the message is the late reply of a request that
 // gave up (forgetting that request), and forgets those whose reply never came.
@@ -89,16 +102,21 @@ int CCommandInbox::Expect(uint32_t sequence, const std::string& type) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const int ticket = m_nextTicket++;
     m_waiters.push_back({ticket, sequence, type, nullptr});
-    for (auto it = m_backlog.begin(); it != m_backlog.end(); ++it) {
-        if (it->sequence == sequence && IsReplyTo(it->type, type)) {
-            m_waiters.back().reply = std::move(it->document);
-            m_backlogBytes -= it->bytes;
-            if (static_cast<size_t>(it - m_backlog.begin()) < m_scanned) --m_scanned;
-            m_backlog.erase(it);
-            break;
+    if (!TakeWaitingReply(m_unclaimed, m_waiters.back())) TakeWaitingReply(m_notices, m_waiters.back());
+    return ticket;
+}
+
+// Under the mutex: a matching message already waiting becomes the waiter's reply.
+bool CCommandInbox::TakeWaitingReply(Queue& queue, Waiter& waiter) {
+    for (auto it = queue.entries.begin(); it != queue.entries.end(); ++it) {
+        if (it->sequence == waiter.sequence && IsReplyTo(it->type, waiter.type)) {
+            waiter.reply = std::move(it->document);
+            queue.bytes -= it->bytes;
+            queue.entries.erase(it);
+            return true;
         }
     }
-    return ticket;
+    return false;
 }
 
 CCommandInbox::Waiter* CCommandInbox::FindWaiter(int ticket) {
@@ -151,60 +169,85 @@ void CCommandInbox::Abandon(int ticket) {
 
 void CCommandInbox::Forget(int ticket) { TakeReply(ticket); }
 
+void CCommandInbox::Claim(const std::string& type) {
+    bool moved = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_claimedTypes.insert(type);
+        std::deque<CommandMessageEntry> claimed;
+        size_t kept = 0;
+        for (size_t index = 0; index < m_unclaimed.entries.size(); ++index) {
+            CommandMessageEntry& entry = m_unclaimed.entries[index];
+            if (entry.type == type) {
+                m_unclaimed.bytes -= entry.bytes;
+                claimed.push_back(std::move(entry));
+            } else {
+                if (kept != index) m_unclaimed.entries[kept] = std::move(entry);
+                ++kept;
+            }
+        }
+        m_unclaimed.entries.resize(kept);
+        // Into the notices in arrival order (by arrival tick; equal ticks keep
+        // the notices first).
+        const auto earlier = [](const CommandMessageEntry& a, const CommandMessageEntry& b) {
+            return static_cast<int32_t>(a.tick - b.tick) < 0;
+        };
+        std::deque<CommandMessageEntry> merged;
+        auto notice = m_notices.entries.begin();
+        for (CommandMessageEntry& entry : claimed) {
+            while (notice != m_notices.entries.end() && !earlier(entry, *notice)) merged.push_back(std::move(*notice++));
+            merged.push_back(std::move(entry));
+        }
+        while (notice != m_notices.entries.end()) merged.push_back(std::move(*notice++));
+        moved = !claimed.empty();
+        m_notices.entries.swap(merged);
+        for (CommandMessageEntry& entry : claimed) m_notices.bytes += entry.bytes;
+        DropPastBounds(m_notices, kMaxBacklogMessages, kMaxBacklogBytes);
+    }
+    if (moved) m_arrived.notify_one();
+}
+
+void CCommandInbox::Unclaim(const std::string& type) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_claimedTypes.find(type);
+    if (it != m_claimedTypes.end()) m_claimedTypes.erase(it);
+}
+
+void CCommandInbox::UnclaimAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_claimedTypes.clear();
+}
+
 void CCommandInbox::WaitForArrivals(uint32_t ms) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_arrived.wait_for(lock, std::chrono::milliseconds(ms),
-                       [this] { return m_interrupted || m_scanned < m_backlog.size(); });
+                       [this] { return m_interrupted || !m_notices.entries.empty(); });
 }
 
-std::vector<CommandMessageEntry> CCommandInbox::TakeClaimed(const std::function<bool(const std::string&)>& claimed,
-                                                            size_t& dropped) {
+std::vector<CommandMessageEntry> CCommandInbox::TakeNotices(Dropped& dropped) {
     std::vector<CommandMessageEntry> taken;
     {
         std::vector<CommandMessageEntry> expired;  // released after the mutex
         std::lock_guard<std::mutex> lock(m_mutex);
-        TakeClaimedLocked(claimed, taken, expired);
-        dropped = m_dropped;
-        m_dropped = 0;
+        taken.reserve(m_notices.entries.size());
+        for (CommandMessageEntry& entry : m_notices.entries) taken.push_back(std::move(entry));
+        m_notices.entries.clear();
+        m_notices.bytes = 0;
+        // Arrival order: the ones that expired are at the front.
+        const uint32_t now = m_clock.TickMs();
+        while (!m_unclaimed.entries.empty() && TickDiff(now, m_unclaimed.entries.front().tick) > m_unclaimedLifeMs) {
+            m_unclaimed.bytes -= m_unclaimed.entries.front().bytes;
+            m_untrimmedBytes += m_unclaimed.entries.front().bytes;
+            expired.push_back(std::move(m_unclaimed.entries.front()));
+            m_unclaimed.entries.pop_front();
+        }
+        dropped.notices = m_notices.dropped;
+        dropped.unclaimed = m_unclaimed.dropped;
+        m_notices.dropped = 0;
+        m_unclaimed.dropped = 0;
     }
     TrimIfDue();
     return taken;
-}
-
-// Under the mutex.
-void CCommandInbox::TakeClaimedLocked(const std::function<bool(const std::string&)>& claimed,
-                                      std::vector<CommandMessageEntry>& taken,
-                                      std::vector<CommandMessageEntry>& expired) {
-    const uint32_t now = m_clock.TickMs();
-    // What was looked at before stays unclaimed until the subscriptions change.
-    size_t kept = m_scanned;
-    for (size_t index = m_scanned; index < m_backlog.size(); ++index) {
-        if (claimed(m_backlog[index].type)) {
-            m_backlogBytes -= m_backlog[index].bytes;
-            taken.push_back(std::move(m_backlog[index]));
-        } else {
-            if (kept != index) m_backlog[kept] = std::move(m_backlog[index]);
-            ++kept;
-        }
-    }
-    m_backlog.resize(kept);
-    m_scanned = m_backlog.size();
-    // Arrival order: the unclaimed ones that expired are at the front.
-    while (!m_backlog.empty() && TickDiff(now, m_backlog.front().tick) > m_unclaimedLifeMs) {
-        m_backlogBytes -= m_backlog.front().bytes;
-        m_untrimmedBytes += m_backlog.front().bytes;
-        expired.push_back(std::move(m_backlog.front()));
-        m_backlog.pop_front();
-        --m_scanned;
-    }
-}
-
-void CCommandInbox::Rescan() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_scanned = 0;
-    }
-    m_arrived.notify_one();
 }
 
 void CCommandInbox::Interrupt(bool on) {
@@ -216,24 +259,27 @@ void CCommandInbox::Interrupt(bool on) {
 }
 
 void CCommandInbox::Clear() {
-    std::deque<CommandMessageEntry> cleared;
+    std::deque<CommandMessageEntry> notices;
+    std::deque<CommandMessageEntry> unclaimed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        cleared.swap(m_backlog);
-        m_untrimmedBytes += m_backlogBytes;
-        m_backlogBytes = 0;
-        m_scanned = 0;
+        notices.swap(m_notices.entries);
+        unclaimed.swap(m_unclaimed.entries);
+        m_untrimmedBytes += m_notices.bytes + m_unclaimed.bytes;
+        m_notices.bytes = 0;
+        m_unclaimed.bytes = 0;
     }
-    cleared.clear();
+    notices.clear();
+    unclaimed.clear();
     TrimIfDue();
 }
 
 size_t CCommandInbox::BacklogCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_backlog.size();
+    return m_notices.entries.size() + m_unclaimed.entries.size();
 }
 
 uint64_t CCommandInbox::BacklogBytes() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_backlogBytes;
+    return m_notices.bytes + m_unclaimed.bytes;
 }

@@ -149,14 +149,14 @@ void CServerLink::Stop() {
     m_unansweredKeepAlives = 0;
     m_keepAliveSent = false;
     m_listRequested = false;
-    m_refused = false;
     m_loginAnswered = false;
     m_loginSent = false;
+    m_loginOutstanding = false;
+    m_loginPaused = false;
 }
 
 int CServerLink::StatusLocked() const {
     if (!m_socket.valid()) return -1;
-    if (m_refused) return -2;
     if (m_registrationState == 0) return -3;
     return m_answered && m_unansweredKeepAlives <= kLostAfterUnanswered ? 1 : 0;
 }
@@ -286,6 +286,8 @@ void CServerLink::Pass() {
                     size_t length = BuildLogin(message, stamp.seconds, stamp.micros, m_clientId + "|");
                     SendTo(m_socket.get(), message, length, m_currentServer);
                     m_loginSent = true;
+                    m_loginOutstanding = true;
+                    m_loginPaused = false;
                     m_lastLoginSent = now;
                 }
             } else if (m_registrationState > 0 && keepAliveDue && keepAliveSpaced) {
@@ -329,18 +331,28 @@ void CServerLink::Dispatch(const uint8_t* data, size_t length, const sockaddr_in
             return;
         }
         case kKeyedKeepAliveAnswer:
-            // Without a key text (none in this system) only the refusal counts.
-            if (length >= 8 && GetLe32(data + 4) == 0) m_refused = true;
+            // It answers a keyed keep-alive, which this link never sends: one
+            // can only be forged, and a refusal taken would end P2P until a restart.
             return;
         case kLoginAnswer:
-            if (!ParseCheckedAnswer(data, length, checked)) break;
+            // Only a login sent may be answered: anything else, however well
+            // it checks out, would deregister or pause the link for a stranger.
+            if (!m_loginOutstanding) return;
+            if (!ParseCheckedAnswer(data, length, checked)) {
+                // The pause the server expects comes once per login sent, so
+                // forgeries cannot add pauses up.
+                if (m_loginPaused) return;
+                m_loginPaused = true;
+                break;
+            }
             m_registrationState = checked.first;
             m_loginValidity = checked.second;
             m_loginAnswered = true;
+            m_loginOutstanding = false;
             m_lastLoginAnswer = NowSeconds();
             return;
         case kReportSettings:
-            if (!ParseCheckedAnswer(data, length, checked)) return;
+            if (!m_loginOutstanding || !ParseCheckedAnswer(data, length, checked)) return;
             m_incomingAllowed = checked.first;
             m_reportInterval = checked.second < 3600 ? 3600 : checked.second;
             return;

@@ -8,8 +8,10 @@
 // again while none of its servers answered an address probe.
 //
 // Datagrams are taken only from the current server (address replies also from
-// the servers of the list); everything else is dropped. Times are read from
-// the clock given, so tests can step it.
+// the servers of the list); everything else is dropped. Answers to what was
+// never asked are dropped too: a keyed keep-alive's (never sent), and a
+// login's or report's while no login waits for its answer. Times are read
+// from the clock given, so tests can step it.
 #include "common/ZThreadOwner.h"
 #include "p2p/CUniformRandom.h"
 #include "p2p/ServerWire.h"
@@ -84,7 +86,8 @@ public:
     void Stop();
     void SetPeerMessageHandler(PeerMessageHandler handler);
 
-    // 1 registered, 0 not yet or lost, -1 no socket, -2 refused, -3 deregistered by the server.
+    // 1 registered, 0 not yet or lost, -1 no socket, -3 deregistered by the server (a
+    // login's answer). Never -2 (refused): that answers a keyed keep-alive, never sent here.
     int Status();
     ServerLinkState State();
     // Sends from the client socket to the current server (refusals of peers' requests).
@@ -131,13 +134,14 @@ private:
     uint32_t m_keepAliveInterval = 30;
     bool m_keepAliveSent = false;
     uint32_t m_lastKeepAliveSent = 0;
-    bool m_refused = false;
 
     int32_t m_registrationState = 1;
     int32_t m_loginValidity = 0;
     bool m_loginAnswered = false;
     uint32_t m_lastLoginAnswer = 0;
     bool m_loginSent = false;
+    bool m_loginOutstanding = false;  // a login went out and no answer to it counted yet
+    bool m_loginPaused = false;       // the pause for an answer that did not check out came
     uint32_t m_lastLoginSent = 0;
     int32_t m_reportInterval = 0;
     int32_t m_incomingAllowed = 1;

@@ -15,6 +15,13 @@ constexpr uint32_t kSyncSpacingMs = 200;
 constexpr uint32_t kDeadSyncCount = 14;
 constexpr uint32_t kDeadAckRequestCount = 1000;
 constexpr uint32_t kMtuProbeSpacingMs = 200;
+// How long acknowledgements may keep listing a freed number before the stream
+// ends, and how often they are asked for meanwhile.
+constexpr uint32_t kForgeryConfirmMs = 1000;
+constexpr auto kSuspectAskSpacing = std::chrono::milliseconds(100);
+
+uint32_t Seq(uint32_t number) { return number; }
+uint32_t Seq(const StreamSegment* segment) { return segment->sequence; }
 
 }  // namespace
 
@@ -261,14 +268,20 @@ void CUdpStream::SendAck() {
 void CUdpStream::OnAck(const uint8_t* data, size_t length) {
     AckMessage ack;
     if (!ParseAck(data, length, ack)) return;
-    // Numbers never sent, or missing ones outside those in flight, come from
-    // no receiver of this stream: taken, they would free segments that never
-    // arrived and the stream would wait for them for ever.
+    // Numbers never sent come from no receiver of this stream: taken, they
+    // would free segments that never arrived.
     if (ack.highestReceived > m_newestSent) return;
+    bool listsFreed = false;
     for (uint32_t missing : ack.missing) {
-        if (m_inFlight.empty() || missing < m_inFlight.front()->sequence || missing > m_inFlight.back()->sequence) {
-            return;
-        }
+        if (missing == 0 || missing > m_newestSent) return;
+        listsFreed = listsFreed || !std::binary_search(m_inFlight.begin(), m_inFlight.end(), missing,
+                                                       [](const auto& a, const auto& b) { return Seq(a) < Seq(b); });
+    }
+    if (listsFreed || ack.highestReceived < m_highestTaken) {
+        if (!NoteDisagreement(listsFreed, ack.highestReceived) || listsFreed) return;
+    } else {
+        m_forgerySuspected = false;
+        m_highestTaken = ack.highestReceived;
     }
     m_unansweredAckRequests = 0;
     uint32_t freeSegments = ack.freeSegments;
@@ -302,6 +315,9 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
         }
     }
     m_inFlight.swap(kept);
+    // The acknowledgement that frees the last segment in flight is checked by
+    // one request: the answer of a peer that lacks what it freed disagrees.
+    if (acknowledged > 0 && m_inFlight.empty() && m_queued.empty()) m_confirmIdle = true;
     if (!ack.missing.empty()) {
         m_cleanAcks = 0;
         m_lossSeen = true;
@@ -320,6 +336,31 @@ void CUdpStream::OnAck(const uint8_t* data, size_t length) {
             ++m_window;
         }
     }
+}
+
+bool CUdpStream::NoteDisagreement(bool listsFreed, uint32_t highestReceived) {
+    // A segment is freed only once an acknowledgement showed the receiver
+    // holding it; a receiver never lists again what it once held, and its
+    // highest number never goes down. So an acknowledgement beyond every one
+    // taken that lists a freed number proves that a forged one was taken (one
+    // inside the sent range cannot always be told from the peer's): what it
+    // freed is lost, and the stream would wait for it for ever. It ends, so its
+    // owner resets and starts anew. An older acknowledgement overtaken on the
+    // way disagrees alike: that ends the stream only when the answers still
+    // disagree a second later, with no agreeing one between.
+    const uint32_t now = m_clock.TickMs();
+    if ((listsFreed && highestReceived > m_highestTaken) ||
+        (m_forgerySuspected && TickDiff(now, m_forgerySuspectedMs) >= kForgeryConfirmMs)) {
+        uint8_t datagram[12];
+        SendTo(datagram, BuildClose(datagram, StampNow()), m_peer);
+        CloseSocket();
+        return false;
+    }
+    if (!m_forgerySuspected) {
+        m_forgerySuspected = true;
+        m_forgerySuspectedMs = now;
+    }
+    return true;
 }
 
 void CUdpStream::OnMtuAnswer(const uint8_t* data, size_t length) {
@@ -368,20 +409,27 @@ bool CUdpStream::Pump() {
         m_inFlight.push_back(segment);
         sent = true;
     }
-    bool waiting = !m_queued.empty() || !m_inFlight.empty();
+    bool waiting = !m_queued.empty() || !m_inFlight.empty() || m_forgerySuspected || m_confirmIdle;
     bool stalled = (m_credit <= 0 && !m_queued.empty()) || (m_queued.empty() && !m_inFlight.empty()) ||
                    (!m_queued.empty() && m_inFlight.size() >= m_window);
-    if (!sent && stalled) {
+    const auto now = std::chrono::steady_clock::now();
+    // While a freed number is listed as missing, fresh answers tell a
+    // forgery from an overtaken acknowledgement, even on an idle stream.
+    const bool ask = stalled || m_confirmIdle || (m_forgerySuspected && now - m_lastAckRequest >= kSuspectAskSpacing);
+    if (!sent && ask) {
         auto wait = std::chrono::microseconds(
             std::max<uint64_t>(1000, (static_cast<uint64_t>(m_unansweredAckRequests) + 2) * m_replyMicros));
-        if (std::chrono::steady_clock::now() - m_lastSend > wait) {
+        if (now - m_lastSend > wait) {
             if (m_unansweredAckRequests >= kDeadAckRequestCount) {
                 CloseSocket();
                 return false;
             }
+            // The newest number sent, freed or not: a peer that lacks any of
+            // it lists it (the same as the newest in flight while one is).
             uint8_t datagram[16];
-            uint32_t newest = m_inFlight.empty() ? 0 : m_inFlight.back()->sequence;
-            SendTo(datagram, BuildAckRequest(datagram, newest, StampNow()), m_peer);
+            SendTo(datagram, BuildAckRequest(datagram, m_newestSent, StampNow()), m_peer);
+            m_lastAckRequest = now;
+            m_confirmIdle = false;
             ++m_unansweredAckRequests;
             ++m_counters.ackRequests;
         }

@@ -7,9 +7,12 @@
 // Only datagrams from the peer's address are taken: nobody else may answer,
 // close or take over the stream. For a relayed stream that address is the
 // relay's, so what it says is checked too: an acknowledgement of numbers never
-// sent, missing numbers outside those in flight, and syncs without capacity are
-// dropped, and credit never exceeds the capacity the peer reported. Every public operation takes the stream's own
-// lock; the transport's loop thread calls OnDatagram, Pump and Maintain.
+// sent and syncs without capacity are dropped, and credit never exceeds the
+// capacity the peer reported. An acknowledgement inside the sent range cannot
+// always be told from the peer's; once a forged one was taken, the peer's own
+// list as missing what it freed, and the stream closes instead of waiting for
+// ever. Every public operation takes the stream's own lock; the transport's
+// loop thread calls OnDatagram, Pump and Maintain.
 #include "p2p/StreamSegment.h"
 #include "p2p/StreamWire.h"
 #include "platform/Clock.h"
@@ -71,6 +74,9 @@ private:
     void OnData(const uint8_t* data, size_t length);
     void OnAck(const uint8_t* data, size_t length);
     void OnMtuAnswer(const uint8_t* data, size_t length);
+    // An acknowledgement listed as missing a segment already freed, or its
+    // highest number lies below one taken: true while the stream stays open.
+    bool NoteDisagreement(bool listsFreed, uint32_t highestReceived);
     bool SendSegment(StreamSegment& segment);
     bool InOrderDataWaits() const;
     // The sequence number that would extend the segments a reader can take.
@@ -114,6 +120,11 @@ private:
     bool m_lossSeen = false;
     uint32_t m_unansweredAckRequests = 0;
     Micros m_lastSend{};
+    Micros m_lastAckRequest{};
+    uint32_t m_highestTaken = 0;  // the highest number an acknowledgement taken reported
+    bool m_forgerySuspected = false;
+    bool m_confirmIdle = false;  // ask once: the last acknowledgement freed all in flight
+    uint32_t m_forgerySuspectedMs = 0;
 
     // Receive side.
     std::vector<StreamSegment> m_receiveSegments;

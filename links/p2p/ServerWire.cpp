@@ -235,4 +235,16 @@ bool ParseCheckedAnswer(const uint8_t* data, size_t length, CheckedAnswer& answe
     return true;
 }
 
+size_t BuildCheckedAnswer(uint8_t* out, uint16_t type, const CheckedAnswer& answer, int32_t check) {
+    PutServerHead(out, type);
+    PutLe32(out + 4, static_cast<uint32_t>(answer.first));
+    PutLe32(out + 8, static_cast<uint32_t>(answer.second));
+    PutLe32(out + 12, static_cast<uint32_t>(check));
+    // The check's text fills 20 bytes, three whole blocks once ciphered.
+    std::memset(out + 16, 0, 24);
+    std::snprintf(reinterpret_cast<char*>(out + 16), 20, "%d", check);
+    TeaEncipher(out + 16, 24, out);
+    return 40;
+}
+
 }  // namespace p2p

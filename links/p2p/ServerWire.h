@@ -108,5 +108,8 @@ bool ParseKeepAliveAnswer(const uint8_t* data, size_t length, int32_t& interval)
 size_t BuildLogin(uint8_t* out, uint32_t seconds, uint32_t micros, const std::string& text);
 size_t BuildReport(uint8_t* out, uint32_t time, uint32_t random, const std::string& text);
 bool ParseCheckedAnswer(const uint8_t* data, size_t length, CheckedAnswer& answer);
+// A login answer or report settings as the server writes them, with `check`
+// as the number and its ciphered text; 40 bytes.
+size_t BuildCheckedAnswer(uint8_t* out, uint16_t type, const CheckedAnswer& answer, int32_t check);
 
 }  // namespace p2p

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kClientTableVersion = 1;
+constexpr uint32_t kClientTableVersion = 2;  // 2: TableNotifyAlarms
 
 using ZClientTableVersionFn = uint32_t (*)();
 

@@ -39,6 +39,10 @@ enum TableNotifyType : int {
     TableNotifyMapPreview = 5,
     TableNotifyDomainDeleted = 6,
     TableNotifyDomainState = 7,
+    // A run of alarms in one call: data holds length / kAlarmRecordSize
+    // AlarmRecords one after another (flag 0); each is what TableNotifyAlarm
+    // would hand over alone, in the same order.
+    TableNotifyAlarms = 8,
     TableNotifyDisplaySetting = 102,  // the value itself in place of the data pointer
 };
 

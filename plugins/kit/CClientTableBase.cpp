@@ -89,6 +89,7 @@ int CClientTableBase::Control(int code, intptr_t a, intptr_t b) {
 }
 
 int CClientTableBase::Notify(int type, void* data, int length, int flag) {
+    if (type == TableNotifyAlarms) return NotifyAlarms(data, length, flag);
     if (!IsPostedNotice(type)) return OnNotify(type, data, length, flag);
     if (data == nullptr || length <= 0) return 1;
     // A copy: the sender's record is valid only during this call.
@@ -97,6 +98,28 @@ int CClientTableBase::Notify(int type, void* data, int length, int flag) {
         if (m_view) OnPostedNotice(type, record);
     });
     return 1;
+}
+
+int CClientTableBase::NotifyAlarms(void* data, int length, int flag) {
+    if (data == nullptr || length < static_cast<int>(kAlarmRecordSize)) return 1;
+    const size_t count = static_cast<size_t>(length) / kAlarmRecordSize;
+    auto* bytes = static_cast<char*>(data);
+    if (!IsPostedNotice(TableNotifyAlarm)) {
+        for (size_t i = 0; i < count; ++i)
+            OnNotify(TableNotifyAlarm, bytes + i * kAlarmRecordSize, static_cast<int>(kAlarmRecordSize), flag);
+        return 1;
+    }
+    // One copy and one hand-over for the whole run.
+    std::string records(bytes, count * kAlarmRecordSize);
+    m_worker.Post([this, records = std::move(records)] {
+        if (m_view) OnPostedAlarms(records);
+    });
+    return 1;
+}
+
+void CClientTableBase::OnPostedAlarms(const std::string& records) {
+    for (size_t at = 0; at + kAlarmRecordSize <= records.size() && m_view; at += kAlarmRecordSize)
+        OnPostedNotice(TableNotifyAlarm, records.substr(at, kAlarmRecordSize));
 }
 
 std::string CClientTableBase::HostSessionUser() const {

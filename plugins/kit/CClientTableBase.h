@@ -6,7 +6,8 @@
 // the view and itself on Close, and routes the host's Control codes and
 // Notify records to the view. Records that arrive on the command channel's
 // worker (alarms, removed nodes, deleted domains) are copied and handed to
-// the view on the user-interface thread; the worker never waits for it.
+// the view on the user-interface thread; the worker never waits for it. A run
+// of alarms (TableNotifyAlarms) is copied and handed over in one piece.
 //
 // A plug-in's table derives from this class, makes its view in MakeView and
 // answers the On... calls it needs; the rest keep their defaults.
@@ -71,6 +72,10 @@ protected:
     virtual bool IsPostedNotice(int /*type*/) const { return false; }
     // A posted record (its bytes as the sender gave them), on the user-interface thread.
     virtual void OnPostedNotice(int /*type*/, const std::string& /*record*/) {}
+    // A run of posted alarms (the records' bytes one after another), on the
+    // user-interface thread; by default each goes to OnPostedNotice as a
+    // TableNotifyAlarm, in order.
+    virtual void OnPostedAlarms(const std::string& records);
     // A posted record's bytes into its struct; false when they are too few.
     template <class Record>
     static bool CopyRecord(const std::string& bytes, Record& record) {
@@ -84,6 +89,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int NotifyAlarms(void* data, int length, int flag);
+
     HWND m_host = nullptr;
     int m_userData = 0;
     std::wstring m_caption;

@@ -4,6 +4,11 @@
 // events) to a probe widget every few milliseconds through the event loop's
 // queue. Like real input it is not taken while the user-interface thread
 // waits, so its delay is what a user would feel.
+//
+// The click comes as a posted call (Route::PostedCall: behind every call
+// posted before it) or as an event of the event loop itself
+// (Route::EventLoop: as the window system's input comes, between two runs of
+// posted calls).
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -21,9 +26,12 @@
 
 class CClickLatencyProbe {
 public:
-    explicit CClickLatencyProbe(QWidget& target, int intervalMs = 20)
-        : m_state(std::make_shared<State>()), m_intervalMs(intervalMs) {
+    enum class Route { PostedCall, EventLoop };
+
+    explicit CClickLatencyProbe(QWidget& target, int intervalMs = 20, Route route = Route::PostedCall)
+        : m_state(std::make_shared<State>()), m_intervalMs(intervalMs), m_route(route) {
         m_state->target = &target;
+        m_receiver = std::make_unique<Receiver>(m_state);
     }
     ~CClickLatencyProbe() { Stop(); }
 
@@ -33,7 +41,10 @@ public:
         m_thread = std::thread([this, state = m_state] {
             while (!m_stop) {
                 const auto posted = std::chrono::steady_clock::now();
-                PostToUiThread([state, posted] { state->Click(posted); });
+                if (m_route == Route::EventLoop)
+                    QCoreApplication::postEvent(m_receiver.get(), new ClickEvent(posted));
+                else
+                    PostToUiThread([state, posted] { state->Click(posted); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_intervalMs));
             }
         });
@@ -85,8 +96,28 @@ private:
         }
     };
 
+    struct ClickEvent : QEvent {
+        explicit ClickEvent(std::chrono::steady_clock::time_point at) : QEvent(QEvent::User), posted(at) {}
+        std::chrono::steady_clock::time_point posted;
+    };
+    // Lives on the user-interface thread; its queued clicks go with it.
+    class Receiver : public QObject {
+    public:
+        explicit Receiver(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        bool event(QEvent* event) override {
+            if (event->type() != QEvent::User) return QObject::event(event);
+            m_state->Click(static_cast<ClickEvent*>(event)->posted);
+            return true;
+        }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
     std::shared_ptr<State> m_state;
     const int m_intervalMs;
+    const Route m_route;
+    std::unique_ptr<Receiver> m_receiver;
     std::atomic<bool> m_stop{true};
     std::thread m_thread;
 };

@@ -245,7 +245,8 @@ void CAlphaWndCluster::mousePressEvent(QMouseEvent* event) {
         Place(m_drawingArea, RECT{point.x, point.y, point.x, point.y});
         m_drawing = true;
     }
-    QWidget::mousePressEvent(event);
+    // The editor takes the press: its window must never start a move with it.
+    event->accept();
 }
 
 void CAlphaWndCluster::mouseMoveEvent(QMouseEvent* event) {

@@ -207,7 +207,7 @@ void CZCustomMessageBox::paintEvent(QPaintEvent*) {
 
 void CZCustomMessageBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && event->position().y() < kCaptionBand) {
-        StartWindowDrag(this, event->globalPosition().toPoint());
+        ArmWindowMove(this, event->globalPosition().toPoint());
         return;
     }
     CZDialog::mousePressEvent(event);

@@ -173,7 +173,7 @@ void CZCustomSheet::resizeEvent(QResizeEvent* event) {
 
 void CZCustomSheet::mousePressEvent(QMouseEvent* event) {
     // The sheet is moved by dragging its face.
-    if (event->button() == Qt::LeftButton) StartWindowDrag(this, event->globalPosition().toPoint());
+    if (event->button() == Qt::LeftButton) ArmWindowMove(this, event->globalPosition().toPoint());
     CZSheetBase::mousePressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/WindowMessages.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 CZDialog::CZDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
 
@@ -15,8 +16,10 @@ int CZDialog::DoModal(CWaitCursor& loading) {
         loading.Restore();
     else
         m_loadingCursor = &loading;
+    const QPointer<CZDialog> alive(this);
     const int result = exec();
-    m_loadingCursor = nullptr;
+    // The dialog may have gone with its parent during its loop.
+    if (alive) m_loadingCursor = nullptr;
     return result;
 }
 

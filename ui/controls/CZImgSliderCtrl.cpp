@@ -210,6 +210,7 @@ void CZImgSliderCtrl::mousePressEvent(QMouseEvent* event) {
             PlaceThumb();
             Notify(NM_RELEASEDCAPTURE);
         }
+        return;  // taken: the slider's window never moves with it
     }
     QWidget::mousePressEvent(event);
 }

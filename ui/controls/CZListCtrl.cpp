@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -199,6 +200,44 @@ int CZListCtrl::InsertItem(int row, const std::wstring& text) {
         item->setData(c, Qt::TextAlignmentRole, head->data(c, Qt::TextAlignmentRole));
     insertTopLevelItem(row, item);  // the view owns it from here
     return row;
+}
+
+int CZListCtrl::InsertItems(int row, const std::vector<NewItem>& items) {
+    if (row < 0) return -1;
+    row = std::min(row, topLevelItemCount());
+    if (items.empty()) return row;
+    QTreeWidgetItem* head = headerItem();
+    QList<QTreeWidgetItem*> made;
+    made.reserve(static_cast<qsizetype>(items.size()));
+    for (const NewItem& source : items) {
+        auto* item = new QTreeWidgetItem;
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (static_cast<size_t>(c) < source.texts.size())
+                item->setText(c, QString::fromStdWString(source.texts[static_cast<size_t>(c)]));
+            item->setData(c, Qt::TextAlignmentRole, head->data(c, Qt::TextAlignmentRole));
+        }
+        item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(source.data));
+        item->setData(0, kCheckRole, false);
+        made.push_back(item);
+    }
+    insertTopLevelItems(row, made);  // the view owns them from here
+    return row;
+}
+
+void CZListCtrl::DeleteItems(std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty()) return;
+    m_sorting = true;  // the select-all box follows once, below
+    for (int row : rows) {
+        if (row >= 0 && row < topLevelItemCount()) delete takeTopLevelItem(row);
+    }
+    m_sorting = false;
+    if (!m_header->HasSelectAllBox()) return;
+    const bool empty = topLevelItemCount() == 0;
+    m_header->SetSelectAllCheck(!empty && EveryRowChecked() ? 1 : 0);
+    m_header->EnableSelectAll(!empty);
 }
 
 BOOL CZListCtrl::SetItemText(int row, int column, const std::wstring& text) {

@@ -20,6 +20,9 @@
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
+
+#include <string>
 
 class CZHeadCtrl;
 class CZHScrollbar;
@@ -91,6 +94,15 @@ public:
     BOOL SetItemData(int row, LPARAM data);
     LPARAM GetItemData(int row) const;
     BOOL DeleteItem(int row);
+    // Many rows in one model change: `texts` of each row by column (the
+    // first is the label) and its item data, inserted before `row` in order.
+    struct NewItem {
+        std::vector<std::wstring> texts;
+        LPARAM data = 0;
+    };
+    int InsertItems(int row, const std::vector<NewItem>& items);
+    // Deletes the rows (any order, each once); the select-all box follows once.
+    void DeleteItems(std::vector<int> rows);
     BOOL DeleteAllItems();
     int GetItemCount() const;
 
@@ -158,5 +170,5 @@ private:
     QImage m_goMapIcon;
     QImage m_goMapIconGray;
     bool m_goMapIcons = false;
-    bool m_sorting = false;  // rows move, the select-all box stays
+    bool m_sorting = false;  // rows move or go in bulk: the select-all box follows once, not per row
 };

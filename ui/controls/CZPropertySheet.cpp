@@ -159,7 +159,7 @@ void CZPropertySheet::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (GetCloseRect().contains(at)) return;  // the close button acts on release
         if (at.y() < m_skin.title.height()) {
-            StartWindowDrag(this, event->globalPosition().toPoint());
+            ArmWindowMove(this, event->globalPosition().toPoint());
             return;
         }
     }

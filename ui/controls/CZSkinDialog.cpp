@@ -65,7 +65,7 @@ void CZSkinDialog::mousePressEvent(QMouseEvent* event) {
     }
     const bool onTitle = at.y() < m_skin.title.height();
     if (m_dragBy == DragBy::Face || onTitle) {
-        StartWindowDrag(this, event->globalPosition().toPoint());
+        ArmWindowMove(this, event->globalPosition().toPoint());
     }
 }
 

@@ -44,3 +44,11 @@ void TileDown(QPainter& painter, const QImage& picture, int x, int y0, int y1) {
         painter.drawImage(x, y, picture);
     }
 }
+
+void PaintTabViewFrame(QPainter& painter, const QSize& view, const QImage& bottomBar, const QColor& edge, int topBand,
+                       int bottomLine) {
+    const int w = view.width(), h = view.height();
+    if (topBand > 0) painter.fillRect(0, 0, w, topBand, edge);
+    TileAcross(painter, bottomBar, h - bottomBar.height(), 0, w);
+    if (bottomLine > 0) painter.fillRect(0, h - bottomLine, w, bottomLine, edge);
+}

@@ -29,3 +29,9 @@ void DrawShadowedTitle(QPainter& painter, int x, int y, const QString& text);
 // column x), each tile at its own size. A picture of zero size draws nothing.
 void TileAcross(QPainter& painter, const QImage& picture, int y, int x0, int x1);
 void TileDown(QPainter& painter, const QImage& picture, int x, int y0, int y1);
+
+// The frame every tab's view paints around its panes: a band of `topBand`
+// pixels in `edge` along the top, the bar picture tiled along the bottom and
+// a line of `bottomLine` pixels in `edge` over the foot of the bar.
+void PaintTabViewFrame(QPainter& painter, const QSize& view, const QImage& bottomBar, const QColor& edge, int topBand,
+                       int bottomLine);

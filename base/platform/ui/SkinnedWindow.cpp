@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -35,21 +37,82 @@ private:
     std::function<bool(QKeyEvent*)> m_hook;
 };
 
-}  // namespace
+constexpr const char* kMoveArmName = "zevoWindowMoveArm";
 
-void MakeFrameless(QWidget* window) { window->setWindowFlag(Qt::FramelessWindowHint, true); }
-
-void StartWindowDrag(QWidget* window, const QPoint& globalPress) {
-    if (!window) {
-        return;
-    }
+// The window follows the mouse from the press (the pointer now at `now`)
+// until the button is released.
+void StartWindowDrag(QWidget* window, const QPoint& globalPress, const QPoint& now) {
     QWindow* handle = window->windowHandle();
     if (handle && QGuiApplication::platformName() != "offscreen" && handle->startSystemMove()) {
         return;
     }
     const QPoint windowAt = window->pos();
-    new CPointerFollower(window, globalPress, "zevoWindowDrag",
-                         [windowAt](QWidget& moving, const QPoint& moved) { moving.move(windowAt + moved); });
+    const auto follow = [windowAt](QWidget& moving, const QPoint& moved) { moving.move(windowAt + moved); };
+    new CPointerFollower(window, globalPress, "zevoWindowDrag", follow);
+    follow(*window, now - globalPress);
+}
+
+// A press on the window waiting to become a move. It sees the mouse
+// application-wide: after a press on a label the moves and the release go to
+// the label first. Owned by the window; it ends itself.
+class CWindowMoveArm : public QObject {
+public:
+    CWindowMoveArm(QWidget* window, const QPoint& globalPress, std::function<void()> started)
+        : QObject(window), m_window(window), m_pressAt(globalPress), m_started(std::move(started)) {
+        setObjectName(kMoveArmName);
+        qApp->installEventFilter(this);
+    }
+    void Disarm() {
+        qApp->removeEventFilter(this);
+        setObjectName(QString());  // no longer armed, though deleted later
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (objectName().isEmpty()) return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Disarm();
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // Without the button the release went elsewhere (a menu or another window took it).
+            if (!(mouse->buttons() & Qt::LeftButton)) {
+                Disarm();
+            } else if (const QPoint now = mouse->globalPosition().toPoint(); PassedDragDistance(m_pressAt, now)) {
+                Disarm();
+                if (m_window) {
+                    if (m_started) m_started();
+                    StartWindowDrag(m_window, m_pressAt, now);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPoint m_pressAt;
+    std::function<void()> m_started;
+};
+
+CWindowMoveArm* ArmOf(const QWidget* window) {
+    return window ? window->findChild<CWindowMoveArm*>(kMoveArmName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+}  // namespace
+
+void MakeFrameless(QWidget* window) { window->setWindowFlag(Qt::FramelessWindowHint, true); }
+
+void ArmWindowMove(QWidget* window, const QPoint& globalPress, std::function<void()> started) {
+    if (!window) return;
+    if (CWindowMoveArm* earlier = ArmOf(window)) earlier->Disarm();
+    new CWindowMoveArm(window, globalPress, std::move(started));  // owned by the window
+}
+
+bool IsWindowMoveArmed(const QWidget* window) { return ArmOf(window) != nullptr; }
+
+bool PassedDragDistance(const QPoint& press, const QPoint& now) {
+    return (now - press).manhattanLength() >= QApplication::startDragDistance();
 }
 
 void SetKeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> hook) {

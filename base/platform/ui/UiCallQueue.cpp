@@ -19,6 +19,7 @@ bool CUiCallQueue::Enqueue(const std::shared_ptr<QueuedCall>& item) {
         }
         if (m_watchedApp != app) {
             m_watchedApp = app;
+            m_wakePosted = false;
             qAddPostRoutine(&CUiCallQueue::OnApplicationGone);
         }
         m_calls.push_back(item);
@@ -31,9 +32,43 @@ bool CUiCallQueue::Enqueue(const std::shared_ptr<QueuedCall>& item) {
 }
 
 void CUiCallQueue::WakeEventLoop(QCoreApplication* app) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_wakePosted) return;
+        m_wakePosted = true;
+    }
     // A wake that finds nothing to run does nothing.
     QMetaObject::invokeMethod(
-        app, [] { CUiCallQueue::Instance().RunAll(); }, Qt::QueuedConnection);
+        app, [] { CUiCallQueue::Instance().RunSlice(); }, Qt::QueuedConnection);
+}
+
+void CUiCallQueue::RunSlice() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakePosted = false;  // posts from now on wake the loop again
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    for (;;) {
+        std::shared_ptr<QueuedCall> item;
+        QCoreApplication* app = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (std::chrono::steady_clock::now() >= end) {
+                if (!HasRunnable()) return;
+                app = m_watchedApp;
+            } else {
+                item = TakeRunnable();
+            }
+        }
+        if (app) {
+            // Events posted meanwhile (input among them) go first.
+            WakeEventLoop(app);
+            return;
+        }
+        if (!item) return;
+        item->call();
+        item->Finish(true);
+    }
 }
 
 std::shared_ptr<QueuedCall> CUiCallQueue::TakeRunnable() {
@@ -100,6 +135,7 @@ void CUiCallQueue::DropAll() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closedFor = m_watchedApp;
         m_watchedApp = nullptr;
+        m_wakePosted = false;
         dropped.swap(m_calls);
         m_duringWaits = 0;
     }

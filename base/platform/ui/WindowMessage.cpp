@@ -1,5 +1,7 @@
 #include "platform/ui/WindowMessage.h"
 
+#include "platform/ui/OutermostCalls.h"
+#include "platform/ui/OutermostLoop.h"
 #include "platform/ui/QueuedCall.h"
 #include "platform/ui/UiCallQueue.h"
 #include "platform/ui/WaitCursor.h"
@@ -53,7 +55,7 @@ bool PostToUiThread(std::function<void()> call) { return Post(std::move(call), f
 bool PostToUiThreadDuringWaits(std::function<void()> call) { return Post(std::move(call), true); }
 
 void RunAfterPostedCalls(const std::function<void()>& call) {
-    if (!PostToUiThread(call)) call();
+    if (!PostToOutermostLoop(call)) call();
 }
 
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -78,9 +80,12 @@ BOOL PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void DispatchPending() {
-    if (IsUiThread()) {
-        CUiCallQueue::Instance().RunAll();
-    }
+    if (!IsUiThread()) return;
+    // The code that dispatches is on the stack under what runs here.
+    COutermostCalls* outermost = COutermostCalls::Of(QCoreApplication::instance());
+    outermost->EnterDispatch();
+    CUiCallQueue::Instance().RunAll();
+    outermost->LeaveDispatch();
 }
 
 void PumpUntil(const std::function<bool()>& done) {

@@ -37,8 +37,10 @@ ZEVO_EXPORT bool CallOnUiThread(const std::function<void()>& call);
 ZEVO_EXPORT bool PostToUiThread(std::function<void()> call);
 
 // Runs the call once every call posted to the user-interface thread before it
-// has run (posted behind them); at once when there is no application. For
-// unloading code whose posted calls may still wait there, held by a wait.
+// has run (posted behind them), from the outermost event loop
+// (OutermostLoop.h); at once when there is no application. For unloading code
+// whose posted calls may still wait there, held by a wait, or whose frames
+// are on the stack under a nested loop.
 ZEVO_EXPORT void RunAfterPostedCalls(const std::function<void()>& call);
 
 // PostToUiThread for a call that only hands a picture to a play cell (a
@@ -47,7 +49,8 @@ ZEVO_EXPORT void RunAfterPostedCalls(const std::function<void()>& call);
 ZEVO_EXPORT bool PostToUiThreadDuringWaits(std::function<void()> call);
 
 // Runs every queued call and posted message now (user-interface thread only);
-// inside a wait only those that may run there.
+// inside a wait only those that may run there. The caller's code stays on the
+// stack: what runs here is inside a nested loop (OutermostLoop.h).
 ZEVO_EXPORT void DispatchPending();
 
 // Waits until done() is true. On the user-interface thread it keeps running

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,6 +62,22 @@ struct Marks {
     std::atomic<int> seen{0};
 };
 int Mark(IZevoCommand*, int, IZXmlDocument*, void* user) { return ++static_cast<Marks*>(user)->seen; }
+
+// Holds the worker in the first notice it hands over until opened.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    std::atomic<bool> entered{false};
+    std::atomic<int> seen{0};
+};
+int WaitAtGate(IZevoCommand*, int, IZXmlDocument*, void* user) {
+    auto* gate = static_cast<Gate*>(user);
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    gate->entered = true;
+    gate->changed.wait(lock, [&] { return gate->open; });
+    return ++gate->seen;
+}
 
 // The time the channel declared its link lost, read from the clock as it did.
 struct LinkLoss {
@@ -152,7 +169,7 @@ TEST_F(HostileTrafficTest, MemoryHeldStaysBoundedAndRequestsAreAnswered) {
              ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(), PushFrames("Flood", 50000)));
              ASSERT_TRUE(Settle());
          },
-         static_cast<int64_t>(CCommandInbox::kMaxBacklogMessages) + 10, false},
+         static_cast<int64_t>(CCommandInbox::kMaxUnclaimedMessages) + 10, false},
         {"10 unclaimed pushes a second for two simulated minutes",
          [this] {
              for (int second = 0; second < 120; ++second) {
@@ -183,6 +200,29 @@ TEST_F(HostileTrafficTest, MemoryHeldStaysBoundedAndRequestsAreAnswered) {
         const int64_t held = ZevoXmlBytesHeld() - before;
         EXPECT_LE(held, c.mostHeldMessages * perMessage) << held << " bytes held, " << perMessage << " per message";
     }
+}
+
+TEST_F(HostileTrafficTest, NoticesNobodyHearsNeverPushOutHeardOnes) {
+    // The worker is held in a handler while bursts nobody subscribes to come
+    // around a heard one, more than either bound holds.
+    Gate gate;
+    channel->Subscribe("Heard", &WaitAtGate, &gate);
+    sim.Push(SimMessage("Heard"));
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }, 10000));
+    const int heard = 3000;
+    const int unheard = static_cast<int>(CCommandInbox::kMaxUnclaimedMessages) + 2000;
+    ASSERT_TRUE(sim.SendRaw(sim.AcceptedConnections(),
+                            PushFrames("Unheard", unheard) + PushFrames("Heard", heard) + PushFrames("Unheard", unheard)));
+    // A reply comes behind every frame sent before it, past the held worker.
+    EXPECT_EQ(Echo(3), "3");
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.changed.notify_all();
+    EXPECT_TRUE(WaitUntil([&] { return gate.seen == heard + 1; }, 30000)) << gate.seen << " heard";
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(gate.seen, heard + 1);
 }
 
 TEST_F(HostileTrafficTest, FramesOfEmptyElementsAreBoundedByTheTreeTheyParseInto) {
@@ -230,49 +270,106 @@ TEST_F(HostileTrafficTest, AFrameWhoseBodyNeverCompletesEndsTheLinkWithinItsTime
     EXPECT_EQ(Echo(2), "2");
 }
 
-// The inbox on its own: bounds, the order of replies and pushes, expiry.
-TEST(CommandInboxTest, RepliesGoAheadOfABacklogThatIsBoundedByCountAndBytes) {
-    SimulatedClock clock(1000);
-    int woken = 0;
-    CCommandInbox inbox(clock, 60000, [&] { ++woken; });
-    ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
-    auto entry = [&](uint32_t sequence, const char* type, uint32_t bytes) {
+// The inbox on its own: bounds, the order of replies and notices, expiry.
+class CommandInboxTest : public ::testing::Test {
+protected:
+    CommandMessageEntry Entry(uint32_t sequence, const std::string& type, uint64_t bytes = 10) {
         ZXmlPtr<IZXmlDocument> document(parser->CreateDocument());
-        document->Parse((std::string("<message type=\"") + type + "\"/>").c_str());
+        document->Parse(("<message type=\"" + type + "\"/>").c_str());
         return CommandMessageEntry{clock.TickMs(), sequence, type, bytes, std::move(document)};
-    };
+    }
+    void Burst(const std::string& type, size_t count) {
+        for (size_t i = 0; i < count; ++i) inbox.OnMessage(Entry(static_cast<uint32_t>(i), type));
+    }
 
+    SimulatedClock clock{1000};
+    int woken = 0;
+    CCommandInbox inbox{clock, 60000, [this] { ++woken; }};
+    ZXmlPtr<IZXmlParser> parser{ZevoCreateParser()};
+};
+
+TEST_F(CommandInboxTest, RepliesGoAheadOfNoticesThatAreBoundedByCountAndBytes) {
+    inbox.Claim("Push");
     const int ticket = inbox.Expect(7, "Query");
-    for (size_t i = 0; i < CCommandInbox::kMaxBacklogMessages + 100; ++i) inbox.OnMessage(entry(0, "Push", 10));
+    Burst("Push", CCommandInbox::kMaxBacklogMessages + 100);
     EXPECT_EQ(inbox.BacklogCount(), CCommandInbox::kMaxBacklogMessages);
-    inbox.OnMessage(entry(7, "QueryResponse", 10));
+    inbox.OnMessage(Entry(7, "QueryResponse"));
     EXPECT_TRUE(inbox.HasReply(ticket));
     EXPECT_EQ(woken, 1);
     EXPECT_NE(inbox.TakeReply(ticket), nullptr);
 
-    size_t dropped = 0;
-    auto taken = inbox.TakeClaimed([](const std::string& type) { return type == "Push"; }, dropped);
-    EXPECT_EQ(taken.size(), CCommandInbox::kMaxBacklogMessages);
-    EXPECT_EQ(dropped, 100u);
-    EXPECT_EQ(taken.front().type, "Push");
+    CCommandInbox::Dropped dropped;
+    auto taken = inbox.TakeNotices(dropped);
+    ASSERT_EQ(taken.size(), CCommandInbox::kMaxBacklogMessages);
+    EXPECT_EQ(dropped.notices, 100u);
+    EXPECT_EQ(taken.front().sequence, 100u);  // the oldest went
 
-    // Bytes: two messages of just over half the bound cannot both wait.
-    const uint32_t half = static_cast<uint32_t>(CCommandInbox::kMaxBacklogBytes / 2 + 1);
-    inbox.OnMessage(entry(1, "Big", half));
-    inbox.OnMessage(entry(2, "Big", half));
-    EXPECT_EQ(inbox.BacklogCount(), 1u);
-    EXPECT_EQ(inbox.BacklogBytes(), half);
+    // Bytes: two messages of just over half a bound cannot both wait.
+    const struct {
+        const char* type;
+        uint64_t bound;
+    } bounds[] = {{"Push", CCommandInbox::kMaxBacklogBytes}, {"Big", CCommandInbox::kMaxUnclaimedBytes}};
+    for (const auto& bound : bounds) {
+        SCOPED_TRACE(bound.type);
+        inbox.Clear();
+        inbox.OnMessage(Entry(1, bound.type, bound.bound / 2 + 1));
+        inbox.OnMessage(Entry(2, bound.type, bound.bound / 2 + 1));
+        EXPECT_EQ(inbox.BacklogCount(), 1u);
+        EXPECT_EQ(inbox.BacklogBytes(), bound.bound / 2 + 1);
+    }
 
     // Unclaimed messages expire after their life; a late reply of a request
     // that gave up is dropped on arrival.
     const int gaveUp = inbox.Expect(9, "Slow");
     inbox.Abandon(gaveUp);
-    inbox.OnMessage(entry(9, "SlowResponse", 10));
+    inbox.OnMessage(Entry(9, "SlowResponse"));
     EXPECT_EQ(inbox.BacklogCount(), 1u);
-    clock.Advance(60001);
-    inbox.TakeClaimed([](const std::string&) { return false; }, dropped);
+    clock.Advance(60000);
+    inbox.TakeNotices(dropped);
+    EXPECT_EQ(inbox.BacklogCount(), 1u);  // exactly its life: still there
+    clock.Advance(1);
+    inbox.TakeNotices(dropped);
     EXPECT_EQ(inbox.BacklogCount(), 0u);
     EXPECT_EQ(inbox.BacklogBytes(), 0u);
+}
+
+TEST_F(CommandInboxTest, UnheardBurstsNeverPushOutHeardNoticesAndWaitForALateSubscriber) {
+    inbox.Claim("Heard");
+    const size_t unheard = CCommandInbox::kMaxUnclaimedMessages + 2000;
+    Burst("Unheard", unheard);
+    clock.Advance(5);
+    Burst("Heard", 3000);
+    clock.Advance(5);
+    Burst("Unheard", unheard);
+
+    CCommandInbox::Dropped dropped;
+    auto taken = inbox.TakeNotices(dropped);
+    ASSERT_EQ(taken.size(), 3000u);
+    for (size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i].sequence, i);
+    EXPECT_EQ(dropped.notices, 0u);
+    EXPECT_EQ(dropped.unclaimed, 2 * unheard - CCommandInbox::kMaxUnclaimedMessages);
+
+    // A later subscriber gets the unclaimed ones still kept, in arrival order
+    // among the notices that came meanwhile, within the notices' bound.
+    clock.Advance(5);
+    inbox.OnMessage(Entry(1, "Heard"));
+    clock.Advance(5);
+    inbox.OnMessage(Entry(2, "Heard"));
+    inbox.Claim("Unheard");
+    taken = inbox.TakeNotices(dropped);
+    const size_t kept = std::min(CCommandInbox::kMaxBacklogMessages, CCommandInbox::kMaxUnclaimedMessages + 2);
+    ASSERT_EQ(taken.size(), kept);
+    EXPECT_EQ(dropped.notices, CCommandInbox::kMaxUnclaimedMessages + 2 - kept);
+    EXPECT_EQ(taken.front().type, "Unheard");
+    EXPECT_EQ(taken[kept - 2].type, "Heard");
+    EXPECT_EQ(taken.back().sequence, 2u);
+    EXPECT_EQ(inbox.BacklogCount(), 0u);
+
+    // Unclaimed again: new ones wait apart and expire.
+    inbox.Unclaim("Unheard");
+    inbox.OnMessage(Entry(1, "Unheard"));
+    EXPECT_TRUE(inbox.TakeNotices(dropped).empty());
+    EXPECT_EQ(inbox.BacklogCount(), 1u);
 }
 
 }  // namespace

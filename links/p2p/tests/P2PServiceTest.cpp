@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -183,6 +184,44 @@ TEST_F(P2PService, AWaitingMappingHoldsUpNoOtherPort) {
     EXPECT_TRUE(WaitUntil([&] { return log.Mapped(id, echoPorts[0]) != 0; }, 8000))
         << "the device's port waited for the unreachable one";
     EXPECT_EQ(0, log.Mapped("nobody", 554));
+}
+
+// Whoever sends from the server's address may answer what the service's client
+// never asked: a refusal of a keyed keep-alive, login answers (40 of them that
+// do not check out, one that does and deregisters) and report settings that
+// bar incoming connections. None of it turns P2P off or holds the link up:
+// a port registered afterwards is mapped as fast as ever and carries data.
+TEST_F(P2PService, AnswersToWhatWasNeverAskedLeaveMappingsAsFast) {
+    EventLog log;
+    ServicePtr service = Open(log);
+    ASSERT_NE(nullptr, service);
+    const std::string id = device.Id();
+    sockaddr_in client{};
+    auto clientRegistered = [&] {
+        for (const auto& entry : server.Registrations()) {
+            if (entry.first != id) client = entry.second;
+        }
+        return client.sin_port != 0;
+    };
+    ASSERT_TRUE(WaitUntil(clientRegistered, 10000)) << "the service's client never kept itself alive";
+    uint8_t datagram[p2p::kServerDatagramMax] = {};
+    p2p::PutServerHead(datagram, p2p::kKeyedKeepAliveAnswer);
+    server.SendRaw(0, datagram, 48, client);  // refused
+    for (int i = 0; i < 40; ++i) {
+        p2p::BuildCheckedAnswer(datagram, p2p::kLoginAnswer, {1, 3600}, i);
+        datagram[12] ^= 0x55;  // the check fails
+        server.SendRaw(0, datagram, 40, client);
+    }
+    server.SendRaw(0, datagram, p2p::BuildCheckedAnswer(datagram, p2p::kLoginAnswer, {0, 3600}, 7), client);
+    server.SendRaw(0, datagram, p2p::BuildCheckedAnswer(datagram, p2p::kReportSettings, {0, 7200}, 7), client);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, TavRegNetPort(service.get(), id.c_str(), echoPorts[0]));
+    ASSERT_TRUE(WaitUntil([&] { return log.Mapped(id, echoPorts[0]) != 0; }, 10000))
+        << "the forged answers held the mapping up";
+    std::printf("mapped %.1f s after the forged answers\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_TRUE(Echoes(log.Mapped(id, echoPorts[0]), "past the forged answers"));
 }
 
 TEST_F(P2PService, ClosingOneServiceLeavesAnotherRunning) {

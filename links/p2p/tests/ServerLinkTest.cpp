@@ -266,6 +266,58 @@ TEST(ServerLink, AnAssignedIdCountsOnlyWhenItIsPrintableTextEndedInItsField) {
     EXPECT_TRUE(WaitUntil([&] { return link.State().clientId == assigned; }, 5000));
 }
 
+// Answers to what this link never asked, from the current server's own
+// address: a keyed keep-alive's refusal (no keyed keep-alive is ever sent),
+// login answers and report settings while no login was sent, well checked or
+// not. None may refuse, deregister or pause the link, or bar incoming
+// connections: a keep-alive answer right after them counts at once.
+TEST(ServerLink, AnswersToWhatWasNeverAskedChangeNothing) {
+    CP2PTestServer server;
+    ASSERT_TRUE(StartOneServer(server));
+    CServerLink link(SystemClock(), FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), nullptr, 0));
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000));
+    const sockaddr_in to = LinkAddress(link);
+    uint8_t datagram[kServerDatagramMax] = {};
+    PutServerHead(datagram, kKeyedKeepAliveAnswer);
+    PutLe32(datagram + 4, 0);  // refused
+    server.SendRaw(0, datagram, 48, to);
+    server.SendRaw(0, datagram, BuildCheckedAnswer(datagram, kLoginAnswer, {0, 3600}, 4711), to);
+    server.SendRaw(0, datagram, BuildCheckedAnswer(datagram, kReportSettings, {0, 7200}, 4711), to);
+    for (int i = 0; i < 40; ++i) {
+        BuildCheckedAnswer(datagram, kLoginAnswer, {1, 3600}, i);
+        PutLe32(datagram + 12, static_cast<uint32_t>(i + 1));  // the check fails
+        server.SendRaw(0, datagram, 40, to);
+    }
+    server.SendRaw(0, datagram, BuildKeepAliveAnswer(datagram, kKeepAliveAnswerNew, 41), to);
+    ASSERT_TRUE(WaitUntil([&] { return link.State().keepAliveIntervalSeconds == 41u; }, 10000))
+        << "the link paused for answers it never asked for";
+    EXPECT_EQ(1, link.Status()) << "refused or deregistered by a forgery";
+    EXPECT_TRUE(link.State().incomingAllowed);
+}
+
+// With an id the link logs in: the answer to that login counts (even after one
+// that does not check out), and once it came, another is a forgery.
+TEST(ServerLink, ALoginAnswerCountsOnlyWhileTheLoginWaits) {
+    CP2PTestServer server;
+    ASSERT_TRUE(StartOneServer(server));
+    CServerLink link(SystemClock(), FastOptions());
+    ASSERT_TRUE(link.Start("127.0.0.1", server.Port(0), "device-7", 0));
+    ASSERT_TRUE(WaitUntil([&] { return server.Count(kLogin) >= 1; }, 10000));
+    EXPECT_EQ(0, server.Count(kKeepAlive)) << "kept alive before the login was answered";
+    const sockaddr_in to = LinkAddress(link);
+    uint8_t datagram[kServerDatagramMax] = {};
+    BuildCheckedAnswer(datagram, kLoginAnswer, {1, 3600}, 99);
+    PutLe32(datagram + 12, 98);
+    server.SendRaw(0, datagram, 40, to);
+    server.SendRaw(0, datagram, BuildCheckedAnswer(datagram, kLoginAnswer, {1, 3600}, 99), to);
+    ASSERT_TRUE(WaitUntil([&] { return link.Status() == 1; }, 10000)) << "the login's answer did not count";
+    server.SendRaw(0, datagram, BuildCheckedAnswer(datagram, kLoginAnswer, {0, 3600}, 99), to);
+    server.SendRaw(0, datagram, BuildKeepAliveAnswer(datagram, kKeepAliveAnswerNew, 42), to);
+    ASSERT_TRUE(WaitUntil([&] { return link.State().keepAliveIntervalSeconds == 42u; }, 10000));
+    EXPECT_EQ(1, link.Status()) << "deregistered by an answer to no login";
+}
+
 TEST(ServerLink, StopsCleanlyInTheMiddleOfItsTrafficHundredsOfTimes) {
     CP2PTestServer server;
     P2PTestServerOptions options;

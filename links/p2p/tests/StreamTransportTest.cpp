@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -251,6 +252,55 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
     }
     ASSERT_EQ(bytes.size(), received.size()) << "the segment the forgery counted as arrived was never sent again";
     EXPECT_TRUE(received == bytes);
+}
+
+// An acknowledgement from the relay's address inside the sent range counts a
+// segment the peer never got (the last of a write, lost on the way every time)
+// as arrived. Nothing is sent after it, so no acknowledgement goes beyond the
+// forged one; but the peer's own, still on their way, disagree with it and so
+// do its answers after: the stream ends within seconds instead of waiting for
+// that segment for ever, on both sides.
+TEST(StreamTransport, AForgedAcknowledgementInsideTheSentRangeEndsTheStream) {
+    StreamPair pair;
+    ASSERT_TRUE(pair.Open());
+    CUdpDelayRelay relay(5, 5);
+    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
+    ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
+    ASSERT_TRUE(pair.WaitWritable(20000));
+    std::atomic<int> lost{0};
+    relay.DropFromA([&](const uint8_t* data, size_t length) {
+        DataHeader header;
+        if (StreamTypeOf(data, length) != kData || !ParseData(data, length, header) || header.sequence != 4) {
+            return false;
+        }
+        ++lost;
+        return true;
+    });
+    std::vector<uint8_t> bytes = RandomBytes(4 * 1384, 9);
+    ASSERT_EQ(static_cast<int>(bytes.size()),
+              pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())));
+    // Sent again on the peer's word: its acknowledgements list it as missing.
+    WaitFor([&] { return lost >= 3; }, 5000);
+    ASSERT_GE(lost.load(), 3);
+    AckMessage forged;
+    forged.freeSegments = 46;
+    forged.highestReceived = 4;
+    uint8_t datagram[64];
+    relay.SendToA(datagram, BuildAck(datagram, forged));
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> received;
+    uint8_t buffer[65536];
+    int read = 0;
+    while ((read = pair.transport.Read(pair.b, buffer, sizeof(buffer))) >= 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        received.insert(received.end(), buffer, buffer + read);
+        if (read == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(-1, read) << "the peer's stream still waits for the freed segment";
+    EXPECT_EQ(-1, pair.transport.Write(pair.a, "more", 4)) << "the sender still takes writes";
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), bytes.begin())) << "what arrived before the gap";
+    EXPECT_EQ(3u * 1384, received.size());
 }
 
 // A test socket plays the peer: after a sync that reports room, one that

@@ -8,6 +8,7 @@
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
 #include "p2p/CTunnelPorts.h"
+#include "p2p/StreamWire.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -52,10 +55,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(RequireProgram("/usr/bin/socat", "socat", error)) << error;
-        P2PTestServerOptions serverOptions;
-        serverOptions.servers = 1;
-        serverOptions.keepAliveInterval = 1;
-        ASSERT_TRUE(server.Start(serverOptions, error)) << error;
+        ASSERT_TRUE(server.Start(ServerOptions(), error)) << error;
         echoPort = FreePort();
         ASSERT_TRUE(StartTcpEcho(echo, echoPort, error)) << error;
         ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(echoPort).empty(); }, 5000)) << "socat does not listen";
@@ -68,6 +68,12 @@ protected:
     void TearDown() override {
         tunnels.Stop();
         peers.Stop();
+    }
+    virtual P2PTestServerOptions ServerOptions() const {
+        P2PTestServerOptions options;
+        options.servers = 1;
+        options.keepAliveInterval = 1;
+        return options;
     }
     static ServerLinkOptions FastLink() {
         ServerLinkOptions options;
@@ -297,6 +303,104 @@ TEST_F(TunnelPorts, ALostDeviceResetsItsLocalConnections) {
     EXPECT_EQ(-1, read) << "the local connection ended as a whole transfer would";
     EXPECT_EQ(ECONNRESET, cause);
     close(client);
+}
+
+// The same, but no direct probe gets through: the tunnel runs through the
+// relay (the second server), and whoever sends from the relay's address may
+// speak for the peer.
+class RelayedTunnelPorts : public TunnelPorts {
+protected:
+    P2PTestServerOptions ServerOptions() const override {
+        P2PTestServerOptions options = TunnelPorts::ServerOptions();
+        options.servers = 2;
+        options.relayServer = 1;
+        options.hideMappedPorts = true;
+        return options;
+    }
+};
+
+// The device sends without end through the relay and one of its segments is
+// lost there; an acknowledgement from the relay's address, inside the range the
+// device sent, then counts that segment as arrived. The stream cannot go on
+// without it: the local connection gets a reset within seconds (never a silent
+// hang), and the tunnel drops the broken connection (to connect anew later).
+TEST_F(RelayedTunnelPorts, AForgedAcknowledgementEndsTheStreamWithAReset) {
+    std::string error;
+    const uint16_t sourcePort = FreePort();
+    ChildProcess source;
+    ASSERT_TRUE(
+        source.Start({"/usr/bin/socat", "-U",
+                      "TCP-LISTEN:" + std::to_string(sourcePort) + ",bind=127.0.0.1,reuseaddr,fork", "OPEN:/dev/zero"},
+                     error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(sourcePort).empty(); }, 5000)) << "socat does not listen";
+    int port = tunnels.Open(device.Id(), sourcePort, 0);
+    ASSERT_GT(port, 0);
+    const uint16_t localPort = static_cast<uint16_t>(port);
+    ASSERT_TRUE(WaitUntil([&] { return tunnels.State(localPort) == 1; }, 20000));
+    bool relayed = false;
+    for (int number = 1; number <= kPeerSlots; ++number) {
+        PeerConnectionInfo info;
+        if (peers.Info(number, &info) == 1) relayed = info.relayed;
+    }
+    ASSERT_TRUE(relayed) << "the tunnel did not go through the relay";
+
+    // The device's end is the one whose data runs on (this side sends only its
+    // open notice); its 20th segment is lost on the way, each time it is sent.
+    std::mutex lock;
+    sockaddr_in deviceEnd{};
+    uint32_t newest = 0;
+    // The tap sees this test's variables: it goes before they do.
+    struct TapRemover {
+        CP2PTestServer& server;
+        ~TapRemover() { server.SetRelayTap(nullptr); }
+    } tapRemover{server};
+    server.SetRelayTap([&](const uint8_t* data, size_t length, const sockaddr_in& from) {
+        DataHeader header;
+        if (StreamTypeOf(data, length) != kData || !ParseData(data, length, header) || header.sequence < 10) {
+            return false;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        deviceEnd = from;
+        newest = std::max(newest, header.sequence);
+        return header.sequence == 20;  // copies on their way when the forgery went too
+    });
+    int client = ConnectLoopback(localPort);
+    ASSERT_GE(client, 0);
+    timeval wait{20, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    uint8_t buffer[65536];
+    ASSERT_GT(recv(client, buffer, sizeof(buffer), 0), 0) << "no traffic before the forgery";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return newest >= 40;
+        },
+        10000));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        AckMessage ack;
+        ack.freeSegments = 46;
+        ack.highestReceived = newest;  // sent, so inside the range
+        uint8_t datagram[64];
+        server.SendRaw(1, datagram, BuildAck(datagram, ack), deviceEnd);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ssize_t read = 0;
+    int cause = 0;
+    size_t after = 0;
+    do {
+        read = recv(client, buffer, sizeof(buffer), 0);
+        cause = errno;
+        after += read > 0 ? static_cast<size_t>(read) : 0;
+    } while (read > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(-1, read);
+    EXPECT_EQ(ECONNRESET, cause) << "the stream hung after the forgery (" << seconds << " s, " << after
+                                 << " bytes read meanwhile)";
+    std::printf("the local connection was reset %.2f s after the forged acknowledgement\n", seconds);
+    close(client);
+    EXPECT_NE(1, tunnels.State(localPort)) << "the tunnel still counts the broken connection";
 }
 
 // A tunnel to a device the server does not know reports the refusal.

@@ -291,7 +291,10 @@ uint32_t CVendorPort::FileTimeMs() {
 
 uint32_t CVendorPort::PlayedTimeMs() {
     Lock lock(m_mutex);
-    if (m_mode == Mode::File) return m_seekPending ? m_seekMs : m_playedMs.load();
+    if (m_mode == Mode::File) {
+        if (m_seekPending) return m_seekMs;
+        return m_playedAll && m_fileDurationMs > 0 ? m_fileDurationMs : m_playedMs.load();
+    }
     return m_shownFrames * kFrameMs;
 }
 
@@ -440,6 +443,8 @@ void CVendorPort::FileLoop() {
         }
         if (seek) {
             SeekFile(seekMs);
+            // A seek past what the file holds (one cut after its index) finds nothing to show.
+            m_playedAll = m_fileAtEnd && m_aheadVideo.empty();
             continue;
         }
         if (play && !(m_fileAtEnd && m_aheadVideo.empty())) {

@@ -77,6 +77,8 @@ public:
     std::vector<uint8_t> Picture(bool jpeg, int quality = -1);
 
     uint32_t FileTimeMs();
+    // Once the file has played all it holds, its length: a file cut short (an
+    // interrupted copy) ends where its data ends, as a whole file does.
     uint32_t PlayedTimeMs();
     bool Seek(uint32_t ms);
     int32_t BufferedFrames();
@@ -153,7 +155,7 @@ private:
     size_t m_aheadBytes = 0;
     bool m_fileAtEnd = false;              // nothing more to read
     std::atomic<uint32_t> m_playedMs{0};   // the time of the picture shown last
-    std::atomic<bool> m_playedAll{false};  // the last picture is shown: nothing waits
+    std::atomic<bool> m_playedAll{false};  // the last picture is shown, or a seek found no more: nothing waits
     // A seek asked for and not yet carried out by the play thread (under m_mutex).
     bool m_seekPending = false;
     uint32_t m_seekMs = 0;

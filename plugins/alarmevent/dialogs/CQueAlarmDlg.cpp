@@ -11,6 +11,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/PickedFields.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/TextTemplate.h"
 #include "palette/Palette.h"
 #include "platform/ui/UiLook.h"
@@ -116,7 +117,6 @@ bool CQueAlarmDlg::OnQuery() {
 void CQueAlarmDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(Palette::kWindowFace));
-    for (int y = 0; !m_leftEdge.isNull() && y < height(); y += m_leftEdge.height()) painter.drawImage(0, y, m_leftEdge);
-    for (int y = 0; !m_rightEdge.isNull() && y < height(); y += m_rightEdge.height())
-        painter.drawImage(width() - m_rightEdge.width(), y, m_rightEdge);
+    TileDown(painter, m_leftEdge, 0, 0, height());
+    TileDown(painter, m_rightEdge, width() - m_rightEdge.width(), 0, height());
 }

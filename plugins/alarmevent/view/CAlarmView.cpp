@@ -6,7 +6,9 @@
 
 #include "common/StringUtil.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "device/ZevoDevice.h"
 #include "palette/AlarmViewPalette.h"
 #include "platform/ui/UiLook.h"
@@ -67,12 +69,12 @@ void CAlarmView::Shutdown() {
 
 int CAlarmView::ShowMessageBox(QWidget* parent, const std::wstring& text, UINT flags) {
     if (m_messageHook) return m_messageHook(text, flags);
-    CMessageBoxDlg box(parent ? parent : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(Text("public", "p_prompt")),
-                   static_cast<int>(flags));
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(parent ? parent : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(Text("public", "p_prompt")),
+                    static_cast<int>(flags));
+    return box->DoModal();
 }
 
 void CAlarmView::resizeEvent(QResizeEvent* event) {
@@ -86,8 +88,5 @@ void CAlarmView::resizeEvent(QResizeEvent* event) {
 void CAlarmView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(AlarmViewPalette::kFace));
-    painter.fillRect(QRect(0, 0, width(), kTopBand), ToQColor(AlarmViewPalette::kTopBand));
-    if (m_bottomBar.isNull() || m_bottomBar.width() <= 0) return;
-    const int top = height() - m_bottomBar.height();
-    for (int x = 0; x < width(); x += m_bottomBar.width()) painter.drawImage(QPoint(x, top), m_bottomBar);
+    PaintTabViewFrame(painter, size(), m_bottomBar, ToQColor(AlarmViewPalette::kTopBand), kTopBand, 0);
 }

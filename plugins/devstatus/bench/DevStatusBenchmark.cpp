@@ -6,9 +6,12 @@
 // user-interface thread (gaps of a 1 ms timer), beside 1,000 empty posted
 // calls. Clicks handed to the event loop every 20 ms while the device list
 // loads show how long a user's input waits (aim: 100 ms), beside the same
-// clicks on the idle tab.
+// clicks on the idle tab; and likewise while a level of the region tree loads
+// from a CMS that over-announces (INT_MAX sub-areas, new ids on every page,
+// each answer `answerDelayMs` late), until the level stops at its cap.
+// It fails when a figure could not be measured.
 //
-//   DevStatusBenchmark
+//   DevStatusBenchmark [answerDelayMs]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "command/IZevoCommand.h"
@@ -37,6 +41,7 @@
 #include "tests/support/cms/BenchChannel.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimDevStatusStore.h"
+#include "tests/support/cms/SimEndlessList.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
@@ -50,6 +55,7 @@ std::shared_ptr<cmssim::SimOrganisation> BigArea() {
     auto organisation = std::make_shared<cmssim::SimOrganisation>();
     organisation->SetOwnDomain("1000", "Benchmark domain", "1", "Root area");
     organisation->AddArea({"10", "Big area", "1000", "1"});
+    organisation->AddArea({"20", "Endless area", "1000", "1"});
     AddNumberedCameras(*organisation, kDevices, 7);
     return organisation;
 }
@@ -94,6 +100,7 @@ Storm RunStorm(const std::function<void(int)>& deliver) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int answerDelayMs = argc > 1 ? std::max(0, std::atoi(argv[1])) : 5;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     IZLanguage* texts = ZevoCreateLanguage();
@@ -109,6 +116,15 @@ int main(int argc, char** argv) {
     }
     IZevoCommand* channel = ConnectBenchChannel(sim, 2000);
     if (!channel) return 1;
+    // The sub-areas of the endless area never run dry; the rest is the organisation's.
+    sim.SetHandler("GetAllArea", [organisation, answerDelayMs](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        if (r.message.Field("areaId") != "20") return cmssim::AnswerAreaList(*organisation, r, "", 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs));
+        return cmssim::EndlessPage(r, {"count", "areaList", "area"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("id", id);
+            row.Add("name", "Area " + std::to_string(id));
+        });
+    });
 
     // Reference: the same pages read without a window.
     double pagesMs = 0;
@@ -134,11 +150,13 @@ int main(int argc, char** argv) {
     table->show();
     tab->Init(channel, "bench", "1000", "Benchmark domain", "1", "Root area", "0;8;");
     CDevStatusWnd* wnd = table->View()->Wnd();
-    while (wnd->RegionTree()->topLevelItemCount() == 0) Dispatch();
+    while (wnd->RegionTree()->topLevelItemCount() == 0 || wnd->TreeLoading()) Dispatch();
     QTreeWidgetItem* root = wnd->RegionTree()->topLevelItem(0);
     QTreeWidgetItem* rootArea = root->child(0);
     wnd->ClickItem(rootArea, false);
+    while (wnd->TreeLoading() || wnd->DevicesLoading()) Dispatch();
     QTreeWidgetItem* big = rootArea->child(0);
+    QTreeWidgetItem* endless = rootArea->child(1);
 
     const long before = ResidentKiB();
     CClickLatencyProbe clicks(*wnd->RegionTree());
@@ -149,6 +167,7 @@ int main(int argc, char** argv) {
     while (wnd->DeviceList()->count() < kDevices) Dispatch();
     Dispatch();  // laid out and painted
     const double listMs = clock.nsecsElapsed() / 1e6;
+    const int devicesShown = wnd->DeviceList()->count();
     const long added = ResidentKiB() - before;
     clicks.Stop();
     Dispatch();
@@ -162,6 +181,9 @@ int main(int argc, char** argv) {
     while (idle.elapsed() < 1000) Dispatch();
     clicks.Stop();
     Dispatch();
+    const size_t idleClicks = clicks.Clicks();
+    const double idleLongest = clicks.LongestMs();
+    const double idleMedian = clicks.MedianMs();
 
     const int summariesBefore = table->View()->SummaryUpdates();
     const Storm notices = RunStorm([tab](int i) {
@@ -175,12 +197,39 @@ int main(int argc, char** argv) {
     const int summaries = table->View()->SummaryUpdates() - summariesBefore;
     const Storm reference = RunStorm([](int) { PostToUiThread([] {}); });
 
+    // The region tree: a level from a CMS that over-announces.
+    clicks.Reset();
+    clicks.Start();
+    QElapsedTimer treeClock;
+    treeClock.start();
+    const size_t areaPagesBefore = sim.RequestsOfType("GetAllArea").size();
+    wnd->ClickItem(endless, false);
+    const double treeClickMs = treeClock.nsecsElapsed() / 1e6;
+    while ((wnd->TreeLoading() || wnd->DevicesLoading()) && treeClock.elapsed() < 120000) Dispatch();
+    const double treeMs = treeClock.nsecsElapsed() / 1e6;
+    clicks.Stop();
+    Dispatch();
+    const int treeItems = endless->childCount();
+    const std::string treeNote =
+        treeItems > 0 ? endless->child(treeItems - 1)->text(0).toStdString() : std::string("(no items)");
+    const size_t treePages = sim.RequestsOfType("GetAllArea").size() - areaPagesBefore;
+    const size_t treeClicks = clicks.Clicks();
+    const double treeLongest = clicks.LongestMs();
+    const double treeMedian = clicks.MedianMs();
+
+
     std::printf("devices shown: %d in %.1f ms (the same pages without a window: %.1f ms), memory added %ld KiB\n",
-                wnd->DeviceList()->count(), listMs, pagesMs, added);
+                devicesShown, listMs, pagesMs, added);
     std::printf("a click while the list loaded waited: longest %.1f ms, median %.1f ms over %zu clicks (aim: 100 ms)\n",
                 loadLongest, loadMedian, loadClicks);
     std::printf("a click on the idle tab waited:       longest %.1f ms, median %.1f ms over %zu clicks\n",
-                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks());
+                idleLongest, idleMedian, idleClicks);
+    std::printf("a region-tree level from a CMS announcing INT_MAX (%d ms an answer): %d items, %zu pages, "
+                "%.1f ms; the click itself %.1f ms; \"%s\"\n",
+                answerDelayMs, treeItems, treePages, treeMs, treeClickMs, treeNote.c_str());
+    std::printf("a click while the tree level loaded waited: longest %.1f ms, median %.1f ms over %zu clicks "
+                "(aim: 100 ms; idle: longest %.1f ms, median %.1f ms)\n",
+                treeLongest, treeMedian, treeClicks, idleLongest, idleMedian);
     std::printf("%d online notices in 1 s: %d summaries, longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
                 summaries, notices.longestStallMs, notices.longestCallMs);
     std::printf("%d empty posted calls in 1 s: longest stall %.1f ms, longest hand-over %.3f ms\n", kNotices,
@@ -188,5 +237,11 @@ int main(int argc, char** argv) {
     tab->Close();
     channel->Release();
     texts->Release();
+    // Figures that could not be measured fail the run rather than read as good.
+    if (loadClicks == 0 || idleClicks == 0 || treeClicks == 0 || treePages == 0 || treeItems <= 1) {
+        std::fprintf(stderr, "could not measure: %zu, %zu and %zu clicks, %zu tree pages, %d tree items\n",
+                     loadClicks, idleClicks, treeClicks, treePages, treeItems);
+        return 1;
+    }
     return 0;
 }

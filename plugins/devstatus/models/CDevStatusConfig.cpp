@@ -39,13 +39,19 @@ CDevStatusConfig::~CDevStatusConfig() = default;
 
 void CDevStatusConfig::Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
                             const std::string& domainName, const std::string& loginUser) {
+    SetSession(command, sessionId, domainId, domainName, loginUser);
+    LoadRoot();
+}
+
+void CDevStatusConfig::SetSession(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
+                                  const std::string& domainName, const std::string& loginUser) {
     m_command = command;
     m_sessionId = sessionId;
     m_domainId = domainId;
     m_domainName = domainName;
     // Each login names its own user: a later login as someone else must not ask as the first.
     m_loginUser = CutToField(loginUser, kNameWidth);
-    LoadRoot();
+    ResetRoot();
 }
 
 void CDevStatusConfig::AttachForLists(IZevoCommand* command, const std::string& sessionId, std::function<bool()> stop) {
@@ -54,7 +60,14 @@ void CDevStatusConfig::AttachForLists(IZevoCommand* command, const std::string& 
     m_stop = std::move(stop);
 }
 
-bool CDevStatusConfig::LoadRoot() {
+void CDevStatusConfig::AttachForLists(const CDevStatusConfig& session, std::function<bool()> stop) {
+    AttachForLists(session.m_command, session.m_sessionId, std::move(stop));
+    m_domainId = session.m_domainId;
+    m_domainName = session.m_domainName;
+    m_loginUser = session.m_loginUser;
+}
+
+RegionNode CDevStatusConfig::ResetRoot() {
     RegionNode root;
     root.nodeId = 1;
     root.kind = kRegionDomain;
@@ -63,11 +76,18 @@ bool CDevStatusConfig::LoadRoot() {
     root.name = CutToField(m_domainName, kNameWidth);
     ++m_treeSerial;
     m_tree.SetRoot(root);
+    return root;
+}
+
+bool CDevStatusConfig::LoadRoot() {
+    const RegionNode root = ResetRoot();
     const std::weak_ptr<char> alive = m_lifetime;
-    if (!GetRootArea(root)) return false;
-    if (alive.expired()) return false;
-    LoadChildDomains(root);
-    return true;
+    const uint64_t tree = m_treeSerial;
+    RegionLevel level = ReadLevel(root, true);
+    // Closed, or a new tree built, during the waits: the level belongs to nothing shown.
+    if (alive.expired() || tree != m_treeSerial) return false;
+    AdoptLevel(root.nodeId, level);
+    return level.rootAreaRead;
 }
 
 std::vector<RegionNode> CDevStatusConfig::LoadChildNodes(const RegionNode& node) {
@@ -77,16 +97,45 @@ std::vector<RegionNode> CDevStatusConfig::LoadChildNodes(const RegionNode& node)
     if (!children.empty()) return children;
     const RegionNode current = *found;
     const std::weak_ptr<char> alive = m_lifetime;
-    if (current.kind == kRegionDomain) {
-        if (current.online == 0) return children;
-        GetRootArea(current);
-        if (alive.expired()) return {};
-        LoadChildDomains(current);
-    } else if (current.kind == kRegionArea) {
-        LoadPages([&](CPageWalk& walk) { return GetAreaPage(current, walk); });
-    }
-    if (alive.expired()) return {};
+    const uint64_t tree = m_treeSerial;
+    RegionLevel level = ReadLevel(current, false);
+    if (alive.expired() || tree != m_treeSerial) return {};
+    AdoptLevel(current.nodeId, level);
     return m_tree.Children(node.nodeId);
+}
+
+RegionLevel CDevStatusConfig::ReadLevel(const RegionNode& node, bool rootDomain) {
+    RegionLevel level;
+    if (node.kind == kRegionDomain) {
+        if (node.online == 0) return level;
+        level.rootAreaRead = !Stopped() && GetRootArea(node, level.children);
+        // Our own domain without its root area is the root alone.
+        if (rootDomain && !level.rootAreaRead) {
+            level.outcome.incomplete = true;
+            return level;
+        }
+        // The root area takes one place of the level.
+        const long long areas = static_cast<long long>(level.children.size());
+        level.outcome = LoadPages(
+            [&](CPageWalk& walk) { return GetChildDomainPage(node, walk, level.children); }, kRegionLevelCap - areas);
+        level.outcome.announced += areas;
+        if (!level.rootAreaRead) level.outcome.incomplete = true;
+    } else if (node.kind == kRegionArea) {
+        level.outcome =
+            LoadPages([&](CPageWalk& walk) { return GetAreaPage(node, walk, level.children); }, kRegionLevelCap);
+    }
+    level.outcome.held = static_cast<long long>(level.children.size());
+    return level;
+}
+
+bool CDevStatusConfig::AdoptLevel(int parentId, RegionLevel& level) {
+    const RegionNode* parent = m_tree.Find(parentId);
+    if (!parent || !m_tree.Children(parentId).empty()) return false;
+    for (RegionNode& child : level.children) {
+        child.nodeId = NextNodeId();
+        m_tree.Insert(child, parentId);
+    }
+    return true;
 }
 
 bool CDevStatusConfig::GetNodeInfo(int nodeId, RegionNode& record) const {
@@ -96,29 +145,32 @@ bool CDevStatusConfig::GetNodeInfo(int nodeId, RegionNode& record) const {
     return true;
 }
 
-int CDevStatusConfig::LoadAreaDevices(std::vector<DeviceRecord>& devices, int& online, const RegionNode& area) {
+int CDevStatusConfig::LoadAreaDevices(std::vector<DeviceRecord>& devices, int& online, const RegionNode& area,
+                                      PageWalkOutcome* outcome) {
     if (area.areaId <= 0) return kDevicesNoArea;
     m_deviceSeq = 0;
-    const bool complete = LoadPages([&](CPageWalk& walk) { return GetAreaDevicePage(area, walk, devices, online); });
-    return complete ? kDevicesLoaded : kDevicesFailed;
+    const PageWalkOutcome read =
+        LoadPages([&](CPageWalk& walk) { return GetAreaDevicePage(area, walk, devices, online); }, kAreaDeviceCap);
+    if (outcome) *outcome = read;
+    return read.incomplete ? kDevicesFailed : kDevicesLoaded;
 }
 
 template <class Page>
-bool CDevStatusConfig::LoadPages(Page page) {
-    // The CMS's count never drives the pages alone: see CPageWalk.
-    CPageWalk walk(kPageRows);
+PageWalkOutcome CDevStatusConfig::LoadPages(Page page, long long cap) {
+    // The CMS's count never drives the pages alone, nor past the list's cap: see CPageWalk.
+    CPageWalk walk(kPageRows, cap);
     PageResult result;
     bool more = true;
     while (more) {
         // A load that is no longer wanted ends between pages, incomplete.
-        const bool stopped = m_stop && m_stop();
+        const bool stopped = Stopped();
         if (!stopped) result = page(walk);
         more = walk.EndPage(!stopped && result.rows >= 0, result.rows, result.total);
     }
     if (walk.Incomplete())
-        LogWrite("device status: a list stopped after %d pages and %lld rows; it is incomplete", walk.Pages(),
-                 walk.HeldRows());
-    return !walk.Incomplete();
+        LogWrite("device status: a list stopped after %d pages and %lld rows of %lld announced%s; it is incomplete",
+                 walk.Pages(), walk.HeldRows(), walk.Announced(), walk.Cut() ? " (its cap)" : "");
+    return walk.Outcome();
 }
 
 IZXmlElement* CDevStatusConfig::NewRequest(const char* type, ZXmlPtr<IZXmlDocument>& request) {
@@ -158,29 +210,29 @@ IZXmlElement* CDevStatusConfig::Exchange(ZXmlPtr<IZXmlDocument>& request, ZXmlPt
     return message;
 }
 
-bool CDevStatusConfig::InsertArea(IZXmlElement* area, const RegionNode& parent) {
+bool CDevStatusConfig::ReadArea(IZXmlElement* area, const RegionNode& parent, std::vector<RegionNode>& into) {
     const char* name = ChildText(area, "name");
     const char* id = ChildText(area, "id");
     if (!name || !id) return false;
     RegionNode node;
-    node.nodeId = NextNodeId();
     node.areaId = static_cast<int>(ReadNumber(id, 0));
     node.name = CutToField(name, kNameWidth);
     node.kind = kRegionArea;
     node.online = 1;
     node.domainId = parent.domainId;
     node.domainRoute = parent.domainRoute;
-    return m_tree.Insert(node, parent.nodeId);
+    into.push_back(std::move(node));
+    return true;
 }
 
-bool CDevStatusConfig::GetRootArea(const RegionNode& domain) {
+bool CDevStatusConfig::GetRootArea(const RegionNode& domain, std::vector<RegionNode>& into) {
     ZXmlPtr<IZXmlDocument> answer;
     // The domain's root area: the first of the areas under none.
     IZXmlElement* message = AskAreas(domain, -1, 1, 0, answer);
     IZXmlElement* list = message ? message->FirstChildElement("areaList") : nullptr;
     IZXmlElement* first = list ? list->FirstChildElement("area") : nullptr;
     if (!ChildText(first, "name") || !ChildText(first, "id")) return false;
-    InsertArea(first, domain);
+    ReadArea(first, domain, into);
     return true;
 }
 
@@ -198,7 +250,8 @@ IZXmlElement* CDevStatusConfig::AskAreas(const RegionNode& node, int areaId, int
     return Exchange(request, answer, failure);
 }
 
-CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, CPageWalk& walk) {
+CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& parent, CPageWalk& walk,
+                                                           std::vector<RegionNode>& into) {
     PageResult page;
     ZXmlPtr<IZXmlDocument> answer;
     IZXmlElement* message = AskAreas(parent, parent.areaId, kPageRows, walk.NextRow(), answer);
@@ -212,12 +265,13 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetAreaPage(const RegionNode& par
         ++page.rows;
         const char* id = ChildText(area, "id");
         if (id && !walk.NoteRow(id)) continue;
-        InsertArea(area, parent);
+        ReadArea(area, parent, into);
     }
     return page;
 }
 
-CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNode& parent, CPageWalk& walk) {
+CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNode& parent, CPageWalk& walk,
+                                                                  std::vector<RegionNode>& into) {
     PageResult page;
     ZXmlPtr<IZXmlDocument> request, answer;
     IZXmlElement* root = NewRequest("GetChildDomain", request);
@@ -244,7 +298,6 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNo
         const char* state = ChildText(item, "childStatus");
         if (!id || !name || !auth || !state || !walk.NoteRow(id)) continue;
         RegionNode node;
-        node.nodeId = NextNodeId();
         node.areaId = 0;
         node.name = CutToField(name, kNameWidth);
         node.kind = kRegionDomain;
@@ -252,13 +305,9 @@ CDevStatusConfig::PageResult CDevStatusConfig::GetChildDomainPage(const RegionNo
         node.domainId = CutToField(id, kDomainIdWidth);
         node.domainRoute =
             CutToField(parent.domainRoute + (parent.domainRoute.empty() ? "" : "\\") + node.domainId, kRouteWidth);
-        m_tree.Insert(node, parent.nodeId);
+        into.push_back(std::move(node));
     }
     return page;
-}
-
-void CDevStatusConfig::LoadChildDomains(const RegionNode& domain) {
-    LoadPages([&](CPageWalk& walk) { return GetChildDomainPage(domain, walk); });
 }
 
 CDevStatusConfig::PageResult CDevStatusConfig::GetAreaDevicePage(const RegionNode& area, CPageWalk& walk,

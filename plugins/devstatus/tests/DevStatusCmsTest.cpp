@@ -1,6 +1,7 @@
 // The device-status requests against the simulated CMS: the region tree with
 // areas and child domains (and the routes its requests carry), the paging of
-// areas and devices (a skipped element included), the refusals, the contact
+// areas and devices (a skipped element included), the caps of a tree level and
+// a device list against a CMS that over-announces, the refusals, the contact
 // record of an area.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimDevStatusStore.h"
+#include "tests/support/cms/SimEndlessList.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
@@ -217,10 +219,89 @@ TEST_F(DevStatusCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsTheDeviceList
         sim.ClearRequests();
         std::vector<DeviceRecord> devices;
         int online = 0;
-        EXPECT_EQ(config.LoadAreaDevices(devices, online, Area(10)), kDevicesFailed);
+        PageWalkOutcome outcome;
+        EXPECT_EQ(config.LoadAreaDevices(devices, online, Area(10), &outcome), kDevicesFailed);
         EXPECT_EQ(sim.RequestsOfType("GetAreaDevice").size(), each.pages);
         EXPECT_EQ(devices.size(), each.devices);
+        EXPECT_EQ(outcome.announced, each.fault.announce);
+        EXPECT_TRUE(outcome.incomplete);
+        EXPECT_FALSE(outcome.cut) << "the CMS ran dry before the cap";
     }
+}
+
+// New ids on every page and INT_MAX announced: each level of the tree (and a
+// device list) stops at its own cap and tells what was held and announced.
+TEST_F(DevStatusCmsTest, AListThatNeverEndsStopsAtItsCapAndSaysSo) {
+    Login();
+    sim.SetHandler("GetChildDomain", [](cmssim::CmsSimulator&, const SimRequest& r) {
+        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
+                                   [](cmssim::SimElement& row, long long id) {
+                                       row.Add("id", "D" + std::to_string(id));
+                                       row.Add("name", "Domain " + std::to_string(id));
+                                       row.Add("authStatus", 1);
+                                       row.Add("childStatus", 1);
+                                   });
+    });
+    sim.SetHandler("GetAreaDevice", [](cmssim::CmsSimulator&, const SimRequest& r) {
+        return cmssim::EndlessPage(r, {"puCount", "deviceList", "device"}, [](cmssim::SimElement& row, long long id) {
+            for (const char* field : {"puName", "puId", "domainId", "puType", "puState", "puIp", "puLastAliveTime"})
+                row.Add(field, "PU-IPC-" + std::to_string(id));
+        });
+    });
+    const auto organisationHeld = organisation;
+    sim.SetHandler("GetAllArea", [organisationHeld](cmssim::CmsSimulator&, const SimRequest& r) {
+        if (r.message.Field("areaId") != "10") return cmssim::AnswerAreaList(*organisationHeld, r, "", 50);
+        return cmssim::EndlessPage(r, {"count", "areaList", "area"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("id", id);
+            row.Add("name", "Area " + std::to_string(id));
+        });
+    });
+
+    sim.ClearRequests();
+    ASSERT_TRUE(config.LoadRoot());
+    EXPECT_EQ(config.Tree().Children(1).size(), static_cast<size_t>(kRegionLevelCap)) << "the root area and 1,999 domains";
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").size(), 40u);
+
+    struct Case {
+        const char* what;
+        RegionNode node;
+        bool rootDomain;
+        long long announced;
+    };
+    RegionNode root = *config.Tree().Root();
+    const Case cases[] = {
+        {"our own domain: its root area and child domains", root, true, 1LL + INT_MAX},
+        {"an area's sub-areas", Area(10), false, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDevStatusConfig reader;
+        reader.AttachForLists(config, nullptr);
+        const RegionLevel level = reader.ReadLevel(c.node, c.rootDomain);
+        EXPECT_EQ(level.children.size(), static_cast<size_t>(kRegionLevelCap));
+        EXPECT_EQ(level.outcome.held, kRegionLevelCap);
+        EXPECT_EQ(level.outcome.announced, c.announced);
+        EXPECT_TRUE(level.outcome.cut);
+        EXPECT_TRUE(level.outcome.incomplete);
+        for (const RegionNode& child : level.children) EXPECT_EQ(child.nodeId, 0) << "ids come with the tree";
+    }
+
+    std::vector<DeviceRecord> devices;
+    int online = 0;
+    PageWalkOutcome outcome;
+    EXPECT_EQ(config.LoadAreaDevices(devices, online, Area(10), &outcome), kDevicesFailed);
+    EXPECT_EQ(devices.size(), static_cast<size_t>(kAreaDeviceCap));
+    EXPECT_EQ(outcome.announced, INT_MAX);
+    EXPECT_TRUE(outcome.cut);
+
+    // A load no longer wanted stops before its next request.
+    CDevStatusConfig stopped;
+    stopped.AttachForLists(config, [] { return true; });
+    sim.ClearRequests();
+    const RegionLevel none = stopped.ReadLevel(Area(10), false);
+    EXPECT_TRUE(none.children.empty());
+    EXPECT_TRUE(none.outcome.incomplete);
+    EXPECT_TRUE(sim.Requests().empty());
 }
 
 TEST_F(DevStatusCmsTest, RefusedOrBrokenAnswersAreReportedAndAddNothing) {

@@ -2,7 +2,9 @@
 // simulated CMS serving its sample organisation: the table through its
 // interface, the region tree and device icons, online notices (coalesced
 // into one summary per tick), child-domain notices, a failed device load,
-// the region information dialog, and closing while notices are under way.
+// tree levels and device lists read on the worker (held answers, a CMS that
+// over-announces), the region information dialog, and closing while notices
+// are under way.
 // Screenshots go to the test artifacts.
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimConfigFile.h"
 #include "tests/support/cms/SimDevStatusStore.h"
+#include "tests/support/cms/SimEndlessList.h"
+#include "tests/support/cms/SimTreeHandlers.h"
 
 namespace {
 
@@ -104,18 +108,24 @@ protected:
         ASSERT_EQ(table->Init(channel, "session-1", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
         view = static_cast<CDevStatusTable*>(table)->View();
         wnd = view->Wnd();
-        ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+        ASSERT_TRUE(WaitForTree());
         root = wnd->RegionTree()->topLevelItem(0);
+    }
+    // The root shown and no level of the tree on its way.
+    bool WaitForTree() {
+        return DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1 && !wnd->TreeLoading(); }, 10);
     }
     QTreeWidgetItem* Item(std::initializer_list<const char*> path) {
         QTreeWidgetItem* item = root;
         for (const char* name : path) item = ChildNamed(item, name);
         return item;
     }
-    // Clicks the item and waits until its devices (if an area) are listed.
-    void Choose(std::initializer_list<const char*> path) {
-        wnd->ClickItem(Item(path), false);
-        ASSERT_TRUE(DispatchUntil([this] { return !wnd->DevicesLoading(); }, 10));
+    // Clicks the item and waits until its children are read and its devices (if an area) listed.
+    void Choose(std::initializer_list<const char*> path) { Click(Item(path)); }
+    void Click(QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        wnd->ClickItem(item, false);
+        ASSERT_TRUE(DispatchUntil([this] { return !wnd->DevicesLoading() && !wnd->TreeLoading(); }, 10));
     }
     std::string Summary() const { return QString::fromStdWString(view->SummaryTextShown()).toStdString(); }
 
@@ -181,7 +191,7 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     // A child domain goes off line (its children go) and comes back: opening
     // it shows the remembered children without asking again.
     QTreeWidgetItem* branch = Item({"Branch office"});
-    wnd->ClickItem(branch, false);
+    Click(branch);
     ASSERT_EQ(branch->childCount(), 1);
     const size_t areaRequests = sim.RequestsOfType("GetAllArea").size();
     ChildDomainState offline = DomainRecord("2000", 0);
@@ -203,12 +213,12 @@ TEST_F(DevStatusWindowsTest, TreeDevicesAndSummaryFollowTheOperatorAndTheNotices
     ASSERT_EQ(table->Init(channel, "session-2", "1000", "Simulated domain", "1", "Root area", "0;8;"), 0);
     EXPECT_EQ(wnd->RegionTree()->topLevelItemCount(), 0);
     EXPECT_EQ(wnd->CurrentItem(), nullptr);
-    ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+    ASSERT_TRUE(WaitForTree());
     EXPECT_EQ(sim.RequestsOfType("GetChildDomain").back().message.Field("sessionId"), "session-2");
 
     // Refresh reads the tree again.
     static_cast<QAbstractButton*>(GetDlgItem(wnd, CDevStatusWnd::kRefreshId))->click();
-    ASSERT_EQ(wnd->RegionTree()->topLevelItemCount(), 1);
+    ASSERT_TRUE(WaitForTree());
     EXPECT_EQ(wnd->RegionTree()->topLevelItem(0)->childCount(), 2);
     for (QWidget* control : {static_cast<QWidget*>(wnd->DeviceList()), static_cast<QWidget*>(wnd->RegionTree()),
                              static_cast<QWidget*>(wnd->RefreshButton())})
@@ -284,12 +294,77 @@ TEST_F(DevStatusWindowsTest, AFailedDeviceLoadSaysSo) {
     EXPECT_EQ(Summary(), "Region: North gate  The devices could not be read from the server.");
 }
 
+// A CMS that over-announces with new ids on every page (INT_MAX areas below
+// North gate, INT_MAX devices in it): the click returns while the level is
+// held, the tree shows a loading item meanwhile, a newer click drops the
+// load, and the level and the device list stop at their caps and say so with the count.
+TEST_F(DevStatusWindowsTest, ALevelLoadsOnTheWorkerAndACutListSaysSoWithItsCount) {
+    OpenTab();
+    Choose({"Root area"});
+    const auto organisation = site.organisation;
+    sim.SetHandler("GetAllArea", [organisation](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        if (r.message.Field("areaId") != "10") return cmssim::AnswerAreaList(*organisation, r, "", 50);
+        return cmssim::EndlessPage(r, {"count", "areaList", "area"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("id", id);
+            row.Add("name", "Gate " + std::to_string(id));
+        });
+    });
+    QTreeWidgetItem* gate = Item({"Root area", "North gate"});
+    ASSERT_NE(gate, nullptr);
+
+    // The answer is held: the click has returned, the item says it loads, and a
+    // newer click (on the domain, whose children are known) drops the load.
+    sim.HoldAnswers("GetAllArea");
+    const size_t asked = sim.RequestsOfType("GetAllArea").size();
+    wnd->ClickItem(gate, false);
+    EXPECT_TRUE(wnd->TreeLoading());
+    ASSERT_EQ(gate->childCount(), 1);
+    EXPECT_EQ(gate->child(0)->text(0), "Loading...");
+    ASSERT_TRUE(DispatchUntil([&] { return sim.RequestsOfType("GetAllArea").size() > asked; }, 10));
+    wnd->ClickItem(root, false);  // its devices' request waits behind the held one
+    EXPECT_FALSE(wnd->TreeLoading());
+    EXPECT_EQ(gate->childCount(), 0);
+    EXPECT_EQ(gate->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << "the next click asks again";
+    sim.ReleaseAnswers("GetAllArea");
+    ASSERT_TRUE(DispatchUntil([&] { return !wnd->DevicesLoading(); }, 10));
+    DispatchUntil([] { return false; }, 1);
+    EXPECT_EQ(gate->childCount(), 0) << "the dropped level is not shown";
+    EXPECT_LE(sim.RequestsOfType("GetAllArea").size(), asked + 2) << "the dropped load stops between pages";
+
+    // The level stops at its cap and says so under its items; the device list likewise in the summary.
+    sim.SetHandler("GetAreaDevice", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::EndlessPage(r, {"puCount", "deviceList", "device"}, [](cmssim::SimElement& row, long long id) {
+            for (const char* field : {"puName", "puId"}) row.Add(field, "PU-" + std::to_string(id));
+            row.Add("domainId", "1000");
+            row.Add("puType", 1);
+            row.Add("puState", id % 2);
+            row.Add("puIp", "10.1.0.1");
+            row.Add("puLastAliveTime", "2026-12-01 08:00:00");
+        });
+    });
+    sim.ClearRequests();
+    Click(gate);
+    ASSERT_EQ(gate->childCount(), kRegionLevelCap + 1);
+    EXPECT_EQ(gate->child(0)->text(0), "Gate 100000");
+    EXPECT_EQ(gate->child(kRegionLevelCap)->text(0), "List incomplete: 2000 of 2147483647 shown.");
+    EXPECT_EQ(sim.RequestsOfType("GetAllArea").size(), static_cast<size_t>(kRegionLevelCap / 50));
+    EXPECT_EQ(wnd->DeviceList()->count(), kAreaDeviceCap);
+    EXPECT_EQ(Summary(), "Region: North gate  On line: 10000  Off line: 10000  Online rate: 50%  "
+                         "List incomplete: 20000 of 2147483647 shown.");
+    // A click on the note is nothing.
+    const size_t requests = sim.Requests().size();
+    wnd->ClickItem(gate->child(kRegionLevelCap), false);
+    EXPECT_EQ(sim.Requests().size(), requests);
+    EXPECT_EQ(wnd->CurrentItem(), gate);
+    Save(view, "devstatus-list-incomplete.png");
+}
+
 TEST_F(DevStatusWindowsTest, RegionInformationShowsTheAreasContactOrSaysItCouldNotBeRead) {
     OpenTab();
     cmssim::SimAreaContact contact;
     contact.description = "Line one\nLine two";
     store.SetContact("10", contact);
-    wnd->ClickItem(Item({"Root area"}), false);
+    Choose({"Root area"});
     QTreeWidgetItem* gate = Item({"Root area", "North gate"});
     ASSERT_NE(gate, nullptr);
     struct Seen {
@@ -363,10 +438,19 @@ TEST_F(DevStatusWindowsTest, ClosingWhileNoticesAreUnderWayLeavesNothingBehind) 
         }
         if (round % 3 == 0) QCoreApplication::processEvents();
         if (round % 5 == 2) {
-            // A request in flight: the tab closes inside a refresh's wait for the root area.
+            // A request in flight: the tab closes while a refresh reads the root area on the worker.
+            bool closed = false;
+            CDevStatusWnd* refreshed = static_cast<CDevStatusTable*>(tab)->View()->Wnd();
             ASSERT_TRUE(cmssim::RunInsideHeldAnswer(
-                sim, "GetAllArea", [&] { static_cast<CDevStatusTable*>(tab)->View()->Wnd()->Refresh(); },
-                [&] { tab->Close(); }))
+                sim, "GetAllArea",
+                [&] {
+                    refreshed->Refresh();
+                    DispatchUntil([&] { return closed; }, 10);
+                },
+                [&] {
+                    tab->Close();
+                    closed = true;
+                }))
                 << "round " << round;
             ++closedInWaits;
         } else {
@@ -393,17 +477,17 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             SCOPED_TRACE(std::string(type) + " / " + insideName);
             OpenTab();
             QTreeWidgetItem* branch = Item({"Branch office"});
-            wnd->ClickItem(branch, false);
+            Click(branch);
             QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
             ASSERT_NE(area, nullptr);
-            // The devices load on a worker: the click returns at once and its
-            // load meets what comes inside the held answer.
+            // The sub-areas and devices load on the worker: the click returns
+            // at once and its loads meet what comes inside the held answer.
             bool insideDone = false;
             const bool ran = cmssim::RunInsideHeldAnswer(
                 sim, type,
                 [&] {
                     wnd->ClickItem(area, false);
-                    if (std::string(type) == "GetAreaDevice") DispatchUntil([&] { return insideDone; }, 10);
+                    DispatchUntil([&] { return insideDone; }, 10);
                 },
                 [&, inside = inside] {
                     insideDone = true;
@@ -440,7 +524,7 @@ TEST_F(DevStatusWindowsTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
                 // The old session's answer lands nowhere: the new tree is shown as read anew.
                 EXPECT_EQ(wnd->CurrentItem(), nullptr);
                 EXPECT_EQ(wnd->DeviceList()->count(), 0);
-                ASSERT_TRUE(DispatchUntil([this] { return wnd->RegionTree()->topLevelItemCount() == 1; }, 10));
+                ASSERT_TRUE(WaitForTree());
                 QTreeWidgetItem* newBranch = ChildNamed(wnd->RegionTree()->topLevelItem(0), "Branch office");
                 ASSERT_NE(newBranch, nullptr);
                 EXPECT_EQ(newBranch->childCount(), 0);  // not opened in the new session
@@ -459,7 +543,7 @@ TEST_F(DevStatusWindowsTest, ANoticeDuringTheRegionMenuWaitsForItsChoice) {
     table->Control(2, 0, 1);
     static_cast<CDevStatusTable*>(table)->show();
     QTreeWidgetItem* branch = Item({"Branch office"});
-    wnd->ClickItem(branch, false);
+    Click(branch);
     QTreeWidgetItem* area = ChildNamed(branch, "Branch root");
     ASSERT_NE(area, nullptr);
     bool chosen = false;

@@ -6,6 +6,8 @@
 #include "common/StringUtil.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
+#include "language/TextTemplate.h"
 #include "palette/DevStatusPalette.h"
 #include "platform/ui/UiLook.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
@@ -18,8 +20,8 @@ CDevStatusView::CDevStatusView(QWidget* parent) : QWidget(parent), m_language(Ze
     setObjectName(QStringLiteral("ZevoDevStatus"));
     LoadSkinImage("realtime\\cu_bottom_bar.jpg", m_bar);
     m_labels = {Text("cur_reg"), Text("dev_online"), Text("dev_offline"), Text("online_rate")};
-    m_wnd = new CDevStatusWnd([this](const std::wstring& region, int total, int online,
-                                     bool failed) { ShowSummary(region, total, online, failed); },
+    m_wnd = new CDevStatusWnd([this](const std::wstring& region, int total, int online, bool incomplete,
+                                     long long announced) { ShowSummary(region, total, online, incomplete, announced); },
                               this);
     CreateControl(m_wnd, this, QRect(), kWndId);
     m_wnd->show();
@@ -44,9 +46,18 @@ std::wstring CDevStatusView::Text(const char* key) const {
 
 int CDevStatusView::BarHeight() const { return m_bar.isNull() ? 36 : m_bar.height(); }
 
-void CDevStatusView::ShowSummary(const std::wstring& region, int total, int online, bool failed) {
-    m_summary = failed ? m_labels.region + L" " + region + L"  " + Text("load_failed")
-                       : SummaryText(m_labels, region, total, online);
+void CDevStatusView::ShowSummary(const std::wstring& region, int total, int online, bool incomplete,
+                                 long long announced) {
+    // Nothing read says so; a list cut short shows what it holds and how much is missing.
+    if (incomplete && total == 0) {
+        m_summary = m_labels.region + L" " + region + L"  " + Text("load_failed");
+    } else {
+        m_summary = SummaryText(m_labels, region, total, online);
+        if (incomplete) {
+            m_summary += L"  " + (announced > total ? FillTemplate(Text("list_incomplete"), {}, {total, announced})
+                                                    : FillTemplate(Text("list_incomplete_held"), {}, {total}));
+        }
+    }
     ++m_summaryUpdates;
     m_summaryLabel->setText(QString::fromStdWString(m_summary));
     resizeEvent(nullptr);
@@ -69,12 +80,5 @@ void CDevStatusView::resizeEvent(QResizeEvent*) {
 
 void CDevStatusView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width();
-    const int cy = height();
-    const QColor line = ToQColor(DevStatusPalette::kEdgeLine);
-    painter.fillRect(0, 0, cx, kTopLine, line);
-    if (!m_bar.isNull()) {
-        for (int x = 0; x < cx; x += m_bar.width()) painter.drawImage(x, cy - m_bar.height(), m_bar);
-    }
-    painter.fillRect(0, cy - kTopLine, cx, kTopLine, line);
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(DevStatusPalette::kEdgeLine), kTopLine, kTopLine);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The device-status tab's window: the device-status window above a bar that
 // shows the summary line of the chosen region (its name, devices on line and
-// off line, the online rate), or says that its devices could not be read.
+// off line, the online rate, "list incomplete" with the count when the list
+// was cut short), or says that its devices could not be read.
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -21,7 +22,7 @@ public:
     explicit CDevStatusView(QWidget* parent);
     ~CDevStatusView() override;
 
-    void ShowSummary(const std::wstring& region, int total, int online, bool failed);
+    void ShowSummary(const std::wstring& region, int total, int online, bool incomplete, long long announced);
     std::wstring SummaryTextShown() const { return m_summary; }
     // How often the summary was set (a notice storm is coalesced into few).
     int SummaryUpdates() const { return m_summaryUpdates; }

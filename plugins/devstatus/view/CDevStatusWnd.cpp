@@ -12,8 +12,10 @@
 
 #include "common/PageWalk.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "controls/TreeItems.h"
 #include "controls/ZMenuEx.h"
 #include "language/TextTemplate.h"
@@ -25,23 +27,13 @@
 
 namespace {
 
-constexpr int kNodeIdRole = Qt::UserRole;
+constexpr int kNodeIdRole = Qt::UserRole;  // 0 on the loading and list-incomplete items
 constexpr int kSeqRole = Qt::UserRole;
 // Notices kept while devices load: no more devices than a list holds.
-constexpr size_t kMaxStatesWhileLoading = static_cast<size_t>(kPageWalkRowCap);
+constexpr size_t kMaxStatesWhileLoading = static_cast<size_t>(kAreaDeviceCap);
 constexpr size_t kRowsPerTurn = 500;
 
 QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
-
-void TileAcross(QPainter& painter, const QImage& picture, int left, int right, int y) {
-    if (picture.isNull()) return;
-    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, y, picture);
-}
-
-void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
-    if (picture.isNull()) return;
-    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(x, y, picture);
-}
 
 }  // namespace
 
@@ -119,7 +111,7 @@ void CDevStatusWnd::Init(IZevoCommand* command, const std::string& sessionId, co
                          const std::string& domainName, const std::string& loginUser) {
     // The items of an earlier login name nodes of the tree about to be replaced.
     ClearTree();
-    m_config.Init(command, sessionId, domainId, domainName, loginUser);
+    m_config.SetSession(command, sessionId, domainId, domainName, loginUser);
     m_firstShowTimer.start(kFirstShowDelayMs);
 }
 
@@ -127,7 +119,9 @@ void CDevStatusWnd::ClearTree() {
     m_tree->clear();
     m_currentNode = -1;
     ++m_treeSerial;
-    ++m_deviceLoad;  // the area of a load under way belongs to the old tree
+    ++m_levelLoad;  // the levels and the area of loads under way belong to the old tree
+    m_levelNode = -1;
+    ++m_deviceLoad;
     if (m_devicesLoading) {
         m_devicesLoading = false;
         m_statesWhileLoading.clear();
@@ -137,9 +131,7 @@ void CDevStatusWnd::ClearTree() {
 
 void CDevStatusWnd::Refresh() {
     ClearTree();
-    const TreeWatch watch(this);
-    const bool loaded = m_config.LoadRoot();
-    if (watch.Lost() || !loaded) return;
+    m_config.ResetRoot();
     ShowTree();
 }
 
@@ -149,12 +141,11 @@ void CDevStatusWnd::ShowTree() {
     const RegionNode* root = m_config.Tree().Root();
     if (!root) return;
     const RegionNode record = *root;
-    if (!AddTreeItem(nullptr, record)) return;
-    if (!FillChildren(record.nodeId, true)) return;
-    QTreeWidgetItem* item = FindItem(record.nodeId);
+    QTreeWidgetItem* item = AddTreeItem(nullptr, record);
     if (!item) return;
     m_currentNode = record.nodeId;
     m_tree->setCurrentItem(item);
+    FillChildren(record.nodeId, true);
 }
 
 QTreeWidgetItem* CDevStatusWnd::AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node) {
@@ -171,26 +162,100 @@ void CDevStatusWnd::SetItemLook(QTreeWidgetItem* item, const RegionNode& node) {
                                                            : QTreeWidgetItem::DontShowIndicator);
 }
 
-bool CDevStatusWnd::FillChildren(int nodeId, bool expand) {
+void CDevStatusWnd::FillChildren(int nodeId, bool expand) {
     RegionNode node;
     QTreeWidgetItem* item = FindItem(nodeId);
-    if (!item || !m_config.GetNodeInfo(nodeId, node)) return true;
+    if (!item || !m_config.GetNodeInfo(nodeId, node)) return;
     if (item->childCount() == 0) {
-        const TreeWatch watch(this);
-        const std::vector<RegionNode> children = m_config.LoadChildNodes(node);
-        // The wait ran other events: the item is looked up again, and may be gone.
-        if (watch.Lost()) return false;
-        item = FindItem(nodeId);
-        if (!item) return true;
+        const std::vector<RegionNode> children = m_config.Tree().Children(nodeId);
+        // Nothing read yet (or nothing there the last time): the CMS is asked.
+        if (children.empty()) {
+            LoadLevel(node, expand);
+            return;
+        }
         m_filling = true;
-        if (item->childCount() == 0)
-            for (const RegionNode& child : children) AddTreeItem(item, child);
+        for (const RegionNode& child : children) AddTreeItem(item, child);
         m_filling = false;
     }
     m_filling = true;
     if (expand) item->setExpanded(true);
     m_filling = false;
-    return true;
+}
+
+void CDevStatusWnd::LoadLevel(const RegionNode& node, bool expand) {
+    if (node.kind == kRegionDomain && node.online != 1) return;
+    if (node.kind != kRegionDomain && node.kind != kRegionArea) return;
+    DropLevelLoad();
+    QTreeWidgetItem* item = FindItem(node.nodeId);
+    if (!item) return;
+    m_filling = true;
+    auto* loading = new QTreeWidgetItem(item, QStringList(Wide(Text("dev_loading"))));
+    loading->setData(0, kNodeIdRole, 0);
+    loading->setFlags(Qt::ItemIsEnabled);
+    if (expand) item->setExpanded(true);
+    m_filling = false;
+    m_levelNode = node.nodeId;
+    const int load = ++m_levelLoad;
+    const bool rootDomain = m_config.Tree().Root() && m_config.Tree().Root()->nodeId == node.nodeId;
+    // An object of the worker's own asks the CMS; the tree takes its level here.
+    auto reader = std::make_shared<CDevStatusConfig>();
+    reader->AttachForLists(m_config, [this, load] { return m_worker.StopRequested() || m_levelLoad.load() != load; });
+    const bool started = m_worker.Run(
+        "region-level", [reader, node, rootDomain] { return reader->ReadLevel(node, rootDomain); },
+        [this, load, nodeId = node.nodeId, expand](RegionLevel level) {
+            TakeLevel(load, nodeId, expand, std::move(level));
+        });
+    if (!started) DropLevelLoad();
+}
+
+void CDevStatusWnd::TakeLevel(int load, int nodeId, bool expand, RegionLevel level) {
+    // A newer click, a new tree or the close came first: nothing of it is shown.
+    if (load != m_levelLoad.load()) return;
+    m_levelNode = -1;
+    QTreeWidgetItem* item = FindItem(nodeId);
+    RemoveNoteItems(item);
+    RegionNode node;
+    if (!m_config.GetNodeInfo(nodeId, node)) return;
+    // A domain that went off line meanwhile keeps its children hidden.
+    if (node.kind == kRegionDomain && node.online != 1) return;
+    m_config.AdoptLevel(nodeId, level);
+    if (!item) return;
+    m_filling = true;
+    if (item->childCount() == 0)
+        for (const RegionNode& child : m_config.Tree().Children(nodeId)) AddTreeItem(item, child);
+    if (level.outcome.incomplete && item->childCount() > 0) {
+        const QString text = Wide(IncompleteText(level.outcome.held, level.outcome.announced));
+        auto* note = new QTreeWidgetItem(item, QStringList(text));
+        note->setData(0, kNodeIdRole, 0);
+        note->setFlags(Qt::ItemIsEnabled);
+        note->setToolTip(0, text);
+    }
+    // Nothing below: the button goes, and the next choice asks the CMS again.
+    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    if (expand) item->setExpanded(true);
+    m_filling = false;
+}
+
+void CDevStatusWnd::DropLevelLoad() {
+    ++m_levelLoad;
+    if (m_levelNode < 0) return;
+    const int nodeId = m_levelNode;
+    m_levelNode = -1;
+    RemoveNoteItems(FindItem(nodeId));
+}
+
+void CDevStatusWnd::RemoveNoteItems(QTreeWidgetItem* item) {
+    if (!item) return;
+    m_filling = true;
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        if (item->child(i)->data(0, kNodeIdRole).toInt() == 0) delete item->takeChild(i);
+    }
+    m_filling = false;
+}
+
+std::wstring CDevStatusWnd::IncompleteText(long long shown, long long announced) const {
+    if (announced > shown) return FillTemplate(Text("list_incomplete"), {}, {shown, announced});
+    return FillTemplate(Text("list_incomplete_held"), {}, {shown});
 }
 
 void CDevStatusWnd::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
@@ -198,13 +263,10 @@ void CDevStatusWnd::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
     const int nodeId = item->data(0, kNodeIdRole).toInt();
     RegionNode node;
     if (nodeId == m_currentNode || !m_config.GetNodeInfo(nodeId, node)) return;
-    CWaitCursor wait;
-    if (node.kind == kRegionArea || (node.kind == kRegionDomain && node.online == 1)) {
-        if (!FillChildren(nodeId, !onExpandButton)) return;
-        item = FindItem(nodeId);  // an off-line notice takes a domain's children
-        if (!item) return;
-        if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-    }
+    // The level another item is reading is no longer what the operator looks at.
+    if (m_levelNode >= 0 && m_levelNode != nodeId) DropLevelLoad();
+    if (node.kind == kRegionArea || (node.kind == kRegionDomain && node.online == 1))
+        FillChildren(nodeId, !onExpandButton);
     if (node.kind == kRegionArea) LoadDevices(nodeId);
     m_currentNode = nodeId;
     m_tree->setCurrentItem(item);
@@ -219,6 +281,8 @@ void CDevStatusWnd::LoadDevices(int nodeId) {
     m_roster.Clear();
     m_list->addItem(new QListWidgetItem(Wide(Text("dev_loading"))));
     m_devicesLoading = true;
+    m_devicesIncomplete = false;
+    m_devicesAnnounced = 0;
     m_statesWhileLoading.clear();
     const int load = ++m_deviceLoad;
     m_worker.Run(
@@ -229,7 +293,7 @@ void CDevStatusWnd::LoadDevices(int nodeId) {
                                  [this, load] { return m_worker.StopRequested() || m_deviceLoad.load() != load; });
             LoadedDevices loaded;
             int online = 0;  // the roster counts them again once notices are applied
-            loaded.result = lists.LoadAreaDevices(loaded.devices, online, node);
+            loaded.result = lists.LoadAreaDevices(loaded.devices, online, node, &loaded.outcome);
             return loaded;
         },
         [this, load](LoadedDevices loaded) {
@@ -242,10 +306,12 @@ void CDevStatusWnd::ShowDevices(LoadedDevices loaded) {
     m_roster.Replace(std::move(loaded.devices));
     for (const auto& [puId, state] : m_statesWhileLoading) m_roster.Apply(puId, state);
     m_statesWhileLoading.clear();
-    AddDeviceRows(m_deviceLoad.load(), 0, loaded.result == kDevicesFailed);
+    m_devicesIncomplete = loaded.result == kDevicesFailed;
+    m_devicesAnnounced = loaded.outcome.announced;
+    AddDeviceRows(m_deviceLoad.load(), 0);
 }
 
-void CDevStatusWnd::AddDeviceRows(int load, size_t first, bool failed) {
+void CDevStatusWnd::AddDeviceRows(int load, size_t first) {
     // A newer load or a new tree has cleared the list meanwhile.
     if (load != m_deviceLoad.load()) return;
     const std::vector<DeviceRecord>& devices = m_roster.Devices();
@@ -259,13 +325,19 @@ void CDevStatusWnd::AddDeviceRows(int load, size_t first, bool failed) {
     }
     m_list->setUpdatesEnabled(true);
     if (end < devices.size()) {
-        m_worker.Post([this, load, end, failed] { AddDeviceRows(load, end, failed); });
+        m_worker.Post([this, load, end] { AddDeviceRows(load, end); });
         return;
     }
     m_devicesLoading = false;
     m_statesWhileLoading.clear();  // the roster has taken them since it was replaced
     m_roster.TakeStale();
-    if (m_summary) m_summary(m_region, static_cast<int>(devices.size()), m_roster.OnlineCount(), failed);
+    TellSummary();
+}
+
+void CDevStatusWnd::TellSummary() {
+    if (m_summary)
+        m_summary(m_region, static_cast<int>(m_roster.Devices().size()), m_roster.OnlineCount(), m_devicesIncomplete,
+                  m_devicesAnnounced);
 }
 
 void CDevStatusWnd::ShowDeviceState(int index) {
@@ -299,8 +371,8 @@ void CDevStatusWnd::OnPuOnlineState(const PuOnlineState& record) {
 }
 
 void CDevStatusWnd::OnSummaryTick() {
-    if (!m_roster.TakeStale() || !m_summary) return;
-    m_summary(m_region, static_cast<int>(m_roster.Devices().size()), m_roster.OnlineCount(), false);
+    if (!m_roster.TakeStale()) return;
+    TellSummary();
 }
 
 void CDevStatusWnd::OnDomainDeleted(const std::string& domainId) { SetDomainOnline(domainId, 0); }
@@ -360,12 +432,12 @@ void CDevStatusWnd::ShowContextMenu(const QPoint& position) {
     if (!item || !m_config.GetNodeInfo(item->data(0, kNodeIdRole).toInt(), node) || node.kind != kRegionArea) return;
     m_tree->setCurrentItem(item);
     const int nodeId = node.nodeId;
-    ZMenuEx menu(this);
-    menu.AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
+    CWatchedWindow<ZMenuEx> menu(this);
+    menu->AppendMenu(MF_STRING, kRegionInfoCommand, Text("region_units"));
     const QPoint at = m_tree->viewport()->mapToGlobal(position);
     const TreeWatch watch(this);
     const UINT chosen =
-        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
+        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), WindowHandle(this));
     // The menu's loop runs other events: the item is looked up again, and may be gone.
     if (watch.Lost() || chosen != kRegionInfoCommand) return;
     OpenRegionInfo(FindItem(nodeId));
@@ -410,8 +482,8 @@ void CDevStatusWnd::paintEvent(QPaintEvent*) {
     painter.fillRect(panel - kStripWidth, 0, kStripWidth, cy, ToQColor(DevStatusPalette::kEdgeLine));
     const int rowLeft = panel + m_frameLeft.width() + m_refresh->GetImageWidth();
     painter.fillRect(rowLeft, 0, cx - rowLeft, buttonHeight, ToQColor(DevStatusPalette::kDeviceListFace));
-    TileAcross(painter, m_frameTop, panel + m_frameLeft.width(), cx - m_frameRight.width(), buttonHeight);
+    TileAcross(painter, m_frameTop, buttonHeight, panel + m_frameLeft.width(), cx - m_frameRight.width());
     TileDown(painter, m_frameLeft, panel, buttonHeight, cy);
-    TileAcross(painter, m_frameBottom, panel, cx, cy - m_frameBottom.height());
+    TileAcross(painter, m_frameBottom, cy - m_frameBottom.height(), panel, cx);
     TileDown(painter, m_frameRight, cx - m_frameRight.width(), buttonHeight, cy);
 }

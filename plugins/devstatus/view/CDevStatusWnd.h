@@ -4,7 +4,9 @@
 // details in a tooltip); on the right a 206-pixel panel with the refresh
 // button and the region tree. Choosing an area loads its devices and tells
 // the summary line; online notices change the pictures, and the summary is
-// redrawn at most once per 500 ms however many came in between.
+// redrawn at most once per 500 ms however many came in between. A tree level
+// and a device list load on the window's worker while input goes on: the
+// tree shows a loading item meanwhile, and a list cut short says so with its count.
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
@@ -31,8 +33,10 @@ class QTreeWidgetItem;
 class IZevoCommand;
 
 // What the summary line shows: the region, its devices and how many are on
-// line; `failed` when the devices could not be read.
-using SummarySink = std::function<void(const std::wstring& region, int total, int online, bool failed)>;
+// line; `incomplete` when the list lacks devices, with the number the CMS
+// announced (0 when it is not known).
+using SummarySink =
+    std::function<void(const std::wstring& region, int total, int online, bool incomplete, long long announced)>;
 
 class CDevStatusWnd : public QWidget {
 public:
@@ -48,12 +52,12 @@ public:
     CDevStatusWnd(SummarySink summary, QWidget* parent);
     ~CDevStatusWnd() override;
 
-    // The session: reads the region tree and shows it after a short delay.
+    // The session: the region tree is read and shown after a short delay.
     void Init(IZevoCommand* command, const std::string& sessionId, const std::string& domainId,
               const std::string& domainName, const std::string& loginUser);
     // Deletes the tree items, reads the tree again and shows the root open.
     void Refresh();
-    // Shows the tree as it is (the first display after Init).
+    // Shows the root and reads its level (the first display after Init).
     void ShowTree();
 
     // The handlers of the host's notices (on the user-interface thread).
@@ -69,6 +73,8 @@ public:
     QListWidget* DeviceList() const { return m_list; }
     // An area's devices are on their way (read or added to the list).
     bool DevicesLoading() const { return m_devicesLoading; }
+    // A level of the tree is being read.
+    bool TreeLoading() const { return m_levelNode >= 0; }
     CZTreeCtrl* RegionTree() const { return m_tree; }
     CImgButton* RefreshButton() const { return m_refresh; }
     QTreeWidgetItem* CurrentItem() const { return m_currentNode < 0 ? nullptr : FindItem(m_currentNode); }
@@ -100,18 +106,28 @@ private:
     void ClearTree();
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const RegionNode& node);
     void SetItemLook(QTreeWidgetItem* item, const RegionNode& node);
-    // Waits for the CMS; false when the window or the tree went meanwhile.
-    bool FillChildren(int nodeId, bool expand);
+    // Shows the node's children, reading them on the worker when the tree has none yet.
+    void FillChildren(int nodeId, bool expand);
+    // A level loads on the worker under a loading item; a newer click, a new
+    // tree or the close drops it.
+    void LoadLevel(const RegionNode& node, bool expand);
+    void TakeLevel(int load, int nodeId, bool expand, RegionLevel level);
+    void DropLevelLoad();
+    // Takes the items that stand for no node (loading, list incomplete) from under `item`.
+    void RemoveNoteItems(QTreeWidgetItem* item);
+    std::wstring IncompleteText(long long shown, long long announced) const;
     // An area's devices load on the worker, the list says so meanwhile and
     // input goes on; a newer load, a new tree or the close drops it.
     void LoadDevices(int nodeId);
     struct LoadedDevices {
         std::vector<DeviceRecord> devices;
         int result = kDevicesLoaded;
+        PageWalkOutcome outcome;
     };
     void ShowDevices(LoadedDevices loaded);
     // Rows from `first` on, a few hundred a turn so that input goes on between.
-    void AddDeviceRows(int load, size_t first, bool failed);
+    void AddDeviceRows(int load, size_t first);
+    void TellSummary();
     void ShowDeviceState(int index);
     void SetDomainOnline(const std::string& domainId, int online);
     void OnSummaryTick();
@@ -135,6 +151,10 @@ private:
     QTimer m_firstShowTimer;
     std::atomic<int> m_deviceLoad{0};  // counts the device loads: only the newest shows
     bool m_devicesLoading = false;
+    bool m_devicesIncomplete = false;  // the list shown lacks devices
+    long long m_devicesAnnounced = 0;  // what the CMS announced for it
+    std::atomic<int> m_levelLoad{0};   // counts the tree-level loads: only the newest is taken
+    int m_levelNode = -1;              // the node whose level loads, -1 for none
     // Online notices that came while the devices load, the latest of each
     // device; applied over the list when it comes. At most as many as a list holds.
     std::unordered_map<std::string, int> m_statesWhileLoading;

@@ -2,7 +2,9 @@
 //  - 3,000 alarm-link notices pushed by the simulated CMS in one burst while
 //    a map is open: each becomes a linkage record on the command worker, and
 //    the window drains them as the map manager does (the linkage queue, the
-//    linkage list's rows, the layer's blinking). Figures: the longest stall
+//    linkage list's rows, the layer's blinking), with the list keeping the
+//    default 100 rows and the most its settings page allows, 3,000. A burst
+//    that does not drain within 60 s fails the run. Figures: the longest stall
 //    of the user-interface thread (gaps of a 1 ms timer) and the longest gap
 //    between the channel's heartbeats (every second), for notices of the
 //    shown map and of a map not shown, beside the same burst of a notice
@@ -49,6 +51,8 @@ namespace {
 
 constexpr int kNotices = 3000;
 constexpr int kElements = 500;
+// The linkage list's rows: the default keep count and the most its settings allow.
+constexpr int kKeepCounts[] = {EMapSettings().maxCount, kMaxKeptLinks};
 
 class Owner : public IEMapLayerOwner, public ILinkageListOwner {
 public:
@@ -77,6 +81,11 @@ public:
     }
     std::atomic<int> received{0};
     double longestDrainMs = 0;  // user-interface thread
+    void SetKeepCount(int count) {
+        EMapSettings settings = m_queue.Settings();
+        settings.maxCount = count;
+        m_queue.SetSettings(settings);
+    }
     // Every notice received was drained.
     bool Settled(int expected) const { return received >= expected && m_queue.Waiting() == 0; }
 
@@ -102,6 +111,9 @@ private:
     }
     void AddLinkageRow(const AlarmLinkRecord& record) override { m_list.AddLinkageRow(record); }
     void RemoveLinkageRow(int seq) override { m_list.RemoveLinkageRow(seq); }
+    void ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) override {
+        m_list.ApplyLinkageRows(removed, added);
+    }
     void Blink(const BlinkOrder& order) override {
         m_layer.BlinkElement(order.guId, order.domainId, order.start, order.duration, order.resetOnly, order.openVideo,
                              order.streamKind);
@@ -126,6 +138,7 @@ struct Figures {
     double longestStallMs = 0;
     double longestHeartbeatGapMs = 0;
     double seconds = 0;
+    bool finished = false;
     ClickFigures clicks;
 };
 
@@ -171,6 +184,7 @@ Figures Burst(cmssim::CmsSimulator& sim, const std::vector<cmssim::SimMessage>& 
     const auto limit = start + std::chrono::seconds(60);
     while (!finished() && std::chrono::steady_clock::now() < limit)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    figures.finished = finished();
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.clicks = StopClicks(clicks);
     // Two more heartbeats after the burst show the worker kept its pace.
@@ -291,6 +305,7 @@ int main(int argc, char** argv) {
 
     IZevoCommand* channel = ConnectBenchChannel(sim, 2000);
     if (!channel) return 1;
+    bool failed = false;
     channel->SetHeartbeatInterval(1);
     channel->SetHeartbeatCallback(&OnHeartbeat, nullptr);
     {
@@ -333,7 +348,7 @@ int main(int argc, char** argv) {
             kNotices, kElements);
         double worstStall = 0;
         double worstClick = 0;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < rounds && !failed; ++round) {
             // Nobody drains the unheard burst: it is measured for as long as a drain takes.
             std::optional<std::chrono::steady_clock::time_point> referenceEnd;
             const Figures reference = Burst(
@@ -344,32 +359,56 @@ int main(int argc, char** argv) {
                     return now >= *referenceEnd;
                 },
                 clickTarget);
-            int expected = config.received + kNotices;
-            config.longestDrainMs = 0;
-            const Figures onMap = Burst(
-                sim, shown, [&] { return config.Settled(expected); }, clickTarget);
-            const double onMapDrain = config.longestDrainMs;
-            expected = config.received + kNotices;
-            config.longestDrainMs = 0;
-            const Figures offMap = Burst(
-                sim, hidden, [&] { return config.Settled(expected); }, clickTarget);
-            std::printf(
-                "round %d: shown map %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
-                "%.2f s | map not shown %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, drained after "
-                "%.2f s | unheard notices %.1f ms stall, %.0f ms heartbeat gap\n",
-                round + 1, onMap.longestStallMs, onMapDrain, onMap.longestHeartbeatGapMs, onMap.seconds,
-                offMap.longestStallMs, config.longestDrainMs, offMap.longestHeartbeatGapMs, offMap.seconds,
-                reference.longestStallMs, reference.longestHeartbeatGapMs);
-            std::printf(
-                "round %d: a click waited longest %.1f ms (median %.1f ms) on the shown map's burst, %.1f ms (%.1f ms) "
-                "on the other map's, %.1f ms (%.1f ms) on the unheard notices\n",
-                round + 1, onMap.clicks.longestMs, onMap.clicks.medianMs, offMap.clicks.longestMs,
-                offMap.clicks.medianMs, reference.clicks.longestMs, reference.clicks.medianMs);
-            worstStall = std::max({worstStall, onMap.longestStallMs, offMap.longestStallMs});
-            worstClick = std::max({worstClick, onMap.clicks.longestMs, offMap.clicks.longestMs});
+            std::printf("round %d: unheard notices %.1f ms stall, %.0f ms heartbeat gap; a click waited longest %.1f ms "
+                        "(median %.1f ms)\n",
+                        round + 1, reference.longestStallMs, reference.longestHeartbeatGapMs, reference.clicks.longestMs,
+                        reference.clicks.medianMs);
+            for (int keep : kKeepCounts) {
+                config.SetKeepCount(keep);
+                int expected = config.received + kNotices;
+                config.longestDrainMs = 0;
+                const Figures onMap = Burst(
+                    sim, shown, [&] { return config.Settled(expected); }, clickTarget);
+                const double onMapDrain = config.longestDrainMs;
+                expected = config.received + kNotices;
+                config.longestDrainMs = 0;
+                const Figures offMap = Burst(
+                    sim, hidden, [&] { return config.Settled(expected); }, clickTarget);
+                std::printf(
+                    "round %d, %d rows kept: shown map %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat gap, "
+                    "drained after %.2f s | map not shown %.1f ms stall (longest drain %.1f ms), %.0f ms heartbeat "
+                    "gap, drained after %.2f s\n",
+                    round + 1, keep, onMap.longestStallMs, onMapDrain, onMap.longestHeartbeatGapMs, onMap.seconds,
+                    offMap.longestStallMs, config.longestDrainMs, offMap.longestHeartbeatGapMs, offMap.seconds);
+                std::printf(
+                    "round %d, %d rows kept: a click waited longest %.1f ms (median %.1f ms) on the shown map's burst, "
+                    "%.1f ms (%.1f ms) on the other map's\n",
+                    round + 1, keep, onMap.clicks.longestMs, onMap.clicks.medianMs, offMap.clicks.longestMs,
+                    offMap.clicks.medianMs);
+                if (!onMap.finished || !offMap.finished) {
+                    std::fprintf(stderr, "FAILED: a burst of %d notices did not drain within 60 s (%d of %d received)\n",
+                                 kNotices, config.received.load(), expected);
+                    failed = true;
+                    break;
+                }
+                if (onMap.clicks.clicks == 0 || offMap.clicks.clicks == 0 || reference.clicks.clicks == 0) {
+                    std::fprintf(stderr, "FAILED: no click was measured during a burst\n");
+                    failed = true;
+                    break;
+                }
+                worstStall = std::max({worstStall, onMap.longestStallMs, offMap.longestStallMs});
+                worstClick = std::max({worstClick, onMap.clicks.longestMs, offMap.clicks.longestMs});
+            }
         }
         std::printf("aim: longest stall 100 ms (worst %.1f ms), no click waits more than 100 ms (worst %.1f ms)\n",
                     worstStall, worstClick);
+    }
+    if (failed) {
+        channel->Release();
+        sim.Stop();
+        server.Stop();
+        (void)!std::system((std::string("rm -rf '") + folder + "'").c_str());
+        return 1;
     }
 
     // The notices of the other map ended the blinking they started: every element blinks again.

@@ -1,5 +1,6 @@
 #include "plugins/emap/dialogs/CZPublicDlgEx.h"
 
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinLook.h"
 #include "controls/ZMenuEx.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/WindowMessages.h"
 #include "platform/ui/WindowResize.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -117,9 +117,9 @@ void CZPublicDlgEx::FillCaptionMenu(ZMenuEx& menu) const {
 }
 
 void CZPublicDlgEx::ShowCaptionMenu(const QPoint& global) {
-    ZMenuEx menu(this);
-    FillCaptionMenu(menu);
-    menu.TrackPopupMenu(TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    CWatchedWindow<ZMenuEx> menu(this);
+    FillCaptionMenu(*menu);
+    menu->TrackPopupMenu(TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
 }
 
 LRESULT CZPublicDlgEx::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -182,33 +182,19 @@ void CZPublicDlgEx::mousePressEvent(QMouseEvent* event) {
     }
     const int hit = HitAt(at);
     if (StartWindowResize(this, EdgesOfHit(hit), event->globalPosition().toPoint())) return;
-    // The move starts only once the pointer moves with the button held: a
-    // system move at the press would take the second press of a double click.
-    if (hit == HTCAPTION) {
-        m_moveArmed = true;
-        m_movePressAt = event->globalPosition().toPoint();
-    }
+    // Armed, not started: a move at the press would take the second press of
+    // a double click. A move that starts is no first click.
+    if (hit == HTCAPTION) ArmWindowMove(this, event->globalPosition().toPoint(), [this] { m_titlePressed = false; });
 }
 
 void CZPublicDlgEx::mouseMoveEvent(QMouseEvent* event) {
-    if (m_moveArmed && (event->buttons() & Qt::LeftButton)) {
-        if ((event->globalPosition().toPoint() - m_movePressAt).manhattanLength() >=
-            QApplication::startDragDistance()) {
-            m_moveArmed = false;
-            m_titlePressed = false;  // a move is no first click
-            StartWindowDrag(this, m_movePressAt);
-        }
-        return;
-    }
-    m_moveArmed = false;
-    if (IsResizingItself(this)) return;
+    if (IsWindowMoveArmed(this) || IsResizingItself(this)) return;
     setCursor(CursorOfHit(HitAt(event->position().toPoint())));
 }
 
-void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    m_moveArmed = false;
-}
+// The skinned dialog's close picture is not this dialog's (its buttons are
+// controls): a release on the face does nothing.
+void CZPublicDlgEx::mouseReleaseEvent(QMouseEvent*) {}
 
 // A double click on the title is told by the time between two presses. The
 // window system's second press may come as a press (counted there) or as a
@@ -217,7 +203,6 @@ void CZPublicDlgEx::mouseDoubleClickEvent(QMouseEvent* event) {
     const int y = static_cast<int>(event->position().y());
     if (event->button() != Qt::LeftButton || y < 0 || y >= m_skin.title.height() || !m_titlePressed) return;
     m_titlePressed = false;
-    m_moveArmed = false;
     ToggleMaximise();
 }
 

@@ -77,9 +77,5 @@ private:
     QString m_detailText;
     bool m_centreCaption = false;
     bool m_titlePressed = false;
-    // A press on the caption, until the pointer passes the drag distance
-    // (the system move starts) or the button is released.
-    bool m_moveArmed = false;
-    QPoint m_movePressAt;
     std::chrono::steady_clock::time_point m_lastTitlePress;
 };

@@ -46,6 +46,22 @@ CEMapConfig::~CEMapConfig() {
 }
 
 void CEMapConfig::Init(const TableSession& session) {
+    PrepareSession(session);
+    BuildModel();
+}
+
+void CEMapConfig::InitRootOnly(const TableSession& session) {
+    PrepareSession(session);
+    BuildRoot();
+}
+
+void CEMapConfig::AttachForLists(const CEMapConfig& from, std::function<bool()> stop) {
+    m_session = from.m_session;
+    m_loginUser = from.m_loginUser;
+    m_stop = std::move(stop);
+}
+
+void CEMapConfig::PrepareSession(const TableSession& session) {
     FreeModel();
     m_session = session;
     if (m_loginUser.empty()) ReadLoginUser();
@@ -53,7 +69,6 @@ void CEMapConfig::Init(const TableSession& session) {
         m_subscription = m_session.command->Subscribe("AlarmLinkMap", &CEMapConfig::OnAlarmLinkMap, this);
         if (m_subscription >= 0) m_subscribedOn = m_session.command;
     }
-    BuildModel();
 }
 
 void CEMapConfig::StopAlarmLinks() {
@@ -78,18 +93,27 @@ std::unique_ptr<MapTreeNode> CEMapConfig::NewNode(int32_t kind, const MapTreeNod
     return node;
 }
 
-void CEMapConfig::BuildModel() {
+void CEMapConfig::BuildRoot() {
     if (m_root) return;
     m_incomplete = false;
     m_root = NewNode(kMapNodeDomain, nullptr);
     m_root->info.active = 1;
     Put(m_root->info.name, AnsiToUtf8(m_session.domainName));
     Put(m_root->info.domainId, m_session.domainId);
+}
 
-    std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, m_root.get());
+std::unique_ptr<MapTreeNode> CEMapConfig::SessionTopArea(const MapTreeNode& root) {
+    std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, &root);
     int rootAreaId = 0;
     if (std::sscanf(m_session.rootAreaId.c_str(), "%d", &rootAreaId) == 1) area->info.objectId = rootAreaId;
     Put(area->info.name, AnsiToUtf8(m_session.rootAreaName));
+    return area;
+}
+
+void CEMapConfig::BuildModel() {
+    if (m_root) return;
+    BuildRoot();
+    std::unique_ptr<MapTreeNode> area = SessionTopArea(*m_root);
     const uint32_t rootId = m_root->info.nodeId;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
@@ -103,7 +127,7 @@ void CEMapConfig::BuildModel() {
     if (!read) m_incomplete = true;
     area->parent = root;
     root->children.push_back(std::move(area));
-    LoadChildDomains(rootId);
+    LoadChildDomains(rootId, nullptr);
 }
 
 void CEMapConfig::FreeNodeIds(MapTreeNode& node) {
@@ -124,47 +148,80 @@ MapTreeNode* CEMapConfig::FindNodeOfModel(uint32_t nodeId, uint64_t model) const
     return model == m_modelSerial ? FindNode(nodeId) : nullptr;
 }
 
-int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind) {
+long long CEMapConfig::LevelRoom(uint32_t nodeId) const {
+    const MapTreeNode* node = FindNode(nodeId);
+    return node ? kMapLevelCap - static_cast<long long>(node->children.size()) : 0;
+}
+
+int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind, PageWalkOutcome* outcome) {
+    if (outcome) *outcome = PageWalkOutcome();
     if (!FindNode(nodeId)) return -1;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
-    // The CMS's count never drives the pages alone: see CPageWalk.
-    CPageWalk walk(kPageRows);
+    // Areas and maps share the node's level of the tree, and its cap.
+    const bool level = kind == kPageAreas || kind == kPageMaps;
+    const long long cap = level ? LevelRoom(nodeId) : kPageWalkRowCap;
+    if (cap <= 0) {
+        m_incomplete = true;
+        if (outcome) outcome->incomplete = outcome->cut = true;
+        return -1;
+    }
+    // The CMS's count never drives the pages alone, nor past the list's cap: see CPageWalk.
+    CPageWalk walk(kPageRows, cap);
     long total = 0;
     bool ok = true;
-    do {
-        ok = QueryPage(nodeId, kind, walk, total);
+    bool more = true;
+    while (more) {
+        // A load that is no longer wanted ends between pages, incomplete.
+        ok = !Stopped() && QueryPage(nodeId, kind, walk, total);
         // The wait ran other events: this object, the model or the node may be gone.
         if (alive.expired() || !FindNodeOfModel(nodeId, model)) return -1;
-    } while (walk.EndPage(ok, total));
+        more = walk.EndPage(ok, total);
+    }
     if (walk.Incomplete()) {
         m_incomplete = true;
-        LogWrite("e-map: pages %d of node %u stopped after %d pages and %lld rows%s; the map tree is incomplete",
-                 static_cast<int>(kind), nodeId, walk.Pages(), walk.HeldRows(), ok ? "" : " (a page failed)");
+        LogWrite("e-map: pages %d of node %u stopped after %d pages and %lld rows of %lld announced%s; the map tree "
+                 "is incomplete",
+                 static_cast<int>(kind), nodeId, walk.Pages(), walk.HeldRows(), walk.Announced(),
+                 !ok ? " (a page failed)" : (walk.Cut() ? " (its cap)" : ""));
     }
+    if (outcome) *outcome = walk.Outcome();
     return total > 0 ? 0 : -1;
 }
 
-int CEMapConfig::LoadChildDomains(uint32_t nodeId) {
+int CEMapConfig::LoadChildDomains(uint32_t nodeId, PageWalkOutcome* outcome) {
+    if (outcome) *outcome = PageWalkOutcome();
     const MapTreeNode* node = FindNode(nodeId);
     if (!node) return kDomainPageGone;
     const std::string domainId = emapxml::Text(node->info.domainId);
-    CPageWalk walk(kDomainPageRows);
+    const long long cap = LevelRoom(nodeId);
+    if (cap <= 0) {
+        m_incomplete = true;
+        if (outcome) outcome->incomplete = outcome->cut = true;
+        return kDomainPageFailed;
+    }
+    CPageWalk walk(kDomainPageRows, cap);
     long total = 0;
     int result = 0;
-    do {
-        result = QueryChildDomainPage(nodeId, walk, total);
+    bool more = true;
+    while (more) {
+        result = Stopped() ? kDomainPageFailed : QueryChildDomainPage(nodeId, walk, total);
         if (result == kDomainPageGone) return result;  // nothing of the wait's model may be touched
-    } while (walk.EndPage(result >= 0, total));
+        more = walk.EndPage(result >= 0, total);
+    }
     if (walk.Incomplete()) {
         m_incomplete = true;
-        LogWrite("e-map: child domains of %s stopped after %d pages and %lld rows (%d); the map tree is incomplete",
-                 domainId.c_str(), walk.Pages(), walk.HeldRows(), result);
+        LogWrite("e-map: child domains of %s stopped after %d pages and %lld rows of %lld announced (%d%s); the map "
+                 "tree is incomplete",
+                 domainId.c_str(), walk.Pages(), walk.HeldRows(), walk.Announced(), result,
+                 walk.Cut() ? ", its cap" : "");
     }
+    if (outcome) *outcome = walk.Outcome();
     return result;
 }
 
-int CEMapConfig::LoadDomain(uint32_t domainNodeId) {
+int CEMapConfig::LoadDomain(uint32_t domainNodeId, PageWalkOutcome* outcome) {
+    if (outcome) *outcome = PageWalkOutcome();
     MapTreeNode* domain = FindNode(domainNodeId);
     if (!domain || domain->info.kind != kMapNodeDomain) return kDomainPageFailed;
     std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, domain);
@@ -180,7 +237,63 @@ int CEMapConfig::LoadDomain(uint32_t domainNodeId) {
     if (!read) m_incomplete = true;
     area->parent = domain;
     domain->children.push_back(std::move(area));
-    return LoadChildDomains(domainNodeId);
+    const int result = LoadChildDomains(domainNodeId, outcome);
+    if (outcome) {
+        outcome->announced += 1;  // the top area
+        outcome->held += 1;
+        if (!read) outcome->incomplete = true;
+    }
+    return result;
+}
+
+MapLevel CEMapConfig::ReadLevel(const MapNodeInfo& node, bool rootDomain) {
+    MapLevel level;
+    FreeModel();
+    m_root = std::make_unique<MapTreeNode>();
+    m_root->info = node;
+    m_root->info.nodeId = static_cast<uint32_t>(m_nodeIds.AllocId());
+    const uint32_t nodeId = m_root->info.nodeId;
+    if (node.kind == kMapNodeDomain && rootDomain) {
+        // The login domain's top area stands as the session names it when the CMS does not answer.
+        std::unique_ptr<MapTreeNode> area = SessionTopArea(*m_root);
+        if (Stopped() || !QueryTopArea(*area)) level.outcome.incomplete = true;
+        area->parent = m_root.get();
+        m_root->children.push_back(std::move(area));
+        PageWalkOutcome domains;
+        LoadChildDomains(nodeId, &domains);
+        level.outcome.announced = domains.announced + 1;
+        level.outcome.incomplete = level.outcome.incomplete || domains.incomplete;
+        level.outcome.cut = domains.cut;
+    } else if (node.kind == kMapNodeDomain) {
+        if (node.active == 1) LoadDomain(nodeId, &level.outcome);
+    } else if (node.kind == kMapNodeArea) {
+        PageWalkOutcome areas, maps;
+        LoadPages(nodeId, kPageAreas, &areas);
+        if (!Stopped()) LoadPages(nodeId, kPageMaps, &maps);
+        level.outcome.announced = areas.announced + maps.announced;
+        level.outcome.incomplete = areas.incomplete || maps.incomplete || Stopped();
+        level.outcome.cut = areas.cut || maps.cut;
+    }
+    if (m_root)
+        for (const auto& child : m_root->children) level.children.push_back(child->info);
+    level.outcome.held = static_cast<long long>(level.children.size());
+    for (MapNodeInfo& child : level.children) child.nodeId = 0;
+    return level;
+}
+
+bool CEMapConfig::AdoptLevel(uint32_t parentId, uint64_t model, const MapLevel& level) {
+    MapTreeNode* parent = FindNodeOfModel(parentId, model);
+    if (!parent || !parent->children.empty()) return false;
+    for (const MapNodeInfo& info : level.children) {
+        std::unique_ptr<MapTreeNode> child = NewNode(info.kind, parent);
+        const uint32_t id = child->info.nodeId;
+        child->info = info;
+        child->info.nodeId = id;
+        child->parent = parent;
+        parent->children.push_back(std::move(child));
+    }
+    if (level.outcome.incomplete) m_incomplete = true;
+    return true;
 }
 
 bool CEMapConfig::GetNodeInfo(uint32_t nodeId, MapNodeInfo& out, bool notify) {

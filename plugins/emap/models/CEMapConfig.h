@@ -7,20 +7,23 @@
 //
 // Everything runs on the user-interface thread except the notice handler,
 // which runs on the command channel's worker and hands the record to
-// OnAlarmLink there.
+// OnAlarmLink there, and ReadLevel, which an object of a worker's own runs there.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/PageWalk.h"
 #include "common/UniqueIdAllocator.h"
 #include "plugins/emap/models/AlarmLinkRecord.h"
+#include "plugins/emap/models/MapLevel.h"
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapTreeNode.h"
 #include "plugins/kit/TableSession.h"
 #include "xml/XmlForward.h"
 
-class CPageWalk;
 class IZevoCommand;
 
 enum MapPageKind : int {
@@ -50,15 +53,35 @@ public:
     // Frees any model, keeps the session the host handed the tab, reads the
     // login user once, subscribes the notice once and builds the model.
     void Init(const TableSession& session);
+    // Init without the model's requests: the root alone, its level read later
+    // (ReadLevel on a worker, then AdoptLevel).
+    void InitRootOnly(const TableSession& session);
     // Builds the root, its top area and the child domains; nothing while a root exists.
     void BuildModel();
+    // The root alone; nothing while a root exists.
+    void BuildRoot();
     void FreeModel();
 
     // Pages through one of the four queries of a node; 0 when a total above 0
-    // was learnt, -1 otherwise.
-    int LoadPages(uint32_t nodeId, MapPageKind kind);
+    // was learnt, -1 otherwise. Areas and maps fill one level of the tree
+    // within kMapLevelCap; `outcome` tells what was held and announced.
+    int LoadPages(uint32_t nodeId, MapPageKind kind, PageWalkOutcome* outcome = nullptr);
     // Loads a child domain's top area and its child domains; the last page result.
-    int LoadDomain(uint32_t domainNodeId);
+    int LoadDomain(uint32_t domainNodeId, PageWalkOutcome* outcome = nullptr);
+
+    // For a load on a worker of its own object: the session of `from`; stop
+    // is asked before every request.
+    void AttachForLists(const CEMapConfig& from, std::function<bool()> stop);
+    // Reads the children of `node` from the CMS (any thread, on an object of
+    // its own whose model it replaces): a domain's top area and child domains
+    // (the login domain's top area starts as the session names it), an area's
+    // sub-areas and maps.
+    MapLevel ReadLevel(const MapNodeInfo& node, bool rootDomain);
+    // The level's children join the node of that id in the model of serial
+    // `model`; false (nothing added) when it is gone or has children already.
+    bool AdoptLevel(uint32_t parentId, uint64_t model, const MapLevel& level);
+    // Counts the models freed: a level read for an earlier one is dropped.
+    uint64_t ModelSerial() const { return m_modelSerial; }
 
     bool GetNodeInfo(uint32_t nodeId, MapNodeInfo& out, bool notify);
     int GetNodeObjectId(uint32_t nodeId) const;                         // -1 when unknown
@@ -105,6 +128,12 @@ private:
     // After a wait: the node while the model is still the one of `model`.
     MapTreeNode* FindNodeOfModel(uint32_t nodeId, uint64_t model) const;
     void FreeNodeIds(MapTreeNode& node);
+    void PrepareSession(const TableSession& session);
+    bool Stopped() const { return m_stop && m_stop(); }
+    // The login domain's top area as the session names it, before the CMS answers.
+    std::unique_ptr<MapTreeNode> SessionTopArea(const MapTreeNode& root);
+    // The room left in the node's level of the tree.
+    long long LevelRoom(uint32_t nodeId) const;
 
     // Requests (CEMapConfigQueries.cpp).
     IZXmlElement* NewRequest(const char* type, IZXmlDocument** document);
@@ -114,17 +143,17 @@ private:
     IZXmlElement* Exchange(IZXmlDocument* request, const char* debugName, IZXmlDocument** answer);
     bool QueryTopArea(MapTreeNode& node);
     bool QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, long& total);
-    bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message);
-    bool ReadMapPage(MapTreeNode& node, IZXmlElement* message);
+    // Only the rows the walk took (`taken`, by id) join the node.
+    bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
+    bool ReadMapPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
     bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
     bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
     int QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& total);
-    int LoadChildDomains(uint32_t nodeId);
+    int LoadChildDomains(uint32_t nodeId, PageWalkOutcome* outcome);
     void ReadLoginUser();
 
     TableSession m_session;
     IZXmlParser* m_parser = nullptr;
-    CUniqueIdAllocator m_requestIds;
     std::unique_ptr<MapTreeNode> m_root;
     CUniqueIdAllocator m_nodeIds;
     int m_subscription = -1;
@@ -136,4 +165,5 @@ private:
     // object (a close). What waited looks its node up again afterwards.
     uint64_t m_modelSerial = 0;                                    // counts the models freed
     std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);  // goes with this object
+    std::function<bool()> m_stop;
 };

@@ -2,7 +2,9 @@
 // or map elements.
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "command/ChannelRequest.h"
 #include "command/CmsDebugCopy.h"
 #include "command/IZevoCommand.h"
 #include "common/DebugPrintf.h"
@@ -25,16 +27,16 @@ void ReadCount(IZXmlElement* message, long& total) {
     if (const char* count = ChildText(message, "count")) total = StrToInt(count);
 }
 
-// Notes the page's rows with the walk by their ids; false when none is new (a
-// CMS that ignores startRow), and then the page is not read again.
-bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk) {
+// Notes the page's rows with the walk by their ids into `taken` (the rows the
+// walk took: new, and within its cap); false when none is new (a CMS that
+// ignores startRow), and then the page is not read again.
+bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk, std::set<std::string>& taken) {
     static const char* const kLists[] = {"areaList", "maps", "guList", "hrefMaps"};
     static const char* const kKeys[] = {"id", "id", "guId", "id"};
     IZXmlElement* list = message->FirstChildElement(kLists[kind]);
-    bool fresh = false;
     for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement())
-        if (const char* key = ChildText(item, kKeys[kind])) fresh = walk.NoteRow(key) || fresh;
-    return fresh;
+        if (const char* key = ChildText(item, kKeys[kind]); key && walk.NoteRow(key)) taken.insert(key);
+    return !taken.empty();
 }
 
 // An element placed on the map of `node` at (x, y).
@@ -74,20 +76,15 @@ IZXmlElement* CEMapConfig::Exchange(IZXmlDocument* request, const char* debugNam
     ZXmlPtr<IZXmlDocument> owned(request);
     if (!m_session.command || !request) return nullptr;
     SaveCmsDebugCopy(request, std::string(debugName) + "_S.xml");
-    const int sequence = m_requestIds.AllocId();
-    IZXmlDocument* reply = nullptr;
+    ZXmlPtr<IZXmlDocument> reply;
     const std::weak_ptr<char> alive = m_lifetime;
-    const int result = m_session.command->Request(sequence, request, &reply, kRequestTimeoutMs);
-    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();  // the channel's now
-    if (alive.expired()) {  // closed during the wait: nothing of this object is touched
-        ZXmlPtr<IZXmlDocument> dropped(reply);
-        return nullptr;
-    }
-    m_requestIds.FreeId(sequence);
-    *answer = reply;
-    if (result != 0 || !reply) return nullptr;
-    SaveCmsDebugCopy(reply, std::string(debugName) + ".xml");
-    IZXmlElement* message = reply->FirstChildElement("message");
+    // Numbered by the library's allocator: a worker's object asks on the same channel.
+    const int result = RequestOnChannel(*m_session.command, owned, reply, kRequestTimeoutMs);
+    if (alive.expired()) return nullptr;  // closed during the wait: nothing of this object is touched
+    *answer = reply.release();
+    if (result != 0 || !*answer) return nullptr;
+    SaveCmsDebugCopy(*answer, std::string(debugName) + ".xml");
+    IZXmlElement* message = (*answer)->FirstChildElement("message");
     if (!message || m_parser->GetChildInt(message, "resultCode") != 0) return nullptr;
     return message;
 }
@@ -144,12 +141,13 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, 
     MapTreeNode* found = FindNodeOfModel(nodeId, model);
     if (!found) return false;
     ReadCount(message, total);
-    if (!NoteRows(message, kind, walk)) return true;
+    std::set<std::string> taken;
+    if (!NoteRows(message, kind, walk, taken)) return true;
     switch (kind) {
     case kPageAreas:
-        return ReadAreaPage(*found, message);
+        return ReadAreaPage(*found, message, taken);
     case kPageMaps:
-        return ReadMapPage(*found, message);
+        return ReadMapPage(*found, message, taken);
     case kPageGus:
         return ReadGuPage(*found, message);
     case kPageHotspots:
@@ -158,9 +156,11 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, 
     return false;
 }
 
-bool CEMapConfig::ReadAreaPage(MapTreeNode& node, IZXmlElement* message) {
+bool CEMapConfig::ReadAreaPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken) {
     ForEachXmlRow(message->FirstChildElement("areaList"), "area", {"id", "name", "isActive", "defenceEnable", "policy"},
                   [&](IZXmlElement*, const auto& row) {
+                      // Held already, past the level's cap, or twice on the page.
+                      if (taken.erase(row[0]) == 0) return;
                       std::unique_ptr<MapTreeNode> area = NewNode(kMapNodeArea, &node);
                       area->info.objectId = StrToInt(row[0]);
                       area->info.active = StrToInt(row[2]);
@@ -171,10 +171,11 @@ bool CEMapConfig::ReadAreaPage(MapTreeNode& node, IZXmlElement* message) {
     return true;
 }
 
-bool CEMapConfig::ReadMapPage(MapTreeNode& node, IZXmlElement* message) {
+bool CEMapConfig::ReadMapPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken) {
     const char* ftpIp = ChildText(message, "ftpIp");
     const int incomplete = ForEachXmlRow(message->FirstChildElement("maps"), "map", {"id", "name", "location"},
                                          [&](IZXmlElement*, const auto& row) {
+                                             if (taken.erase(row[0]) == 0) return;
                                              std::unique_ptr<MapTreeNode> map = NewNode(kMapNodeMap, &node);
                                              map->info.objectId = StrToInt(row[0]);
                                              Put(map->info.name, row[1]);
@@ -227,15 +228,12 @@ int CEMapConfig::QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& to
     AddText(root, "startRow", IntToStr(walk.NextRow()));
     ZXmlPtr<IZXmlDocument> owned(request);
     SaveCmsDebugCopy(request, "GetChildDomain_S.xml");
-    const int sequence = m_requestIds.AllocId();
-    IZXmlDocument* reply = nullptr;
+    ZXmlPtr<IZXmlDocument> answer;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
-    const int result = m_session.command->Request(sequence, request, &reply, kRequestTimeoutMs);
-    if (result != ZEVO_CMD_NOT_CONNECTED && result != ZEVO_CMD_NO_TYPE) owned.release();
-    ZXmlPtr<IZXmlDocument> answer(reply);
+    const int result = RequestOnChannel(*m_session.command, owned, answer, kRequestTimeoutMs);
+    IZXmlDocument* reply = answer.get();
     if (alive.expired()) return kDomainPageGone;  // closed during the wait
-    m_requestIds.FreeId(sequence);
     // The wait may have freed the node: its children go to it only when it is still there.
     MapTreeNode* found = FindNodeOfModel(nodeId, model);
     if (!found) return kDomainPageGone;

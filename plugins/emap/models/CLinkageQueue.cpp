@@ -39,8 +39,7 @@ public:
     void Blink(const BlinkOrder& order) override { m_orders.push_back(order); }
 
     void Deliver(ILinkageSink& sink) const {
-        for (int seq : m_removed) sink.RemoveLinkageRow(seq);
-        for (const AlarmLinkRecord& record : m_added) sink.AddLinkageRow(record);
+        if (!m_removed.empty() || !m_added.empty()) sink.ApplyLinkageRows(m_removed, m_added);
         if (!m_orders.empty()) sink.BlinkAll(m_orders);
     }
 

@@ -26,6 +26,12 @@ class ILinkageSink {
 public:
     virtual void AddLinkageRow(const AlarmLinkRecord& record) = 0;
     virtual void RemoveLinkageRow(int seq) = 0;
+    // A drain's rows in one call: the removed ones go, then the added ones
+    // (oldest first) come, so the list changes once.
+    virtual void ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) {
+        for (int seq : removed) RemoveLinkageRow(seq);
+        for (const AlarmLinkRecord& record : added) AddLinkageRow(record);
+    }
     virtual void Blink(const BlinkOrder& order) = 0;
     // A drain's blink orders, in the order they were made, in one call.
     virtual void BlinkAll(const std::vector<BlinkOrder>& orders) {

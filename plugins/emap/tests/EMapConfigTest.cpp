@@ -19,6 +19,7 @@
 #include "command/IZevoCommand.h"
 #include "plugins/emap/models/CEMapConfig.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/SimEndlessList.h"
 #include "tests/support/cms/ConnectedChannel.h"
 #include "tests/support/cms/SimEMapStore.h"
 
@@ -318,6 +319,57 @@ TEST_F(EMapConfigTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryPagedLoadA
     EXPECT_EQ(StartRows("GetChildDomain"), (std::vector<std::string>{"0/100", "100/100"}));
     EXPECT_EQ(config.Root()->children.size(), 101u);
     EXPECT_TRUE(config.TreeIncomplete());
+}
+
+// A level read on a worker's object, as the map manager does: a CMS that
+// over-announces with new ids on every page is cut at the level's cap and
+// says so; the model takes the level only while it is the one it was read
+// for; a load no longer wanted asks nothing more.
+TEST_F(EMapConfigTest, ALevelReadApartStopsAtItsCapAndJoinsOnlyItsOwnModel) {
+    organisation->AddArea({"10", "Yard", "1000", "1"});
+    Init();
+    sim.SetHandler("GetDefenceMap", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::EndlessPage(r, {"count", "maps", "map"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("id", id);
+            row.Add("name", "Map " + std::to_string(id));
+            row.Add("location", "/maps/m.png");
+        });
+    });
+    const MapNodeInfo area = TopArea().info;
+    CEMapConfig reader;
+    reader.AttachForLists(config, nullptr);
+    sim.ClearRequests();
+    const MapLevel level = reader.ReadLevel(area, false);
+    ASSERT_EQ(level.children.size(), static_cast<size_t>(kMapLevelCap));
+    EXPECT_EQ(Field(level.children[0].name, sizeof level.children[0].name), "Yard");
+    EXPECT_EQ(level.children[1].kind, kMapNodeMap);
+    EXPECT_EQ(level.children[1].objectId, 100000);
+    EXPECT_EQ(level.outcome.held, kMapLevelCap);
+    EXPECT_EQ(level.outcome.announced, 1LL + INT_MAX);
+    EXPECT_TRUE(level.outcome.cut);
+    EXPECT_EQ(sim.RequestsOfType("GetDefenceMap").size(), 100u) << "1,999 maps, 20 a page";
+    EXPECT_EQ(sim.RequestsOfType("GetDefenceMap").front().message.Field("sessionId"), "session-9");
+
+    // A level read for an earlier model is dropped; its own model takes it once.
+    const uint64_t model = config.ModelSerial();
+    config.FreeModel();
+    config.BuildModel();
+    EXPECT_FALSE(config.AdoptLevel(TopArea().info.nodeId, model, level));
+    EXPECT_TRUE(TopArea().children.empty());
+    EXPECT_TRUE(config.AdoptLevel(TopArea().info.nodeId, config.ModelSerial(), level));
+    ASSERT_EQ(TopArea().children.size(), static_cast<size_t>(kMapLevelCap));
+    EXPECT_NE(TopArea().children[1]->info.nodeId, 0u);
+    EXPECT_EQ(TopArea().children[1]->parent, &TopArea());
+    EXPECT_TRUE(config.TreeIncomplete());
+    EXPECT_FALSE(config.AdoptLevel(TopArea().info.nodeId, config.ModelSerial(), level)) << "it has children";
+
+    CEMapConfig stopped;
+    stopped.AttachForLists(config, [] { return true; });
+    sim.ClearRequests();
+    const MapLevel none = stopped.ReadLevel(area, false);
+    EXPECT_TRUE(none.children.empty());
+    EXPECT_TRUE(none.outcome.incomplete);
+    EXPECT_TRUE(sim.Requests().empty());
 }
 
 TEST_F(EMapConfigTest, WithoutACommandNothingIsAsked) {

@@ -48,6 +48,7 @@
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/ConnectedChannel.h"
+#include "tests/support/cms/SimEndlessList.h"
 #include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimEMapStore.h"
 #include "xml/ICuConfig.h"
@@ -168,19 +169,41 @@ protected:
         table->Control(TableControlVisibility, 0, 1);
         ASSERT_EQ(manager->Tree()->topLevelItemCount(), 1);
         treeRoot = manager->Tree()->topLevelItem(0);
+        ASSERT_TRUE(WaitForTree());
+    }
+    // No level of the tree on its way.
+    bool WaitForTree() {
+        return DispatchUntil([&] { return !manager->TreeLoading(); }, 10);
+    }
+    // A click, and the level it reads (if any) taken.
+    void Click(QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        manager->ClickItem(item, false);
+        ASSERT_TRUE(WaitForTree());
     }
     // The operator opens the ground floor from the tree.
     void OpenGroundFloor() {
-        manager->ClickItem(Child(treeRoot, "Root area"), false);
+        Click(Child(treeRoot, "Root area"));
         QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
         ASSERT_NE(map, nullptr);
-        manager->ClickItem(map, false);
+        Click(map);
         ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
         ASSERT_FALSE(manager->Layer()->Picture().isNull());
         ASSERT_TRUE(manager->Layer()->LastFetchError().empty()) << manager->Layer()->LastFetchError();
     }
+    // The step's loads run on the worker too: it goes on until `inside` has run.
     bool InsideHeldAnswer(const char* type, const std::function<void()>& step, const std::function<void()>& inside) {
-        return cmssim::RunInsideHeldAnswer(sim, type, step, inside);
+        bool ran = false;
+        return cmssim::RunInsideHeldAnswer(
+            sim, type,
+            [&] {
+                step();
+                DispatchUntil([&] { return ran; }, 10);
+            },
+            [&] {
+                ran = true;
+                inside();
+            });
     }
     void DoubleClick(const std::string& guId) {
         CEMapLayer* layer = manager->Layer();
@@ -238,7 +261,7 @@ TEST_F(EMapTabTest, AMapOpensFromTheTreeAndALinkedAlarmBlinksItsElementAndIsList
     Save("emap-tab-linked-alarm.png");
 
     // The linked channel's go-map icon opens the yard's map (its area opened once).
-    manager->ClickItem(Child(Child(treeRoot, "Root area"), "Yard"), false);
+    Click(Child(Child(treeRoot, "Root area"), "Yard"));
     list->ClickIcon(0, 5);
     ASSERT_TRUE(manager->CurrentNode() >= 0);
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
@@ -291,26 +314,30 @@ TEST_F(EMapTabTest, TheLinkageListSlidesOverTheMapAndHidesWhenAMapOpens) {
     view->ToggleExtend();  // 250 pixels; opening a map leaves it
     EXPECT_EQ(list->height(), CZEMapView::kPartHeight);
     QTreeWidgetItem* yardArea = Child(Child(treeRoot, "Root area"), "Yard");
-    manager->ClickItem(yardArea, false);
+    Click(yardArea);
     ASSERT_NE(Child(yardArea, "Yard"), nullptr);
-    manager->ClickItem(Child(yardArea, "Yard"), false);
+    Click(Child(yardArea, "Yard"));
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
     EXPECT_EQ(list->height(), CZEMapView::kPartHeight);
     EXPECT_TRUE(view->ShrinkButton()->isVisibleTo(view));
 }
 
-// The operator opens an area (the Right key, or a click on its arrow) while
-// the click that chose it still waits for its children: the CMS's answer is
-// held back until then. The area stays open and shows its children once.
+// The operator opens an area (a click, the Right key or its arrow): its
+// children load on the worker while the CMS's answer is held, the item is
+// open at once with a loading item under it, and it shows its children once
+// they come.
 TEST_F(EMapTabTest, AnAreaOpenedWhileItsChildrenLoadShowsThemWhenTheyCome) {
-    const std::pair<const char*, std::function<void(QTreeWidget*, QTreeWidgetItem*)>> ways[] = {
+    const std::pair<const char*, std::function<void(CEMapManager*, QTreeWidgetItem*)>> ways[] = {
+        {"a click", [](CEMapManager* manager, QTreeWidgetItem* item) { manager->ClickItem(item, false); }},
         {"the Right key",
-         [](QTreeWidget* tree, QTreeWidgetItem*) {
+         [](CEMapManager* manager, QTreeWidgetItem* item) {
+             manager->Tree()->setCurrentItem(item);
              QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-             QApplication::sendEvent(tree, &right);
+             QApplication::sendEvent(manager->Tree(), &right);
          }},
         {"the expand arrow",
-         [](QTreeWidget* tree, QTreeWidgetItem* item) {
+         [](CEMapManager* manager, QTreeWidgetItem* item) {
+             QTreeWidget* tree = manager->Tree();
              const QRect row = tree->visualItemRect(item);
              const QPointF arrow(row.left() - tree->indentation() / 2, row.center().y());
              for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -324,28 +351,22 @@ TEST_F(EMapTabTest, AnAreaOpenedWhileItsChildrenLoadShowsThemWhenTheyCome) {
         SCOPED_TRACE(way);
         OpenTab();
         view->window()->show();  // the arrow is clicked where it is drawn
-        manager->ClickItem(Child(treeRoot, "Root area"), false);
+        Click(Child(treeRoot, "Root area"));
         QTreeWidgetItem* yard = Child(Child(treeRoot, "Root area"), "Yard");
         ASSERT_NE(yard, nullptr);
         ASSERT_FALSE(yard->isExpanded());
         const size_t areasAsked = sim.RequestsOfType("GetDefenceArea").size();
         const size_t mapsAsked = sim.RequestsOfType("GetDefenceMap").size();
         sim.HoldAnswers("GetDefenceArea");
-        bool openedWhileLoading = false;
-        // Runs in the click's wait for the yard's areas; the click reads the
-        // answer only after the operator's action.
-        QMetaObject::invokeMethod(
-            manager,
-            [&, openItem = openItem] {
-                const bool loading =
-                    sim.WaitForRequests("GetDefenceArea", areasAsked + 1, 10000) && yard->childCount() == 0;
-                sim.ReleaseAnswers("GetDefenceArea");
-                openItem(manager->Tree(), yard);
-                openedWhileLoading = loading && yard->isExpanded();
-            },
-            Qt::QueuedConnection);
-        manager->ClickItem(yard, false);
-        EXPECT_TRUE(openedWhileLoading);
+        openItem(manager, yard);
+        // Returned with the answer held: the item is open and says it loads.
+        EXPECT_TRUE(manager->TreeLoading());
+        EXPECT_TRUE(yard->isExpanded());
+        ASSERT_EQ(yard->childCount(), 1);
+        EXPECT_EQ(yard->child(0)->text(0), "Loading...");
+        EXPECT_TRUE(sim.WaitForRequests("GetDefenceArea", areasAsked + 1, 10000));
+        sim.ReleaseAnswers("GetDefenceArea");
+        ASSERT_TRUE(WaitForTree());
         EXPECT_TRUE(yard->isExpanded());
         EXPECT_EQ(yard->childCount(), 1);
         EXPECT_NE(Child(yard, "Yard"), nullptr);
@@ -395,10 +416,10 @@ TEST_F(EMapTabTest, TheSettingsPageChecksTheKeepCountAndKeepsAStoredTime) {
 TEST_F(EMapTabTest, AMapWhosePictureCannotBeFetchedShowsNoElementsOnceTheFetchHasEnded) {
     ASSERT_EQ(std::remove((root + "/maps/ground.jpg").c_str()), 0);
     OpenTab();
-    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    Click(Child(treeRoot, "Root area"));
     QTreeWidgetItem* map = Child(Child(treeRoot, "Root area"), "Ground floor");
     ASSERT_NE(map, nullptr);
-    manager->ClickItem(map, false);
+    Click(map);
     ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
     EXPECT_NE(manager->Layer()->LastFetchError(), "");
     EXPECT_FALSE(manager->Layer()->Picture().isNull()) << "the not-found picture";
@@ -408,14 +429,15 @@ TEST_F(EMapTabTest, AMapWhosePictureCannotBeFetchedShowsNoElementsOnceTheFetchHa
 TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
     store.RefusePage("GetDefenceMap", 0, 5);
     OpenTab();
-    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    Click(Child(treeRoot, "Root area"));
     EXPECT_TRUE(manager->TreeIncomplete());
     EXPECT_TRUE(manager->IncompleteNote()->isVisibleTo(view));
     EXPECT_EQ(manager->IncompleteNote()->text(), "Some areas could not be read; refresh to try again.");
     store.RefusePage("GetDefenceMap", 0, 0);
     manager->Refresh();
+    ASSERT_TRUE(WaitForTree());
     treeRoot = manager->Tree()->topLevelItem(0);  // a refresh builds the tree anew
-    manager->ClickItem(Child(treeRoot, "Root area"), false);
+    Click(Child(treeRoot, "Root area"));
     EXPECT_FALSE(manager->IncompleteNote()->isVisibleTo(view));
 }
 
@@ -537,7 +559,7 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
     const Wait waits[] = {
         {"opening an area", "GetDefenceArea", [] {}, [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
          false},
-        {"opening a map", "GetDefenceGu", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
+        {"opening a map", "GetDefenceGu", [&] { Click(Child(treeRoot, "Root area")); },
          [&] { manager->ClickItem(Child(Child(treeRoot, "Root area"), "Ground floor"), false); }, true},
         {"a camera's pop-up", "GetMediaURL", [&] { OpenGroundFloor(); }, [&] { DoubleClick("GU-CAM-1"); }, false},
         {"the live-video hand-over", "GetDefenceArea", [] {},
@@ -575,6 +597,7 @@ TEST_F(EMapTabTest, WhatAClickHoldsMayGoWhileItWaitsForTheCms) {
             if (inside == kNewLogin) {
                 // The new session's tree, untouched by the old click's answer.
                 ASSERT_EQ(manager->Tree()->topLevelItemCount(), 1);
+                ASSERT_TRUE(WaitForTree());
                 QTreeWidgetItem* area = Child(manager->Tree()->topLevelItem(0), "Root area");
                 ASSERT_NE(area, nullptr);
                 EXPECT_EQ(area->childCount(), 0);
@@ -595,7 +618,7 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
     OpenTab();
     QTreeWidgetItem* branch = Child(treeRoot, "Branch");
     ASSERT_NE(branch, nullptr);
-    manager->ClickItem(branch, false);
+    Click(branch);
     QTreeWidgetItem* branchRoot = Child(branch, "Branch root");
     ASSERT_NE(branchRoot, nullptr);
     ChildDomainState offline{};
@@ -610,4 +633,46 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
     EXPECT_TRUE(DispatchUntil([&] { return branch->childCount() == 0; }, 10));
     EXPECT_EQ(Child(treeRoot, "Branch"), branch);
     EXPECT_FALSE(branch->isExpanded());
+}
+
+// A CMS that over-announces with new ids on every page (INT_MAX child domains
+// at login, INT_MAX maps in the root area): each level stops at its cap, and
+// its last item says "list incomplete" with the count.
+TEST_F(EMapTabTest, AnEndlessLevelStopsAtItsCapAndSaysSoWithItsCount) {
+    sim.SetHandler("GetChildDomain", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
+                                   [](cmssim::SimElement& row, long long id) {
+                                       row.Add("id", "D" + std::to_string(id));
+                                       row.Add("name", "Domain " + std::to_string(id));
+                                       row.Add("authStatus", 1);
+                                       row.Add("childStatus", 0);
+                                   });
+    });
+    sim.SetHandler("GetDefenceMap", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::EndlessPage(r, {"count", "maps", "map"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("id", id);
+            row.Add("name", "Map " + std::to_string(id));
+            row.Add("location", "/maps/none.png");
+        });
+    });
+    OpenTab();
+    ASSERT_EQ(treeRoot->childCount(), kMapLevelCap + 1);
+    EXPECT_EQ(treeRoot->child(0)->text(0), "Root area");
+    EXPECT_EQ(treeRoot->child(1)->text(0), "Domain 100000");
+    EXPECT_EQ(treeRoot->child(kMapLevelCap)->text(0), "List incomplete: 2000 of 2147483648 shown.");
+    EXPECT_EQ(sim.RequestsOfType("GetChildDomain").size(), 20u);
+
+    QTreeWidgetItem* area = Child(treeRoot, "Root area");
+    Click(area);
+    ASSERT_EQ(area->childCount(), kMapLevelCap + 1);
+    EXPECT_EQ(area->child(0)->text(0), "Yard");
+    EXPECT_EQ(area->child(1)->text(0), "Map 100000");
+    EXPECT_EQ(area->child(kMapLevelCap)->text(0), "List incomplete: 2000 of 2147483648 shown.");
+    EXPECT_TRUE(manager->IncompleteNote()->isVisibleTo(view));
+    // The note is no node: a click on it asks nothing.
+    const size_t asked = sim.Requests().size();
+    manager->ClickItem(area->child(kMapLevelCap), false);
+    EXPECT_FALSE(manager->TreeLoading());
+    EXPECT_EQ(sim.Requests().size(), asked);
+    Save("emap-tab-list-incomplete.png");
 }

@@ -73,8 +73,8 @@ void WaitForMap(CEMapLayer& layer) {
     ASSERT_TRUE(DispatchUntil([&] { return !layer.MapLoading(); }, 60));
 }
 
-// A JPEG whose frame header claims 16000 x 16000 over the data of a small one.
-bool SaveClaimingJpeg(const std::string& path) {
+// A JPEG whose frame header claims `side` x `side` over the data of a small one.
+bool SaveClaimingJpeg(const std::string& path, int side) {
     QImage small(320, 240, QImage::Format_RGB32);
     small.fill(Qt::darkCyan);
     QByteArray bytes;
@@ -85,9 +85,9 @@ bool SaveClaimingJpeg(const std::string& path) {
         const auto marker = static_cast<unsigned char>(bytes[i + 1]);
         const int length = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
         if (marker == 0xC0 || marker == 0xC2) {
-            for (int side : {5, 7}) {
-                bytes[i + side] = static_cast<char>(16000 >> 8);
-                bytes[i + side + 1] = static_cast<char>(16000 & 0xFF);
+            for (int at : {5, 7}) {
+                bytes[i + at] = static_cast<char>(side >> 8);
+                bytes[i + at + 1] = static_cast<char>(side & 0xFF);
             }
             QFile file(QString::fromStdString(path));
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -183,18 +183,21 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
     wide.fill(Qt::gray);
     ASSERT_TRUE(wide.save(QString::fromStdString(root + "/wide.png")));
     ASSERT_TRUE(SaveHugePng(root + "/huge.png"));
-    ASSERT_TRUE(SaveClaimingJpeg(root + "/claims.jpg"));
+    ASSERT_TRUE(SaveClaimingJpeg(root + "/claims.jpg", 16000));
+    ASSERT_TRUE(SaveClaimingJpeg(root + "/claims9000.jpg", 9000));
     StartServer();
     // Pictures above the budget come decoded scaled to it (halved until they
-    // fit, within the process's allocation limit, which stays as it was).
+    // fit, within the process's allocation limit, which stays as it was);
+    // pictures far past it are refused before their decode.
     const int limitBefore = QImageReader::allocationLimit();
     const int64_t budget = std::min<int64_t>(kMapByteBudget, int64_t{limitBefore} * 1024 * 1024);
-    const QSize huge = MapDecodeSize(QSize(16384, 16384), budget);
-    const QSize claimed = MapDecodeSize(QSize(16000, 16000), budget);
+    const QSize claimed = MapDecodeSize(QSize(9000, 9000), budget);
     const QSize big8000 = MapDecodeSize(QSize(8000, 8000), budget);
-    ASSERT_LE(int64_t{huge.width()} * huge.height(), kMapPixelBudget);
-    ASSERT_LE(int64_t{huge.width()} * huge.height() * 4, budget);
-    ASSERT_LT(huge.width(), 16384);
+    ASSERT_LE(int64_t{claimed.width()} * claimed.height(), kMapPixelBudget);
+    ASSERT_LE(int64_t{claimed.width()} * claimed.height() * 4, budget);
+    ASSERT_LT(claimed.width(), 9000);
+    ASSERT_GT(int64_t{16000} * 16000, kMapRefusedPixels);
+    ASSERT_LE(int64_t{9000} * 9000, kMapRefusedPixels);
     struct Case {
         const char* path;
         bool ok;
@@ -207,8 +210,9 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
         {"/big.jpg", true, big8000.width(), big8000.height(), ""},
         {"/corrupt.jpg", false, 0, 0, "not a picture"},
         {"/wide.png", true, 17000, 8, ""},
-        {"/huge.png", true, huge.width(), huge.height(), ""},
-        {"/claims.jpg", true, claimed.width(), claimed.height(), ""},
+        {"/huge.png", false, 0, 0, "too large to show (16384x16384"},
+        {"/claims.jpg", false, 0, 0, "too large to show (16000x16000"},
+        {"/claims9000.jpg", true, claimed.width(), claimed.height(), ""},
         {"/missing.jpg", false, 0, 0, "cannot read"},
     };
     for (const Case& c : cases) {
@@ -222,7 +226,7 @@ TEST_F(MapLayerTest, PicturesFromTheMapServerAndTheirFailures) {
         EXPECT_EQ(picture.height(), c.height);
     }
     EXPECT_EQ(QImageReader::allocationLimit(), limitBefore);
-    // Decoded whole, the two large pictures take a gigabyte each.
+    // Decoded whole, the large pictures would take a gigabyte each.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss / 1024, 512) << "peak resident MiB";

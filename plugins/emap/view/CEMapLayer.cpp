@@ -14,6 +14,7 @@
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZImgSliderCtrl.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinImage.h"
@@ -81,7 +82,6 @@ CEMapLayer::CEMapLayer(IEMapLayerOwner& owner, const MapFtpAccount& account, ICl
 }
 
 CEMapLayer::~CEMapLayer() {
-    if (m_loadCancel) *m_loadCancel = true;  // the worker waits for a load cut short
     m_blinkTimer.stop();
     m_scrollTimer.stop();
     m_onlineTimer.stop();
@@ -125,32 +125,22 @@ void CEMapLayer::CreateControls() {
 
 int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     ClearMap();
-    if (m_loadCancel) *m_loadCancel = true;
-    m_loadCancel.reset();
-    const int number = ++m_loadNumber;
     m_picture = QImage();
     m_fetchError.clear();
     m_loading = !path.empty();
     // Screen readers (and the window tour) learn what the painted text says.
     setAccessibleDescription(m_loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
-    if (m_loading) {
-        auto cancel = std::make_shared<std::atomic<bool>>(false);
-        m_loadCancel = cancel;
+    if (!m_loading) {
+        m_loader.Cancel();
+    } else {
         const std::string server = host.empty() ? m_owner.CmsHost() : host;
-        struct Loaded {
-            MapFetchResult fetched;
-            QImage picture;
-        };
-        const bool started = m_worker.Run(
-            "map picture",
-            [account = m_account, server, path, cancel] {
-                Loaded loaded;
-                loaded.fetched = FetchMapPicture(account, server, path, loaded.picture, cancel.get());
+        const bool started = m_loader.Load(
+            [account = m_account, server, path](const std::atomic<bool>& cancel) {
+                CMapPictureLoader::Loaded loaded;
+                loaded.fetched = FetchMapPicture(account, server, path, loaded.picture, &cancel);
                 return loaded;
             },
-            [this, number](Loaded loaded) {
-                if (number == m_loadNumber) ApplyPicture(std::move(loaded.picture), loaded.fetched);
-            });
+            [this](CMapPictureLoader::Loaded loaded) { ApplyPicture(std::move(loaded.picture), loaded.fetched); });
         if (!started) {
             MapFetchResult failed;
             failed.error = "no thread to fetch " + path;
@@ -165,7 +155,6 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
 void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
     m_loading = false;
     setAccessibleDescription(QString());
-    m_loadCancel.reset();
     m_picture = std::move(picture);
     if (!fetched.ok) {
         m_fetchError = fetched.error;
@@ -483,23 +472,23 @@ void CEMapLayer::contextMenuEvent(QContextMenuEvent* event) {
     const std::vector<ElementMenuItem> items =
         ElementMenu(element->GetKind(), element->IsAlarm() != 0, video ? video->StreamKind() : -1);
     if (items.empty()) return;
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     for (const ElementMenuItem& item : items) {
         if (item.id == 0) {
-            menu.AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_SEPARATOR);
             continue;
         }
         const std::wstring text =
             m_language ? m_language->GetText(Utf8ToWide(item.section).c_str(), Utf8ToWide(item.key).c_str())
                        : std::wstring();
-        menu.AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
+        menu->AppendMenu(MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0), item.id, text);
     }
     std::string domainId, domainPath;
     element->GetDomain(domainId, domainPath);
     const std::string id = element->Id();
     const QPoint at = event->globalPos();
     const QPointer<CEMapLayer> self(this);
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
+    const int chosen = menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x(), at.y(), WindowHandle(this));
     // The menu's loop runs other events: the layer may be gone, and the element
     // (a map change, a lost link) with it; a new one may even sit at its address.
     if (!self || chosen <= 0) return;

@@ -18,11 +18,11 @@
 
 #include "common/WinTypes.h"
 #include "platform/ui/MessageHandler.h"
-#include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowMessages.h"
 #include "plugins/api/ClientRecords.h"
 #include "plugins/emap/models/ILinkageSink.h"
 #include "plugins/emap/models/MapFtpAccount.h"
+#include "plugins/emap/view/CMapPictureLoader.h"
 #include "plugins/emap/view/IBaseEle.h"
 #include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/MapPictureFetch.h"
@@ -94,6 +94,8 @@ public:
     POINT Scroll() const { return m_scroll; }
     int SliderPos() const { return m_sliderPos; }
     const QImage& Picture() const { return m_picture; }
+    // Loads whose fetch and decode have started on the layer's worker.
+    int PictureLoadsStarted() const { return m_loader.WorkStarted(); }
     const std::vector<std::unique_ptr<IBaseEle>>& Elements() const { return m_elements; }
     // A host alarm of an alarm output holds until cleared, across map changes.
     bool IsLatched(const std::string& guId) const;
@@ -156,8 +158,6 @@ private:
     std::vector<std::unique_ptr<IBaseEle>> m_elements;
     std::vector<std::pair<double, double>> m_places;  // each element's fractions, as m_elements
     bool m_loading = false;
-    int m_loadNumber = 0;                             // the newest load; older results are dropped
-    std::shared_ptr<std::atomic<bool>> m_loadCancel;  // ends the load under way
     int m_blinkCounter = 0;
     std::vector<std::string> m_latchedAlarms;  // alarm GU ids latched until cleared; kept across maps
     bool m_blinkActive = false;
@@ -173,5 +173,5 @@ private:
     QTimer m_blinkTimer;
     QTimer m_scrollTimer;
     QTimer m_onlineTimer;
-    CUiWorker m_worker;  // last: it goes first and waits for a load under way
+    CMapPictureLoader m_loader;  // last: it goes first, at once, and no result comes back after it
 };

@@ -14,6 +14,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
 #include "controls/TreeItems.h"
+#include "language/TextTemplate.h"
 #include "palette/EMapTabPalette.h"
 #include "platform/Clock.h"
 #include "platform/ui/UiLook.h"
@@ -111,8 +112,8 @@ void CEMapManager::InitSession(const TableSession& session, const std::string& u
     m_shownMapNode = -1;
     // The requests name the session's user; without one the login profile's.
     SetLoginUser(user);
-    CWaitCursor wait;
-    Init(session);
+    // The root's level is read on the worker once the tree shows the root.
+    InitRootOnly(session);
     char server[512] = {};
     if (session.command) session.command->GetServer(server, sizeof server);  // answers the port
     m_cmsHost = Field(server, sizeof server);
@@ -123,6 +124,8 @@ void CEMapManager::ClearTree() {
     m_tree->clear();
     m_currentNode = -1;
     ++m_treeSerial;
+    ++m_levelLoad;  // a level under way belongs to the old tree
+    m_levelNode = -1;
 }
 
 void CEMapManager::FreeModelAndTree() {
@@ -133,11 +136,10 @@ void CEMapManager::FreeModelAndTree() {
 }
 
 void CEMapManager::Refresh() {
-    CWaitCursor wait;
     ClearTree();
     ClearMap();
     FreeModel();
-    BuildModel();
+    BuildRoot();
     RebuildTree();
 }
 
@@ -165,7 +167,6 @@ void CEMapManager::AddChildItems(QTreeWidgetItem* item, uint32_t nodeId) {
 }
 
 void CEMapManager::RebuildTree() {
-    CWaitCursor wait;
     m_filling = true;
     ClearTree();
     if (const MapTreeNode* root = Root()) {
@@ -173,7 +174,8 @@ void CEMapManager::RebuildTree() {
         info.kind = kMapNodeArea;
         info.active = 1;
         QTreeWidgetItem* item = AddTreeItem(nullptr, info);
-        AddChildItems(item, root->info.nodeId);
+        ExpandItem(item);
+        m_filling = true;
         item->setExpanded(true);
     }
     m_filling = false;
@@ -181,6 +183,94 @@ void CEMapManager::RebuildTree() {
 }
 
 void CEMapManager::ExpandItem(QTreeWidgetItem* item) {
+    if (!item || item->childCount() > 0) return;
+    MapNodeInfo node;
+    if (!GetNodeInfo(item->data(0, kNodeIdRole).toUInt(), node, false)) return;
+    if (node.kind == kMapNodeDomain ? node.active != 1 : node.kind != kMapNodeArea) return;
+    if (CollectChildren(node.nodeId).empty()) {
+        LoadLevelLater(node);
+        return;
+    }
+    const bool filling = m_filling;
+    m_filling = true;
+    AddChildItems(item, node.nodeId);
+    m_filling = filling;
+}
+
+void CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
+    DropLevelLoad();
+    QTreeWidgetItem* item = FindItem(node.nodeId);
+    if (!item) return;
+    const bool filling = m_filling;
+    m_filling = true;
+    auto* loading = new QTreeWidgetItem(item, QStringList(WideText(Text("tree_loading"))));
+    loading->setData(0, kNodeIdRole, 0u);
+    loading->setFlags(Qt::ItemIsEnabled);
+    m_filling = filling;
+    m_levelNode = node.nodeId;
+    const int load = ++m_levelLoad;
+    const bool rootDomain = Root() && Root()->info.nodeId == node.nodeId;
+    const uint64_t model = ModelSerial();
+    // An object of the worker's own asks the CMS; the model takes its level here.
+    auto reader = std::make_shared<CEMapConfig>();
+    reader->AttachForLists(*this, [this, load] { return m_worker.StopRequested() || m_levelLoad.load() != load; });
+    const bool started = m_worker.Run(
+        "map-tree-level", [reader, node, rootDomain] { return reader->ReadLevel(node, rootDomain); },
+        [this, load, nodeId = node.nodeId, model](MapLevel level) { TakeLevel(load, nodeId, model, std::move(level)); });
+    if (!started) DropLevelLoad();
+}
+
+void CEMapManager::TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel level) {
+    // A newer load, a new tree or the close came first: nothing of it is shown.
+    if (load != m_levelLoad.load()) return;
+    m_levelNode = -1;
+    QTreeWidgetItem* item = FindItem(nodeId);
+    RemoveNoteItems(item);
+    MapNodeInfo node;
+    if (!GetNodeInfo(nodeId, node, false)) return;
+    // A domain that went off line meanwhile keeps its children hidden.
+    if (node.kind == kMapNodeDomain && node.active != 1) return;
+    AdoptLevel(nodeId, model, level);
+    if (item && item->childCount() == 0) {
+        m_filling = true;
+        AddChildItems(item, nodeId);
+        if (level.outcome.incomplete && item->childCount() > 0) {
+            const long long shown = level.outcome.held;
+            const long long announced = level.outcome.announced;
+            const QString text = WideText(announced > shown
+                                              ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
+                                              : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
+            auto* note = new QTreeWidgetItem(item, QStringList(text));
+            note->setData(0, kNodeIdRole, 0u);
+            note->setFlags(Qt::ItemIsEnabled);
+            note->setToolTip(0, text);
+        }
+        // Nothing below: the button goes, and the next choice asks the CMS again.
+        if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        m_filling = false;
+    }
+    ShowIncomplete();
+}
+
+void CEMapManager::DropLevelLoad() {
+    ++m_levelLoad;
+    if (m_levelNode < 0) return;
+    const auto nodeId = static_cast<uint32_t>(m_levelNode);
+    m_levelNode = -1;
+    RemoveNoteItems(FindItem(nodeId));
+}
+
+void CEMapManager::RemoveNoteItems(QTreeWidgetItem* item) {
+    if (!item) return;
+    const bool filling = m_filling;
+    m_filling = true;
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        if (item->child(i)->data(0, kNodeIdRole).toUInt() == 0) delete item->takeChild(i);
+    }
+    m_filling = filling;
+}
+
+void CEMapManager::ExpandItemNow(QTreeWidgetItem* item) {
     if (!item || item->childCount() > 0) return;
     MapNodeInfo node;
     const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
@@ -226,20 +316,16 @@ void CEMapManager::LoadChildren(const MapNodeInfo& node) {
 void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
     if (!item) return;
     const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
-    m_tree->setCurrentItem(item);
-    // What the click asks is read before the load: the operator may open the
-    // item while its children come, and the click must not close it again.
-    const bool open = !item->isExpanded();
-    if (item->childCount() == 0) {
-        const TreeWatch watch(this);
-        ExpandItem(item);
-        if (watch.Lost()) return;
-        item = FindItem(nodeId);  // a closed domain takes its children's items
-        if (!item) return;
-    }
-    if (onExpandButton) return;
     MapNodeInfo node;
+    // The loading and list-incomplete items stand for no node.
     if (!GetNodeInfo(nodeId, node, false)) return;
+    m_tree->setCurrentItem(item);
+    const bool open = !item->isExpanded();
+    // The level another item reads is no longer what the operator looks at.
+    if (m_levelNode >= 0 && m_levelNode != static_cast<int64_t>(nodeId)) DropLevelLoad();
+    // Its children come now or under a loading item; the click opens it either way.
+    if (item->childCount() == 0) ExpandItem(item);
+    if (onExpandButton) return;
     if (node.kind == kMapNodeMap) {
         if (static_cast<int64_t>(nodeId) == m_currentNode) return;
         m_currentNode = nodeId;
@@ -376,7 +462,7 @@ int CEMapManager::LocateChannel(const std::wstring& path, const GuMapLocation& l
     auto expand = [&](uint32_t nodeId) {
         QTreeWidgetItem* item = FindItem(nodeId);
         if (!item) return false;
-        ExpandItem(item);
+        ExpandItemNow(item);
         return !watch.Lost();
     };
     uint32_t node = Root()->info.nodeId;
@@ -497,6 +583,10 @@ void CEMapManager::AddLinkageRow(const AlarmLinkRecord& record) {
 
 void CEMapManager::RemoveLinkageRow(int seq) {
     if (m_linkageList) m_linkageList->RemoveLinkageRow(seq);
+}
+
+void CEMapManager::ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) {
+    if (m_linkageList) m_linkageList->ApplyLinkageRows(removed, added);
 }
 
 void CEMapManager::Blink(const BlinkOrder& order) {

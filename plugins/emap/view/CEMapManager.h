@@ -6,12 +6,15 @@
 // live-video tab's hand-over lead to other maps. Alarm linkage notices come
 // on the command worker, wait in the linkage queue and reach the window
 // through its CUiWorker: each becomes a row of the linkage list and blinks
-// the elements of the map shown. A page of the tree that could not be read
-// marks the tree incomplete, and the panel says so.
+// the elements of the map shown. A level of the tree loads on the worker
+// under a loading item while input goes on; a level cut at its cap says so
+// with its count, and a page of the tree that could not be read marks the
+// tree incomplete, which the panel says.
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,7 +65,11 @@ public:
     // The CMS link is lost: the model and every tree item go.
     void FreeModelAndTree();
     void RebuildTree();
+    // Shows the item's children: at once when the model holds them, else
+    // read on the worker under a loading item.
     void ExpandItem(QTreeWidgetItem* item);
+    // A level of the tree is being read.
+    bool TreeLoading() const { return m_levelNode >= 0; }
     void OpenMap(uint32_t nodeId);
     // The refresh button: the map closes, the model is read again.
     void Refresh();
@@ -130,6 +137,7 @@ private:
     // ILinkageSink.
     void AddLinkageRow(const AlarmLinkRecord& record) override;
     void RemoveLinkageRow(int seq) override;
+    void ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) override;
     void Blink(const BlinkOrder& order) override;
     void BlinkAll(const std::vector<BlinkOrder>& orders) override;
 
@@ -153,7 +161,16 @@ private:
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
     void SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node);
     void AddChildItems(QTreeWidgetItem* item, uint32_t nodeId);
+    // The walk of the live-video hand-over, which answers when it is over:
+    // the children read while it waits.
+    void ExpandItemNow(QTreeWidgetItem* item);
     void LoadChildren(const MapNodeInfo& node);
+    // A level loads on the worker; a newer load, a new tree or the close drops it.
+    void LoadLevelLater(const MapNodeInfo& node);
+    void TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel level);
+    void DropLevelLoad();
+    // Takes the items that stand for no node (loading, list incomplete) from under `item`.
+    void RemoveNoteItems(QTreeWidgetItem* item);
     // Shows the map of `node`: picture, elements, kept links, hot spots.
     void ShowMap(const MapNodeInfo& node);
     void SelectNodeItem(uint32_t nodeId);
@@ -178,7 +195,9 @@ private:
     uint64_t m_treeSerial = 0;    // counts the clearings of the tree
     bool m_shown = false;
     bool m_filling = false;             // items the window adds itself are not the operator's
-    std::set<uint32_t> m_loadingNodes;  // nodes whose children are being read
+    std::set<uint32_t> m_loadingNodes;  // nodes whose children the hand-over's walk reads
+    std::atomic<int> m_levelLoad{0};    // counts the tree-level loads: only the newest is taken
+    int64_t m_levelNode = -1;           // the node whose level loads on the worker, -1 for none
     int m_loginLanguage = 0;
     std::wstring m_handOverPath;
     GuMapLocation m_handOverLocation{};

@@ -103,37 +103,66 @@ bool CMapLinkageDlg::RowIsCurrent(int row) const {
     return data && data->inCurrentArea;
 }
 
-void CMapLinkageDlg::AddLinkageRow(const AlarmLinkRecord& record) {
-    if (m_rows.count(record.seq)) return;
-    m_list->InsertItem(0, FieldText(record.guName, sizeof record.guName));
-    m_list->SetItemText(0, 1,
-                        FieldText(record.domainId, sizeof record.domainId) + L":" +
-                            FieldText(record.defenceName, sizeof record.defenceName));
-    std::wstring kind;
+std::vector<std::wstring> CMapLinkageDlg::RowTexts(const AlarmLinkRecord& record) const {
+    std::vector<std::wstring> texts(kColumns);
+    texts[0] = FieldText(record.guName, sizeof record.guName);
+    texts[1] = FieldText(record.domainId, sizeof record.domainId) + L":" +
+               FieldText(record.defenceName, sizeof record.defenceName);
     for (int i = 0; i < 4; ++i) {
         if (record.alarmType & kKindBits[i]) {
-            kind = m_kindLabels[i];
+            texts[2] = m_kindLabels[i];
             break;
         }
     }
-    m_list->SetItemText(0, 2, kind);
-    m_list->SetItemText(0, 3, FieldText(record.alarmTime, sizeof record.alarmTime));
-    m_list->SetItemText(0, 4, FieldText(record.mapName, sizeof record.mapName));
+    texts[3] = FieldText(record.alarmTime, sizeof record.alarmTime);
+    texts[4] = FieldText(record.mapName, sizeof record.mapName);
+    const int links = UsableLinkEntries(record);
+    for (int i = 0; i < links; ++i)
+        texts[static_cast<size_t>(kFirstLinkColumn + i)] = FieldText(record.links[i].guName, sizeof record.links[i].guName);
+    return texts;
+}
+
+CMapLinkageDlg::LinkageRow CMapLinkageDlg::MakeRow(const AlarmLinkRecord& record) const {
     LinkageRow row;
     row.seq = record.seq;
     row.defenceId = record.defenceId;
     row.domainId = TextFromField(record.domainId, sizeof record.domainId);
     row.iconColumns = 1;
     const int links = UsableLinkEntries(record);
-    for (int i = 0; i < links; ++i) {
-        m_list->SetItemText(0, kFirstLinkColumn + i, FieldText(record.links[i].guName, sizeof record.links[i].guName));
-        row.iconColumns |= static_cast<uint16_t>(1u << (kFirstLinkColumn + i));
-    }
+    for (int i = 0; i < links; ++i) row.iconColumns |= static_cast<uint16_t>(1u << (kFirstLinkColumn + i));
     // Areas of two domains may share an id: the row is current only in the shown area's own domain.
     row.inCurrentArea = m_currentAreaId != -1 && row.defenceId == m_currentAreaId && row.domainId == m_currentDomainId;
-    if (row.inCurrentArea) ++m_currentCount;
-    m_list->SetItemData(0, record.seq);
-    m_rows[record.seq] = row;
+    return row;
+}
+
+void CMapLinkageDlg::AddLinkageRow(const AlarmLinkRecord& record) { ApplyLinkageRows({}, {record}); }
+
+void CMapLinkageDlg::ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added) {
+    if (!removed.empty()) {
+        std::vector<int> gone = removed;
+        std::sort(gone.begin(), gone.end());
+        std::vector<int> rows;
+        rows.reserve(removed.size());
+        for (int row = 0; row < m_list->GetItemCount() && rows.size() < removed.size(); ++row) {
+            const LinkageRow* data = RowData(row);
+            if (!data || !std::binary_search(gone.begin(), gone.end(), data->seq)) continue;
+            if (data->inCurrentArea) --m_currentCount;
+            m_rows.erase(data->seq);
+            rows.push_back(row);
+        }
+        m_list->DeleteItems(std::move(rows));
+    }
+    // Newest first: the last added goes on top.
+    std::vector<CZListCtrl::NewItem> items;
+    items.reserve(added.size());
+    for (auto record = added.rbegin(); record != added.rend(); ++record) {
+        if (m_rows.count(record->seq)) continue;
+        const LinkageRow row = MakeRow(*record);
+        if (row.inCurrentArea) ++m_currentCount;
+        m_rows[record->seq] = row;
+        items.push_back({RowTexts(*record), record->seq});
+    }
+    m_list->InsertItems(0, items);
     ShowCounters();
 }
 

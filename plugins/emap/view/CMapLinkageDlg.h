@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/WinTypes.h"
 #include "language/IZLanguage.h"
@@ -46,6 +47,9 @@ public:
 
     void AddLinkageRow(const AlarmLinkRecord& record);
     void RemoveLinkageRow(int seq);
+    // A drain's rows: the removed ones go, the added ones (oldest first) come
+    // on top, each in one change of the list.
+    void ApplyLinkageRows(const std::vector<int>& removed, const std::vector<AlarmLinkRecord>& added);
     // The area of the map now shown (its id -1 when none).
     void SetCurrentArea(const std::wstring& areaName, const std::string& domainId, const std::string& domainName,
                         int areaId);
@@ -81,6 +85,9 @@ private:
     };
 
     std::wstring Text(const char* section, const char* key) const;
+    // The row's data for the record, and its texts by column.
+    LinkageRow MakeRow(const AlarmLinkRecord& record) const;
+    std::vector<std::wstring> RowTexts(const AlarmLinkRecord& record) const;
     const LinkageRow* RowData(int row) const;
     void DeleteRow(int row);
     void ShowCounters();

@@ -5,8 +5,10 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ControlPlacement.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "palette/EMapTabPalette.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -127,20 +129,13 @@ void CZEMapView::resizeEvent(QResizeEvent*) {
 
 void CZEMapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width();
-    const int cy = height();
-    const QColor strip = ToQColor(EMapTabPalette::kStrip);
-    painter.fillRect(0, 0, cx, kTopLine, strip);
-    if (!m_bar.isNull()) {
-        for (int x = 0; x < cx; x += m_bar.width()) painter.drawImage(x, cy - m_bar.height(), m_bar);
-    }
-    painter.fillRect(0, cy - kTopLine, cx, kTopLine, strip);
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(EMapTabPalette::kStrip), kTopLine, kTopLine);
 }
 
 void CZEMapView::OpenConfigSheet() {
     const std::wstring title = Text("EMap", "map_cfg");
-    CMapConfigSheet sheet(title, *this, m_manager->LoginLanguage() != 0, this);
-    sheet.DoModal();
+    CWatchedWindow<CMapConfigSheet> sheet(title, *this, m_manager->LoginLanguage() != 0, this);
+    sheet->DoModal();
 }
 
 EMapSettings CZEMapView::LinkageSettings() const { return m_manager->Settings(); }
@@ -149,8 +144,8 @@ void CZEMapView::WriteLinkageSettings(const EMapSettings& settings) { m_manager-
 
 int CZEMapView::ShowErrorBox(QWidget* owner, const std::wstring& text, const std::wstring& caption) {
     if (m_messageHook) return m_messageHook(text);
-    CMessageBoxDlg box(owner ? owner : this);
-    box.SetButtonTexts(WideText(Text("public", "p_OK")), WideText(Text("public", "p_cancel")));
-    box.SetMessage(WideText(text), WideText(caption), MB_ICONHAND);
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(owner ? owner : this);
+    box->SetButtonTexts(WideText(Text("public", "p_OK")), WideText(Text("public", "p_cancel")));
+    box->SetMessage(WideText(text), WideText(caption), MB_ICONHAND);
+    return box->DoModal();
 }

@@ -13,6 +13,22 @@ namespace {
 
 std::string SideText(QSize side) { return std::to_string(side.width()) + "x" + std::to_string(side.height()); }
 
+// The picture's bytes for the decoder, which run dry once the load is no
+// longer wanted: a decode that reads as it goes (PNG) then ends at once.
+class CancellableBuffer : public QBuffer {
+public:
+    CancellableBuffer(QByteArray* bytes, const std::atomic<bool>* cancel) : QBuffer(bytes), m_cancel(cancel) {}
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (m_cancel && m_cancel->load()) return -1;
+        return QBuffer::readData(data, size);
+    }
+
+private:
+    const std::atomic<bool>* m_cancel;
+};
+
 }  // namespace
 
 QSize MapDecodeSize(QSize side, int64_t byteBudget) {
@@ -56,10 +72,15 @@ MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& 
         result.error = "the fetch of " + where + " was ended";
         return result;
     }
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
+    CancellableBuffer device(&bytes, cancel);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&device);
     const QSize side = reader.size();
+    if (int64_t{side.width()} * side.height() > kMapRefusedPixels) {
+        result.error = where + " is too large to show (" + SideText(side) + ", more than " +
+                       std::to_string(kMapRefusedPixels) + " pixels)";
+        return result;
+    }
     // Qt's allocation limit is the process's and stays as it is: the budget
     // keeps within it, so no picture needs it raised.
     const int64_t limit = static_cast<int64_t>(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -70,7 +91,12 @@ MapFetchResult FetchMapPicture(const MapFtpAccount& account, const std::string& 
     }
     if (decoded != side) reader.setScaledSize(decoded);
     QImage image;
-    if (!reader.read(&image)) {
+    const bool read = reader.read(&image);
+    if (cancel && cancel->load()) {
+        result.error = "the fetch of " + where + " was ended";
+        return result;
+    }
+    if (!read) {
         result.error = where + " is not a picture that can be decoded (" + SideText(side) +
                        "): " + reader.errorString().toStdString();
         return result;

@@ -6,6 +6,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/RecordSearchPalette.h"
@@ -23,16 +24,6 @@
 namespace {
 
 constexpr int kMinimumClientSide = 60;
-
-void TileDown(QPainter& painter, const QImage& picture, int x, int top, int bottom) {
-    if (picture.isNull()) return;
-    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(x, y, picture);
-}
-
-void TileAcross(QPainter& painter, const QImage& picture, int y, int left, int right) {
-    if (picture.isNull()) return;
-    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, y, picture);
-}
 
 }  // namespace
 

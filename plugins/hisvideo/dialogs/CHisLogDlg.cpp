@@ -12,6 +12,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
 #include "controls/SkinImage.h"
@@ -460,10 +461,10 @@ void CHisLogDlg::OnRecordListRightClick() {
     const std::vector<int> rows = SelectedRows(*m_records);
     if (rows.empty()) return;
     m_menuRow = rows.front() + 1;
-    ZMenuEx menu(this);
-    menu.AppendMenu(MF_STRING | (rows.size() > 1 ? MF_GRAYED : 0), kMenuPlayId, Text(L"play"));
-    menu.AppendMenu(MF_STRING, kMenuDownloadId, Text(L"download"));
-    const UINT chosen = TrackMenu(menu);
+    CWatchedWindow<ZMenuEx> menu(this);
+    menu->AppendMenu(MF_STRING | (rows.size() > 1 ? MF_GRAYED : 0), kMenuPlayId, Text(L"play"));
+    menu->AppendMenu(MF_STRING, kMenuDownloadId, Text(L"download"));
+    const UINT chosen = TrackMenu(*menu);
     if (chosen != 0) WindowProc(WM_COMMAND, chosen, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZCustomMessageBox.h"
 #include "controls/CZListCtrl.h"
 #include "controls/ZMenuEx.h"
@@ -232,17 +233,17 @@ void CHisLogDlg::OnDownloadListRightClick() {
     const std::vector<int> rows = SelectedRows(*m_downloads);
     if (rows.empty()) return;
     m_menuRow = rows.front() + 1;
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     if (rows.size() == 1) {
         m_chosenDownload = rows.front();
         if (m_downloads->GetItemData(m_chosenDownload) == kDownloadFinished) {
-            menu.AppendMenu(MF_STRING, kMenuShowInFolderId, Text(L"dl_folder"));
-            menu.AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_STRING, kMenuShowInFolderId, Text(L"dl_folder"));
+            menu->AppendMenu(MF_SEPARATOR);
         }
     }
-    menu.AppendMenu(MF_STRING, kMenuCancelDownloadId, Text(L"dl_cancel"));
-    menu.AppendMenu(MF_STRING, kMenuClearDownloadId, Text(L"dl_empty"));
-    const UINT chosen = TrackMenu(menu);
+    menu->AppendMenu(MF_STRING, kMenuCancelDownloadId, Text(L"dl_cancel"));
+    menu->AppendMenu(MF_STRING, kMenuClearDownloadId, Text(L"dl_empty"));
+    const UINT chosen = TrackMenu(*menu);
     if (chosen != 0) WindowProc(WM_COMMAND, chosen, 0);
 }
 
@@ -261,13 +262,13 @@ void CHisLogDlg::CancelSelectedDownloads() {
 }
 
 int CHisLogDlg::AskClearDownloads() {
-    CZCustomMessageBox box(kMessageBoxTemplate, this);
-    box.SetButtonTexts(QString::fromStdWString(Text(L"p_OK", L"public")),
-                       QString::fromStdWString(Text(L"p_cancel", L"public")));
-    box.SetMessage(QString::fromStdWString(Text(L"msg_deltrace")),
-                   QString::fromStdWString(Text(L"p_prompt", L"public")), kInfoTwoButtons);
-    box.SetCheckBox(QString::fromStdWString(Text(L"tip_deletefile")), 2);
-    return box.DoModal();
+    CWatchedWindow<CZCustomMessageBox> box(kMessageBoxTemplate, this);
+    box->SetButtonTexts(QString::fromStdWString(Text(L"p_OK", L"public")),
+                        QString::fromStdWString(Text(L"p_cancel", L"public")));
+    box->SetMessage(QString::fromStdWString(Text(L"msg_deltrace")),
+                    QString::fromStdWString(Text(L"p_prompt", L"public")), kInfoTwoButtons);
+    box->SetCheckBox(QString::fromStdWString(Text(L"tip_deletefile")), 2);
+    return box->DoModal();
 }
 
 void CHisLogDlg::ClearDownloads(bool selectedOnly) {

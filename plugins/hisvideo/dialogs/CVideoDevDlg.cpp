@@ -19,6 +19,7 @@
 #include "controls/ControlPlacement.h"
 #include "controls/PickedFields.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "device/DeviceConfigPtr.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
@@ -304,11 +305,6 @@ LRESULT CVideoDevDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CVideoDevDlg::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(Palette::kSearchPanelFace));
-    if (!m_leftBorder.isNull()) {
-        for (int y = 0; y < height(); y += m_leftBorder.height()) painter.drawImage(0, y, m_leftBorder);
-    }
-    if (!m_rightBorder.isNull()) {
-        const int x = width() - m_rightBorder.width();
-        for (int y = 0; y < height(); y += m_rightBorder.height()) painter.drawImage(x, y, m_rightBorder);
-    }
+    TileDown(painter, m_leftBorder, 0, 0, height());
+    TileDown(painter, m_rightBorder, width() - m_rightBorder.width(), 0, height());
 }

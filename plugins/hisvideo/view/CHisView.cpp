@@ -10,7 +10,9 @@
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
 #include "messagewnd/IZMessageWnd.h"
@@ -315,13 +317,9 @@ void CHisView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 
 void CHisView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const HisViewLayout layout = CurrentLayout();
-    const int w = width(), h = height();
-    painter.fillRect(QRect(0, 0, w, 3), ToQColor(Palette::kViewEdge));
-    painter.fillRect(QRect(0, h - 3, w, 3), ToQColor(Palette::kViewEdge));
-    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
-    if (m_bar.width() > 0)
-        for (int x = 0; x < w; x += m_bar.width()) painter.drawImage(x, h - m_bar.height(), m_bar);
+    // The bar covers the bottom edge line wherever it is drawn.
+    PaintTabViewFrame(painter, size(), m_bar, ToQColor(Palette::kViewEdge), 3, m_bar.isNull() ? 3 : 0);
+    painter.fillRect(CurrentLayout().splitterStrip, ToQColor(Palette::kViewEdge));
     for (const BarButton* button : {&m_change, &m_extend, &m_shrink}) {
         if (button->state < 0) continue;
         painter.drawImage(button->rect.topLeft(), button->state == 1 ? button->hot : button->normal);
@@ -443,8 +441,8 @@ void CHisView::StartLocalPlayer() {
 
 void CHisView::OpenSettingsSheet() {
     const std::wstring caption = Text("history", "play_cfg");
-    CHisConfigSheet sheet(caption, caption, *this, m_pluginFolder, this);
-    sheet.DoModal();
+    CWatchedWindow<CHisConfigSheet> sheet(caption, caption, *this, m_pluginFolder, this);
+    sheet->DoModal();
 }
 
 void CHisView::InitSession(IZevoCommand* command, const char* sessionId, const char* rootAreaId,
@@ -503,11 +501,11 @@ void CHisView::SetInterceptShow(int value) {
 
 int CHisView::ShowMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     if (m_messageBoxHook) return m_messageBoxHook(text, caption, type);
-    CMsgboxDlg box(owner ? owner : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), static_cast<int>(type));
-    return box.DoModal();
+    CWatchedWindow<CMsgboxDlg> box(owner ? owner : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), static_cast<int>(type));
+    return box->DoModal();
 }
 
 void CHisView::TakeSnapshot(int index) { m_media->TakeSnapshot(index); }

@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
+#include "plugins/api/ClientRecords.h"
 #include "plugins/kit/CClientTableBase.h"
 
 namespace {
@@ -30,6 +32,7 @@ class SampleTable : public CClientTableBase {
 public:
     explicit SampleTable(TableLog& log) : m_log(log) {}
     QPointer<QWidget> view;
+    bool postsAlarms = true;
 
 protected:
     QWidget* MakeView(CToolTipCtrl*) override {
@@ -45,7 +48,11 @@ protected:
         m_log.visibility = static_cast<int>(state);
         return 7;
     }
-    bool IsPostedNotice(int type) const override { return type == TableNotifyAlarm; }
+    bool IsPostedNotice(int type) const override { return postsAlarms && type == TableNotifyAlarm; }
+    int OnNotify(int type, void* data, int length, int) override {
+        if (type == TableNotifyAlarm && data) m_log.posted.push_back(std::string(static_cast<char*>(data), length));
+        return 1;
+    }
     void OnPostedNotice(int, const std::string& record) override {
         m_log.postedOnUiThread = m_log.postedOnUiThread && QThread::currentThread() == qApp->thread();
         m_log.posted.push_back(record);
@@ -89,6 +96,30 @@ TEST(ClientTableBase, TheLoginReachesTheViewWhicheverComesFirst) {
         EXPECT_EQ(table->view->size(), QSize(800, 600));
         table->Close();
         EXPECT_EQ(log.shutdowns, 1);
+    }
+}
+
+TEST(ClientTableBase, ARunOfAlarmsIsOneHandOverAndReachesTheViewAlarmByAlarm) {
+    AlarmRecord run[3] = {};
+    for (int i = 0; i < 3; ++i) std::snprintf(run[i].alarmId, sizeof run[i].alarmId, "r%d", i + 1);
+    for (bool posts : {true, false}) {
+        SCOPED_TRACE(posts ? "posted alarms" : "alarms on the caller's thread");
+        TableLog log;
+        auto* table = new SampleTable(log);
+        table->postsAlarms = posts;
+        ASSERT_EQ(table->Create(nullptr, &kRect, 1), 0);
+        std::thread worker([&] {
+            EXPECT_EQ(table->Notify(TableNotifyAlarms, run, sizeof run, 0), 1);
+            EXPECT_EQ(table->Notify(TableNotifyAlarms, run, sizeof run[0] - 1, 0), 1);  // not one whole record
+        });
+        worker.join();
+        DispatchPosted();
+        ASSERT_EQ(log.posted.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(log.posted[i].size(), sizeof(AlarmRecord));
+            EXPECT_STREQ(log.posted[i].c_str(), run[i].alarmId);
+        }
+        table->Close();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZListCtrl.h"
 #include "controls/ControlMessages.h"
 #include "controls/ZMenuEx.h"
@@ -246,12 +247,12 @@ void CPTZPresetPage::ShowMessage(const wchar_t* key) {
 }
 
 void CPTZPresetPage::RunEditor(int mode, int number) {
-    CPTZCruiseDlg editor(*this, m_language, mode, number, this);
+    CWatchedWindow<CPTZCruiseDlg> editor(*this, m_language, mode, number, this);
     if (m_editorHook) {
-        m_editorHook(editor);
+        m_editorHook(*editor);
         return;
     }
-    editor.DoModal();
+    editor->DoModal();
 }
 
 void CPTZPresetPage::OnAdd() {

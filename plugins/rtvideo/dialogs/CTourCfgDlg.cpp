@@ -6,6 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZTreeCtrl.h"
@@ -319,8 +320,8 @@ void CTourCfgDlg::OpenTourParams(int tour) {
         WriteDefaultHeader(tour);
         m_file->ReadRecord(idPath, namePath, tour, kTourHeaderKey, header);
     }
-    CTourParamDlg params(m_owner, header.time, header.streamLevel, this);
-    if (params.DoModal() == IDOK) SetTourParams(tour, params.Dwell(), params.StreamLevel());
+    CWatchedWindow<CTourParamDlg> params(m_owner, header.time, header.streamLevel, this);
+    if (params->DoModal() == IDOK) SetTourParams(tour, params->Dwell(), params->StreamLevel());
 }
 
 void CTourCfgDlg::ShowContextMenu(const QPoint& at) {
@@ -328,10 +329,10 @@ void CTourCfgDlg::ShowContextMenu(const QPoint& at) {
     if (!item) return;
     m_tours->setCurrentItem(item);
     if (Level(item) != kTourLevel) return;
-    QMenu menu(this);
-    QAction* rename = menu.addAction(QString::fromStdWString(m_owner.TourText("realtime", "rename")));
-    QAction* params = menu.addAction(QString::fromStdWString(m_owner.TourText("realtime", "tour_param")));
-    QAction* chosen = menu.exec(m_tours->viewport()->mapToGlobal(at));
+    CWatchedWindow<QMenu> menu(this);
+    QAction* rename = menu->addAction(QString::fromStdWString(m_owner.TourText("realtime", "rename")));
+    QAction* params = menu->addAction(QString::fromStdWString(m_owner.TourText("realtime", "tour_param")));
+    QAction* chosen = menu->exec(m_tours->viewport()->mapToGlobal(at));
     if (chosen == rename) m_tours->editItem(item, 0);
     if (chosen == params) OpenTourParams(TourOf(item));
 }

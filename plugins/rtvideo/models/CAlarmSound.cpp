@@ -5,7 +5,6 @@
 
 #include "common/LogWrite.h"
 #include "platform/audio/AudioPlayback.h"
-#include "platform/audio/WaveFile.h"
 
 namespace {
 constexpr size_t kChunkMs = 20;  // a newer alarm interrupts within one chunk
@@ -17,9 +16,12 @@ CAlarmSound::~CAlarmSound() {
 }
 
 bool CAlarmSound::Play(const std::string& path) {
-    auto sound = std::make_shared<WaveSamples>();
-    if (!ReadWaveFile(path, *sound)) {
-        LogWrite("the sound file %s is not played: it cannot be read as 16-bit PCM", path.c_str());
+    const uint64_t reads = m_files.Reads();
+    std::shared_ptr<const WaveSamples> sound = m_files.Get(path);
+    if (!sound) {
+        // Once per file, not once per alarm.
+        if (m_files.Reads() != reads || path.empty())
+            LogWrite("the sound file %s is not played: it cannot be read as 16-bit PCM", path.c_str());
         Stop();
         return false;
     }

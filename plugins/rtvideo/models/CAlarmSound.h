@@ -5,7 +5,7 @@
 // Stop silences it. Neither waits for the player thread, so a burst of alarms
 // never holds up the user-interface thread; only the destructor joins it, and
 // it interrupts what the player waits for on the sound server, so a stalled
-// server does not hold it either.
+// server does not hold it either. The files are read once (CWaveCache).
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,9 +13,8 @@
 #include <string>
 
 #include "common/ZThreadOwner.h"
+#include "plugins/rtvideo/models/CWaveCache.h"
 #include "platform/audio/AudioInterrupt.h"
-
-struct WaveSamples;
 
 class CAlarmSound : public CZThreadOwner {
 public:
@@ -28,8 +27,9 @@ public:
     void Stop();
     void RequestStop() override;
 
-    // How many sounds the player has started (tests).
+    // How many sounds the player has started, and files read from disk (tests).
     uint64_t SoundsStarted() const;
+    uint64_t FilesRead() const { return m_files.Reads(); }
 
 private:
     // Hands the sound (null: silence) to the player thread.
@@ -38,6 +38,7 @@ private:
     // False when a newer request (or the end) arrived since `generation`.
     bool StillWanted(uint64_t generation);
 
+    CWaveCache m_files;  // the caller's thread only
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<const WaveSamples> m_sound;  // what the player starts next; null: nothing

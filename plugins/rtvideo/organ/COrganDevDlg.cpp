@@ -7,7 +7,9 @@
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "controls/ZMenuEx.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
@@ -77,16 +79,6 @@ void NameTreeOf(HWND window, const QString& name) {
     QWidget* widget = WidgetFromHandle(window);
     if (!widget) return;
     for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>()) view->setAccessibleName(name);
-}
-
-void TileHorizontally(QPainter& painter, const QImage& picture, int left, int right, int top) {
-    if (picture.isNull() || picture.width() <= 0) return;
-    for (int x = left; x < right; x += picture.width()) painter.drawImage(x, top, picture);
-}
-
-void TileVertically(QPainter& painter, const QImage& picture, int left, int top, int bottom) {
-    if (picture.isNull() || picture.height() <= 0) return;
-    for (int y = top; y < bottom; y += picture.height()) painter.drawImage(left, y, picture);
 }
 
 }  // namespace
@@ -358,10 +350,10 @@ void COrganDevDlg::paintEvent(QPaintEvent*) {
     const Texts& t = *m_texts;
     const int strip = m_devListTab->height();
     painter.fillRect(QRect(0, 0, width(), strip), Colour(kButtonStripColour));
-    TileHorizontally(painter, t.top, t.left.width(), width() - t.right.width(), strip);
-    TileVertically(painter, t.left, 0, strip, height());
-    TileVertically(painter, t.right, width() - t.right.width(), strip, height());
-    TileHorizontally(painter, t.bottom, 0, width(), height() - t.bottom.height());
+    TileAcross(painter, t.top, strip, t.left.width(), width() - t.right.width());
+    TileDown(painter, t.left, 0, strip, height());
+    TileDown(painter, t.right, width() - t.right.width(), strip, height());
+    TileAcross(painter, t.bottom, height() - t.bottom.height(), 0, width());
 }
 
 // ---- Messages ----
@@ -382,16 +374,16 @@ LRESULT COrganDevDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM) {
 
 void COrganDevDlg::TrackMenu(const std::vector<OrganMenuItem>& items, const POINT& point) {
     if (items.empty()) return;
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     for (const OrganMenuItem& item : items) {
         if (item.id == 0) {
-            menu.AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_SEPARATOR);
         } else {
-            menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id,
-                            m_language->GetText(L"realtime", Utf8ToWide(item.key).c_str()));
+            menu->AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id,
+                             m_language->GetText(L"realtime", Utf8ToWide(item.key).c_str()));
         }
     }
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, WindowHandle(this));
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, WindowHandle(this));
 }
 
 LRESULT COrganDevDlg::OnTreeNotify(NodeTreeNotify* notify) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "language/IZLanguage.h"
 #include "platform/ui/WaitCursor.h"
 #include "plugins/api/UserRights.h"
@@ -25,9 +26,9 @@ void OrganSheets::OpenVideoParams(const ZPlayChannelInfo& channel) {
     OrganVideoSheetContext context(m_panel, channel);
     const std::wstring title =
         text(L"realtime", L"gu_text") + AnsiToWide(TextFromField(channel.channelId, sizeof channel.channelId));
-    CVideoParamSheetEx sheet(channel, context, title, &m_panel);
-    sheet.SetButtonTexts(text(L"public", L"p_OK"), text(L"public", L"p_cancel"), text(L"public", L"p_use"));
-    sheet.DoModal(wait);
+    CWatchedWindow<CVideoParamSheetEx> sheet(channel, context, title, &m_panel);
+    sheet->SetButtonTexts(text(L"public", L"p_OK"), text(L"public", L"p_cancel"), text(L"public", L"p_use"));
+    sheet->DoModal(wait);
 }
 
 void OrganSheets::OpenDeviceParams(const PageTarget& device) {
@@ -48,9 +49,10 @@ void OrganSheets::OpenScreenParams(const PageTarget& channel) {
     IZLanguage* language = m_panel.GetLanguage();
     if (!m_panel.CheckRight(kRightDeviceParameters) || !language) return;
     OrganPageContext context(m_panel, channel);
-    CScreenParamSheet sheet(language->GetText(L"realtime", L"gu_text") + AnsiToWide(channel.puId),
-                            language->GetText(L"realtime", L"screen_param"), channel, context, &m_panel);
-    sheet.DoModal();
+    CWatchedWindow<CScreenParamSheet> sheet(language->GetText(L"realtime", L"gu_text") + AnsiToWide(channel.puId),
+                                            language->GetText(L"realtime", L"screen_param"), channel, context,
+                                            &m_panel);
+    sheet->DoModal();
 }
 
 void OrganSheets::OpenAlarmParams(const ZPlayChannelInfo& channel) {
@@ -60,16 +62,17 @@ void OrganSheets::OpenAlarmParams(const ZPlayChannelInfo& channel) {
     OrganPageContext context(m_panel, {guId, TextFromField(channel.domainId, sizeof channel.domainId),
                                        TextFromField(channel.domainRoute, sizeof channel.domainRoute)});
     CWaitCursor wait;
-    CAlarmIOParamSheet sheet(language->GetText(L"realtime", L"gu_text") + AnsiToWide(guId),
-                             language->GetText(L"realtime", L"alarm_param"), channel, context, &m_panel,
-                             context.LoginLanguage() != 0);
-    sheet.DoModal(wait);
+    CWatchedWindow<CAlarmIOParamSheet> sheet(language->GetText(L"realtime", L"gu_text") + AnsiToWide(guId),
+                                             language->GetText(L"realtime", L"alarm_param"), channel, context, &m_panel,
+                                             context.LoginLanguage() != 0);
+    sheet->DoModal(wait);
 }
 
 void OrganSheets::OpenAlarmTrigger(const PageTarget& output) {
     if (!m_panel.CheckRight(kRightAlarm)) return;
     // The trigger names the output in its request; its object knows only the domain.
     OrganPageContext context(m_panel, {"", output.domainId, output.route});
-    CAlarmTriggerDlg dialog(context, output.puId.c_str(), output.domainId.c_str(), output.route.c_str(), &m_panel);
-    dialog.DoModal();
+    CWatchedWindow<CAlarmTriggerDlg> dialog(context, output.puId.c_str(), output.domainId.c_str(), output.route.c_str(),
+                                            &m_panel);
+    dialog->DoModal();
 }

@@ -8,6 +8,7 @@
 #include <QMoveEvent>
 
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZTransStatic.h"
@@ -169,18 +170,18 @@ void CAreaPageBase::CreateScheduleAndLinkage(int y, int alarmKind, WeekSchedule&
     }
     connect(static_cast<QAbstractButton*>(GetDlgItem(this, 2111)), &QAbstractButton::clicked, this, [this, &schedule] {
         // Only the page's working schedule changes; nothing is sent before the page applies.
-        CSetBFTimeDlg dialog(this);
-        dialog.m_language = Context().Language();
-        dialog.m_toolTip = &m_toolTip;
-        dialog.SetCaptionText(QString::fromStdWString(Text(L"public", L"p_BF_time")));
-        dialog.SetButtonTexts(QString::fromStdWString(Text(L"public", L"p_OK")),
-                              QString::fromStdWString(Text(L"public", L"p_cancel")));
-        dialog.m_schedule = schedule;
-        if (dialog.DoModal() == IDOK) schedule = dialog.m_schedule;
+        CWatchedWindow<CSetBFTimeDlg> dialog(this);
+        dialog->m_language = Context().Language();
+        dialog->m_toolTip = &m_toolTip;
+        dialog->SetCaptionText(QString::fromStdWString(Text(L"public", L"p_BF_time")));
+        dialog->SetButtonTexts(QString::fromStdWString(Text(L"public", L"p_OK")),
+                               QString::fromStdWString(Text(L"public", L"p_cancel")));
+        dialog->m_schedule = schedule;
+        if (dialog->DoModal() == IDOK) schedule = dialog->m_schedule;
     });
     connect(static_cast<QAbstractButton*>(GetDlgItem(this, 2113)), &QAbstractButton::clicked, this, [this, alarmKind] {
-        CAlarmLinkageDlg dialog(m_channel, Context(), alarmKind, this);
-        dialog.DoModal();
+        CWatchedWindow<CAlarmLinkageDlg> dialog(m_channel, Context(), alarmKind, this);
+        dialog->DoModal();
     });
 }
 

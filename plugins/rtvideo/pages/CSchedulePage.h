@@ -13,6 +13,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/CToolTipCtrl.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZTransStatic.h"
 #include "controls/SkinImage.h"
 #include "pages/CParamPage.h"
@@ -90,8 +91,8 @@ protected:
         SetPublicLabels({{kLinkageLabelId, L"p_alarm_linkage"}});
         button->setAccessibleName(label->accessibleName());
         QObject::connect(button, &QAbstractButton::clicked, this, [this, alarmKind] {
-            CAlarmLinkageDlg dialog(m_channel, Context(), alarmKind, this);
-            dialog.DoModal();
+            CWatchedWindow<CAlarmLinkageDlg> dialog(m_channel, Context(), alarmKind, this);
+            dialog->DoModal();
         });
     }
 

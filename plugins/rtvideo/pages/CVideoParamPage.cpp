@@ -6,6 +6,7 @@
 #include "common/GuIdField.h"
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/CZCheckBox.h"
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
@@ -428,8 +429,8 @@ void CVideoParamPage::OpenPosition(int kind) {
     CopyTextToField(channel.channelId, sizeof channel.channelId, m_channel.puId.c_str());
     CopyTextToField(channel.domainId, sizeof channel.domainId, m_channel.domainId.c_str());
     CopyTextToField(channel.domainRoute, sizeof channel.domainRoute, m_channel.route.c_str());
-    COSDRectDlg dialog(m_videoContext, channel, kind, box, this);
-    dialog.DoModal();
+    CWatchedWindow<COSDRectDlg> dialog(m_videoContext, channel, kind, box, this);
+    dialog->DoModal();
 }
 
 LRESULT CVideoParamPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

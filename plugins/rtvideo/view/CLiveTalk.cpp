@@ -4,6 +4,7 @@
 
 #include "command/IZevoCommand.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "device/DeviceConfigPtr.h"
 #include "platform/ui/WaitCursor.h"
@@ -145,16 +146,16 @@ void CLiveTalk::OpenManager() {
     if (!m_view.IsLinkUp()) return;
     StopRunning();
     COrganDevDlg* panel = m_view.Panel();
-    CTalkManageDlg dialog(
+    CWatchedWindow<CTalkManageDlg> dialog(
         m_view.Language(), panel ? panel->GetNodeTree() : nullptr,
         [this](const std::string& device, const std::string& domain, const std::string& route,
                ZMediaUrlAnswer* answer) { return GetDeviceMediaUrl(device, domain, route, answer); },
         m_view.ViewWidget());
     if (m_managerHook) {
-        m_managerHook(dialog);
+        m_managerHook(*dialog);
         return;
     }
-    dialog.DoModal();
+    dialog->DoModal();
 }
 
 void CLiveTalk::OnWindowGone(HWND window) {

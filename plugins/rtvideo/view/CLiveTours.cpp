@@ -3,6 +3,7 @@
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "platform/Clock.h"
 #include "plugins/api/UserRights.h"
 #include "plugins/rtvideo/dialogs/CTourCfgDlg.h"
@@ -53,13 +54,13 @@ void CLiveTours::EmptyTourFile() {
 void CLiveTours::OpenConfig() {
     if (!m_view.IsLinkUp()) return;
     CViewTourDialogOwner owner(m_view, *this);
-    CTourCfgDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
-    m_view.RunDialog(dialog);
+    CWatchedWindow<CTourCfgDlg> dialog(owner, TourFilePath(), m_view.ViewWidget());
+    m_view.RunDialog(*dialog);
 }
 
 void CLiveTours::OpenPlan() {
     if (!RequireRight(m_view, m_view, kRightLiveView, m_view.ViewWidget())) return;
     CViewTourDialogOwner owner(m_view, *this);
-    CTourPlanDlg dialog(owner, TourFilePath(), m_view.ViewWidget());
-    m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(dialog); });
+    CWatchedWindow<CTourPlanDlg> dialog(owner, TourFilePath(), m_view.ViewWidget());
+    m_view.RunWithoutEscHotKey([&] { m_view.RunDialog(*dialog); });
 }

@@ -6,6 +6,7 @@
 
 #include "common/LogWrite.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
 #include "device/IDeviceConfig.h"
 #include "device/config/IPTZCfg.h"
@@ -165,13 +166,13 @@ void CMyLayerWnd::ShowExitMenu(int x, int y) {
         return;
     }
     if (!m_video) return;
-    QMenu menu(m_video);
-    QAction* exit = menu.addAction(QString::fromStdWString(m_exitText));
+    CWatchedWindow<QMenu> menu(m_video);
+    QAction* exit = menu->addAction(QString::fromStdWString(m_exitText));
     QPoint at = m_video->mapToGlobal(QPoint(x, y));
-    const QSize size = menu.sizeHint();
+    const QSize size = menu->sizeHint();
     if (left) at.rx() -= size.width();
     if (up) at.ry() -= size.height();
-    if (menu.exec(at) == exit && m_view) SendMessage(WindowHandle(m_view.data()), WM_COMMAND, kCmdExit3D, 0);
+    if (menu->exec(at) == exit && m_view) SendMessage(WindowHandle(m_view.data()), WM_COMMAND, kCmdExit3D, 0);
 }
 
 int CMyLayerWnd::OnMouseNotice(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -13,7 +13,9 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "device/DeviceRecords.h"
 #include "language/IZLanguage.h"
 #include "language/TextTemplate.h"
@@ -254,13 +256,9 @@ void CZRTVideoView::resizeEvent(QResizeEvent*) { LayoutChildren(); }
 
 void CZRTVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int cx = width(), cy = height();
     painter.fillRect(rect(), ToQColor(Palette::kLiveViewFace));
-    painter.fillRect(QRect(0, 0, cx, 3), ToQColor(Palette::kViewEdge));
-    const LiveViewLayout layout = CurrentLayout();
-    painter.fillRect(layout.splitterStrip, ToQColor(Palette::kViewEdge));
-    if (!m_bottomBar.isNull() && m_bottomBar.width() > 0)
-        for (int x = 0; x < cx; x += m_bottomBar.width()) painter.drawImage(x, cy - m_bottomBar.height(), m_bottomBar);
+    PaintTabViewFrame(painter, size(), m_bottomBar, ToQColor(Palette::kViewEdge), 3, 0);
+    painter.fillRect(CurrentLayout().splitterStrip, ToQColor(Palette::kViewEdge));
 }
 
 void CZRTVideoView::InitFromHost(IZevoCommand* command, const char* sessionId, const char* domainId,
@@ -476,11 +474,11 @@ bool CZRTVideoView::WithDecoder(int index, const std::function<void(IZevoPlayCtr
 
 int CZRTVideoView::ShowMessageBox(QWidget* parent, const std::wstring& text, const std::wstring& caption, int style) {
     if (m_messageBoxHook) return m_messageBoxHook(text, caption, style);
-    CMessageBoxDlg box(parent ? parent : this);
-    box.SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
-                       QString::fromStdWString(Text("public", "p_cancel")));
-    box.SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), style);
-    return box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(parent ? parent : this);
+    box->SetButtonTexts(QString::fromStdWString(Text("public", "p_OK")),
+                        QString::fromStdWString(Text("public", "p_cancel")));
+    box->SetMessage(QString::fromStdWString(text), QString::fromStdWString(caption), style);
+    return box->DoModal();
 }
 
 void CZRTVideoView::ShowToast(const std::wstring& title, const std::wstring& text, int kind, const std::wstring& extra,
@@ -799,6 +797,6 @@ void CZRTVideoView::OpenLocalSettings() {
     places.program = AutostartProgram(GetExeDirectory());
     places.autostart = DefaultAutostartPath();
     places.soundFolder = GetModuleDirectory() + "tav/sound/";
-    CRTPropertySheet sheet(owner, places, this);
-    RunDialog(sheet);
+    CWatchedWindow<CRTPropertySheet> sheet(owner, places, this);
+    RunDialog(*sheet);
 }

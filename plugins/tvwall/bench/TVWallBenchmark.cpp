@@ -3,8 +3,10 @@
 // answers each request after 200 ms: the time until the
 // first wall's screens show, the longest stall of the user-interface thread
 // meanwhile (aim: none above 50 ms) and how long a click waits during the
-// load (aim: 100 ms) beside the same clicks on the idle tab, and a reference
-// run of the same requests made straight on the command channel without windows.
+// load (aim: 100 ms) beside the same clicks on the idle tab for as long as the
+// load took, and a reference run of the same requests made straight on the
+// command channel without windows. It fails only when a figure could not be
+// measured (no screens read, the tab never showed them, no click answered).
 //
 //   tvwall_benchmark [latencyMs]
 #include <QApplication>
@@ -119,33 +121,55 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     const double opened = Seconds(start);
+    const size_t shown = panel.Screens().size();
     heartbeat.stop();
     clicks.Stop();
     QApplication::processEvents();
+    const long long loadStall = longestStall;
     const size_t loadClicks = clicks.Clicks();
     const double loadLongest = clicks.LongestMs();
     const double loadMedian = clicks.MedianMs();
-    // The same clicks on the idle tab.
+    // The same clicks and heartbeat on the idle tab, as long as the load took:
+    // the longest waits of both come from samples of one size.
+    longestStall = 0;
     clicks.Reset();
+    beat.restart();
+    heartbeat.start();
     clicks.Start();
     const auto idleStart = std::chrono::steady_clock::now();
-    while (Seconds(idleStart) < 1.0) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (Seconds(idleStart) < opened) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    heartbeat.stop();
     clicks.Stop();
     QApplication::processEvents();
+    const double idle = Seconds(idleStart);
     const size_t requests = sim.Requests().size();
     std::printf("TV wall tab, %d walls, 300 screens and %d more on the first wall, 250 plays, %d ms per answer\n",
                 kWalls, kFirstWallExtraScreens, latency);
-    std::printf("  reference (channel only): %zu requests in %.2f s\n", referenceRequests, reference);
+    std::printf("  reference (channel only): %zu requests in %.2f s (%zu screens)\n", referenceRequests, reference,
+                expected);
     std::printf(
         "  tab opened:               %zu requests in %.2f s (%zu screens shown, 200 ms first-load delay included)\n",
-        requests, opened, panel.Screens().size());
-    std::printf("  longest stall of the user-interface thread: %lld ms (aim: 50 ms)\n", longestStall);
-    std::printf("  a click during the load waited:   longest %.1f ms, median %.1f ms over %zu clicks (aim: 100 ms)\n",
-                loadLongest, loadMedian, loadClicks);
-    std::printf("  a click on the idle tab waited:   longest %.1f ms, median %.1f ms over %zu clicks\n",
-                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks());
-    table->Close();
+        requests, opened, shown);
+    std::printf("  longest stall of the user-interface thread: %lld ms during the load, %lld ms idle (aim: 50 ms)\n",
+                loadStall, longestStall);
+    std::printf(
+        "  a click during the load waited: longest %.1f ms, median %.1f ms over %zu clicks in %.2f s (aim: 100 ms)\n",
+        loadLongest, loadMedian, loadClicks, opened);
+    std::printf("  a click on the idle tab waited: longest %.1f ms, median %.1f ms over %zu clicks in %.2f s\n",
+                clicks.LongestMs(), clicks.MedianMs(), clicks.Clicks(), idle);
+    const size_t idleClicks = clicks.Clicks();
+    table->Close();  // deletes the tab and its panels
     QApplication::processEvents();
     command->Release();
-    return panel.Screens().size() == expected ? 0 : 1;
+
+    // An aim missed is a figure; a figure that could not be measured fails the run.
+    bool measured = true;
+    auto fail = [&measured](const char* why) {
+        std::fprintf(stderr, "not measured: %s\n", why);
+        measured = false;
+    };
+    if (expected == 0) fail("the reference read no screens of the first wall");
+    if (shown != expected) fail("the tab did not show the first wall's screens within 60 s");
+    if (loadClicks == 0 || idleClicks == 0) fail("no click was answered during the load or on the idle tab");
+    return measured ? 0 : 1;
 }

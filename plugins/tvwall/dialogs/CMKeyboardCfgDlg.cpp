@@ -1,8 +1,8 @@
 #include "plugins/tvwall/dialogs/CMKeyboardCfgDlg.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QGroupBox>
-#include <QPointer>
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
@@ -10,23 +10,37 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
+#include "language/TextTemplate.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/tvwall/dialogs/IWallView.h"
+#include "plugins/tvwall/models/CNullWallSink.h"
 #include "plugins/tvwall/models/CWallConfig.h"
 
 namespace {
 
 const char* const kLevelKeys[3] = {"stream_main", "stream_subfirst", "stream_subsecond"};
+const int kListButtonIds[5] = {CMKeyboardCfgDlg::kUpId, CMKeyboardCfgDlg::kDownId, CMKeyboardCfgDlg::kAddId,
+                               CMKeyboardCfgDlg::kDeleteId, CMKeyboardCfgDlg::kClearId};
+constexpr int kIncompleteId = 10030;
 
-// The loaded video channels below a node of the tree, in tree order.
+// The user's key numbers as the worker read them.
+struct KeyNumbersRead {
+    std::vector<ST_GUID_KEY_INFO> rows;
+    bool cut = false;
+};
+
+// The loaded video channels below a node of the tree, in tree order. The
+// tree answers 1 for a node it copied, 0 for none.
 void CollectChannels(IZNodeTree& tree, int nodeId, std::vector<NodeInfo>& out) {
     for (int child = tree.GetFirstChildId(nodeId); child > 0; child = tree.GetNextSiblingId(child)) {
         NodeInfo node{};
-        if (tree.GetNodeInfo(child, &node) != 0) continue;
+        if (tree.GetNodeInfo(child, &node) == 0) continue;
         if (node.kind == kNodeVideoChannel) {
             out.push_back(node);
         } else {
@@ -92,7 +106,8 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
     m_listCtrl->setAccessibleName(QString::fromStdWString(Text("TVWall", "set_keyid")));
     connect(m_listCtrl, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int column) { EditCell(m_listCtrl->indexOfTopLevelItem(item), column); });
-    connect(m_listCtrl, &QTreeWidget::itemClicked, this, [this] { Commit(); });
+    // A click or right click anywhere on the list, its empty part too, commits an edit.
+    m_listCtrl->viewport()->installEventFilter(this);
 
     const struct {
         int id;
@@ -125,6 +140,10 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
     m_showKeyIds->setText(QString::fromStdWString(Text("TVWall", "show_keyid")));
     m_showKeyIds->setAccessibleName(m_showKeyIds->text());
     m_showKeyIds->SetCheck(m_showKeyNumbers ? 1 : 0);
+    m_incomplete = new CZTransStatic(this);
+    CreateControl(m_incomplete, this, QRect(listBox.left() + 5, listBox.bottom() + 5, listBox.width() - 10, 20),
+                  kIncompleteId);
+    m_incomplete->hide();
     Load();
     return true;
 }
@@ -132,13 +151,51 @@ bool CMKeyboardCfgDlg::OnInitDialog() {
 bool CMKeyboardCfgDlg::ShowKeyNumbers() const { return m_showKeyIds && m_showKeyIds->GetCheck() != 0; }
 
 void CMKeyboardCfgDlg::Load() {
-    CWaitCursor wait;
-    std::vector<ST_GUID_KEY_INFO> rows;
-    const QPointer<CMKeyboardCfgDlg> alive(this);
-    m_view.Config().LoadUserGuids(rows);
-    if (!alive) return;  // closed during a page's wait
+    m_loading = true;
+    EnableEditing(false);
+    m_listCtrl->DeleteAllItems();
+    m_listCtrl->InsertItem(0, L"");
+    m_listCtrl->SetItemText(0, 1, Text("TVWall", "wall_loading"));
+    // Up to ten pages from a slow CMS: read by a list-only client on the
+    // worker, so input goes on; the close drops the read between pages.
+    const CWallConfig& config = m_view.Config();
+    m_worker.Run(
+        "wall-keys",
+        [this, command = config.Command(), session = config.SessionId(), domain = config.CuDomain(),
+         user = config.User()] {
+            CNullWallSink sink;
+            CWallConfig lists(sink);
+            lists.AttachForLists(command, session, domain, [this] { return m_worker.StopRequested(); });
+            lists.SetUser(user);
+            KeyNumbersRead read;
+            lists.LoadUserGuids(read.rows);
+            read.cut = lists.ListIncomplete();
+            return read;
+        },
+        [this](KeyNumbersRead read) { ShowLoaded(read.rows, read.cut); });
+}
+
+void CMKeyboardCfgDlg::ShowLoaded(const std::vector<ST_GUID_KEY_INFO>& rows, bool cut) {
+    m_loading = false;
     for (const ST_GUID_KEY_INFO& row : rows) m_list.Append(row);
     Rebuild(-1);
+    EnableEditing(true);
+    if (!cut) return;
+    const QString note = QString::fromStdString(
+        FillTemplate(m_view.Text("TVWall", "list_incomplete"), {}, {static_cast<long long>(rows.size())}));
+    m_incomplete->SetWindowText(note);
+    m_incomplete->setAccessibleName(note);
+    m_incomplete->show();
+}
+
+QString CMKeyboardCfgDlg::IncompleteText() const {
+    return m_incomplete && !m_incomplete->isHidden() ? m_incomplete->text() : QString();
+}
+
+void CMKeyboardCfgDlg::EnableEditing(bool enable) {
+    for (int id : kListButtonIds)
+        if (QWidget* button = GetDlgItem(this, id)) button->setEnabled(enable);
+    OkButton().setEnabled(enable);
 }
 
 void CMKeyboardCfgDlg::Rebuild(int selected) {
@@ -168,7 +225,7 @@ void CMKeyboardCfgDlg::AddNode(const NodeInfo& node) {
     if (node.kind == kNodeDevice) {
         for (int child = m_tree->GetFirstChildId(node.nodeId); child > 0; child = m_tree->GetNextSiblingId(child)) {
             NodeInfo each{};
-            if (m_tree->GetNodeInfo(child, &each) == 0 && each.kind == kNodeVideoChannel) channels.push_back(each);
+            if (m_tree->GetNodeInfo(child, &each) != 0 && each.kind == kNodeVideoChannel) channels.push_back(each);
         }
         m_list.AddChannels(channels);
     } else if (node.kind == kNodeArea) {
@@ -181,7 +238,8 @@ void CMKeyboardCfgDlg::AddNode(const NodeInfo& node) {
 void CMKeyboardCfgDlg::OnAdd() {
     Commit();
     NodeInfo node{};
-    if (!m_tree || m_tree->GetSelectedNode(&node) != 0 || m_list.FirstFreeNumber() == 0) return;
+    // The tree answers 1 when a node is selected, 0 when none is.
+    if (!m_tree || m_tree->GetSelectedNode(&node) == 0 || m_list.FirstFreeNumber() == 0) return;
     AddNode(node);
 }
 
@@ -217,7 +275,8 @@ void CMKeyboardCfgDlg::EditCell(int row, int column) {
     }
     RECT cell{};
     m_listCtrl->GetSubItemRect(row, column, cell);
-    const QPoint origin = m_listCtrl->viewport()->mapTo(this, QPoint(cell.left, cell.top));
+    // The cell comes in the list's own coordinates (below its header): the box covers it exactly.
+    const QPoint origin = m_listCtrl->mapTo(this, QPoint(cell.left, cell.top));
     const QRect place(origin, QSize(cell.right - cell.left, cell.bottom - cell.top));
     m_editRow = row;
     if (column == 0) {
@@ -263,6 +322,7 @@ void CMKeyboardCfgDlg::Commit() {
 }
 
 bool CMKeyboardCfgDlg::OnSave() {
+    if (m_loading) return false;  // the list read so far is not the user's list: it would replace it
     Commit();
     SaveGuidsResult saved;
     {
@@ -275,6 +335,11 @@ bool CMKeyboardCfgDlg::OnSave() {
     }
     OnOK();
     return true;
+}
+
+bool CMKeyboardCfgDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (m_listCtrl && watched == m_listCtrl->viewport() && event->type() == QEvent::MouseButtonPress) Commit();
+    return CZPublicDlg::eventFilter(watched, event);
 }
 
 LRESULT CMKeyboardCfgDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

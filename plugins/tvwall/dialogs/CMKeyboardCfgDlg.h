@@ -4,9 +4,13 @@
 // from the tree (a camera, a device's cameras, an area's cameras), moved,
 // renumbered in place, given a stream level, removed or cleared; OK saves the
 // whole list to the CMS, and a refusal keeps the dialog open with the reason.
+// The list is read on the dialog's worker (a page per hundred numbers), the
+// list saying so meanwhile and its buttons and OK waiting for it; closing
+// drops the read. A list cut short says so under it.
 #include <string>
 
 #include "controls/CZPublicDlg.h"
+#include "platform/ui/UiWorker.h"
 #include "plugins/kit/TableSession.h"
 #include "plugins/tvwall/models/CKeyNumberList.h"
 
@@ -14,6 +18,7 @@ class CZCheckBox;
 class CZComboBox;
 class CZEdit;
 class CZListCtrl;
+class CZTransStatic;
 class IWallView;
 class IZNodeTree;
 
@@ -30,6 +35,7 @@ public:
 
     bool OnInitDialog() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The list buttons and OK (true when saved and closed).
     void OnAdd();
@@ -43,6 +49,10 @@ public:
     void Commit();
 
     const CKeyNumberList& List() const { return m_list; }
+    // The list is still being read.
+    bool Loading() const { return m_loading; }
+    // What the dialog says under a list that was cut short (empty otherwise).
+    QString IncompleteText() const;
     CZListCtrl* ListCtrl() const { return m_listCtrl; }
     CZEdit* NumberEdit() const { return m_numberEdit; }
     IZNodeTree* Tree() const { return m_tree; }
@@ -50,7 +60,10 @@ public:
 
 private:
     std::wstring Text(const char* section, const char* key) const;
+    // Reads the list on the worker; the list shows the loading row meanwhile.
     void Load();
+    void ShowLoaded(const std::vector<ST_GUID_KEY_INFO>& rows, bool cut);
+    void EnableEditing(bool enable);
     void Rebuild(int selected);
     int SelectedRow() const;
     void AddNode(const NodeInfo& node);
@@ -64,5 +77,8 @@ private:
     CZEdit* m_numberEdit = nullptr;
     CZComboBox* m_levelCombo = nullptr;
     CZCheckBox* m_showKeyIds = nullptr;
+    CZTransStatic* m_incomplete = nullptr;
     int m_editRow = -1;
+    bool m_loading = false;
+    CUiWorker m_worker;  // last: it goes first and drops a read under way
 };

@@ -33,6 +33,8 @@ public:
     // reason, or that no answer came.
     virtual void ShowRequestFailure(int result) = 0;
     virtual std::string Text(const char* section, const char* key) = 0;
+    // Whether the tab's lists show keyboard numbers ("[007] name").
+    virtual bool ShowsKeyNumbers() const = 0;
 
 protected:
     virtual ~IWallView() = default;

@@ -173,9 +173,9 @@ int CWallConfig::SimpleKeyRequest(const char* type, const std::vector<std::pair<
 // ---- lists ----
 
 template <class Page>
-int CWallConfig::PageThrough(Page page, int pageSize) {
+int CWallConfig::PageThrough(Page page, int pageSize, long long rowCap) {
     // The CMS's total never drives the pages alone: see CPageWalk.
-    CPageWalk walk(pageSize);
+    CPageWalk walk(pageSize, rowCap);
     m_walk = &walk;
     int result = 0;
     const std::weak_ptr<char> alive = m_lifetime;
@@ -280,16 +280,18 @@ int CWallConfig::GetGroup(int startRow, int& totalCount) {
 }
 
 int CWallConfig::LoadWalls() {
-    return PageThrough([this](int row, int& total) { return GetTw(row, total); });
+    return PageThrough([this](int row, int& total) { return GetTw(row, total); }, kWallPageSize, kPageWalkRowCap);
 }
 int CWallConfig::LoadScreens(int twId) {
-    return PageThrough([this, twId](int row, int& total) { return GetScreens(twId, row, total); });
+    return PageThrough([this, twId](int row, int& total) { return GetScreens(twId, row, total); }, kWallPageSize,
+                       kWallScreenCap);
 }
 int CWallConfig::LoadTours() {
-    return PageThrough([this](int row, int& total) { return GetTour(row, total); });
+    return PageThrough([this](int row, int& total) { return GetTour(row, total); }, kWallPageSize, kPageWalkRowCap);
 }
 int CWallConfig::LoadGroups() {
-    return PageThrough([this](int row, int& total) { return GetGroup(row, total); });
+    return PageThrough([this](int row, int& total) { return GetGroup(row, total); }, kWallPageSize,
+                       kPageWalkRowCap);
 }
 
 std::vector<ST_WALL_NODE_INFO> CWallConfig::ReadWalls() {
@@ -526,7 +528,7 @@ int CWallConfig::QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GU
 
 int CWallConfig::LoadUserGuids(std::vector<ST_GUID_KEY_INFO>& list) {
     return PageThrough([this, &list](int row, int& total) { return QueryUserGuids(row, total, list); },
-                       kUserGuidPageSize);
+                       kUserGuidPageSize, kUserGuidCap);
 }
 
 int CWallConfig::SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count) {

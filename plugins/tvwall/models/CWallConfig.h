@@ -30,6 +30,10 @@ class IZevoCommand;
 
 constexpr int kWallPageSize = 20;
 constexpr int kUserGuidPageSize = 100;
+// The most screens one wall shows (each is a window of its own), and the most
+// key numbers a user has (they run 1..999): a longer list is cut there.
+constexpr int kWallScreenCap = 256;
+constexpr int kUserGuidCap = 999;
 constexpr int kWallNoChannel = -3;
 constexpr int kWallNoAnswer = -1004;
 
@@ -82,7 +86,8 @@ public:
     int GetScreens(int twId, int startRow, int& totalCount);
     int GetTour(int startRow, int& totalCount);
     int GetGroup(int startRow, int& totalCount);
-    // Every page from row 0 until a page fails, brings nothing, or the total is reached.
+    // Every page from row 0 until a page fails, brings nothing, or the total is
+    // reached; a wall's screens stop at kWallScreenCap (incomplete).
     int LoadWalls();
     int LoadScreens(int twId);
     int LoadTours();
@@ -112,8 +117,8 @@ public:
     int QueryScreenID(int screenNum, ST_SCREEN_KEY_INFO& out);
     // One page of 100 appended to `list`.
     int QueryUserGuids(int startRow, int& totalCount, std::vector<ST_GUID_KEY_INFO>& list);
-    // Every page of the user's key numbers appended to `list`, bounded as the
-    // lists are (ListIncomplete() tells when it stopped short).
+    // Every page of the user's key numbers appended to `list`, at most
+    // kUserGuidCap of them (ListIncomplete() tells when it stopped short).
     int LoadUserGuids(std::vector<ST_GUID_KEY_INFO>& list);
     int SetUserGuids(bool firstReq, const ST_GUID_KEY_INFO* entries, int count);
     // The whole list in requests of at most 100 (an empty list clears the user's).
@@ -153,7 +158,7 @@ private:
                  int& totalCount, const char* listName, const char* rowName,
                  std::initializer_list<const char*> required, const std::function<void(IZXmlElement*)>& row);
     template <class Page>
-    int PageThrough(Page page, int pageSize = kWallPageSize);
+    int PageThrough(Page page, int pageSize, long long rowCap);
 
     IWallConfigSink& m_sink;
     IZevoCommand* m_command = nullptr;

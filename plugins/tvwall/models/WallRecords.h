@@ -3,6 +3,7 @@
 // cell plays, the keyboard numbers of cameras and screens, and the matrix
 // keyboard's serial line. Texts are zero-terminated UTF-8 cut to their field.
 #include <cstdint>
+#include <vector>
 
 struct ST_WALL_NODE_INFO {
     int32_t id;
@@ -73,6 +74,13 @@ struct ST_SCREEN_KEY_INFO {
 struct PlacedScreen {
     ST_SCREEN_INFO info;
     float x, y, length, width;
+};
+
+// A wall's screens as a load read them; `cut` when the list stopped short of
+// what the CMS announced (at the cap, or a page that failed).
+struct LoadedScreens {
+    std::vector<PlacedScreen> screens;
+    bool cut = false;
 };
 
 // A tour or group and its keyboard number.

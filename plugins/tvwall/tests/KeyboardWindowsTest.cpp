@@ -9,6 +9,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZEdit.h"
 #include "controls/CZListCtrl.h"
+#include "nodetree/IZNodeTree.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -38,6 +43,7 @@
 #include "plugins/tvwall/view/CWallConfigWnd.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
+#include "tests/support/cms/HeldAnswer.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
 #include "tests/support/cms/SimWallStore.h"
@@ -103,7 +109,7 @@ protected:
         session.domainId = "1000";
         auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
         dialog->show();
-        EXPECT_TRUE(DispatchUntil([&] { return dialog->ListCtrl() != nullptr; }, 5));
+        EXPECT_TRUE(DispatchUntil([&] { return dialog->ListCtrl() != nullptr && !dialog->Loading(); }, 20));
         return dialog;
     }
     bool Write(const std::vector<uint8_t>& keys) {
@@ -294,6 +300,63 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
     EXPECT_TRUE(store.UserGuids().empty());
 }
 
+// The editor as the operator uses it: a device chosen in the tree and added
+// with the button takes free numbers for its cameras not listed yet; the
+// in-place edit covers exactly the cell it edits; a click on the list's
+// empty part commits the number typed.
+TEST_F(KeyboardWindowsTest, TheEditorAddsADevicesCamerasAndEditsInTheCell) {
+    auto dialog = OpenKeyNumbers();
+    ASSERT_EQ(dialog->List().Count(), 2);
+    auto button = [&](int id) { return static_cast<CImgButton*>(GetDlgItem(dialog.get(), id)); };
+    dialog->ListCtrl()->SetItemSelected(0, true);
+    button(CMKeyboardCfgDlg::kDeleteId)->click();  // the gate camera (1) goes; the barrier camera keeps 2
+    ASSERT_EQ(dialog->List().Count(), 1);
+
+    QWidget* treeWindow = WidgetFromHandle(dialog->Tree()->GetHwnd());
+    ASSERT_NE(treeWindow, nullptr);
+    auto* tree = treeWindow->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* device = nullptr;
+    ASSERT_TRUE(DispatchUntil(
+        [&] {
+            // The tree loads a level when it is opened, as the operator opens it.
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) (*it)->setExpanded(true);
+            const auto found = tree->findItems("Gate encoder", Qt::MatchContains | Qt::MatchRecursive);
+            device = found.isEmpty() ? nullptr : found.front();
+            return device && device->childCount() == 2;
+        },
+        10))
+        << "the tree never showed the encoder and its cameras: " << [&] {
+               std::string all;
+               for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                   all += (*it)->text(0).toStdString() + "(" + std::to_string((*it)->childCount()) + ") ";
+               return all;
+           }();
+    tree->setCurrentItem(nullptr);
+    button(CMKeyboardCfgDlg::kAddId)->click();  // nothing chosen: nothing added
+    EXPECT_EQ(dialog->List().Count(), 1);
+    tree->setCurrentItem(device);
+    button(CMKeyboardCfgDlg::kAddId)->click();
+    ASSERT_EQ(dialog->List().Count(), 2) << "the gate camera added once, the barrier camera not twice";
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 0), L"2");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"3");
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 1), L"Gate camera");
+
+    // The number box lies on the cell it edits, not on the row below.
+    CZListCtrl& list = *dialog->ListCtrl();
+    const QRect cell = list.visualRect(list.model()->index(1, 0));
+    dialog->EditCell(1, 0);
+    ASSERT_NE(dialog->NumberEdit(), nullptr);
+    ASSERT_TRUE(dialog->NumberEdit()->isVisible());
+    EXPECT_EQ(dialog->NumberEdit()->geometry(),
+              QRect(list.viewport()->mapTo(dialog.get(), cell.topLeft()), cell.size()));
+    // A click below the last row commits what was typed.
+    dialog->NumberEdit()->setText("9");
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, list.viewport()->height() - 5));
+    EXPECT_FALSE(dialog->NumberEdit()->isVisible());
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"9");
+}
+
 // A CMS that ignores startRow and announces INT_MAX key numbers: the dialog
 // stops after a page that brings nothing new and lists each row once.
 TEST_F(KeyboardWindowsTest, AKeyNumberListThatNeverEndsIsReadOnce) {
@@ -303,6 +366,78 @@ TEST_F(KeyboardWindowsTest, AKeyNumberListThatNeverEndsIsReadOnce) {
     ASSERT_NE(dialog->ListCtrl(), nullptr);
     EXPECT_EQ(dialog->List().Count(), 2);
     EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 2u);
+}
+
+// The key numbers are read on the dialog's worker: the list says it loads,
+// the buttons and OK wait for it, and input goes on meanwhile. Closed inside
+// the wait for a page, the dialog drops the read and asks for no more.
+TEST_F(KeyboardWindowsTest, TheKeyNumberListLoadsOffTheUserInterfaceThreadAndTheCloseDropsIt) {
+    std::vector<ST_GUID_KEY_INFO> keys(500);  // five pages
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(view->Config().SaveUserGuids(keys).result, 0);
+    TableSession session;
+    session.command = channel;
+    session.sessionId = "session-3";
+    session.domainId = "1000";
+
+    sim.HoldAnswers("QueryUserGuids");
+    size_t asked = sim.RequestsOfType("QueryUserGuids").size();
+    auto dialog = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+    dialog->show();
+    ASSERT_TRUE(sim.WaitForRequests("QueryUserGuids", asked + 1, 10000));
+    bool ran = false;
+    PostToUiThread([&] { ran = true; });
+    // Held longer than a page's wait would hold the thread: nothing may wait for it.
+    EXPECT_TRUE(DispatchUntil([&] { return ran; }, 1)) << "the user-interface thread waits for the key numbers";
+    EXPECT_TRUE(dialog->Loading());
+    EXPECT_EQ(dialog->ListCtrl()->GetItemText(0, 1), L"Loading...");
+    EXPECT_FALSE(dialog->OkButton().isEnabled());
+    EXPECT_FALSE(GetDlgItem(dialog.get(), CMKeyboardCfgDlg::kAddId)->isEnabled());
+    EXPECT_FALSE(dialog->OnSave()) << "a list still loading would replace the user's";
+    sim.ReleaseAnswers("QueryUserGuids");
+    ASSERT_TRUE(DispatchUntil([&] { return !dialog->Loading(); }, 20));
+    EXPECT_EQ(dialog->List().Count(), 500);
+    EXPECT_TRUE(dialog->OkButton().isEnabled());
+    EXPECT_TRUE(dialog->IncompleteText().isEmpty());
+    dialog.reset();
+
+    // Closed while its first page is held: the answer comes inside the close's wait.
+    asked = sim.RequestsOfType("QueryUserGuids").size();
+    std::chrono::steady_clock::time_point released;
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(cmssim::RunInsideHeldAnswer(
+        sim, "QueryUserGuids",
+        [&] {
+            auto shown = std::make_unique<CMKeyboardCfgDlg>(*view, session, true, view);
+            shown->show();
+            ASSERT_TRUE(sim.WaitForRequests("QueryUserGuids", asked + 1, 10000));
+            shown.reset();
+        },
+        [&] { released = std::chrono::steady_clock::now(); }));
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_LT(closed - closing, std::chrono::seconds(2)) << "the close waited for the page's time-out";
+    EXPECT_GE(closed, released);
+    DispatchUntil([] { return false; }, 1);
+    EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), asked + 1) << "the dropped read asked for more pages";
+}
+
+// Key numbers run 1..999: a CMS that holds more gives the dialog the first
+// 999, and the dialog says the list was cut.
+TEST_F(KeyboardWindowsTest, AKeyNumberListPastNineHundredNinetyNineIsCutAndSaysSo) {
+    std::vector<ST_GUID_KEY_INFO> keys(1200);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(view->Config().SaveUserGuids(keys).result, 0);
+    sim.ClearRequests();
+    auto dialog = OpenKeyNumbers();
+    EXPECT_EQ(dialog->List().Count(), 999);
+    EXPECT_EQ(dialog->IncompleteText().toStdString(), "List incomplete: only the first 999 are shown.");
+    EXPECT_EQ(sim.RequestsOfType("QueryUserGuids").size(), 10u);
 }
 
 TEST_F(KeyboardWindowsTest, TheHostsControlCodesReachTheSerialDialog) {

@@ -143,6 +143,50 @@ TEST_F(WallConfigCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsEveryListAsI
     EXPECT_FALSE(config.ListIncomplete());
 }
 
+// Each list stops at the cap that fits what it holds: a wall's screens at
+// 256, a user's key numbers at 999 (they run 1..999); a list that fits is whole.
+TEST_F(WallConfigCmsTest, AWallsScreensAndTheKeyNumbersStopAtTheirCaps) {
+    auto screens = [this](int wall, int count) {
+        for (int s = 0; s < count; ++s) {
+            cmssim::SimWallScreen screen;
+            screen.id = wall * 10000 + s;
+            screen.twId = wall;
+            screen.name = "S" + std::to_string(s);
+            screen.length = screen.width = 0.01;
+            store.AddScreen(screen);
+        }
+    };
+    screens(1, kWallScreenCap);
+    screens(2, kWallScreenCap + 44);
+    std::vector<ST_GUID_KEY_INFO> keys(kUserGuidCap + 201);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::snprintf(keys[i].szGuID, sizeof keys[i].szGuID, "PU%016zu-AV-0-01", i);
+        keys[i].uKeyID = static_cast<uint32_t>(i + 1);
+    }
+    ASSERT_EQ(config.SaveUserGuids(keys).result, 0);
+    struct Case {
+        const char* what;
+        std::function<size_t()> load;
+        size_t rows;
+        bool incomplete;
+    };
+    const Case cases[] = {
+        {"a wall of 256", [this] { return config.LoadScreens(1) == 0 ? sink.Lines().size() : 0; }, 256, false},
+        {"a wall of 300", [this] { return config.LoadScreens(2) == 0 ? sink.Lines().size() : 0; }, 256, true},
+        {"1200 key numbers",
+         [this] {
+             std::vector<ST_GUID_KEY_INFO> read;
+             return config.LoadUserGuids(read) == 0 ? read.size() : 0;
+         },
+         999, true},
+    };
+    for (const Case& c : cases) {
+        sink.Clear();
+        EXPECT_EQ(c.load(), c.rows) << c.what;
+        EXPECT_EQ(config.ListIncomplete(), c.incomplete) << c.what;
+    }
+}
+
 TEST_F(WallConfigCmsTest, ScreensToursAndGroupsOfTheSample) {
     store.LoadSample(nullptr);
     ASSERT_EQ(config.LoadScreens(1), 0);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTreeWidgetItem>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -32,10 +33,9 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
 #include "plugins/tvwall/view/CTreeCtrlEx.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallConfigWnd.h"
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 #include "plugins/tvwall/view/WallMenus.h"
 #include "tests/support/PluginTestSupport.h"
 #include "tests/support/cms/CmsSimulator.h"
@@ -157,7 +157,7 @@ TEST_F(WallWindowsTest, FirstLoadShowsTheWallsAndTheFirstWallsScreens) {
     EXPECT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
     Pane().ShowList(WallPaneList::Groups);
     ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Groups().Tree(), 1); }, 10));
-    EXPECT_EQ(Pane().Groups().SelectedGroup(), 3);
+    EXPECT_EQ(Pane().Groups().Selected(), 3);
 }
 
 TEST_F(WallWindowsTest, WallFaceAndMenusAsTheOperatorSeesThem) {
@@ -271,6 +271,42 @@ TEST_F(WallWindowsTest, AWallsScreensLoadOnAWorkerAndKeepTheNoticesOfTheLoad) {
     EXPECT_TRUE(failures.empty());
 }
 
+// Every screen is a window of its own: a wall of 30,000 screens, honest or
+// announced as INT_MAX, shows its first 256 and says the list is cut, and
+// paints without running out of stack.
+TEST_F(WallWindowsTest, AWallOfThirtyThousandScreensShowsTheFirstAndSaysItIsCut) {
+    for (int s = 0; s < 30000; ++s) {
+        cmssim::SimWallScreen screen;
+        screen.id = 100000 + s;
+        screen.twId = 2;
+        screen.name = "Screen " + std::to_string(s);
+        screen.x = (s % 200) / 200.0;
+        screen.y = (s / 200) / 150.0;
+        screen.length = 1 / 200.0;
+        screen.width = 1 / 150.0;
+        store.AddScreen(screen);
+    }
+    for (const long long announced : {-1LL, static_cast<long long>(INT_MAX)}) {
+        SCOPED_TRACE(announced);
+        sim.SetPagingFault("GetScreens", {"totalCount", announced, false});
+        for (int wall : {1, 2}) {
+            TreeExNotify click{kTreeExClick, wall, kTreeExHitItem, 0, 0, 0};
+            Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        }
+        ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 256u; }, 30));
+        DispatchUntil([] { return false; }, 1);
+        EXPECT_EQ(WallPanel().Screens().size(), 256u);
+        EXPECT_EQ(WallPanel().IncompleteText().toStdString(), "List incomplete: only the first 256 are shown.");
+        EXPECT_FALSE(WallPanel().grab().isNull());
+    }
+    // A wall that fits shows whole, without the note.
+    sim.SetPagingFault("GetScreens", {});
+    TreeExNotify click{kTreeExClick, 1, kTreeExHitItem, 0, 0, 0};
+    Pane().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    ASSERT_TRUE(DispatchUntil([&] { return WallPanel().Screens().size() == 9u; }, 10));
+    EXPECT_TRUE(WallPanel().IncompleteText().isEmpty());
+}
+
 TEST_F(WallWindowsTest, OfflineAndLockedScreensAreNotEntered) {
     Enter(109);  // offline
     EXPECT_FALSE(WallPanel().isHidden());
@@ -315,9 +351,15 @@ TEST_F(WallWindowsTest, DropsDivisionModesAndFullScreenReachTheCms) {
     failures.clear();
     failures.push_back("refused camera");
 
-    // A tour on a cell; the notice brings its state.
-    Panel().DropTour(2, 1, "Perimeter tour");
+    // A tour dragged from the list (its item "[001] Perimeter tour") onto a
+    // cell: the cell names the tour as the CMS does; the notice brings its state.
+    Pane().Tours().Reload();
+    ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
+    const POINT at = CellCentre(2);
+    TreeExNotify drop{kTreeExDrop, 1, -1, static_cast<int>(at.x), static_cast<int>(at.y), 0};
+    Pane().Tours().WindowProc(WM_TREEEX_NOTIFY, 0, reinterpret_cast<LPARAM>(&drop));
     EXPECT_NE(Panel().CellText(2).find("Perimeter tour"), std::string::npos);
+    EXPECT_EQ(Panel().CellText(2).find("[001]"), std::string::npos) << Panel().CellText(2);
     EXPECT_EQ(store.Screen(102).cells.at(2).actionType, 2);
     // The CMS's notice brings the level the tour plays at.
     EXPECT_TRUE(DispatchUntil(
@@ -456,35 +498,61 @@ TEST_F(WallWindowsTest, FullScreenFromAnotherOperatorAndALockAfterAModeChange) {
 }
 
 TEST_F(WallWindowsTest, GroupAndTourListsAsTheyReload) {
-    CVideoGroupPlay& groups = Pane().Groups();
-    groups.Refresh(true, 99, false);  // a wall without groups
+    CWallPlayList& groups = Pane().Groups();
+    groups.ShowStored(99);  // a wall without groups
     ASSERT_EQ(groups.Tree().topLevelItemCount(), 1);
     QTreeWidgetItem* root = groups.Tree().topLevelItem(0);
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_EQ(root->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-    EXPECT_EQ(groups.SelectedGroup(), -1);
+    EXPECT_EQ(groups.Selected(), -1);
 
-    groups.SetShowNumbers(true);
     for (int round = 0; round < 2; ++round) {  // fetched twice: no group twice
-        groups.Refresh(false, 1, true);
+        groups.Reload(1);
         ASSERT_TRUE(DispatchUntil([&] { return Listed(groups.Tree(), 2); }, 10));
         root = groups.Tree().topLevelItem(0);
         EXPECT_EQ(root->child(0)->text(0).toStdString(), "[001] Gates");
-        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");
+        EXPECT_EQ(root->child(1)->text(0).toStdString(), "Car park");  // number 0: the name alone
     }
-    EXPECT_EQ(groups.SelectedGroup(), 1);
+    EXPECT_EQ(groups.Selected(), 1);
     EXPECT_EQ(groups.RunCommand(32783), 0);  // start the group: the CMS plays it on its wall
     EXPECT_EQ(store.Screen(101).cells.at(0).groupName, "Gates");
     store.Refuse("TwStopGroup", 7);
     EXPECT_EQ(groups.RunCommand(32784), 7);
     ASSERT_EQ(failures.size(), 1u) << "a refused stop is told";
+    EXPECT_EQ(groups.RunCommand(32791), 0) << "a tour's command is no group's";
 
-    CVideoTourPlay& tours = Pane().Tours();
-    tours.Refresh(false);
-    tours.Refresh(false);
+    CWallPlayList& tours = Pane().Tours();
+    tours.Reload();
+    tours.Reload();
     EXPECT_TRUE(DispatchUntil([&] { return Listed(tours.Tree(), 2); }, 10));
     DispatchUntil([] { return false; }, 1);
     EXPECT_EQ(Pane().Config().Tours().Size(), 3u) << "the root and two tours: the dropped load added none";
+}
+
+// The tab starts showing keyboard numbers: the tour and group lists show them
+// from their first load, in either language.
+TEST_F(WallWindowsTest, ListsOpenedAtStartShowKeyNumbersInBothLanguages) {
+    IZLanguage* language = ZevoCreateLanguage();
+    for (const char* file : {"culanguage_en.xml", "culanguage_cn.xml"}) {
+        SCOPED_TRACE(file);
+        table->Close();
+        table = nullptr;
+        DispatchUntil([] { return false; }, 0);
+        ASSERT_EQ(language->Load((InstallFolder() + "tav/language/" + file).c_str(), TRUE), 0);
+        OpenTable();
+        ASSERT_TRUE(view->ShowsKeyNumbers());
+        Pane().ShowList(WallPaneList::Tours);
+        ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Tours().Tree(), 2); }, 10));
+        QTreeWidgetItem* tours = Pane().Tours().Tree().topLevelItem(0);
+        EXPECT_EQ(tours->text(0).toStdString(), view->Text("TVWall", "tour_play"));
+        EXPECT_EQ(tours->child(0)->text(0).toStdString(), "[001] Perimeter tour");
+        EXPECT_EQ(tours->child(1)->text(0).toStdString(), "Night round");  // number 0: the name alone
+        Pane().ShowList(WallPaneList::Groups);
+        ASSERT_TRUE(DispatchUntil([&] { return Listed(Pane().Groups().Tree(), 2); }, 10));
+        EXPECT_EQ(Pane().Groups().Tree().topLevelItem(0)->child(0)->text(0).toStdString(), "[001] Gates");
+    }
+    language->Load((InstallFolder() + "tav/language/culanguage_en.xml").c_str(), TRUE);
+    language->Release();
 }
 
 // The tour and group lists load on a worker: the list says so, input goes on,
@@ -496,9 +564,9 @@ TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose)
         std::function<void()> reload;
         std::function<CTreeCtrlEx&()> tree;
     };
-    const List lists[] = {{"GetTour", [this] { Pane().Tours().Refresh(false); },
+    const List lists[] = {{"GetTour", [this] { Pane().Tours().Reload(); },
                            [this]() -> CTreeCtrlEx& { return Pane().Tours().Tree(); }},
-                          {"GetGroup", [this] { Pane().Groups().Refresh(false, 1, true); },
+                          {"GetGroup", [this] { Pane().Groups().Reload(1); },
                            [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
     for (const List& list : lists) {
         SCOPED_TRACE(list.type);

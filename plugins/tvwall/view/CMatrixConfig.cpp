@@ -5,6 +5,7 @@
 
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
 #include "platform/ui/DialogItems.h"
@@ -82,18 +83,11 @@ void CMatrixConfig::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), WallColour(WallPalette::kPaneFace));
     const int u = m_update->GetImageHeight();
-    if (m_top.width() > 0)
-        for (int x = m_left.width(); x < width() - m_right.width(); x += m_top.width()) painter.drawImage(x, u, m_top);
-    if (m_left.height() > 0)
-        for (int y = 0; y < height(); y += m_left.height()) painter.drawImage(0, y, m_left);
-    if (m_right.height() > 0)
-        for (int y = 0; y < height(); y += m_right.height()) painter.drawImage(width() - m_right.width(), y, m_right);
-    if (m_bottom.width() > 0)
-        for (int x = 0; x < width(); x += m_bottom.width())
-            painter.drawImage(x, height() - m_bottom.height(), m_bottom);
-    if (m_tabBand.width() > 0)
-        for (int x = 0; x < width(); x += m_tabBand.width())
-            painter.drawImage(x, height() - m_bottom.height() - m_tabBand.height(), m_tabBand);
+    TileAcross(painter, m_top, u, m_left.width(), width() - m_right.width());
+    TileDown(painter, m_left, 0, 0, height());
+    TileDown(painter, m_right, width() - m_right.width(), 0, height());
+    TileAcross(painter, m_bottom, height() - m_bottom.height(), 0, width());
+    TileAcross(painter, m_tabBand, height() - m_bottom.height() - m_tabBand.height(), 0, width());
     painter.setFont(MakeFont("宋体", 13));
     painter.setPen(WallColour(WallPalette::kPaneCaption));
     const int x0 = m_update->GetImageWidth() + m_left.width();

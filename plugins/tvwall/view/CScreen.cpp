@@ -6,6 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "palette/WallPalette.h"
 #include "plugins/tvwall/dialogs/IWallView.h"
 #include "plugins/tvwall/models/WallTexts.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr int kBorder = 1;
-
-void TileAcross(QPainter& painter, const QImage& tile, int x, int y, int end) {
-    if (tile.width() <= 0) return;
-    for (; x < end; x += tile.width()) painter.drawImage(x, y, tile);
-}
-
-void TileDown(QPainter& painter, const QImage& tile, int x, int y, int end) {
-    if (tile.height() <= 0) return;
-    for (; y < end; y += tile.height()) painter.drawImage(x, y, tile);
-}
 
 }  // namespace
 
@@ -65,14 +56,13 @@ void CScreen::paintEvent(QPaintEvent*) {
     const int b = kBorder;
     painter.drawImage(b, b, frame.leftUp);
     const int topEnd = w - b - frame.rightUp.width();
-    int x = b + frame.leftUp.width();
-    TileAcross(painter, frame.top, x, b, topEnd);
+    TileAcross(painter, frame.top, b, b + frame.leftUp.width(), topEnd);
     painter.drawImage(topEnd, b, frame.rightUp);
     const int sideEnd = h - b - frame.leftBottom.height();
     TileDown(painter, frame.left, b, b + frame.leftUp.height(), sideEnd);
     TileDown(painter, frame.right, w - frame.right.width() - b, b + frame.rightUp.height(), sideEnd);
     painter.drawImage(b, h - b - frame.leftBottom.height(), frame.leftBottom);
-    TileAcross(painter, frame.bottom, b + frame.leftBottom.width(), h - b - frame.bottom.height(),
+    TileAcross(painter, frame.bottom, h - b - frame.bottom.height(), b + frame.leftBottom.width(),
                w - b - frame.rightBottom.width());
     painter.drawImage(w - b - frame.rightBottom.width(), h - b - frame.rightBottom.height(), frame.rightBottom);
 

@@ -3,6 +3,7 @@
 #include <QCursor>
 
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "controls/ZMenuEx.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
@@ -297,39 +298,43 @@ void CScreenPanel::RunCommand(UINT command) {
 }
 
 void CScreenPanel::ShowCellMenu(const QPoint& global) {
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     auto add = [&](UINT id, const char* key) {
-        menu.AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
+        menu->AppendMenu(MF_STRING, id, QString::fromStdString(m_view.Text("TVWall", key)).toStdWString());
     };
     add(kCmdReturnScreen, "return_screen");
-    menu.AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_SEPARATOR);
     add(kCmdStopTwPlay, "stop_TWPlay");
     add(kCmdStopScreen, "stop_all_TWPlay");
-    menu.AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_SEPARATOR);
     add(kCmdClearTwPlay, "clear_TWPlay");
     add(kCmdClearScreen, "clear_all_TWPlay");
     const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    const int chosen =
+        menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowStreamMenu(const NodeInfo& node, const QPoint& global) {
-    ZMenuEx menu(this);
+    CWatchedWindow<ZMenuEx> menu(this);
     const int level = EffectiveStreamLevel(node.streamLevel);
     const char* keys[] = {"stream_main", "stream_subfirst", "stream_subsecond"};
     for (int i = 0; i < 3; ++i)
-        menu.AppendMenu(MF_STRING | (i == level ? MF_CHECKED : 0), kCmdMainStream + static_cast<UINT>(i),
-                        QString::fromStdString(m_view.Text("realtime", keys[i])).toStdWString());
+        menu->AppendMenu(MF_STRING | (i == level ? MF_CHECKED : 0), kCmdMainStream + static_cast<UINT>(i),
+                         QString::fromStdString(m_view.Text("realtime", keys[i])).toStdWString());
     const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    const int chosen =
+        menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 
 void CScreenPanel::ShowTourMenu(const QPoint& global) {
-    ZMenuEx menu(this);
-    menu.AppendMenu(MF_STRING, kCmdStopTour, QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
+    CWatchedWindow<ZMenuEx> menu(this);
+    menu->AppendMenu(MF_STRING, kCmdStopTour,
+                     QString::fromStdString(m_view.Text("TVWall", "stop_tour")).toStdWString());
     const QPointer<CScreenPanel> self(this);  // the menu's loop runs other events
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    const int chosen =
+        menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (self && chosen > 0) RunCommand(static_cast<UINT>(chosen));
 }
 

@@ -1,5 +1,6 @@
 #include "plugins/tvwall/view/CTVWallView.h"
 #include "controls/CMessageBoxDlg.h"
+#include "controls/CWatchedWindow.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "nodetree/IZNodeTree.h"
 #include "palette/WallPalette.h"
@@ -24,9 +26,8 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CSpliteModeWnd.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallConfigWnd.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 
 CTVWallView::CTVWallView(CToolTipCtrl* tooltips, QWidget* parent, WallPlayWndFactory playWnd)
     : QWidget(parent), m_language(ZevoCreateLanguage()), m_tooltips(tooltips) {
@@ -105,17 +106,15 @@ bool CTVWallView::HasPtzRight() {
 void CTVWallView::OnSerialButton() { m_configPane->WallPane().Keyboard().ShowSerialDialog(); }
 
 void CTVWallView::OnKeyNumbersButton() {
-    CMKeyboardCfgDlg dialog(*this, m_session, m_showKeyNumbers, this);
-    if (dialog.DoModal() != IDOK) return;
+    CWatchedWindow<CMKeyboardCfgDlg> dialog(*this, m_session, m_showKeyNumbers, this);
+    if (dialog->DoModal() != IDOK) return;
     IZNodeTree* tree = m_configPane->CameraPage().Tree();
-    if (dialog.ShowKeyNumbers() != m_showKeyNumbers) {
-        m_showKeyNumbers = dialog.ShowKeyNumbers();
+    if (dialog->ShowKeyNumbers() != m_showKeyNumbers) {
+        m_showKeyNumbers = dialog->ShowKeyNumbers();
         if (tree) tree->SetLabelMode(m_showKeyNumbers ? 1 : 0, Text("TVWall", "screen_no").c_str(), 0);
         CWallConfigWnd& pane = m_configPane->WallPane();
-        pane.Tours().SetShowNumbers(m_showKeyNumbers);
-        pane.Tours().Refresh(true);
-        pane.Groups().SetShowNumbers(m_showKeyNumbers);
-        pane.Groups().Refresh(true, pane.Groups().ShownWall(), false);
+        pane.Tours().ShowStored();
+        pane.Groups().ShowStored();
     }
     if (tree) tree->Reload();
 }
@@ -193,10 +192,10 @@ void CTVWallView::ShowFailure(const std::string& text) {
         m_failureSink(text);
         return;
     }
-    CMessageBoxDlg box(this);
-    box.SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
-    box.SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
-    box.DoModal();
+    CWatchedWindow<CMessageBoxDlg> box(this);
+    box->SetMessage(QString::fromStdString(text), QString::fromStdString(Text("public", "p_prompt")), 0);
+    box->SetButtonTexts(QString::fromStdString(Text("public", "p_OK")), QString());
+    box->DoModal();
 }
 
 void CTVWallView::ShowRequestFailure(int result) {
@@ -232,12 +231,9 @@ void CTVWallView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor face = WallColour(WallPalette::kViewFace);
     const int margin = kWallViewMargin;
-    painter.fillRect(0, 0, width(), margin, face);
+    PaintTabViewFrame(painter, size(), m_bar, face, margin, 0);
     painter.fillRect(width() - kWallRightPaneWidth - margin, 0, margin, height(), face);
-    const int barTop = height() - m_bar.height();
-    painter.fillRect(0, barTop - margin, width(), margin, face);
-    if (m_bar.width() > 0)
-        for (int x = 0; x < width(); x += m_bar.width()) painter.drawImage(x, barTop, m_bar);
+    painter.fillRect(0, height() - m_bar.height() - margin, width(), margin, face);
     // The title box left of the navigation buttons.
     int x = 30;
     painter.drawImage(x, m_titleTop, m_titleLeft);

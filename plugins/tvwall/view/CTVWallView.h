@@ -42,6 +42,7 @@ public:
     void ShowFailure(const std::string& text) override;
     void ShowRequestFailure(int result) override;
     std::string Text(const char* section, const char* key) override;
+    bool ShowsKeyNumbers() const override { return m_showKeyNumbers; }
 
     // Where failures go instead of the message box (tests); empty restores the box.
     void SetFailureSink(std::function<void(const std::string&)> sink) { m_failureSink = std::move(sink); }
@@ -73,7 +74,7 @@ private:
     CImgButton* m_keyNumbers;
     CImgButton* m_serial;  // hidden until the keyboard is set up
     TableSession m_session;
-    bool m_showKeyNumbers = true;  // the camera tree starts with key numbers
+    bool m_showKeyNumbers = true;  // the camera tree and the tour and group lists start with key numbers
     QImage m_bar, m_titleLeft, m_titleCentre, m_titleRight;
     std::wstring m_title;
     std::wstring m_wallName;

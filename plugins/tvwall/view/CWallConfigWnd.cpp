@@ -6,6 +6,7 @@
 
 #include "common/StringUtil.h"
 #include "controls/CImgButton.h"
+#include "language/TextTemplate.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowMessage.h"
 #include "plugins/tvwall/dialogs/CWallKeyboard.h"
@@ -15,9 +16,8 @@
 #include "plugins/tvwall/view/CScreen.h"
 #include "plugins/tvwall/view/CScreenPanel.h"
 #include "plugins/tvwall/view/CTreeCtrlEx.h"
-#include "plugins/tvwall/view/CVideoGroupPlay.h"
-#include "plugins/tvwall/view/CVideoTourPlay.h"
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "plugins/tvwall/view/CWallPlayList.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
 namespace {
@@ -39,8 +39,8 @@ CWallConfigWnd::CWallConfigWnd(IWallView& view, QWidget* parent)
       m_config(*this),
       m_keyboard(std::make_unique<CWallKeyboard>(view, m_config, this)),
       m_tree(new CTreeCtrlEx(kWallTreeId, this)),
-      m_tours(new CVideoTourPlay(view, this)),
-      m_groups(new CVideoGroupPlay(view, this)) {
+      m_tours(new CWallPlayList(WallPlayKind::Tours, view, this)),
+      m_groups(new CWallPlayList(WallPlayKind::Groups, view, this)) {
     m_tree->AddImages("realtime\\cu_wall_tree.jpg", "realtime\\cu_wall_tree.jpg");
     m_tree->setAccessibleName(QString::fromStdString(view.Text("TVWall", "wall_tree")));
     SetDlgCtrlID(m_tours, kTourListId);
@@ -145,7 +145,13 @@ void CWallConfigWnd::SelectWall(int wallId) {
         DropScreenLoad();
     }
     m_view.ShowModeBar(0);
-    if (!m_groups->isHidden()) m_groups->Refresh(false, m_currentWall, !m_groups->Loaded());
+    if (!m_groups->isHidden()) {
+        if (m_groups->Loaded()) {
+            m_groups->FollowWall(m_currentWall);
+        } else {
+            m_groups->Reload(m_currentWall);
+        }
+    }
 }
 
 void CWallConfigWnd::LoadScreens(int wallId) {
@@ -158,22 +164,27 @@ void CWallConfigWnd::LoadScreens(int wallId) {
         "wall-screens", m_config,
         [wallId](CWallConfig& lists, CScreenListSink& screens) {
             lists.LoadScreens(wallId);
-            return screens.TakeScreens();
+            return LoadedScreens{screens.TakeScreens(), lists.ListIncomplete()};
         },
-        [this, wallId](std::vector<PlacedScreen> screens) {
-            if (wallId == m_screensLoadingFor) ShowScreens(wallId, screens);
+        [this, wallId](LoadedScreens loaded) {
+            if (wallId == m_screensLoadingFor) ShowScreens(wallId, loaded);
         });
 }
 
-void CWallConfigWnd::ShowScreens(int wallId, const std::vector<PlacedScreen>& screens) {
+void CWallConfigWnd::ShowScreens(int wallId, const LoadedScreens& loaded) {
     CWallPanel& panel = m_view.WallPanel();
     std::deque<std::function<void()>> waited;
     waited.swap(m_whileScreensLoad);
     m_screensLoadingFor = -1;
     panel.SetLoadingText(QString());
     if (panel.CurrentWall().id != wallId) return;
-    for (const PlacedScreen& screen : screens)
+    for (const PlacedScreen& screen : loaded.screens)
         panel.AddScreen(screen.info, screen.x, screen.y, screen.length, screen.width);
+    // A cut list says so on the wall, with how many screens it shows.
+    panel.SetIncompleteText(
+        loaded.cut ? QString::fromStdString(FillTemplate(m_view.Text("TVWall", "list_incomplete"), {},
+                                                         {static_cast<long long>(loaded.screens.size())}))
+                   : QString());
     for (const auto& call : waited) call();
 }
 
@@ -202,17 +213,17 @@ void CWallConfigWnd::Refresh() {
     m_config.InitTourRoot(m_view.Text("TVWall", "tour_play").c_str());
     m_config.InitGroupRoot(m_view.Text("TVWall", "group").c_str());
     LoadWalls();
-    m_tours->Refresh(false);
-    m_groups->Refresh(false, m_currentWall, true);
+    m_tours->Reload();
+    m_groups->Reload(m_currentWall);
 }
 
 void CWallConfigWnd::ShowList(WallPaneList list) {
     m_shown = list;
     m_tree->setVisible(list == WallPaneList::Walls);
-    if (list == WallPaneList::Tours && !m_tours->Loaded()) m_tours->Refresh(false);
+    if (list == WallPaneList::Tours && !m_tours->Loaded()) m_tours->Reload();
     if (list == WallPaneList::Groups) {
-        m_groups->Refresh(false, m_currentWall, false);
-        if (!m_groups->Loaded()) m_groups->Refresh(false, m_groups->ShownWall(), true);
+        m_groups->FollowWall(m_currentWall);
+        if (!m_groups->Loaded()) m_groups->Reload();
     }
     m_tours->setVisible(list == WallPaneList::Tours);
     m_groups->setVisible(list == WallPaneList::Groups);

@@ -22,8 +22,7 @@
 class CImgButton;
 class CTreeCtrlEx;
 class CWallKeyboard;
-class CVideoGroupPlay;
-class CVideoTourPlay;
+class CWallPlayList;
 class IWallView;
 class IZevoCommand;
 
@@ -43,8 +42,8 @@ public:
     void ShowList(WallPaneList list);
     int CurrentWall() const { return m_currentWall; }
     CTreeCtrlEx& WallTree() { return *m_tree; }
-    CVideoTourPlay& Tours() { return *m_tours; }
-    CVideoGroupPlay& Groups() { return *m_groups; }
+    CWallPlayList& Tours() { return *m_tours; }
+    CWallPlayList& Groups() { return *m_groups; }
     const std::string& Rights() const { return m_rights; }
     // The matrix keyboard, set up after the first load.
     CWallKeyboard& Keyboard() { return *m_keyboard; }
@@ -72,7 +71,7 @@ private:
     void ShowWalls(const std::vector<ST_WALL_NODE_INFO>& loaded);
     // Loads the wall's screens on the worker; the wall says so meanwhile.
     void LoadScreens(int wallId);
-    void ShowScreens(int wallId, const std::vector<PlacedScreen>& screens);
+    void ShowScreens(int wallId, const LoadedScreens& loaded);
     // Drops a screen load under way and what waited for it.
     void DropScreenLoad();
     // Runs the call now, or once the wall's screens are on the panel when they are loading.
@@ -91,8 +90,8 @@ private:
     CWallConfig m_config;                       // goes first: once it is gone no notice posts any more
     std::unique_ptr<CWallKeyboard> m_keyboard;  // after the client: it goes first
     CTreeCtrlEx* m_tree;
-    CVideoTourPlay* m_tours;
-    CVideoGroupPlay* m_groups;
+    CWallPlayList* m_tours;
+    CWallPlayList* m_groups;
     CImgButton* m_buttons[3];
     QTimer m_firstLoad;
     WallPaneList m_shown = WallPaneList::Walls;

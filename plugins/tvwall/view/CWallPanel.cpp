@@ -1,6 +1,8 @@
 #include "plugins/tvwall/view/CWallPanel.h"
+#include "controls/CWatchedWindow.h"
 #include "plugins/tvwall/view/WallWidgets.h"
 
+#include <QLabel>
 #include <QPainter>
 
 #include "controls/ZMenuEx.h"
@@ -16,8 +18,16 @@
 #include "plugins/tvwall/view/WallCommands.h"
 #include "plugins/tvwall/view/WallMenus.h"
 
-CWallPanel::CWallPanel(IWallView& view, QWidget* parent) : QWidget(parent), m_view(view) {
+CWallPanel::CWallPanel(IWallView& view, QWidget* parent)
+    : QWidget(parent), m_view(view), m_incomplete(new QLabel(this)) {
     setAccessibleName(QString::fromStdString(view.Text("TVWall", "wall_panel")));
+    m_incomplete->setAutoFillBackground(true);
+    QPalette colours = m_incomplete->palette();
+    colours.setColor(QPalette::Window, WallColour(WallPalette::kWallFace));
+    colours.setColor(QPalette::WindowText, WallColour(WallPalette::kScreenText));
+    m_incomplete->setPalette(colours);
+    m_incomplete->setContentsMargins(4, 2, 4, 2);
+    m_incomplete->hide();
 }
 
 CScreen* CWallPanel::AddScreen(const ST_SCREEN_INFO& info, float x, float y, float length, float width) {
@@ -33,7 +43,19 @@ void CWallPanel::RemoveAllScreens() {
     m_selected = nullptr;
     for (CScreen* screen : m_screens) delete screen;
     m_screens.clear();
+    SetIncompleteText(QString());
 }
+
+void CWallPanel::SetIncompleteText(const QString& text) {
+    m_incomplete->setText(text);
+    m_incomplete->setAccessibleName(text);
+    m_incomplete->setVisible(!text.isEmpty());
+    if (text.isEmpty()) return;
+    m_incomplete->setGeometry(0, 0, width(), m_incomplete->sizeHint().height());
+    m_incomplete->raise();
+}
+
+QString CWallPanel::IncompleteText() const { return m_incomplete->isHidden() ? QString() : m_incomplete->text(); }
 
 CScreen* CWallPanel::FindScreen(int screenId) const {
     for (CScreen* screen : m_screens)
@@ -72,9 +94,10 @@ void CWallPanel::OnScreenDoubleClicked(CScreen& screen) {
 
 void CWallPanel::ShowScreenMenu(CScreen& screen, const QPoint& global) {
     Select(&screen);
-    ZMenuEx menu(this);
-    FillWallMenu(menu, ScreenMenuEntries(screen.Info().onlineState != 0), m_view);
-    const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
+    CWatchedWindow<ZMenuEx> menu(this);
+    FillWallMenu(*menu, ScreenMenuEntries(screen.Info().onlineState != 0), m_view);
+    const int chosen =
+        menu->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, global.x(), global.y(), WindowHandle(this));
     if (chosen > 0) RunScreenCommand(screen, static_cast<UINT>(chosen));
 }
 
@@ -87,8 +110,8 @@ void CWallPanel::RunScreenCommand(CScreen& screen, UINT command) {
         m_view.EnterSelectedScreen();
         break;
     case kCmdSetKeyId: {
-        CKeyIDCfgDlg dialog(KeyIdKind::Screen, info.id, info.twId, info.screenNum, m_view, this);
-        if (dialog.DoModal() == IDOK) screen.Info().screenNum = dialog.GetKeyId();
+        CWatchedWindow<CKeyIDCfgDlg> dialog(KeyIdKind::Screen, info.id, info.twId, info.screenNum, m_view, this);
+        if (dialog->DoModal() == IDOK) screen.Info().screenNum = dialog->GetKeyId();
         break;
     }
     case kCmdStopScreen:
@@ -124,6 +147,7 @@ void CWallPanel::PlaceScreen(CScreen& screen) {
 
 void CWallPanel::resizeEvent(QResizeEvent*) {
     for (CScreen* screen : m_screens) PlaceScreen(*screen);
+    m_incomplete->setGeometry(0, 0, width(), m_incomplete->sizeHint().height());
 }
 
 void CWallPanel::SetLoadingText(const QString& text) {

@@ -12,6 +12,7 @@
 
 class CScreen;
 class IWallView;
+class QLabel;
 
 class CWallPanel : public QWidget {
 public:
@@ -29,6 +30,9 @@ public:
     // Said on the empty wall while its screens load; an empty text says nothing.
     void SetLoadingText(const QString& text);
     const QString& LoadingText() const { return m_loadingText; }
+    // Said over the wall's top edge, above its screens, when its list was cut; empty hides it.
+    void SetIncompleteText(const QString& text);
+    QString IncompleteText() const;
     const ST_WALL_NODE_INFO& CurrentWall() const { return m_wall; }
 
     // A cell's record for the screen (and its division mode); unknown screens change nothing.
@@ -59,4 +63,5 @@ private:
     CScreen* m_selected = nullptr;
     ST_WALL_NODE_INFO m_wall{-1, {}};
     QString m_loadingText;
+    QLabel* m_incomplete;  // a child
 };

@@ -7,9 +7,9 @@
 #include "common/StringUtil.h"
 #include "language/IZLanguage.h"
 #include "palette/Palette.h"
+#include "platform/ui/OutermostLoop.h"
 
 #include <QApplication>
-#include <QDialog>
 
 CSessionEvents::CSessionEvents(CZNetClient* session, IZLanguage* language, ShellFlags* flags, MessageBoxFn messageBox)
     : m_session(session), m_language(language), m_flags(flags), m_messageBox(std::move(messageBox)) {}
@@ -77,19 +77,17 @@ void CSessionEvents::ForceExit(const std::wstring& message) {
     if (m_forcedExit) return;
     m_forcedExit = true;
     if (m_flags) m_flags->exiting = 1;
-    // Only this process's own dialogs with a title are closed.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        QDialog* dialog = qobject_cast<QDialog*>(window);
-        if (dialog && dialog->isVisible() && !dialog->windowTitle().isEmpty()) dialog->reject();
-    }
+    // This may run inside a plug-in's modal dialog, message box or menu: their
+    // loops are ended so that the code under them returns.
+    EndModalWindows();
     if (m_messageBox) m_messageBox(m_frame, message, Text(L"public", L"p_prompt"), 0x30);
-    // Closed once the message box has gone, as a posted close would be.
-    // The frame is the one set then (it is cleared before it goes).
-    if (m_frame) {
-        m_ui.Post([this] {
-            if (m_frame) m_frame->close();
-        });
-    } else {
-        m_ui.Post([] { QApplication::quit(); });
-    }
+    // The frame's close takes the tables and their libraries with it: only
+    // from the outermost loop, once no plug-in's code is on the stack. The
+    // frame is the one set then (it is cleared before it goes).
+    PostToOutermostLoop(m_ui.Guard([this] {
+        if (m_frame)
+            m_frame->close();
+        else
+            QApplication::quit();
+    }));
 }

@@ -30,8 +30,8 @@ public:
     static int OnSessionEvent(int code, CZNetClient* session, void* user);
     // Handles an event on the user-interface thread.
     void Handle(int code);
-    // Closes this process's titled dialogs, shows the message and closes the
-    // frame without asking; runs once.
+    // Ends the open modal windows and menus, shows the message and closes the
+    // frame without asking from the outermost event loop; runs once.
     void ForceExit(const std::wstring& message);
 
 private:

@@ -10,6 +10,7 @@
 #include "common/LogWrite.h"
 #include "common/ModulePath.h"
 #include "common/StringUtil.h"
+#include "controls/CWatchedWindow.h"
 #include "device/ZevoDevice.h"
 #include "language/IZLanguage.h"
 #include "palette/Palette.h"
@@ -140,9 +141,10 @@ int CZevoClientApp::ExitInstance() {
 }
 
 bool CZevoClientApp::RunLockScreen(QWidget* owner) {
-    CCuLoginClientDlg lockScreen(true, {m_language, m_session, &m_profile, m_folder}, owner);
-    lockScreen.SetMessageBox(m_messageBox);
-    return lockScreen.DoModal() == IDOK;
+    CWatchedWindow<CCuLoginClientDlg> lockScreen(
+        true, CLoginController::Services{m_language, m_session, &m_profile, m_folder}, owner);
+    lockScreen->SetMessageBox(m_messageBox);
+    return lockScreen->DoModal() == IDOK;
 }
 
 void CZevoClientApp::SetSessionPassword(const std::wstring& password) {

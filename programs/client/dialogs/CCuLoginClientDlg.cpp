@@ -268,5 +268,5 @@ void CCuLoginClientDlg::paintEvent(QPaintEvent*) {
 }
 
 void CCuLoginClientDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) StartWindowDrag(this, event->globalPosition().toPoint());
+    if (event->button() == Qt::LeftButton) ArmWindowMove(this, event->globalPosition().toPoint());
 }

@@ -1,8 +1,10 @@
 #include "client/frame/CMainFrame.h"
 
 #include "controls/SkinImage.h"
+#include "controls/SkinLook.h"
 #include "language/IZLanguage.h"
 #include "platform/Clock.h"
+#include "platform/ui/OutermostLoop.h"
 #include "platform/ui/SkinnedWindow.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowConstants.h"
@@ -81,15 +83,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 void CMainFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int W = width(), H = height();
-    const auto tileX = [&painter](const QImage& picture, int y, int from, int to) {
-        if (picture.width() <= 0) return;
-        for (int x = from; x < to; x += picture.width()) painter.drawImage(x, y, picture);
-    };
-    const auto tileY = [&painter](const QImage& picture, int x, int from, int to) {
-        if (picture.height() <= 0) return;
-        for (int y = from; y < to; y += picture.height()) painter.drawImage(x, y, picture);
-    };
-    tileX(m_titleMid, 0, 0, W);
+    TileAcross(painter, m_titleMid, 0, 0, W);
     painter.drawImage(m_metrics.titleLeftWidth + 5, 2, m_icon);
     painter.setFont(m_captionFont);
     painter.setPen(ToQColor(m_captionColour));
@@ -102,9 +96,10 @@ void CMainFrame::paintEvent(QPaintEvent*) {
                       isMaximized() ? (hotMax ? m_restoreHot : m_restore) : (hotMax ? m_maxHot : m_max));
     const RECT min = MinButtonRect(m_metrics, W);
     painter.drawImage(min.left, min.top, m_hover == CaptionButton::Minimise ? m_minHot : m_min);
-    tileY(m_leftBorder, 0, m_metrics.titleLeftHeight, H);
-    tileY(m_rightBorder, W - m_metrics.rightBorderWidth, m_metrics.titleRightHeight, H);
-    tileX(m_bottomBorder, H - m_metrics.bottomBorderHeight, m_metrics.leftBorderWidth, W - m_metrics.rightBorderWidth);
+    TileDown(painter, m_leftBorder, 0, m_metrics.titleLeftHeight, H);
+    TileDown(painter, m_rightBorder, W - m_metrics.rightBorderWidth, m_metrics.titleRightHeight, H);
+    TileAcross(painter, m_bottomBorder, H - m_metrics.bottomBorderHeight, m_metrics.leftBorderWidth,
+               W - m_metrics.rightBorderWidth);
 }
 
 void CMainFrame::RefreshCaption() {
@@ -158,7 +153,7 @@ void CMainFrame::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (isMaximized() || !inTitle) return;
-    StartWindowDrag(this, event->globalPosition().toPoint());
+    ArmWindowMove(this, event->globalPosition().toPoint());
 }
 
 void CMainFrame::mouseReleaseEvent(QMouseEvent* event) {
@@ -197,6 +192,13 @@ bool CMainFrame::PromptUnlock() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (InsideNestedLoop()) {
+        // A modal window's loop runs with a table's code on the stack under it:
+        // the tables close (and their libraries unload) from the outermost loop.
+        event->ignore();
+        PostToOutermostLoop(m_uiCalls.Guard([this] { close(); }));
+        return;
+    }
     const bool exiting = m_services.flags && m_services.flags->exiting.load();
     if (!exiting && IsLocked()) {
         // A close while locked opens the lock screen and is not carried out.

@@ -11,6 +11,7 @@
 #include "palette/Palette.h"
 #include "xml/IZXmlDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -97,9 +98,14 @@ void CServerEventForwarder::DeliverAlarms() {
         std::lock_guard<std::mutex> lock(m_alarmMutex);
         batch.swap(m_alarms);
     }
-    for (AlarmRecord& record : batch) {
+    // Each table gets the run in a few calls, not a call per alarm: a table
+    // copies and hands over each call once. A call holds at most
+    // kAlarmsPerCall, so no table's share of a burst is one long call.
+    for (size_t first = 0; first < batch.size(); first += kAlarmsPerCall) {
+        const size_t count = std::min(kAlarmsPerCall, batch.size() - first);
         for (int id : {kTableLiveVideo, kTableAlarmTicker, kTableEMap, kTableCustomer}) {
-            m_tables.NotifyTable(id, TableNotifyAlarm, &record, sizeof record, 0);
+            m_tables.NotifyTable(id, TableNotifyAlarms, &batch[first], static_cast<int>(count * sizeof(AlarmRecord)),
+                                 0);
         }
     }
 }

@@ -4,7 +4,8 @@
 // the operator. The handlers run on the command channel's worker; they only
 // read the message there and hand the record to the user-interface thread,
 // which calls the tables. Alarms that arrive while one hand-over waits join
-// it, so a burst is one call there. Online-state changes are batched: the worker
+// it, so a burst is one call there, and each table gets them in runs
+// (TableNotifyAlarms). Online-state changes are batched: the worker
 // appends them to a queue, and one tick of a 100 ms timer on the
 // user-interface thread hands out everything that has arrived.
 #include <deque>
@@ -45,6 +46,9 @@ public:
     // Cancels the subscriptions (before the tables are closed).
     void Unsubscribe();
     bool IsSubscribed() const { return m_subscriptions[0] != -1; }
+
+    // The most alarms one call hands a table.
+    static constexpr size_t kAlarmsPerCall = 64;
 
     // The handlers, as the channel calls them (also called directly by tests).
     static int OnSubmitAlarm(IZevoCommand* channel, int sequence, IZXmlDocument* message, void* user);

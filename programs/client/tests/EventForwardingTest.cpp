@@ -102,7 +102,7 @@ TEST_F(EventForwardingTest, AlarmsReachLiveTickerAndMapOnTheUiThread) {
     EXPECT_EQ(Calls("ZevoRTVideo"), "");  // nothing is called on the channel's thread
     RunPosted();
     for (const char* library : {"ZevoRTVideo", "ZevoAlarmTipbar", "ZevoEMap"}) {
-        EXPECT_EQ(Calls(library), "Notify 0 396 0 A9;") << library;
+        EXPECT_EQ(Calls(library), "Notify 8 396 0 A9;") << library;
     }
     for (const char* library : {"ZevoHisVideo", "ZevoAlarmEvent", "ZevoTVWall", "ZevoDevStatus"}) {
         EXPECT_EQ(Calls(library), "") << library;
@@ -114,7 +114,7 @@ TEST_F(EventForwardingTest, AlarmsReachLiveTickerAndMapOnTheUiThread) {
     for (const char* id : {"B1", "B2", "B3"}) Push(&CServerEventForwarder::OnSubmitAlarm, Alarm(id, "0"));
     EXPECT_EQ(posted.size(), 1u);
     RunPosted();
-    EXPECT_EQ(Calls("ZevoAlarmTipbar"), "Notify 0 396 0 B1;Notify 0 396 0 B2;Notify 0 396 0 B3;");
+    EXPECT_EQ(Calls("ZevoAlarmTipbar"), "Notify 8 1188 0 B1 B2 B3;") << "one call for the run";
     Push(&CServerEventForwarder::OnSubmitAlarm, Alarm("B4", "0"));
     EXPECT_EQ(posted.size(), 1u) << "the next alarm posts again";
 }
@@ -225,7 +225,7 @@ TEST_F(EventForwardingTest, PushesFromTheSimulatedCms) {
     std::string live;
     PumpUntil([&] {
         live += Calls("ZevoRTVideo");
-        return live.find("Notify 0 396 0 X1;") != std::string::npos && real.QueuedCount() == 1;
+        return live.find("Notify 8 396 0 X1;") != std::string::npos && real.QueuedCount() == 1;
     });
     real.DeliverQueued();
     EXPECT_EQ(Calls("ZevoDevStatus"), "Notify 4 60 -1 PU-7;");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -368,6 +369,63 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
     ASSERT_TRUE(Open("/tmp/notes.txt"));
     EXPECT_FALSE(m_player->HasDecoder());
     EXPECT_TRUE(m_errors.empty());
+}
+
+// A recording cut after its index (an interrupted download or copy) declares
+// a length its data does not reach: played to where its data ends, or moved
+// past that, it ends as a whole file does, within a few seconds.
+TEST_F(PlayerWindow, ARecordingCutAfterItsIndexEndsWhereItsDataEnds) {
+    const std::string source = "testsrc2=size=176x144:rate=25";
+    const std::string mp4 = FfmpegClip(m_folder.File("faststart.mp4"), source, 300, "-g 25 -movflags +faststart");
+    const std::string mkv = FfmpegClip(m_folder.File("whole.mkv"), source, 300, "-g 25");
+    ASSERT_FALSE(mp4.empty());
+    ASSERT_FALSE(mkv.empty());
+    struct Case {
+        const char* name;
+        std::string whole;
+        int percent;  // of the bytes kept
+        int seekTo;   // slider position moved to, -1 none
+    } cases[] = {
+        {"MP4 with its index first, cut at 45 %", mp4, 45, -1},
+        {"MP4 with its index first, cut at 45 %, moved past the cut", mp4, 45, 90},
+        {"MKV cut short", mkv, 50, -1},
+        {"MKV cut short, moved past the cut", mkv, 50, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut =
+            m_folder.File("cut-" + std::to_string(&c - cases) + fs::path(c.whole).extension().string());
+        fs::copy_file(c.whole, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, fs::file_size(c.whole) * uintmax_t(c.percent) / 100);
+        ASSERT_TRUE(Open(cut));
+        ASSERT_TRUE(m_player->HasDecoder());
+        EXPECT_TRUE(m_errors.empty());
+        EXPECT_EQ(m_player->TotalSeconds(), 12) << "the length the file declares";
+        IZevoPlayCtrl* decoder = m_player->Decoder();
+        ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 400; }, 30)) << "it plays";
+        if (c.seekTo >= 0) {
+            Slider()->setValue(c.seekTo);
+        } else {
+            m_player->OnFaster();
+        }
+        uint32_t latest = 0;
+        EXPECT_TRUE(DispatchUntil(
+            [&] {
+                if (!m_player->Ended()) latest = std::max(latest, decoder->GetCurPlayTime());
+                m_player->OnPositionTimer();
+                return m_player->Ended();
+            },
+            10))
+            << "still playing at " << WideToUtf8(m_player->TimeText());
+        if (c.seekTo < 0) {
+            EXPECT_GE(latest, 4000u) << "what the file holds was played first";
+        }
+        EXPECT_TRUE(m_player->PlayShown());
+        EXPECT_EQ(m_player->SliderValue(), 0);
+        EXPECT_EQ(m_player->TimeText(), PlayTimeText(0, 12));
+        EXPECT_FALSE(m_player->PositionTimerRunning());
+        m_player->OnStop();
+    }
 }
 
 TEST_F(PlayerWindow, SnapshotsGoWhereTheOperatorSaysThroughAPrivateUniqueFile) {

@@ -9,16 +9,17 @@
 #include <QPushButton>
 
 #include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/CTypingLimit.h"
 #include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/CDecoderSearch.h"
 
 namespace {
 
-QLineEdit* AddressEdit(const std::string& text, int id, const char* key, QWidget* parent) {
+QLineEdit* AddressEdit(const std::string& text, int id, const char* key, int limit, QWidget* parent) {
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
-    edit->setMaxLength(63);
+    new CTypingLimit(edit, limit);
     return edit;
 }
 
@@ -33,13 +34,10 @@ CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch
     SetDlgCtrlID(m_dhcp, IDC_DHCP);
     m_dhcp->setAccessibleName(ToolText("dhcp") + " " + ToolText("dhcp_on"));
     m_dhcp->setChecked(values.dhcp);
-    m_mac = AddressEdit(values.mac, IDC_MAC, "mac", this);
-    m_mac->setMaxLength(31);
-    m_ip = AddressEdit(values.ip, IDC_IP, "ip", this);
-    m_mask = AddressEdit(values.mask, IDC_MASK, "mask", this);
-    m_mask->setMaxLength(31);
-    m_gateway = AddressEdit(values.gateway, IDC_GATEWAY, "gateway", this);
-    m_gateway->setMaxLength(31);
+    m_mac = AddressEdit(values.mac, IDC_MAC, "mac", 31, this);
+    m_ip = AddressEdit(values.ip, IDC_IP, "ip", 63, this);
+    m_mask = AddressEdit(values.mask, IDC_MASK, "mask", 31, this);
+    m_gateway = AddressEdit(values.gateway, IDC_GATEWAY, "gateway", 31, this);
     m_number = new QComboBox(this);
     SetDlgCtrlID(m_number, IDC_NUMBER);
     m_number->setAccessibleName(ToolText("number"));

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/ui/DialogItems.h"
+#include "simpletool/dialogs/CTypingLimit.h"
 #include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/DecoderList.h"
 
@@ -14,7 +15,7 @@ QLineEdit* Field(const QString& text, int id, const char* key, int limit, QWidge
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
     if (limit > 0)
-        edit->setMaxLength(limit);
+        new CTypingLimit(edit, limit);
     else
         edit->setReadOnly(true);
     return edit;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -284,6 +285,80 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
     EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
     EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
+}
+
+// The decoder's texts show whole however long they are: the typing limits
+// hold only what the operator types. An untouched OK sends nothing and a
+// rename changes only the name's bytes, the rest going back as it came.
+TEST_F(SimpleToolTest, LongTextsFromTheDecoderShowWholeAndGoBackAsTheyCame) {
+    DecoderRow row = StartAndFind(1, 16);
+    const std::string full(32, '7');  // a 32-byte field without its terminator
+    struct Field {
+        const char* what;
+        char* bytes;
+        size_t size;
+        std::string text;
+        int page;  // tab of the sheet
+        int id;
+        size_t offset;
+    } fields[] = {
+        {"registration id", row.record.platformId, 32, "34020000001320000001", 1, CRegisterParamPage::IDC_PLATFORM_ID,
+         44},
+        {"platform host", row.record.platformIp, 64, "nvr-east.corp.lan", 1, CRegisterParamPage::IDC_PLATFORM_IP, 80},
+        {"MAC address", row.record.mac, 32, full, 0, CNetworkParamPage::IDC_MAC, 152},
+        {"mask", row.record.mask, 32, full, 0, CNetworkParamPage::IDC_MASK, 248},
+        {"gateway", row.record.gateway, 32, full, 0, CNetworkParamPage::IDC_GATEWAY, 280},
+    };
+    for (const Field& field : fields) {
+        std::memset(field.bytes, 0, field.size);
+        std::memcpy(field.bytes, field.text.data(), field.text.size());
+    }
+    std::memcpy(row.record.name, full.data(), sizeof row.record.name);
+    {
+        CPropertySheetCfg sheet(search, row);
+        ShowRegisterPage(sheet);
+        EXPECT_EQ(Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_NAME)->text().toStdString(),
+                  full);
+        for (const Field& field : fields) {
+            sheet.Tabs()->setCurrentIndex(field.page);
+            auto* edit = Control<QLineEdit>(sheet.Tabs()->widget(field.page), field.id);
+            EXPECT_EQ(edit->text().toStdString(), field.text) << field.what;
+            edit->setFocus();
+            QTest::keyClicks(edit, "9");
+            EXPECT_EQ(edit->text().toStdString(), field.text) << field.what << ": past its limit nothing is typed";
+            edit->setText(QString::fromStdString(field.text));
+        }
+        ClickOk(sheet);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
+    }
+    // The limits hold what is typed: the registration id takes 16 characters.
+    {
+        CPropertySheetCfg sheet(search, row);
+        ShowRegisterPage(sheet);
+        auto* id = Control<QLineEdit>(sheet.Tabs()->widget(1), CRegisterParamPage::IDC_PLATFORM_ID);
+        id->setFocus();
+        id->selectAll();
+        QTest::keyClicks(id, "12345678901234567890");
+        EXPECT_EQ(id->text(), "1234567890123456");
+        id->setCursorPosition(4);
+        QTest::keyClicks(id, "x");
+        EXPECT_EQ(id->text(), "1234567890123456") << "a full field takes nothing, wherever the caret is";
+        QTest::keyClick(id, Qt::Key_Backspace);
+        QTest::keyClicks(id, "xy");
+        EXPECT_EQ(id->text(), "123x567890123456") << "what was typed is cut, the text after the caret stays";
+    }
+    CPropertySheetCfg sheet(search, row);
+    TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
+    MessageBoxAnswerer answers(kOk);
+    ClickOk(sheet);
+    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    EXPECT_TRUE(sheet.Applied());
+    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
+    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
+    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    for (const Field& field : fields)
+        EXPECT_EQ(std::memcmp(taken.data() + field.offset, field.bytes, field.size), 0) << field.what;
 }
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {

@@ -55,6 +55,11 @@ int CP2PTestServer::Count(uint16_t type, int index) {
     return total;
 }
 
+void CP2PTestServer::SetRelayTap(RelayTap tap) {
+    std::lock_guard<std::mutex> guard(m_tapLock);
+    m_relayTap = std::move(tap);
+}
+
 std::map<std::string, sockaddr_in> CP2PTestServer::Registrations() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_registrations;
@@ -99,6 +104,8 @@ void CP2PTestServer::Handle(int server, const uint8_t* data, size_t length, cons
             if (paired) partner = found->second;
         }
         if (paired) {
+            std::lock_guard<std::mutex> guard(m_tapLock);
+            if (m_relayTap && m_relayTap(data, length, from)) return;
             if (!m_silent) SendFrom(server, data, length, partner);
             return;
         }

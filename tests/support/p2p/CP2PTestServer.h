@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -60,6 +61,10 @@ public:
     void SendRaw(int index, const uint8_t* data, size_t length, const sockaddr_in& to) {
         SendFrom(index, data, length, to);
     }
+    // Sees every datagram the relay passes from one end to the other, with the
+    // end it came from; true loses it on the way.
+    using RelayTap = std::function<bool(const uint8_t* data, size_t length, const sockaddr_in& from)>;
+    void SetRelayTap(RelayTap tap);
     // The client ids registered by keep-alives, with the address they came from.
     std::map<std::string, sockaddr_in> Registrations();
 
@@ -87,4 +92,6 @@ private:
     // Relay: each end by client id and connection id, and the pairs joined.
     std::map<std::pair<std::string, uint32_t>, sockaddr_in> m_relayEnds;
     std::map<std::pair<uint32_t, uint16_t>, sockaddr_in> m_relayPairs;
+    std::mutex m_tapLock;
+    RelayTap m_relayTap;
 };

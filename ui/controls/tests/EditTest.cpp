@@ -1,6 +1,7 @@
 #include "controls/CZComboBox.h"
 #include "controls/CZDateTimeCtrl.h"
 #include "controls/CZEdit.h"
+#include "controls/CZNoteEdit.h"
 #include "controls/CZTransStatic.h"
 #include "controls/ControlPlacement.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -13,8 +14,15 @@ namespace {
 // Types each character as a key carrying that text (also characters that
 // have no key of their own).
 void TypeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            QTest::keyClick(widget, Qt::Key_Return);
+            continue;
+        }
+        // A character outside the basic plane is one key of two UTF-16 units.
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
     }
 }
 
@@ -106,6 +114,57 @@ TEST_F(EditTest, FocusPutsTheCaretAtTheStart) {
     QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(190, 11));
     EXPECT_EQ(other->cursorPosition(), 11);
     SaveScreenshot(window, "edit");
+}
+
+// Of a change that passes the note's limit only the new text is cut, where
+// it went in; typed key by key or pasted at once, the note's own text stays.
+TEST(NoteEdit, CutsOnlyWhatWasAddedAtItsPlace) {
+    const QString men = QString::fromUtf8("门");  // three bytes each in UTF-8
+    const QString yi = QString::fromUtf8("一");
+    const QString note = men.repeated(80) + "ABCDE";  // 245 bytes
+    struct Case {
+        const char* what;
+        size_t limit;
+        QString before;
+        int caret;
+        QString added;
+        QString kept;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"at the start", 255, note, 0, yi.repeated(5), yi.repeated(3) + note, 3},
+        {"in the middle", 255, note, 40, "0123456789xyz", men.repeated(40) + "0123456789" + men.repeated(40) + "ABCDE",
+         50},
+        {"at the end", 255, note, 85, yi.repeated(5), note + yi.repeated(3), 88},
+        {"into a full note", 245, note, 10, "xyz", note, 10},
+        {"a character half fits", 247, note, 85, yi, note, 85},
+        {"a new line", 246, note, 80, "\n\n", men.repeated(80) + "\nABCDE", 81},
+        {"outside the basic plane", 7, "ab", 1, QString::fromUtf8("😀😀😀"), QString::fromUtf8("a😀b"), 3},
+        {"within the limit", 255, "abc", 1, yi.repeated(5), "a" + yi.repeated(5) + "bc", 6},
+    };
+    for (const bool typed : {true, false}) {
+        for (const Case& c : cases) {
+            CZNoteEdit edit;
+            edit.SetLimitBytes(c.limit);
+            edit.setPlainText(c.before);
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(c.caret);
+            edit.setTextCursor(cursor);
+            if (typed) {
+                TypeText(&edit, c.added);
+            } else {
+                edit.insertPlainText(c.added);
+            }
+            const std::string label = std::string(c.what) + (typed ? ", typed" : ", pasted");
+            EXPECT_EQ(edit.toPlainText(), c.kept) << label;
+            EXPECT_EQ(edit.textCursor().position(), c.caretAfter) << label;
+        }
+    }
+    // A limit set below what the note holds keeps the note's start.
+    CZNoteEdit edit;
+    edit.setPlainText(note);
+    edit.SetLimitBytes(7);
+    EXPECT_EQ(edit.toPlainText(), men.repeated(2));
 }
 
 // A parent that paints a red picture under a transparent static.

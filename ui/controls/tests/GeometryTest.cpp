@@ -1,9 +1,13 @@
 // Position and rectangle arithmetic of the slider, the area editor and the
-// picture scroll bar.
+// picture scroll bar; the tiled pictures of a tab view's frame.
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include "controls/AlphaAreaGeometry.h"
 #include "controls/ImgSliderTrack.h"
+#include "controls/SkinLook.h"
 #include "controls/SkinScrollTrack.h"
 
 namespace {
@@ -189,6 +193,34 @@ TEST(SkinScrollTrack, ThumbAndDrag) {
     EXPECT_FALSE(t.ThumbShown());
     EXPECT_EQ(t.HitTest(100), SkinScrollTrack::Piece::Channel);
     EXPECT_EQ(t.DragTo(100), 74) << "no limit, no movement";
+}
+
+// The tab views' frame: the band along the top, the bar tiled to the right
+// edge (its last tile cut there), the line over the bar's foot; the middle untouched.
+TEST(SkinLook, TabViewFrameLiesAlongTheEdgesOfTheView) {
+    QImage bar(7, 5, QImage::Format_RGB32);
+    bar.fill(QColor(0, 0, 200));
+    bar.setPixelColor(0, 0, QColor(200, 0, 0));  // marks where each tile starts
+    QImage view(30, 40, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    {
+        QPainter painter(&view);
+        PaintTabViewFrame(painter, view.size(), bar, QColor(0, 200, 0), 3, 2);
+    }
+    EXPECT_EQ(view.pixelColor(29, 2), QColor(0, 200, 0)) << "top band";
+    EXPECT_EQ(view.pixelColor(29, 3), QColor(Qt::white)) << "below the band";
+    EXPECT_EQ(view.pixelColor(15, 34), QColor(Qt::white)) << "above the bar";
+    for (int x : {0, 7, 14, 21, 28}) EXPECT_EQ(view.pixelColor(x, 35), QColor(200, 0, 0)) << "a tile starts at " << x;
+    EXPECT_EQ(view.pixelColor(29, 37), QColor(0, 0, 200)) << "the last tile reaches the right edge";
+    EXPECT_EQ(view.pixelColor(29, 38), QColor(0, 200, 0)) << "the line over the bar's foot";
+
+    // A missing bar picture draws no bar (and never loops).
+    view.fill(Qt::white);
+    {
+        QPainter painter(&view);
+        PaintTabViewFrame(painter, view.size(), QImage(), QColor(0, 200, 0), 0, 0);
+    }
+    EXPECT_EQ(view.pixelColor(15, 37), QColor(Qt::white));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/ui/DialogItems.h"
 
+#include <QAbstractItemModel>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -202,6 +203,35 @@ TEST_F(ListCtrlTest, ChecksAndTheSelectAllBox) {
     EXPECT_EQ(list->GetColumnWidth(0), 42) << "column 0 keeps room for the box";
     list->SetColumnWidth(1, 5);
     EXPECT_EQ(list->GetColumnWidth(1), 26);
+}
+
+TEST_F(ListCtrlTest, RowsInAndOutInBulkKeepTextsDataAndTheSelectAllBox) {
+    Fill(TRUE, 2);  // Camera 0, Camera 1
+    CZCheckBox* box = list->GetHeaderCtrl()->GetSelectAllBox();
+    int insertions = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    list->InsertItems(1, {{{L"New A", L"online", L"t1"}, 7}, {{L"New B"}, 8}});
+    EXPECT_EQ(insertions, 1) << "one change of the model";
+    ASSERT_EQ(list->GetItemCount(), 4);
+    EXPECT_EQ(list->GetItemText(1, 0), L"New A");
+    EXPECT_EQ(list->GetItemText(1, 2), L"t1");
+    EXPECT_EQ(list->GetItemText(2, 0), L"New B");
+    EXPECT_EQ(list->GetItemText(2, 1), L"");
+    EXPECT_EQ(list->GetItemData(2), 8);
+    EXPECT_FALSE(list->GetCheck(1));
+    EXPECT_TRUE(box->isEnabled());
+
+    // The unticked rows go at once: only ticked rows are left, the box ticks.
+    list->SetCheck(0, TRUE);
+    list->SetCheck(2, TRUE);
+    list->DeleteItems({3, 1, 3});
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, 0), L"Camera 0");
+    EXPECT_EQ(list->GetItemText(1, 0), L"New B");
+    EXPECT_EQ(box->GetCheck(), 1);
+    list->DeleteItems({0, 1});
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_FALSE(box->isEnabled());
 }
 
 int CompareByData(LPARAM a, LPARAM b, LPARAM descending) {

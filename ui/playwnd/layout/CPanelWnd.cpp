@@ -11,6 +11,7 @@
 #include "controls/CImgButton.h"
 #include "controls/CZImgSliderCtrl.h"
 #include "controls/CZThumbButton.h"
+#include "controls/SkinLook.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/UiLook.h"
 #include "platform/ui/WindowHandle.h"
@@ -430,8 +431,7 @@ void CPanelWnd::PaintContent(QPainter& painter) {
     if (m_owner.ToolStripShown()) {
         if (picture) {
             const int ph = picture->height();
-            for (int x = 0; x < cx && picture->width() > 0; x += picture->width())
-                painter.drawImage(QPoint(x, cy - ph), *picture);
+            TileAcross(painter, *picture, cy - ph, 0, cx);
             if (!m_caption.empty()) {
                 painter.setFont(m_owner.StatusFont());
                 painter.setPen(ToQColor(colours.captionText));

@@ -8,13 +8,16 @@
 #include "platform/ui/WindowTimer.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -125,6 +128,60 @@ TEST(WindowMessage, PostedMessagesArriveLaterInOrderAndSkipGoneWindows) {
     EXPECT_EQ(target.received, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
 }
 
+// Counts the wakes (queued calls) the application receives.
+class CWakeCounter : public QObject {
+public:
+    CWakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++wakes;
+        return false;
+    }
+    int wakes = 0;
+};
+
+TEST(UiCallQueue, ARunOfPostsWakesTheLoopOnceAndASliceLetsTheLoopIn) {
+    // 2,000 posts from a worker while the loop is busy: one wake runs them all.
+    {
+        CWakeCounter counter;
+        int ran = 0;
+        std::thread worker([&] {
+            for (int i = 0; i < 2000; ++i) PostToUiThread([&ran] { ++ran; });
+        });
+        worker.join();
+        for (int pass = 0; pass < 100 && ran < 2000; ++pass) QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 2000);
+        EXPECT_LE(counter.wakes, 3);  // one, or a few on a slow machine
+    }
+
+    // Calls of a millisecond each: an event posted behind them runs after one
+    // slice, not after all of them; the calls keep their order.
+    std::vector<int> order;
+    for (int i = 0; i < 60; ++i) {
+        PostToUiThread([&order, i] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+            order.push_back(i);
+        });
+    }
+    size_t ranBeforeTheEvent = 0;
+    bool eventRan = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            ranBeforeTheEvent = order.size();
+            eventRan = true;
+        },
+        Qt::QueuedConnection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (order.size() < 60 && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+    ASSERT_TRUE(eventRan);
+    EXPECT_GT(ranBeforeTheEvent, 0u);
+    EXPECT_LT(ranBeforeTheEvent, 60u / 2) << "the event waited for the whole run";
+    ASSERT_EQ(order.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
 TEST(WindowTimer, TicksCarryTheirIdsUntilKilled) {
     CAnsweringWidget target;
     HWND handle = WindowHandle(&target);
@@ -195,31 +252,97 @@ TEST(WaitCursor, ShownWhileAnyObjectLives) {
     EXPECT_FALSE(IsWaitCursorShown());
 }
 
-// A frameless window that moves when its face is dragged.
+// A frameless window whose face arms a move, with a child that takes its presses.
 class CDraggedWindow : public QWidget {
+public:
+    CDraggedWindow() : child(new CTakingChild(this)) { child->setGeometry(100, 50, 60, 40); }
+    class CTakingChild : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override {}  // taken
+    };
+    CTakingChild* child;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) {
-            StartWindowDrag(this, event->globalPosition().toPoint());
-        }
+        if (event->button() == Qt::LeftButton) ArmWindowMove(this, event->globalPosition().toPoint());
     }
 };
 
-TEST(SkinnedWindow, FramelessWindowMovesWithTheMouse) {
-    CDraggedWindow window;
-    MakeFrameless(&window);
-    window.setGeometry(100, 100, 200, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-    const QPoint start = window.pos();
-    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QTest::mouseMove(&window, QPoint(40, 30));
-    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
-    // After the release the window stays where it is.
-    QTest::mouseMove(&window, QPoint(80, 80));
-    EXPECT_EQ(window.pos(), start + QPoint(30, 20));
+// What the pointer does: over the window (or its child) at a point of the
+// window where it stood before the steps (the pointer's place on the screen).
+struct PointerStep {
+    enum Kind { Press, Move, MoveWithoutButton, Release } kind;
+    QPoint at;
+    bool onChild = false;
+};
+
+struct MoveCase {
+    const char* name;
+    std::vector<PointerStep> steps;
+    QPoint moved;  // where the window ends, from where it was
+};
+
+void Perform(CDraggedWindow& window, const QPoint& start, const PointerStep& step) {
+    QWidget* target = step.onChild ? static_cast<QWidget*>(window.child) : &window;
+    const QPoint at = target->mapFromGlobal(start + step.at);
+    switch (step.kind) {
+    case PointerStep::Press:
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    case PointerStep::Move:
+        QTest::mouseMove(target, at);
+        break;
+    case PointerStep::MoveWithoutButton: {
+        // The release went to another window (a menu took it).
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        break;
+    }
+    case PointerStep::Release:
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+        break;
+    }
+}
+
+TEST(SkinnedWindow, APressBecomesAMoveOnlyPastTheDragDistanceWithTheButtonHeld) {
+    const int d = QApplication::startDragDistance();
+    using S = PointerStep;
+    const std::vector<MoveCase> cases = {
+        {"a drag of the face moves the window with the pointer until the release",
+         {{S::Press, {10, 10}}, {S::Move, {40, 30}}, {S::Move, {50, 45}}, {S::Release, {50, 45}}, {S::Move, {90, 90}}},
+         {40, 35}},
+        {"a quick click, then the pointer moves",
+         {{S::Press, {10, 10}}, {S::Release, {10, 10}}, {S::Move, {80, 60}}, {S::Move, {20, 90}}},
+         {0, 0}},
+        {"a press moved less than the drag distance, released",
+         {{S::Press, {10, 10}}, {S::Move, {10 + d - 1, 10}}, {S::Release, {10 + d - 1, 10}}, {S::Move, {80, 80}}},
+         {0, 0}},
+        {"exactly the drag distance starts the move",
+         {{S::Press, {10, 10}}, {S::Move, {10 + d, 10}}, {S::Release, {10 + d, 10}}},
+         {d, 0}},
+        {"the release went elsewhere: a later move with the button is no move",
+         {{S::Press, {10, 10}}, {S::MoveWithoutButton, {12, 10}}, {S::Move, {60, 60}}, {S::Release, {60, 60}}},
+         {0, 0}},
+        {"a press the child takes never moves its window",
+         {{S::Press, {110, 60}, true}, {S::Move, {150, 90}, true}, {S::Release, {150, 90}, true}},
+         {0, 0}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDraggedWindow window;
+        MakeFrameless(&window);
+        window.setGeometry(100, 100, 200, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPoint start = window.pos();
+        const QPoint origin = window.mapToGlobal(QPoint());
+        for (const PointerStep& step : c.steps) Perform(window, origin, step);
+        EXPECT_EQ(window.pos(), start + c.moved);
+        EXPECT_FALSE(IsWindowMoveArmed(&window));
+    }
 }
 
 TEST(SkinnedWindow, KeyPreviewSwallowsReturnAndEscapeBeforeTheControl) {

@@ -4,15 +4,19 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "PulseTestServer.h"
 #include "platform/audio/WaveFile.h"
 #include "plugins/rtvideo/models/AlarmSettingsModel.h"
 #include "plugins/rtvideo/models/CAlarmSound.h"
+#include "plugins/rtvideo/models/CWaveCache.h"
 #include "tests/support/InstallFolder.h"
 
 namespace {
@@ -64,4 +68,42 @@ TEST(AlarmSoundTest, MissingFilesAreRefused) {
     CAlarmSound player;
     EXPECT_FALSE(player.Play("/nonexistent/tav/sound/1.wav"));
     EXPECT_FALSE(player.Play(""));
+}
+
+// A burst of alarms reads its sound once; a file replaced since is read
+// again; a missing one is not read at all; the cache keeps a few files only.
+TEST(AlarmSoundTest, SoundsAreReadOncePerFileWithinTheCachesBound) {
+    namespace fs = std::filesystem;
+    const std::string shipped = InstallFolder() + "tav/sound/";
+    const fs::path folder = fs::temp_directory_path() / ("wave-cache-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string sound = (folder / "alarm.wav").string();
+    fs::copy_file(AlarmSoundPath(shipped, 1), sound);
+
+    CWaveCache cache;
+    std::shared_ptr<const WaveSamples> first = cache.Get(sound);
+    ASSERT_NE(first, nullptr);
+    for (int alarm = 0; alarm < 1000; ++alarm) ASSERT_EQ(cache.Get(sound), first);
+    EXPECT_EQ(cache.Reads(), 1u);
+
+    fs::copy_file(AlarmSoundPath(shipped, 2), sound, fs::copy_options::overwrite_existing);
+    fs::last_write_time(sound, fs::last_write_time(sound) + std::chrono::seconds(5));
+    std::shared_ptr<const WaveSamples> replaced = cache.Get(sound);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(cache.Reads(), 2u);
+
+    for (int alarm = 0; alarm < 100; ++alarm) EXPECT_EQ(cache.Get((folder / "gone.wav").string()), nullptr);
+    EXPECT_EQ(cache.Reads(), 2u);
+
+    // Four more files: the one used longest ago is read again.
+    static_assert(CWaveCache::kMaxSounds == 4, "four shipped sounds fill the cache");
+    for (int number = 1; number <= 4; ++number) ASSERT_NE(cache.Get(AlarmSoundPath(shipped, number)), nullptr);
+    const uint64_t reads = cache.Reads();
+    cache.Get(sound);
+    EXPECT_EQ(cache.Reads(), reads + 1);
+
+    CAlarmSound player;
+    for (int alarm = 0; alarm < 100; ++alarm) EXPECT_FALSE(player.Play((folder / "gone.wav").string()));
+    fs::remove_all(folder);
 }

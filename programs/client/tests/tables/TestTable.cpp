@@ -92,6 +92,9 @@ public:
     int Notify(int type, void* data, int length, int flag) override {
         std::string line = "Notify " + std::to_string(type) + " " + std::to_string(length) + " " + std::to_string(flag);
         if (type == 0 && data) line += std::string(" ") + static_cast<const char*>(data);  // the alarm id
+        for (int at = 0; type == 8 && data && at + static_cast<int>(kAlarmRecordSize) <= length;
+             at += static_cast<int>(kAlarmRecordSize))
+            line += std::string(" ") + (static_cast<const char*>(data) + at);  // each alarm's id
         if ((type == 4 || type == 6) && data) line += std::string(" ") + static_cast<const char*>(data);
         Log(line);
         return 1;
