@@ -2,7 +2,7 @@
 # The skinned windows on a real X server (Xvfb with openbox): the test
 # program drives the pointer itself (xdotool) and checks the windows from
 # inside. A screenshot of the last state goes to
-# the run's artifact folder, skinned-windows-x11/.
+# $ZEVO_ARTIFACT_DIR/skinned-windows-x11/.
 #
 #   skinned_windows_x11.sh <build folder>
 set -uo pipefail

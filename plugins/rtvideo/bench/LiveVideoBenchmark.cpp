@@ -3,6 +3,8 @@
 // to the first painted picture in the selected cell. The plug-in is loaded by
 // the client's host from the build's installation folder; the CMS is the
 // simulator with the sample organisation, the camera GStreamer's test server.
+// References in the same run: the session's login alone (no tables, no tree),
+// and ffmpeg's whole process to its first picture decoded from the same camera.
 //
 // Usage: LiveVideoBenchmark [rounds]      (default 5; headless unless QT_QPA_PLATFORM is set)
 #include <QApplication>
@@ -195,8 +197,29 @@ int main(int argc, char** argv) {
         session->CloseChannel();
         session->Release();
     }
+    std::vector<double> loginAlone, ffmpegFirst;
+    const std::string ffmpeg = "/usr/bin/ffmpeg -nostdin -v error -rtsp_transport tcp -i '" + camera.Url() +
+                               "' -frames:v 1 -f null - >/dev/null 2>&1";
+    for (int round = 0; round < rounds; ++round) {
+        CZNetClient* session = new CZNetClient();
+        const auto login = Clock::now();
+        const bool in =
+            session->Connect(L"127.0.0.1", sim.Port()) == 0 && session->Login(L"admin", L"admin", 0x01000000) == 0;
+        loginAlone.push_back(MsSince(login));
+        session->CloseChannel();
+        session->Release();
+        const auto start = Clock::now();
+        const int status = std::system(ffmpeg.c_str());
+        ffmpegFirst.push_back(MsSince(start));
+        if (!in || status != 0) {
+            std::fprintf(stderr, "a reference failed: %s\n", in ? "ffmpeg found no picture" : "the login alone");
+            return 1;
+        }
+    }
     Report("login to filled tree", loginToTree);
+    Report("reference: the login alone", loginAlone);
     Report("double-click to first picture", clickToPicture);
+    Report("reference: ffmpeg's process to 1 picture", ffmpegFirst);
     sim.Stop();
     camera.Stop();
     ZStreamNonBlockUninit();

@@ -1,5 +1,7 @@
 // Time and memory to load an organisation of 10,000 channels in 500 devices
-// and 50 areas from the simulated CMS and show all of it in a tree window.
+// and 50 areas from the simulated CMS and show all of it in a tree window,
+// beside the reference: the same requests made straight on the same channel,
+// one after another, without a window.
 //
 //   node_tree_benchmark [areas devicesPerArea channelsPerDevice]
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "command/IZevoCommand.h"
 #include "controls/CZTreeCtrl.h"
@@ -22,6 +25,7 @@
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimOrganisation.h"
 #include "tests/support/cms/SimTreeHandlers.h"
+#include "xml/IZXmlParser.h"
 
 namespace {
 
@@ -92,8 +96,32 @@ int main(int argc, char** argv) {
         std::printf("resident memory: %ld KiB before, %ld KiB after (+%ld KiB), peak %ld KiB\n", before, after,
                     after - before, PeakKilobytes());
     }
+    // The reference: each request the tree made, again, awaiting its answer.
+    const std::vector<cmssim::SimRequest> made = sim.Requests();
+    IZXmlParser* parser = ZevoCreateParser();
+    int failed = 0;
+    const auto referenceStart = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < made.size(); ++i) {
+        IZXmlDocument* request = parser->CreateDocument();
+        if (request->Parse(made[i].body.c_str()) != 0) {
+            request->Release();
+            ++failed;
+            continue;
+        }
+        IZXmlDocument* reply = nullptr;
+        const int result = command->Request(static_cast<int>(i + 1), request, &reply, 5000);
+        if (result == -1002 || result == -1004) request->Release();  // the channel did not take it
+        if (result != 0) ++failed;
+        if (reply) reply->Release();
+    }
+    const double referenceSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - referenceStart).count();
+    parser->Release();
+    std::printf("reference, the same %zu requests straight on the channel: %.3f s (%d failed)\n", made.size(),
+                referenceSeconds, failed);
     command->Release();
     sim.Stop();
+    if (failed > 0) return 1;
     if (static_cast<size_t>(g_channels) != organisation->ChannelCount()) {
         std::printf("the tree holds %d of %zu channels: the load did not finish\n", g_channels,
                     organisation->ChannelCount());

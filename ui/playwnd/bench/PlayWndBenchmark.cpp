@@ -6,24 +6,32 @@
 //     largest queue seen.
 //  2. CPU of 36 sessions: while waiting for a stream that never sends (the
 //     workers' own polling), and while playing a 320x240 live stream each
-//     from the GStreamer RTSP server into offscreen windows.
+//     from the GStreamer RTSP server into offscreen windows, beside 36 ffmpeg
+//     processes decoding the same streams for as long (the reference).
 //
 //   build/bench/PlayWndBenchmark [seconds]
 #include <QApplication>
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RtspTestServer.h"
@@ -146,7 +154,70 @@ double SessionsCpu(const std::string& url, int count, int seconds, bool waitForP
     sessions.clear();
     std::printf("  %d sessions (%d decoding): %.1f %% of one core in all, %.2f %% per session\n", count, running,
                 100.0 * used / seconds, 100.0 * used / seconds / count);
+    if (waitForPlay && running < count) return -1;
     return used;
+}
+
+// User + sys seconds of another process, from /proc/<pid>/stat (fields 14 and 15).
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');  // the command name may hold spaces
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::atof(field.c_str());
+        if (i == 15) system = std::atof(field.c_str());
+    }
+    return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The reference: as many ffmpeg processes receiving and decoding the same
+// streams (one thread each, pictures dropped); their CPU over `seconds` once
+// their start and stream probing are over, for `count` streams, or -1 when
+// fewer than half of them decoded all along.
+double ReferenceCpu(const std::string& url, int count, int seconds) {
+    constexpr int kStartSeconds = 4;
+    std::vector<pid_t> children;
+    const std::string duration = std::to_string(kStartSeconds + seconds + 5);
+    for (int i = 0; i < count; ++i) {
+        const std::string input = url + "?peer=" + std::to_string(i);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/usr/bin/ffmpeg", "ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-rtsp_transport", "tcp",
+                  "-i", input.c_str(), "-an", "-t", duration.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) children.push_back(pid);
+        // One after another: the server drops streams of a burst of connections.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(kStartSeconds));
+    std::vector<double> before;
+    for (pid_t pid : children) before.push_back(ProcessCpuSeconds(pid));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::vector<double> after;
+    for (pid_t pid : children) after.push_back(ProcessCpuSeconds(pid));
+    // Only the processes that decoded all along count: the server now and
+    // then ends a stream early.
+    double used = 0;
+    int whole = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        if (waitpid(children[i], &status, WNOHANG) == children[i]) continue;
+        kill(children[i], SIGTERM);
+        waitpid(children[i], &status, 0);
+        used += after[i] - before[i];
+        ++whole;
+    }
+    if (whole < count / 2 || used <= 0) return -1;
+    std::printf(
+        "  reference, ffmpeg processes decoding the same streams (%d of %d all along): %.2f %% of one core "
+        "per stream\n",
+        whole, count, 100.0 * used / seconds / whole);
+    return used / whole * count;
 }
 
 }  // namespace
@@ -173,6 +244,12 @@ int main(int argc, char** argv) {
     std::printf(" waiting for a stream that never comes (no server on the port):\n");
     SessionsCpu("rtsp://127.0.0.1:9/none", 36, seconds, false);
     std::printf(" playing 320x240 at 25 fps:\n");
-    SessionsCpu(server.Url(), 36, seconds, true);
+    const double ours = SessionsCpu(server.Url(), 36, seconds, true);
+    const double reference = ReferenceCpu(server.Url(), 36, seconds);
+    if (ours <= 0 || reference <= 0) {
+        std::printf("%s\n", ours <= 0 ? "not every session decoded: not measured" : "the ffmpeg processes failed");
+        return 1;
+    }
+    std::printf("  ours over ffmpeg's: %.2fx\n", ours / reference);
     return 0;
 }

@@ -1,9 +1,13 @@
 // What the split layout costs with 16 and 36 cells: changing the layout,
 // painting the whole window and one cell, a flash step, and memory per cell.
+// Reference: the least a layout of cells can cost in Qt, a window of plain
+// child widgets with a caption each, placed in the same grids and painted the
+// same way.
 //
 //   PlayWndLayoutBenchmark [rounds]
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
 
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/ui/WindowHandle.h"
 #include "playwnd/layout/CPanelWnd.h"
@@ -37,6 +43,37 @@ QImage Solid(int w, int h, QColor colour) {
     image.fill(colour);
     return image;
 }
+
+// The reference grid: `count` plain cells with a caption, the first
+// `side` x `side` of them shown and placed over the window.
+class PlainGrid {
+public:
+    PlainGrid(QWidget& parent, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto cell = std::make_unique<QWidget>(&parent);
+            cell->setAutoFillBackground(true);
+            auto* caption = new QLabel(QStringLiteral("Channel"), cell.get());  // owned by the cell
+            caption->move(4, 2);
+            m_cells.push_back(std::move(cell));
+        }
+    }
+    void Split(int side, int width, int height) {
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const int at = static_cast<int>(i);
+            if (at >= side * side) {
+                m_cells[i]->hide();
+                continue;
+            }
+            m_cells[i]->setGeometry(at % side * width / side, at / side * height / side, width / side - 2,
+                                    height / side - 2);
+            m_cells[i]->show();
+        }
+    }
+    QWidget& Cell(int index) { return *m_cells[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::unique_ptr<QWidget>> m_cells;
+};
 
 }  // namespace
 
@@ -99,6 +136,34 @@ int main(int argc, char** argv) {
             "%2d cells: layout change (2x2 and back) %8.1f us, whole window paint %8.1f us (%.1f us per cell), "
             "one cell paint %6.1f us, flash step with paint %8.1f us\n",
             cells, change, whole, whole / cells, single, flash);
+
+        // The reference, in a window of its own of the same size.
+        QWidget plain;
+        plain.resize(1920, 1080);
+        plain.show();
+        PlainGrid grid(plain, 36);
+        const double plainChange = Measure(rounds, [&] {
+            grid.Split(2, 1920, 1080);
+            grid.Split(rows, 1920, 1080);
+        });
+        const double plainWhole = Measure(rounds, [&] {
+            QPainter painter(&canvas);
+            plain.render(&painter);
+        });
+        QImage plainCellCanvas(grid.Cell(cells - 1).size(), QImage::Format_ARGB32_Premultiplied);
+        const double plainSingle = Measure(rounds, [&] {
+            QPainter painter(&plainCellCanvas);
+            grid.Cell(cells - 1).render(&painter);
+        });
+        std::printf(
+            "%2d cells, reference (plain widgets): layout change %8.1f us, whole window paint %8.1f us, "
+            "one cell paint %6.1f us | ours over it: %.2fx, %.2fx, %.2fx\n",
+            cells, plainChange, plainWhole, plainSingle, change / plainChange, whole / plainWhole,
+            single / plainSingle);
+        if (!(change > 0 && whole > 0 && single > 0 && plainChange > 0 && plainWhole > 0 && plainSingle > 0)) {
+            std::printf("a time was not measured\n");
+            return 1;
+        }
     }
     return 0;
 }
