@@ -159,7 +159,7 @@ void CMKeyboardCfgDlg::Load() {
     // Up to ten pages from a slow CMS: read by a list-only client on the
     // worker, so input goes on; the close drops the read between pages.
     const CWallConfig& config = m_view.Config();
-    m_worker.Run(
+    const bool started = m_worker.Run(
         "wall-keys",
         [this, command = config.Command(), session = config.SessionId(), domain = config.CuDomain(),
          user = config.User()] {
@@ -173,6 +173,7 @@ void CMKeyboardCfgDlg::Load() {
             return read;
         },
         [this](KeyNumbersRead read) { ShowLoaded(read.rows, read.cut); });
+    if (!started) ShowLoaded({}, true);  // nothing read: said so, and the dialog stays usable
 }
 
 void CMKeyboardCfgDlg::ShowLoaded(const std::vector<ST_GUID_KEY_INFO>& rows, bool cut) {

@@ -7,7 +7,9 @@
 // The list is read on the dialog's worker (a page per hundred numbers), the
 // list saying so meanwhile and its buttons and OK waiting for it; closing
 // drops the read. A list cut short says so under it.
+#include <QString>
 #include <string>
+#include <vector>
 
 #include "controls/CZPublicDlg.h"
 #include "platform/ui/UiWorker.h"

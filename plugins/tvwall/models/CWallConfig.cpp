@@ -290,8 +290,7 @@ int CWallConfig::LoadTours() {
     return PageThrough([this](int row, int& total) { return GetTour(row, total); }, kWallPageSize, kPageWalkRowCap);
 }
 int CWallConfig::LoadGroups() {
-    return PageThrough([this](int row, int& total) { return GetGroup(row, total); }, kWallPageSize,
-                       kPageWalkRowCap);
+    return PageThrough([this](int row, int& total) { return GetGroup(row, total); }, kWallPageSize, kPageWalkRowCap);
 }
 
 std::vector<ST_WALL_NODE_INFO> CWallConfig::ReadWalls() {

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QTreeWidgetItem>
 #include <atomic>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -564,10 +564,10 @@ TEST_F(WallWindowsTest, TourAndGroupListsLoadOnAWorkerAndOutliveALoginAndAClose)
         std::function<void()> reload;
         std::function<CTreeCtrlEx&()> tree;
     };
-    const List lists[] = {{"GetTour", [this] { Pane().Tours().Reload(); },
-                           [this]() -> CTreeCtrlEx& { return Pane().Tours().Tree(); }},
-                          {"GetGroup", [this] { Pane().Groups().Reload(1); },
-                           [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
+    const List lists[] = {
+        {"GetTour", [this] { Pane().Tours().Reload(); }, [this]() -> CTreeCtrlEx& { return Pane().Tours().Tree(); }},
+        {"GetGroup", [this] { Pane().Groups().Reload(1); },
+         [this]() -> CTreeCtrlEx& { return Pane().Groups().Tree(); }}};
     for (const List& list : lists) {
         SCOPED_TRACE(list.type);
         sim.HoldAnswers(list.type);

@@ -181,10 +181,10 @@ void CWallConfigWnd::ShowScreens(int wallId, const LoadedScreens& loaded) {
     for (const PlacedScreen& screen : loaded.screens)
         panel.AddScreen(screen.info, screen.x, screen.y, screen.length, screen.width);
     // A cut list says so on the wall, with how many screens it shows.
-    panel.SetIncompleteText(
-        loaded.cut ? QString::fromStdString(FillTemplate(m_view.Text("TVWall", "list_incomplete"), {},
-                                                         {static_cast<long long>(loaded.screens.size())}))
-                   : QString());
+    panel.SetIncompleteText(loaded.cut
+                                ? QString::fromStdString(FillTemplate(m_view.Text("TVWall", "list_incomplete"), {},
+                                                                      {static_cast<long long>(loaded.screens.size())}))
+                                : QString());
     for (const auto& call : waited) call();
 }
 
