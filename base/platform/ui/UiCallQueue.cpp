@@ -51,6 +51,7 @@ void CUiCallQueue::RunSlice() {
     for (;;) {
         std::shared_ptr<QueuedCall> item;
         QCoreApplication* app = nullptr;
+        bool more = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (std::chrono::steady_clock::now() >= end) {
@@ -58,14 +59,18 @@ void CUiCallQueue::RunSlice() {
                 app = m_watchedApp;
             } else {
                 item = TakeRunnable();
+                more = item && HasRunnable();
+                if (more) app = m_watchedApp;
             }
         }
-        if (app) {
+        if (!item) {
             // Events posted meanwhile (input among them) go first.
-            WakeEventLoop(app);
+            if (app) WakeEventLoop(app);
             return;
         }
-        if (!item) return;
+        // A call may open a nested loop (a dialog, a menu) that waits on the
+        // calls behind it: a wake must be on its way for them.
+        if (more && app) WakeEventLoop(app);
         item->call();
         item->Finish(true);
     }

@@ -9,11 +9,13 @@
 #include "platform/ui/testing/QtTestEnvironment.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -180,6 +182,31 @@ TEST(UiCallQueue, ARunOfPostsWakesTheLoopOnceAndASliceLetsTheLoopIn) {
     EXPECT_LT(ranBeforeTheEvent, 60u / 2) << "the event waited for the whole run";
     ASSERT_EQ(order.size(), 60u);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
+// A call that opens a nested loop (a dialog's, a menu's) and waits there for
+// a call queued behind it: the nested loop runs it.
+TEST(UiCallQueue, ACallQueuedBehindANestedLoopRunsInsideIt) {
+    bool laterRan = false;
+    bool loopEndedByIt = false;
+    PostToUiThread([&] {
+        QEventLoop loop;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        giveUp.start(5000);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (laterRan) loop.exit(0);
+        });
+        look.start(5);
+        loopEndedByIt = loop.exec() == 0;
+    });
+    PostToUiThread([&] { laterRan = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!loopEndedByIt && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+    EXPECT_TRUE(laterRan);
+    EXPECT_TRUE(loopEndedByIt) << "the nested loop waited out its time";
 }
 
 TEST(WindowTimer, TicksCarryTheirIdsUntilKilled) {
