@@ -92,13 +92,7 @@ int main(int argc, char** argv) {
     auto late = [answerDelayMs] { std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs)); };
     sim.SetHandler("GetChildDomain", [late](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         late();
-        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
-                                   [](cmssim::SimElement& row, long long id) {
-                                       row.Add("id", "D" + std::to_string(id));
-                                       row.Add("name", "Domain " + std::to_string(id));
-                                       row.Add("authStatus", 1);
-                                       row.Add("childStatus", 1);
-                                   });
+        return cmssim::EndlessChildDomains(r, 1);
     });
     sim.SetHandler("GetDefenceMap", [late](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         late();
