@@ -29,16 +29,22 @@ trap stop_started EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
+# The port a test server writes to its log as "PORT <n>", once it does (empty after 30 s).
+port_in_log() {
+  local port=""
+  for _ in $(seq 1 300); do
+    port=$(awk '/^PORT / {print $2; exit}' "$1" 2>/dev/null || true)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo "$port"
+}
+
 # The camera: GStreamer's RTSP server on a free port of 127.0.0.1.
 # A pipeline per client: the server deadlocks on shared live media under load (see the server's --unshared).
 /usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /camera1 --unshared >"$run/camera.log" 2>&1 &
 pids+=($!)
-camera_port=""
-for _ in $(seq 1 300); do
-  camera_port=$(awk '/^PORT / {print $2; exit}' "$run/camera.log" 2>/dev/null || true)
-  [ -n "$camera_port" ] && break
-  sleep 0.1
-done
+camera_port=$(port_in_log "$run/camera.log")
 [ -n "$camera_port" ] || { echo "The RTSP test camera did not start:"; cat "$run/camera.log"; exit 1; }
 camera_url="rtsp://127.0.0.1:$camera_port/camera1"
 
@@ -57,12 +63,7 @@ fi
 /usr/bin/python3 tests/support/rtsp/rtsp_test_server.py --port 0 --path /record --file "$record" --end-marker \
   --transport tcp >"$run/storage.log" 2>&1 &
 pids+=($!)
-storage_port=""
-for _ in $(seq 1 300); do
-  storage_port=$(awk '/^PORT / {print $2; exit}' "$run/storage.log" 2>/dev/null || true)
-  [ -n "$storage_port" ] && break
-  sleep 0.1
-done
+storage_port=$(port_in_log "$run/storage.log")
 [ -n "$storage_port" ] || { echo "The storage server did not start:"; cat "$run/storage.log"; exit 1; }
 record_url="rtsp://127.0.0.1:$storage_port/record"
 

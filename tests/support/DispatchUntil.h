@@ -20,3 +20,9 @@ inline bool DispatchUntil(const std::function<bool()>& done, double seconds = 20
     });
     return held;
 }
+
+// One turn of the user-interface thread: Qt's events for up to 20 ms, then the posted calls.
+inline void DispatchTurn() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    DispatchPending();
+}

@@ -6,6 +6,7 @@
 #include "CNatNetwork.h"
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
+#include "CRelayAckForger.h"
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
 #include "p2p/CPeerConnections.h"
@@ -265,40 +266,11 @@ TEST_P(NatTraversal, ForgeriesFromTheServersAndTheRelaysAddressesLeaveNothingHan
     ASSERT_TRUE(WaitUntil([&] { return device.Established() > 0; }, 10000));
     if (!RandomPorts()) return;  // the acknowledgement's forger speaks from the relay's address
 
-    std::mutex lock;
-    sockaddr_in deviceEnd{};
-    uint32_t newest = 0;
-    // The tap sees this test's variables: it goes before they do.
-    struct TapRemover {
-        CP2PTestServer& server;
-        ~TapRemover() { server.SetRelayTap(nullptr); }
-    } tapRemover{server};
-    server.SetRelayTap([&](const uint8_t* data, size_t length, const sockaddr_in& from) {
-        DataHeader header;
-        if (StreamTypeOf(data, length) != kData || !ParseData(data, length, header) || header.sequence < 10) {
-            return false;
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        deviceEnd = from;
-        newest = std::max(newest, header.sequence);
-        return header.sequence == 20;  // lost each time it is sent
-    });
+    CRelayAckForger forger(server, 20);  // segment 20 is lost each time it is sent
     const std::vector<uint8_t> back = RandomBytes(2 << 20, 13);
     std::thread sender([&] { device.peers.Send(device.Established(), 9, 0, back.data(), back.size()); });
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(lock);
-            return newest >= 40;
-        },
-        20000));
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        AckMessage ack;
-        ack.freeSegments = 46;
-        ack.highestReceived = newest;  // sent, so inside the range
-        uint8_t forged[64];
-        server.SendRaw(1, forged, BuildAck(forged, ack), deviceEnd);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return forger.Newest() >= 40; }, 20000));
+    forger.Forge();
     // Left hanging, the device's stream would end only after 1,000 unanswered
     // requests: some seconds on these short paths, hours at a real round trip.
     EXPECT_TRUE(WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 3000))

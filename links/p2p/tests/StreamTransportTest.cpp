@@ -49,6 +49,12 @@ void WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
+// Opens `pair` with `relay` between its ends and waits until both sides can write.
+bool OpenThrough(StreamPair& pair, CUdpDelayRelay& relay) {
+    return pair.Open() && relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)) &&
+           pair.Join(relay.PortForA(), relay.PortForB()) && pair.WaitWritable(20000);
+}
+
 // A stream whose peer is a test socket played by hand.
 struct PlayedPeer {
     CStreamTransport transport;
@@ -219,11 +225,8 @@ TEST(StreamTransport, ForgedLengthsAndSizesFromThePeerChangeNothing) {
 // it as arrived.
 TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
     CUdpDelayRelay relay(100, 100);
-    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
-    ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
-    ASSERT_TRUE(pair.WaitWritable(20000));
+    ASSERT_TRUE(OpenThrough(pair, relay));
     std::atomic<bool> lost{false};
     relay.DropFromA([&](const uint8_t* data, size_t length) {
         DataHeader header;
@@ -262,11 +265,8 @@ TEST(StreamTransport, AForgedAcknowledgementFromThePeersAddressLosesNoData) {
 // that segment for ever, on both sides.
 TEST(StreamTransport, AForgedAcknowledgementInsideTheSentRangeEndsTheStream) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
     CUdpDelayRelay relay(5, 5);
-    ASSERT_TRUE(relay.Start(LoopbackAddress(pair.portA), LoopbackAddress(pair.portB)));
-    ASSERT_TRUE(pair.Join(relay.PortForA(), relay.PortForB()));
-    ASSERT_TRUE(pair.WaitWritable(20000));
+    ASSERT_TRUE(OpenThrough(pair, relay));
     std::atomic<int> lost{0};
     relay.DropFromA([&](const uint8_t* data, size_t length) {
         DataHeader header;

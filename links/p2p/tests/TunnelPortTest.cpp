@@ -5,6 +5,7 @@
 // and a lost one resets its local connections.
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
+#include "CRelayAckForger.h"
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
 #include "p2p/CTunnelPorts.h"
@@ -25,7 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <random>
 #include <thread>
 
@@ -47,6 +47,22 @@ std::string ListenerAddress(uint16_t port) {
         if (text.size() > 5 && text.substr(text.size() - 5) == wanted) return text.substr(0, text.size() - 5);
     }
     return std::string();
+}
+
+// A local service that sends zeros without end to whoever connects; its port,
+// 0 (with the reason in `error`) when it does not listen.
+uint16_t StartEndlessSource(ChildProcess& source, std::string& error) {
+    const uint16_t port = FreePort();
+    if (!source.Start({"/usr/bin/socat", "-U", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                       "OPEN:/dev/zero"},
+                      error)) {
+        return 0;
+    }
+    if (!WaitUntil([&] { return !ListenerAddress(port).empty(); }, 5000)) {
+        error = "socat does not listen";
+        return 0;
+    }
+    return port;
 }
 
 // The echo service, the device end in front of it, and this side's tunnels.
@@ -271,14 +287,9 @@ TEST_F(TunnelPorts, OneStalledDeviceLeavesTheOtherTunnelsRunning) {
 // writer of its own would take the reset's error from the reader).
 TEST_F(TunnelPorts, ALostDeviceResetsItsLocalConnections) {
     std::string error;
-    const uint16_t sourcePort = FreePort();
     ChildProcess source;
-    ASSERT_TRUE(
-        source.Start({"/usr/bin/socat", "-U",
-                      "TCP-LISTEN:" + std::to_string(sourcePort) + ",bind=127.0.0.1,reuseaddr,fork", "OPEN:/dev/zero"},
-                     error))
-        << error;
-    ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(sourcePort).empty(); }, 5000)) << "socat does not listen";
+    const uint16_t sourcePort = StartEndlessSource(source, error);
+    ASSERT_NE(0, sourcePort) << error;
     CP2PTestDevice lost;
     ASSERT_TRUE(lost.Start(server.Port(0), error)) << error;
     int port = tunnels.Open(lost.Id(), sourcePort, 0);
@@ -326,14 +337,9 @@ protected:
 // hang), and the tunnel drops the broken connection (to connect anew later).
 TEST_F(RelayedTunnelPorts, AForgedAcknowledgementEndsTheStreamWithAReset) {
     std::string error;
-    const uint16_t sourcePort = FreePort();
     ChildProcess source;
-    ASSERT_TRUE(
-        source.Start({"/usr/bin/socat", "-U",
-                      "TCP-LISTEN:" + std::to_string(sourcePort) + ",bind=127.0.0.1,reuseaddr,fork", "OPEN:/dev/zero"},
-                     error))
-        << error;
-    ASSERT_TRUE(WaitUntil([&] { return !ListenerAddress(sourcePort).empty(); }, 5000)) << "socat does not listen";
+    const uint16_t sourcePort = StartEndlessSource(source, error);
+    ASSERT_NE(0, sourcePort) << error;
     int port = tunnels.Open(device.Id(), sourcePort, 0);
     ASSERT_GT(port, 0);
     const uint16_t localPort = static_cast<uint16_t>(port);
@@ -347,44 +353,15 @@ TEST_F(RelayedTunnelPorts, AForgedAcknowledgementEndsTheStreamWithAReset) {
 
     // The device's end is the one whose data runs on (this side sends only its
     // open notice); its 20th segment is lost on the way, each time it is sent.
-    std::mutex lock;
-    sockaddr_in deviceEnd{};
-    uint32_t newest = 0;
-    // The tap sees this test's variables: it goes before they do.
-    struct TapRemover {
-        CP2PTestServer& server;
-        ~TapRemover() { server.SetRelayTap(nullptr); }
-    } tapRemover{server};
-    server.SetRelayTap([&](const uint8_t* data, size_t length, const sockaddr_in& from) {
-        DataHeader header;
-        if (StreamTypeOf(data, length) != kData || !ParseData(data, length, header) || header.sequence < 10) {
-            return false;
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        deviceEnd = from;
-        newest = std::max(newest, header.sequence);
-        return header.sequence == 20;  // copies on their way when the forgery went too
-    });
+    CRelayAckForger forger(server, 20);
     int client = ConnectLoopback(localPort);
     ASSERT_GE(client, 0);
     timeval wait{20, 0};
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     uint8_t buffer[65536];
     ASSERT_GT(recv(client, buffer, sizeof(buffer), 0), 0) << "no traffic before the forgery";
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> guard(lock);
-            return newest >= 40;
-        },
-        10000));
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        AckMessage ack;
-        ack.freeSegments = 46;
-        ack.highestReceived = newest;  // sent, so inside the range
-        uint8_t datagram[64];
-        server.SendRaw(1, datagram, BuildAck(datagram, ack), deviceEnd);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return forger.Newest() >= 40; }, 10000));
+    forger.Forge();
     const auto start = std::chrono::steady_clock::now();
     ssize_t read = 0;
     int cause = 0;

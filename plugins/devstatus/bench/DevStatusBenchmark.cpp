@@ -36,6 +36,7 @@
 #include "plugins/devstatus/tests/NumberedCameras.h"
 #include "plugins/devstatus/view/CDevStatusWnd.h"
 #include "tests/support/ClickLatencyProbe.h"
+#include "tests/support/DispatchUntil.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/UiStallProbe.h"
 #include "tests/support/cms/BenchChannel.h"
@@ -58,11 +59,6 @@ std::shared_ptr<cmssim::SimOrganisation> BigArea() {
     organisation->AddArea({"20", "Endless area", "1000", "1"});
     AddNumberedCameras(*organisation, kDevices, 7);
     return organisation;
-}
-
-void Dispatch() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    DispatchPending();
 }
 
 struct Storm {
@@ -88,10 +84,10 @@ Storm RunStorm(const std::function<void(int)>& deliver) {
         done = true;
     });
     CUiStallProbe stalls;
-    while (!done) Dispatch();
+    while (!done) DispatchTurn();
     QElapsedTimer after;
     after.start();
-    while (after.elapsed() < 600) Dispatch();
+    while (after.elapsed() < 600) DispatchTurn();
     worker.join();
     figures.longestStallMs = stalls.LongestMs();
     return figures;
@@ -150,11 +146,11 @@ int main(int argc, char** argv) {
     table->show();
     tab->Init(channel, "bench", "1000", "Benchmark domain", "1", "Root area", "0;8;");
     CDevStatusWnd* wnd = table->View()->Wnd();
-    while (wnd->RegionTree()->topLevelItemCount() == 0 || wnd->TreeLoading()) Dispatch();
+    while (wnd->RegionTree()->topLevelItemCount() == 0 || wnd->TreeLoading()) DispatchTurn();
     QTreeWidgetItem* root = wnd->RegionTree()->topLevelItem(0);
     QTreeWidgetItem* rootArea = root->child(0);
     wnd->ClickItem(rootArea, false);
-    while (wnd->TreeLoading() || wnd->DevicesLoading()) Dispatch();
+    while (wnd->TreeLoading() || wnd->DevicesLoading()) DispatchTurn();
     QTreeWidgetItem* big = rootArea->child(0);
     QTreeWidgetItem* endless = rootArea->child(1);
 
@@ -164,13 +160,13 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     wnd->ClickItem(big, false);
-    while (wnd->DeviceList()->count() < kDevices) Dispatch();
-    Dispatch();  // laid out and painted
+    while (wnd->DeviceList()->count() < kDevices) DispatchTurn();
+    DispatchTurn();  // laid out and painted
     const double listMs = clock.nsecsElapsed() / 1e6;
     const int devicesShown = wnd->DeviceList()->count();
     const long added = ResidentKiB() - before;
     clicks.Stop();
-    Dispatch();
+    DispatchTurn();
     const size_t loadClicks = clicks.Clicks();
     const double loadLongest = clicks.LongestMs();
     const double loadMedian = clicks.MedianMs();
@@ -178,9 +174,9 @@ int main(int argc, char** argv) {
     clicks.Start();
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 1000) Dispatch();
+    while (idle.elapsed() < 1000) DispatchTurn();
     clicks.Stop();
-    Dispatch();
+    DispatchTurn();
     const size_t idleClicks = clicks.Clicks();
     const double idleLongest = clicks.LongestMs();
     const double idleMedian = clicks.MedianMs();
@@ -205,10 +201,10 @@ int main(int argc, char** argv) {
     const size_t areaPagesBefore = sim.RequestsOfType("GetAllArea").size();
     wnd->ClickItem(endless, false);
     const double treeClickMs = treeClock.nsecsElapsed() / 1e6;
-    while ((wnd->TreeLoading() || wnd->DevicesLoading()) && treeClock.elapsed() < 120000) Dispatch();
+    while ((wnd->TreeLoading() || wnd->DevicesLoading()) && treeClock.elapsed() < 120000) DispatchTurn();
     const double treeMs = treeClock.nsecsElapsed() / 1e6;
     clicks.Stop();
-    Dispatch();
+    DispatchTurn();
     const int treeItems = endless->childCount();
     const std::string treeNote =
         treeItems > 0 ? endless->child(treeItems - 1)->text(0).toStdString() : std::string("(no items)");

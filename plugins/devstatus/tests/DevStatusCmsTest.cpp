@@ -233,15 +233,8 @@ TEST_F(DevStatusCmsTest, ACmsThatOverAnnouncesOrIgnoresStartRowEndsTheDeviceList
 // device list) stops at its own cap and tells what was held and announced.
 TEST_F(DevStatusCmsTest, AListThatNeverEndsStopsAtItsCapAndSaysSo) {
     Login();
-    sim.SetHandler("GetChildDomain", [](cmssim::CmsSimulator&, const SimRequest& r) {
-        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
-                                   [](cmssim::SimElement& row, long long id) {
-                                       row.Add("id", "D" + std::to_string(id));
-                                       row.Add("name", "Domain " + std::to_string(id));
-                                       row.Add("authStatus", 1);
-                                       row.Add("childStatus", 1);
-                                   });
-    });
+    sim.SetHandler("GetChildDomain",
+                   [](cmssim::CmsSimulator&, const SimRequest& r) { return cmssim::EndlessChildDomains(r, 1); });
     sim.SetHandler("GetAreaDevice", [](cmssim::CmsSimulator&, const SimRequest& r) {
         return cmssim::EndlessPage(r, {"puCount", "deviceList", "device"}, [](cmssim::SimElement& row, long long id) {
             for (const char* field : {"puName", "puId", "domainId", "puType", "puState", "puIp", "puLastAliveTime"})

@@ -30,7 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "FtpTestServer.h"
+#include "IdleMapLayerOwner.h"
+#include "StartMapServer.h"
 #include "command/IZevoCommand.h"
 #include "platform/Clock.h"
 #include "platform/ui/UiWorker.h"
@@ -39,7 +40,6 @@
 #include "plugins/emap/models/CLinkageQueue.h"
 #include "plugins/emap/view/CEMapLayer.h"
 #include "plugins/emap/view/CMapLinkageDlg.h"
-#include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/ILinkageListOwner.h"
 #include "tests/support/ClickLatencyProbe.h"
 #include "tests/support/UiStallProbe.h"
@@ -54,14 +54,8 @@ constexpr int kElements = 500;
 // The linkage list's rows: the default keep count and the most its settings allow.
 constexpr int kKeepCounts[] = {EMapSettings().maxCount, kMaxKeptLinks};
 
-class Owner : public IEMapLayerOwner, public ILinkageListOwner {
+class Owner : public IdleMapLayerOwner, public ILinkageListOwner {
 public:
-    std::string LoginDomainId() const override { return "1000"; }
-    std::string CmsHost() const override { return "127.0.0.1"; }
-    void ClearAlarm(const std::string&) override {}
-    void GotoMap(int, const std::string&) override {}
-    void OpenVideo(const MapVideoRequest&) override {}
-    void MapPictureFailed() override {}
     void GoToLinkage(int, int, int, const std::string&) override {}
     void RemoveLinkage(int, int, const std::string&) override {}
     std::optional<std::string> LinkageTip(int, int) const override { return std::nullopt; }
@@ -251,13 +245,8 @@ int main(int argc, char** argv) {
     picture.fill(Qt::darkCyan);
     picture.save(QString(folder) + "/ground.jpg");
     FtpTestServer server;
-    std::string error;
     MapFtpAccount account;
-    if (!server.Start({folder, 0, account.user, account.password}, error)) {
-        std::fprintf(stderr, "map server: %s\n", error.c_str());
-        return 1;
-    }
-    account.port = server.Port();
+    if (!StartMapServer(server, folder, account)) return 1;
     Owner owner;
     CEMapLayer layer(owner, account, SystemClock());
     layer.resize(1280, 800);
@@ -280,6 +269,7 @@ int main(int argc, char** argv) {
     // run: the load is dropped with its layer), beside clicks on the idle map.
     {
         FtpTestServer dripping;
+        std::string error;
         if (!dripping.Start({folder, 0, account.user, account.password, false, 0, 0, 4096}, error)) {
             std::fprintf(stderr, "dripping map server: %s\n", error.c_str());
             return 1;

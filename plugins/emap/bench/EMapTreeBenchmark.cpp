@@ -28,17 +28,13 @@
 #include "plugins/emap/view/CEMapManager.h"
 #include "plugins/emap/view/CZEMapView.h"
 #include "tests/support/ClickLatencyProbe.h"
+#include "tests/support/DispatchUntil.h"
 #include "tests/support/cms/BenchChannel.h"
 #include "tests/support/cms/CmsSimulator.h"
 #include "tests/support/cms/SimEMapStore.h"
 #include "tests/support/cms/SimEndlessList.h"
 
 namespace {
-
-void Dispatch() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    DispatchPending();
-}
 
 struct LevelFigures {
     double ms = 0;
@@ -60,10 +56,10 @@ LevelFigures MeasureLevel(CEMapManager& manager, cmssim::CmsSimulator& sim, cons
     QElapsedTimer clock;
     clock.start();
     QTreeWidgetItem* item = start();
-    while (manager.TreeLoading() && clock.elapsed() < 120000) Dispatch();
+    while (manager.TreeLoading() && clock.elapsed() < 120000) DispatchTurn();
     figures.ms = clock.nsecsElapsed() / 1e6;
     clicks.Stop();
-    Dispatch();
+    DispatchTurn();
     figures.pages = sim.RequestsOfType(type).size() - before;
     figures.items = item ? item->childCount() : 0;
     figures.last = figures.items > 0 ? item->child(figures.items - 1)->text(0).toStdString() : "(no items)";
@@ -96,13 +92,7 @@ int main(int argc, char** argv) {
     auto late = [answerDelayMs] { std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs)); };
     sim.SetHandler("GetChildDomain", [late](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         late();
-        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
-                                   [](cmssim::SimElement& row, long long id) {
-                                       row.Add("id", "D" + std::to_string(id));
-                                       row.Add("name", "Domain " + std::to_string(id));
-                                       row.Add("authStatus", 1);
-                                       row.Add("childStatus", 1);
-                                   });
+        return cmssim::EndlessChildDomains(r, 1);
     });
     sim.SetHandler("GetDefenceMap", [late](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         late();
@@ -128,7 +118,7 @@ int main(int argc, char** argv) {
     // Shown and painted before anything is measured.
     QElapsedTimer shown;
     shown.start();
-    while (shown.elapsed() < 300) Dispatch();
+    while (shown.elapsed() < 300) DispatchTurn();
 
     const LevelFigures login = MeasureLevel(*manager, sim, "GetChildDomain", [&] {
         tab->Init(channel, "bench", "1000", "Benchmark domain", "1", "Root area", "0;6;");
@@ -145,9 +135,9 @@ int main(int argc, char** argv) {
     clicks.Start();
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 1000) Dispatch();
+    while (idle.elapsed() < 1000) DispatchTurn();
     clicks.Stop();
-    Dispatch();
+    DispatchTurn();
 
     Print("the login's level (child domains announced INT_MAX)", login, answerDelayMs);
     Print("the root area's level (maps announced INT_MAX)", maps, answerDelayMs);

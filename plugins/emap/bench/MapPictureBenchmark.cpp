@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "FtpTestServer.h"
+#include "IdleMapLayerOwner.h"
+#include "StartMapServer.h"
 #include "platform/Clock.h"
 #include "plugins/emap/view/CEMapLayer.h"
-#include "plugins/emap/view/IEMapLayerOwner.h"
 #include "plugins/emap/view/MapPictureFetch.h"
 #include "tests/support/DispatchUntil.h"
 #include "tests/support/ResidentMemory.h"
@@ -31,16 +31,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Owner : public IEMapLayerOwner {
-public:
-    std::string LoginDomainId() const override { return "1000"; }
-    std::string CmsHost() const override { return "127.0.0.1"; }
-    void ClearAlarm(const std::string&) override {}
-    void GotoMap(int, const std::string&) override {}
-    void OpenVideo(const MapVideoRequest&) override {}
-    void MapPictureFailed() override {}
-};
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -80,14 +70,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     FtpTestServer server;
-    std::string error;
     MapFtpAccount account;
-    if (!server.Start({root, 0, account.user, account.password}, error)) {
-        std::fprintf(stderr, "map server: %s\n", error.c_str());
-        return 1;
-    }
-    account.port = server.Port();
-    Owner owner;
+    if (!StartMapServer(server, root, account)) return 1;
+    IdleMapLayerOwner owner;
     int failures = 0;
 
     // The decode alone: what a close that waited for it would take at worst.

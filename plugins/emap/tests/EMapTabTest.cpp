@@ -658,13 +658,7 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
 // its last item says "list incomplete" with the count.
 TEST_F(EMapTabTest, AnEndlessLevelStopsAtItsCapAndSaysSoWithItsCount) {
     sim.SetHandler("GetChildDomain", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
-        return cmssim::EndlessPage(r, {"count", "childDomainList", "childDomain", "count"},
-                                   [](cmssim::SimElement& row, long long id) {
-                                       row.Add("id", "D" + std::to_string(id));
-                                       row.Add("name", "Domain " + std::to_string(id));
-                                       row.Add("authStatus", 1);
-                                       row.Add("childStatus", 0);
-                                   });
+        return cmssim::EndlessChildDomains(r, 0);
     });
     sim.SetHandler("GetDefenceMap", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         return cmssim::EndlessPage(r, {"count", "maps", "map"}, [](cmssim::SimElement& row, long long id) {

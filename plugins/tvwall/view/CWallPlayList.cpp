@@ -43,6 +43,14 @@ bool CWallPlayList::RootCaption(std::string& caption) {
     return root != nullptr;
 }
 
+bool CWallPlayList::FollowRoot(int wallId, std::string& caption) {
+    if (wallId != -1) m_wallId = wallId;
+    if (RootCaption(caption)) return true;
+    m_list.Drop();
+    m_tree->DeleteAllItems();
+    return false;
+}
+
 std::vector<CWallPlayList::Entry> CWallPlayList::StoredEntries() {
     std::vector<Entry> entries;
     CWallConfig& config = m_view.Config();
@@ -72,13 +80,8 @@ void CWallPlayList::StoreKeyNum(int id, int keyNum) {
 }
 
 void CWallPlayList::Reload(int wallId) {
-    if (wallId != -1) m_wallId = wallId;
     std::string caption;
-    if (!RootCaption(caption)) {
-        m_list.Drop();
-        m_tree->DeleteAllItems();
-        return;
-    }
+    if (!FollowRoot(wallId, caption)) return;
     // A fresh list, on a worker: many tours or groups take many answers, and input goes on meanwhile.
     m_tree->ShowLoading(caption, m_view.Text("TVWall", "wall_loading"));
     m_selected = -1;
@@ -99,13 +102,8 @@ void CWallPlayList::Reload(int wallId) {
 }
 
 void CWallPlayList::ShowStored(int wallId) {
-    if (wallId != -1) m_wallId = wallId;
     std::string caption;
-    if (!RootCaption(caption)) {
-        m_list.Drop();
-        m_tree->DeleteAllItems();
-        return;
-    }
+    if (!FollowRoot(wallId, caption)) return;
     Show(caption);
 }
 

@@ -60,6 +60,9 @@ private:
     std::vector<Entry> StoredEntries();
     // The caption of the kept records' root; false when there is none.
     bool RootCaption(std::string& caption);
+    // Takes `wallId` as the wall shown (-1: keeps it) and the root's caption;
+    // without a root the list empties (a load under way dropped) and false.
+    bool FollowRoot(int wallId, std::string& caption);
     void StoreKeyNum(int id, int keyNum);
     void Show(const std::string& caption);
 

@@ -150,6 +150,20 @@ protected:
         ClickOk(sheet);
         EXPECT_EQ(sheet.result(), QDialog::Accepted) << "nothing changed: closed at once";
     }
+    // Renames the decoder to "Lobby wall" on its sheet and closes it with OK: no
+    // message, the sheet applied, one record sent (`taken`, as the decoder took it).
+    void RenameAndSend(const DecoderRow& row, std::vector<uint8_t>& taken) {
+        CPropertySheetCfg sheet(search, row);
+        TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
+        MessageBoxAnswerer answers(kOk);
+        ClickOk(sheet);
+        ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
+        EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+        EXPECT_TRUE(sheet.Applied());
+        taken = decoder.Decoders()[0].record;
+        EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
+        EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    }
 
     // The decoders of a sheet test and the tool's search that found them.
     FakeDecoder decoder;
@@ -273,16 +287,8 @@ TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
     ExpectUntouchedOkCloses(search, row);
-    CPropertySheetCfg sheet(search, row);
-    TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
-    MessageBoxAnswerer answers(kOk);
-    ClickOk(sheet);
-    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
-    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
-    EXPECT_TRUE(sheet.Applied());
-    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
-    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
-    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    std::vector<uint8_t> taken;
+    ASSERT_NO_FATAL_FAILURE(RenameAndSend(row, taken));
     EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
     EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
 }
@@ -352,16 +358,8 @@ TEST_F(SimpleToolTest, LongTextsFromTheDecoderShowWholeAndGoBackAsTheyCame) {
         QTest::keyClicks(id, "ab");
         EXPECT_EQ(id->text(), "0000001320000001");
     }
-    CPropertySheetCfg sheet(search, row);
-    TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
-    MessageBoxAnswerer answers(kOk);
-    ClickOk(sheet);
-    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
-    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
-    EXPECT_TRUE(sheet.Applied());
-    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
-    EXPECT_EQ(decoder.Decoders()[0].recordWrites, 1);
-    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), "Lobby wall");
+    std::vector<uint8_t> taken;
+    ASSERT_NO_FATAL_FAILURE(RenameAndSend(row, taken));
     for (const Field& field : fields)
         EXPECT_EQ(std::memcmp(taken.data() + field.offset, field.bytes, field.size), 0) << field.what;
 }

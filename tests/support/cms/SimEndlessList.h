@@ -40,4 +40,16 @@ inline SimMessage EndlessPage(const SimRequest& request, const EndlessListShape&
     return answer;
 }
 
+// A page of child domains ("GetChildDomain") without end: "Domain <id>", id "D<id>",
+// authorised, with `childStatus` (1: it has child domains of its own).
+inline SimMessage EndlessChildDomains(const SimRequest& request, int childStatus) {
+    return EndlessPage(request, {"count", "childDomainList", "childDomain", "count"},
+                       [childStatus](SimElement& row, long long id) {
+                           row.Add("id", "D" + std::to_string(id));
+                           row.Add("name", "Domain " + std::to_string(id));
+                           row.Add("authStatus", 1);
+                           row.Add("childStatus", childStatus);
+                       });
+}
+
 }  // namespace cmssim
