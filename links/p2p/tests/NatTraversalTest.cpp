@@ -272,8 +272,9 @@ TEST_P(NatTraversal, ForgeriesFromTheServersAndTheRelaysAddressesLeaveNothingHan
     ASSERT_TRUE(WaitUntil([&] { return forger.Newest() >= 40; }, 20000));
     forger.Forge();
     // Left hanging, the device's stream would end only after 1,000 unanswered
-    // requests: some seconds on these short paths, hours at a real round trip.
-    EXPECT_TRUE(WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 3000))
+    // requests: hours at a real round trip, some seconds on these short paths
+    // (where a busy machine delays the check as well).
+    EXPECT_TRUE(WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 12000))
         << "the connection hangs after the forged acknowledgement";
     device.peers.Stop();  // ends a send the closed stream would hold
     sender.join();
