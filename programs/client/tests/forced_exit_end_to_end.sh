@@ -27,7 +27,13 @@ start_accessibility
 # What each case opens, and the label ($shown) or window title ($shown_title) that shows it is open.
 nothing_open() { shown=""; shown_title=""; }
 open_handling_dialog() {
-  click_on 1 "Click to show the alarms" --timeout 30 || fail "no alarm ticker"
+  # A click on the ticker opens the alarm tab once an alarm has reached it:
+  # the first ones may still be on their way.
+  local tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    click_on 1 "Click to show the alarms" --timeout 30 || fail "no alarm ticker"
+    a11y find "Alarm list" --timeout 3 >/dev/null && break
+  done
   a11y find "Untreated" --timeout 30 >/dev/null || { screenshot "$shot-empty-list"; fail "the alarm tab lists no alarm"; }
   local x y w h
   read -r x y w h < <(box_of "Untreated") || fail "no untreated row"
