@@ -5,13 +5,12 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 CAlphaWnd::CAlphaWnd(QWidget* owner)
-    // Not above every window: only above its owner's window, of which it is a
-    // transient (showEvent); the editor raises it again when that window is raised.
+    // Kept above every window: a window manager maps a tool window of a
+    // modal dialog under the dialog when the dialog is raised after it.
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
-                         Qt::NoDropShadowWindowHint) {
+                         Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -19,15 +18,6 @@ CAlphaWnd::CAlphaWnd(QWidget* owner)
 }
 
 CAlphaWnd::~CAlphaWnd() = default;
-
-void CAlphaWnd::showEvent(QShowEvent* event) {
-    // The owner may have come into another window (a page into its sheet)
-    // since this window was made: it belongs to the window it stands over now.
-    QWidget* owner = parentWidget();
-    if (owner && windowHandle() && owner->window()->windowHandle())
-        windowHandle()->setTransientParent(owner->window()->windowHandle());
-    QWidget::showEvent(event);
-}
 
 void CAlphaWnd::SetText(const std::wstring& text, COLORREF textColour, BOOL redraw) {
     m_text = text;

@@ -1,8 +1,7 @@
 #pragma once
 // One area of the area editor: a frameless top-level window laid over the
-// video picture, a transient of the editor's window (above that window, not
-// above other programs' windows), that shows a two-pixel frame (green, red
-// while selected) and an optional centred text, everything else see-through. With a compositor it
+// video picture that shows a two-pixel frame (green, red while selected) and
+// an optional centred text, everything else see-through. With a compositor it
 // is a translucent window; without one its shape is cut to the pixels it
 // draws, so it still shows and works. It takes no input: presses fall through
 // to the editor under it.
@@ -31,7 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     COLORREF m_normalFrameColour = Palette::kAlphaFrame;
