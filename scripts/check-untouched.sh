@@ -4,7 +4,10 @@
 # before the tests and compared after them. Left out are what the test run
 # itself keeps there: ctest's record (Testing/), the header check's compiles
 # beside the tests (header-check/), ninja's own records of the build (which a
-# run with nothing to build may rewrite) and the listing. Tests write their pictures
+# run with nothing to build may rewrite), the house check's target graph
+# (house/, CMakeGraphVizOptions.cmake) with what CMake rewrites when that check
+# configures the folder again (CMakeCache.txt, build.ninja, its scratch
+# folder), and the listing. Tests write their pictures
 # and logs to $ZEVO_ARTIFACT_DIR (tests/support/ArtifactDir.h) instead.
 #
 #   check-untouched.sh record <build folder> <listing file>
@@ -20,7 +23,8 @@ list() {
   # One line a path: "bin/tav  dir", "bin/x  link -> target", "bin/y  file <sha256>".
   (cd "$build" && {
     local skip=(\( -path ./Testing -o -path ./header-check -o -path ./.ninja_log -o -path ./.ninja_deps
-      -o -path "./$listing_name" \) -prune -o)
+      -o -path ./house -o -path ./CMakeGraphVizOptions.cmake -o -path ./CMakeCache.txt -o -path ./build.ninja
+      -o -path ./CMakeFiles/CMakeScratch -o -path "./$listing_name" \) -prune -o)
     find . -mindepth 1 "${skip[@]}" -type d -printf '%P  dir\n'
     find . -mindepth 1 "${skip[@]}" -type l -printf '%P  link -> %l\n'
     find . -mindepth 1 "${skip[@]}" -type f -print0 | xargs -0 -r sha256sum | sed -E 's/^([0-9a-f]{64})  (\.\/)?(.*)$/\3  file \1/'
