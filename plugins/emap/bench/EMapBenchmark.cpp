@@ -157,10 +157,19 @@ int64_t NowNs() {
         .count();
 }
 
-int OnHeartbeat(IZevoCommand*, void*) {
+std::atomic<int> g_beats{0};
+std::atomic<int> g_linksLost{0};
+
+int OnHeartbeat(IZevoCommand* channel, void*) {
+    SendBenchHeartbeat(channel, ++g_beats);
     const int64_t now = NowNs();
     const int64_t last = g_lastBeatNs.exchange(now);
     if (last) g_longestBeatGapNs = std::max<int64_t>(g_longestBeatGapNs, now - last);
+    return 0;
+}
+
+int OnLinkLost(IZevoCommand*, void*) {
+    ++g_linksLost;
     return 0;
 }
 
@@ -298,6 +307,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     channel->SetHeartbeatInterval(1);
     channel->SetHeartbeatCallback(&OnHeartbeat, nullptr);
+    channel->SetLinkLostCallback(&OnLinkLost, nullptr);
     {
         CMapLinkageDlg list(owner, nullptr, nullptr);
         LinkingConfig config(layer, list);
@@ -376,6 +386,13 @@ int main(int argc, char** argv) {
                     "%.1f ms (%.1f ms) on the other map's\n",
                     round + 1, keep, onMap.clicks.longestMs, onMap.clicks.medianMs, offMap.clicks.longestMs,
                     offMap.clicks.medianMs);
+                if (g_linksLost > 0) {
+                    // Notices on their way when the link went are lost: the figures would not be the burst's.
+                    std::fprintf(stderr, "FAILED: the link to the simulator was lost %d times during the bursts\n",
+                                 g_linksLost.load());
+                    failed = true;
+                    break;
+                }
                 if (!onMap.finished || !offMap.finished) {
                     std::fprintf(stderr,
                                  "FAILED: a burst of %d notices did not drain within 60 s (%d of %d received)\n",

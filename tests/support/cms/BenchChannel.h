@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "command/IZevoCommand.h"
+#include "xml/IZXmlParser.h"
+#include "xml/ZXmlPtr.h"
 #include "tests/support/cms/CmsSimulator.h"
 
 inline IZevoCommand* ConnectBenchChannel(const cmssim::CmsSimulator& sim, uint32_t timeoutMs) {
@@ -14,4 +16,16 @@ inline IZevoCommand* ConnectBenchChannel(const cmssim::CmsSimulator& sim, uint32
     std::fprintf(stderr, "cannot connect to the simulator\n");
     if (channel) channel->Release();
     return nullptr;
+}
+
+// The heartbeat a logged-in client sends at each beat. The channel takes a
+// link that has sent nothing for three beats as lost and connects again,
+// losing what was on its way: a benchmark that shortens the beat sends them.
+inline void SendBenchHeartbeat(IZevoCommand* channel, int sequence) {
+    ZXmlPtr<IZXmlParser> parser(ZevoCreateParser());
+    IZXmlDocument* heart = nullptr;
+    IZXmlElement* root = parser ? parser->CreateMessage(&heart, "CuHeart") : nullptr;
+    if (root == nullptr) return;
+    parser->AddChildText(root, "sessionId", "benchmark");
+    if (channel->Send(sequence, heart) != 0) heart->Release();
 }
