@@ -503,6 +503,24 @@ TEST(StreamTransport, ClosingDuringTrafficHundredsOfTimesStaysClean) {
     }
 }
 
+// The sender backs off while the stalled reader has no room: a close of
+// either end, or the transport going, inside that back-off stays clean.
+TEST(StreamTransport, ClosingAStalledStreamHundredsOfTimesStaysClean) {
+    std::vector<uint8_t> bytes = RandomBytes(64 << 10, 12);
+    for (int round = 0; round < 200; ++round) {
+        StreamPair pair;
+        ASSERT_TRUE(pair.Open());
+        ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
+        ASSERT_TRUE(pair.WaitWritable(5000));
+        // Nobody reads at b: a's buffers fill and it waits for room.
+        for (int i = 0; i < 50 && pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())) > 0; ++i) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+        if (round % 3 == 1) pair.transport.Close(pair.a);
+        if (round % 3 == 2) pair.transport.Close(pair.b);
+    }
+}
+
 TEST(StreamTransport, RefusesBadSocketsAndWindows) {
     CStreamTransport transport;
     ASSERT_TRUE(transport.Start());
