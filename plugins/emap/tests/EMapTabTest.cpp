@@ -522,7 +522,7 @@ TEST_F(EMapTabTest, HostNoticesFromAWorkerThreadReachTheMapOnTheUserInterfaceThr
     EXPECT_TRUE(manager->Layer()->Elements().empty());
 }
 
-TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
+TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArriveAndMapsLoad) {
     int pushed = 0;
     for (int round = 0; round < 100; ++round) {
         OpenTab();
@@ -537,6 +537,12 @@ TEST_F(EMapTabTest, TheTabClosesCleanlyWhileLinkNoticesArrive) {
                 "GetDefenceArea", [&] { manager->ClickItem(Child(treeRoot, "Root area"), false); },
                 [&] { table->Close(); }))
                 << "round " << round;
+        } else if (round % 4 == 2) {
+            // The tab goes while the map's elements or its picture load.
+            Click(Child(treeRoot, "Root area"));
+            manager->ClickItem(Child(Child(treeRoot, "Root area"), "Ground floor"), false);
+            if (round % 8 == 6) DispatchUntil([&] { return manager->Layer()->MapLoading(); }, 2);
+            table->Close();
         } else {
             table->Close();
         }

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "command/IZevoCommand.h"
+#include "tests/support/cms/CmsSimulator.h"
 #include "xml/IZXmlParser.h"
 #include "xml/ZXmlPtr.h"
-#include "tests/support/cms/CmsSimulator.h"
 
 inline IZevoCommand* ConnectBenchChannel(const cmssim::CmsSimulator& sim, uint32_t timeoutMs) {
     IZevoCommand* channel = ZevoCreateCommand();
