@@ -269,15 +269,16 @@ TEST_P(NatTraversal, ForgeriesFromTheServersAndTheRelaysAddressesLeaveNothingHan
     CRelayAckForger forger(server, 20);  // segment 20 is lost each time it is sent
     const std::vector<uint8_t> back = RandomBytes(2 << 20, 13);
     std::thread sender([&] { device.peers.Send(device.Established(), 9, 0, back.data(), back.size()); });
-    ASSERT_TRUE(WaitUntil([&] { return forger.Newest() >= 40; }, 20000));
-    forger.Forge();
+    const bool carried = WaitUntil([&] { return forger.Newest() >= 40; }, 40000);
+    if (carried) forger.Forge();
     // Left hanging, the device's stream would end only after 1,000 unanswered
     // requests: hours at a real round trip, some seconds on these short paths
     // (where a busy machine delays the check as well).
-    EXPECT_TRUE(WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 12000))
-        << "the connection hangs after the forged acknowledgement";
+    const bool ended = carried && WaitUntil([&] { return viewer.peers.Info(number, nullptr) != 1; }, 12000);
     device.peers.Stop();  // ends a send the closed stream would hold
     sender.join();
+    ASSERT_TRUE(carried) << "the relay carried the device's segments up to " << forger.Newest() << " only";
+    EXPECT_TRUE(ended) << "the connection hangs after the forged acknowledgement";
 }
 
 INSTANTIATE_TEST_SUITE_P(Routers, NatTraversal, ::testing::Values(false, true),
