@@ -29,6 +29,7 @@
 
 class CImgButton;
 class CProjectionWnd;
+class CZTransStatic;
 class CZImgSliderCtrl;
 class IClock;
 class IEMapLayerOwner;
@@ -63,6 +64,10 @@ public:
     int LoadMap(const std::string& path, const std::string& host);
     bool MapLoading() const { return m_loading; }
     const std::string& LastFetchError() const { return m_fetchError; }
+    // A line at the top of the map about its elements (loading, a list cut
+    // short); an empty text hides it.
+    void SetNote(const QString& text);
+    CZTransStatic* Note() const { return m_note; }
 
     void AddVideoElement(const std::string& id, const std::string& name, const std::string& domainId,
                          const std::string& domainPath, const std::string& guDomain, double x, double y, int online);
@@ -165,6 +170,7 @@ private:
     CProjectionWnd* m_projection = nullptr;
     std::vector<CImgButton*> m_buttons;  // children, by id - kMapScrollLeft
     CZImgSliderCtrl* m_slider = nullptr;
+    CZTransStatic* m_note = nullptr;
     int m_pressedScrollButton = 0;
     int m_sliderPos = 50;
     uint32_t m_lastProjectionUpdate = 0;
