@@ -751,6 +751,7 @@ TEST_F(EMapTabTest, AMapsElementsLoadOnTheWorkerAndANewerMapOrACloseDropsThem) {
         ASSERT_TRUE(sim.WaitForRequests("GetDefenceGu", asked + 1, 10000));
         if (inside == kZoomAndTree) {
             ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
+            EXPECT_EQ(manager->Layer()->accessibleDescription(), "Loading the map…") << "its elements are not";
             EXPECT_GT(ClickZoomIn(), 1.0);
             manager->ClickItem(yardArea, false);  // it closes
             EXPECT_FALSE(yardArea->isExpanded());
@@ -766,6 +767,8 @@ TEST_F(EMapTabTest, AMapsElementsLoadOnTheWorkerAndANewerMapOrACloseDropsThem) {
         sim.ReleaseAnswers("GetDefenceGu");
         ASSERT_TRUE(WaitForTree());
         EXPECT_FALSE(manager->Layer()->Note()->isVisibleTo(view));
+        ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
+        EXPECT_EQ(manager->Layer()->accessibleDescription(), "");
         const bool ground = inside == kZoomAndTree;
         EXPECT_EQ(Element(manager->Layer(), "GU-CAM-1") != nullptr, ground);
         EXPECT_EQ(Element(manager->Layer(), "GU-CAM-2") != nullptr, !ground);

@@ -129,6 +129,16 @@ void CEMapLayer::CreateControls() {
     m_note->hide();
 }
 
+void CEMapLayer::SetElementsLoading(bool loading) {
+    m_elementsLoading = loading;
+    DescribeLoading();
+}
+
+void CEMapLayer::DescribeLoading() {
+    const bool loading = m_loading || m_elementsLoading;
+    setAccessibleDescription(loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
+}
+
 void CEMapLayer::SetNote(const QString& text) {
     m_note->SetWindowText(text);
     m_note->setAccessibleName(text);
@@ -140,8 +150,7 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     m_picture = QImage();
     m_fetchError.clear();
     m_loading = !path.empty();
-    // Screen readers (and the window tour) learn what the painted text says.
-    setAccessibleDescription(m_loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
+    DescribeLoading();
     if (!m_loading) {
         m_loader.Cancel();
     } else {
@@ -166,7 +175,7 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
 
 void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
     m_loading = false;
-    setAccessibleDescription(QString());
+    DescribeLoading();
     m_picture = std::move(picture);
     if (!fetched.ok) {
         m_fetchError = fetched.error;

@@ -327,6 +327,7 @@ void CEMapManager::ShowMap(const MapNodeInfo& node) {
 void CEMapManager::LoadElementsLater(const MapNodeInfo& map) {
     const int load = ++m_elementLoad;
     m_elementsLoading = true;
+    m_layer->SetElementsLoading(true);
     m_layer->SetNote(WideText(Text("map_elements_loading")));
     // An object of the worker's own asks the CMS; the layer takes the elements here.
     auto reader = std::make_shared<CEMapConfig>();
@@ -341,6 +342,7 @@ void CEMapManager::TakeElements(int load, const MapNodeInfo& map, MapElementList
     // A newer map, the map's close or a failed picture came first.
     if (load != m_elementLoad.load()) return;
     m_elementsLoading = false;
+    m_layer->SetElementsLoading(false);
     const std::optional<Locate> locate = std::move(m_locateAfterElements);
     m_locateAfterElements.reset();
     m_layer->SetNote(list.outcome.incomplete ? ListIncompleteText(list.outcome) : QString());
@@ -356,6 +358,7 @@ void CEMapManager::TakeElements(int load, const MapNodeInfo& map, MapElementList
 void CEMapManager::DropElementLoad() {
     ++m_elementLoad;
     m_elementsLoading = false;
+    m_layer->SetElementsLoading(false);
     m_locateAfterElements.reset();
     m_layer->SetNote(QString());
 }
