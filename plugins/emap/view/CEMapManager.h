@@ -86,8 +86,8 @@ public:
     // The live-video tab's hand-over, one step at a time; step -1 answers 1
     // when the channel's map is shown, or is on its way: the levels of the
     // tree it lacks load on the worker, and the map opens when they came. A
-    // newer hand-over, a click that reads another level, a new tree or the
-    // close drops the walk.
+    // newer hand-over, a click on another item of the tree (the operator's
+    // newer choice), a new tree or the close drops the walk.
     int OnHandOver(int step, const void* data, int length);
     int LocateChannel(const std::wstring& path, const GuMapLocation& location);
     // Draws the part of the shown map around the channel into the request's
