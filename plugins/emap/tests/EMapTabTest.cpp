@@ -459,6 +459,10 @@ TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
 }
 
 TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
+    organisation->AddDomain({"2000", "Branch", "1000"}, "5", "Branch root");
+    organisation->AddArea({"6", "Branch yard", "2000", "5"});
+    store.AddMap(
+        {"2000", "6", 3, "Branch yard", "/maps/yard.png", {{"GU-BR-1", "Branch camera", 0, "2000", 0.5, 0.5, 1}}, {}});
     OpenTab();
     GuMapLocation location = YardCamera();
     const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
@@ -469,6 +473,21 @@ TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
     ASSERT_TRUE(WaitForTree());
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
     EXPECT_EQ(list->CurrentAreaId(), 10);
+
+    // A channel of a child domain: its domain, root area and area are read on the way.
+    GuMapLocation branch{};
+    std::strcpy(branch.guId, "GU-BR-1");
+    std::strcpy(branch.domainId, "2000");
+    std::strcpy(branch.route, "2000");
+    branch.defenceId = 6;
+    branch.mapId = 3;
+    const size_t asked = sim.RequestsOfType("GetDefenceMap").size();
+    EXPECT_EQ(HandOver(L"1000\\2000\\5\\6\\Branch NVR\\Branch camera", branch), 1);
+    ASSERT_TRUE(WaitForTree());
+    EXPECT_NE(Element(manager->Layer(), "GU-BR-1"), nullptr);
+    EXPECT_EQ(list->CurrentAreaId(), 6);
+    EXPECT_EQ(manager->Tree()->currentItem()->text(0), "Branch yard");
+    EXPECT_EQ(sim.RequestsOfType("GetDefenceMap").size(), asked + 2) << "the branch's two areas";
 
     // A path without an area leads nowhere for a map not yet known.
     location.mapId = 99;
