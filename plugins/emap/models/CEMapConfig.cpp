@@ -154,13 +154,16 @@ long long CEMapConfig::LevelRoom(uint32_t nodeId) const {
 }
 
 int CEMapConfig::LoadPages(uint32_t nodeId, MapPageKind kind, PageWalkOutcome* outcome) {
+    // Areas and maps share the node's level of the tree, and its cap.
+    const bool level = kind == kPageAreas || kind == kPageMaps;
+    return WalkPages(nodeId, kind, level ? LevelRoom(nodeId) : kMapElementCap, outcome);
+}
+
+int CEMapConfig::WalkPages(uint32_t nodeId, MapPageKind kind, long long cap, PageWalkOutcome* outcome) {
     if (outcome) *outcome = PageWalkOutcome();
     if (!FindNode(nodeId)) return -1;
     const uint64_t model = m_modelSerial;
     const std::weak_ptr<char> alive = m_lifetime;
-    // Areas and maps share the node's level of the tree, and its cap.
-    const bool level = kind == kPageAreas || kind == kPageMaps;
-    const long long cap = level ? LevelRoom(nodeId) : kPageWalkRowCap;
     if (cap <= 0) {
         m_incomplete = true;
         if (outcome) outcome->incomplete = outcome->cut = true;
@@ -247,13 +250,17 @@ int CEMapConfig::LoadDomain(uint32_t domainNodeId, PageWalkOutcome* outcome) {
     return result;
 }
 
-MapLevel CEMapConfig::ReadLevel(const MapNodeInfo& node, bool rootDomain) {
-    MapLevel level;
+uint32_t CEMapConfig::RootAlone(const MapNodeInfo& node) {
     FreeModel();
     m_root = std::make_unique<MapTreeNode>();
     m_root->info = node;
     m_root->info.nodeId = static_cast<uint32_t>(m_nodeIds.AllocId());
-    const uint32_t nodeId = m_root->info.nodeId;
+    return m_root->info.nodeId;
+}
+
+MapLevel CEMapConfig::ReadLevel(const MapNodeInfo& node, bool rootDomain) {
+    MapLevel level;
+    const uint32_t nodeId = RootAlone(node);
     if (node.kind == kMapNodeDomain && rootDomain) {
         // The login domain's top area stands as the session names it when the CMS does not answer.
         std::unique_ptr<MapTreeNode> area = SessionTopArea(*m_root);
@@ -280,6 +287,34 @@ MapLevel CEMapConfig::ReadLevel(const MapNodeInfo& node, bool rootDomain) {
     level.outcome.held = static_cast<long long>(level.children.size());
     for (MapNodeInfo& child : level.children) child.nodeId = 0;
     return level;
+}
+
+MapElementList CEMapConfig::ReadElements(const MapNodeInfo& map) {
+    MapElementList list;
+    const uint32_t nodeId = RootAlone(map);
+    m_placed = &list.elements;
+    PageWalkOutcome channels, hotspots;
+    list.channelsAnnounced = WalkPages(nodeId, kPageGus, kMapElementCap, &channels) == 0;
+    // Hot spots take the room the channels left; with none left they go unread.
+    const long long room = kMapElementCap - static_cast<long long>(list.elements.size());
+    if (room <= 0)
+        hotspots.incomplete = hotspots.cut = true;
+    else if (!Stopped())
+        WalkPages(nodeId, kPageHotspots, room, &hotspots);
+    m_placed = nullptr;
+    list.outcome.held = static_cast<long long>(list.elements.size());
+    list.outcome.announced = channels.announced + hotspots.announced;
+    list.outcome.cut = channels.cut || hotspots.cut;
+    list.outcome.incomplete = channels.incomplete || hotspots.incomplete || Stopped();
+    for (MapElementPlacement& element : list.elements) element.mapNodeId = map.nodeId;
+    return list;
+}
+
+void CEMapConfig::Place(const MapElementPlacement& element) {
+    if (m_placed)
+        m_placed->push_back(element);
+    else
+        AddElement(element);
 }
 
 bool CEMapConfig::AdoptLevel(uint32_t parentId, uint64_t model, const MapLevel& level) {

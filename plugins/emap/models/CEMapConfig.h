@@ -7,7 +7,8 @@
 //
 // Everything runs on the user-interface thread except the notice handler,
 // which runs on the command channel's worker and hands the record to
-// OnAlarmLink there, and ReadLevel, which an object of a worker's own runs there.
+// OnAlarmLink there, and ReadLevel and ReadElements, which an object of a
+// worker's own runs there.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "common/PageWalk.h"
 #include "common/UniqueIdAllocator.h"
 #include "plugins/emap/models/AlarmLinkRecord.h"
+#include "plugins/emap/models/MapElementList.h"
 #include "plugins/emap/models/MapElementPlacement.h"
 #include "plugins/emap/models/MapLevel.h"
 #include "plugins/emap/models/MapTreeNode.h"
@@ -64,7 +66,8 @@ public:
 
     // Pages through one of the four queries of a node; 0 when a total above 0
     // was learnt, -1 otherwise. Areas and maps fill one level of the tree
-    // within kMapLevelCap; `outcome` tells what was held and announced.
+    // within kMapLevelCap, a map's channels and hot spots each stay within
+    // kMapElementCap; `outcome` tells what was held and announced.
     int LoadPages(uint32_t nodeId, MapPageKind kind, PageWalkOutcome* outcome = nullptr);
     // Loads a child domain's top area and its child domains; the last page result.
     int LoadDomain(uint32_t domainNodeId, PageWalkOutcome* outcome = nullptr);
@@ -77,6 +80,10 @@ public:
     // (the login domain's top area starts as the session names it), an area's
     // sub-areas and maps.
     MapLevel ReadLevel(const MapNodeInfo& node, bool rootDomain);
+    // Reads the elements of `map` from the CMS the same way: its channels,
+    // then its hot spots, within kMapElementCap for both together. They name
+    // the map's own node id.
+    MapElementList ReadElements(const MapNodeInfo& map);
     // The level's children join the node of that id in the model of serial
     // `model`; false (nothing added) when it is gone or has children already.
     bool AdoptLevel(uint32_t parentId, uint64_t model, const MapLevel& level);
@@ -134,6 +141,12 @@ private:
     std::unique_ptr<MapTreeNode> SessionTopArea(const MapTreeNode& root);
     // The room left in the node's level of the tree.
     long long LevelRoom(uint32_t nodeId) const;
+    // The model's root stands for `node` alone (a worker's object); its id.
+    uint32_t RootAlone(const MapNodeInfo& node);
+    // LoadPages within `cap` rows.
+    int WalkPages(uint32_t nodeId, MapPageKind kind, long long cap, PageWalkOutcome* outcome);
+    // A map element read: to the list being read apart, else to AddElement.
+    void Place(const MapElementPlacement& element);
 
     // Requests (CEMapConfigQueries.cpp).
     IZXmlElement* NewRequest(const char* type, IZXmlDocument** document);
@@ -146,8 +159,8 @@ private:
     // Only the rows the walk took (`taken`, by id) join the node.
     bool ReadAreaPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
     bool ReadMapPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
-    bool ReadGuPage(MapTreeNode& node, IZXmlElement* message);
-    bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message);
+    bool ReadGuPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
+    bool ReadHotspotPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken);
     int QueryChildDomainPage(uint32_t nodeId, CPageWalk& walk, long& total);
     int LoadChildDomains(uint32_t nodeId, PageWalkOutcome* outcome);
     void ReadLoginUser();
@@ -166,4 +179,5 @@ private:
     uint64_t m_modelSerial = 0;                                    // counts the models freed
     std::shared_ptr<char> m_lifetime = std::make_shared<char>(0);  // goes with this object
     std::function<bool()> m_stop;
+    std::vector<MapElementPlacement>* m_placed = nullptr;  // the list ReadElements fills
 };

@@ -27,15 +27,28 @@ void ReadCount(IZXmlElement* message, long& total) {
     if (const char* count = ChildText(message, "count")) total = StrToInt(count);
 }
 
-// Notes the page's rows with the walk by their ids into `taken` (the rows the
+// A row's key in its list: the id, but for a hot spot the map it leads to and
+// its place (two doors may lead to the same map).
+std::string RowKey(IZXmlElement* item, MapPageKind kind) {
+    static const char* const kKeys[] = {"id", "id", "guId", "id"};
+    const char* id = ChildText(item, kKeys[kind]);
+    if (!id) return std::string();
+    if (kind != kPageHotspots) return id;
+    const char* x = ChildText(item, "coordinateX");
+    const char* y = ChildText(item, "coordinateY");
+    return std::string(id) + "@" + (x ? x : "") + "," + (y ? y : "");
+}
+
+// Notes the page's rows with the walk by their keys into `taken` (the rows the
 // walk took: new, and within its cap); false when none is new (a CMS that
 // ignores startRow), and then the page is not read again.
 bool NoteRows(IZXmlElement* message, MapPageKind kind, CPageWalk& walk, std::set<std::string>& taken) {
     static const char* const kLists[] = {"areaList", "maps", "guList", "hrefMaps"};
-    static const char* const kKeys[] = {"id", "id", "guId", "id"};
     IZXmlElement* list = message->FirstChildElement(kLists[kind]);
-    for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement())
-        if (const char* key = ChildText(item, kKeys[kind]); key && walk.NoteRow(key)) taken.insert(key);
+    for (IZXmlElement* item = list ? list->FirstChildElement() : nullptr; item; item = item->NextSiblingElement()) {
+        const std::string key = RowKey(item, kind);
+        if (!key.empty() && walk.NoteRow(key)) taken.insert(key);
+    }
     return !taken.empty();
 }
 
@@ -149,9 +162,9 @@ bool CEMapConfig::QueryPage(uint32_t nodeId, MapPageKind kind, CPageWalk& walk, 
     case kPageMaps:
         return ReadMapPage(*found, message, taken);
     case kPageGus:
-        return ReadGuPage(*found, message);
+        return ReadGuPage(*found, message, taken);
     case kPageHotspots:
-        return ReadHotspotPage(*found, message);
+        return ReadHotspotPage(*found, message, taken);
     }
     return false;
 }
@@ -188,27 +201,30 @@ bool CEMapConfig::ReadMapPage(MapTreeNode& node, IZXmlElement* message, std::set
     return true;
 }
 
-bool CEMapConfig::ReadGuPage(MapTreeNode& node, IZXmlElement* message) {
+bool CEMapConfig::ReadGuPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken) {
     static const char* const kFields[] = {"guId", "guType", "guName", "guDomain", "coordinateX", "coordinateY"};
     ForEachXmlRow(message->FirstChildElement("guList"), "gu", kFields, [&](IZXmlElement* item, const auto& row) {
+        // Held already, past the map's cap, or twice on the page.
+        if (taken.erase(row[0]) == 0) return;
         MapElementPlacement element = NewPlacement(node, row[0], row[2], row[4], row[5]);
         element.kind = StrToInt(row[1]) != 0 ? kPlaceAlarm : kPlaceVideo;
         element.elementDomain = row[3];
         const char* online = ChildText(item, "puOnlineState");
         element.online = online ? std::atoi(online) : 1;
-        AddElement(element);
+        Place(element);
     });
     return true;
 }
 
-bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message) {
+bool CEMapConfig::ReadHotspotPage(MapTreeNode& node, IZXmlElement* message, std::set<std::string>& taken) {
     static const char* const kFields[] = {"id", "name", "location", "coordinateX", "coordinateY"};
-    const int incomplete =
-        ForEachXmlRow(message->FirstChildElement("hrefMaps"), nullptr, kFields, [&](IZXmlElement*, const auto& row) {
+    const int incomplete = ForEachXmlRow(
+        message->FirstChildElement("hrefMaps"), nullptr, kFields, [&](IZXmlElement* item, const auto& row) {
+            if (taken.erase(RowKey(item, kPageHotspots)) == 0) return;
             MapElementPlacement element = NewPlacement(node, row[0], row[1], row[3], row[4]);
             element.kind = kPlaceHotspot;
             element.online = 1;
-            AddElement(element);
+            Place(element);
         });
     for (int i = 0; i < incomplete; ++i) DebugPrintf("zevo emap get hotspot error");
     return true;

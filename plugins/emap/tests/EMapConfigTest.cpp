@@ -372,6 +372,86 @@ TEST_F(EMapConfigTest, ALevelReadApartStopsAtItsCapAndJoinsOnlyItsOwnModel) {
     EXPECT_TRUE(sim.Requests().empty());
 }
 
+// A map's elements read apart, as the map manager does when a map opens: a
+// CMS that over-announces channels or hot spots with new ids on every page is
+// cut at the map's cap (both lists together) and says so; a load no longer
+// wanted asks nothing.
+TEST_F(EMapConfigTest, AMapsElementsReadApartStopAtTheMapsCap) {
+    cmssim::SimMap doors = GroundFloor();
+    doors.id = 8;
+    doors.hotspots.push_back({9, "Upstairs too", "/maps/up.png", 0.1, 0.1});
+    store.AddMap(GroundFloor());
+    store.AddMap(doors);
+    Init();
+    ASSERT_EQ(config.LoadPages(TopArea().info.nodeId, kPageMaps), 0);
+    ASSERT_EQ(TopArea().children.size(), 2u);
+    const MapNodeInfo map = TopArea().children[0]->info;
+
+    // Two hot spots to the same map at two places are two elements; the whole map is read.
+    CEMapConfig whole;
+    whole.AttachForLists(config, nullptr);
+    const MapElementList doorList = whole.ReadElements(TopArea().children[1]->info);
+    EXPECT_EQ(doorList.elements.size(), 3u);
+    EXPECT_FALSE(doorList.outcome.incomplete);
+    EXPECT_EQ(sim.RequestsOfType("GetMapHref").back().message.Field("mapId"), "8");
+
+    struct Case {
+        const char* endless;
+        size_t channels;  // of the cap's elements
+        size_t channelPages;
+        size_t hotspotPages;
+        long long announced;
+    };
+    const Case cases[] = {
+        // One channel, then hot spots up to the cap.
+        {"GetMapHref", 1, 1, 200, 1LL + INT_MAX},
+        // 200 pages of 20 channels fill the cap: the hot spots are not asked.
+        {"GetDefenceGu", static_cast<size_t>(kMapElementCap), 200, 0, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endless);
+        const bool channels = std::string(c.endless) == "GetDefenceGu";
+        sim.SetHandler(c.endless, [channels](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+            return cmssim::EndlessPage(r, {"count", channels ? "guList" : "hrefMaps", channels ? "gu" : "href"},
+                                       [channels](cmssim::SimElement& row, long long id) {
+                                           const std::string text = std::to_string(id);
+                                           row.Add(channels ? "guId" : "id", text);
+                                           row.Add("guType", 0);
+                                           row.Add("guName", "Camera " + text);
+                                           row.Add("name", "To map " + text);
+                                           row.Add("guDomain", "1000");
+                                           row.Add("location", "/maps/m.png");
+                                           row.Add("coordinateX", "0.5");
+                                           row.Add("coordinateY", "0.25");
+                                       });
+        });
+        CEMapConfig reader;
+        reader.AttachForLists(config, nullptr);
+        sim.ClearRequests();
+        const MapElementList list = reader.ReadElements(map);
+        ASSERT_EQ(list.elements.size(), static_cast<size_t>(kMapElementCap));
+        EXPECT_EQ(list.elements[c.channels - 1].kind, kPlaceVideo);
+        if (c.channels < list.elements.size()) EXPECT_EQ(list.elements[c.channels].kind, kPlaceHotspot);
+        EXPECT_EQ(list.elements.back().mapNodeId, map.nodeId) << "the map's own node";
+        EXPECT_EQ(list.outcome.held, kMapElementCap);
+        EXPECT_EQ(list.outcome.announced, c.announced);
+        EXPECT_TRUE(list.outcome.cut);
+        EXPECT_TRUE(list.outcome.incomplete);
+        EXPECT_TRUE(list.channelsAnnounced);
+        EXPECT_EQ(sim.RequestsOfType("GetDefenceGu").size(), c.channelPages);
+        EXPECT_EQ(sim.RequestsOfType("GetMapHref").size(), c.hotspotPages);
+        EXPECT_EQ(sim.RequestsOfType("GetDefenceGu").front().message.Field("mapId"), "7");
+    }
+
+    CEMapConfig stopped;
+    stopped.AttachForLists(config, [] { return true; });
+    sim.ClearRequests();
+    const MapElementList none = stopped.ReadElements(map);
+    EXPECT_TRUE(none.elements.empty());
+    EXPECT_TRUE(none.outcome.incomplete);
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
 TEST_F(EMapConfigTest, WithoutACommandNothingIsAsked) {
     config.Init({nullptr, "s", "1000", "Home", "1", "Root area", ""});
     ASSERT_NE(config.Root(), nullptr);

@@ -7,6 +7,7 @@
 // Screenshots go to $ZEVO_ARTIFACT_DIR/.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -172,9 +173,10 @@ protected:
         treeRoot = manager->Tree()->topLevelItem(0);
         ASSERT_TRUE(WaitForTree());
     }
-    // No level of the tree on its way.
+    // No level of the tree, no map's elements and no hand-over's walk on their way.
     bool WaitForTree() {
-        return DispatchUntil([&] { return !manager->TreeLoading(); }, 10);
+        return DispatchUntil(
+            [&] { return !manager->TreeLoading() && !manager->ElementsLoading() && !manager->HandOverWalking(); }, 10);
     }
     // A click, and the level it reads (if any) taken.
     void Click(QTreeWidgetItem* item) {
@@ -205,6 +207,19 @@ protected:
                 ran = true;
                 inside();
             });
+    }
+    // The live-video tab hands a channel over: start, path, location, end; the end's answer.
+    int HandOver(const std::wstring& path, GuMapLocation location) {
+        table->Notify(TableNotifyMapHandOver, nullptr, 0, 0);
+        table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()), 1);
+        table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
+        return table->Notify(TableNotifyMapHandOver, nullptr, 0, -1);
+    }
+    // A click on the map's zoom-in button; the zoom it left.
+    double ClickZoomIn() {
+        CEMapLayer* layer = manager->Layer();
+        static_cast<QAbstractButton*>(GetDlgItem(layer, kMapZoomIn))->click();
+        return layer->Zoom();
     }
     void DoubleClick(const std::string& guId) {
         CEMapLayer* layer = manager->Layer();
@@ -264,6 +279,7 @@ TEST_F(EMapTabTest, AMapOpensFromTheTreeAndALinkedAlarmBlinksItsElementAndIsList
     // The linked channel's go-map icon opens the yard's map (its area opened once).
     Click(Child(Child(treeRoot, "Root area"), "Yard"));
     list->ClickIcon(0, 5);
+    ASSERT_TRUE(WaitForTree());
     ASSERT_TRUE(manager->CurrentNode() >= 0);
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
     EXPECT_EQ(list->CurrentAreaId(), 10);
@@ -443,6 +459,10 @@ TEST_F(EMapTabTest, AFailedPageIsToldUnderTheTree) {
 }
 
 TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
+    organisation->AddDomain({"2000", "Branch", "1000"}, "5", "Branch root");
+    organisation->AddArea({"6", "Branch yard", "2000", "5"});
+    store.AddMap(
+        {"2000", "6", 3, "Branch yard", "/maps/yard.png", {{"GU-BR-1", "Branch camera", 0, "2000", 0.5, 0.5, 1}}, {}});
     OpenTab();
     GuMapLocation location = YardCamera();
     const std::wstring path = L"1000\\1\\10\\Yard NVR\\Yard camera";
@@ -450,8 +470,24 @@ TEST_F(EMapTabTest, TheLiveVideoHandOverShowsTheChannelsMap) {
     table->Notify(TableNotifyMapHandOver, const_cast<wchar_t*>(path.c_str()), static_cast<int>(path.size()), 1);
     table->Notify(TableNotifyMapHandOver, &location, sizeof location, 2);
     EXPECT_EQ(table->Notify(TableNotifyMapHandOver, nullptr, 0, -1), 1);
+    ASSERT_TRUE(WaitForTree());
     EXPECT_NE(Element(manager->Layer(), "GU-CAM-2"), nullptr);
     EXPECT_EQ(list->CurrentAreaId(), 10);
+
+    // A channel of a child domain: its domain, root area and area are read on the way.
+    GuMapLocation branch{};
+    std::strcpy(branch.guId, "GU-BR-1");
+    std::strcpy(branch.domainId, "2000");
+    std::strcpy(branch.route, "2000");
+    branch.defenceId = 6;
+    branch.mapId = 3;
+    const size_t asked = sim.RequestsOfType("GetDefenceMap").size();
+    EXPECT_EQ(HandOver(L"1000\\2000\\5\\6\\Branch NVR\\Branch camera", branch), 1);
+    ASSERT_TRUE(WaitForTree());
+    EXPECT_NE(Element(manager->Layer(), "GU-BR-1"), nullptr);
+    EXPECT_EQ(list->CurrentAreaId(), 6);
+    EXPECT_EQ(manager->Tree()->currentItem()->text(0), "Branch yard");
+    EXPECT_EQ(sim.RequestsOfType("GetDefenceMap").size(), asked + 2) << "the branch's two areas";
 
     // A path without an area leads nowhere for a map not yet known.
     location.mapId = 99;
@@ -660,9 +696,10 @@ TEST_F(EMapTabTest, ADomainGoingOffLineWhileItsAreaLoadsTakesTheAreaAway) {
 }
 
 // A CMS that over-announces with new ids on every page (INT_MAX child domains
-// at login, INT_MAX maps in the root area): each level stops at its cap, and
-// its last item says "list incomplete" with the count.
-TEST_F(EMapTabTest, AnEndlessLevelStopsAtItsCapAndSaysSoWithItsCount) {
+// at login, INT_MAX maps in the root area, INT_MAX channels on a map): each
+// level stops at its cap, and its last item says "list incomplete" with the
+// count; so does the map, at the map's cap.
+TEST_F(EMapTabTest, AnEndlessListStopsAtItsCapAndSaysSoWithItsCount) {
     sim.SetHandler("GetChildDomain", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
         return cmssim::EndlessChildDomains(r, 0);
     });
@@ -670,7 +707,17 @@ TEST_F(EMapTabTest, AnEndlessLevelStopsAtItsCapAndSaysSoWithItsCount) {
         return cmssim::EndlessPage(r, {"count", "maps", "map"}, [](cmssim::SimElement& row, long long id) {
             row.Add("id", id);
             row.Add("name", "Map " + std::to_string(id));
-            row.Add("location", "/maps/none.png");
+            row.Add("location", "/maps/ground.jpg");
+        });
+    });
+    sim.SetHandler("GetDefenceGu", [](cmssim::CmsSimulator&, const cmssim::SimRequest& r) {
+        return cmssim::EndlessPage(r, {"count", "guList", "gu"}, [](cmssim::SimElement& row, long long id) {
+            row.Add("guId", "GU-" + std::to_string(id));
+            row.Add("guType", 0);
+            row.Add("guName", "Camera " + std::to_string(id));
+            row.Add("guDomain", "1000");
+            row.Add("coordinateX", std::to_string((id % 100) / 100.0));
+            row.Add("coordinateY", std::to_string((id / 100 % 40) / 40.0));
         });
     });
     OpenTab();
@@ -693,4 +740,122 @@ TEST_F(EMapTabTest, AnEndlessLevelStopsAtItsCapAndSaysSoWithItsCount) {
     EXPECT_FALSE(manager->TreeLoading());
     EXPECT_EQ(sim.Requests().size(), asked);
     Save("emap-tab-list-incomplete.png");
+
+    Click(Child(area, "Map 100000"));
+    EXPECT_EQ(manager->Layer()->Elements().size(), static_cast<size_t>(kMapElementCap));
+    EXPECT_EQ(sim.RequestsOfType("GetDefenceGu").size(), 200u);
+    EXPECT_TRUE(sim.RequestsOfType("GetMapHref").empty()) << "no room left for hot spots";
+    EXPECT_TRUE(manager->Layer()->Note()->isVisibleTo(view));
+    EXPECT_EQ(manager->Layer()->Note()->text(), "List incomplete: 4000 of 2147483647 shown.");
+    ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
+    Save("emap-tab-map-incomplete.png");
+}
+
+// The operator opens a map while the CMS holds its channels' answer: the map
+// shows its picture and says its elements are loading; clicks on it and on the
+// tree are served meanwhile. The elements come when the answer does, unless a
+// newer map or the tab's close came first.
+TEST_F(EMapTabTest, AMapsElementsLoadOnTheWorkerAndANewerMapOrACloseDropsThem) {
+    enum Inside { kZoomAndTree, kOtherMap, kClose };
+    const std::pair<Inside, const char*> insides[] = {
+        {kZoomAndTree, "clicks on the map and the tree"}, {kOtherMap, "another map"}, {kClose, "a close of the tab"}};
+    for (const auto& [inside, name] : insides) {
+        SCOPED_TRACE(name);
+        OpenTab();
+        QTreeWidgetItem* rootArea = Child(treeRoot, "Root area");
+        Click(rootArea);
+        QTreeWidgetItem* yardArea = Child(rootArea, "Yard");
+        Click(yardArea);
+        const size_t asked = sim.RequestsOfType("GetDefenceGu").size();
+        sim.HoldAnswers("GetDefenceGu");
+        manager->ClickItem(Child(rootArea, "Ground floor"), false);
+        EXPECT_TRUE(manager->ElementsLoading());
+        EXPECT_TRUE(manager->Layer()->Note()->isVisibleTo(view));
+        EXPECT_EQ(manager->Layer()->Note()->text(), "Loading the map's elements…");
+        EXPECT_EQ(list->CurrentAreaId(), 1) << "the map's area is known at once";
+        ASSERT_TRUE(sim.WaitForRequests("GetDefenceGu", asked + 1, 10000));
+        if (inside == kZoomAndTree) {
+            ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
+            EXPECT_EQ(manager->Layer()->accessibleDescription(), "Loading the map…") << "its elements are not";
+            EXPECT_GT(ClickZoomIn(), 1.0);
+            manager->ClickItem(yardArea, false);  // it closes
+            EXPECT_FALSE(yardArea->isExpanded());
+            EXPECT_TRUE(manager->ElementsLoading());
+        }
+        if (inside == kOtherMap) manager->ClickItem(Child(yardArea, "Yard"), false);
+        if (inside == kClose) {
+            table->Close();  // waits for the worker's request to end
+            table = nullptr;
+            sim.ReleaseAnswers("GetDefenceGu");
+            continue;
+        }
+        sim.ReleaseAnswers("GetDefenceGu");
+        ASSERT_TRUE(WaitForTree());
+        EXPECT_FALSE(manager->Layer()->Note()->isVisibleTo(view));
+        ASSERT_TRUE(DispatchUntil([&] { return !manager->Layer()->MapLoading(); }, 60));
+        EXPECT_EQ(manager->Layer()->accessibleDescription(), "");
+        const bool ground = inside == kZoomAndTree;
+        EXPECT_EQ(Element(manager->Layer(), "GU-CAM-1") != nullptr, ground);
+        EXPECT_EQ(Element(manager->Layer(), "GU-CAM-2") != nullptr, !ground);
+        EXPECT_EQ(manager->Layer()->Elements().size(), ground ? 4u : 1u) << "three channels and a hot spot";
+        table->Close();
+        table = nullptr;
+    }
+}
+
+// The live-video tab hands over a channel whose area's level the tree lacks:
+// the hand-over answers at once and the level loads on the worker while the
+// CMS holds its answer; clicks are served meanwhile. When the level comes the
+// channel's map opens, unless a click that reads the tree, a newer hand-over
+// or the tab's close came first.
+TEST_F(EMapTabTest, TheHandOversWalkReadsTheTreeOnTheWorkerAndANewerChoiceOrACloseDropsIt) {
+    enum Inside { kZoom, kTreeClick, kNewerHandOver, kClose };
+    const std::pair<Inside, const char*> insides[] = {{kZoom, "a click on the map's zoom"},
+                                                      {kTreeClick, "a click on another item of the tree"},
+                                                      {kNewerHandOver, "a newer hand-over"},
+                                                      {kClose, "a close of the tab"}};
+    const std::wstring yardPath = L"1000\\1\\10\\Yard NVR\\Yard camera";
+    for (const auto& [inside, name] : insides) {
+        SCOPED_TRACE(name);
+        OpenTab();
+        OpenGroundFloor();  // the yard's area is in the tree, its maps not yet
+        QTreeWidgetItem* rootArea = Child(treeRoot, "Root area");
+        QTreeWidgetItem* yardArea = Child(rootArea, "Yard");
+        ASSERT_EQ(yardArea->childCount(), 0);
+        const size_t asked = sim.RequestsOfType("GetDefenceArea").size();
+        sim.HoldAnswers("GetDefenceArea");
+        EXPECT_EQ(HandOver(yardPath, YardCamera()), 1);
+        EXPECT_TRUE(manager->HandOverWalking());
+        ASSERT_EQ(yardArea->childCount(), 1);
+        EXPECT_EQ(yardArea->child(0)->text(0), "Loading...");
+        ASSERT_TRUE(sim.WaitForRequests("GetDefenceArea", asked + 1, 10000));
+        if (inside == kZoom) EXPECT_GT(ClickZoomIn(), 1.0);
+        if (inside == kTreeClick) {
+            manager->ClickItem(rootArea, false);  // it closes
+            EXPECT_FALSE(rootArea->isExpanded());
+        }
+        if (inside == kNewerHandOver) {
+            GuMapLocation gate = YardCamera();
+            std::strcpy(gate.guId, "GU-CAM-1");
+            gate.defenceId = 1;
+            gate.mapId = 1;
+            EXPECT_EQ(HandOver(L"1000\\1\\Gate NVR\\Gate camera", gate), 1) << "its map is shown";
+        }
+        if (inside == kClose) {
+            table->Close();
+            table = nullptr;
+            sim.ReleaseAnswers("GetDefenceArea");
+            continue;
+        }
+        EXPECT_EQ(manager->HandOverWalking(), inside == kZoom);
+        sim.ReleaseAnswers("GetDefenceArea");
+        ASSERT_TRUE(WaitForTree());
+        const bool yard = inside == kZoom;
+        EXPECT_EQ(Element(manager->Layer(), "GU-CAM-2") != nullptr, yard);
+        EXPECT_EQ(Element(manager->Layer(), "GU-CAM-1") != nullptr, !yard);
+        EXPECT_EQ(list->CurrentAreaId(), yard ? 10 : 1);
+        if (yard) EXPECT_EQ(manager->Tree()->currentItem(), Child(yardArea, "Yard"));
+        table->Close();
+        table = nullptr;
+    }
 }

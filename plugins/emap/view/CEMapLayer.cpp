@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -16,6 +17,7 @@
 #include "controls/CImgButton.h"
 #include "controls/CWatchedWindow.h"
 #include "controls/CZImgSliderCtrl.h"
+#include "controls/CZTransStatic.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinImage.h"
 #include "controls/ZMenuEx.h"
@@ -121,6 +123,26 @@ void CEMapLayer::CreateControls() {
     SetDlgCtrlID(m_projection, kMapOverview);
     m_projection->setAccessibleName(QString::fromStdWString(Text(L"map_overview")));
     m_projection->hide();
+    m_note = new CZTransStatic(this);
+    m_note->SetTextColor(EMapPalette::kElementName);
+    m_note->setAttribute(Qt::WA_TransparentForMouseEvents);  // drags and tips are the map's
+    m_note->hide();
+}
+
+void CEMapLayer::SetElementsLoading(bool loading) {
+    m_elementsLoading = loading;
+    DescribeLoading();
+}
+
+void CEMapLayer::DescribeLoading() {
+    const bool loading = m_loading || m_elementsLoading;
+    setAccessibleDescription(loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
+}
+
+void CEMapLayer::SetNote(const QString& text) {
+    m_note->SetWindowText(text);
+    m_note->setAccessibleName(text);
+    m_note->setVisible(!text.isEmpty());
 }
 
 int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
@@ -128,8 +150,7 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
     m_picture = QImage();
     m_fetchError.clear();
     m_loading = !path.empty();
-    // Screen readers (and the window tour) learn what the painted text says.
-    setAccessibleDescription(m_loading ? QString::fromStdWString(Text(L"map_loading")) : QString());
+    DescribeLoading();
     if (!m_loading) {
         m_loader.Cancel();
     } else {
@@ -154,7 +175,7 @@ int CEMapLayer::LoadMap(const std::string& path, const std::string& host) {
 
 void CEMapLayer::ApplyPicture(QImage picture, const MapFetchResult& fetched) {
     m_loading = false;
-    setAccessibleDescription(QString());
+    DescribeLoading();
     m_picture = std::move(picture);
     if (!fetched.ok) {
         m_fetchError = fetched.error;
@@ -325,6 +346,7 @@ void CEMapLayer::resizeEvent(QResizeEvent*) {
     m_slider->move(x, zoomIn + top + 2);
     m_buttons[kMapZoomOut - kMapScrollLeft]->move(x, m_slider->y() + m_slider->height() + 2);
     m_projection->move(width() - kProjectionWidth, height() - kProjectionHeight);
+    m_note->setGeometry(8, 8, std::max(0, width() - 16), 24);  // above the scroll buttons
     CImgButton* show = m_buttons[kMapShowOverview - kMapScrollLeft];
     CImgButton* hide = m_buttons[kMapHideOverview - kMapScrollLeft];
     const int buttonY = height() - (kProjectionHeight - show->height()) / 2 - show->height();

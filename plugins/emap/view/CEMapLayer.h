@@ -29,6 +29,7 @@
 
 class CImgButton;
 class CProjectionWnd;
+class CZTransStatic;
 class CZImgSliderCtrl;
 class IClock;
 class IEMapLayerOwner;
@@ -63,6 +64,13 @@ public:
     int LoadMap(const std::string& path, const std::string& host);
     bool MapLoading() const { return m_loading; }
     const std::string& LastFetchError() const { return m_fetchError; }
+    // A line at the top of the map about its elements (loading, a list cut
+    // short); an empty text hides it.
+    void SetNote(const QString& text);
+    // The map's elements are on their way: until they come the map says it is
+    // loading, as it does while its picture is.
+    void SetElementsLoading(bool loading);
+    CZTransStatic* Note() const { return m_note; }
 
     void AddVideoElement(const std::string& id, const std::string& name, const std::string& domainId,
                          const std::string& domainPath, const std::string& guDomain, double x, double y, int online);
@@ -138,6 +146,8 @@ private:
     void AddElement(std::unique_ptr<IBaseEle> element, double x, double y);
     void ApplyPicture(QImage picture, const MapFetchResult& fetched);
     void ResetView();
+    // Screen readers (and the window tour) learn what the painted text says.
+    void DescribeLoading();
     IBaseEle* FindElement(const std::string& guId, const std::string& domainId) const;
     void ApplyBlink(IBaseEle& element, const BlinkOrder& order);
     bool VideoRequest(IBaseEle* element, int streamKind, MapVideoRequest& request) const;
@@ -158,6 +168,7 @@ private:
     std::vector<std::unique_ptr<IBaseEle>> m_elements;
     std::vector<std::pair<double, double>> m_places;  // each element's fractions, as m_elements
     bool m_loading = false;
+    bool m_elementsLoading = false;
     int m_blinkCounter = 0;
     std::vector<std::string> m_latchedAlarms;  // alarm GU ids latched until cleared; kept across maps
     bool m_blinkActive = false;
@@ -165,6 +176,7 @@ private:
     CProjectionWnd* m_projection = nullptr;
     std::vector<CImgButton*> m_buttons;  // children, by id - kMapScrollLeft
     CZImgSliderCtrl* m_slider = nullptr;
+    CZTransStatic* m_note = nullptr;
     int m_pressedScrollButton = 0;
     int m_sliderPos = 50;
     uint32_t m_lastProjectionUpdate = 0;

@@ -18,7 +18,6 @@
 #include "palette/EMapTabPalette.h"
 #include "platform/Clock.h"
 #include "platform/ui/UiLook.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowHandle.h"
 #include "plugins/emap/dialogs/CMapVideoPopups.h"
 #include "plugins/emap/dialogs/CPlayDetailDlg.h"  // its pointer in the pop-ups header needs the whole class
@@ -131,6 +130,7 @@ void CEMapManager::ClearTree() {
     ++m_treeSerial;
     ++m_levelLoad;  // a level under way belongs to the old tree
     m_levelNode = -1;
+    m_walk.reset();  // and so does the hand-over's walk
 }
 
 void CEMapManager::FreeModelAndTree() {
@@ -201,10 +201,10 @@ void CEMapManager::ExpandItem(QTreeWidgetItem* item) {
     m_filling = filling;
 }
 
-void CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
+int CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
     DropLevelLoad();
     QTreeWidgetItem* item = FindItem(node.nodeId);
-    if (!item) return;
+    if (!item) return 0;
     const bool filling = m_filling;
     m_filling = true;
     auto* loading = new QTreeWidgetItem(item, QStringList(WideText(Text("tree_loading"))));
@@ -223,43 +223,55 @@ void CEMapManager::LoadLevelLater(const MapNodeInfo& node) {
         [this, load, nodeId = node.nodeId, model](MapLevel level) {
             TakeLevel(load, nodeId, model, std::move(level));
         });
-    if (!started) DropLevelLoad();
+    if (!started) {
+        DropLevelLoad();
+        return 0;
+    }
+    return load;
 }
 
 void CEMapManager::TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel level) {
     // A newer load, a new tree or the close came first: nothing of it is shown.
     if (load != m_levelLoad.load()) return;
     m_levelNode = -1;
-    QTreeWidgetItem* item = FindItem(nodeId);
+    ShowLevel(FindItem(nodeId), nodeId, model, level);
+    ShowIncomplete();
+    if (m_walk && m_walk->load == load) WalkOn();
+}
+
+void CEMapManager::ShowLevel(QTreeWidgetItem* item, uint32_t nodeId, uint64_t model, const MapLevel& level) {
     RemoveNoteItems(item);
     MapNodeInfo node;
     if (!GetNodeInfo(nodeId, node, false)) return;
     // A domain that went off line meanwhile keeps its children hidden.
     if (node.kind == kMapNodeDomain && node.active != 1) return;
     AdoptLevel(nodeId, model, level);
-    if (item && item->childCount() == 0) {
-        m_filling = true;
-        AddChildItems(item, nodeId);
-        if (level.outcome.incomplete && item->childCount() > 0) {
-            const long long shown = level.outcome.held;
-            const long long announced = level.outcome.announced;
-            const QString text =
-                WideText(announced > shown ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
-                                           : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
-            auto* note = new QTreeWidgetItem(item, QStringList(text));
-            note->setData(0, kNodeIdRole, 0u);
-            note->setFlags(Qt::ItemIsEnabled);
-            note->setToolTip(0, text);
-        }
-        // Nothing below: the button goes, and the next choice asks the CMS again.
-        if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        m_filling = false;
+    if (!item || item->childCount() > 0) return;
+    m_filling = true;
+    AddChildItems(item, nodeId);
+    if (level.outcome.incomplete && item->childCount() > 0) {
+        const QString text = ListIncompleteText(level.outcome);
+        auto* note = new QTreeWidgetItem(item, QStringList(text));
+        note->setData(0, kNodeIdRole, 0u);
+        note->setFlags(Qt::ItemIsEnabled);
+        note->setToolTip(0, text);
     }
-    ShowIncomplete();
+    // Nothing below: the button goes, and the next choice asks the CMS again.
+    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    m_filling = false;
+}
+
+QString CEMapManager::ListIncompleteText(const PageWalkOutcome& outcome) const {
+    const long long shown = outcome.held;
+    const long long announced = outcome.announced;
+    return WideText(announced > shown ? FillTemplate(Text("list_incomplete"), {}, {shown, announced})
+                                      : FillTemplate(Text("list_incomplete_held"), {}, {shown}));
 }
 
 void CEMapManager::DropLevelLoad() {
     ++m_levelLoad;
+    // The hand-over's walk waited for it: a newer choice came.
+    if (m_walk && m_walk->load != 0) m_walk.reset();
     if (m_levelNode < 0) return;
     const auto nodeId = static_cast<uint32_t>(m_levelNode);
     m_levelNode = -1;
@@ -274,49 +286,6 @@ void CEMapManager::RemoveNoteItems(QTreeWidgetItem* item) {
         if (item->child(i)->data(0, kNodeIdRole).toUInt() == 0) delete item->takeChild(i);
     }
     m_filling = filling;
-}
-
-void CEMapManager::ExpandItemNow(QTreeWidgetItem* item) {
-    if (!item || item->childCount() > 0) return;
-    MapNodeInfo node;
-    const uint32_t nodeId = item->data(0, kNodeIdRole).toUInt();
-    if (!GetNodeInfo(nodeId, node, false)) return;
-    // The wait for the CMS runs posted events: an expand of the same item
-    // meanwhile (the Right key, the arrow) finds its children on their way.
-    if (!m_loadingNodes.insert(nodeId).second) return;
-    const TreeWatch watch(this);
-    LoadChildren(node);
-    if (!watch.Closed()) m_loadingNodes.erase(nodeId);
-}
-
-void CEMapManager::LoadChildren(const MapNodeInfo& node) {
-    const uint32_t nodeId = node.nodeId;
-    const TreeWatch watch(this);
-    {
-        CWaitCursor wait;
-        if (node.kind == kMapNodeDomain) {
-            if (node.active != 1) return;
-            if (CollectChildren(nodeId).empty()) LoadDomain(nodeId);
-        } else if (node.kind == kMapNodeArea) {
-            if (CollectChildren(nodeId).empty()) {
-                LoadPages(nodeId, kPageAreas);
-                if (watch.Closed()) return;
-                LoadPages(nodeId, kPageMaps);
-            }
-        } else {
-            return;
-        }
-    }
-    // The waits ran other events: the item is looked up again, and may be gone.
-    if (watch.Lost()) return;
-    QTreeWidgetItem* item = FindItem(nodeId);
-    if (!item || item->childCount() > 0) return;
-    m_filling = true;
-    AddChildItems(item, nodeId);
-    // Nothing below: the button goes, and the next choice asks the CMS again.
-    if (item->childCount() == 0) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-    m_filling = false;
-    ShowIncomplete();
 }
 
 void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
@@ -345,18 +314,67 @@ void CEMapManager::ClickItem(QTreeWidgetItem* item, bool onExpandButton) {
 
 void CEMapManager::ShowMap(const MapNodeInfo& node) {
     const TreeWatch watch(this);
-    CWaitCursor wait;
+    DropElementLoad();
     m_popups->CloseAll();  // they belong to the map they were opened on
     // The picture comes later: a failed fetch is told by MapPictureFailed
     // when it has ended (at once when no fetch could start).
     m_shownMapNode = node.location[0] != '\0' ? static_cast<int64_t>(node.nodeId) : -1;
     m_layer->LoadMap(Field(node.location, sizeof node.location), Field(node.ftpIp, sizeof node.ftpIp));
     if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(node.nodeId)) return;
-    const int elements = LoadPages(node.nodeId, kPageGus);
-    // The wait ran other events: the window may be gone, or another map shown.
-    if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(node.nodeId)) return;
-    if (elements == 0) m_queue.ApplyKept(Scene(), Field(node.domainId, sizeof node.domainId), *this);
-    LoadPages(node.nodeId, kPageHotspots);
+    LoadElementsLater(node);
+}
+
+void CEMapManager::LoadElementsLater(const MapNodeInfo& map) {
+    const int load = ++m_elementLoad;
+    m_elementsLoading = true;
+    m_layer->SetElementsLoading(true);
+    m_layer->SetNote(WideText(Text("map_elements_loading")));
+    // An object of the worker's own asks the CMS; the layer takes the elements here.
+    auto reader = std::make_shared<CEMapConfig>();
+    reader->AttachForLists(*this, [this, load] { return m_worker.StopRequested() || m_elementLoad.load() != load; });
+    const bool started = m_worker.Run(
+        "map-elements", [reader, map] { return reader->ReadElements(map); },
+        [this, load, map](MapElementList list) { TakeElements(load, map, std::move(list)); });
+    if (!started) DropElementLoad();
+}
+
+void CEMapManager::TakeElements(int load, const MapNodeInfo& map, MapElementList list) {
+    // A newer map, the map's close or a failed picture came first.
+    if (load != m_elementLoad.load()) return;
+    m_elementsLoading = false;
+    m_layer->SetElementsLoading(false);
+    const std::optional<Locate> locate = std::move(m_locateAfterElements);
+    m_locateAfterElements.reset();
+    m_layer->SetNote(list.outcome.incomplete ? ListIncompleteText(list.outcome) : QString());
+    if (m_shownMapNode != static_cast<int64_t>(map.nodeId)) return;
+    for (const MapElementPlacement& element : list.elements) AddElement(element);
+    const TreeWatch watch(this);
+    // The kept links blink their channels; a pop-up among them waits for its media.
+    if (list.channelsAnnounced) m_queue.ApplyKept(Scene(), Field(map.domainId, sizeof map.domainId), *this);
+    if (watch.Closed() || m_shownMapNode != static_cast<int64_t>(map.nodeId)) return;
+    if (locate) m_layer->LocateElement(locate->guId, locate->domainId, locate->streamKind, locate->openVideo);
+}
+
+void CEMapManager::DropElementLoad() {
+    ++m_elementLoad;
+    m_elementsLoading = false;
+    m_layer->SetElementsLoading(false);
+    m_locateAfterElements.reset();
+    m_layer->SetNote(QString());
+}
+
+void CEMapManager::LocateWhenShown(const std::string& guId, const std::string& domainId, int streamKind,
+                                   bool openVideo) {
+    if (m_elementsLoading) {
+        m_locateAfterElements = Locate{guId, domainId, streamKind, openVideo};
+        return;
+    }
+    m_layer->LocateElement(guId, domainId, streamKind, openVideo);
+}
+
+void CEMapManager::MapPictureFailed() {
+    m_shownMapNode = -1;
+    DropElementLoad();
 }
 
 void CEMapManager::OpenMap(uint32_t nodeId) {
@@ -394,6 +412,7 @@ void CEMapManager::SelectNodeItem(uint32_t nodeId) {
 
 void CEMapManager::ClearMap() {
     m_shownMapNode = -1;
+    DropElementLoad();
     m_popups->CloseAll();
     m_layer->LoadMap(std::string(), std::string());
 }
@@ -431,66 +450,105 @@ int CEMapManager::OnHandOver(int step, const void* data, int length) {
 }
 
 int CEMapManager::LocateChannel(const std::wstring& path, const GuMapLocation& location) {
+    m_walk.reset();  // a newer hand-over drops the one under way
     if (!Root() || m_tree->topLevelItemCount() == 0) return 0;
-    CWaitCursor wait;
     const std::string domainId = Field(location.domainId, sizeof location.domainId);
     const std::string guId = Field(location.guId, sizeof location.guId);
-    const TreeWatch watch(this);
-    auto show = [&](int64_t mapNode) {
-        if (mapNode != m_currentNode) {
-            m_currentNode = mapNode;
-            OpenMap(static_cast<uint32_t>(mapNode));
-            if (watch.Lost()) return 0;
-        }
-        m_layer->LocateElement(guId, domainId, 0, false);
+    const int64_t mapNode = FindMapNode(domainId, location.mapId);
+    if (mapNode >= 0) {
+        ShowChannelMap(mapNode, guId, domainId);
         return 1;
-    };
-    int64_t mapNode = FindMapNode(domainId, location.mapId);
-    if (mapNode >= 0) return show(mapNode);
-
+    }
     std::vector<std::string> parts = SplitPath(WideToUtf8(path));
     if (parts.size() < 3) return 0;
     parts.resize(parts.size() - 2);  // the device and the channel
     if (StrToInt(parts.back()) != location.defenceId) return 0;
-    const size_t domains = SplitPath(Field(location.route, sizeof location.route)).size();
+    HandOverWalk walk;
+    walk.domains = SplitPath(Field(location.route, sizeof location.route)).size();
+    walk.parts = std::move(parts);
+    walk.node = Root()->info.nodeId;
+    walk.domainId = domainId;
+    walk.guId = guId;
+    walk.mapId = location.mapId;
+    m_walk = std::move(walk);
+    WalkOn();
+    // Under way (its map comes when the levels it lacks came), or shown.
+    if (m_walk) return 1;
+    return m_currentNode >= 0 && m_currentNode == FindMapNode(domainId, location.mapId) ? 1 : 0;
+}
 
-    // A child of the walk's node: a domain by its id, an area by its number.
-    auto findChild = [this](uint32_t parent, bool domain, const std::string& id) -> int64_t {
-        for (uint32_t child : CollectChildren(parent)) {
-            MapNodeInfo info;
-            if (!GetNodeInfo(child, info, false)) continue;
-            if (domain && info.kind == kMapNodeDomain && Field(info.domainId, sizeof info.domainId) == id) return child;
-            if (!domain && info.kind == kMapNodeArea && info.objectId == StrToInt(id)) return child;
+void CEMapManager::WalkOn() {
+    while (m_walk) {
+        HandOverWalk& walk = *m_walk;
+        walk.load = 0;
+        const bool atArea = walk.next >= walk.parts.size();
+        // The channel's map: in the model already, or after its area's level.
+        if (atArea) {
+            const int64_t mapNode = FindMapNode(walk.domainId, walk.mapId);
+            if (mapNode >= 0 || walk.areaShown) return EndWalk(mapNode);
         }
-        return -1;
-    };
-    // Each expand waits for the CMS: the walk's item is looked up again after it.
-    auto expand = [&](uint32_t nodeId) {
-        QTreeWidgetItem* item = FindItem(nodeId);
-        if (!item) return false;
-        ExpandItemNow(item);
-        return !watch.Lost();
-    };
-    uint32_t node = Root()->info.nodeId;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        const bool domain = i <= domains;
-        int64_t found = findChild(node, domain, parts[i]);
-        if (found < 0) {
-            if (!expand(node)) return 0;
-            found = findChild(node, domain, parts[i]);
+        const WalkStep step = ShowWalkLevel(walk);
+        if (step == WalkStep::kWaits) return;
+        if (step == WalkStep::kFailed) return EndWalk(-1);
+        if (atArea) {
+            walk.areaShown = true;
+            continue;
         }
-        if (found < 0) return 0;
-        const QTreeWidgetItem* item = FindItem(node);
-        if (item && item->childCount() == 0 && !expand(node)) return 0;
-        if (!FindItem(static_cast<uint32_t>(found))) return 0;
-        node = static_cast<uint32_t>(found);
+        const int64_t found = FindChildNode(walk.node, walk.next <= walk.domains, walk.parts[walk.next]);
+        if (found < 0 || !FindItem(static_cast<uint32_t>(found))) return EndWalk(-1);
+        walk.node = static_cast<uint32_t>(found);
+        ++walk.next;
     }
-    mapNode = FindMapNode(domainId, location.mapId);
-    if (mapNode < 0) {
-        if (!expand(node)) return 0;
-        mapNode = FindMapNode(domainId, location.mapId);
+}
+
+CEMapManager::WalkStep CEMapManager::ShowWalkLevel(HandOverWalk& walk) {
+    QTreeWidgetItem* item = FindItem(walk.node);
+    MapNodeInfo node;
+    if (!item || !GetNodeInfo(walk.node, node, false)) return WalkStep::kFailed;
+    // Its level loads already (the operator's click, the login): the walk waits for that load.
+    if (m_levelNode == static_cast<int64_t>(walk.node)) {
+        walk.load = m_levelLoad.load();
+        return WalkStep::kWaits;
     }
-    return mapNode < 0 ? 0 : show(mapNode);
+    if (item->childCount() > 0) return WalkStep::kReady;
+    if (!CollectChildren(walk.node).empty()) {
+        m_filling = true;
+        AddChildItems(item, walk.node);
+        m_filling = false;
+        return WalkStep::kReady;
+    }
+    const bool hasLevel = node.kind == kMapNodeDomain ? node.active == 1 : node.kind == kMapNodeArea;
+    // Nothing below it, or read once already and nothing came: the lookup fails.
+    if (!hasLevel || !walk.read.insert(walk.node).second) return WalkStep::kReady;
+    walk.load = LoadLevelLater(node);
+    return walk.load != 0 ? WalkStep::kWaits : WalkStep::kFailed;
+}
+
+int64_t CEMapManager::FindChildNode(uint32_t parent, bool domain, const std::string& id) {
+    // A domain by its id, an area by its number.
+    for (uint32_t child : CollectChildren(parent)) {
+        MapNodeInfo info;
+        if (!GetNodeInfo(child, info, false)) continue;
+        if (domain && info.kind == kMapNodeDomain && Field(info.domainId, sizeof info.domainId) == id) return child;
+        if (!domain && info.kind == kMapNodeArea && info.objectId == StrToInt(id)) return child;
+    }
+    return -1;
+}
+
+void CEMapManager::EndWalk(int64_t mapNode) {
+    const HandOverWalk walk = std::move(*m_walk);
+    m_walk.reset();
+    if (mapNode >= 0) ShowChannelMap(mapNode, walk.guId, walk.domainId);
+}
+
+void CEMapManager::ShowChannelMap(int64_t mapNode, const std::string& guId, const std::string& domainId) {
+    if (mapNode != m_currentNode) {
+        const TreeWatch watch(this);
+        m_currentNode = mapNode;
+        OpenMap(static_cast<uint32_t>(mapNode));
+        if (watch.Lost()) return;
+    }
+    LocateWhenShown(guId, domainId, 0, false);
 }
 
 bool CEMapManager::OnMapPreview(const std::string& guId, const std::string& domainId, HWND target, std::string& mapName,
@@ -500,6 +558,8 @@ bool CEMapManager::OnMapPreview(const std::string& guId, const std::string& doma
     QImage picture(window->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     const bool drawn = m_layer->DrawMapPreview(picture, guId, domainId);
     if (drawn) new CMapPreviewPainter(window, picture, this);
+    // While the hand-over's walk reads the tree the map shown is not the channel's.
+    if (m_walk) return drawn;
     MapNodeInfo node;
     if (m_currentNode >= 0 && GetNodeInfo(static_cast<uint32_t>(m_currentNode), node, false)) {
         mapName = Field(node.name, sizeof node.name);
@@ -640,7 +700,7 @@ void CEMapManager::GoToLinkage(int areaId, int seq, int column, const std::strin
             if (watch.Lost()) return;
         }
     }
-    m_layer->LocateElement(target->guId, target->domainId, target->streamKind, true);
+    LocateWhenShown(target->guId, target->domainId, target->streamKind, true);
 }
 
 void CEMapManager::RemoveLinkage(int seq, int areaId, const std::string& domainId) {

@@ -7,9 +7,10 @@
 // on the command worker, wait in the linkage queue and reach the window
 // through its CUiWorker: each becomes a row of the linkage list and blinks
 // the elements of the map shown. A level of the tree loads on the worker
-// under a loading item while input goes on; a level cut at its cap says so
-// with its count, and a page of the tree that could not be read marks the
-// tree incomplete, which the panel says.
+// under a loading item while input goes on, and so do a map's elements under
+// a note on the map and the levels the hand-over's walk lacks; a list cut at
+// its cap says so with its count, and a page of the tree that could not be
+// read marks the tree incomplete, which the panel says.
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "device/DeviceRecords.h"
 #include "language/IZLanguage.h"
@@ -71,13 +73,21 @@ public:
     void ExpandItem(QTreeWidgetItem* item);
     // A level of the tree is being read.
     bool TreeLoading() const { return m_levelNode >= 0; }
+    // The map shown waits for its elements.
+    bool ElementsLoading() const { return m_elementsLoading; }
+    // The hand-over's walk waits for a level of the tree.
+    bool HandOverWalking() const { return m_walk.has_value(); }
     void OpenMap(uint32_t nodeId);
     // The refresh button: the map closes, the model is read again.
     void Refresh();
     // A click on a tree item (on its expand button or elsewhere).
     void ClickItem(QTreeWidgetItem* item, bool onExpandButton);
 
-    // The live-video tab's hand-over, one step at a time; step -1 answers 1 when the channel's map is shown.
+    // The live-video tab's hand-over, one step at a time; step -1 answers 1
+    // when the channel's map is shown, or is on its way: the levels of the
+    // tree it lacks load on the worker, and the map opens when they came. A
+    // newer hand-over, a click on another item of the tree (the operator's
+    // newer choice), a new tree or the close drops the walk.
     int OnHandOver(int step, const void* data, int length);
     int LocateChannel(const std::wstring& path, const GuMapLocation& location);
     // Draws the part of the shown map around the channel into the request's
@@ -104,8 +114,8 @@ public:
     void ClearAlarm(const std::string& guId) override;
     void GotoMap(int mapId, const std::string& domainId) override;
     void OpenVideo(const MapVideoRequest& request) override;
-    // The map shown has no picture: pages still to come for it add nothing.
-    void MapPictureFailed() override { m_shownMapNode = -1; }
+    // The map shown has no picture: elements still to come for it add nothing.
+    void MapPictureFailed() override;
 
     // ILinkageListOwner.
     void GoToLinkage(int areaId, int seq, int column, const std::string& domainId) override;
@@ -162,14 +172,46 @@ private:
     QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const MapNodeInfo& node);
     void SetItemLook(QTreeWidgetItem* item, const MapNodeInfo& node);
     void AddChildItems(QTreeWidgetItem* item, uint32_t nodeId);
-    // The walk of the live-video hand-over, which answers when it is over:
-    // the children read while it waits.
-    void ExpandItemNow(QTreeWidgetItem* item);
-    void LoadChildren(const MapNodeInfo& node);
-    // A level loads on the worker; a newer load, a new tree or the close drops it.
-    void LoadLevelLater(const MapNodeInfo& node);
+    // A level loads on the worker; a newer load, a new tree or the close
+    // drops it. The load's number, 0 when none started.
+    int LoadLevelLater(const MapNodeInfo& node);
     void TakeLevel(int load, uint32_t nodeId, uint64_t model, MapLevel level);
+    void ShowLevel(QTreeWidgetItem* item, uint32_t nodeId, uint64_t model, const MapLevel& level);
     void DropLevelLoad();
+    // "List incomplete" with the count shown (and announced, when more were).
+    QString ListIncompleteText(const PageWalkOutcome& outcome) const;
+
+    // The hand-over's walk from the root down the path's domains and areas
+    // to the channel's map.
+    struct HandOverWalk {
+        std::vector<std::string> parts;  // the login domain, child domains, then areas
+        size_t domains = 0;              // the parts after the first that name domains
+        size_t next = 1;                 // the part looked up next
+        uint32_t node = 0;               // where the walk stands
+        bool areaShown = false;          // the last area's children are shown
+        std::set<uint32_t> read;         // nodes whose level the walk had read
+        int load = 0;                    // the level load it waits for, 0 for none
+        std::string domainId;            // the channel's
+        std::string guId;
+        int mapId = 0;
+    };
+    enum class WalkStep { kReady, kWaits, kFailed };
+    // Goes down as far as the tree holds; waits for a level it lacks.
+    void WalkOn();
+    // The children of the walk's node shown as items, now or after a level load.
+    WalkStep ShowWalkLevel(HandOverWalk& walk);
+    int64_t FindChildNode(uint32_t parent, bool domain, const std::string& id);
+    void EndWalk(int64_t mapNode);
+    // Opens the channel's map (when not shown) and locates the channel on it.
+    void ShowChannelMap(int64_t mapNode, const std::string& guId, const std::string& domainId);
+
+    // A map's elements load on the worker; a newer map, the map's close, a
+    // failed picture or the tab's close drops them.
+    void LoadElementsLater(const MapNodeInfo& map);
+    void TakeElements(int load, const MapNodeInfo& map, MapElementList list);
+    void DropElementLoad();
+    // The layer's LocateElement, once the shown map's elements are there.
+    void LocateWhenShown(const std::string& guId, const std::string& domainId, int streamKind, bool openVideo);
     // Takes the items that stand for no node (loading, list incomplete) from under `item`.
     void RemoveNoteItems(QTreeWidgetItem* item);
     // Shows the map of `node`: picture, elements, kept links, hot spots.
@@ -195,10 +237,18 @@ private:
     int64_t m_shownMapNode = -1;  // the map on the layer; its pages' elements alone are added
     uint64_t m_treeSerial = 0;    // counts the clearings of the tree
     bool m_shown = false;
-    bool m_filling = false;             // items the window adds itself are not the operator's
-    std::set<uint32_t> m_loadingNodes;  // nodes whose children the hand-over's walk reads
-    std::atomic<int> m_levelLoad{0};    // counts the tree-level loads: only the newest is taken
-    int64_t m_levelNode = -1;           // the node whose level loads on the worker, -1 for none
+    bool m_filling = false;           // items the window adds itself are not the operator's
+    std::atomic<int> m_levelLoad{0};  // counts the tree-level loads: only the newest is taken
+    int64_t m_levelNode = -1;         // the node whose level loads on the worker, -1 for none
+    std::optional<HandOverWalk> m_walk;
+    std::atomic<int> m_elementLoad{0};  // counts the element loads: only the newest is taken
+    bool m_elementsLoading = false;
+    struct Locate {
+        std::string guId, domainId;
+        int streamKind = 0;
+        bool openVideo = false;
+    };
+    std::optional<Locate> m_locateAfterElements;
     int m_loginLanguage = 0;
     std::wstring m_handOverPath;
     GuMapLocation m_handOverLocation{};
