@@ -1,9 +1,10 @@
 #pragma once
 // The area editor over a video picture: up to a set number of rectangular
 // areas (5 unless the owner sets another maximum), each shown by a CAlphaWnd,
-// a child of the editor over its picture. The operator draws a new area by dragging with the left
-// button while drawing is armed, selects an area by clicking it, moves the
-// selected area by dragging it and deletes areas by double-clicking.
+// a child of the editor over its picture. The operator draws a new area by
+// dragging with the left button while drawing is armed, selects an area by
+// clicking it, moves the selected area by dragging it and deletes areas by
+// double-clicking.
 // Rectangles given to and taken from the editor are in the picture's own size
 // (the reference size) and are scaled to the window.
 //
