@@ -4,7 +4,8 @@
 // and applied whatever window holds the editor (the live digital zoom, the
 // playback zoom, the motion-detection page in its sheet); a click on a
 // window's face leaves it where it was while a drag of the face moves it; the
-// OSD position box shows over its dialog.
+// OSD position box shows over its dialog and its live picture, wherever the
+// dialog goes, and never over another program's window.
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,14 +13,19 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "controls/CAlphaWnd.h"
 #include "controls/CAlphaWndCluster.h"
+#include "display/VShow.h"
 #include "pages/tests/PageTestSupport.h"
 #include "platform/ui/WindowHandle.h"
 #include "platform/ui/testing/QtTestEnvironment.h"
@@ -126,17 +132,29 @@ void ShowPlaced(QWidget* window, QPoint at) {
     }
 }
 
-// The pixels of the screen's rectangle that are the area frame's green.
-int GreenPixelsOnScreen(const QRect& area) {
+// The pixels of the screen's rectangle that are of the colour `pure` says.
+int PixelsOnScreen(const QRect& area, const std::function<bool(const QColor&)>& pure) {
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    int green = 0;
+    int found = 0;
     for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.green() > 200 && c.red() < 80 && c.blue() < 80) ++green;
-        }
-    return green;
+        for (int x = 0; x < shot.width(); ++x)
+            if (pure(shot.pixelColor(x, y))) ++found;
+    return found;
+}
+// The area frame's green.
+int GreenPixelsOnScreen(const QRect& area) {
+    return PixelsOnScreen(area, [](const QColor& c) { return c.green() > 200 && c.red() < 80 && c.blue() < 80; });
+}
+// The preview picture's blue.
+int BluePixelsOnScreen(const QRect& area) {
+    return PixelsOnScreen(area, [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; });
+}
+
+// Where a widget is on the screen as the X server has its window now.
+QRect OnScreen(QWidget* widget) {
+    QWidget* top = widget->window();
+    return QRect(ServerPos(top) + widget->mapTo(top, QPoint(0, 0)), widget->size());
 }
 
 // ---- the windows that hold an area editor ---------------------------------
@@ -168,6 +186,50 @@ public:
         return 0;
     }
     std::optional<RECT> region;
+};
+
+// The sheet's context whose preview is a live picture: a display card on the
+// preview window, filled with a blue picture 25 times a second from a
+// thread of its own, as a decoder fills it.
+class PlayingVideoContext : public SimVideoContext {
+public:
+    using SimVideoContext::SimVideoContext;
+    ~PlayingVideoContext() { Stop(); }
+
+    void PlayPreview(QWidget* window, ZPlayChannelInfo* channel) override {
+        SimVideoContext::PlayPreview(window, channel);
+        Stop();
+        constexpr int kWidth = 352, kHeight = 288;
+        m_card = CreateCard(nullptr, kWidth, kHeight, 0, WindowHandle(window));
+        if (!m_card) return;
+        m_playing = true;
+        m_decoder = std::thread([this] {
+            std::vector<uint8_t> blue(size_t(kWidth) * kHeight * 4, 0);
+            for (size_t i = 0; i < blue.size(); i += 4) {
+                blue[i] = 255;  // B, G, R, A
+                blue[i + 3] = 255;
+            }
+            while (m_playing) {
+                FillCard(m_card, blue.data(), static_cast<int32_t>(blue.size()), nullptr, nullptr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        });
+    }
+    void StopPreview(QWidget* window) override {
+        SimVideoContext::StopPreview(window);
+        Stop();
+    }
+
+private:
+    void Stop() {
+        m_playing = false;
+        if (m_decoder.joinable()) m_decoder.join();
+        if (m_card) CloseCard(m_card);
+        m_card = nullptr;
+    }
+    IVideoShow* m_card = nullptr;
+    std::atomic<bool> m_playing{false};
+    std::thread m_decoder;
 };
 
 // A window with an area editor on the screen, how drawing is allowed in it
@@ -287,8 +349,8 @@ TEST_F(SkinnedWindowsX11, ARectangleDraggedInAnAreaEditorIsDrawnAndApplied) {
         // On the screen: the area's frame where it was drawn.
         CAlphaWnd* frame = scene.editor->GetArea(0);
         ASSERT_TRUE(WaitFor([&] { return frame->isVisible(); }));
-        EXPECT_EQ(frame->geometry().topLeft(), scene.editor->mapToGlobal(QPoint(drawn.left, drawn.top)));
-        const QRect onScreen = frame->geometry();
+        EXPECT_EQ(frame->mapToGlobal(QPoint(0, 0)), scene.editor->mapToGlobal(QPoint(drawn.left, drawn.top)));
+        const QRect onScreen = OnScreen(frame);
         EXPECT_TRUE(WaitFor([&] { return GreenPixelsOnScreen(onScreen) >= onScreen.width() + onScreen.height(); }))
             << "the area's frame is not on the screen";
 
@@ -351,22 +413,106 @@ TEST_F(SkinnedWindowsX11, AClickOnTheFaceLeavesTheWindowPutAndADragMovesIt) {
     }
 }
 
-TEST_F(SkinnedWindowsX11, TheOsdBoxIsShownOverItsDialog) {
-    OSDParameter box{};
-    box.displayTimeEnable = 1;
-    box.timeDisplayX = 100;
-    box.timeDisplayY = 51;
-    ZPlayChannelInfo channel = TestChannel(kSheetGu);
-    COSDRectDlg dialog(video, channel, 0, box, nullptr);
-    ShowPlaced(&dialog, {200, 150});
-    CAlphaWndCluster* editor = dialog.Editor();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetAreaCount() == 1 && editor->GetArea(0)->isVisible(); }));
-    const QRect boxOnScreen = editor->GetArea(0)->geometry();
-    ASSERT_TRUE(WaitFor([&] { return GreenPixelsOnScreen(boxOnScreen) >= boxOnScreen.width(); }))
-        << "the box is not shown over its dialog";
+// The OSD position dialog run modally, as its page runs it, playing its
+// preview; the checks run inside its loop once the box's frame and the
+// picture are on the screen.
+class SkinnedOsdX11 : public SkinnedWindowsX11 {
+protected:
+    void RunModal(const std::function<void()>& checks) {
+        playing.previewRight = true;
+        OSDParameter box{};
+        box.displayTimeEnable = 1;
+        box.timeDisplayX = 100;
+        box.timeDisplayY = 51;
+        const ZPlayChannelInfo channel = TestChannel(kSheetGu);
+        COSDRectDlg shown(playing, channel, 0, box, nullptr);
+        dialog = &shown;
+        bool ran = false;
+        QTimer::singleShot(0, &shown, [&] {
+            InsideTheLoop(checks);
+            ran = true;
+            shown.OnCancel();
+        });
+        shown.move(200, 150);
+        shown.DoModal();
+        dialog = nullptr;
+        EXPECT_TRUE(ran) << "the dialog's loop ended before the checks";
+        EXPECT_EQ(playing.stopped.size(), 1u) << "the preview did not stop";
+    }
+    void InsideTheLoop(const std::function<void()>& checks) {
+        ShowPlaced(dialog, {200, 150});
+        editor = dialog->Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return editor->GetAreaCount() == 1 && editor->GetArea(0)->isVisible(); }));
+        ASSERT_EQ(playing.previews.size(), 1u) << "the preview did not start";
+        ASSERT_TRUE(WaitFor([&] {
+            return BluePixelsOnScreen(OnScreen(editor)) > editor->width() * editor->height() / 2;
+        })) << "the live picture is not on the screen";
+        checks();
+    }
+    // The box shows where it stands: its whole frame's green is on the screen.
+    bool BoxShows() {
+        const QRect box = OnScreen(editor->GetArea(0));
+        return GreenPixelsOnScreen(box) >= 2 * (box.width() + box.height()) - 8;
+    }
 
-    dialog.OnCancel();
+    PlayingVideoContext playing{context};
+    COSDRectDlg* dialog = nullptr;  // while it runs
+    CAlphaWndCluster* editor = nullptr;
+};
+
+TEST_F(SkinnedOsdX11, TheOsdBoxIsShownOverItsDialog) {
+    RunModal([&] {
+        EXPECT_TRUE(WaitFor([&] { return BoxShows(); })) << "the box is not shown over the live picture";
+
+        // The dialog moved by the window manager: the box goes with it.
+        const QString id = QString::number(dialog->winId());
+        const QPoint to = ServerPos(dialog) + QPoint(90, 60);
+        Pointer({"windowmove", "--sync", id, QString::number(to.x()), QString::number(to.y())}, 300);
+        ASSERT_TRUE(WaitFor([&] { return ServerPos(dialog) == to; })) << "the dialog did not move";
+        EXPECT_TRUE(WaitFor([&] { return BoxShows(); })) << "the box did not follow the moved dialog";
+
+        // Raised and activated again: still over it.
+        Pointer({"windowraise", id}, 100);
+        Pointer({"windowactivate", "--sync", id}, 300);
+        EXPECT_TRUE(WaitFor([&] { return BoxShows(); })) << "the box is not over its raised dialog";
+    });
+}
+
+TEST_F(SkinnedOsdX11, TheOsdBoxIsNotAboveAnotherProgram) {
+    RunModal([&] {
+        ASSERT_TRUE(WaitFor([&] { return BoxShows(); }));
+        const QRect box = OnScreen(editor->GetArea(0));
+
+        // Another program's window over the dialog, active: the box is under it.
+        const QRect cover = OnScreen(dialog).adjusted(-20, -20, 20, 20);
+        QProcess other;
+        other.start(
+            "xmessage",
+            {"-geometry", QString("%1x%2+%3+%4").arg(cover.width()).arg(cover.height()).arg(cover.x()).arg(cover.y()),
+             "another program"});
+        ASSERT_TRUE(other.waitForStarted(10000)) << "xmessage did not start";
+        QString otherWindow;
+        const bool otherShown = WaitFor([&] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^xmessage$"});
+            search.waitForFinished(5000);
+            otherWindow = QString::fromUtf8(search.readAllStandardOutput()).split('\n').first();
+            return search.exitCode() == 0 && !otherWindow.isEmpty();
+        });
+        EXPECT_TRUE(otherShown) << "the other program's window did not show";
+        if (otherShown) {
+            Pointer({"windowactivate", "--sync", otherWindow}, 500);
+            EXPECT_TRUE(WaitFor([&] { return GreenPixelsOnScreen(box) == 0 && BluePixelsOnScreen(box) == 0; }))
+                << "the box stays above another program's window: " << GreenPixelsOnScreen(box) << " green pixels";
+
+            // Its own dialog activated again: the box is over it once more.
+            Pointer({"windowactivate", "--sync", QString::number(dialog->winId())}, 300);
+            EXPECT_TRUE(WaitFor([&] { return BoxShows(); })) << "the box is not over its dialog again";
+        }
+        other.kill();
+        other.waitForFinished(5000);
+    });
 }
 
 }  // namespace

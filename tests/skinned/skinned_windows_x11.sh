@@ -9,6 +9,7 @@ set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" skinned-windows-x11 zevo-skinned-x11
+need xmessage x11-utils
 
 make_temporary_installation "$build/bin" "$work/install"
 export ZEVO_INSTALL_DIR=$work/install LD_LIBRARY_PATH=$work/install${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}

@@ -2,17 +2,12 @@
 
 #include "platform/ui/UiLook.h"
 
-#include <QBitmap>
 #include <QPainter>
-#include <QPainterPath>
 
-CAlphaWnd::CAlphaWnd(QWidget* owner)
-    // Kept above every window: a window manager maps a tool window of a
-    // modal dialog under the dialog when the dialog is raised after it.
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
-                         Qt::NoDropShadowWindowHint | Qt::WindowStaysOnTopHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+CAlphaWnd::CAlphaWnd(QWidget* editor) : QWidget(editor) {
+    // Painted over whatever the editor paints beneath (the live picture),
+    // which shows through where the area draws nothing.
+    setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -43,14 +38,10 @@ void CAlphaWnd::Redraw() {
             painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdWString(m_text));
         }
     }
-    // Without a compositor the see-through part must be cut away: the window
-    // keeps only the pixels it draws.
-    setMask(QBitmap::fromImage(m_composed.createAlphaMask()));
     update();
 }
 
 void CAlphaWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_composed);
 }

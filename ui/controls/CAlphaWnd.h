@@ -1,10 +1,11 @@
 #pragma once
-// One area of the area editor: a frameless top-level window laid over the
+// One area of the area editor: a child widget of the editor laid over its
 // video picture that shows a two-pixel frame (green, red while selected) and
-// an optional centred text, everything else see-through. With a compositor it
-// is a translucent window; without one its shape is cut to the pixels it
-// draws, so it still shows and works. It takes no input: presses fall through
-// to the editor under it.
+// an optional centred text; the picture shows through everything else. Being
+// a part of the editor's own window, it moves, shows and hides with that
+// window and stands above it only: never a window of its own that the window
+// manager could stack under the editor or above another program's windows. It
+// takes no input: presses fall through to the editor under it.
 #include "common/WinTypes.h"
 #include "palette/Palette.h"
 
@@ -15,7 +16,7 @@
 
 class CAlphaWnd : public QWidget {
 public:
-    explicit CAlphaWnd(QWidget* owner);
+    explicit CAlphaWnd(QWidget* editor);
     ~CAlphaWnd() override;
 
     void SetText(const std::wstring& text, COLORREF textColour, BOOL redraw);

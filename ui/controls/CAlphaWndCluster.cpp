@@ -23,10 +23,7 @@ POINT PointOf(const QMouseEvent* event) {
 
 CAlphaWndCluster::CAlphaWndCluster(BOOL notify, QWidget* parent) : QWidget(parent), m_notify(notify != FALSE) {}
 
-CAlphaWndCluster::~CAlphaWndCluster() {
-    ClearAreas();
-    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
-}
+CAlphaWndCluster::~CAlphaWndCluster() { ClearAreas(); }
 
 void CAlphaWndCluster::SetReferenceSize(int width, int height) {
     m_referenceWidth = width;
@@ -46,35 +43,20 @@ RECT CAlphaWndCluster::ClientRect() const { return RECT{0, 0, width(), height()}
 // ---- areas -----------------------------------------------------------------
 
 CAlphaWnd* CAlphaWndCluster::CreateArea() {
-    return new CAlphaWnd(this);  // a top-level window owned by the editor
+    return new CAlphaWnd(this);  // a child of the editor, above the areas made before it
 }
 
 void CAlphaWndCluster::Place(Area& area, const RECT& rect) {
     area.rect = rect;
     if (!area.window) return;
-    const QPoint screen = mapToGlobal(QPoint(rect.left, rect.top));
-    const QSize size(rect.right - rect.left, rect.bottom - rect.top);
-    if (size.width() <= 0 || size.height() <= 0) {
+    const QRect placed(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (placed.width() <= 0 || placed.height() <= 0) {
         area.window->hide();
         return;
     }
-    area.window->setGeometry(QRect(screen, size));
+    area.window->setGeometry(placed);
     area.window->Redraw();
-    // The overlays show only while the editor itself is on the screen.
-    const bool wasShown = area.window->isVisible();
-    area.window->setVisible(m_areasShown && isVisible());
-    if (!wasShown && area.window->isVisible()) area.window->raise();
-}
-
-void CAlphaWndCluster::RaiseAreas() {
-    for (Area& area : m_areas)
-        if (area.window && area.window->isVisible()) area.window->raise();
-    if (m_drawingArea.window && m_drawingArea.window->isVisible()) m_drawingArea.window->raise();
-}
-
-void CAlphaWndCluster::PlaceAll() {
-    for (Area& area : m_areas) Place(area, area.rect);
-    if (m_drawingArea.window) Place(m_drawingArea, m_drawingArea.rect);
+    area.window->setVisible(m_areasShown);
 }
 
 void CAlphaWndCluster::DestroyArea(Area& area) {
@@ -132,12 +114,6 @@ void CAlphaWndCluster::ClearAreas() {
     m_selected = nullptr;
 }
 
-void CAlphaWndCluster::FollowMove(int x, int y, BOOL second) {
-    POINT& origin = second ? m_originB : m_originA;
-    origin = POINT{x, y};
-    PlaceAll();
-}
-
 BOOL CAlphaWndCluster::SetAreas(const RECT* rects, int count, const POINT*) {
     ClearAreas();
     if (!rects) return TRUE;
@@ -179,8 +155,7 @@ void CAlphaWndCluster::SetAreaText(const std::wstring& text, COLORREF textColour
 
 void CAlphaWndCluster::ShowAreas(int showCommand) {
     m_areasShown = showCommand != SW_HIDE;
-    for (Area& area : m_areas)
-        area.window->setVisible(m_areasShown && isVisible() && !AlphaAreaGeometry::IsEmpty(area.rect));
+    for (Area& area : m_areas) area.window->setVisible(m_areasShown && !AlphaAreaGeometry::IsEmpty(area.rect));
 }
 
 void CAlphaWndCluster::PostAreaChanged(const RECT* clientRect) {
@@ -315,38 +290,4 @@ void CAlphaWndCluster::mouseDoubleClickEvent(QMouseEvent* event) {
         }
     }
     QWidget::mouseDoubleClickEvent(event);
-}
-
-void CAlphaWndCluster::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    PlaceAll();
-}
-
-void CAlphaWndCluster::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The areas are windows of their own: they follow the editor's window.
-    QWidget* top = window();
-    if (top != this && top != m_watchedWindow) {
-        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = top;
-        m_watchedWindow->installEventFilter(this);
-    }
-    PlaceAll();
-}
-
-void CAlphaWndCluster::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    // A page left or a dialog closed takes its overlays with it.
-    for (Area& area : m_areas) area.window->hide();
-    if (m_drawingArea.window) m_drawingArea.window->hide();
-}
-
-bool CAlphaWndCluster::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_watchedWindow && event->type() == QEvent::Move) PlaceAll();
-    // The editor's window raised (activated, a window above it closed, a
-    // preview started): its overlays stay on top of it, not mapped under it.
-    if (watched == m_watchedWindow &&
-        (event->type() == QEvent::WindowActivate || event->type() == QEvent::ZOrderChange))
-        RaiseAreas();
-    return QWidget::eventFilter(watched, event);
 }

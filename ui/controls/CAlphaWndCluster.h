@@ -1,9 +1,10 @@
 #pragma once
 // The area editor over a video picture: up to a set number of rectangular
-// areas (5 unless the owner sets another maximum), each shown by a CAlphaWnd
-// above the editor. The operator draws a new area by dragging with the left
-// button while drawing is armed, selects an area by clicking it, moves the
-// selected area by dragging it and deletes areas by double-clicking.
+// areas (5 unless the owner sets another maximum), each shown by a CAlphaWnd,
+// a child of the editor over its picture. The operator draws a new area by
+// dragging with the left button while drawing is armed, selects an area by
+// clicking it, moves the selected area by dragging it and deletes areas by
+// double-clicking.
 // Rectangles given to and taken from the editor are in the picture's own size
 // (the reference size) and are scaled to the window.
 //
@@ -15,7 +16,6 @@
 #include "platform/ui/UiWorker.h"
 #include "platform/ui/WindowConstants.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -52,9 +52,6 @@ public:
     void DeleteSelected();
     // Cancels a drawing or move in progress, then removes every area.
     void ClearAreas();
-    // Records the owner's new position; the areas are placed on the screen
-    // from the editor's own position, so they follow it whoever moved.
-    void FollowMove(int x, int y, BOOL second);
     // Replaces the areas by the non-empty rectangles (reference coordinates),
     // scaled and kept inside the window. The offset of the Windows callers is
     // accepted and not needed: the editor knows its screen position.
@@ -65,7 +62,7 @@ public:
     void ClampToClient(RECT& rect) const;
     // Text of the area numbered from 1; nothing happens for other numbers.
     void SetAreaText(const std::wstring& text, COLORREF textColour, BOOL redraw, int number);
-    // SW_HIDE or SW_SHOW on every area window.
+    // SW_HIDE or SW_SHOW on every area (shown while the editor is).
     void ShowAreas(int showCommand);
 
 protected:
@@ -74,10 +71,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Area {
@@ -87,8 +80,6 @@ private:
 
     CAlphaWnd* CreateArea();
     void Place(Area& area, const RECT& rect);
-    void PlaceAll();
-    void RaiseAreas();
     void DestroyArea(Area& area);
     void RemoveArea(size_t index);
     int FindArea(POINT point) const;
@@ -105,8 +96,6 @@ private:
     bool m_dragging = false;
     POINT m_dragStart{};
     RECT m_selectedRect{};
-    POINT m_originA{};
-    POINT m_originB{};
     int m_referenceWidth = 0;
     int m_referenceHeight = 0;
     bool m_notify;
@@ -114,6 +103,5 @@ private:
     bool m_captured = false;
     bool m_doubleClickEnabled = true;
     bool m_areasShown = true;
-    QPointer<QWidget> m_watchedWindow;
     CUiWorker m_posts;  // last: the parent's notices not yet delivered go with the editor
 };

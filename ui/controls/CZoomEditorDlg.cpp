@@ -1,7 +1,5 @@
 #include "controls/CZoomEditorDlg.h"
 
-#include <QMoveEvent>
-
 #include "controls/CAlphaWndCluster.h"
 #include "platform/ui/DialogItems.h"
 #include "platform/ui/WindowHandle.h"
@@ -32,11 +30,6 @@ bool CZoomEditorDlg::OnInitDialog() {
 void CZoomEditorDlg::resizeEvent(QResizeEvent* event) {
     CZCustomDlg::resizeEvent(event);
     m_editor->setGeometry(GetClientArea());
-}
-
-void CZoomEditorDlg::moveEvent(QMoveEvent* event) {
-    CZCustomDlg::moveEvent(event);
-    m_editor->FollowMove(event->pos().x(), event->pos().y(), FALSE);
 }
 
 void CZoomEditorDlg::showEvent(QShowEvent* event) {

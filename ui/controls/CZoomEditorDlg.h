@@ -2,7 +2,7 @@
 // The base of the digital-zoom windows: a skinned window named "Zoom" whose
 // client area is an area editor (id 35522) showing a video's whole picture,
 // where the operator draws the rectangle to zoom into. The editor's area
-// frames follow the window's moves and its showing and hiding. What the
+// frames show and hide with the window. What the
 // rectangle does is the derived window's.
 #include "common/WinTypes.h"
 #include "controls/CZCustomDlg.h"
@@ -22,7 +22,6 @@ public:
     bool OnInitDialog() override;
 
 protected:
-    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

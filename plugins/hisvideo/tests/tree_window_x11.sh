@@ -29,20 +29,29 @@ wait_for 20 settled || fail "the window and the X server disagree on its place: 
 read -r x y w h _ <"$geometry"
 echo "shown at $x $y, $w x $h"
 
-# Drags from the pressed point two pixels further at each call until the
-# window reports what `check` wants: the window manager takes the drag over
-# only once the window has handled the press, and counts from where the
-# pointer is then, so the pointer keeps moving until it does (up to 300
-# pixels, room for a window slow to take the press on a loaded machine: one
-# took it 156 pixels into the drag; then a pixel to and fro). `travelled` is
-# the pointer's way so far.
+# Drags from the pressed point further at each call until the window reports
+# what `check` wants: the window manager takes the drag over only once the
+# window has handled the press and the pointer has passed the drag distance,
+# and counts from where the pointer is then, so the pointer keeps moving until
+# it does (up to 300 pixels, room for a window slow to take the press on a
+# loaded machine: one took it 156 pixels into the drag; then a pixel to and
+# fro). Two pixels a call over the first 20, where the drag is taken over;
+# then six, so the way the window must follow takes a few calls, however long
+# a call takes on a loaded machine (one took 0.8 s). `travelled` is the
+# pointer's way so far.
 drag_from() {
   px=$1 py=$2 steps=0 travelled=0
   xdotool mousemove "$px" "$py" mousedown 1
 }
 drag_on() {
   steps=$((steps + 1))
-  travelled=$((steps <= 150 ? steps * 2 : 300 - steps % 2))
+  if ((steps <= 10)); then
+    travelled=$((steps * 2))
+  elif ((travelled < 294)); then
+    travelled=$((travelled + 6))
+  else
+    travelled=$((300 - steps % 2))
+  fi
   xdotool mousemove $((px + travelled)) $((py + travelled))
   check
 }

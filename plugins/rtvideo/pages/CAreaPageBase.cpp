@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <QMoveEvent>
-
 #include "controls/CImgButton.h"
 #include "controls/CWatchedWindow.h"
 #include "controls/CZCheckBox.h"
@@ -129,11 +127,6 @@ int32_t CAreaPageBase::ReadAreas(int32_t maxWidth, int32_t maxHeight, int32_t st
 void CAreaPageBase::ShowResultMessage(int32_t result) {
     const std::wstring key = L"Z" + std::to_wstring(std::abs(result));
     ShowPageMessage(L"Zerrcode", key.c_str());
-}
-
-void CAreaPageBase::moveEvent(QMoveEvent* event) {
-    CParamPage::moveEvent(event);
-    if (m_editor) m_editor->FollowMove(event->pos().x(), event->pos().y(), TRUE);
 }
 
 LRESULT CAreaPageBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -3,11 +3,8 @@
 // (CAlphaWndCluster) over the channel's live picture, its four buttons (add,
 // full picture, delete, clear), the area limit from the device's capability
 // record, and the editor's frames following the page: hidden while another
-// page is shown (WM_PAGE_LEAVE), moved with the page, the preview stopped
-// and the frames removed when the page goes.
-//
-// The sheet that hosts the page forwards its own moves to AreaEditor()
-// (FollowMove(x, y, FALSE)); the page forwards its own (FollowMove(x, y, TRUE)).
+// page is shown (WM_PAGE_LEAVE), the preview stopped and the frames removed
+// when the page goes.
 #include "controls/CAlphaWndCluster.h"
 #include "controls/CToolTipCtrl.h"
 #include "device/config/ConfigRecords.h"
@@ -60,8 +57,6 @@ protected:
     // dialog over `schedule`) and the linkage label and button (2114, 2113:
     // the linkage dialog of the alarm kind), in a row at y.
     void CreateScheduleAndLinkage(int y, int alarmKind, WeekSchedule& schedule);
-
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void StopPreview();

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QMoveEvent>
 #include <QTimer>
 
 #include "common/StringUtil.h"
@@ -49,10 +48,8 @@ bool COSDRectDlg::OnInitDialog() {
     m_editor = std::make_unique<CAlphaWndCluster>(FALSE, this);
     m_editor->setGeometry(client.left(), client.top(), client.width(), client.height() - kOsdButtonStrip);
     m_editor->show();
-    // The box is a window of its own over the dialog: made once the dialog
-    // is on the screen, since an X server shows nothing of an overlay
-    // mapped before the window it stands over. Then the preview, whose CMS
-    // wait keeps the dialog painting.
+    // The box and then the preview once the dialog is on the screen: the
+    // preview's CMS wait keeps the dialog painting around it.
     QTimer::singleShot(0, this, [this] {
         PlaceBox();
         StartPreview();
@@ -113,11 +110,6 @@ LRESULT COSDRectDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return CZPublicDlg::WindowProc(msg, wParam, lParam);
-}
-
-void COSDRectDlg::moveEvent(QMoveEvent* event) {
-    CZPublicDlg::moveEvent(event);
-    if (m_editor) m_editor->FollowMove(event->pos().x(), event->pos().y(), FALSE);
 }
 
 void COSDRectDlg::EndPreview() {

@@ -34,9 +34,6 @@ public:
 
     CAlphaWndCluster* Editor() const { return m_editor.get(); }
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-
 private:
     // The box at the device's position, in the device's OSD frame.
     void PlaceBox();

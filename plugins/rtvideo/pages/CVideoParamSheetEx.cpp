@@ -1,6 +1,5 @@
 #include "plugins/rtvideo/pages/CVideoParamSheetEx.h"
 
-#include <QMoveEvent>
 #include <utility>
 
 #include "common/GuIdField.h"
@@ -78,14 +77,6 @@ CVideoParamSheetEx::~CVideoParamSheetEx() {
     m_recordPage.reset();
     m_videoLossPage.reset();
     m_imagePage.reset();
-}
-
-void CVideoParamSheetEx::moveEvent(QMoveEvent* event) {
-    CZCustomSheet::moveEvent(event);
-    const CAreaPageBase* areaPages[] = {m_motionPage.get(), m_privacyPage.get(), m_maskingPage.get()};
-    for (const CAreaPageBase* page : areaPages) {
-        if (page->AreaEditor()) page->AreaEditor()->FollowMove(event->pos().x(), event->pos().y(), FALSE);
-    }
 }
 
 void CVideoParamSheetEx::AddTab(const VideoTabRow& row, CZCustomPage* page) {

@@ -42,9 +42,6 @@ public:
     // The channel number the capability query asked for.
     int AbilityChannel() const { return m_abilityChannel; }
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-
 private:
     void AddTab(const VideoTabRow& row, CZCustomPage* page);
     BOOL ApplyShownPage();

@@ -1,12 +1,10 @@
 // The area editor over a video picture with real mouse events: drawing,
 // selecting, moving and clearing areas, the WM_AREA_CHANGED reports and the
-// overlay windows that show the areas.
+// overlays that show the areas over the editor's picture.
 #include "controls/CAlphaWnd.h"
 #include "controls/CAlphaWndCluster.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/ui/WindowMessage.h"
-
-#include <QPainter>
 
 #include <memory>
 
@@ -63,17 +61,11 @@ TEST_F(AlphaWndTest, AreasAreScaledBothWays) {
     ASSERT_TRUE(cluster->SetAreas(given, 2));
     ASSERT_EQ(cluster->GetAreaCount(), 1) << "empty rectangles are skipped";
     EXPECT_TRUE(SameRect(cluster->GetAreaClientRect(0), RECT{50, 50, 150, 100}));
-    const QRect window = cluster->GetArea(0)->geometry();
-    EXPECT_EQ(window.topLeft(), cluster->mapToGlobal(QPoint(50, 50))) << "the overlay stands over its place";
-    EXPECT_EQ(window.size(), QSize(100, 50));
+    EXPECT_EQ(cluster->GetArea(0)->parentWidget(), cluster) << "the overlay is a part of the editor";
+    EXPECT_EQ(cluster->GetArea(0)->geometry(), QRect(50, 50, 100, 50)) << "the overlay stands over its place";
     RECT back[5] = {};
     EXPECT_EQ(cluster->GetAreas(back, 5), 1);
     EXPECT_TRUE(SameRect(back[0], RECT{100, 100, 300, 200}));
-
-    // The overlays follow the editor's window.
-    parent.move(160, 120);
-    QApplication::processEvents();
-    EXPECT_EQ(cluster->GetArea(0)->geometry().topLeft(), cluster->mapToGlobal(QPoint(50, 50)));
 
     const RECT six[] = {{0, 0, 10, 10},  {20, 0, 30, 10}, {40, 0, 50, 10},
                         {60, 0, 70, 10}, {80, 0, 90, 10}, {100, 0, 110, 10}};
@@ -91,24 +83,20 @@ TEST_F(AlphaWndTest, DrawingAnAreaReportsItAndDisarms) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().wParam, 0u);
     EXPECT_TRUE(SameRect(reports.back().rect, RECT{80, 60, 280, 180})) << "reported in picture coordinates";
-    // The editor as the screen shows it: its overlay windows over its face.
+    // The editor as the screen shows it: its overlay over its face.
     cluster->SetAreaText(L"1", RGB(255, 255, 0), TRUE, 1);
-    QImage screen = parent.grab().toImage();
-    {
-        QPainter painter(&screen);
-        const QRect area = cluster->GetArea(0)->geometry();
-        painter.drawImage(parent.mapFromGlobal(area.topLeft()), cluster->GetArea(0)->Composed());
-    }
-    screen.save(QString(ZEVO_ARTIFACT_DIR) + "/controls_alpha_editor.png");
+    parent.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/controls_alpha_editor.png");
     cluster->SetAreaText(L"", 0, TRUE, 1);
 
-    // The overlay: a green two-pixel frame, see-through inside.
-    const QImage area = cluster->GetArea(0)->Composed();
-    EXPECT_EQ(area.pixelColor(0, 20), QColor(0, 255, 0));
-    EXPECT_EQ(area.pixelColor(1, 20), QColor(0, 255, 0));
-    EXPECT_EQ(area.pixelColor(50, 30).alpha(), 0);
-    EXPECT_FALSE(cluster->GetArea(0)->mask().isEmpty()) << "without a compositor only the frame shows";
-    EXPECT_FALSE(cluster->GetArea(0)->mask().contains(QPoint(50, 30)));
+    // A green two-pixel frame; inside it, what the editor paints beneath.
+    const QImage drawn = cluster->grab().toImage();
+    const QColor face = drawn.pixelColor(20, 20);
+    EXPECT_NE(face, QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(40, 50), QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(41, 50), QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(139, 50), QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(90, 30), QColor(0, 255, 0));
+    EXPECT_EQ(drawn.pixelColor(90, 60), face) << "the picture beneath shows through the area";
 }
 
 TEST_F(AlphaWndTest, AClickWithoutMovingDropsTheAreaAndStaysArmed) {
@@ -146,7 +134,7 @@ TEST_F(AlphaWndTest, SelectingAndMovingAnArea) {
     EXPECT_EQ(moved.bottom - moved.top, 110);
     ASSERT_GE(reports.size(), 2u) << "one report when the move starts, more while it moves";
     EXPECT_TRUE(SameRect(reports.back().rect, moved));
-    EXPECT_EQ(cluster->GetArea(1)->geometry().topLeft(), cluster->mapToGlobal(QPoint(moved.left, moved.top)));
+    EXPECT_EQ(cluster->GetArea(1)->geometry().topLeft(), QPoint(moved.left, moved.top));
 }
 
 TEST_F(AlphaWndTest, DoubleClickClearsAndRearmsInNotifyMode) {

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -218,13 +217,15 @@ TEST_F(OrganLiveTest, AreasDrawnOverTheLivePreviewReachTheDeviceInItsPictureSize
         DragOverEditor(editor, QPoint(w / 2, h / 2), QPoint(w * 9 / 10, h * 9 / 10));
         ASSERT_EQ(editor->GetAreaCount(), 2);
 
-        // The frames follow the moved sheet.
-        sheet.move(sheet.pos() + QPoint(30, 20));
-        QApplication::processEvents();
+        // The frames are drawn over the live picture, in the editor's own window.
+        const QImage drawn = editor->grab().toImage();
         for (int i = 0; i < 2; ++i) {
             const RECT rect = editor->GetAreaClientRect(i);
-            EXPECT_EQ(editor->GetArea(i)->geometry().topLeft(), editor->mapToGlobal(QPoint(rect.left, rect.top)));
+            EXPECT_EQ(editor->GetArea(i)->geometry(),
+                      QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
             EXPECT_TRUE(editor->GetArea(i)->isVisible());
+            EXPECT_EQ(drawn.pixelColor(rect.left, (rect.top + rect.bottom) / 2), QColor(0, 255, 0))
+                << "frame " << i << " is not over the picture";
         }
 
         // The privacy page shows the same live picture in its own editor; the
@@ -240,16 +241,9 @@ TEST_F(OrganLiveTest, AreasDrawnOverTheLivePreviewReachTheDeviceInItsPictureSize
         ASSERT_EQ(sheet.GetActivePage(), page);
         EXPECT_TRUE(editor->GetArea(0)->isVisible());
 
-        // The sheet with the frames laid over it where they stand on the screen.
-        QImage screenshot = sheet.grab().toImage();
-        {
-            QPainter painter(&screenshot);
-            const QPoint origin = sheet.mapToGlobal(QPoint(0, 0));
-            for (int i = 0; i < editor->GetAreaCount(); ++i)
-                painter.drawImage(editor->GetArea(i)->geometry().topLeft() - origin, editor->GetArea(i)->Composed());
-        }
+        // The sheet with its frames over the picture.
         QDir().mkpath(ZEVO_ARTIFACT_DIR);
-        EXPECT_TRUE(screenshot.save(QString(ZEVO_ARTIFACT_DIR) + "/organ-motion-areas-live.png"));
+        EXPECT_TRUE(sheet.grab().save(QString(ZEVO_ARTIFACT_DIR) + "/organ-motion-areas-live.png"));
 
         QTest::mouseClick(sheet.GetButton(3302), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // Apply
         ASSERT_EQ(sim.RequestsOfType("SetMoveAlarmParameter").size(), 1u);

@@ -1,9 +1,9 @@
 // The OSD position dialog on the X server of $DISPLAY, for osd_dialog_x11.sh:
 // it runs the dialog modally, as the image page does, over a context without
 // a CMS (no preview right), and once the dialog is on the screen writes
-// "<box window id> <x> <y> <width> <height>" of the time box's overlay window
-// (screen coordinates) to the file named by its argument. It runs until it is
-// ended.
+// "<dialog window id> <x> <y> <width> <height>" of the dialog's window and
+// the time box in it (screen coordinates) to the file named by its argument.
+// It runs until it is ended.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -40,12 +40,12 @@ private:
     IZLanguage* m_language;
 };
 
-void WriteBox(const std::string& path, const CAlphaWnd& box) {
-    const QRect r = box.geometry();
+void WriteBox(const std::string& path, const QWidget& dialog, const CAlphaWnd& box) {
+    const QRect r(box.mapToGlobal(QPoint(0, 0)), box.size());
     const std::string partial = path + ".partial";
     if (FILE* file = std::fopen(partial.c_str(), "w")) {
-        std::fprintf(file, "%llu %d %d %d %d\n", static_cast<unsigned long long>(box.winId()), r.x(), r.y(), r.width(),
-                     r.height());
+        std::fprintf(file, "%llu %d %d %d %d\n", static_cast<unsigned long long>(dialog.winId()), r.x(), r.y(),
+                     r.width(), r.height());
         std::fclose(file);
         std::rename(partial.c_str(), path.c_str());  // the script never reads half a line
     }
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
     box.timeDisplayColor = 0xFFFFFF;
     COSDRectDlg dialog(context, channel, 0, box, nullptr);
     dialog.move(200, 150);
-    // Every half second while the dialog runs: where the box's window is now.
+    // Every half second while the dialog runs: where the box is now.
     const std::string path = argv[1];
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {
         CAlphaWndCluster* editor = dialog.Editor();
-        if (dialog.isVisible() && editor && editor->GetAreaCount() == 1) WriteBox(path, *editor->GetArea(0));
+        if (dialog.isVisible() && editor && editor->GetAreaCount() == 1) WriteBox(path, dialog, *editor->GetArea(0));
     });
     report.start(500);
     dialog.DoModal();

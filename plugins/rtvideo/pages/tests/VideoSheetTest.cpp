@@ -196,7 +196,7 @@ TEST_F(VideoSheetTest, SheetTabsFollowTheCapabilityRecordAndApplyTheShownPage) {
     EXPECT_FALSE(sheetEx.isVisible()) << "OK on an unchanged page closes the sheet";
 }
 
-TEST_F(VideoSheetTest, MotionAreaFramesFollowTheMovedSheet) {
+TEST_F(VideoSheetTest, MotionAreaFramesStandOverTheEditorInTheMovedSheet) {
     video.ability = Ability(0, {{77, 1}});  // motion detection only: image, PTZ, recording plan, motion
     CVideoParamSheetEx sheetEx(TestChannel(kSheetGu), video, L"Channel", nullptr);
     ASSERT_EQ(sheetEx.Tabs().back(), VideoTab::Motion);
@@ -209,11 +209,13 @@ TEST_F(VideoSheetTest, MotionAreaFramesFollowTheMovedSheet) {
     ASSERT_NE(editor, nullptr);
     editor->AddFullArea();
     ASSERT_EQ(editor->GetAreaCount(), 1);
-    const QPoint before = editor->GetArea(0)->geometry().topLeft();
     sheetEx.move(sheetEx.pos() + QPoint(40, 25));
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->GetArea(0)->geometry().topLeft(), before + QPoint(40, 25));
-    EXPECT_EQ(editor->GetArea(0)->geometry().topLeft(), editor->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(editor->GetArea(0)->mapToGlobal(QPoint(0, 0)), editor->mapToGlobal(QPoint(0, 0)));
+    // Drawn in the sheet's own window, over the editor's corner.
+    const QImage shown = sheetEx.grab().toImage();
+    const QPoint corner = editor->mapTo(&sheetEx, QPoint(0, 0));
+    EXPECT_EQ(shown.pixelColor(corner + QPoint(0, editor->height() / 2)), QColor(0, 255, 0));
     sheetEx.CloseSheet();
 }
 

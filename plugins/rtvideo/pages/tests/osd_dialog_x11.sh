@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The OSD position dialog on a real X server (Xvfb with openbox): the time
-# box, a window of its own over the dialog, is mapped and its green frame is
-# on the screen where the dialog says the box is. A screenshot goes to
+# The OSD position dialog on a real X server (Xvfb with openbox): the dialog
+# is mapped and the time box's green frame is on the screen where the dialog
+# says the box is. A screenshot goes to
 # $ZEVO_ARTIFACT_DIR/rtvideo-osd-dialog-x11/.
 #
 #   osd_dialog_x11.sh <build folder>
@@ -23,11 +23,11 @@ settled() {
 }
 wait_for 20 settled || fail "the box does not settle: $(cat "$box")"
 read -r window x y w h <"$box"
-echo "box window $window at $x $y, $w x $h"
+echo "dialog window $window, box at $x $y, $w x $h"
 screenshot osd-dialog
 
-xwininfo -id "$window" >"$work/xwininfo" 2>&1 || fail "the X server knows no box window $window"
-grep -q "Map State: IsViewable" "$work/xwininfo" || fail "the box window is not mapped: $(cat "$work/xwininfo")"
+xwininfo -id "$window" >"$work/xwininfo" 2>&1 || fail "the X server knows no dialog window $window"
+grep -q "Map State: IsViewable" "$work/xwininfo" || fail "the dialog window is not mapped: $(cat "$work/xwininfo")"
 
 # Its frame is drawn in green (0, 255, 0): count the green pixels the screen
 # shows inside the box's rectangle.
