@@ -114,6 +114,8 @@ void CAlphaWndCluster::ClearAreas() {
     m_selected = nullptr;
 }
 
+void CAlphaWndCluster::FollowMove(int x, int y, BOOL second) { (second ? m_originB : m_originA) = POINT{x, y}; }
+
 BOOL CAlphaWndCluster::SetAreas(const RECT* rects, int count, const POINT*) {
     ClearAreas();
     if (!rects) return TRUE;

@@ -52,6 +52,10 @@ public:
     void DeleteSelected();
     // Cancels a drawing or move in progress, then removes every area.
     void ClearAreas();
+    // Records the owner's new position (property pages with `second` set,
+    // dialogs without). The areas are parts of the editor and move with it, so
+    // nothing else is needed; callers of the window's move handler keep this.
+    void FollowMove(int x, int y, BOOL second);
     // Replaces the areas by the non-empty rectangles (reference coordinates),
     // scaled and kept inside the window. The offset of the Windows callers is
     // accepted and not needed: the editor knows its screen position.
@@ -96,6 +100,8 @@ private:
     bool m_dragging = false;
     POINT m_dragStart{};
     RECT m_selectedRect{};
+    POINT m_originA{};
+    POINT m_originB{};
     int m_referenceWidth = 0;
     int m_referenceHeight = 0;
     bool m_notify;
