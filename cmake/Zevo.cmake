@@ -172,8 +172,11 @@ function(zevo_test name)
   if(A_SANITIZE)
     list(APPEND labels sanitize)
   endif()
+  # A program whose every test cannot run here (tests/support/peers/NamespaceRightsEnvironment.h)
+  # shows as skipped, not as passed.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}"
+    SKIP_REGULAR_EXPRESSION "all tests of this program skipped: ")
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
