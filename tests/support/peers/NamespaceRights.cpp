@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -68,4 +69,19 @@ NamespaceRights GainNamespaceRights(std::string& error) {
         WriteFile("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1", error) &&
         KeepCapabilitiesAcrossExec(error);
     return held ? NamespaceRights::kHeld : NamespaceRights::kFailed;
+}
+
+int GainNamespaceRightsOrExitStatus() {
+    std::string error;
+    switch (GainNamespaceRights(error)) {
+    case NamespaceRights::kHeld:
+        return 0;
+    case NamespaceRights::kNotForThisUser:
+        std::printf("skipped: %s\n", error.c_str());
+        return 77;
+    case NamespaceRights::kFailed:
+        break;
+    }
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
 }

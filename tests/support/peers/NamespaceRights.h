@@ -18,3 +18,8 @@ enum class NamespaceRights {
 };
 
 NamespaceRights GainNamespaceRights(std::string& error);
+
+// For a program's main, before its first thread: 0 when the rights are held;
+// otherwise it prints why and gives the exit status to end with: 77 (skipped)
+// where this user cannot have them, 1 on a fault.
+int GainNamespaceRightsOrExitStatus();
