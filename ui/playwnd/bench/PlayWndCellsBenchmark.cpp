@@ -365,7 +365,8 @@ int main(int argc, char** argv) {
     }
     bool counted = true;
     for (const Layout& resolution : resolutions) {
-        RtspTestServerOptions options;
+        // The cells and the peer's streams join and leave at once: each gets a stream of its own.
+        RtspTestServerOptions options = RtspTestServerOptions::Unshared();
         options.width = resolution.width;
         options.height = resolution.height;
         options.audio = "none";
