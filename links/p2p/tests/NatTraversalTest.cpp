@@ -274,7 +274,11 @@ TEST_P(NatTraversal, ForgeriesFromTheServersAndTheRelaysAddressesLeaveNothingHan
     CRelayAckForger forger(server, 20);  // segment 20 is lost each time it is sent
     const std::vector<uint8_t> back = RandomBytes(2 << 20, 13);
     std::thread sender([&] { device.peers.Send(device.Established(), 9, 0, back.data(), back.size()); });
-    ASSERT_TRUE(WaitUntil([&] { return forger.Newest() >= 40; }, 20000));
+    if (!WaitUntil([&] { return forger.Newest() >= 40; }, 20000)) {
+        device.peers.Stop();  // the sender ends before the test does
+        sender.join();
+        FAIL() << "segment 40 did not pass the relay within 20 s (newest " << forger.Newest() << ")";
+    }
     forger.Forge();
     // Left hanging, the device's stream would end only after 1,000 unanswered
     // requests: hours at a real round trip, some seconds on these short paths
