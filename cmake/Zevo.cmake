@@ -8,11 +8,12 @@
 #   zevo_fuzzer(NAME SOURCES ... [LINKS ...])           libFuzzer target; the sanitizer build runs its seeds
 #                                                       as a test (with ZEVO_FUZZ: built by target zevo_fuzzers)
 #   zevo_benchmark(NAME SOURCES ... [LINKS ...] [DEPENDS ...] [BRIEF args...] [BRIEF_TIMEOUT s]
-#                  [ROOT] [NOT_BRIEF reason])
+#                  [NET_NAMESPACES] [NOT_BRIEF reason])
 #                                                       program in build/bench/; the test NAME_brief
 #                                                       (label benchmark) runs it with the BRIEF
-#                                                       arguments for a short run (ROOT: skipped
-#                                                       unless run as root, for its namespaces)
+#                                                       arguments for a short run (NET_NAMESPACES:
+#                                                       it makes network namespaces, and exits 77,
+#                                                       skipped, where this user may make none)
 # DEPENDS names what the program loads or reads at run time (modules, programs,
 # pictures): it is built before the program.
 #
@@ -172,8 +173,11 @@ function(zevo_test name)
   if(A_SANITIZE)
     list(APPEND labels sanitize)
   endif()
+  # A program whose every test cannot run here (tests/support/peers/NamespaceRightsEnvironment.h)
+  # shows as skipped, not as passed.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}"
+    SKIP_REGULAR_EXPRESSION "all tests of this program skipped: ")
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
@@ -210,7 +214,7 @@ function(zevo_fuzzer name)
 endfunction()
 
 function(zevo_benchmark name)
-  cmake_parse_arguments(A "ROOT" "BRIEF_TIMEOUT;NOT_BRIEF" "SOURCES;LINKS;DEPENDS;BRIEF" ${ARGN})
+  cmake_parse_arguments(A "NET_NAMESPACES" "BRIEF_TIMEOUT;NOT_BRIEF" "SOURCES;LINKS;DEPENDS;BRIEF" ${ARGN})
   if(ZEVO_SANITIZE OR ZEVO_FUZZ)
     return()
   endif()
@@ -237,14 +241,10 @@ function(zevo_benchmark name)
   # logs the libraries keep beside the program land there, not in build/bench.
   set(run bash ${CMAKE_SOURCE_DIR}/tests/support/temp_install.sh ${ZEVO_BIN_DIR} $<TARGET_FILE:${name}> ${A_BRIEF})
   add_dependencies(${name} ZevoResources)
-  if(A_ROOT)
-    # It makes network namespaces of its own, which only root may: skipped otherwise.
-    add_test(NAME ${name}_brief COMMAND sh -c
-      "if [ \"$(id -u)\" != 0 ]; then echo 'makes network namespaces: runs as root only'; exit 77; fi; exec \"$0\" \"$@\""
-      ${run})
+  add_test(NAME ${name}_brief COMMAND ${run})
+  if(A_NET_NAMESPACES)
+    # Without root or a user namespace of its own it can make none (tests/support/peers/NamespaceRights.h).
     set_tests_properties(${name}_brief PROPERTIES SKIP_RETURN_CODE 77)
-  else()
-    add_test(NAME ${name}_brief COMMAND ${run})
   endif()
   set_tests_properties(${name}_brief PROPERTIES LABELS benchmark TIMEOUT ${A_BRIEF_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")

@@ -43,7 +43,12 @@ int CZComm::OpenComm(const std::string& path, const SerialLineSettings& settings
     m_lastFault = CommFault::None;
     m_lastErrno = 0;
     m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) return FailWithErrno(path, errno);
+    if (m_fd < 0) {
+        const int error = errno;
+        // Another program holds the port exclusively: an ordinary user learns it here, root at the lock below.
+        if (error == EBUSY) return Fail(path, "in use by another program", CommFault::InUse, error);
+        return FailWithErrno(path, error);
+    }
     if (!isatty(m_fd)) return Fail(path, "not a serial port", CommFault::NotSerial);
     // The terminal flag keeps other programs out, the lock also those run by root.
     if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {

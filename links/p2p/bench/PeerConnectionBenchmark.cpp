@@ -2,13 +2,14 @@
 // benchmark's own): time to a connected peer by probing and through the relay,
 // 100 connections at once (threads, CPU while idle), and bytes through a
 // tunnel to a TCP echo service beside a plain TCP connection to an echo
-// service over the same routed path, in the same run. Needs root, iproute2,
-// nftables and socat.
+// service over the same routed path, in the same run. Needs root (or a user
+// namespace of its own), iproute2, nftables and socat.
 //   PeerConnectionBenchmark [KiB through the tunnel, default 1024]
 #include "CNatNetwork.h"
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
 #include "ChildProcess.h"
+#include "NamespaceRights.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CTunnelPorts.h"
 #include "tests/support/PollUntil.h"
@@ -274,6 +275,7 @@ void TunnelBesideTcp(size_t bytes) {
 
 int main(int argc, char** argv) {
     const size_t kib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 1024;
+    if (const int status = GainNamespaceRightsOrExitStatus()) return status;
     std::string error;
     if (!RequireProgram("/usr/bin/socat", "socat", error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -2,11 +2,12 @@
 // (nftables in a network namespace of its own) beside a TCP connection
 // through the same namespace and loss in the same run, and through a relay
 // of IP packets (a TUN device in each of two namespaces) that delays them 20
-// to 200 ms and drops 0 to 5 %, for the stream and TCP alike. Needs root,
-// iproute2 and nftables.
+// to 200 ms and drops 0 to 5 %, for the stream and TCP alike. Needs root (or
+// a user namespace of its own), iproute2 and nftables.
 //   StreamTransportBenchmark [MiB per loss level, default 16]
 #include "CTunDelayPath.h"
 #include "LossNamespace.h"
+#include "NamespaceRights.h"
 #include "p2p/tests/StreamPair.h"
 
 #include <arpa/inet.h>
@@ -108,6 +109,7 @@ TcpFigures TcpTransfer(const std::vector<uint8_t>& data, const char* nearAddress
 
 int main(int argc, char** argv) {
     const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 16;
+    if (const int status = GainNamespaceRightsOrExitStatus()) return status;
     // --brief: one lossy run and one delayed path, to see that it still runs.
     const bool brief = argc > 2 && std::strcmp(argv[2], "--brief") == 0;
     const std::vector<int> losses = brief ? std::vector<int>{0, 5} : std::vector<int>{0, 1, 2, 5, 10};

@@ -2,13 +2,15 @@
 // test makes) and the P2P test server between them: a connection by probing
 // where the routers keep ports, by the relay where every flow gets a random
 // port; the message channel byte-exact under loss; a tunnel to a TCP echo
-// service behind the far router. Needs root, iproute2, nftables and socat.
+// service behind the far router. Needs root (or an ordinary user's rights in
+// a user namespace, NamespaceRights.h), iproute2, nftables and socat.
 #include "CNatNetwork.h"
 #include "CP2PTestDevice.h"
 #include "CP2PTestServer.h"
 #include "CRelayAckForger.h"
 #include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
+#include "NamespaceRightsEnvironment.h"
 #include "p2p/CPeerConnections.h"
 #include "p2p/CTunnelPorts.h"
 #include "p2p/ServerWire.h"
@@ -30,6 +32,9 @@
 
 namespace p2p {
 namespace {
+
+// Each test makes its routers' namespaces itself.
+const auto* const g_namespace = ::testing::AddGlobalTestEnvironment(new NamespaceRightsEnvironment);
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);

@@ -4,6 +4,7 @@
 #include "CUdpDelayRelay.h"
 #include "LoopbackTestHelpers.h"
 #include "LossNamespace.h"
+#include "NamespaceRightsEnvironment.h"
 #include "StreamPair.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@
 namespace p2p::test {
 namespace {
 
-class LossNamespaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
+class LossNamespaceEnvironment : public NamespaceRightsEnvironment {
+protected:
+    void Enter() override {
         std::string error;
         ASSERT_TRUE(EnterLossNamespace(error)) << error;
     }

@@ -381,7 +381,10 @@ int main(int argc, char** argv) {
         while (int(runs.size()) < mostRuns && !(steady(0) && steady(1))) {
             RowRun run{};
             // The same decoding at the pictures' own pace (it takes the clip's length).
-            const double pacedStart = FfmpegCpu(*row.clip, row.streams, "1", "1");
+            // Its start is the least of three short runs, even briefly: on a busy
+            // machine one start alone cost more than a whole brief paced run.
+            double pacedStart = 1e9;
+            for (int i = 0; i < 3; ++i) pacedStart = std::min(pacedStart, FfmpegCpu(*row.clip, row.streams, "1", "1"));
             run.paced =
                 (FfmpegCpu(*row.clip, row.streams, "1", "0", true) - pacedStart) / row.streams / (pictures - 1) * 1000;
             run.pacedRgb = (FfmpegCpu(*row.clip, row.streams, "1", "0", true, true) - pacedStart) / row.streams /

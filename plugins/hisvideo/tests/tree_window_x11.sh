@@ -16,55 +16,60 @@ start_window_test HisVideoTreeWindowX11 "$geometry" "the tree window did not sho
 wait_for 20 xdotool search --onlyvisible --name "Device list" || fail "no window named Device list"
 window=$(xdotool search --onlyvisible --name "Device list" | head -1)
 activate_window "$window" || true
+# Where the X server has the window: "x y width height".
+shown_geometry() {
+  xdotool getwindowgeometry "$window" | tr -d '\n' |
+    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2 \3 \4/p'
+}
 # The window manager may still place the window: wait until the window and the
 # X server agree on where it is.
 settled() {
-  local sx sy sw sh shown
+  local sx sy sw sh
   read -r sx sy sw sh _ <"$geometry"
-  shown=$(xdotool getwindowgeometry "$window" | tr -d '\n' |
-    sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2 \3 \4/p')
-  [ "$shown" = "$sx $sy $sw $sh" ]
+  [ "$(shown_geometry)" = "$sx $sy $sw $sh" ]
 }
 wait_for 20 settled || fail "the window and the X server disagree on its place: $(cat "$geometry") / $(xdotool getwindowgeometry "$window")"
 read -r x y w h _ <"$geometry"
 echo "shown at $x $y, $w x $h"
 
-# Drags from the pressed point further at each call until the window reports
-# what `check` wants: the window manager takes the drag over only once the
-# window has handled the press and the pointer has passed the drag distance,
-# and counts from where the pointer is then, so the pointer keeps moving until
-# it does (up to 300 pixels, room for a window slow to take the press on a
-# loaded machine: one took it 156 pixels into the drag; then a pixel to and
-# fro). Two pixels a call over the first 20, where the drag is taken over;
-# then six, so the way the window must follow takes a few calls, however long
-# a call takes on a loaded machine (one took 0.8 s). `travelled` is the
-# pointer's way so far.
-drag_from() {
-  px=$1 py=$2 steps=0 travelled=0
+# Presses at ($1, $2), then moves the pointer to and fro between two points
+# just past the drag distance until `taken` sees the window change: the
+# window manager takes the drag over only once the window has handled the
+# press and a move, and counts from where the pointer is then, which on a
+# loaded machine comes late. From there the pointer goes on $3 pixels right
+# and down and `check` must see what the drag wants; `travelled` is the
+# pointer's way from the press. However late the window manager takes over,
+# the way after it is the same.
+drag() {
+  local px=$1 py=$2 way=$3 wiggles=0 near=12 step
   xdotool mousemove "$px" "$py" mousedown 1
-}
-drag_on() {
-  steps=$((steps + 1))
-  if ((steps <= 10)); then
-    travelled=$((steps * 2))
-  elif ((travelled < 294)); then
-    travelled=$((travelled + 6))
-  else
-    travelled=$((300 - steps % 2))
-  fi
-  xdotool mousemove $((px + travelled)) $((py + travelled))
-  check
+  wiggle() {
+    wiggles=$((wiggles + 1))
+    near=$((12 + wiggles % 2 * 2))
+    xdotool mousemove $((px + near)) $((py + near))
+    taken
+  }
+  wait_for 20 wiggle || return 1
+  for ((step = 5; step <= way; step += 5)); do
+    xdotool mousemove $((px + near + step)) $((py + near + step))
+  done
+  travelled=$((near + way))
+  wait_for 20 check
 }
 
 # Sizing by the lower right corner: at least 38 wider and 28 taller.
-drag_from $((x + w - 2)) $((y + h - 2))
+taken() {
+  local sx sy sw sh
+  read -r sx sy sw sh <<<"$(shown_geometry)"
+  [ "${sw:-$w}" -ne "$w" ] || [ "${sh:-$h}" -ne "$h" ]
+}
 check() {
   read -r nx ny nw nh _ <"$geometry"
   [ "$nw" -ge $((w + 38)) ] && [ "$nh" -ge $((h + 28)) ]
 }
-wait_for 20 drag_on || {
+drag $((x + w - 2)) $((y + h - 2)) 60 || {
   xdotool mouseup 1
-  fail "the corner drag did not size the window: $(cat "$geometry")"
+  fail "the corner drag did not size the window: $(cat "$geometry") / $(xdotool getwindowgeometry "$window")"
 }
 xdotool mouseup 1
 # The window manager gives the last size after the button is let go.
@@ -79,14 +84,17 @@ echo "sized to $w2 x $h2"
 # Moving by the caption: at least 48 right and 38 down; the size stays. While the window
 # manager moves it, the X server knows where the window is; the window itself
 # hears of its place when the move ends.
-drag_from $((x2 + 60)) $((y2 + 8))
+taken() {
+  local sx sy
+  read -r sx sy _ <<<"$(shown_geometry)"
+  [ "${sx:-$x2}" -ne "$x2" ] || [ "${sy:-$y2}" -ne "$y2" ]
+}
 check() {
-  local position
-  position=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  read -r nx ny <<<"$position"
+  local nx ny
+  read -r nx ny _ <<<"$(shown_geometry)"
   [ "${nx:-0}" -ge $((x2 + 48)) ] && [ "${ny:-0}" -ge $((y2 + 38)) ]
 }
-wait_for 20 drag_on || {
+drag $((x2 + 60)) $((y2 + 8)) 60 || {
   xdotool mouseup 1
   fail "the caption drag did not move the window: $(xdotool getwindowgeometry "$window")"
 }

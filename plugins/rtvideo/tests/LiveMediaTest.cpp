@@ -142,9 +142,10 @@ protected:
         DispatchPending();
         QCoreApplication::processEvents();
     }
-    // Plays on until done() holds or 10 seconds pass.
+    // Plays on until done() holds or 30 seconds pass (under a load average of
+    // 60 on eight cores a snapshot took longer than 10).
     bool PlayUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             Feed(1);

@@ -1,14 +1,15 @@
 // Figures of the local player's open: a 12 s clip, a 2-hour recording at
 // 2 Mbit/s (720p H.264 in MP4, as a camera records it: about 1.8 GB) and a
 // 2 GB Matroska file at 8 Mbit/s, all made by stream copy of a clip into a
-// temporary folder. Per file, medians of three runs of whole processes: the
-// player's (this program with --one FILE: start, open, first picture decoded,
-// exit) beside `ffmpeg -i FILE -frames:v 1 -f null -` (start, first picture
-// decoded, exit), and the peak resident memory of each. Inside our process it
+// temporary folder. Per file, medians of three runs (or the number given) of
+// whole processes: the player's (this program with --one FILE: start, open,
+// first picture decoded, exit) beside `ffmpeg -i FILE -frames:v 1 -f null -`
+// (start, first picture decoded, exit), and the peak resident memory of each. Inside our process it
 // also prints the time from OpenFile to its answer and to the first picture.
 // A row that could not be measured fails the run.
 //
 //   build/bench/PlayerOpenBenchmark [hours of the long recording, default 2] [GB of the large file, default 2]
+//                                   [runs per file, default 3]
 //
 // Each open runs in a child process, so each peak is its own.
 
@@ -40,7 +41,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 3;
 constexpr int kClipSeconds = 12;
 
 // The child: opens the file in the player window and prints the time to the
@@ -129,9 +129,9 @@ Run Median(std::vector<Run> runs) {
     return runs[runs.size() / 2];
 }
 
-Run Ours(const std::string& self, const std::string& file) {
+Run Ours(const std::string& self, const std::string& file, int count) {
     std::vector<Run> runs;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string out;
         Run run = RunChild({self, "--one", file}, &out);
         if (run.ok && std::sscanf(out.c_str(), "%lf %lf %ld", &run.firstMs, &run.answeredMs, &run.baseKb) != 3)
@@ -142,9 +142,9 @@ Run Ours(const std::string& self, const std::string& file) {
     return Median(runs);
 }
 
-Run Ffmpeg(const std::string& file) {
+Run Ffmpeg(const std::string& file, int count) {
     std::vector<Run> runs;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string out;
         runs.push_back(RunChild(
             {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i", file, "-frames:v", "1", "-f", "null", "-"}, &out));
@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--one") == 0) return OpenOne(argc, argv);
     const double hours = argc > 1 ? std::atof(argv[1]) : 2.0;
     const double gigabytes = argc > 2 ? std::atof(argv[2]) : 2.0;
+    const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     if (MissingProgram("/usr/bin/ffmpeg", "ffmpeg") != "") {
         std::fprintf(stderr, "ffmpeg is missing\n");
         return 1;
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double mib = double(std::filesystem::file_size(c.path)) / (1 << 20);
-        const Run ours = Ours(self, c.path);
-        const Run reference = Ffmpeg(c.path);
+        const Run ours = Ours(self, c.path, count);
+        const Run reference = Ffmpeg(c.path, count);
         if (!ours.ok || !reference.ok) {
             std::printf("%-30s %9.0f | %s\n", c.label.c_str(), mib, !ours.ok ? "the player failed" : "ffmpeg failed");
             ++failed;

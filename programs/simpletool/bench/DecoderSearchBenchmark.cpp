@@ -2,7 +2,7 @@
 // more repeating their ids): the set-up tool's list (rows shown, duplicate
 // rows, time from the press to the full list) beside a plain UDP socket of
 // the benchmark's own that sends the same query and counts the replies.
-// Runs in a network namespace of its own (root, iproute2).
+// Runs in a network namespace of its own (root, or a user namespace of its own; iproute2).
 //
 //   DecoderSearchBenchmark [rounds]
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "FakeDecoder.h"
+#include "NamespaceRights.h"
 #include "NetNamespace.h"
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CZevoSimpleToolDlg.h"
@@ -97,6 +98,7 @@ ToolRound ToolSearchRound(CZevoSimpleToolDlg& dialog, int expected) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (const int status = GainNamespaceRightsOrExitStatus()) return status;
     std::string error;
     if (!EnterMulticastNamespace(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

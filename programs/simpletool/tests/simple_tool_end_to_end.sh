@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
 # The set-up tool on a real X server (Xvfb with openbox), driven through AT-SPI
 # by accessible names, against two fake decoders, all in a network namespace
-# this test makes (root): search, double-click the first decoder, change its
-# IP address, press OK and confirm. The fake decoder must then hold the new
-# address. Screenshots go to $ZEVO_ARTIFACT_DIR/simple-tool-end-to-end/.
+# this test makes (as root, or in a user namespace of its own): search,
+# double-click the first decoder, change its IP address, press OK and confirm.
+# The fake decoder must then hold the new address. Screenshots go to $ZEVO_ARTIFACT_DIR/simple-tool-end-to-end/.
 #
 #   simple_tool_end_to_end.sh <build folder>
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
-if [ "${ZEVO_IN_NAMESPACE:-}" != 1 ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "FAIL: the test makes its own network namespace: run it as root" >&2; exit 1; }
-  command -v unshare >/dev/null || { echo "FAIL: unshare is missing: install the Debian package util-linux" >&2; exit 1; }
-  exec env ZEVO_IN_NAMESPACE=1 unshare --net bash "$0" "$@"
-fi
-ip link set lo up multicast on && ip route add 224.0.0.0/4 dev lo src 127.0.0.1 ||
-  { echo "FAIL: the namespace's loopback cannot carry multicast (iproute2)" >&2; exit 1; }
+source "$source_dir/tests/support/multicast_namespace.sh"
+run_in_multicast_namespace "$0" "$@"
 
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" simple-tool-end-to-end zevo-simpletool-e2e

@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # The set-up tool's window tour on a real X server (Xvfb with openbox), with
 # two fake decoders answering its search, all in a network namespace this
-# test makes (root), once in English and once in Chinese: each window is
-# checked inside the program and through AT-SPI (tests/tour/tour_check.py).
+# test makes (as root, or in a user namespace of its own), once in English and
+# once in Chinese: each window is checked inside the program and through
+# AT-SPI (tests/tour/tour_check.py).
 # Screenshots (per language) and the faults go to
 # $ZEVO_ARTIFACT_DIR/simple-tool-tour/.
 #
 #   simple_tool_tour.sh <build folder>
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
-if [ "${ZEVO_IN_NAMESPACE:-}" != 1 ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "FAIL: the test makes its own network namespace: run it as root" >&2; exit 1; }
-  exec env ZEVO_IN_NAMESPACE=1 unshare --net bash "$0" "$@"
-fi
-ip link set lo up multicast on && ip route add 224.0.0.0/4 dev lo src 127.0.0.1 ||
-  { echo "FAIL: the namespace's loopback cannot carry multicast (iproute2)" >&2; exit 1; }
+source "$source_dir/tests/support/multicast_namespace.sh"
+run_in_multicast_namespace "$0" "$@"
 
 source "$source_dir/tests/support/x11/end_to_end.sh"
 begin_end_to_end "$1" simple-tool-tour zevo-simpletool-tour

@@ -9,7 +9,7 @@
 // the source port where they can or, with `randomPorts`, choosing a new random
 // one for every flow ("random-fully"), which no probe can predict. The server
 // namespace holds 10.9.0.1 and 10.9.0.2 for the P2P test servers and routes
-// between the routers. Needs root, iproute2 and nftables.
+// between the routers. Needs root (or NamespaceRights.h's), iproute2 and nftables.
 #include "CNetNamespace.h"
 #include "CP2PTestServer.h"
 

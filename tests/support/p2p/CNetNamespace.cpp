@@ -29,7 +29,8 @@ bool CNetNamespace::Create(std::string& error) {
     });
     maker.join();
     if (made < 0) {
-        error = std::string("cannot make a network namespace (") + std::strerror(failure) + "): the test needs root";
+        error = std::string("cannot make a network namespace (") + std::strerror(failure) +
+                "): the test needs root or a user namespace of its own";
         return false;
     }
     m_fd = made;

@@ -3,7 +3,7 @@
 // object holds it (and while sockets made in it are open), so it goes with the
 // test even when the test fails or the process dies. Commands run inside it
 // (ip, nft) and threads started from inside a CNetNamespaceScope live there.
-// Needs root and iproute2.
+// Needs root (or NamespaceRights.h's) and iproute2.
 #include <string>
 #include <vector>
 

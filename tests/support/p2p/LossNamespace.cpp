@@ -22,7 +22,7 @@ bool EnterLossNamespace(std::string& error) {
     if (!RequireProgram("/usr/sbin/nft", "nftables", error)) return false;
     if (unshare(CLONE_NEWNET) != 0) {
         error = std::string("unshare(CLONE_NEWNET) failed (") + std::strerror(errno) +
-                "): the test needs root to make its own network namespace";
+                "): the test needs root (or a user namespace of its own) to make its own network namespace";
         return false;
     }
     // An Ethernet-sized path: TCP, the benchmark's reference, then sends

@@ -2,8 +2,8 @@
 // A network namespace of the test's own with datagrams and segments dropped at
 // random on their way in: nftables' "numgen random mod 100 < N drop" on the
 // input hook. The calling thread (and every thread and child it starts later)
-// moves in; the namespace goes when the process ends. Needs root, iproute2 and
-// nftables.
+// moves in; the namespace goes when the process ends. Needs root (or
+// NamespaceRights.h's), iproute2 and nftables.
 #include <string>
 
 // Moves the calling thread into a fresh namespace with the loopback up (MTU 1500).

@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "NamespaceRightsEnvironment.h"
 #include "NetNamespace.h"
 
-class NamespaceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
+class NamespaceEnvironment : public NamespaceRightsEnvironment {
+protected:
+    void Enter() override {
         std::string error;
         ASSERT_TRUE(EnterMulticastNamespace(error)) << error;
     }

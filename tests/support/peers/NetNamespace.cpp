@@ -26,7 +26,7 @@ bool EnterMulticastNamespace(std::string& error) {
     if (!RequireProgram("/usr/sbin/ip", "iproute2", error)) return false;
     if (unshare(CLONE_NEWNET) != 0) {
         error = std::string("unshare(CLONE_NEWNET) failed (") + std::strerror(errno) +
-                "): the test needs root to make its own network namespace";
+                "): the test needs root (or a user namespace of its own) to make its own network namespace";
         return false;
     }
     return RunIp({"link", "set", "lo", "up", "multicast", "on"}, error) &&

@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     }
     SetDecoderFolder(ZEVO_BIN_DIR);
     std::printf("CPU over %d s:\n", seconds);
-    RtspTestServer server;
+    // 36 sessions and 36 references join and leave at once: each gets a stream of its own.
+    RtspTestServer server{RtspTestServerOptions::Unshared()};
     std::string error;
     if (!server.Start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -175,10 +175,11 @@ Measured MeasureLayout(IVideoPlayWnd* play, const RtspTestServer& server, const 
 // stream per cell (rtspsrc ! rtph264depay ! avdec_h264 with one thread each),
 // scaled and converted to the cell size, composed into one 1920x1080 picture
 // with compositor and shown at the streams' pace (fakesink sync=true). Its
-// CPU is measured like ours, after a start-up of a few seconds; its pictures
-// are those that reached the compositor, counted by an identity element in
-// front of each of its inputs (gst-launch-1.0 -v prints one line a picture).
-// Nothing counted when the peer could not run.
+// CPU is measured like ours, once every cell has had a picture (at most 60 s
+// of waiting: on a small loaded machine the start takes longer than ours);
+// its pictures are those that reached the compositor, counted by an identity
+// element in front of each of its inputs (gst-launch-1.0 -v prints one line a
+// picture). Nothing counted when the peer could not run or a cell stayed dark.
 Measured MeasureGStreamerPeer(const RtspTestServer& server, const Layout& layout, int seconds) {
     const int cells = layout.side * layout.side;
     const int cellWidth = 1920 / layout.side, cellHeight = 1080 / layout.side;
@@ -239,14 +240,30 @@ Measured MeasureGStreamerPeer(const RtspTestServer& server, const Layout& layout
     }
     // Each picture an identity element passes is a line "...GstIdentity:countN: last-message = chain ...".
     std::atomic<long> pictures{0};
-    std::thread reader([&pictures, fd = output[0]] {
+    std::vector<std::atomic<bool>> cellShown(static_cast<size_t>(cells));
+    std::atomic<int> cellsShowing{0};
+    std::thread reader([&pictures, &cellShown, &cellsShowing, fd = output[0]] {
         std::unique_ptr<FILE, int (*)(FILE*)> in(fdopen(fd, "r"), fclose);
         if (!in) return;
         char line[1024];
-        while (std::fgets(line, sizeof line, in.get()))
-            if (std::strstr(line, "GstIdentity:count") && std::strstr(line, "last-message = chain")) ++pictures;
+        const char kCounter[] = "GstIdentity:count";
+        while (std::fgets(line, sizeof line, in.get())) {
+            const char* counter = std::strstr(line, kCounter);
+            if (!counter || !std::strstr(line, "last-message = chain")) continue;
+            ++pictures;
+            const long cell = std::strtol(counter + sizeof kCounter - 1, nullptr, 10);
+            if (cell >= 0 && cell < static_cast<long>(cellShown.size()) && !cellShown[size_t(cell)].exchange(true))
+                ++cellsShowing;
+        }
     });
-    DispatchUntil([] { return false; }, 5);  // connecting, first key frames
+    // Connecting, first key frames.
+    if (!DispatchUntil([&] { return cellsShowing == cells; }, 60)) {
+        std::printf("GStreamer peer: %d of %d cells showed a picture within 60 s\n", cellsShowing.load(), cells);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        reader.join();
+        return {};
+    }
     const double before = ProcessCpuSeconds(pid);
     const double serverBefore = ProcessCpuSeconds(server.Pid());
     const long picturesBefore = pictures;
@@ -348,7 +365,8 @@ int main(int argc, char** argv) {
     }
     bool counted = true;
     for (const Layout& resolution : resolutions) {
-        RtspTestServerOptions options;
+        // The cells and the peer's streams join and leave at once: each gets a stream of its own.
+        RtspTestServerOptions options = RtspTestServerOptions::Unshared();
         options.width = resolution.width;
         options.height = resolution.height;
         options.audio = "none";

@@ -47,7 +47,8 @@ std::string CellState(IVideoPlayWnd& play, int index) {
 
 TEST(PlayWndOffscreen, EveryCellOfEveryLayoutShowsItsStream) {
     ASSERT_EQ(ZSreamNonBlockInit(), 0);
-    RtspTestServer server;
+    // 36 cells join and leave at once: each gets a stream of its own.
+    RtspTestServer server{RtspTestServerOptions::Unshared()};
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
 
