@@ -22,6 +22,8 @@ int32_t CUniqueIdAllocator::FreeId(int32_t id) {
 }
 
 CUniqueIdAllocator& GetUniqueIdAllocator() {
-    static CUniqueIdAllocator allocator;
-    return allocator;
+    // Never destroyed: objects of static life that outlast it (a device search
+    // left open when the program ends) give their ids back during exit.
+    static CUniqueIdAllocator* const allocator = new CUniqueIdAllocator;
+    return *allocator;
 }

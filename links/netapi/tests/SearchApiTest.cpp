@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +99,23 @@ TEST_F(SearchApiTest, ArgumentsAreBoundedByTheProtocol) {
     EXPECT_EQ(Text(sent, 32), "decoder-1");
     EXPECT_EQ(Le32(sent, 148), 65355);
     EXPECT_EQ(sent.substr(152), std::string(payload.begin(), payload.end() - 1));
+}
+
+// A program that ends with a search still open (the set-up tool after a
+// search) ends cleanly: the search goes after what it uses at exit.
+TEST_F(SearchApiTest, AProgramEndingWithASearchOpenExitsCleanly) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventLog log;
+        KolNetSearchRecord record = log.SearchRecord();
+        const bool asked = mb_cu_init(kGroup, kGroupPort, kLocalPort) == 0 && mb_query(8, &record) != nullptr;
+        std::exit(asked ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the search could not be started";
 }
 
 TEST_F(SearchApiTest, AQueryFindsEveryDecoderWithItsRecord) {
