@@ -6,7 +6,6 @@
 #include "indieplayer/CHandOverServer.h"
 #include "indieplayer/HandOver.h"
 #include "platform/ProcessPaths.h"
-#include "platform/SharedLibrary.h"
 #include "platform/SingleInstanceLock.h"
 #include "platform/UserFolders.h"
 #include "platform/ui/WindowHandle.h"
@@ -54,9 +53,8 @@ int CIndiePlayerApp::Run(const std::string& path) {
     }
 
     const std::string folder = FolderOfPath(ExecutablePath());
-    SharedLibrary library;
-    if (!library.Open(folder + "ZevoPlayer.so")) return Fail("cannot load " + folder + "ZevoPlayer.so");
-    auto create = reinterpret_cast<ZCreatePlayerWndFn>(library.Symbol(kCreatePlayerWndSymbol));
+    if (!m_library.Open(folder + "ZevoPlayer.so")) return Fail("cannot load " + folder + "ZevoPlayer.so");
+    auto create = reinterpret_cast<ZCreatePlayerWndFn>(m_library.Symbol(kCreatePlayerWndSymbol));
     if (create == nullptr) return Fail("ZevoPlayer.so has no ZCreatePlayerWnd");
     IZPlayerWnd* player = create();
     if (player == nullptr) return Fail("the player could not be made");

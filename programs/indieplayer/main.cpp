@@ -9,11 +9,12 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    CIndiePlayerApp player;  // outlives the application: see its class
     QApplication application(argc, argv);
     // The player speaks the language the client is set to.
     const CProgramLanguage language(FolderOfPath(ExecutablePath()));
     // The command line as given: its arguments joined by spaces.
     std::string path;
     for (int i = 1; i < argc; ++i) path += (i > 1 ? " " : "") + std::string(argv[i]);
-    return CIndiePlayerApp().Run(path);
+    return player.Run(path);
 }

@@ -42,10 +42,12 @@ stacks_of_crashes() {
     } >"$artifacts/crash-$n.txt" 2>&1
     rm -f "$core"
     echo "a program crashed (${exe:-unknown}): its stacks are in $artifacts/crash-$n.txt" >&2
+    crashed=1
   done < <(find "$work" -type f \( -name core -o -name 'core.[0-9]*' \) 2>/dev/null
     find "$start_dir" -maxdepth 1 -type f \( -name core -o -name 'core.[0-9]*' \) -newer "$work" 2>/dev/null)
 }
 cleanup() {
+  local status=$? crashed=0
   for pid in "${pids[@]}"; do ours "$pid" && kill "$pid" 2>/dev/null; done
   # A helper still there 10 s after it was asked to end is killed: the run
   # must end within its time whatever a peer does on its way out.
@@ -57,6 +59,12 @@ cleanup() {
   done
   stacks_of_crashes
   rm -rf "$work"
+  # A crash fails the run, whatever the steps saw.
+  if ((crashed)); then
+    echo "FAIL: a program crashed during the run" >&2
+    ((status)) || status=1
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
 # Every step is traced to the artifacts, so a run stopped at its time limit
