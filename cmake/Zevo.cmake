@@ -175,8 +175,17 @@ function(zevo_test name)
   endif()
   # A program whose every test cannot run here (tests/support/peers/NamespaceRightsEnvironment.h)
   # shows as skipped, not as passed.
+  set(environment "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}")
+  if(ZEVO_SANITIZE)
+    # LeakSanitizer's exit check (clang 14 with Debian's glibc) crashes on the
+    # dynamic thread-local entry that an unloaded plug-in leaves in the main
+    # thread ("Tracer caught signal 11"). Without following __tls_get_addr it
+    # does not scan dynamic thread-local blocks: memory held only there would
+    # be reported as leaked, so no leak is hidden by this.
+    list(APPEND environment "ASAN_OPTIONS=intercept_tls_get_addr=0")
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEVO_BIN_DIR=${ZEVO_BIN_DIR}"
+    ENVIRONMENT "${environment}"
     SKIP_REGULAR_EXPRESSION "all tests of this program skipped: ")
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
