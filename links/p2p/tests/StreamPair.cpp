@@ -41,6 +41,8 @@ bool StreamPair::WaitWritable(int timeoutMs) {
     return false;
 }
 
+bool StreamPair::OpenJoined(int timeoutMs) { return Open() && Join(portB, portA) && WaitWritable(timeoutMs); }
+
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
     std::vector<uint8_t> bytes(size);
     std::mt19937 random(seed);

@@ -26,6 +26,8 @@ struct StreamPair {
     bool Join(uint16_t peerOfA, uint16_t peerOfB);
     // Waits until both sides have an MTU (writes accepted).
     bool WaitWritable(int timeoutMs);
+    // Open, joined to each other's ports, and writable within `timeoutMs`.
+    bool OpenJoined(int timeoutMs = 5000);
 };
 
 struct TransferResult {

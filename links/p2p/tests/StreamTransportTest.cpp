@@ -129,9 +129,7 @@ TEST(StreamTransport, WritesArriveWithTheirBoundariesAndSmallReadsTakeTheRest) {
 
 TEST(StreamTransport, CarriesMegabytesEachWay) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
-    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-    ASSERT_TRUE(pair.WaitWritable(5000));
+    ASSERT_TRUE(pair.OpenJoined());
     std::vector<uint8_t> there = RandomBytes(4 << 20, 3);
     std::vector<uint8_t> back = RandomBytes(4 << 20, 4);
     TransferResult backResult;
@@ -145,9 +143,7 @@ TEST(StreamTransport, CarriesMegabytesEachWay) {
 
 TEST(StreamTransport, IgnoresEveryDatagramFromAnAddressOtherThanThePeers) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
-    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-    ASSERT_TRUE(pair.WaitWritable(5000));
+    ASSERT_TRUE(pair.OpenJoined());
     uint16_t strangerPort = 0;
     UniqueFd stranger = BindLoopbackUdp(strangerPort);
     uint8_t datagram[64];
@@ -410,9 +406,7 @@ TEST(StreamTransport, TheSenderKeepsTheReceiversLastBufferForAGap) {
 // arrives byte-exact.
 TEST(StreamTransport, AStalledReaderIsAskedSeldomAndGetsEverythingWhenItReads) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
-    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-    ASSERT_TRUE(pair.WaitWritable(5000));
+    ASSERT_TRUE(pair.OpenJoined());
     std::vector<uint8_t> bytes = RandomBytes(200000, 11);
     size_t written = 0;
     auto writeWhatFits = [&] {
@@ -476,9 +470,7 @@ TEST(StreamTransport, APeerThatStopsAnsweringSyncsClosesTheStream) {
 
 TEST(StreamTransport, ThePeersCloseEndsTheStreamAfterWhatWasWritten) {
     StreamPair pair;
-    ASSERT_TRUE(pair.Open());
-    ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-    ASSERT_TRUE(pair.WaitWritable(5000));
+    ASSERT_TRUE(pair.OpenJoined());
     ASSERT_EQ(4, pair.transport.Write(pair.a, "last", 4));
     uint8_t buffer[16];
     int read = 0;
@@ -494,9 +486,7 @@ TEST(StreamTransport, ClosingDuringTrafficHundredsOfTimesStaysClean) {
     std::vector<uint8_t> bytes = RandomBytes(256 << 10, 6);
     for (int round = 0; round < 200; ++round) {
         StreamPair pair;
-        ASSERT_TRUE(pair.Open());
-        ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-        ASSERT_TRUE(pair.WaitWritable(5000));
+        ASSERT_TRUE(pair.OpenJoined());
         Transfer(pair.transport, pair.a, pair.b, bytes, 2 + round % 5);
         if (round % 2) pair.transport.Close(round % 4 == 1 ? pair.a : pair.b);
         // The transport goes with its streams while datagrams are on their way.
@@ -509,9 +499,7 @@ TEST(StreamTransport, ClosingAStalledStreamHundredsOfTimesStaysClean) {
     std::vector<uint8_t> bytes = RandomBytes(64 << 10, 12);
     for (int round = 0; round < 200; ++round) {
         StreamPair pair;
-        ASSERT_TRUE(pair.Open());
-        ASSERT_TRUE(pair.Join(pair.portB, pair.portA));
-        ASSERT_TRUE(pair.WaitWritable(5000));
+        ASSERT_TRUE(pair.OpenJoined());
         // Nobody reads at b: a's buffers fill and it waits for room.
         for (int i = 0; i < 50 && pair.transport.Write(pair.a, bytes.data(), static_cast<int>(bytes.size())) > 0; ++i) {
         }
