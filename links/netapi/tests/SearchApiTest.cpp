@@ -102,20 +102,33 @@ TEST_F(SearchApiTest, ArgumentsAreBoundedByTheProtocol) {
 }
 
 // A program that ends with a search still open (the set-up tool after a
-// search) ends cleanly: the search goes after what it uses at exit.
+// search) ends cleanly: the search goes after what it uses at exit. The
+// program is this one started again (in the same network namespace), which
+// does only that before its tests would run: a fork would carry the test's
+// threads' memory with none of the threads.
+constexpr char kLeaveSearchOpen[] = "ZEVO_TEST_LEAVE_SEARCH_OPEN";
+
+const bool g_leftSearchOpen = [] {
+    if (std::getenv(kLeaveSearchOpen) == nullptr) return false;
+    EventLog log;
+    KolNetSearchRecord record = log.SearchRecord();
+    const bool asked = mb_cu_init(kGroup, kGroupPort, kLocalPort) == 0 && mb_query(8, &record) != nullptr;
+    std::exit(asked ? 0 : 3);
+}();
+
 TEST_F(SearchApiTest, AProgramEndingWithASearchOpenExitsCleanly) {
+    ASSERT_EQ(setenv(kLeaveSearchOpen, "1", 1), 0);
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        EventLog log;
-        KolNetSearchRecord record = log.SearchRecord();
-        const bool asked = mb_cu_init(kGroup, kGroupPort, kLocalPort) == 0 && mb_query(8, &record) != nullptr;
-        std::exit(asked ? 0 : 3);
+        execl("/proc/self/exe", "search-left-open", static_cast<char*>(nullptr));
+        _exit(127);
     }
+    unsetenv(kLeaveSearchOpen);
+    ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the search could not be started";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the search could not be started, or the program failed at its end";
 }
 
 TEST_F(SearchApiTest, AQueryFindsEveryDecoderWithItsRecord) {
