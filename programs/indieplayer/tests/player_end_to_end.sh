@@ -69,6 +69,8 @@ xdotool mousemove $((sx + sw * 3 / 10)) $((sy + sh / 2)) click 1
 wait_for 10 slider_beyond 20 || { screenshot 8-no-seek; fail "a click 30 % along the slider does not seek: $(slider_value)"; }
 seeked=$(slider_value)
 player press "Play" "push button" || fail "the play button cannot be pressed"
+# Asked at once: the 7 s left may run out on a busy machine while the slider is read.
+player find "Pause" "push button" --timeout 5 >/dev/null || fail "playing on shows no pause button"
 # Played on from there, the slider moves on from where the seek left it;
 # played from the start, it would first stand below that for 2.5 s.
 moved=""
@@ -80,7 +82,6 @@ for _ in $(seq 1 20); do
 done
 [ -n "$moved" ] || { screenshot 8-still; fail "after the seek to $seeked the slider does not move on"; }
 screenshot 8-seeked
-player find "Pause" "push button" --timeout 3 >/dev/null || fail "playing on shows no pause button"
 
 # Escape closes the player. The key goes to the focused window as typed: sent
 # to the window itself, its release would find the window already closed.
