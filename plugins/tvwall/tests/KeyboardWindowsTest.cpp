@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -302,8 +303,8 @@ TEST_F(KeyboardWindowsTest, CameraKeyNumbersLoadEditAndSave) {
 
 // The editor as the operator uses it: a device chosen in the tree and added
 // with the button takes free numbers for its cameras not listed yet; the
-// in-place edit covers exactly the cell it edits; a click on the list's
-// empty part commits the number typed.
+// in-place number and level boxes cover exactly the cell they edit; a click
+// or right click on the list's empty part commits the number typed.
 TEST_F(KeyboardWindowsTest, TheEditorAddsADevicesCamerasAndEditsInTheCell) {
     auto dialog = OpenKeyNumbers();
     ASSERT_EQ(dialog->List().Count(), 2);
@@ -342,19 +343,33 @@ TEST_F(KeyboardWindowsTest, TheEditorAddsADevicesCamerasAndEditsInTheCell) {
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"3");
     EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 1), L"Gate camera");
 
-    // The number box lies on the cell it edits, not on the row below.
+    // The number box and the level box lie on the cell they edit, not on the row below.
     CZListCtrl& list = *dialog->ListCtrl();
-    const QRect cell = list.visualRect(list.model()->index(1, 0));
-    dialog->EditCell(1, 0);
-    ASSERT_NE(dialog->NumberEdit(), nullptr);
-    ASSERT_TRUE(dialog->NumberEdit()->isVisible());
-    EXPECT_EQ(dialog->NumberEdit()->geometry(),
-              QRect(list.viewport()->mapTo(dialog.get(), cell.topLeft()), cell.size()));
-    // A click below the last row commits what was typed.
-    dialog->NumberEdit()->setText("9");
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, list.viewport()->height() - 5));
-    EXPECT_FALSE(dialog->NumberEdit()->isVisible());
-    EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), L"9");
+    for (const int column : {2, 0}) {
+        SCOPED_TRACE(column);
+        const QRect cell = list.visualRect(list.model()->index(1, column));
+        dialog->EditCell(1, column);
+        QWidget* box =
+            GetDlgItem(dialog.get(), column == 0 ? CMKeyboardCfgDlg::kNumberEditId : CMKeyboardCfgDlg::kLevelComboId);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->geometry(), QRect(list.viewport()->mapTo(dialog.get(), cell.topLeft()), cell.size()));
+        if (auto* combo = qobject_cast<QComboBox*>(box)) combo->hidePopup();
+    }
+    // A click or a right click below the last row commits what was typed.
+    const struct {
+        Qt::MouseButton button;
+        const char* typed;
+    } clicks[] = {{Qt::LeftButton, "9"}, {Qt::RightButton, "8"}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.typed);
+        dialog->EditCell(1, 0);
+        dialog->NumberEdit()->setText(click.typed);
+        QTest::mouseClick(list.viewport(), click.button, Qt::NoModifier, QPoint(10, list.viewport()->height() - 5));
+        EXPECT_FALSE(dialog->NumberEdit()->isVisible());
+        EXPECT_FALSE(GetDlgItem(dialog.get(), CMKeyboardCfgDlg::kLevelComboId)->isVisible());
+        EXPECT_EQ(dialog->ListCtrl()->GetItemText(1, 0), QString::fromLatin1(click.typed).toStdWString());
+    }
 }
 
 // A CMS that ignores startRow and announces INT_MAX key numbers: the dialog
