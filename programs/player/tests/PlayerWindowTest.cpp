@@ -373,23 +373,30 @@ TEST_F(PlayerWindow, PauseSoundAndAFileThatDoesNotOpen) {
 
 // A recording cut after its index (an interrupted download or copy) declares
 // a length its data does not reach: played to where its data ends, or moved
-// past that, it ends as a whole file does, within a few seconds.
+// past that, it ends as a whole file does, within a few seconds, and Play
+// starts it again from its start.
 TEST_F(PlayerWindow, ARecordingCutAfterItsIndexEndsWhereItsDataEnds) {
     const std::string source = "testsrc2=size=176x144:rate=25";
     const std::string mp4 = FfmpegClip(m_folder.File("faststart.mp4"), source, 300, "-g 25 -movflags +faststart");
     const std::string mkv = FfmpegClip(m_folder.File("whole.mkv"), source, 300, "-g 25");
+    // Two hours at one small picture a second.
+    const std::string hours = FfmpegClip(m_folder.File("hours.mp4"), "testsrc2=size=176x144:rate=1", 7200,
+                                         "-preset ultrafast -g 60 -movflags +faststart");
     ASSERT_FALSE(mp4.empty());
     ASSERT_FALSE(mkv.empty());
+    ASSERT_FALSE(hours.empty());
     struct Case {
         const char* name;
         std::string whole;
-        int percent;  // of the bytes kept
-        int seekTo;   // slider position moved to, -1 none
+        double seconds;  // the length the whole file declares
+        int percent;     // of the bytes kept
+        int seekTo;      // slider position moved to, -1 none
     } cases[] = {
-        {"MP4 with its index first, cut at 45 %", mp4, 45, -1},
-        {"MP4 with its index first, cut at 45 %, moved past the cut", mp4, 45, 90},
-        {"MKV cut short", mkv, 50, -1},
-        {"MKV cut short, moved past the cut", mkv, 50, 90},
+        {"MP4 with its index first, cut at 45 %", mp4, 12, 45, -1},
+        {"MP4 with its index first, cut at 45 %, moved past the cut", mp4, 12, 45, 90},
+        {"MKV cut short", mkv, 12, 50, -1},
+        {"MKV cut short, moved past the cut", mkv, 12, 50, 90},
+        {"two hours of MP4 with its index first, cut at 50 %, moved to 90 %", hours, 7200, 50, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,7 +407,7 @@ TEST_F(PlayerWindow, ARecordingCutAfterItsIndexEndsWhereItsDataEnds) {
         ASSERT_TRUE(Open(cut));
         ASSERT_TRUE(m_player->HasDecoder());
         EXPECT_TRUE(m_errors.empty());
-        EXPECT_EQ(m_player->TotalSeconds(), 12) << "the length the file declares";
+        EXPECT_EQ(m_player->TotalSeconds(), c.seconds) << "the length the file declares";
         IZevoPlayCtrl* decoder = m_player->Decoder();
         ASSERT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 400; }, 30)) << "it plays";
         if (c.seekTo >= 0) {
@@ -422,8 +429,17 @@ TEST_F(PlayerWindow, ARecordingCutAfterItsIndexEndsWhereItsDataEnds) {
         }
         EXPECT_TRUE(m_player->PlayShown());
         EXPECT_EQ(m_player->SliderValue(), 0);
-        EXPECT_EQ(m_player->TimeText(), PlayTimeText(0, 12));
+        EXPECT_EQ(m_player->TimeText(), PlayTimeText(0, c.seconds));
         EXPECT_FALSE(m_player->PositionTimerRunning());
+
+        // Play starts it again from its start, as after the end of a whole file.
+        m_player->OnPlay();
+        EXPECT_FALSE(m_player->PlayShown());
+        EXPECT_TRUE(m_player->PositionTimerRunning());
+        EXPECT_TRUE(DispatchUntil([&] { return decoder->GetCurPlayTime() >= 200; }, 10));
+        EXPECT_LT(decoder->GetCurPlayTime(), 3000u);
+        m_player->OnPositionTimer();
+        EXPECT_FALSE(m_player->Ended());
         m_player->OnStop();
     }
 }

@@ -3,12 +3,14 @@
 // H.264 stream play at their pace, give their length as ffprobe does, seek
 // (at once for the caller, carried out on the play thread) while playing and
 // while paused, give a snapshot of the picture they stand on, reach their end
-// and start again; a port closed while it plays, seeks or pauses, over and
-// over, leaves nothing behind.
+// and start again; a recording cut short ends where its data ends; a port
+// closed while it plays, seeks or pauses, over and over, leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -108,6 +110,74 @@ TEST(VendorPortFile, PlaysSeeksSnapsAndEndsWhateverTheVideoCodec) {
         EXPECT_LT(port.PlayedTimeMs(), 2000u);
         port.CloseAll();
         EXPECT_EQ(port.FileTimeMs(), 0u);
+    }
+}
+
+// A recording cut after its index (an interrupted download or copy) declares
+// a length its data does not reach. Played through, or moved past the cut
+// while playing or paused, its played time becomes that length, as at the
+// end of a whole file, and it plays again from its start.
+TEST(VendorPortFile, ARecordingCutAfterItsIndexEndsWhereItsDataEnds) {
+    ASSERT_EQ(MissingProgram("/usr/bin/ffmpeg", "ffmpeg"), "");
+    TempFolder folder("vendor-port-cut");
+    const std::string mp4 = Make(folder, "faststart.mp4", "-c:v libx264 -g 25 -c:a aac -movflags +faststart");
+    const std::string mkv = Make(folder, "whole.mkv", "-c:v libx264 -bf 2 -g 25 -c:a aac");
+    struct CutCase {
+        const char* name;
+        std::string whole;
+        int percent;     // of the bytes kept
+        int32_t seekMs;  // moved there after it began to play, -1 played through
+        bool paused;     // moved there while paused
+    } cases[] = {
+        {"MP4 with its index first, cut at 45 %", mp4, 45, -1, false},
+        {"MP4 with its index first, cut at 45 %, moved past the cut", mp4, 45, 4500, false},
+        {"MP4 with its index first, cut at 45 %, moved past the cut while paused", mp4, 45, 4500, true},
+        {"Matroska cut short", mkv, 50, -1, false},
+        {"Matroska cut short, moved past the cut", mkv, 50, 4500, false},
+        {"Matroska cut short, moved past the cut while paused", mkv, 50, 4500, true},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = folder.File("cut" + std::filesystem::path(c.whole).extension().string());
+        std::filesystem::copy_file(c.whole, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, std::filesystem::file_size(c.whole) * uintmax_t(c.percent) / 100);
+        CVendorPort port(0, false);
+        ASSERT_TRUE(port.OpenFile(cut));
+        const uint32_t length = port.FileTimeMs();
+        EXPECT_NEAR(length, ProbedMs(c.whole), 50) << "the length the whole file declares";
+        ASSERT_TRUE(port.Play(nullptr));
+        ASSERT_TRUE(WaitFor([&] { return port.PlayedTimeMs() >= 400; }, 30)) << "it plays";
+        uint32_t latest = 0;
+        if (c.seekMs < 0) {
+            ASSERT_TRUE(port.SetSpeed(4));
+        } else {
+            ASSERT_TRUE(port.Pause(c.paused));
+            ASSERT_TRUE(port.Seek(uint32_t(c.seekMs)));
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const uint32_t played = port.PlayedTimeMs();
+                if (played < length) latest = std::max(latest, played);
+                return played == length && port.BufferedFrames() == 0;
+            },
+            15))
+            << "still at " << port.PlayedTimeMs() << " of " << length;
+        if (c.seekMs < 0) {
+            EXPECT_GE(latest, 1500u) << "what the file holds was played first";
+        }
+        // And from its start again, as after the end of a whole file.
+        ASSERT_TRUE(port.Pause(false));
+        ASSERT_TRUE(port.SetSpeed(1));
+        ASSERT_TRUE(port.Seek(0));
+        EXPECT_LT(port.PlayedTimeMs(), 100u);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const uint32_t p = port.PlayedTimeMs();
+                return p >= 200 && p < 2000;
+            },
+            30))
+            << port.PlayedTimeMs();
+        port.CloseAll();
     }
 }
 
