@@ -19,7 +19,7 @@ QLineEdit* AddressEdit(const std::string& text, int id, const char* key, int lim
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
-    new CTypingLimit(edit, limit);
+    new CTypingLimit(edit, static_cast<size_t>(limit));
     return edit;
 }
 

@@ -15,7 +15,7 @@ QLineEdit* Field(const QString& text, int id, const char* key, int limit, QWidge
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
     if (limit > 0)
-        new CTypingLimit(edit, limit);
+        new CTypingLimit(edit, static_cast<size_t>(limit));
     else
         edit->setReadOnly(true);
     return edit;

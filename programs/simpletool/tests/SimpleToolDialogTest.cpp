@@ -364,6 +364,39 @@ TEST_F(SimpleToolTest, LongTextsFromTheDecoderShowWholeAndGoBackAsTheyCame) {
         EXPECT_EQ(std::memcmp(taken.data() + field.offset, field.bytes, field.size), 0) << field.what;
 }
 
+// The typing limits count the bytes the record keeps, so a name typed in
+// Chinese goes to the decoder as shown, never cut inside or after a
+// character; a host name is taken for the platform, as decoders send it.
+TEST_F(SimpleToolTest, TypedTextsFitTheirFieldsAndAPlatformHostNameIsTaken) {
+    const DecoderRow row = StartAndFind(1, 18);
+    CPropertySheetCfg sheet(search, row);
+    ShowRegisterPage(sheet);
+    QWidget* page = sheet.Tabs()->widget(1);
+    const QString men = QString::fromUtf8("门");  // three bytes
+    auto* name = Control<QLineEdit>(page, CRegisterParamPage::IDC_NAME);
+    name->setFocus();
+    name->selectAll();
+    for (const QString& typed : {men.repeated(12), QString("AB")})
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    const QString shown = men.repeated(10) + "A";  // 31 bytes, the field's
+    EXPECT_EQ(name->text(), shown);
+    EXPECT_EQ(name->cursorPosition(), 11);
+    auto* host = Control<QLineEdit>(page, CRegisterParamPage::IDC_PLATFORM_IP);
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "cms-2.site.lan");
+    MessageBoxAnswerer answers(kOk);
+    ClickOk(sheet);
+    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    EXPECT_TRUE(sheet.Applied());
+    ASSERT_EQ(decoder.Decoders()[0].recordWrites, 1);
+    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
+    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), shown.toStdString());
+    EXPECT_EQ(FakeDecoder::Text(taken, 80, 64), "cms-2.site.lan");
+}
+
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {
     const DecoderRow row = StartAndFind(2, 10);
     {
