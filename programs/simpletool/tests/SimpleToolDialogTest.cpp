@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -155,7 +156,7 @@ protected:
     void RenameAndSend(const DecoderRow& row, std::vector<uint8_t>& taken) {
         CPropertySheetCfg sheet(search, row);
         TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
-        MessageBoxAnswerer answers(kOk);
+        MessageBoxAnswerer answers(kOk, kNo);  // a question that should not come is declined
         ClickOk(sheet);
         ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
         EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
@@ -280,17 +281,26 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
     EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
 }
 
-// An untouched OK on a record with bytes after its texts' terminators and no
-// gateway sends nothing; a rename on it is sent with those bytes kept.
+// An untouched OK on a record with bytes after its texts' terminators, no
+// gateway and spaces around a mask and the platform address sends nothing
+// and asks nothing; a rename on it is sent with those bytes kept.
 TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     DecoderRow row = StartAndFind(1, 14);
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
-    ExpectUntouchedOkCloses(search, row);
+    std::snprintf(row.record.mask, sizeof row.record.mask, "255.255.255.0 ");
+    std::snprintf(row.record.platformIp, sizeof row.record.platformIp, " 10.0.0.9");
+    {
+        MessageBoxAnswerer answers(kNo, kOk);
+        ExpectUntouchedOkCloses(search, row);
+        EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    }
     std::vector<uint8_t> taken;
     ASSERT_NO_FATAL_FAILURE(RenameAndSend(row, taken));
     EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
     EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
+    EXPECT_EQ(FakeDecoder::Text(taken, 248, 32), "255.255.255.0 ");
+    EXPECT_EQ(FakeDecoder::Text(taken, 80, 64), " 10.0.0.9");
 }
 
 // The decoder's texts show whole however long they are: the typing limits
