@@ -10,6 +10,7 @@
 
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CTypingLimit.h"
+#include "simpletool/dialogs/FieldText.h"
 #include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/CDecoderSearch.h"
 
@@ -19,7 +20,7 @@ QLineEdit* AddressEdit(const std::string& text, int id, const char* key, int lim
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
-    new CTypingLimit(edit, limit);
+    new CTypingLimit(edit, static_cast<size_t>(limit));
     return edit;
 }
 
@@ -27,9 +28,13 @@ QLineEdit* AddressEdit(const std::string& text, int id, const char* key, int lim
 
 CNetworkParamPage::CNetworkParamPage(const DecoderRecord& record, CDecoderSearch& search, const std::string& source,
                                      QWidget* parent)
-    : QWidget(parent), m_search(search), m_source(source), m_software(record.decodingType == kSoftwareDecoding) {
+    : QWidget(parent),
+      m_search(search),
+      m_source(source),
+      m_software(record.decodingType == kSoftwareDecoding),
+      m_listed(NetworkValuesOf(record)) {
     SetDlgCtrlID(this, IDD);
-    const NetworkValues values = NetworkValuesOf(record);
+    const NetworkValues& values = m_listed;
     m_dhcp = new QCheckBox(ToolText("dhcp_on"), this);
     SetDlgCtrlID(m_dhcp, IDC_DHCP);
     m_dhcp->setAccessibleName(ToolText("dhcp") + " " + ToolText("dhcp_on"));
@@ -89,10 +94,10 @@ void CNetworkParamPage::showEvent(QShowEvent* event) {
 NetworkValues CNetworkParamPage::Values() const {
     NetworkValues values;
     values.dhcp = m_dhcp->isChecked();
-    values.mac = m_mac->text().trimmed().toStdString();
-    values.ip = m_ip->text().trimmed().toStdString();
-    values.mask = m_mask->text().trimmed().toStdString();
-    values.gateway = m_gateway->text().trimmed().toStdString();
+    values.mac = FieldText(*m_mac, m_listed.mac);
+    values.ip = FieldText(*m_ip, m_listed.ip);
+    values.mask = FieldText(*m_mask, m_listed.mask);
+    values.gateway = FieldText(*m_gateway, m_listed.gateway);
     values.decoderNumber = m_software ? -1 : m_number->currentData().toInt();
     if (m_number->currentIndex() < 0) values.decoderNumber = -1;
     return values;

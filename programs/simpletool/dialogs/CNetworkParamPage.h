@@ -47,6 +47,7 @@ private:
     CDecoderSearch& m_search;
     std::string m_source;
     bool m_software;
+    NetworkValues m_listed;  // as the decoder sent them
     bool m_shown = false;
     bool m_testOn = false;
     QCheckBox* m_dhcp;

@@ -5,6 +5,7 @@
 
 #include "platform/ui/DialogItems.h"
 #include "simpletool/dialogs/CTypingLimit.h"
+#include "simpletool/dialogs/FieldText.h"
 #include "simpletool/dialogs/ToolText.h"
 #include "simpletool/models/DecoderList.h"
 
@@ -15,7 +16,7 @@ QLineEdit* Field(const QString& text, int id, const char* key, int limit, QWidge
     SetDlgCtrlID(edit, id);
     edit->setAccessibleName(ToolText(key));
     if (limit > 0)
-        new CTypingLimit(edit, limit);
+        new CTypingLimit(edit, static_cast<size_t>(limit));
     else
         edit->setReadOnly(true);
     return edit;
@@ -23,9 +24,10 @@ QLineEdit* Field(const QString& text, int id, const char* key, int limit, QWidge
 
 }  // namespace
 
-CRegisterParamPage::CRegisterParamPage(const DecoderRecord& record, QWidget* parent) : QWidget(parent) {
+CRegisterParamPage::CRegisterParamPage(const DecoderRecord& record, QWidget* parent)
+    : QWidget(parent), m_listed(RegisterValuesOf(record)) {
     SetDlgCtrlID(this, IDD);
-    const RegisterValues values = RegisterValuesOf(record);
+    const RegisterValues& values = m_listed;
     const std::vector<std::string> shown = DecoderList::ColumnTexts(record);
     auto* id = Field(QString::fromStdString(shown[0]), IDC_ID, "id", 0, this);
     auto* type = Field(ToolText(shown[1].c_str()), IDC_TYPE, "col_type", 0, this);
@@ -55,5 +57,5 @@ void CRegisterParamPage::showEvent(QShowEvent* event) {
 
 RegisterValues CRegisterParamPage::Values() const {
     return {m_name->text().toStdString(), m_platformId->text().toStdString(),
-            m_platformIp->text().trimmed().toStdString(), m_platformPort->text().trimmed().toStdString()};
+            FieldText(*m_platformIp, m_listed.platformIp), FieldText(*m_platformPort, m_listed.platformPort)};
 }

@@ -30,6 +30,7 @@ protected:
 
 private:
     bool m_shown = false;
+    RegisterValues m_listed;  // as the decoder sent them
     QLineEdit* m_name;
     QLineEdit* m_platformId;
     QLineEdit* m_platformIp;

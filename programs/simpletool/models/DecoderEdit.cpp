@@ -23,6 +23,29 @@ bool IsIpv4Address(const std::string& text) {
     return inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
+bool IsHostName(const std::string& text) {
+    // Letters, digits and hyphens in dot-separated labels (RFC 1123); a name
+    // ending in a label of digits would read as a malformed address.
+    if (text.empty() || text.size() >= sizeof(DecoderRecord::platformIp)) return false;
+    size_t start = 0;
+    bool digitsOnly = true;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string label = text.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        digitsOnly = true;
+        for (char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+            if (!std::isdigit(static_cast<unsigned char>(c))) digitsOnly = false;
+        }
+        start = end + 1;
+    }
+    return !digitsOnly;
+}
+
+bool IsPlatformAddress(const std::string& text) { return IsIpv4Address(text) || IsHostName(text); }
+
 bool IsMacAddress(const std::string& text) {
     if (text.size() != 17) return false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -67,7 +90,7 @@ bool BuildEditedRecord(const DecoderRecord& listed, const NetworkValues* network
     if (registration) {
         const RegisterValues before = RegisterValuesOf(listed);
         int port = listed.platformPort;
-        if (registration->platformIp != before.platformIp && !IsIpv4Address(registration->platformIp)) {
+        if (registration->platformIp != before.platformIp && !IsPlatformAddress(registration->platformIp)) {
             error = "bad_platform_ip";
             return false;
         }

@@ -43,10 +43,14 @@ bool ChangesAddress(const DecoderRecord& listed, const DecoderRecord& edited);
 
 // Checks of one field, for the pages' own use too.
 bool IsIpv4Address(const std::string& text);
+// A host name (labels of letters, digits and hyphens) that fits the record's field.
+bool IsHostName(const std::string& text);
+// Where the decoder registers: an IPv4 address or a host name, as decoders send it.
+bool IsPlatformAddress(const std::string& text);
 bool IsMacAddress(const std::string& text);
 bool ParsePort(const std::string& text, int& port);
 
-// Typing limits of the registration page's fields (bytes).
+// Typing limits of the registration page's fields, in bytes as the record keeps them.
 constexpr int kNameLimit = 31;
 constexpr int kPlatformIdLimit = 16;
 constexpr int kPlatformIpLimit = 15;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -155,7 +156,7 @@ protected:
     void RenameAndSend(const DecoderRow& row, std::vector<uint8_t>& taken) {
         CPropertySheetCfg sheet(search, row);
         TypeOnRegisterPage(sheet, CRegisterParamPage::IDC_NAME, "Lobby wall");
-        MessageBoxAnswerer answers(kOk);
+        MessageBoxAnswerer answers(kOk, kNo);  // a question that should not come is declined
         ClickOk(sheet);
         ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
         EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
@@ -280,17 +281,26 @@ TEST_F(SimpleToolTest, TheTestButtonsWaitWithTheSheetForTheStatusAnswer) {
     EXPECT_EQ(decoder.Decoders()[0].testOutput, 0);
 }
 
-// An untouched OK on a record with bytes after its texts' terminators and no
-// gateway sends nothing; a rename on it is sent with those bytes kept.
+// An untouched OK on a record with bytes after its texts' terminators, no
+// gateway and spaces around a mask and the platform address sends nothing
+// and asks nothing; a rename on it is sent with those bytes kept.
 TEST_F(SimpleToolTest, AnUntidyRecordIsSentOnlyWhenChanged) {
     DecoderRow row = StartAndFind(1, 14);
     std::memset(row.record.gateway, 0, sizeof row.record.gateway);
     row.record.ip[sizeof row.record.ip - 1] = 'x';  // after the address's terminator
-    ExpectUntouchedOkCloses(search, row);
+    std::snprintf(row.record.mask, sizeof row.record.mask, "255.255.255.0 ");
+    std::snprintf(row.record.platformIp, sizeof row.record.platformIp, " 10.0.0.9");
+    {
+        MessageBoxAnswerer answers(kNo, kOk);
+        ExpectUntouchedOkCloses(search, row);
+        EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    }
     std::vector<uint8_t> taken;
     ASSERT_NO_FATAL_FAILURE(RenameAndSend(row, taken));
     EXPECT_EQ(FakeDecoder::Text(taken, 280, 32), "");
     EXPECT_EQ(taken[184 + 63], 'x') << "the decoder's own bytes go back as they came";
+    EXPECT_EQ(FakeDecoder::Text(taken, 248, 32), "255.255.255.0 ");
+    EXPECT_EQ(FakeDecoder::Text(taken, 80, 64), " 10.0.0.9");
 }
 
 // The decoder's texts show whole however long they are: the typing limits
@@ -362,6 +372,39 @@ TEST_F(SimpleToolTest, LongTextsFromTheDecoderShowWholeAndGoBackAsTheyCame) {
     ASSERT_NO_FATAL_FAILURE(RenameAndSend(row, taken));
     for (const Field& field : fields)
         EXPECT_EQ(std::memcmp(taken.data() + field.offset, field.bytes, field.size), 0) << field.what;
+}
+
+// The typing limits count the bytes the record keeps, so a name typed in
+// Chinese goes to the decoder as shown, never cut inside or after a
+// character; a host name is taken for the platform, as decoders send it.
+TEST_F(SimpleToolTest, TypedTextsFitTheirFieldsAndAPlatformHostNameIsTaken) {
+    const DecoderRow row = StartAndFind(1, 18);
+    CPropertySheetCfg sheet(search, row);
+    ShowRegisterPage(sheet);
+    QWidget* page = sheet.Tabs()->widget(1);
+    const QString men = QString::fromUtf8("门");  // three bytes
+    auto* name = Control<QLineEdit>(page, CRegisterParamPage::IDC_NAME);
+    name->setFocus();
+    name->selectAll();
+    for (const QString& typed : {men.repeated(12), QString("AB")})
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    const QString shown = men.repeated(10) + "A";  // 31 bytes, the field's
+    EXPECT_EQ(name->text(), shown);
+    EXPECT_EQ(name->cursorPosition(), 11);
+    auto* host = Control<QLineEdit>(page, CRegisterParamPage::IDC_PLATFORM_IP);
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "cms-2.site.lan");
+    MessageBoxAnswerer answers(kOk);
+    ClickOk(sheet);
+    ASSERT_TRUE(DispatchUntil([&] { return !sheet.isVisible() || !answers.texts.empty(); }, 15));
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts[0];
+    EXPECT_TRUE(sheet.Applied());
+    ASSERT_EQ(decoder.Decoders()[0].recordWrites, 1);
+    const std::vector<uint8_t> taken = decoder.Decoders()[0].record;
+    EXPECT_EQ(FakeDecoder::Text(taken, 8, 32), shown.toStdString());
+    EXPECT_EQ(FakeDecoder::Text(taken, 80, 64), "cms-2.site.lan");
 }
 
 TEST_F(SimpleToolTest, TestOutputSwitchesAndSoftwareDecodersHideIt) {

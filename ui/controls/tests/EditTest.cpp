@@ -117,7 +117,8 @@ TEST_F(EditTest, FocusPutsTheCaretAtTheStart) {
 }
 
 // Of a change that passes the note's limit only the new text is cut, where
-// it went in; typed key by key or pasted at once, the note's own text stays.
+// it went in; typed key by key or pasted from the clipboard with the paste
+// key, the note's own text stays.
 TEST(NoteEdit, CutsOnlyWhatWasAddedAtItsPlace) {
     const QString men = QString::fromUtf8("门");  // three bytes each in UTF-8
     const QString yi = QString::fromUtf8("一");
@@ -141,6 +142,7 @@ TEST(NoteEdit, CutsOnlyWhatWasAddedAtItsPlace) {
         {"a new line", 246, note, 80, "\n\n", men.repeated(80) + "\nABCDE", 81},
         {"outside the basic plane", 7, "ab", 1, QString::fromUtf8("😀😀😀"), QString::fromUtf8("a😀b"), 3},
         {"within the limit", 255, "abc", 1, yi.repeated(5), "a" + yi.repeated(5) + "bc", 6},
+        {"an exact fit", 254, note, 0, yi.repeated(3), yi.repeated(3) + note, 3},
     };
     for (const bool typed : {true, false}) {
         for (const Case& c : cases) {
@@ -153,11 +155,17 @@ TEST(NoteEdit, CutsOnlyWhatWasAddedAtItsPlace) {
             if (typed) {
                 TypeText(&edit, c.added);
             } else {
-                edit.insertPlainText(c.added);
+                QApplication::clipboard()->setText(c.added);
+                QTest::keySequence(&edit, QKeySequence::Paste);
             }
             const std::string label = std::string(c.what) + (typed ? ", typed" : ", pasted");
             EXPECT_EQ(edit.toPlainText(), c.kept) << label;
             EXPECT_EQ(edit.textCursor().position(), c.caretAfter) << label;
+            if (!typed) {
+                // The paste and its cut are one step to undo.
+                QTest::keySequence(&edit, QKeySequence::Undo);
+                EXPECT_EQ(edit.toPlainText(), c.before) << label << ", undone";
+            }
         }
     }
     // A limit set below what the note holds keeps the note's start.
