@@ -7,6 +7,7 @@
 #include "p2p/StreamWire.h"
 #include "rtsp/Md5.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -660,7 +661,8 @@ int CPeerConnections::SendFragments(int number, uint16_t channel, uint16_t subCh
     return static_cast<int>(length);
 }
 
-void CPeerConnections::ReadStreams() {
+bool CPeerConnections::ReadStreams() {
+    bool taken = false;
     std::vector<uint8_t>& buffer = m_readBuffer;
     if (buffer.size() != kStreamReadBytes) buffer.resize(kStreamReadBytes);
     for (int number = 1; number <= kPeerSlots; ++number) {
@@ -672,13 +674,14 @@ void CPeerConnections::ReadStreams() {
             BlockPiece piece = slot.undelivered.front();
             uint32_t connectionId = slot.connectionId;
             guard.unlock();
-            int taken = m_callbacks.onChannelData ? m_callbacks.onChannelData(number, piece.channel, piece.subChannel,
-                                                                              piece.data.data(), piece.data.size())
-                                                  : 0;
+            int result = m_callbacks.onChannelData ? m_callbacks.onChannelData(number, piece.channel, piece.subChannel,
+                                                                               piece.data.data(), piece.data.size())
+                                                   : 0;
             guard.lock();
             if (!slot.inUse || slot.connectionId != connectionId) break;
-            if (taken < 0) break;
+            if (result < 0) break;
             slot.undelivered.pop_front();
+            taken = true;
         }
         if (!slot.inUse || slot.stream == 0 || !slot.undelivered.empty()) continue;
         for (int reads = 0; reads < 16; ++reads) {
@@ -692,6 +695,14 @@ void CPeerConnections::ReadStreams() {
             for (BlockPiece& piece : pieces) slot.undelivered.push_back(std::move(piece));
         }
     }
+    return taken;
+}
+
+void CPeerConnections::RoomForData() {
+    if (!m_wake.valid()) return;
+    uint64_t one = 1;
+    ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
+    (void)written;
 }
 
 bool CPeerConnections::SendTarget(int number, int& stream, std::shared_ptr<std::mutex>& sendLock) {
@@ -783,8 +794,12 @@ void CPeerConnections::FireEvents() {
 void CPeerConnections::Loop() {
     std::vector<epoll_event> events(64);
     bool undelivered = false;
+    // Data a receiver refused is offered again soon while receivers take
+    // data, ever more seldom while they refuse it (a local reader that
+    // stopped); a receiver with room again wakes the loop (RoomForData).
+    int offerAgainMs = 1;
     while (!WaitForStop(0)) {
-        int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), undelivered ? 1 : 20);
+        int count = m_epoll.Wait(events.data(), static_cast<int>(events.size()), undelivered ? offerAgainMs : 20);
         {
             std::lock_guard<std::mutex> guard(m_lock);
             for (int i = 0; i < count; ++i) {
@@ -801,8 +816,9 @@ void CPeerConnections::Loop() {
             for (int number = 1; number <= kPeerSlots; ++number) Step(number, now);
         }
         FireEvents();
-        ReadStreams();
+        const bool taken = ReadStreams();
         FireEvents();
+        offerAgainMs = taken || !undelivered ? 1 : std::min(2 * offerAgainMs, 20);
         undelivered = false;
         std::lock_guard<std::mutex> guard(m_lock);
         for (const PeerSlot& slot : m_slots) undelivered = undelivered || (slot.inUse && !slot.undelivered.empty());

@@ -116,6 +116,9 @@ public:
               bool confirmed = false);
 
     CStreamTransport& Streams() { return m_streams; }
+    // A receiver that refused data (onChannelData below 0) has room again:
+    // what waits is offered at once instead of at the back-off's next turn.
+    void RoomForData();
 
 private:
     struct Event {
@@ -155,7 +158,8 @@ private:
     bool SendFragment(PeerSlot& slot, uint8_t index);
     void OnFragment(int number, uint8_t* data, size_t length);
     void OnFragmentStatus(int number, const uint8_t* data, size_t length);
-    void ReadStreams();
+    // Offers what waits and reads the streams; true when a receiver took something.
+    bool ReadStreams();
     void FireEvents();
 
     CServerLink& m_link;

@@ -177,7 +177,10 @@ int CTunnelPorts::OnChannelData(int connection, uint16_t channel, uint16_t, cons
         if (local->connection != connection || local->streamId != channel) continue;
         if (local->closed && (!local->socket.valid() || local->aborted)) break;
         // A full queue holds the device back: the same data is offered again.
-        if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) return -1;
+        if (local->queueCost + BlockCost(length) + kBlockOverhead > kTunnelQueueBytes) {
+            local->refused = true;
+            return -1;
+        }
         local->queue.emplace_back(data, data + length);
         local->queueCost += BlockCost(length);
         return 0;
@@ -319,6 +322,11 @@ void CTunnelPorts::Forward(Local& local, short revents, bool readWanted, std::ve
                 local.queueCost -= BlockCost(head.size());
                 local.queue.pop_front();
                 local.headOffset = 0;
+                // Half the queue free: what the device sent meanwhile comes now.
+                if (local.refused && local.queueCost <= kTunnelQueueBytes / 2) {
+                    local.refused = false;
+                    m_peers.RoomForData();
+                }
             }
             return;
         }

@@ -74,6 +74,7 @@ private:
         size_t headOffset = 0;
         bool closed = false;
         bool aborted = false;  // cut: takes nothing more from the device, ends with a reset
+        bool refused = false;  // data from the device was refused for a full queue
         // Owed to the device, in this order, and not yet taken by the
         // connection; only the tunnel thread touches these.
         bool openOwed = false;

@@ -2,21 +2,32 @@
 // disk): the stream's and the peer's buffers full, the sender asking whether
 // room came. Prints the CPU of the transport's thread (share of one core) and
 // the datagrams both ends sent per second, directly on the loopback and
-// through a relay that delays each datagram 20 ms, beside the same streams
-// idle in the same run. Fails when it could not measure, or when a held
-// upload costs 5 % of a core or more.
+// through a relay that delays each datagram 20 ms; then the CPU of the whole
+// process (this side's link, connections and tunnels, the device end and the
+// test server) while a local client's upload through a tunnel is held by a
+// device that takes nothing. Each beside the same path idle in the same run.
+// Fails when it could not measure, or when a held upload costs 5 % of a core
+// or more. Needs socat (the device's echo service).
 //   StalledPeerBenchmark [seconds per measurement, default 3]
+#include "CP2PTestDevice.h"
+#include "CP2PTestServer.h"
 #include "CUdpDelayRelay.h"
+#include "ChildProcess.h"
 #include "LoopbackTestHelpers.h"
+#include "p2p/CTunnelPorts.h"
 #include "p2p/tests/StreamPair.h"
+#include "tests/support/CpuSeconds.h"
 
 #include <dirent.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +73,13 @@ struct Figures {
     double cpuPercent = 0;
     double datagramsPerSecond = 0;
 };
+
+// `cost`: what the held upload is judged by.
+void PrintRow(const char* name, const Figures& held, const Figures& idle, double cost) {
+    std::printf("%-22s %9.2f %% %14.1f %9.2f %% %14.1f %9.2f %%  %s\n", name, held.cpuPercent,
+                held.datagramsPerSecond, idle.cpuPercent, idle.datagramsPerSecond, cost,
+                cost < kTargetPercent ? "below 5 %" : "5 % OR MORE");
+}
 
 Figures Measure(StreamPair& pair, int seconds) {
     Figures figures;
@@ -125,10 +143,101 @@ bool RunPath(const char* name, uint32_t relayDelayMs, int seconds, bool& targetM
         std::fprintf(stderr, "%s: the transport's thread could not be measured\n", name);
         return false;
     }
-    const bool met = held.cpuPercent < kTargetPercent;
-    targetMet = targetMet && met;
-    std::printf("%-22s %9.2f %% %14.1f %9.2f %% %14.1f   %s\n", name, held.cpuPercent, held.datagramsPerSecond,
-                idle.cpuPercent, idle.datagramsPerSecond, met ? "below 5 %" : "5 % OR MORE");
+    // The transport's thread serves these streams only: all it spends is theirs.
+    targetMet = targetMet && held.cpuPercent < kTargetPercent;
+    PrintRow(name, held, idle, held.cpuPercent);
+    return true;
+}
+
+// The process's CPU (share of one core) and the datagrams `sent` counts per second over `seconds`.
+Figures MeasureProcess(const std::function<uint64_t()>& sent, int seconds) {
+    Figures figures;
+    const double cpuBefore = CpuSeconds();
+    const uint64_t sentBefore = sent();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuBefore;
+    if (cpu <= 0 || elapsed <= 0) return figures;  // a live process never spends nothing
+    figures.cpuPercent = cpu / elapsed * 100.0;
+    figures.datagramsPerSecond = static_cast<double>(sent() - sentBefore) / elapsed;
+    figures.measured = true;
+    return figures;
+}
+
+// A local client's upload through a tunnel to a device that stops taking
+// data (its service is an echo). False when it could not measure.
+bool RunTunnel(int seconds, bool& targetMet) {
+    const char* name = "tunnel, whole process";
+    std::string error;
+    P2PTestServerOptions serverOptions;
+    serverOptions.servers = 1;
+    serverOptions.keepAliveInterval = 1;
+    ServerLinkOptions linkOptions;
+    linkOptions.receiveWaitMs = 20;
+    PeerConnectionOptions peerOptions;
+    peerOptions.localAddresses = std::string();
+    CP2PTestServer server;
+    ChildProcess echo;
+    const uint16_t echoPort = FreePort();
+    CP2PTestDevice device;
+    if (!RequireProgram("/usr/bin/socat", "socat", error) || !server.Start(serverOptions, error) ||
+        !StartTcpEcho(echo, echoPort, error) || !device.Start(server.Port(0), error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        return false;
+    }
+    CServerLink link{SystemClock(), linkOptions};
+    CPeerConnections peers{link, peerOptions};
+    CTunnelPorts tunnels{link, peers};
+    int port = 0;
+    if (link.Start("127.0.0.1", server.Port(0), nullptr, 0) && peers.Start(tunnels.Callbacks()) && tunnels.Start() &&
+        WaitUntil([&] { return link.Status() == 1; }, 10000)) {
+        port = tunnels.Open(device.Id(), echoPort, 0);
+    }
+    if (port <= 0 || !WaitUntil([&] { return tunnels.State(static_cast<uint16_t>(port)) == 1; }, 10000)) {
+        std::fprintf(stderr, "%s: the tunnel did not open\n", name);
+        return false;
+    }
+    auto stream = [&] {
+        for (int number = 1; number <= kPeerSlots; ++number) {
+            PeerConnectionInfo info;
+            if (peers.Info(number, &info) == 1 && info.stream > 0) return info.stream;
+        }
+        return 0;
+    };
+    auto sent = [&] {
+        StreamCounters counters = peers.Streams().Counters(stream());
+        return counters.segmentsSent + counters.ackRequests + counters.acks;
+    };
+    const int client = ConnectLoopback(static_cast<uint16_t>(port));
+    if (client < 0) {
+        std::fprintf(stderr, "%s: the tunnel port refused the client\n", name);
+        return false;
+    }
+    const Figures idle = MeasureProcess(sent, seconds);
+    device.HoldData(true);
+    // The client's writes block once the tunnel, the stream and its own socket are full.
+    std::vector<uint8_t> data(16 << 20, 0x5A);
+    std::thread writer([&] { send(client, data.data(), data.size(), MSG_NOSIGNAL); });
+    const bool full = WaitUntil([&] { return peers.Streams().FreeSpace(stream(), nullptr) == 0; }, 20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the device's buffers fill too
+    const Figures held = full ? MeasureProcess(sent, seconds) : Figures{};
+    shutdown(client, SHUT_RDWR);
+    writer.join();
+    close(client);
+    tunnels.Stop();
+    peers.Stop();
+    link.Stop();
+    device.Stop();
+    if (!full || !idle.measured || !held.measured) {
+        std::fprintf(stderr, "%s: %s\n", name, full ? "the process could not be measured" : "the upload never filled the stream");
+        return false;
+    }
+    // The process carries the test server and the device end too: the held
+    // upload is judged by what it adds to the same process idle.
+    const double cost = held.cpuPercent - idle.cpuPercent;
+    targetMet = targetMet && cost < kTargetPercent;
+    PrintRow(name, held, idle, cost);
     return true;
 }
 
@@ -136,9 +245,11 @@ bool RunPath(const char* name, uint32_t relayDelayMs, int seconds, bool& targetM
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::printf("%-22s %11s %14s %11s %14s\n", "path", "held CPU", "datagrams/s", "idle CPU", "datagrams/s");
+    std::printf("%-22s %11s %14s %11s %14s %11s\n", "path", "held CPU", "datagrams/s", "idle CPU", "datagrams/s",
+                "judged");
     bool targetMet = true;
-    if (!RunPath("loopback", 0, seconds, targetMet) || !RunPath("relay, 20 ms each way", 20, seconds, targetMet)) {
+    if (!RunPath("loopback", 0, seconds, targetMet) || !RunPath("relay, 20 ms each way", 20, seconds, targetMet) ||
+        !RunTunnel(seconds, targetMet)) {
         return 1;
     }
     return targetMet ? 0 : 2;

@@ -38,6 +38,8 @@ struct Observed {
     std::map<int, int> closed;                                               // number -> reason
     std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>> received;  // by channel and sub-channel
     std::atomic<int> refusalsLeft{0};
+    std::atomic<bool> refusing{false};  // every block refused while set
+    std::atomic<int> offers{0};
 
     PeerCallbacks Callbacks() {
         PeerCallbacks callbacks;
@@ -50,6 +52,8 @@ struct Observed {
             closed[number] = reason;
         };
         callbacks.onChannelData = [this](int, uint16_t channel, uint16_t sub, const uint8_t* data, size_t length) {
+            ++offers;
+            if (refusing) return -1;
             if (refusalsLeft > 0) {
                 --refusalsLeft;
                 return -1;  // not taken: offered again
@@ -248,6 +252,33 @@ TEST_F(PeerConnections, TwoClientsConnectThroughTheServerAndCarryBlocksByteExact
     EXPECT_EQ(0, viewer.peers->Send(number, 5, 2, data.data(), 10));
     EXPECT_EQ(-1, viewer.peers->Send(101, 5, 2, data.data(), 10));
     EXPECT_EQ(-1, viewer.peers->Info(0, nullptr));
+}
+
+// A receiver that refuses every block (a local reader that stopped) is
+// offered the waiting one ever more seldom (every millisecond before); once it
+// says it has room again, everything arrives byte-exact.
+TEST_F(PeerConnections, ARefusingReceiverIsOfferedSeldomAndGetsEverythingOnceItHasRoom) {
+    Client device;
+    Client viewer;
+    ASSERT_TRUE(device.Start(server.Port(0), ""));
+    ASSERT_TRUE(viewer.Start(server.Port(0), ""));
+    ASSERT_TRUE(WaitUntil([&] { return server.Registrations().count(device.Id()) == 1; }, 5000));
+    const int number = viewer.peers->Connect(device.Id(), nullptr, true);
+    ASSERT_GE(number, 1);
+    device.seen.refusing = true;
+    std::vector<uint8_t> data(40000);
+    std::mt19937 random(17);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    EXPECT_EQ(static_cast<int>(data.size()), viewer.peers->Send(number, 3, 0, data.data(), data.size()));
+    ASSERT_TRUE(WaitUntil([&] { return device.seen.offers > 0; }, 10000));
+    const int before = device.seen.offers;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_LT(device.seen.offers - before, 400) << "offers of a refused block in 2 s";
+
+    device.seen.refusing = false;
+    device.peers->RoomForData();
+    ASSERT_TRUE(WaitUntil([&] { return device.seen.Received(3, 0) == data.size(); }, 10000));
+    EXPECT_TRUE(device.seen.received[std::make_pair(uint16_t{3}, uint16_t{0})] == data) << "delivered byte-exact";
 }
 
 // Closing while blocks are on their way, again and again, then stopping the
