@@ -76,9 +76,8 @@ struct Figures {
 
 // `cost`: what the held upload is judged by.
 void PrintRow(const char* name, const Figures& held, const Figures& idle, double cost) {
-    std::printf("%-22s %9.2f %% %14.1f %9.2f %% %14.1f %9.2f %%  %s\n", name, held.cpuPercent,
-                held.datagramsPerSecond, idle.cpuPercent, idle.datagramsPerSecond, cost,
-                cost < kTargetPercent ? "below 5 %" : "5 % OR MORE");
+    std::printf("%-22s %9.2f %% %14.1f %9.2f %% %14.1f %9.2f %%  %s\n", name, held.cpuPercent, held.datagramsPerSecond,
+                idle.cpuPercent, idle.datagramsPerSecond, cost, cost < kTargetPercent ? "below 5 %" : "5 % OR MORE");
 }
 
 Figures Measure(StreamPair& pair, int seconds) {
@@ -230,7 +229,8 @@ bool RunTunnel(int seconds, bool& targetMet) {
     link.Stop();
     device.Stop();
     if (!full || !idle.measured || !held.measured) {
-        std::fprintf(stderr, "%s: %s\n", name, full ? "the process could not be measured" : "the upload never filled the stream");
+        std::fprintf(stderr, "%s: %s\n", name,
+                     full ? "the process could not be measured" : "the upload never filled the stream");
         return false;
     }
     // The process carries the test server and the device end too: the held
