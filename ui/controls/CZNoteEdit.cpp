@@ -1,16 +1,9 @@
 #include "controls/CZNoteEdit.h"
 
 #include <QTextCursor>
-#include <algorithm>
 
 #include "controls/TextChange.h"
 #include "controls/Utf8Limit.h"
-
-namespace {
-
-size_t Utf8Bytes(const QString& text) { return static_cast<size_t>(text.toUtf8().size()); }
-
-}  // namespace
 
 CZNoteEdit::CZNoteEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
@@ -29,15 +22,14 @@ void CZNoteEdit::KeepWithinLimit() {
         m_accepted = text;
         return;
     }
-    const auto [head, tail] = ChangeBetween(m_accepted, text);
-    const size_t keptBytes = Utf8Bytes(text.left(head)) + Utf8Bytes(text.right(tail));
+    const TextChange change = ChangeBetween(m_accepted, text);
+    const size_t keptBytes = Utf8Bytes(text.left(change.head)) + Utf8Bytes(text.right(change.tail));
 
     qsizetype cutFrom = 0;
     qsizetype cutTo = text.size();
     if (keptBytes <= m_limit) {
-        const QString added = text.mid(head, text.size() - head - tail);
-        cutFrom = head + TextWithinUtf8Bytes(added, m_limit - keptBytes).size();
-        cutTo = text.size() - tail;
+        cutFrom = change.head + InsertedWithinUtf8Bytes(text, change, m_limit).size();
+        cutTo = text.size() - change.tail;
     } else {
         // The limit went below what the note already held: its end goes.
         cutFrom = TextWithinUtf8Bytes(text, m_limit).size();
