@@ -23,6 +23,14 @@ namespace p2p {
 namespace {
 
 constexpr uint64_t kPeerWakeId = 0;
+
+// Rings the loop's wake descriptor, when it has one.
+void WakeLoop(int wake) {
+    if (wake < 0) return;
+    uint64_t one = 1;
+    ssize_t written = ::write(wake, &one, sizeof(one));
+    (void)written;
+}
 constexpr int kSlotBindTries = 100;
 constexpr uint32_t kRequestSpacingMs = 1000;
 constexpr uint32_t kMaxRequests = 5;
@@ -98,11 +106,7 @@ bool CPeerConnections::Start(PeerCallbacks callbacks) {
     if (!m_streams.Start()) return false;
     // The transport rings the loop when stream data arrives.
     int wake = m_wake.get();
-    m_streams.SetDataHandler([wake] {
-        uint64_t one = 1;
-        ssize_t written = ::write(wake, &one, sizeof(one));
-        (void)written;
-    });
+    m_streams.SetDataHandler([wake] { WakeLoop(wake); });
     m_link.SetPeerMessageHandler(
         [this](uint16_t type, const uint8_t* data, size_t length) { OnServerMessage(type, data, length); });
     ResetStopRequest();
@@ -111,11 +115,7 @@ bool CPeerConnections::Start(PeerCallbacks callbacks) {
 
 void CPeerConnections::RequestStop() {
     CZThreadOwner::RequestStop();
-    if (m_wake.valid()) {
-        uint64_t one = 1;
-        ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
-        (void)written;
-    }
+    WakeLoop(m_wake.get());
 }
 
 void CPeerConnections::Stop() {
@@ -325,10 +325,7 @@ void CPeerConnections::OnServerMessageLocked(uint16_t type, const uint8_t* data,
         slot.peerConnectionId = message.connectionId;
         slot.peer = message;
     }
-    if (!m_wake.valid()) return;
-    uint64_t one = 1;
-    ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
-    (void)written;
+    WakeLoop(m_wake.get());
 }
 
 void CPeerConnections::SendPeer(PeerSlot& slot, PeerSocket which, const uint8_t* data, size_t length,
@@ -698,12 +695,7 @@ bool CPeerConnections::ReadStreams() {
     return taken;
 }
 
-void CPeerConnections::RoomForData() {
-    if (!m_wake.valid()) return;
-    uint64_t one = 1;
-    ssize_t written = ::write(m_wake.get(), &one, sizeof(one));
-    (void)written;
-}
+void CPeerConnections::RoomForData() { WakeLoop(m_wake.get()); }
 
 bool CPeerConnections::SendTarget(int number, int& stream, std::shared_ptr<std::mutex>& sendLock) {
     std::lock_guard<std::mutex> guard(m_lock);
