@@ -222,29 +222,20 @@ void CNodeTreeWnd::PopulateItem(QTreeWidgetItem* item, bool expand) {
     if (info.kind == kNodeDevice && info.state != 1 && !m_expandOffline) return;
     if (item->childCount() > 0) return;
     const QPointer<CNodeTreeWnd> alive(this);
-    bool waited = false;
     if (info.kind == kNodeArea && !info.childrenLoaded) {
         CWaitCursor wait;
         m_model->LoadSubAreas(info);
-        waited = true;
     }
     if (info.kind == kNodeDomain) {
         if (info.state == 0) return;
-        if (!info.childrenLoaded) {
-            m_model->LoadDomain(info);
-            waited = true;
-        }
+        if (!info.childrenLoaded) m_model->LoadDomain(info);
     }
     const std::vector<const ModelNode*> children = m_model->ListChildren(nodeId, m_expandOffline != 0);
     // The loads wait for the CMS: the window may have gone, or a new login
-    // rebuilt the tree, meanwhile. The item is found again by its node; a
-    // whole-tree search for every device expanded made a large tree's fill
-    // quadratic, so only after a wait.
-    if (waited) {
-        if (!alive) return;
-        item = FindItem(nodeId);
-        if (!item || item->childCount() > 0) return;
-    }
+    // rebuilt the tree, meanwhile. The item is found again by its node.
+    if (!alive) return;
+    item = FindItem(nodeId);
+    if (!item || item->childCount() > 0) return;
     for (const ModelNode* child : children) InsertChild(item, *child);
     if (info.kind == kNodeArea && item->childCount() == 0) {
         ShowExpandButton(item, false);
